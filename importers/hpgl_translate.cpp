@@ -11,8 +11,10 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
-#include "importers/even_odd_rings.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "platform/AtomicOutputFile.h"
+#include "polyops/even_odd_region.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +22,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -39,9 +43,9 @@ constexpr double k_extra_y = 0.56789;
 constexpr double k_width_factor = 1.739736;
 constexpr int k_largest_dcode = 99999;
 constexpr int k_max_records = 5'000'000;
-// Fills of rings that cross are taken apart by the even-odd rule up to this many edges (the work
-// grows with their square); larger ones are filled ring by ring.
-constexpr size_t k_max_crossing_edges = 4000;
+// Solid fills are resolved on a grid whose farthest point from the middle is at most this many
+// steps (well within the engine's 32-bit coordinates).
+constexpr int64_t k_grid_reach = 1'000'000'000;
 
 struct POLY_POINT {
     double x, y; // millimetres
@@ -682,12 +686,12 @@ private:
     }
 
     // FP, RA, RR, WG: the rings filled with the current pen. Solid types (1, 2, 5, 6) become one
-    // region: each ring turned so that the even-odd rule of the plot holds under the region's
-    // winding (rings inside an odd number of others run clockwise, which makes them holes), the
-    // holes joined to the ring around them by cut-ins. Hatch types 3 and 4 draw lines of the pen
+    // region: the area the rings enclose by the even-odd rule of the plot (rings that cross or
+    // touch taken apart, rings inside an odd number of others holes; FP1 asks for the non-zero
+    // winding rule), each hole joined to the outline around it by a cut-in. Hatch types 3 and 4 draw lines of the pen
     // at the fill spacing and angle (4 crosses them at 90 degrees) inside the rings, even-odd.
     // With "Ignore polygon fills" nothing is filled (FP, RA, RR, WG alike).
-    void fill_polygon() {
+    void fill_polygon(bool nonzero = false) {
         if (options_.ignore_polygon_fills)
             return;
         std::vector<std::vector<POLY_POINT>> all = rings();
@@ -699,42 +703,99 @@ private:
                                                : std::fabs(p2x_ - p1x_) / 100 * k_plotter_unit_mm;
             if (spacing <= 0)
                 spacing = widths_[pen_ - 1];
-            hatch(all, spacing, fill_angle_);
+            hatch(all, spacing, fill_angle_, nonzero);
             if (fill_type_ == 4)
-                hatch(all, spacing, fill_angle_ + 90);
+                hatch(all, spacing, fill_angle_ + 90, nonzero);
             placed_ = false;
             return;
         }
         // The region is the current pen's, whatever drew last (a label's D code, say).
         select_aperture();
-        // Rings that cross themselves or each other are taken apart by the even-odd rule first.
-        std::vector<even_odd::RING> grid;
-        for (const std::vector<POLY_POINT>& ring : all) {
-            grid.emplace_back();
-            for (const POLY_POINT& p : ring)
-                grid.back().push_back({std::llround(p.x * 1e6), std::llround(p.y * 1e6)});
-        }
-        std::vector<even_odd::AREA> areas;
-        if (even_odd::resolve_crossings(grid, areas, k_max_crossing_edges)) {
-            const auto in_mm = [](const even_odd::RING& ring) {
-                std::vector<POLY_POINT> out;
-                for (const auto& [x, y] : ring)
-                    out.push_back({x / 1e6, y / 1e6, true});
-                return out;
-            };
-            if (!areas.empty()) {
-                body_ += "G36*\n";
-                for (const even_odd::AREA& area : areas) {
-                    std::vector<std::vector<POLY_POINT>> holes;
-                    for (const even_odd::RING& hole : area.holes)
-                        holes.push_back(in_mm(hole));
-                    region_contour(in_mm(area.outline), holes);
-                }
-                body_ += "G37*\n";
-            }
-            placed_ = false;
+        std::vector<REGION_AREA> areas;
+        try {
+            areas = region_areas(all, nonzero);
+        } catch (const std::runtime_error&) {
+            // The Boolean engine's internal error (a walk that cannot go on): the rings filled
+            // one by one, which is the rule's area wherever they do not cross.
+            fill_ring_by_ring(all);
             return;
         }
+        if (!areas.empty()) {
+            body_ += "G36*\n";
+            for (const REGION_AREA& area : areas)
+                region_contour(area.outline, area.holes);
+            body_ += "G37*\n";
+        }
+        placed_ = false;
+    }
+
+    struct REGION_AREA {
+        std::vector<POLY_POINT> outline;
+        std::vector<std::vector<POLY_POINT>> holes;
+    };
+
+    // The area the rings enclose by the even-odd rule (by the non-zero winding rule for FP1),
+    // from the one region resolver (polyops/even_odd_region.h): outlines counter-clockwise,
+    // holes clockwise. The engine's
+    // grid is whole nanometres (the Gerber file's last digit) about the middle of the rings' box;
+    // plots larger than two metres take steps ten times coarser until the farthest point lies
+    // within a billion of them.
+    static std::vector<REGION_AREA> region_areas(const std::vector<std::vector<POLY_POINT>>& all,
+                                                 bool nonzero) {
+        int64_t lo_x = INT64_MAX, lo_y = INT64_MAX, hi_x = INT64_MIN, hi_y = INT64_MIN;
+        std::vector<std::vector<std::pair<int64_t, int64_t>>> nm;
+        for (const std::vector<POLY_POINT>& ring : all) {
+            nm.emplace_back();
+            for (const POLY_POINT& p : ring) {
+                const int64_t x = std::llround(p.x * 1e6), y = std::llround(p.y * 1e6);
+                nm.back().push_back({x, y});
+                lo_x = std::min(lo_x, x);
+                hi_x = std::max(hi_x, x);
+                lo_y = std::min(lo_y, y);
+                hi_y = std::max(hi_y, y);
+            }
+        }
+        const int64_t ox = lo_x + (hi_x - lo_x) / 2, oy = lo_y + (hi_y - lo_y) / 2;
+        const int64_t reach = std::max(hi_x - ox, hi_y - oy);
+        int64_t step = 1;
+        while (reach / step > k_grid_reach)
+            step *= 10;
+        const auto on_grid = [step](int64_t v) {
+            return int32_t(v >= 0 ? (v + step / 2) / step : -((-v + step / 2) / step));
+        };
+        std::vector<EVEN_ODD_RING> grid;
+        for (const auto& ring : nm) {
+            grid.emplace_back();
+            for (const auto& [x, y] : ring)
+                grid.back().push_back({on_grid(x - ox), on_grid(y - oy)});
+        }
+        std::unique_ptr<lPOLYGROUP, void (*)(lPOLYGROUP*)> region(
+            nonzero ? nonzero_region(grid) : even_odd_region(grid), free_poly_group_chain);
+        const auto in_mm = [&](const lPOLY& ring) {
+            std::vector<POLY_POINT> out;
+            for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i)) {
+                const lPOINT p = ring.vertex_point(i);
+                out.push_back({double(int64_t(p.x) * step + ox) / 1e6,
+                               double(int64_t(p.y) * step + oy) / 1e6, true});
+            }
+            return out;
+        };
+        std::vector<REGION_AREA> areas;
+        for (const lPOLYGROUP* g = region.get(); g; g = g->next) {
+            if (!g->polygons)
+                continue;
+            REGION_AREA area{in_mm(*g->polygons), {}};
+            for (const lPOLY* hole = g->polygons->next; hole; hole = hole->next)
+                area.holes.push_back(in_mm(*hole));
+            areas.push_back(std::move(area));
+        }
+        return areas;
+    }
+
+    // Each ring turned so that the even-odd rule of the plot holds under the region's winding
+    // where the rings do not cross (rings inside an odd number of others run clockwise, which
+    // makes them holes), the holes joined to the ring around them by cut-ins.
+    void fill_ring_by_ring(std::vector<std::vector<POLY_POINT>> all) {
         std::vector<int> depth(all.size(), 0);
         for (size_t k = 0; k < all.size(); ++k)
             for (size_t m = 0; m < all.size(); ++m)
@@ -778,8 +839,10 @@ private:
         }
     }
 
-    // Lines at `angle` degrees, `spacing` mm apart, inside the rings by the even-odd rule.
-    void hatch(const std::vector<std::vector<POLY_POINT>>& all, double spacing, double angle) {
+    // Lines at `angle` degrees, `spacing` mm apart, inside the rings by the even-odd rule (or
+    // the non-zero winding rule).
+    void hatch(const std::vector<std::vector<POLY_POINT>>& all, double spacing, double angle,
+               bool nonzero) {
         // Quarter turns exact, so that lines on a side of an upright rectangle fall as without one.
         const auto exact = [](double v) { return std::fabs(v) < 1e-12 ? 0.0 : v; };
         const double c = exact(std::cos(angle * k_deg)), s = exact(std::sin(angle * k_deg));
@@ -801,15 +864,30 @@ private:
         if ((hi - lo) / spacing > 1e6 || (hi - lo) / spacing * double(edges) > 1e8)
             fault("the fill spacing is too small for the polygon");
         for (double y = std::ceil(lo / spacing) * spacing; y <= hi; y += spacing) {
-            std::vector<double> xs;
+            // Where the line crosses the rings, with the way each edge runs across it.
+            std::vector<std::pair<double, int>> crossings;
             for (const std::vector<dPOINT>& ring : turned)
                 for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
                     const dPOINT& a = ring[j];
                     const dPOINT& b = ring[i];
                     if ((a.y <= y) != (b.y <= y))
-                        xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+                        crossings.push_back({a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y),
+                                             b.y > a.y ? 1 : -1});
                 }
-            std::sort(xs.begin(), xs.end());
+            std::sort(crossings.begin(), crossings.end());
+            // The spans inside, as pairs of ends.
+            std::vector<double> xs;
+            int winding = 0;
+            for (const auto& [x, way] : crossings) {
+                if (!nonzero) {
+                    xs.push_back(x);
+                    continue;
+                }
+                const int before = winding;
+                winding += way;
+                if ((before == 0) != (winding == 0))
+                    xs.push_back(x);
+            }
             for (size_t i = 0; i + 1 < xs.size(); i += 2) {
                 if (xs[i + 1] - xs[i] <= 0)
                     continue;
@@ -830,13 +908,24 @@ private:
         return ring;
     }
 
-    // EW, WG: the wedge about the current point: radius, start angle and sweep (degrees), the
-    // arc then the two radii, as one ring in millimetres.
-    std::vector<POLY_POINT> wedge_ring() {
-        const double r = number();
-        const double start = number();
-        const double sweep = std::max(-360.0, std::min(360.0, number()));
-        chord_parameter(std::fabs(r) * (scaling_ ? std::fabs(scale_x()) : 1));
+    // EW, WG: radius (user units), start angle and sweep (degrees) of the wedge about the
+    // current point, and its chord parameter.
+    struct WEDGE {
+        double r, start, sweep;
+    };
+    WEDGE wedge_parameters() {
+        WEDGE w;
+        w.r = number();
+        w.start = number();
+        w.sweep = std::max(-360.0, std::min(360.0, number()));
+        chord_parameter(std::fabs(w.r) * (scaling_ ? std::fabs(scale_x()) : 1));
+        return w;
+    }
+
+    // The wedge as one ring in millimetres: the centre, the arc in chords, back to the centre
+    // (a full circle without the centre).
+    std::vector<POLY_POINT> wedge_ring(const WEDGE& w) {
+        const double r = w.r, start = w.start, sweep = w.sweep;
         std::vector<POLY_POINT> ring;
         const auto add = [&](double x, double y) {
             double mx, my;
@@ -853,6 +942,38 @@ private:
             add(ux_ + r * std::cos(a), uy_ + r * std::sin(a));
         }
         return ring;
+    }
+
+    // EW: the wedge's outline with the pen down: the arc from the start point about the current
+    // point by the sweep, then the radii from its end to the centre and back to the start (a
+    // full circle alone). Without a chord parameter and with both axes at one scale the arc is a
+    // true arc, as AA draws it; else chords. The current point and the pen stay as they were.
+    void edge_wedge() {
+        const WEDGE w = wedge_parameters();
+        if (chord_given_ || !even_scale() || w.r == 0) {
+            draw_ring(wedge_ring(w));
+            return;
+        }
+        const double ux = ux_, uy = uy_, cx = cx_, cy = cy_, crx = crx_, cry = cry_;
+        const bool down = down_;
+        const double a = w.start * k_deg;
+        const double sx = ux + w.r * std::cos(a), sy = uy + w.r * std::sin(a);
+        down_ = false;
+        go(sx, sy);
+        true_arc(ux, uy, std::fabs(w.r), std::atan2(sy - uy, sx - ux), w.sweep, true);
+        if (std::fabs(w.sweep) < 360) {
+            down_ = true;
+            go(ux, uy);
+            go(sx, sy);
+        }
+        ux_ = ux;
+        uy_ = uy;
+        cx_ = cx;
+        cy_ = cy;
+        crx_ = crx;
+        cry_ = cry;
+        down_ = down;
+        placed_ = false;
     }
 
     // A closed ring drawn with the current pen.
@@ -969,7 +1090,10 @@ private:
             static const std::set<std::string> k_read = {"AA", "AR", "CI", "PA", "PD",
                                                          "PR", "PU", "PM", "IN"};
             if (!k_read.count(name)) {
-                skip_instruction();
+                if (name == "CO")
+                    comment();
+                else
+                    skip_instruction();
                 return;
             }
             if (name == "IN") {
@@ -1138,7 +1262,9 @@ private:
             edge_polygon();
             skip_instruction();
         } else if (name == "FP") {
-            fill_polygon();
+            // The fill method: 0 (or none) even-odd, 1 non-zero winding.
+            const bool nonzero = more() && integer() == 1;
+            fill_polygon(nonzero);
             skip_instruction();
         } else if (name == "FT") {
             if (!more()) {
@@ -1168,9 +1294,9 @@ private:
             poly_.assign(1, rectangle_ring(x, y));
             fill_polygon();
         } else if (name == "EW") {
-            draw_ring(wedge_ring());
+            edge_wedge();
         } else if (name == "WG" || name == "TG" || name == "UG") {
-            poly_.assign(1, wedge_ring());
+            poly_.assign(1, wedge_ring(wedge_parameters()));
             fill_polygon();
         } else if (name == "LB") {
             draw_label(read_label(), label_origin_);
@@ -1243,9 +1369,38 @@ private:
             skip_instruction();
         } else if (name == "UC") {
             user_character();
+        } else if (name == "CO") {
+            comment();
         } else {
+            if (!passed_over_quietly(name))
+                ++skipped_[name];
             skip_instruction();
         }
+    }
+
+    // Instructions passed over without a word: plotter, page and device control, digitizing,
+    // character set choices (labels are drawn in the program's stroke font) and the other
+    // instructions that change nothing drawn here. Every other instruction this translation
+    // does not read (AD, LA, IR, the G, X and Y groups, V but VS, ...) is named in the import's
+    // notice.
+    static bool passed_over_quietly(const std::string& name) {
+        static const std::set<std::string> k_quiet = {
+            "AC", "AF", "AH", "AP", "AS", "CR", "DC", "DL", "DP", "DS", "EC", "FR", "FS", "IM",
+            "IV", "IW", "MC", "MG", "MT", "QL", "SA", "SD", "SG", "SL", "SS", "ST", "VS"};
+        if (k_quiet.count(name))
+            return true;
+        return std::strchr("BLNOPRTUW", name[0]) && name != "LA";
+    }
+
+    // CO: a comment, its quoted text passed over whole (letters in it are no instructions).
+    void comment() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == ','))
+            ++pos_;
+        if (pos_ < s_.size() && s_[pos_] == '"') {
+            const size_t end = s_.find('"', pos_ + 1);
+            pos_ = end == std::string::npos ? s_.size() : end + 1;
+        }
+        skip_instruction();
     }
 
     // UC: a character drawn from the carriage-return point on a grid of a quarter of the
@@ -1294,11 +1449,12 @@ private:
     }
 
 public:
-    // The drawing instructions of the plot that were passed over, blank-separated.
+    // The instructions of the plot that were passed over and may change the picture, each
+    // once with its count: "AD (2), LA (1)".
     std::string not_drawn() const {
         std::string out;
-        for (const std::string& n : not_drawn_)
-            out += (out.empty() ? "" : " ") + n;
+        for (const auto& [name, n] : skipped_)
+            out += (out.empty() ? "" : ", ") + name + " (" + std::to_string(n) + ")";
         return out;
     }
 
@@ -1307,7 +1463,7 @@ private:
 
     const std::string& s_;
     const Farrow::HPGL_TRANSLATE_OPTIONS options_;
-    std::set<std::string> not_drawn_;
+    std::map<std::string, int> skipped_; // instructions not read, by mnemonic
     size_t pos_ = 0;
     size_t instruction_at_ = 0;
     std::string body_;
@@ -1439,7 +1595,8 @@ bool import_hpgl(const CString& path, int layer) {
     remove_temp_file(gerber);
     if (ok && !not_drawn.IsEmpty())
         show_warning_text(0, true,
-                          "HPGL file '%s': these instructions are not drawn by this program: %s",
+                          "HPGL file '%s': these instructions were skipped, not drawn by this "
+                          "program: %s",
                           path.GetString(), not_drawn.GetString());
     return ok;
 }

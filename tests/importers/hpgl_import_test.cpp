@@ -1,7 +1,9 @@
 // HP-GL plots through the translator to RS-274X and the Gerber import: pens and widths as
-// apertures, absolute and relative moves, PE polyline-encoded coordinates, arcs and circles as
-// chords, scaling; faults (SC with equal bounds, a CT deviation beyond the diameter, bad
-// numbers) named with line and column and leaving nothing in the job.
+// apertures, absolute and relative moves, PE polyline-encoded coordinates, arcs, circles and
+// wedge outlines as true arcs or chords, scaling; fills of touching and crossing rings by the
+// even-odd rule; skipped instructions named once with their counts; faults (SC with equal
+// bounds, a CT deviation beyond the diameter, bad numbers) named with line and column and
+// leaving nothing in the job.
 #include "database/ELEMENT_TABLE.h"
 #include "database/REGION.h"
 #include "database/element_items.h"
@@ -13,13 +15,18 @@
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "importers/hpgl_translate.h"
+#include "foundation/messages.h"
+#include "platform/HeadlessMessageSink.h"
+#include "platform/MessageSink.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
+#include "support/program_output.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -232,6 +239,23 @@ const OPTION_CASE k_instruction_cases[] = {
     {"arc_with_the_pen_up_moves", "IN;SP1;PU400,0;AA0,0,90;PD0,0;", nullptr,
      {"X0Y10000000D02*\nD101*\nX0Y0D01*"},
      {"G03"}},
+    // A wedge outline without a chord: the move to its start, the true arc, the radii back to
+    // the centre and out to the start; the current point stays at the centre.
+    {"true_wedge_outline", "IN;SP1;PU0,0;EW400,0,90;PD400,400;", nullptr,
+     {"X10000000Y0D02*\nD101*\nG03X0Y10000000I-10000000J0D01*\nG01*\nX0Y0D01*\n"
+      "X10000000Y0D01*\nX0Y0D02*\nX10000000Y10000000D01*"},
+     {}},
+    {"clockwise_wedge_outline", "IN;SP1;PU0,0;EW400,90,-90;", nullptr,
+     {"X0Y10000000D02*\nD101*\nG02X10000000Y0I0J-10000000D01*"},
+     {"G03"}},
+    {"wedge_outline_with_a_chord", "IN;SP1;PU0,0;EW400,0,90,10;", nullptr, {}, {"G03", "G02"}},
+    {"wedge_outline_under_uneven_scaling", "IN;SC0,40,0,20,2;SP1;PU0,0;EW10,0,90;", nullptr, {},
+     {"G03", "G02"}},
+    // Filled wedges are chords, as every arc of a fill.
+    {"filled_wedge", "IN;SP1;PU0,0;WG400,0,90;", nullptr, {"G36*"}, {"G03", "G02"}},
+    // A comment's text is no instruction.
+    {"comment", "IN;SP1;CO\"PU0,0;PD9000,9000\";PU0,0;PD400,0;", nullptr, {"X10000000Y0D01*"},
+     {"X225000000"}},
     // A frame of no width is one plotter unit wide.
     {"ip_zero_width", "IN;IP0,0,0,8000;SC0,100,0,100;PU0,0;PD100,100;", nullptr,
      {"X25000Y25000D01*"},
@@ -253,6 +277,29 @@ TEST_P(HpglInstructions, ShowInTheTranslation) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HpglInstructions, ::testing::ValuesIn(k_instruction_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HpglTranslate, SkippedInstructionsAreNamedWithTheirCounts) {
+    struct CASE {
+        const char* plot;
+        const char* named;
+    };
+    const CASE cases[] = {
+        // What may change the picture, once each with its count, in order; plotter control (VS,
+        // AS), character set choices (SD) and comments pass without a word.
+        {"IN;AD1,4;SP1;LA1,4;PU0,0;LA2,3;PD400,0;VS10;AS1;SD1,21;IR0,0,100,100;GC;CO\"AD\";",
+         "AD (1), GC (1), IR (1), LA (2)"},
+        {"IN;VA;VN;XC1;YA2;PU0,0;", "VA (1), VN (1), XC (1), YA (1)"},
+        // A plain plot and a fill with a pen width inside polygon mode (as drivers write them).
+        {"IN;SP1;PU0,0;PD400,0;", ""},
+        {"IN;SP1;PU0,0;FT1;PM0;PW0;PD400,0,400,400;PM2;FP;EP;PU;SP;EC;PG1;EC1;OE", ""},
+    };
+    for (const CASE& c : cases) {
+        std::string gerber;
+        CString error, named;
+        ASSERT_TRUE(Farrow::translate_hpgl(c.plot, gerber, &error, &named)) << error.str();
+        EXPECT_EQ(named.str(), c.named) << c.plot;
+    }
+}
 
 TEST(HpglTranslate, OptionsComeFromTheSettings) {
     APP_SETTINGS saved = g_app_settings;
@@ -333,8 +380,11 @@ const SHAPE_CASE k_shapes[] = {
     {"rectangle_fill", "IN;PU0,0;RA400,400;", 0, 1},
     {"relative_rectangle_fill", "IN;PU100,100;RR400,400;", 0, 1},
     {"rectangle_outline", "IN;PU0,0;EA400,400;", 4, 0},
-    // A quarter wedge: 18 chords of 5 degrees and the two radii.
-    {"wedge_outline", "IN;PU0,0;EW400,0,90;", 20, 0},
+    // A quarter wedge's outline: one true arc and the two radii; with a chord of 5 degrees 18
+    // chords and the radii; a full circle alone.
+    {"wedge_outline", "IN;PU0,0;EW400,0,90;", 3, 0},
+    {"wedge_outline_in_chords", "IN;PU0,0;EW400,0,90,5;", 20, 0},
+    {"full_wedge_outline", "IN;PU0,0;EW400,0,360;", 1, 0},
     {"wedge_fill", "IN;PU0,0;WG400,0,90;", 0, 1},
     // Hatch 1 mm apart across a 10 mm square: ten lines; cross-hatched twenty.
     {"hatch", "IN;FT3,40,0;PU0,0;RA400,400;", 10, 0},
@@ -491,6 +541,110 @@ TEST_F(HpglImport, SolidFillsAreRegionsWithTheirHoles) {
     EXPECT_EQ(c.traces, 0);
 }
 
+// Filled rings that touch or cross, through the import end to end: what the layer holds is the
+// area the rings enclose by the even-odd rule, one polygon per piece (a hole comes in joined to
+// its outline by a cut-in). 400 plotter units are 10 mm.
+struct EVEN_ODD_FILL {
+    const char* name;
+    const char* rings; // polygon-mode instructions from PM0 to PM2
+    int polygons;
+    int holes; // apart from the outline
+    double area; // square millimetres
+};
+
+const EVEN_ODD_FILL k_even_odd_fills[] = {
+    {"apart", "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU800,0;PD1200,0,1200,400,800,400;PM2;", 2, 0,
+     200},
+    // Corner to corner: two squares, each a polygon of its own.
+    {"touching_at_a_corner",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU400,400;PD800,400,800,800,400,800;PM2;", 2, 0, 200},
+    // A whole side shared: the side cancels, one rectangle.
+    {"sharing_a_side",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU400,0;PD800,0,800,400,400,400;PM2;", 1, 0, 200},
+    // Part of a side shared: one stepped outline.
+    {"sharing_part_of_a_side",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU400,200;PD800,200,800,600,400,600;PM2;", 1, 0, 200},
+    // A ring inside another is a hole whichever way it runs; an island inside the hole is
+    // filled again.
+    {"nested",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU100,100;PD300,100,300,300,100,300;"
+     "PM1;PU150,150;PD250,150,250,250,150,250;PM2;",
+     2, 0, 100 - 25 + 6.25},
+    {"nested_running_the_other_way",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU100,100;PD100,300,300,300,300,100;PM2;", 1, 0, 75},
+    // A hole touching the outline at one corner: a notch (4 mm wide, 4 mm deep).
+    {"hole_touching_the_outline_at_a_corner",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU200,0;PD280,160,120,160;PM2;", 1, 0, 92},
+    // A hole lying along the outline's side: a notch.
+    {"hole_along_the_outline",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU100,0;PD300,0,300,200,100,200;PM2;", 1, 0, 75},
+    // Overlapping squares: what they share is left out.
+    {"overlapping",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU200,200;PD600,200,600,600,200,600;PM2;", 2, 0,
+     200 - 2 * 25},
+    // A figure eight: two triangles meeting where the ring crosses itself.
+    {"figure_eight", "PU0,0;PM0;PD400,400,400,0,0,400;PM2;", 2, 0, 50},
+    // A ring passing one point twice without crossing: two triangles meeting there.
+    {"ring_touching_itself", "PU0,0;PM0;PD400,0,200,200,400,400,0,400,200,200;PM2;", 2, 0, 50},
+    // A five-pointed star in one stroke: its five points, not its middle.
+    {"star", "PU200,0;PM0;PD317,362,8,138,392,138,83,362;PM2;", 5, 0,
+     36.97125 - 2 * 8.7271154289},
+    // A square drawn twice, once each way: nothing is filled.
+    {"drawn_twice", "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU0,0;PD0,400,400,400,400,0;PM2;", 0,
+     0, 0},
+    // A frame crossed by a bar: the frame falls into two U shapes and the bar into three pieces.
+    {"frame_and_bar",
+     "PU0,0;PM0;PD1200,0,1200,1200,0,1200;PM1;PU400,400;PD800,400,800,800,400,800;"
+     "PM1;PU-200,560;PD1400,560,1400,640,-200,640;PM2;",
+     5, 0, 2 * 380 + 2 * 10 + 20},
+};
+
+class HpglEvenOddFills : public HpglImport,
+                         public ::testing::WithParamInterface<EVEN_ODD_FILL> {};
+
+TEST_P(HpglEvenOddFills, FillTheEvenOddArea) {
+    const EVEN_ODD_FILL& f = GetParam();
+    const CONTENT c = plot(std::string("IN;SP1;") + f.rings + "FP;");
+    EXPECT_EQ(c.polygons, f.polygons);
+    EXPECT_EQ(c.holes, f.holes);
+    EXPECT_NEAR(c.area, f.area, 0.01);
+    EXPECT_EQ(c.traces, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HpglEvenOddFills, ::testing::ValuesIn(k_even_odd_fills),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HpglImport, FillMethodOneFollowsTheNonZeroRule) {
+    // Two overlapping squares and a square run twice, by FP (even-odd) and FP1 (non-zero
+    // winding): FP1 fills what the rings wind round, their union; a square run once each way
+    // winds round nothing.
+    const std::string overlap =
+        "IN;SP1;PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU200,200;PD600,200,600,600,200,600;PM2;";
+    const std::string twice = "IN;SP1;PU0,0;PM0;PD400,0,400,400,0,400,0,0,400,0,400,400,0,400;PM2;";
+    const std::string each_way =
+        "IN;SP1;PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU0,0;PD0,400,400,400,400,0;PM2;";
+    struct CASE {
+        std::string plot;
+        int polygons;
+        double area;
+    };
+    const CASE cases[] = {
+        {overlap + "FP;", 2, 150},  {overlap + "FP0;", 2, 150}, {overlap + "FP1;", 1, 175},
+        {twice + "FP;", 0, 0},      {twice + "FP1;", 1, 100},  {each_way + "FP1;", 0, 0},
+    };
+    for (const CASE& k : cases) {
+        const CONTENT c = plot(k.plot);
+        EXPECT_EQ(c.polygons, k.polygons) << k.plot;
+        EXPECT_NEAR(c.area, k.area, 0.01) << k.plot;
+    }
+    // Hatches follow the same rule: 1 mm apart across the 10 mm square run twice.
+    std::string gerber;
+    ASSERT_TRUE(Farrow::translate_hpgl(twice + "FT3,40,0;FP1;", gerber, nullptr));
+    EXPECT_EQ(count(gerber, "D01*"), 10) << gerber;
+    ASSERT_TRUE(Farrow::translate_hpgl(twice + "FT3,40,0;FP;", gerber, nullptr));
+    EXPECT_EQ(count(gerber, "D01*"), 0) << gerber;
+}
+
 TEST_F(HpglImport, ArcsWithoutAChordComeInAsArcs) {
     // A quarter of 10 mm radius and a full circle of 2.5 mm: two arc items, no traces.
     folder.write("arcs.plt", "IN;SP1;PU400,0;PD;AA0,0,90;PU1000,0;CI100;");
@@ -517,6 +671,51 @@ TEST_F(HpglImport, ArcsWithoutAChordComeInAsArcs) {
     EXPECT_NEAR(arcs[1].radius / mm, 2.5, 0.001);
     EXPECT_TRUE(arcs[1].is_full_circle());
     EXPECT_NEAR(arcs[1].centre.x / mm, 25, 0.001);
+}
+
+TEST_F(HpglImport, WedgeOutlinesWithoutAChordComeInAsArcs) {
+    folder.write("wedge.plt", "IN;SP1;PU0,0;EW400,0,90;");
+    clear_database(true, true);
+    ASSERT_TRUE(import_hpgl(folder.file("wedge.plt").c_str(), 1)) << g_last_error_text.str();
+    std::vector<lARC> arcs;
+    int traces = 0;
+    for (int table = 0; table < 2; ++table)
+        for (SUBLAYER* s = ELEMENT_TABLES[table].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    traces += r->kind == KIND_TRACE;
+                    if (r->kind == KIND_ARC)
+                        arcs.push_back(static_cast<ARC_ITEM*>(i)->arc);
+                }
+    EXPECT_EQ(traces, 2) << "the two radii";
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_NEAR(arcs[0].radius / db_units_per(k_unit_mm), 10, 0.001);
+    EXPECT_NEAR(arcs[0].sweep_angle(), M_PI / 2, 1e-3);
+    EXPECT_EQ(arcs[0].centre, (lPOINT{0, 0}));
+}
+
+TEST_F(HpglImport, SkippedInstructionsAreNamedOnceInTheNotice) {
+    folder.write("skips.plt", "IN;SP1;LA1,4;PU0,0;AD1,4;PD400,0;LA2,3;PU;");
+    HeadlessMessageSink sink(nullptr);
+    IMessageSink* previous = set_message_sink(&sink);
+    const signed char mode = g_verbosity;
+    set_messages_mode(1);
+    clear_database(true, true);
+    const bool ok = import_hpgl(folder.file("skips.plt").c_str(), 1);
+    set_messages_mode(mode);
+    set_message_sink(previous);
+    ASSERT_TRUE(ok) << g_last_error_text.str();
+    int notices = 0;
+    for (const HeadlessMessageSink::Box& box : sink.boxes)
+        if (box.text.Find("skipped") >= 0) {
+            ++notices;
+            EXPECT_NE(box.text.str().find("skips.plt': these instructions were skipped, not drawn "
+                                          "by this program: AD (1), LA (2)"),
+                      std::string::npos)
+                << box.text.str();
+        }
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(content(1).traces, 1) << "the rest of the plot is read";
 }
 
 TEST_F(HpglImport, LabelsAreStrokeTextAtTheirOrigin) {
@@ -583,6 +782,29 @@ TEST_F(HpglImport, ARealPlotOfABoardLayer) {
     EXPECT_NEAR(c.area, 2 * 1600 + M_PI * 400, 0.01 * M_PI * 400);
     // Outline 4, pad edges 8, hatch lines, the label's strokes.
     EXPECT_GT(c.traces, 4 + 8 + 20);
+}
+
+TEST_F(HpglImport, ConverterPlotsAgreeWithShapely) {
+    // Filled rings that cross, touch and fold over themselves, strokes and a flattened disc,
+    // written from one PostScript page by pstoedit's own HP-GL driver and by its GNU libplot one
+    // (scripts/make_hpgl_fixtures.sh): the polygons of the fills by the even-odd rule, their
+    // area and the pen strokes equal what shapely makes of the same plot
+    // (tests/importers/hpgl_fill_oracle.py, Debian's python3-shapely).
+    const std::string dir = QUILLON_SOURCE_DIR "/tests/importers/";
+    for (const char* name : {"shapes.hpgl", "shapes_libplot.hpgl"}) {
+        const std::string file = dir + "fixtures/hpgl/" + name;
+        std::istringstream oracle(program_output("/usr/bin/python3 '" + dir +
+                                                 "hpgl_fill_oracle.py' '" + file + "'"));
+        int polygons = -1, strokes = -1;
+        double area = -1;
+        ASSERT_TRUE(oracle >> polygons >> area >> strokes) << "shapely's answer for " << name;
+        clear_database(true, true);
+        ASSERT_TRUE(import_hpgl(file.c_str(), 1)) << g_last_error_text.str();
+        const CONTENT c = content(1);
+        EXPECT_EQ(c.polygons, polygons) << name;
+        EXPECT_NEAR(c.area, area, area * 1e-5) << name;
+        EXPECT_EQ(c.traces, strokes) << name;
+    }
 }
 
 TEST_F(HpglImport, APlotComesInAsTracesAndAFaultyOneLeavesNothing) {

@@ -5,7 +5,8 @@
 // polygons; a plot that does not begin with IN comes in through the HPGL command, its fill a
 // polygon; the HPGL options set from the import dialog's Options button change the plot read; a
 // plot with a filled self-crossing polygon, its outline and a label, imported through the
-// command, saved and opened again, keeps its region (the even-odd area) and its strokes.
+// command, saved and opened again, keeps its region (the even-odd area) and its strokes; a plot
+// with instructions the import does not read names them once in its notice.
 #include "app/CFileImportDialog.h"
 #include "app/dialogs/CPropertyPage.h"
 #include "app/dialogs/CPropertySheet.h"
@@ -18,7 +19,10 @@
 #include "database/job_file.h"
 #include "database/layer_sets.h"
 #include "foundation/units.h"
+#include "foundation/messages.h"
 #include "geometry/lPOLYGROUP.h"
+#include "platform/HeadlessMessageSink.h"
+#include "platform/MessageSink.h"
 #include "real_app_env.h"
 #include "support/foundation_test_folder.h"
 
@@ -226,6 +230,25 @@ TEST_F(DxfImportMenu, PlotWithAPolygonAndALabelSurvivesSaveAndOpen) {
     ASSERT_TRUE(open_job_file(saved.c_str(), false)) << g_last_error_text.GetString();
     EXPECT_EQ(layer_content(1), read);
     ASSERT_NE(find_dcode_aperture(101), nullptr) << "pen 1";
+}
+
+TEST_F(DxfImportMenu, PlotWithSkippedInstructionsNamesThemOnceInItsNotice) {
+    // Line attributes and an alternate font are not read: the plot comes in and the notice
+    // names each skipped instruction once with its count; wedge outlines come in as arcs.
+    TestFolder folder;
+    folder.write("skips.plt", "IN;SP1;LA1,4;AD1,4;PU0,0;EW400,0,90;LA2,3;PU;");
+    HeadlessMessageSink sink(nullptr);
+    IMessageSink* previous = set_message_sink(&sink);
+    set_messages_mode(2);
+    EXPECT_EQ(run_with(32870, choose(folder, "skips.plt")), 1);
+    set_message_sink(previous);
+    ASSERT_EQ(highest_layer_in_use(), 1) << g_last_error_text.GetString();
+    int notices = 0;
+    for (const HeadlessMessageSink::Box& box : sink.boxes)
+        notices += box.text.Find("these instructions were skipped, not drawn by this program: "
+                                 "AD (1), LA (2)") >= 0;
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(layer_content(1).traces, 2) << "the wedge's radii (its arc is an arc)";
 }
 
 TEST_F(DxfImportMenu, ChosenBitmapComesInAsPolygons) {
