@@ -1338,8 +1338,7 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
                         int32_t t = setup.polygon_clearance + st.second_radius;
                         for (; t < st.polygon_offset; t += st.second_radius) {
                             const std::vector<END_PTS> ring =
-                                fill_outline_traces(polygon, {}, t, true, true,
-                                                    st.rounding_step);
+                                fill_outline_traces(polygon, {}, t, true, true, st.rounding_step);
                             if (!ring.empty())
                                 ++st.rings;
                             store_traces_of_slot(ring, dest, st.second_slot);

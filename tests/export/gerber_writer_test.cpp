@@ -56,10 +56,10 @@ TEST_F(CoordWriterTest, DigitsZeroSuppressionAndModes) {
 // The digit strings are built by hand for speed: they must be the texts of printf's "%d" and
 // "%0*d" (trailing zeros then trimmed in mode 1), and too wide values must still be refused.
 TEST_F(CoordWriterTest, DigitsAreThePrintfTextsInEveryMode) {
-    const int32_t values[] = {0,       1,        -1,       7,         10,        -10,
-                              100,     -100,     12345,    -12345,    120000,    -120000,
-                              999999,  -999999,  1000000,  -1000000,  1234567,   -7654321,
-                              INT32_MAX, INT32_MIN, 50,    -5000};
+    const int32_t values[] = {0,         1,         -1,      7,        10,      -10,
+                              100,       -100,      12345,   -12345,   120000,  -120000,
+                              999999,    -999999,   1000000, -1000000, 1234567, -7654321,
+                              INT32_MAX, INT32_MIN, 50,      -5000};
     for (int mode : {0, 1, 2})
         for (int total : {2, 6, 7, 10}) {
             for (int32_t v : values) {
