@@ -80,10 +80,31 @@ std::string COORD_WRITER::digits(char letter, int32_t value) const {
     if (zero_mode == 3)
         return real_text(value);
     char buf[32];
-    if (zero_mode == 0)
+    if (total_digits >= 1 && total_digits <= 16) {
+        // The common case by hand (a fill writes millions of these): the text "%d" or
+        // "%0*d" gives, without the formatter.
+        const bool negative = value < 0;
+        uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
+        char reversed[16];
+        int n = 0;
+        do {
+            reversed[n++] = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        char* p = buf;
+        if (negative)
+            *p++ = '-';
+        if (zero_mode != 0)
+            for (int k = n; k < total_digits; ++k)
+                *p++ = '0';
+        while (n > 0)
+            *p++ = reversed[--n];
+        *p = 0;
+    } else if (zero_mode == 0) {
         std::snprintf(buf, sizeof buf, "%d", value);
-    else
+    } else {
         std::snprintf(buf, sizeof buf, "%0*d", total_digits + (value < 0 ? 1 : 0), value);
+    }
     size_t len = std::strlen(buf);
     size_t limit = size_t(total_digits) + ((buf[0] < '0' || buf[0] > '9') ? 1 : 0);
     if (len > limit)

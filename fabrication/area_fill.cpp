@@ -772,9 +772,14 @@ struct CLIP_RINGS {
 // The segment may be an edge of obstacle `self`'s ring: the ring lies just outside that obstacle
 // (it is not tested), and where two obstacles share a boundary (a repeated pad, the joint of two
 // traces) the one listed first draws it: obstacles before `self` block grown by `tie`.
+//
+// With `touched`, the obstacles that block some of the segment and the clip edges that cross it
+// are listed there (obstacle indices, then clip edge indices plus obstacles.size()): the outline
+// goes on along them where the segment's stretch ends.
 void add_free_stretches(lPOINT a, lPOINT b, const std::vector<FILL_OBSTACLE>& obstacles,
                         BOX_GRID& obstacle_grid, const CLIP_RINGS* clip, BOX_GRID* clip_grid,
-                        std::vector<END_PTS>& out, size_t self = SIZE_MAX, double tie = 0) {
+                        std::vector<END_PTS>& out, size_t self = SIZE_MAX, double tie = 0,
+                        std::vector<size_t>* touched = nullptr) {
     if (a == b)
         return;
     lRECT edge_box = lRECT::of_point(a);
@@ -806,8 +811,11 @@ void add_free_stretches(lPOINT a, lPOINT b, const std::vector<FILL_OBSTACLE>& ob
                     to = std::max(to, x);
                 }
             }
-            if (from < to)
+            if (from < to) {
                 blocked.push_back({from, to});
+                if (touched && from < hi && to > lo)
+                    touched->push_back(k);
+            }
             return;
         }
         ROTATED_OBSTACLE r = rotate_obstacle(obstacles[k], rot, angle);
@@ -819,8 +827,11 @@ void add_free_stretches(lPOINT a, lPOINT b, const std::vector<FILL_OBSTACLE>& ob
                 r.o.r += tie;
             }
         }
-        if (blocked_interval(r.o, y, iv))
+        if (blocked_interval(r.o, y, iv)) {
             blocked.push_back(iv);
+            if (touched && iv.lo < hi && iv.hi > lo)
+                touched->push_back(k);
+        }
     });
     std::vector<INTERVAL> inside{{lo, hi}};
     if (clip) {
@@ -835,8 +846,11 @@ void add_free_stretches(lPOINT a, lPOINT b, const std::vector<FILL_OBSTACLE>& ob
                 return;
             const double qx = double(e.p1.x) - a.x, qy = double(e.p1.y) - a.y;
             const double t = (qx * ey - qy * ex) / den, u = (qx * sy - qy * sx) / den;
-            if (t > 0 && t < 1 && u >= 0 && u <= 1)
+            if (t > 0 && t < 1 && u >= 0 && u <= 1) {
                 cuts.push_back(lo + t * (hi - lo));
+                if (touched)
+                    touched->push_back(obstacles.size() + k);
+            }
         });
         std::sort(cuts.begin(), cuts.end());
         inside.clear();
@@ -870,25 +884,35 @@ void add_free_stretches(lPOINT a, lPOINT b, const std::vector<FILL_OBSTACLE>& ob
 
 } // namespace
 
-std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
-                                         const std::vector<FILL_OBSTACLE>& obstacles,
-                                         int32_t polygon_offset, bool outer, bool holes) {
+namespace {
+
+// Union-find over the rings and obstacles of one outline.
+struct JOINED {
+    std::vector<size_t> parent;
+    explicit JOINED(size_t n) : parent(n) {
+        for (size_t i = 0; i < n; ++i)
+            parent[i] = i;
+    }
+    size_t root(size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    }
+    void join(size_t a, size_t b) { parent[root(a)] = root(b); }
+};
+
+std::vector<END_PTS> outline_traces(const TRACED_POLYGON& polygon,
+                                    const std::vector<FILL_OBSTACLE>& obstacles,
+                                    int32_t polygon_offset, bool outer, bool holes) {
     std::vector<END_PTS> out;
     if (!outer && !holes)
         return out;
     const std::vector<FILL_OUTLINE_RING> rings = fill_outline_rings(polygon, polygon_offset);
-    if (obstacles.empty()) {
-        for (const FILL_OUTLINE_RING& ring : rings)
-            if (ring.hole ? holes : outer)
-                add_ring_traces(ring.points, out);
-        return out;
-    }
-    // Round the elements: the boundary of the shrunk polygon less the obstacles is made of the
-    // polygon's rings outside every obstacle and the obstacles' rings (drawn round them)
-    // inside the polygon and outside every other obstacle; the elements' rings bound the area
-    // from inside.
+    // The boundary of the shrunk polygon less the obstacles is made of the polygon's rings
+    // outside every obstacle and the obstacles' rings (drawn round them) inside the polygon and
+    // outside every other obstacle.
     CLIP_RINGS clip;
-    lRECT area;
+    lRECT area = lRECT::empty();
     for (const FILL_OUTLINE_RING& ring : rings)
         for (size_t i = 0, n = ring.points.size(); n >= 2 && i < n; ++i) {
             const END_PTS e(ring.points[i], ring.points[(i + 1) % n]);
@@ -905,13 +929,40 @@ std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
     }
     BOX_GRID obstacle_grid(boxes);
     BOX_GRID clip_grid(clip.boxes);
-    for (const FILL_OUTLINE_RING& ring : rings)
-        if (ring.hole ? holes : outer)
-            for (size_t i = 0, n = ring.points.size(); n >= 2 && i < n; ++i)
-                add_free_stretches(ring.points[i], ring.points[(i + 1) % n], obstacles,
-                                   obstacle_grid, nullptr, nullptr, out);
-    if (!holes)
+    if (obstacles.empty()) {
+        for (const FILL_OUTLINE_RING& ring : rings)
+            if (ring.hole ? holes : outer)
+                add_ring_traces(ring.points, out);
         return out;
+    }
+    // Each stretch belongs to a ring or an obstacle (obstacle k is node rings.size() + k). Where
+    // an obstacle cuts a ring, or two obstacles overlap, their stretches join into one boundary:
+    // the outer boundary when it takes in a polygon's outer ring, else an inner one (a hole, or
+    // elements standing free inside). "Outer" and "holes" pick those boundaries whole, so that
+    // an outer outline goes round the elements that cut it.
+    const bool both = outer && holes;
+    const size_t n_rings = rings.size();
+    std::vector<size_t> clip_ring;
+    for (size_t r = 0; r < n_rings; ++r)
+        for (size_t i = 0, n = rings[r].points.size(); n >= 2 && i < n; ++i)
+            clip_ring.push_back(r);
+    JOINED joined(n_rings + obstacles.size());
+    std::vector<size_t> owner, touched;
+    std::vector<size_t>* touch = both ? nullptr : &touched;
+    auto take = [&](size_t node) {
+        owner.resize(out.size(), node);
+        for (size_t t : touched)
+            joined.join(node, t < obstacles.size() ? n_rings + t : clip_ring[t - obstacles.size()]);
+        touched.clear();
+    };
+    for (size_t r = 0; r < n_rings; ++r) {
+        const FILL_OUTLINE_RING& ring = rings[r];
+        for (size_t i = 0, n = ring.points.size(); n >= 2 && i < n; ++i) {
+            add_free_stretches(ring.points[i], ring.points[(i + 1) % n], obstacles, obstacle_grid,
+                               nullptr, nullptr, out, SIZE_MAX, 0, touch);
+            take(r);
+        }
+    }
     const double sag = std::max(1.0, 0.1 * g_db_units_per_mil);
     for (size_t k : near) {
         const std::vector<lPOINT> ring = obstacle_ring(obstacles[k], sag);
@@ -922,11 +973,64 @@ std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
         clip_grid.query(boxes[k], [&](size_t) { crossed = true; });
         if (!crossed && !clip.contains({double(ring[0].x), double(ring[0].y)}))
             continue;
-        for (size_t i = 0; i < ring.size(); ++i)
+        for (size_t i = 0; i < ring.size(); ++i) {
             add_free_stretches(ring[i], ring[(i + 1) % ring.size()], obstacles, obstacle_grid,
-                               crossed ? &clip : nullptr, &clip_grid, out, k, sag + 2);
+                               crossed ? &clip : nullptr, &clip_grid, out, k, sag + 2, touch);
+            take(n_rings + k);
+        }
+    }
+    if (!both) {
+        std::vector<char> outside(joined.parent.size(), 0);
+        for (size_t r = 0; r < n_rings; ++r)
+            if (!rings[r].hole)
+                outside[joined.root(r)] = 1;
+        std::vector<END_PTS> picked;
+        for (size_t i = 0; i < out.size(); ++i)
+            if (outside[joined.root(owner[i])] ? outer : holes)
+                picked.push_back(out[i]);
+        out = std::move(picked);
     }
     return out;
+}
+
+} // namespace
+
+std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
+                                         const std::vector<FILL_OBSTACLE>& obstacles,
+                                         int32_t polygon_offset, bool outer, bool holes,
+                                         int32_t rounding_step) {
+    std::vector<END_PTS> out = outline_traces(polygon, obstacles, polygon_offset, outer, holes);
+    if (rounding_step <= 1)
+        return out;
+    const int64_t step = rounding_step;
+    auto on_grid = [step](lPOINT p) { return p.x % step == 0 && p.y % step == 0; };
+    if (std::all_of(out.begin(), out.end(),
+                    [&](const END_PTS& t) { return on_grid(t.p1) && on_grid(t.p2); }))
+        return out;
+    // Snapping moves a point by up to 0.71 step, and a trace between two moved ends by no more:
+    // the outline is drawn that much further from the polygon and the elements first.
+    const int32_t margin = int32_t(std::ceil(double(step) * 0.7072));
+    std::vector<FILL_OBSTACLE> grown(obstacles);
+    for (FILL_OBSTACLE& o : grown) {
+        if (o.shape == 1) {
+            o.hx += margin;
+            o.hy += margin;
+        } else if (o.shape != 3) {
+            o.r += margin; // a polygon's edges come as capsules of their own
+        }
+    }
+    out = outline_traces(polygon, grown, polygon_offset + margin, outer, holes);
+    auto snap = [step](int32_t v) {
+        return int32_t(std::llround(std::round(double(v) / double(step)) * double(step)));
+    };
+    std::vector<END_PTS> kept;
+    kept.reserve(out.size());
+    for (const END_PTS& t : out) {
+        const lPOINT a{snap(t.p1.x), snap(t.p1.y)}, b{snap(t.p2.x), snap(t.p2.y)};
+        if (!(a == b))
+            kept.emplace_back(a, b);
+    }
+    return kept;
 }
 
 std::vector<FILL_OUTLINE_RING> fill_outline_rings(const TRACED_POLYGON& polygon, int32_t shrink) {
@@ -1234,7 +1338,7 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
                         int32_t t = setup.polygon_clearance + st.second_radius;
                         for (; t < st.polygon_offset; t += st.second_radius) {
                             const std::vector<END_PTS> ring =
-                                fill_outline_traces(polygon, {}, t, true, true);
+                                fill_outline_traces(polygon, {}, t, true, true, st.rounding_step);
                             if (!ring.empty())
                                 ++st.rings;
                             store_traces_of_slot(ring, dest, st.second_slot);
@@ -1255,7 +1359,8 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
                     // clearance as the fill is; inside the elements their own edges bound the
                     // fill.
                     if (outline_mode != 0 && !inside)
-                        store_traces(fill_outline_traces(polygon, obstacles, shrink, true, true),
+                        store_traces(fill_outline_traces(polygon, obstacles, shrink, true, true,
+                                                         st.rounding_step),
                                      dest);
                 }
             });

@@ -160,11 +160,16 @@ std::vector<FILL_OUTLINE_RING> fill_outline_rings(const TRACED_POLYGON& polygon,
 // The outline of a fill as traces, one per edge: the boundary of the polygon shrunk by
 // `polygon_offset` less the obstacles, so that it runs along the polygon and round the
 // elements at their clearance (round parts by polygons drawn round their circles, at most
-// 0.1 mil outside them). `outer` draws the polygon's outer rings, `holes` its holes and the
-// rings round the elements.
+// 0.1 mil outside them). `outer` draws the outer boundary: the polygon's outer rings and the
+// way round every element that cuts them (or overlaps one that does); `holes` the inner
+// boundaries: the holes and the elements standing free inside (with the elements that join
+// them). With a `rounding_step` above 1 every end lies on that grid: an outline with an end off
+// it is drawn 0.71 step further from the polygon and the elements and its ends go to the
+// nearest grid points, so that it keeps the clearances.
 std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
                                          const std::vector<FILL_OBSTACLE>& obstacles,
-                                         int32_t polygon_offset, bool outer, bool holes);
+                                         int32_t polygon_offset, bool outer, bool holes,
+                                         int32_t rounding_step = 1);
 
 // The polygon tracing of one fill or vent run with the polygon selection values of the flags
 // and g_fill_setup (gap closing, nesting, duplicate edges, selected outlines only, the reference

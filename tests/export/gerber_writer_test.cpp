@@ -10,6 +10,8 @@
 #include "foundation/exceptions.h"
 #include "support/export_gerber_env.h"
 
+#include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -49,6 +51,45 @@ TEST_F(CoordWriterTest, DigitsZeroSuppressionAndModes) {
     g_coord_writer.xy_text(15000, 2500, true);
     EXPECT_EQ(g_coord_writer.xy_text(16000, 2500, false), "X1000");
     EXPECT_EQ(g_coord_writer.xy_text(16000, 2500, false), "");
+}
+
+// The digit strings are built by hand for speed: they must be the texts of printf's "%d" and
+// "%0*d" (trailing zeros then trimmed in mode 1), and too wide values must still be refused.
+TEST_F(CoordWriterTest, DigitsAreThePrintfTextsInEveryMode) {
+    const int32_t values[] = {0,         1,         -1,      7,        10,      -10,
+                              100,       -100,      12345,   -12345,   120000,  -120000,
+                              999999,    -999999,   1000000, -1000000, 1234567, -7654321,
+                              INT32_MAX, INT32_MIN, 50,      -5000};
+    for (int mode : {0, 1, 2})
+        for (int total : {2, 6, 7, 10}) {
+            for (int32_t v : values) {
+                char buf[32];
+                if (mode == 0)
+                    std::snprintf(buf, sizeof buf, "%d", v);
+                else
+                    std::snprintf(buf, sizeof buf, "%0*d", total + (v < 0 ? 1 : 0), v);
+                std::string expected(buf);
+                const bool too_wide = expected.size() > size_t(total) + (v < 0 ? 1 : 0);
+                if (mode == 1)
+                    while (expected.size() > 1 && expected.back() == '0' &&
+                           expected[expected.size() - 2] != '-')
+                        expected.pop_back();
+                g_coord_writer = COORD_WRITER();
+                g_coord_writer.setup_gerber({COORD_LEADING_OMITTED | COORD_ABSOLUTE, 2, 4});
+                g_coord_writer.zero_mode = mode;
+                g_coord_writer.total_digits = total;
+                SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(total) +
+                             " digits, " + std::to_string(v));
+                if (too_wide) {
+                    EXPECT_THROW(g_coord_writer.xy_text(v, 0, true), KRV_EXCEPTION);
+                    continue;
+                }
+                std::string y0 = mode == 0 ? "0" : std::string(size_t(total), '0');
+                if (mode == 1)
+                    y0 = "0";
+                EXPECT_EQ(g_coord_writer.xy_text(v, 0, true), "X" + expected + "Y" + y0);
+            }
+        }
 }
 
 TEST_F(CoordWriterTest, TooWideCoordinateNamesLetterAndFormat) {

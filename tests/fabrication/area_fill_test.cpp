@@ -460,6 +460,86 @@ TEST_F(AreaFill, SecondDCodeDrawsOutlineRings) {
     EXPECT_EQ(rings_of_dcode(301).first, 0);
 }
 
+// Outline traces lie on the rounding grid as the rows do: a pentagon at odd angles with a round
+// pad inside, filled solid with its outline (round-to-decimal index 2, a 100-unit grid) and
+// then with two D codes and no pad. Every end of every trace is a grid point, none comes nearer
+// the pentagon's sides than the polygon clearance plus the radius or nearer the pad than the
+// element clearance plus the radius, and the outline is still there: along every side and
+// round the pad.
+TEST_F(AreaFill, OutlineTracesLieOnTheRoundingGrid) {
+    APERTURE f;
+    f.reset(k_shape_fill);
+    f.x = 1;
+    ASSERT_TRUE(define_dcode(f, 901));
+    const std::vector<lPOINT> corners{
+        {0, 0}, {100000, 13000}, {117000, 61000}, {50000, 93000}, {-8000, 51000}};
+    for (size_t i = 0; i < corners.size(); ++i)
+        trace(0, 1, dcode_slot_of(901), END_PTS(corners[i], corners[(i + 1) % corners.size()]));
+    define_test_dcode(40, k_shape_circle, 20000, 0);
+    const dPOINT centre{50000, 45000};
+    pad(0, 1, dcode_slot_of(40), {50000, 45000});
+    LAYER_CHOOSER_BASE sources;
+    sources.set(1, true);
+    g_destination_layer = 2;
+    g_fill_setup.flags = 0; // around the elements
+    g_fill_setup.outline_mode = 2;
+    g_fill_setup.polygon_clearance = 1234;
+    g_fill_setup.element_clearance = 567;
+    g_fill_setup.shortest = 0;
+    g_fill_setup.round_index = 2;
+    const int32_t step = fill_rounding_step(2);
+    ASSERT_GT(step, 1);
+    const int32_t width = 1000;
+    auto side_distance = [&](lPOINT p) {
+        double d = INFINITY;
+        for (size_t i = 0; i < corners.size(); ++i)
+            d = std::min(d, distance_to_segment(dPOINT{double(p.x), double(p.y)},
+                                                END_PTS(corners[i], corners[(i + 1) % 5])));
+        return d;
+    };
+    auto check = [&](bool with_pad, double keep) {
+        const auto traces = layer_traces(2);
+        ASSERT_FALSE(traces.empty());
+        int slanted = 0, round_pad = 0;
+        std::set<size_t> sides;
+        for (const END_PTS& t : traces) {
+            for (lPOINT p : {t.p1, t.p2}) {
+                EXPECT_EQ(p.x % step, 0) << text_of({t});
+                EXPECT_EQ(p.y % step, 0) << text_of({t});
+                EXPECT_GE(side_distance(p), keep - 1) << text_of({t});
+                if (with_pad)
+                    EXPECT_GE(std::hypot(p.x - centre.x, p.y - centre.y), 10000 + 567 + width / 2)
+                        << text_of({t});
+            }
+            if (t.p1.y == t.p2.y)
+                continue; // a row
+            ++slanted;
+            if (with_pad && std::hypot(t.p1.x - centre.x, t.p1.y - centre.y) < 13000)
+                ++round_pad;
+            for (size_t i = 0; i < corners.size(); ++i) {
+                const END_PTS side(corners[i], corners[(i + 1) % 5]);
+                if (distance_to_segment(dPOINT{double(t.p1.x), double(t.p1.y)}, side) <
+                        1734 + 2 * step &&
+                    distance_to_segment(dPOINT{double(t.p2.x), double(t.p2.y)}, side) <
+                        1734 + 2 * step)
+                    sides.insert(i);
+            }
+        }
+        EXPECT_EQ(sides.size(), 5u) << "an outline trace along every side";
+        if (with_pad)
+            EXPECT_GE(round_pad, 8) << "the outline goes round the pad";
+        EXPECT_GT(slanted, 4);
+    };
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, width)) << g_status_text.str();
+    ASSERT_NO_FATAL_FAILURE(check(true, 1234 + width / 2));
+    // Rings of a second D code (radius 100) from the polygon clearance in, over the pad.
+    round_dcode(301, 200);
+    g_fill_setup.flags = k_fill_two_dcodes | k_fill_over_elements;
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, width)) << g_status_text.str();
+    EXPECT_GT(g_fill_state.rings, 0);
+    ASSERT_NO_FATAL_FAILURE(check(false, 1234 + 100));
+}
+
 // The Polygon Selection values pick the outlines: "Select polygons" traces only selected
 // outlines (none here: error 49), nesting 0 fills a hole as a polygon of its own where nesting
 // makes it a hole, and the reference frame is the polygon when no outline is traced.

@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -520,3 +522,86 @@ TEST_F(CopperVenting, OutlinesFollowTheOuterRingsAndTheHoles) {
 }
 
 } // namespace
+
+// Outlines with one check only, elements around: "Outside" draws the outer boundary whole, so it
+// goes round a pad astride the outer ring and round a second pad overlapping that one, and leaves
+// a pad standing free inside alone; "Inside" draws that free pad's ring and nothing of the outer
+// boundary. The two together give what both checks give. Every end keeps the element clearance
+// plus the trace radius from the pads.
+TEST_F(CopperVenting, OutsideOutlineGoesRoundTheElementsThatCutIt) {
+    engine_ = std::make_unique<EngineGuard>();
+    const int32_t w = 1000, clearance = 2000, off = clearance + w / 2;
+    g_fill_setup.polygon_clearance = clearance;
+    g_fill_setup.element_clearance = 1500;
+    g_fill_setup.flags = 0; // around the elements
+    g_fill_setup.angle = 30;
+    APERTURE round;
+    round.reset(k_shape_circle);
+    round.x = 4000;
+    ASSERT_TRUE(define_dcode(round, 50));
+    const double reach = 2000 + 1500 + w / 2.0; // pad radius, clearance, trace radius
+    const lPOINT astride{k_x0 + off, 60000}, joined{k_x0 + off + 7000, 60000},
+        free_pad{150000, 60000};
+    for (lPOINT p : {astride, joined, free_pad})
+        pad(0, 1, dcode_slot_of(50), p);
+    auto key = [](END_PTS t) {
+        if (t.p2.x < t.p1.x || (t.p2.x == t.p1.x && t.p2.y < t.p1.y))
+            std::swap(t.p1, t.p2);
+        return std::make_tuple(t.p1.x, t.p1.y, t.p2.x, t.p2.y);
+    };
+    // Round a pad: both ends between the reach and the reach plus the ring's sag.
+    auto round_pad = [&](const END_PTS& t, lPOINT c) {
+        for (lPOINT p : {t.p1, t.p2}) {
+            const double d = std::hypot(double(p.x) - c.x, double(p.y) - c.y);
+            if (d < reach - 1 || d > reach + 0.1 * g_db_units_per_mil + 3)
+                return false;
+        }
+        return true;
+    };
+    auto on_outer = [&](const END_PTS& t) {
+        const bool on_side =
+            (t.p1.x == t.p2.x && (t.p1.x == k_x0 + off || t.p1.x == k_x1 - off)) ||
+            (t.p1.y == t.p2.y && (t.p1.y == k_y0 + off || t.p1.y == k_y1 - off));
+        return on_side && std::fabs(inside_distance(t.p1) - off) <= 1 &&
+               std::fabs(inside_distance(t.p2) - off) <= 1;
+    };
+    std::map<uint8_t, std::multiset<std::tuple<int32_t, int32_t, int32_t, int32_t>>> outlines;
+    int layer = 2;
+    for (const uint8_t flags :
+         {uint8_t(VENT_OUTLINE_OUTSIDE), uint8_t(VENT_OUTLINE_INSIDE),
+          uint8_t(VENT_OUTLINE_OUTSIDE | VENT_OUTLINE_INSIDE), uint8_t(0)}) {
+        SCOPED_TRACE(int(flags));
+        set_vent(30000, flags, 100 + layer);
+        g_vent_layers = std::to_string(layer);
+        ASSERT_TRUE(vent_run(VENT_HATCHED, sources_, w)) << g_status_text.str();
+        std::map<std::string, int> near;
+        for (const END_PTS& t : traces_of(layer, 100 + layer)) {
+            for (lPOINT c : {astride, joined, free_pad})
+                for (lPOINT p : {t.p1, t.p2})
+                    EXPECT_GE(std::hypot(double(p.x) - c.x, double(p.y) - c.y), reach - 1)
+                        << p.x << "," << p.y;
+            const bool ring = on_outer(t) || round_pad(t, astride) || round_pad(t, joined) ||
+                              round_pad(t, free_pad);
+            if (!ring)
+                continue; // a hatch row
+            outlines[flags].insert(key(t));
+            near["outer"] += on_outer(t);
+            near["astride"] += round_pad(t, astride);
+            near["joined"] += round_pad(t, joined);
+            near["free"] += round_pad(t, free_pad);
+        }
+        const bool outside = flags & VENT_OUTLINE_OUTSIDE, inside = flags & VENT_OUTLINE_INSIDE;
+        EXPECT_EQ(near["outer"] >= 5, outside) << near["outer"];
+        EXPECT_EQ(near["astride"] >= 4, outside) << near["astride"];
+        EXPECT_EQ(near["joined"] >= 4, outside) << near["joined"];
+        EXPECT_EQ(near["free"] >= 8, inside) << near["free"];
+        if (!outside)
+            EXPECT_EQ(near["outer"] + near["astride"] + near["joined"], 0);
+        if (!inside)
+            EXPECT_EQ(near["free"], 0);
+        ++layer;
+    }
+    auto together = outlines[VENT_OUTLINE_OUTSIDE];
+    together.insert(outlines[VENT_OUTLINE_INSIDE].begin(), outlines[VENT_OUTLINE_INSIDE].end());
+    EXPECT_EQ(together, outlines[VENT_OUTLINE_OUTSIDE | VENT_OUTLINE_INSIDE]);
+}

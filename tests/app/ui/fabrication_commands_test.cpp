@@ -5,7 +5,8 @@
 // copper as F traces) after the sheet refused a bad D-code size and stayed open, and Undo takes
 // the fill back; Special Modules > Venting > Pads... vents the same outline with staggered pads
 // into the copper after the sheet refused a bad gap, and Undo takes them back; Hatched venting
-// with outlines through the Polygon Selection page, Outlines Only and Inside Elements.
+// with outlines through the Polygon Selection page, with the outside outline only, Outlines Only
+// and Inside Elements.
 #include "real_app_env.h"
 
 #include "app/dialogs/CPropertySheet.h"
@@ -31,7 +32,10 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -495,6 +499,106 @@ TEST_F(FabricationCommandsTest, VentHatchedWithOutlinesAndPolygonSelection) {
     EXPECT_GT(along_bottom, 0) << "an outline trace runs along the bottom edge";
     run_menu_item(57643); // Edit > Undo
     EXPECT_EQ(traces_of_dcode(copper, vent), before) << "one Undo takes the venting back";
+    g_app_settings = saved;
+    g_fill_setup = FILL_SETUP{};
+    g_vent_layers = "2";
+}
+
+// Special Modules > Venting > Hatched... with only "Outside" ticked on the arduino outline: the
+// flags keep the choice, the outer outline runs along the bottom edge and goes round the copper
+// that cuts it, and what it draws is all drawn again (with the holes' and free elements' rings
+// besides) when both checks are ticked; one Undo takes each run back.
+TEST_F(FabricationCommandsTest, VentHatchedWithTheOutsideOutlineOnly) {
+    open_board_copy(k_real_app_board, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    const int copper = layer_named(".cmp"), outline = layer_named(".gko");
+    ASSERT_GT(copper, 0);
+    ASSERT_GT(outline, 0);
+    const std::vector<END_PTS> edges = copy_outline_as_f_traces(outline, copper, 901);
+    ASSERT_GT(edges.size(), 4u);
+    int32_t bottom = INT32_MAX;
+    for (const END_PTS& e : edges)
+        bottom = std::min({bottom, e.p1.y, e.p2.y});
+    clear_undo();
+    g_fill_setup = FILL_SETUP{};
+    g_fill_setup.flags = 0; // around the elements
+    const APP_SETTINGS saved = g_app_settings;
+    bool inside = false;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+        ASSERT_EQ(sheet.page_count(), 6); // layers, selection, circuit, vent, D code, hatch
+        dynamic_cast<CVentLayersPage*>(sheet.page(0))->combo()->set_selected(0);
+        sheet.set_active_page(3);
+        CPropertyPage* vent = sheet.page(3);
+        static_cast<QLineEdit*>(vent->field(CVentGeneralPage::k_id_gap))->setText("30 mil");
+        static_cast<QLineEdit*>(vent->field(CVentGeneralPage::k_id_clearance))->setText("20 mil");
+        static_cast<QCheckBox*>(vent->field(CVentGeneralPage::k_id_outside))->setChecked(true);
+        static_cast<QCheckBox*>(vent->field(CVentGeneralPage::k_id_inside))->setChecked(inside);
+        if (!inside)
+            save_ui_capture(&sheet, "venting_outside_outline_only.png");
+        sheet.set_active_page(4);
+        static_cast<QLineEdit*>(sheet.page(4)->field(CDCodePage::k_id_size))->setText("10 mil");
+        sheet.accept();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    };
+    auto vent_traces = [&] {
+        const int vent = g_app_settings.get(settings_field::vent_dcode);
+        std::multiset<std::tuple<int32_t, int32_t, int32_t, int32_t>> out;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[copper].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_TRACE && r->slot < k_no_dcode_slot &&
+                        g_dcode_table.entries[r->slot].number == vent)
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                            END_PTS e = static_cast<TRACE_ITEM*>(i)->seg;
+                            if (e.p2.x < e.p1.x || (e.p2.x == e.p1.x && e.p2.y < e.p1.y))
+                                std::swap(e.p1, e.p2);
+                            out.insert({e.p1.x, e.p1.y, e.p2.x, e.p2.y});
+                        }
+        return out;
+    };
+    run_menu_item(33059);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Done");
+    const uint8_t flags = g_app_settings.get(settings_field::vent_flags);
+    EXPECT_TRUE(flags & VENT_OUTLINE_OUTSIDE);
+    EXPECT_FALSE(flags & VENT_OUTLINE_INSIDE);
+    const auto outside = vent_traces();
+    const int32_t keep = to_db_units(25.0); // clearance and trace radius
+    // The distance from a point to the board's edge.
+    auto to_edge = [&](double x, double y) {
+        double d = INFINITY;
+        for (const END_PTS& e : edges) {
+            const double ax = e.p1.x, ay = e.p1.y, dx = e.p2.x - ax, dy = e.p2.y - ay;
+            const double l2 = dx * dx + dy * dy;
+            const double u =
+                l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+            d = std::min(d, std::hypot(x - ax - u * dx, y - ay - u * dy));
+        }
+        return d;
+    };
+    int along_bottom = 0, round_copper = 0;
+    for (const auto& [x1, y1, x2, y2] : outside) {
+        along_bottom += y1 == bottom + keep && y2 == bottom + keep;
+        // The rows are level; the outline along the edge lies the clearance plus the radius
+        // from it: what else there is goes round the copper.
+        if (y1 != y2 && to_edge(x1, y1) > keep + 2 && to_edge(x2, y2) > keep + 2)
+            ++round_copper;
+    }
+    EXPECT_GT(along_bottom, 0) << "the outer outline runs along the bottom edge";
+    EXPECT_GT(round_copper, 10) << "the outer outline goes round the copper that cuts it";
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_TRUE(vent_traces().empty()) << "one Undo takes the venting back";
+
+    inside = true;
+    run_menu_item(33059);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Done");
+    const auto both = vent_traces();
+    EXPECT_GT(both.size(), outside.size()) << "the inner rings besides";
+    EXPECT_TRUE(std::includes(both.begin(), both.end(), outside.begin(), outside.end()))
+        << "the outer outline is drawn the same with both checks";
+    run_menu_item(57643);
+    EXPECT_TRUE(vent_traces().empty());
     g_app_settings = saved;
     g_fill_setup = FILL_SETUP{};
     g_vent_layers = "2";
