@@ -246,6 +246,7 @@ TEST_P(DfmRealBoards, AcidTrapsLieInGapsThatClosingFills) {
         queries.push_back("CLOSING " + std::to_string(r) + " " + std::to_string(p.x) + " " +
                           std::to_string(p.y));
     }
+    std::cout << queries.size() << " acid traps\n";
     EXPECT_GT(queries.size(), 100u) << "the layer has acid traps at this size";
     const auto blocks = ask(queries);
     ASSERT_EQ(blocks.size(), queries.size());
@@ -277,6 +278,7 @@ TEST_P(DfmRealBoards, WidthMarkersSpanTheCopperNarrowerThanTheRule) {
         queries.push_back("WIDTH " + std::to_string(p1.x) + " " + std::to_string(p1.y) + " " +
                           std::to_string(p2.x) + " " + std::to_string(p2.y));
     }
+    std::cout << queries.size() << " width markers\n";
     ASSERT_GT(queries.size(), 10u) << "the layer has copper narrower than the rule";
     const auto blocks = ask(queries);
     ASSERT_EQ(blocks.size(), queries.size());
@@ -295,7 +297,10 @@ TEST_P(DfmRealBoards, WidthMarkersSpanTheCopperNarrowerThanTheRule) {
 INSTANTIATE_TEST_SUITE_P(Boards, DfmRealBoards,
                          ::testing::Values(BoardLayer{"gerbv/example/hellboard/hellboard.front.gbr", 12, 10},
                                            BoardLayer{"gerbv/example/ekf2/l0.grb", 10, 8},
-                                           BoardLayer{"gerbv/example/ekf2/l1.grb", 10, 8}),
+                                           BoardLayer{"gerbv/example/ekf2/l1.grb", 10, 8},
+                                           // A pour of thin strokes: its merge meets many
+                                           // wedge tips and grazing crossings.
+                                           BoardLayer{"tracespace/boards/arduino-uno/arduino-uno.cmp", 12, 10}),
                          [](const ::testing::TestParamInfo<BoardLayer>& info) {
                              return param_text_name(info.param.file);
                          });

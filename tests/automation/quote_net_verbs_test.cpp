@@ -16,6 +16,8 @@
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_services.h"
 #include "database/element_items.h"
+#include "database/EL_PLACE.h"
+#include "database/sr_blocks.h"
 #include "database/job_file.h"
 #include "database/layer_types.h"
 #include "foundation/messages.h"
@@ -274,5 +276,92 @@ TEST_F(QuoteNetVerbsTest, TextBlocksAndRoutingPathsAreReported) {
     std::sort(expected_stats.begin(), expected_stats.end());
     EXPECT_EQ(stats, expected_stats);
 }
+
+// A drill hit, a closed routing path and a text block placed through step-and-repeat blocks:
+// the tool queries count the hits and paths and their length once per placed copy, the element
+// counts too, while the path statistics and the text query answer each element once.
+struct CopiesCase {
+    const char* name;
+    int nx, ny;             // the outer block (1 x 1: none)
+    int inner_nx, inner_ny; // a block nested in it (0: none)
+    int copies;
+};
+
+class QuoteQueryCopies : public QuoteNetVerbsTest,
+                         public ::testing::WithParamInterface<CopiesCase> {};
+
+TEST_P(QuoteQueryCopies, ToolQueriesCountEveryPlacedCopy) {
+    const CopiesCase& c = GetParam();
+    layer(8, k_lt_rou, 0, "rout");
+    layer(9, k_lt_dri, 0, "holes");
+    // The lists the elements go into: the sublayer or the innermost block.
+    const auto holder_on = [&](int l) -> LIST_HOLDER* {
+        LIST_HOLDER* h = ELEMENT_TABLES[0].layers[l].get_sublayer(1);
+        if (c.nx * c.ny > 1 || c.inner_nx > 0)
+            h = sr_block(h, c.nx, c.ny, x(200), x(200), 1);
+        if (c.inner_nx > 0)
+            h = sr_block(h, c.inner_nx, c.inner_ny, x(50), x(50), 2);
+        return h;
+    };
+    TOOL_DESC hole;
+    hole.tool = 4;
+    hole.diameter = 35 * k_mil;
+    hole.type = k_tool_plated;
+    ASSERT_TRUE(g_tool_table.set_tool(hole));
+    int hole_slot = k_no_dcode_slot;
+    ASSERT_TRUE(get_dcode_slot_for(&hole_slot, hole.to_aperture(), 5, 1000, true));
+    LIST_HOLDER* holes = holder_on(9);
+    pad_in(holes, hole_slot, x(5), x(5));
+    TEXT_BLOCK* text = text_block(holes, "Simplex");
+    text->text = "A\r\nB";
+    text->origin = lPOINT(x(1), x(1));
+    text->style.height = 40 * k_mil;
+    text->style.angle = 22.5;
+    pad_in(text, pad_, x(1), x(1));
+    pad_in(text, pad_, x(2), x(1));
+
+    TOOL_DESC rout;
+    rout.tool = 7;
+    rout.diameter = 100 * k_mil;
+    rout.type = k_tool_rout;
+    ASSERT_TRUE(g_tool_table.set_tool(rout));
+    const int32_t inch = 1000 * k_mil;
+    const lPOINT square[] = {{0, 0}, {inch, 0}, {inch, inch}, {0, inch}};
+    LIST_HOLDER* paths = holder_on(8);
+    LIST_HOLDER* saved = g_insert_list_override;
+    g_insert_list_override = paths;
+    const bool stored =
+        store_routing_path(EL_PLACE{0, 8, 1}, ROUTING_PATH(lPOLY(square, 4), 7, 0, 0));
+    g_insert_list_override = saved;
+    ASSERT_TRUE(stored);
+    ELEMENT_TABLES[0].raise_highest(9);
+
+    const std::string n = std::to_string(c.copies);
+    EXPECT_EQ(std::string(run("GetDrillInfo, 9").answer.GetString()),
+              "T4, " + std::string(format_length(hole.diameter).GetString()) + ", " + n +
+                  ", Plated\n");
+    EXPECT_EQ(std::string(run("GetRoutInfo, 8").answer.GetString()),
+              "T7, " + std::string(format_length(rout.diameter).GetString()) + ", " + n +
+                  ", Rout, " + format_real_length(4.0 * inch * c.copies).GetString() + "\n");
+    EXPECT_EQ(std::string(run("GetRoutInfo, All").answer.GetString()),
+              std::string(run("GetRoutInfo, 8").answer.GetString()));
+    EXPECT_EQ(std::string(run("GetRoutPathStats, 8").answer.GetString()),
+              "8, " + std::string(format_real_length(4.0 * inch).GetString()) + ", 4\n");
+    EXPECT_EQ(std::string(run("GetElementCounts, False, False, 8-9").answer.GetString()),
+              "L8: Pads=0, Straights=0, Arcs=0, Polygons=0, Paths=" + n + "\n" +
+                  "L9: Pads=" + std::to_string(3 * c.copies) +
+                  ", Straights=0, Arcs=0, Polygons=0, Paths=0\n");
+    EXPECT_EQ(std::string(run("GetTextInfo, 9").answer.GetString()),
+              std::string(format_xy(x(1), x(1)).GetString()) + ", " +
+                  format_length(40 * k_mil).GetString() + ", 22.5, 0, Simplex, A\tB\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(StepAndRepeat, QuoteQueryCopies,
+                         ::testing::Values(CopiesCase{"Plain", 1, 1, 0, 0, 1},
+                                           CopiesCase{"ThreeByFour", 3, 4, 0, 0, 12},
+                                           CopiesCase{"TwoInsideThree", 3, 1, 2, 1, 6}),
+                         [](const ::testing::TestParamInfo<CopiesCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
