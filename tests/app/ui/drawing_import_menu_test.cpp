@@ -25,6 +25,7 @@
 #include "platform/MessageSink.h"
 #include "real_app_env.h"
 #include "support/foundation_test_folder.h"
+#include "view/selection_state.h"
 
 #include <QPushButton>
 #include <QApplication>
@@ -50,6 +51,9 @@ protected:
         RealAppEnv::SetUp();
         if (HasFatalFailure())
             return;
+        // GDS-TXT comes in from the current layer: layer 1, as in a new process (an earlier
+        // test in the same process may have left another one current).
+        g_selection_state.reset();
         start({});
     }
     int run_with(unsigned id, const std::function<void(QDialog&)>& drive) {

@@ -736,6 +736,9 @@ void save_dialog_capture(QDialog& dialog, const char* name) {
 }
 
 TEST_F(MainWindowRowsTest, ThePositionBarShowsRelativeAndPolarAndMovesToTypedCoordinates) {
+    // The fields start absolute and cartesian, as in a new process (no setting keeps the modes;
+    // an earlier test in the same process may have left them switched).
+    g_coordinate_display = COORDINATE_DISPLAY();
     start({k_real_app_board});
     if (HasFatalFailure())
         return;
