@@ -1,6 +1,7 @@
 // libFuzzer target of the PDF translation: every input is written to a file and read as a PDF;
 // its pages (at most three) are translated, and a translation must be Gerber text that ends with
-// M02. A file that is not a PDF ends in an error text.
+// M02 (or the page is refused for a point beyond the job's coordinates). A file that is not a PDF
+// ends in an error text.
 
 #include "importers/pdf/pdf_pages.h"
 #include "importers/pdf_translate.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -26,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             continue;
         }
-        const std::string gerber = Farrow::pdf_page_gerber(drawing, page, nullptr);
+        std::string gerber;
+        try {
+            gerber = Farrow::pdf_page_gerber(drawing, page, nullptr);
+        } catch (const std::runtime_error&) {
+            continue; // a point beyond the job's coordinates: the page is refused
+        }
         if (gerber.size() < 5 || gerber.compare(gerber.size() - 5, 5, "M02*\n") != 0)
             std::abort();
     }

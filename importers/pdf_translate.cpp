@@ -12,7 +12,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "importers/pdf/pdf_pages.h"
 #include "platform/AtomicOutputFile.h"
-#include "polyops/set_operations.h"
+#include "polyops/even_odd_region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,29 +125,16 @@ private:
 
     // The area the paint's rule encloses, as outlines with their holes.
     void fill(std::string& body, const PDF_PAINT& paint) {
-        lPOLYGROUP_CHAIN rings;
+        std::vector<EVEN_ODD_RING> rings;
         for (const auto& path : paint.paths) {
-            std::vector<lPOINT> points;
-            points.reserve(path.size());
-            for (const auto& [x, y] : path) {
-                const lPOINT p(to_units(x), to_units(y));
-                if (points.empty() || !(p == points.back()))
-                    points.push_back(p);
-            }
-            while (points.size() > 1 && points.front() == points.back())
-                points.pop_back();
-            if (points.size() < 3)
-                continue;
-            lPOLY ring(points.data(), int(points.size()));
-            if (ring.is_degenerate())
-                continue;
-            rings.push_back(new lPOLYGROUP(ring));
+            EVEN_ODD_RING ring;
+            ring.reserve(path.size());
+            for (const auto& [x, y] : path)
+                ring.emplace_back(to_units(x), to_units(y));
+            rings.push_back(std::move(ring));
         }
-        if (rings.is_empty())
-            return;
-        lPOLYGROUP_CHAIN areas(combine_groups(
-            rings.head, nullptr,
-            paint.kind == PDF_PAINT::fill_even_odd ? SET_UNION : SET_CLEAN_OUTLINE));
+        lPOLYGROUP_CHAIN areas(paint.kind == PDF_PAINT::fill_even_odd ? even_odd_region(rings)
+                                                                      : nonzero_region(rings));
         if (areas.is_empty())
             return;
         select(body, 10);

@@ -20,7 +20,8 @@ namespace Farrow {
 // The number of pages of the file; -1 with *error when it is not a readable PDF file.
 int PellamGetNumPagesPdf(const char* pdf_path, CString* error);
 // The Gerber text of a page's drawing. not_drawn receives what the page paints that is not
-// drawn ("2 images, 1 shading"), empty when nothing.
+// drawn ("2 images, 1 shading"), empty when nothing. Throws std::runtime_error when a point or
+// width lies beyond the coordinates the job can hold.
 std::string pdf_page_gerber(const PDF_PAGE& page, int page_number, CString* not_drawn);
 // Page `page` (from 0) of the PDF file written as a Gerber file at gerber_path (atomically).
 // False with *error when the page cannot be read or the file cannot be written.
