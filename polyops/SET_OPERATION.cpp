@@ -1,4 +1,5 @@
 #include "polyops/SET_OPERATION.h"
+#include "polyops/difference_both_ways.h"
 
 #include "foundation/exceptions.h"
 #include "foundation/small_numeric.h"
@@ -440,7 +441,43 @@ bool clean_winding_inside(int32_t w) {
 SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode)
     : a_(a), b_(b), mode_(mode) {}
 
+namespace {
+
+// difference_both_ways: where the run of a difference puts b minus a (its selected pieces while
+// the run classifies and walks, then its result). Taken by the run that starts while it is set,
+// so that no run nested in another sees it.
+struct BOTH_DIFFERENCES {
+    std::vector<CURVE> selected;
+    std::vector<std::vector<CURVE>> rings;
+    lPOLYGROUP* result = nullptr;
+};
+BOTH_DIFFERENCES* g_both_differences = nullptr;
+// The run now classifying for it (classify reads this).
+BOTH_DIFFERENCES* g_classifying_both = nullptr;
+
+} // namespace
+
+std::pair<lPOLYGROUP*, lPOLYGROUP*> difference_both_ways(const lPOLYGROUP* a,
+                                                         const lPOLYGROUP* b) {
+    BOTH_DIFFERENCES both;
+    g_both_differences = &both;
+    lPOLYGROUP* first = nullptr;
+    try {
+        SET_OPERATION op(a, b, SET_DIFFERENCE);
+        first = op.run();
+    } catch (...) {
+        g_both_differences = nullptr;
+        g_classifying_both = nullptr;
+        free_poly_group_chain(both.result);
+        throw;
+    }
+    g_both_differences = nullptr;
+    return {first, both.result};
+}
+
 lPOLYGROUP* SET_OPERATION::run() {
+    BOTH_DIFFERENCES* both = mode_ == SET_DIFFERENCE ? g_both_differences : nullptr;
+    g_both_differences = nullptr;
     // A piece that crosses an arc piece as the rays read it, but not its circle, is read on
     // both sides of it, and the walk finds a selected piece with no way on. Such crossings are
     // rare and costly to search for (every bent arc piece against every piece near it), so the
@@ -451,9 +488,25 @@ lPOLYGROUP* SET_OPERATION::run() {
     for (;;) {
         collect_edges();
         collect_crossings();
-        classify();
+        g_classifying_both = both;
+        try {
+            classify();
+        } catch (...) {
+            g_classifying_both = nullptr;
+            throw;
+        }
+        g_classifying_both = nullptr;
         try {
             walk_rings();
+            if (both) {
+                // b minus a: its pieces walked as well, its rings kept aside.
+                both->rings = std::move(rings_);
+                rings_.clear();
+                selected_ = std::move(both->selected);
+                both->selected.clear();
+                walk_rings();
+                std::swap(both->rings, rings_);
+            }
             break;
         } catch (const WALK_STOPPED& stop) {
             if (search_near_.size() >= k_local_searches) {
@@ -463,6 +516,12 @@ lPOLYGROUP* SET_OPERATION::run() {
             }
             search_readings_ = true;
         }
+    }
+    if (both) {
+        std::vector<std::vector<CURVE>> first = std::move(rings_);
+        rings_ = std::move(both->rings);
+        both->result = assemble();
+        rings_ = std::move(first);
     }
     return assemble();
 }
@@ -976,12 +1035,14 @@ bool SET_OPERATION::split_at_piece_crossings() {
         double xmin, xmax, ymin, ymax;
     };
     std::vector<SPAN> spans;
-    spans.reserve(edges_.size() + edges_.size() / 4);
+    size_t pieces = edges_.size();
+    for (const EDGE& e : edges_)
+        pieces += e.splits.size();
+    spans.reserve(pieces);
     size_t bent = 0;
-    std::vector<CURVE>& pieces = piece_scratch_;
     for (size_t i = 0; i < edges_.size(); ++i) {
-        edge_pieces(edges_[i], pieces);
-        for (const CURVE& c : pieces) {
+        edge_pieces(edges_[i], piece_scratch_);
+        for (const CURVE& c : piece_scratch_) {
             const bool off = !on_course(c, edges_[i].curve);
             bent += off ? 1 : 0;
             spans.push_back(
@@ -1030,6 +1091,102 @@ bool SET_OPERATION::split_at_piece_crossings() {
     return added;
 }
 
+namespace {
+
+// The hot points in a grid of square cells, each cell's points together (about one point a
+// cell): a piece looks only through the cells near its course.
+class HOT_GRID {
+public:
+    explicit HOT_GRID(const std::vector<lPOINT>& hot) {
+        if (hot.empty())
+            return;
+        int32_t xa = hot[0].x, xb = xa, ya = hot[0].y, yb = ya;
+        for (const lPOINT p : hot) {
+            xa = std::min(xa, p.x);
+            xb = std::max(xb, p.x);
+            ya = std::min(ya, p.y);
+            yb = std::max(yb, p.y);
+        }
+        x0_ = xa;
+        y0_ = ya;
+        const double w = double(xb) - xa + 1, h = double(yb) - ya + 1;
+        side_ = std::max(1.0, std::sqrt(w * h / double(hot.size())));
+        // Not more cells than twice the points along either side's product.
+        while ((std::floor(w / side_) + 1) * (std::floor(h / side_) + 1) > 2.0 * double(hot.size()) + 16)
+            side_ *= 1.25;
+        nx_ = int32_t(std::floor(w / side_)) + 1;
+        ny_ = int32_t(std::floor(h / side_)) + 1;
+        start_.assign(size_t(nx_) * size_t(ny_) + 1, 0);
+        for (const lPOINT p : hot)
+            ++start_[cell_of(p) + 1];
+        for (size_t k = 1; k < start_.size(); ++k)
+            start_[k] += start_[k - 1];
+        points_.resize(hot.size());
+        std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
+        for (const lPOINT p : hot)
+            points_[size_t(fill[cell_of(p)]++)] = p;
+    }
+
+    // fn(point) for every point of the cells that meet the box [x0, x1] x [y0, y1].
+    template <class FN> void in_box(double x0, double x1, double y0, double y1, FN&& fn) const {
+        if (points_.empty())
+            return;
+        const int32_t ca = column(x0), cb = column(x1), ra = row(y0), rb = row(y1);
+        for (int32_t r = ra; r <= rb; ++r)
+            for (int32_t c = ca; c <= cb; ++c) {
+                const size_t k = size_t(r) * size_t(nx_) + size_t(c);
+                for (int32_t i = start_[k], e = start_[k + 1]; i < e; ++i)
+                    fn(points_[size_t(i)]);
+            }
+    }
+
+    // The same for the cells within `margin` of the straight piece from a to b, column by
+    // column (or row by row for a steep piece), so that a long slanted piece does not go through
+    // the whole of its box.
+    template <class FN> void along(lPOINT a, lPOINT b, double margin, FN&& fn) const {
+        if (points_.empty())
+            return;
+        const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+        const bool flat = std::abs(bx - ax) >= std::abs(by - ay);
+        // u along the major axis, v across it.
+        const double ua = flat ? ax : ay, ub = flat ? bx : by, va = flat ? ay : ax,
+                     vb = flat ? by : bx;
+        const double u0 = std::min(ua, ub) - margin, u1 = std::max(ua, ub) + margin;
+        const double slope = ub != ua ? (vb - va) / (ub - ua) : 0.0;
+        const double v_lo = std::min(va, vb), v_hi = std::max(va, vb);
+        auto v_at = [&](double u) { return std::clamp(va + (u - ua) * slope, v_lo, v_hi); };
+        const double o = flat ? x0_ : y0_;
+        const int32_t first = flat ? column(u0) : row(u0), last = flat ? column(u1) : row(u1);
+        for (int32_t k = first; k <= last; ++k) {
+            const double s0 = std::max(u0, o + k * side_), s1 = std::min(u1, o + (k + 1) * side_);
+            const double p = v_at(s0), q = v_at(s1);
+            const double w0 = std::min(p, q) - margin, w1 = std::max(p, q) + margin;
+            if (flat)
+                in_box(s0, s0, w0, w1, fn);
+            else
+                in_box(w0, w1, s0, s0, fn);
+        }
+    }
+
+private:
+    double x0_ = 0, y0_ = 0, side_ = 1;
+    int32_t nx_ = 0, ny_ = 0;
+    std::vector<int32_t> start_;
+    std::vector<lPOINT> points_;
+
+    int32_t column(double x) const {
+        return int32_t(std::clamp(std::floor((x - x0_) / side_), 0.0, double(nx_ - 1)));
+    }
+    int32_t row(double y) const {
+        return int32_t(std::clamp(std::floor((y - y0_) / side_), 0.0, double(ny_ - 1)));
+    }
+    size_t cell_of(lPOINT p) const {
+        return size_t(row(p.y)) * size_t(nx_) + size_t(column(p.x));
+    }
+};
+
+} // namespace
+
 void SET_OPERATION::snap_to_hot_points() {
     // Every point where pieces will end (edge ends and meeting points) is a hot point: a piece
     // that passes through its pixel (the unit square about it) is split there too. Otherwise a
@@ -1043,48 +1200,37 @@ void SET_OPERATION::snap_to_hot_points() {
     }
     std::sort(hot.begin(), hot.end());
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
-    // The same points by y: a piece looks through the hot points of its x range or of its y
-    // range, whichever holds fewer (an upright piece in a tall operand would otherwise go
-    // through every point of its column).
-    std::vector<lPOINT> hot_by_y = hot;
-    std::sort(hot_by_y.begin(), hot_by_y.end(),
-              [](lPOINT l, lPOINT r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    const HOT_GRID grid(hot);
+    std::vector<lPOINT> known, found;
     for (EDGE& e : edges_) {
-        std::vector<lPOINT> known = e.splits;
+        known = e.splits;
         for (int round = 0; round < 4; ++round) {
-            std::vector<lPOINT> found;
+            found.clear();
             edge_pieces(e, piece_scratch_);
             for (const CURVE& c : piece_scratch_) {
                 const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
                 const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
-                const auto by_x = std::lower_bound(hot.begin(), hot.end(),
-                                                   lPOINT{int32_t(std::ceil(x0)), INT32_MIN});
-                const auto by_x_end =
-                    std::upper_bound(by_x, hot.end(), lPOINT{int32_t(std::floor(x1)), INT32_MAX});
-                const auto by_y =
-                    std::lower_bound(hot_by_y.begin(), hot_by_y.end(), int32_t(std::ceil(y0)),
-                                     [](lPOINT l, int32_t y) { return l.y < y; });
-                const auto by_y_end =
-                    std::upper_bound(by_y, hot_by_y.end(), int32_t(std::floor(y1)),
-                                     [](int32_t y, lPOINT r) { return y < r.y; });
-                const bool columns = by_x_end - by_x <= by_y_end - by_y;
-                const lPOINT* from = columns ? hot.data() + (by_x - hot.begin())
-                                             : hot_by_y.data() + (by_y - hot_by_y.begin());
-                const lPOINT* to = from + (columns ? by_x_end - by_x : by_y_end - by_y);
-                for (const lPOINT* it = from; it != to; ++it) {
-                    const lPOINT p = *it;
+                auto look = [&](const lPOINT p) {
                     if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1 || p == c.a || p == c.b ||
-                        std::find(known.begin(), known.end(), p) != known.end())
-                        continue;
+                        std::find(known.begin(), known.end(), p) != known.end() ||
+                        std::find(found.begin(), found.end(), p) != found.end())
+                        return;
                     if (passes_pixel(c, p))
                         found.push_back(p);
-                }
+                };
+                // A hot pixel that a straight piece passes lies within a unit of its course
+                // across its major axis.
+                if (c.arc)
+                    grid.in_box(x0, x1, y0, y1, look);
+                else
+                    grid.along(c.a, c.b, 1.5, look);
             }
             if (found.empty())
                 break;
+            // In order along the hot points' sort, as the points were looked through before.
+            std::sort(found.begin(), found.end());
             for (lPOINT p : found)
-                if (p != e.curve.a && p != e.curve.b &&
-                    std::find(known.begin(), known.end(), p) == known.end()) {
+                if (p != e.curve.a && p != e.curve.b) {
                     known.push_back(p);
                     e.splits.push_back(p);
                 }
@@ -1165,12 +1311,21 @@ void SET_OPERATION::make_pieces() {
         return c.a < c.b ? std::make_pair(c.a, c.b) : std::make_pair(c.b, c.a);
     };
     std::vector<int32_t> by_ends(n);
-    for (size_t i = 0; i < n; ++i)
-        by_ends[i] = int32_t(i);
-    std::sort(by_ends.begin(), by_ends.end(), [&](int32_t l, int32_t r) {
-        const auto el = ends_of(size_t(l)), er = ends_of(size_t(r));
-        return el < er || (el == er && l < r);
-    });
+    {
+        // Sorted on keys of their own: the pieces themselves are large and read out of order.
+        struct KEY {
+            std::pair<lPOINT, lPOINT> ends;
+            int32_t index;
+        };
+        std::vector<KEY> keys(n);
+        for (size_t i = 0; i < n; ++i)
+            keys[i] = KEY{ends_of(i), int32_t(i)};
+        std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) {
+            return l.ends < r.ends || (l.ends == r.ends && l.index < r.index);
+        });
+        for (size_t i = 0; i < n; ++i)
+            by_ends[i] = keys[i].index;
+    }
     // leader[i]: the piece that made the bundle piece i joins (itself when it makes one).
     std::vector<int32_t> leader(n);
     std::vector<int32_t> leaders;
@@ -1275,6 +1430,15 @@ void SET_OPERATION::fill_bands(BANDS& bands, bool x_axis) {
         for (size_t k = band(lo(p)), e = band(hi(p)); k <= e; ++k)
             bands.items[size_t(fill[k]++)] = int32_t(i);
     }
+    // Each band's pieces by how far they reach along the ray, farthest first: a ray stops at the
+    // first piece that ends before its start.
+    auto far = [&](int32_t i) {
+        const PIECE& p = pieces_[size_t(i)];
+        return x_axis ? p.ymax : p.xmax;
+    };
+    for (size_t k = 0; k + 1 < bands.start.size(); ++k)
+        std::sort(bands.items.begin() + bands.start[k], bands.items.begin() + bands.start[k + 1],
+                  [&](int32_t l, int32_t r) { return far(l) > far(r); });
 }
 
 void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {
@@ -1300,14 +1464,17 @@ void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_
     const int32_t own = int32_t(&bundle - bundles_.data());
     // A piece's ends are its extremes along both axes (pieces are monotone) and the rays read it
     // between them: one whose span across the ray misses the ray's line (half-open), or that
-    // ends before the ray's start, is not crossed; one lying wholly beyond the start is, in its
+    // ends before the ray's start (the band's pieces come farthest first, so the rest of them
+    // do too), is not crossed; one lying wholly beyond the start is, in its
     // sense, without reading it (curve_ray_crossing gives the same).
     const double py = axis ? m.x : m.y, px = axis ? m.y : m.x;
     for (int32_t j = bands.start[k], end = bands.start[k + 1]; j < end; ++j) {
         const PIECE& p = pieces_[size_t(bands.items[size_t(j)])];
         const double lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
         const double far = axis ? p.ymax : p.xmax, near = axis ? p.ymin : p.xmin;
-        if (!(lo <= py && py < hi) || !(far > px) || p.bundle == own)
+        if (!(far > px))
+            break;
+        if (!(lo <= py && py < hi) || p.bundle == own)
             continue;
         if (near > px) {
             const CURVE& c = p.curve;
@@ -1352,12 +1519,24 @@ bool SET_OPERATION::inside(const int32_t w[2]) const {
 void SET_OPERATION::classify() {
     step_checkpoint();
     selected_.clear();
+    BOTH_DIFFERENCES* const both = g_classifying_both;
+    if (both)
+        both->selected.clear();
     overlap_ = false;
     for (const BUNDLE& b : bundles_) {
         int32_t left[2], right[2];
         winding_beside(b, left, right);
         if (((left[0] & left[1]) | (right[0] & right[1])) & 1)
             overlap_ = true;
+        if (both) {
+            // b minus a: the operands' counts swapped.
+            const int32_t l2[2] = {left[1], left[0]}, r2[2] = {right[1], right[0]};
+            const bool l = inside(l2), r = inside(r2);
+            if (l != r) {
+                const CURVE& c = pieces_[b.first].curve;
+                both->selected.push_back(l ? c : reversed(c));
+            }
+        }
         const bool l = inside(left), r = inside(right);
         if (l == r)
             continue;

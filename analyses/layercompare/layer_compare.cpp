@@ -18,6 +18,7 @@
 #include "foundation/progress.h"
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP.h"
+#include "polyops/difference_both_ways.h"
 #include "polyops/element_outlines.h"
 #include "polyops/shape_match.h"
 #include "polysets/GRP_QT.h"
@@ -35,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 LAYER_COMPARE_HOOKS g_layer_compare_hooks;
@@ -152,36 +154,63 @@ void compare_elements(RUN& run, int a, int b, DBP_COLLECTION& to_select) {
     mark_different(run, different, a, b, to_select);
 }
 
+// The marker of every piece that holds a circle wider than the tolerance.
+void mark_wide_pieces(RUN& run, int layer, int other, const std::vector<lPOLYGROUP*>& pieces) {
+    std::vector<lPOINT> centres;
+    for (lPOLYGROUP* g : pieces) {
+        if (!g || g->is_empty())
+            continue;
+        const lPOINT c = inscribed_centre_if_fits(*g, run.tolerance);
+        if (!c.is_invalid())
+            centres.push_back(c);
+    }
+    for (const lPOINT& c : centres) {
+        throw_if_user_abort();
+        run.mark(layer, other, c);
+        run.spend();
+    }
+}
+
 // Copper area: the pieces of a minus b and of b minus a that hold a circle wider than the
-// tolerance.
+// tolerance. Both differences come from one run of the Boolean engine over the two layers'
+// areas (they share every crossing and winding count); should that run fail, each is made on
+// its own through the polygon set.
 void compare_copper(RUN& run, int a, int b) {
     GRP_QT set_a, set_b;
     build_layer_set(set_a, a, 3, run.frame_ptr(), -1);
     build_layer_set(set_b, b, 3, run.frame_ptr(), -1);
     set_a.normalize();
     set_b.normalize();
+    progress_printf("Processing layer %d:", a);
+    lPOLYGROUP_CHAIN a_minus_b, b_minus_a;
+    bool together = true;
+    try {
+        const std::pair<lPOLYGROUP*, lPOLYGROUP*> both =
+            difference_both_ways(set_a.groups.head, set_b.groups.head);
+        a_minus_b.head = both.first;
+        b_minus_a.head = both.second;
+    } catch (const std::runtime_error&) {
+        together = false;
+    }
     for (int pass = 0; pass < 2; ++pass) {
         const int layer = pass == 0 ? a : b;
-        const GRP_QT& from = pass == 0 ? set_a : set_b;
-        const GRP_QT& cut = pass == 0 ? set_b : set_a;
-        progress_printf("Processing layer %d:", layer);
-        std::unique_ptr<GRP_QT> rest = GRP_QT::from_chain(from.groups);
-        lPOLYGROUP_CHAIN cutters(cut.groups);
-        if (!cutters.is_empty())
-            rest->subtract(cutters);
-        std::vector<lPOINT> centres;
-        rest->for_each_group([&](lPOLYGROUP* g) {
-            if (!g || g->is_empty())
-                return;
-            const lPOINT c = inscribed_centre_if_fits(*g, run.tolerance);
-            if (!c.is_invalid())
-                centres.push_back(c);
-        });
-        for (const lPOINT& c : centres) {
-            throw_if_user_abort();
-            run.mark(layer, pass == 0 ? b : a, c);
-            run.spend();
+        if (pass == 1)
+            progress_printf("Processing layer %d:", layer);
+        std::vector<lPOLYGROUP*> pieces;
+        std::unique_ptr<GRP_QT> rest;
+        if (together) {
+            for (lPOLYGROUP* g = (pass == 0 ? a_minus_b : b_minus_a).head; g; g = g->next)
+                pieces.push_back(g);
+        } else {
+            const GRP_QT& from = pass == 0 ? set_a : set_b;
+            const GRP_QT& cut = pass == 0 ? set_b : set_a;
+            rest = GRP_QT::from_chain(from.groups);
+            lPOLYGROUP_CHAIN cutters(cut.groups);
+            if (!cutters.is_empty())
+                rest->subtract(cutters);
+            rest->for_each_group([&](lPOLYGROUP* g) { pieces.push_back(g); });
         }
+        mark_wide_pieces(run, layer, pass == 0 ? b : a, pieces);
     }
 }
 

@@ -3,6 +3,7 @@
 // the layer named and typed), rounded corners only where they fit, generation onto the padmaster
 // itself, an undefined D code and a refused warning 25 that leave the soldermask layer as it was
 // and no new D codes, and the automation setups refusing bad values.
+#include "analyses/layercompare/layer_compare.h"
 #include "analyses/soldermask/soldermask_generation.h"
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -257,6 +259,46 @@ TEST_F(SoldermaskGeneration, AutomationSetupsRefuseBadValuesAndChangeNothing) {
               k_mask_heat_reliefs | k_mask_traces);
     EXPECT_EQ(GenerateSoldermask(0, 3, 0, 0, 0), -1);
     EXPECT_EQ(GenerateSoldermask(1, 256, 0, 0, 0), -1);
+}
+
+// KiCad's own plot of its ecc83 demo board (tests/app/data/kicad_ecc83, made once by
+// scripts/plot_kicad_board.py): the board's mask expansion is 0, so KiCad's mask openings are its
+// pads as they are (the copper file also flashes a 0.35 mm dot inside each pad). The mask made
+// from the front copper's pads with that expansion as a fixed swell covers the same area as
+// KiCad's mask layer (the copper compare finds nothing); a swell of 4 mil does not.
+class SoldermaskKicadOracle : public ImportedBoardEnv {
+protected:
+    void import_plot(const char* name, int layer) {
+        const std::string source =
+            std::string(QUILLON_SOURCE_DIR) + "/tests/app/data/kicad_ecc83/" + name;
+        const std::string copy = folder.file(name);
+        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(import_gerber_file(copy.c_str(), layer)) << g_last_error_text.GetString();
+    }
+};
+
+TEST_F(SoldermaskKicadOracle, TheBoardsExpansionAsAFixedSwellGivesKicadsOwnMask) {
+    ASSERT_NO_FATAL_FAILURE(import_plot("ecc83-pp-F_Cu.gbr", 1));
+    ASSERT_NO_FATAL_FAILURE(import_plot("ecc83-pp-F_Mask.gbr", 2));
+    using namespace settings_field;
+    g_app_settings.set(soldermask_swell_mode, uint8_t(1));
+    g_app_settings.set(soldermask_fixed_amount, int32_t(0));
+    g_app_settings.set(soldermask_tolerance, int32_t(0));
+    g_app_settings.set(soldermask_flags, uint8_t(k_mask_new_dcodes | k_mask_clear_first));
+    // The finest rounding of the new D codes' sizes (KiCad's are in microns).
+    g_app_settings.set(soldermask_round_index, uint8_t(4));
+    g_soldermask = SOLDERMASK_RUN_OPTIONS{};
+    g_soldermask.first_new_dcode = 500;
+    const int pads = generate_soldermask(1, 3);
+    ASSERT_GT(pads, 30);
+    // KiCad's mask file is a negative image (its flashes are the openings), as ours is.
+    ASSERT_NE(LAYER_DESCRIPTORS[2].state & LAYER_NEGATIVE, 0u);
+    LAYER_DESCRIPTORS[3].state |= LAYER_NEGATIVE;
+    const int32_t tolerance = int32_t(std::lround(0.5 * g_db_units_per_mil));
+    EXPECT_EQ(compare_layer_lists({3}, {2}, k_compare_copper, 1000, tolerance), 0);
+    g_app_settings.set(soldermask_fixed_amount, int32_t(std::lround(4 * g_db_units_per_mil)));
+    ASSERT_EQ(generate_soldermask(1, 3), pads);
+    EXPECT_GT(compare_layer_lists({3}, {2}, k_compare_copper, 1000, tolerance), 0);
 }
 
 } // namespace
