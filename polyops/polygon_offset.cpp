@@ -133,6 +133,79 @@ void OFFSETS_TO_POLYGONS::add_arc(double x1, double y1, double x2, double y2, do
         edges_.push_back(OFFSET_EDGE{a, b, lPOINT{0, 0}, 0, 0, dPOINT(x1, y1)});
 }
 
+namespace {
+
+// Where a straight edge runs on tangent to the next piece (a moved edge into the joint arc of
+// its vertex, the usual meeting of a round offset, or two moved edges meeting at a very shallow
+// turn), the meeting point may slide along the common tangent without changing either curve by
+// more than a trace of a unit. Rounded to the nearest integer point it can turn the straight
+// edge by up to 0.7 unit at this end, and a thin wedge between that edge and another boundary
+// at a shallow angle then loses its tip by that over the sine of its angle (a half-unit turn
+// closed a 4-degree wedge 19 units short). So among the integer points within `reach` of the
+// exact meeting point that miss the arcs' rounded radii no more than `p` does, the one nearest
+// to the straight edges' exact lines is taken (the larger distance of the two where both are
+// straight), nearest to `exact` among equals. The slide stays within a quarter of either piece
+// and three units; `p` is kept where the pieces are not tangent.
+lPOINT slide_along_tangent(lPOINT p, const OFFSET_EDGE& before, const OFFSET_EDGE& after,
+                           dPOINT before_start, dPOINT exact, dPOINT after_end,
+                           const std::vector<ARC_CIRCLE>& circles) {
+    constexpr double TANGENT_LIMIT = 2.0 * PI / 180;
+    struct SIDE {
+        double dx, dy, len;
+        bool straight;
+    };
+    auto side_of = [&](const OFFSET_EDGE& e, dPOINT far, bool leaving) {
+        if (e.direction == 0) {
+            const double dx = leaving ? far.x - exact.x : exact.x - far.x;
+            const double dy = leaving ? far.y - exact.y : exact.y - far.y;
+            return SIDE{dx, dy, std::hypot(dx, dy), true};
+        }
+        // The arc's direction of travel at the meeting point: its radius there turned a
+        // quarter in the arc's sense.
+        const double rx = exact.x - e.centre.x, ry = exact.y - e.centre.y;
+        const double dx = e.direction > 0 ? -ry : ry, dy = e.direction > 0 ? rx : -rx;
+        return SIDE{dx, dy, std::hypot(double(e.end.x) - e.start.x, double(e.end.y) - e.start.y),
+                    false};
+    };
+    const SIDE in = side_of(before, before_start, false), out = side_of(after, after_end, true);
+    if (!in.straight && !out.straight)
+        return p;
+    const double nin = std::hypot(in.dx, in.dy), nout = std::hypot(out.dx, out.dy);
+    if (nin == 0 || nout == 0 || in.dx * out.dx + in.dy * out.dy <= 0 ||
+        std::fabs(in.dx * out.dy - in.dy * out.dx) > std::sin(TANGENT_LIMIT) * nin * nout)
+        return p;
+    const int reach = int(std::min({3.0, std::floor(in.len / 4), std::floor(out.len / 4)}));
+    if (reach < 1)
+        return p;
+    auto off_lines = [&](lPOINT q) {
+        double off = 0;
+        for (const SIDE* s : {&in, &out})
+            if (s->straight)
+                off = std::max(off, std::fabs((q.x - exact.x) * s->dy - (q.y - exact.y) * s->dx) /
+                                        s->len);
+        return off;
+    };
+    const int64_t miss = circle_miss(p, circles);
+    lPOINT best = p;
+    double best_off = off_lines(p), best_d = std::hypot(p.x - exact.x, p.y - exact.y);
+    for (int dx = -reach; dx <= reach; ++dx)
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const lPOINT q{p.x + dx, p.y + dy};
+            const double d = std::hypot(q.x - exact.x, q.y - exact.y);
+            if (d > reach || circle_miss(q, circles) > miss)
+                continue;
+            const double off = off_lines(q);
+            if (off < best_off - 1e-9 || (off <= best_off + 1e-9 && d < best_d)) {
+                best = q;
+                best_off = off;
+                best_d = d;
+            }
+        }
+    return best;
+}
+
+} // namespace
+
 void OFFSETS_TO_POLYGONS::snap_arc_ends() {
     // An arc whose rounded ends lie at rounded distances from its centre that differ is
     // completed with the larger one, or its centre moves: by tens of units for a half circle,
@@ -140,7 +213,9 @@ void OFFSETS_TO_POLYGONS::snap_arc_ends() {
     // along the arc otherwise. Each vertex next to an arc therefore moves to the integer point
     // near the kit's exact vertex that lies on the rounded radius of every arc meeting there
     // (two arcs meet where a joint arc crosses another one), the nearest such point winning;
-    // where none lies on all of them, the one that misses the fewest units of radius.
+    // where none lies on all of them, the one that misses the fewest units of radius. Where a
+    // straight edge meets its neighbour at a tangent, the point slides along the tangent to
+    // the integer point nearest the straight edge's exact line (slide_along_tangent).
     if (edges_.empty())
         return;
     for (auto it = edges_.begin(); it != edges_.end(); ++it) {
@@ -150,27 +225,32 @@ void OFFSETS_TO_POLYGONS::snap_arc_ends() {
             circles.push_back({it->centre, it->radius});
         if (prev != it && prev->direction != 0 && prev->radius > 0 && prev->end == it->start)
             circles.push_back({prev->centre, prev->radius});
-        if (circles.empty())
-            continue;
         const lPOINT p = it->start;
-        const lPOINT best = point_on_circles(p, it->exact_start, circles, 1);
-        if (circles.size() == 2 && circle_miss(best, circles) > 0) {
-            // No integer point near the crossing lies on both circles (the two annuli of
-            // rounding meet in a patch between the lattice points): each arc ends on its own
-            // circle and a straight edge of a unit or so joins them, rather than one arc
-            // taking a unit more radius along its whole length.
-            const lPOINT on_here = point_on_circles(p, it->exact_start, {circles[0]}, 1);
-            const lPOINT on_before = point_on_circles(p, it->exact_start, {circles[1]}, 1);
-            it->start = on_here;
-            prev->end = on_before;
-            if (on_before != on_here)
-                edges_.insert(it, OFFSET_EDGE{on_before, on_here, lPOINT{0, 0}, 0, 0,
-                                              it->exact_start});
-            continue;
+        lPOINT chosen = p;
+        if (!circles.empty()) {
+            chosen = point_on_circles(p, it->exact_start, circles, 1);
+            if (circles.size() == 2 && circle_miss(chosen, circles) > 0) {
+                // No integer point near the crossing lies on both circles (the two annuli of
+                // rounding meet in a patch between the lattice points): each arc ends on its
+                // own circle and a straight edge of a unit or so joins them, rather than one arc
+                // taking a unit more radius along its whole length.
+                const lPOINT on_here = point_on_circles(p, it->exact_start, {circles[0]}, 1);
+                const lPOINT on_before = point_on_circles(p, it->exact_start, {circles[1]}, 1);
+                it->start = on_here;
+                prev->end = on_before;
+                if (on_before != on_here)
+                    edges_.insert(
+                        it, OFFSET_EDGE{on_before, on_here, lPOINT{0, 0}, 0, 0, it->exact_start});
+                continue;
+            }
         }
-        it->start = best;
-        if (prev != it && prev->end == p)
-            prev->end = best;
+        if (prev != it && prev->end == p) {
+            const auto next = std::next(it) == edges_.end() ? edges_.begin() : std::next(it);
+            chosen = slide_along_tangent(chosen, *prev, *it, prev->exact_start, it->exact_start,
+                                         next->exact_start, circles);
+            prev->end = chosen;
+        }
+        it->start = chosen;
     }
 }
 
@@ -470,7 +550,8 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
                 e.from_clockwise_form();
             bool moved = false;
             for (auto it = edges.edges.begin(); it != edges.edges.end(); ++it) {
-                auto next = std::next(it) == edges.edges.end() ? edges.edges.begin() : std::next(it);
+                auto next =
+                    std::next(it) == edges.edges.end() ? edges.edges.begin() : std::next(it);
                 if (next == it || !it->is_arc() || !next->is_arc() ||
                     it->end_point() != next->start_point() || it->centre == next->centre)
                     continue;
@@ -610,4 +691,3 @@ void offset_group_chain(lPOLYGROUP_CHAIN& chain, int w, bool sharp_corners,
     out.remove_empty();
     chain = std::move(out);
 }
-

@@ -58,7 +58,9 @@ public:
     bool apply_corner_rule();
     // Arc ends moved onto the arc's rounded radius (the neighbouring edges with them), so that
     // completing the arc keeps its centre; where two arcs meet, onto both circles where an
-    // integer point near the kit's meeting point lies on both.
+    // integer point near the kit's meeting point lies on both. A vertex where a straight edge
+    // meets its neighbour at a tangent slides along it (up to three units) to the integer point
+    // nearest the straight edge's exact line, so that rounding does not turn the edge.
     void snap_arc_ends();
     const std::list<OFFSET_EDGE>& edges() const { return edges_; }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -262,6 +263,73 @@ TEST(PolygonOffset, TwoArcsMeetingAtARoundedPointKeepTheirRadii) {
     g_offset_result.clear();
 }
 
+// Where a straight edge meets its neighbour at a tangent, the rounded vertex slides along the
+// tangent to the integer point nearest the edge's exact line, rather than turning the edge by
+// up to 0.7 unit at that end (which moved a 4-degree wedge's tip 19 units); a vertex where the
+// edges turn sharply is only rounded. The ring is a straight edge of slope 1/7 from A to V,
+// then either an arc of radius 1003 about (-141, 991) tangent to it at V, or a straight edge
+// turning by under a degree, or one turning by 90 degrees, and back to A.
+struct TANGENT_CASE {
+    const char* name;
+    int next; // 0 tangent arc, 1 shallow turn, 2 sharp turn
+    double max_off_line, max_slide;
+};
+
+void PrintTo(const TANGENT_CASE& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TangentVertex : public ::testing::TestWithParam<TANGENT_CASE> {};
+
+TEST_P(TangentVertex, StaysOnTheStraightEdgesLine) {
+    // V at (0.789, -1.523), whose nearest integer point (1, -2) lies 0.5 off the line.
+    const double r = 1002.6, cx = -141, cy = 991;
+    const double ux = 7 / std::sqrt(50.0), uy = 1 / std::sqrt(50.0);
+    // V on the circle where its radius is perpendicular to the line's direction u.
+    const double vx = cx + r * uy, vy = cy - r * ux;
+    const double ax = vx - 1000 * ux, ay = vy - 1000 * uy;
+    OFFSETS_TO_POLYGONS sink(false);
+    g_offset_result.clear();
+    sink.begin_curve();
+    sink.add_line(ax, ay, vx, vy);
+    double wx = 0, wy = 0;
+    if (GetParam().next == 0) {
+        wx = cx + r * ux; // a quarter turn on, counter-clockwise
+        wy = cy + r * uy;
+        sink.add_arc(vx, vy, wx, wy, cx, cy, true);
+    } else {
+        // 0.8 degree or 90 degrees to the left of u, 800 long.
+        const double a = GetParam().next == 1 ? 0.8 * PI / 180 : PI / 2;
+        wx = vx + 800 * (ux * std::cos(a) - uy * std::sin(a));
+        wy = vy + 800 * (ux * std::sin(a) + uy * std::cos(a));
+        sink.add_line(vx, vy, wx, wy);
+    }
+    sink.add_line(wx, wy, ax - 200, wy);
+    sink.add_line(ax - 200, wy, ax, ay);
+    sink.end_curve();
+    ASSERT_EQ(g_offset_result.count(), 1);
+    // The ring's vertex nearest V, and its distance from the exact line through A and V.
+    const lPOLY& ring = *g_offset_result.head->polygons;
+    double best = 1e9, off = 0;
+    ring.for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+        const lPOINT q = e.start_point();
+        const double d = std::hypot(q.x - vx, q.y - vy);
+        if (d < best) {
+            best = d;
+            off = std::fabs((q.x - vx) * uy - (q.y - vy) * ux);
+        }
+    });
+    EXPECT_LE(best, GetParam().max_slide);
+    EXPECT_LE(off, GetParam().max_off_line) << "vertex " << best << " from V";
+    g_offset_result.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TangentVertex,
+                         ::testing::Values(TANGENT_CASE{"StraightIntoTangentArc", 0, 0.1, 3.0},
+                                           TANGENT_CASE{"ShallowTurnBetweenStraights", 1, 0.1, 3.0},
+                                           TANGENT_CASE{"SharpCornerIsOnlyRounded", 2, 0.71, 0.71}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PolygonOffset, NeedleShrunkToARoundedLineLeavesNothing) {
     // A triangle 249 units wide and 107 million long shrunk by 105: what remains rounds to three
     // vertices on one line, a ring that encloses nothing and must not come out as an outline.
@@ -386,7 +454,8 @@ GEOSGeometry* without_sub_unit_parts(GEOSContextHandle_t ctx, const GEOSGeometry
 }
 
 // The largest distance from a point of `from` (sampled every half unit) to `to`.
-double directed_distance(GEOSContextHandle_t ctx, const GEOSGeometry* from, const GEOSGeometry* to) {
+double directed_distance(GEOSContextHandle_t ctx, const GEOSGeometry* from,
+                         const GEOSGeometry* to) {
     GEOSGeometry* dense = GEOSDensify_r(ctx, from, 0.5);
     GEOSGeometry* pts = GEOSGeom_extractUniquePoints_r(ctx, dense);
     const GEOSPreparedGeometry* prepared = GEOSPrepare_r(ctx, to);
@@ -502,6 +571,25 @@ double boundary_distance(GEOSContextHandle_t ctx, const GEOSGeometry* ours,
     return hd;
 }
 
+// The input, our offset, GEOS's and Clipper's as WKT lines (with the distance first) into
+// `path`, for looking at a failing case outside the test.
+void dump_wkt(GEOSContextHandle_t ctx, const char* path,
+              std::initializer_list<const GEOSGeometry*> geoms, double h) {
+    FILE* f = std::fopen(path, "w");
+    if (!f)
+        return;
+    std::fprintf(f, "%g\n", h);
+    GEOSWKTWriter* writer = GEOSWKTWriter_create_r(ctx);
+    GEOSWKTWriter_setTrim_r(ctx, writer, 1);
+    for (const GEOSGeometry* g : geoms) {
+        char* text = GEOSWKTWriter_write_r(ctx, writer, g);
+        std::fprintf(f, "%s\n", text);
+        GEOSFree_r(ctx, text);
+    }
+    GEOSWKTWriter_destroy_r(ctx, writer);
+    std::fclose(f);
+}
+
 // A group offset with round corners agrees with Clipper's ClipperOffset and GEOS buffer: areas
 // within 1e-6 plus the rounding allowance of integer vertices (0.75 unit along the boundary),
 // and the boundaries within the allowances above. The oracles offset the group as the offset's
@@ -526,10 +614,12 @@ void expect_offset_agrees_with_oracles(GeosContext& geos, const lPOLYGROUP& grou
         std::vector<GEOSGeometry*> parts;
         for (const lPOLYGROUP* g = out.head; g; g = g->next)
             parts.push_back(geos_polygon(geos.ctx, *g));
-        GEOSGeometry* ours_geom = GEOSGeom_createCollection_r(
-            geos.ctx, GEOS_MULTIPOLYGON, parts.data(), unsigned(parts.size()));
-        for (const auto& [oracle, geom, base] :
-             {std::tuple{"Clipper", clipped, k_clipper_base}, std::tuple{"GEOS", buf, k_geos_base}}) {
+        GEOSGeometry* ours_geom = GEOSGeom_createCollection_r(geos.ctx, GEOS_MULTIPOLYGON,
+                                                              parts.data(), unsigned(parts.size()));
+        if (const char* dump = std::getenv("QUILLON_OFFSET_ORACLE_DUMP"))
+            dump_wkt(geos.ctx, dump, {in, ours_geom, buf, clipped}, h);
+        for (const auto& [oracle, geom, base] : {std::tuple{"Clipper", clipped, k_clipper_base},
+                                                 std::tuple{"GEOS", buf, k_geos_base}}) {
             std::string where;
             const double a = hausdorff_allowance(h, base);
             EXPECT_LE(boundary_distance(geos.ctx, ours_geom, geom, a, where), a)
@@ -558,7 +648,9 @@ struct ORACLE_SEQUENCE {
 };
 
 // QUILLON_OFFSET_ORACLE_RUNS sets the number of groups, QUILLON_OFFSET_ORACLE_SEED the
-// sequence, and QUILLON_OFFSET_ORACLE_ALL keeps going after a failure (for long runs).
+// sequence, and QUILLON_OFFSET_ORACLE_ALL keeps going after a failure (for long runs:
+// scripts/oracle_long_runs.sh). QUILLON_OFFSET_ORACLE_DUMP names a file that gets the last
+// compared case as WKT (the distance, the input, ours, GEOS's, Clipper's).
 TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
     EngineGuard engine;
     GeosContext geos;
@@ -586,7 +678,10 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // the shrunk outline and one another at shallow angles: the thin wedges between them lost their
 // tips (4 to 9 units short), and a grown hole's vertex stayed on the boundary 1.78 units inside
 // another grown disc, where the subtraction took meetings of bent arc pieces from their circles
-// that the pieces as read do not have.
+// that the pieces as read do not have; and a 4-degree wedge between a shrunk outline and a grown
+// hole whose tip vanished 19 units short: the outline's vertex where two moved edges meet at a
+// shallow turn, rounded to the nearest integer point, turned the edge half a unit towards the
+// hole and the wedge became narrower than a unit (the vertex now slides along the edges).
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -630,7 +725,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"WedgeTipNineUnitsShort", 70027, 151},
                       ORACLE_RUN{"WedgeTipFourUnitsShort", 70053, 202},
                       ORACLE_RUN{"WedgeTipFourUnitsShortBesideAJointArc", 70064, 36},
-                      ORACLE_RUN{"GrownHoleEdgeKeepsItsPlace", 50001, 115}),
+                      ORACLE_RUN{"GrownHoleEdgeKeepsItsPlace", 50001, 115},
+                      ORACLE_RUN{"WedgeTipKeptPastARoundedShallowVertex", 70003, 150}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
