@@ -16,7 +16,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/tmp/quillon-fuzz-pdf-" + std::to_string(getpid()) + ".pdf";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     std::string error;
     const int pages = quillon_pdf_page_count(path.c_str(), &error);
     if (pages < 0 && error.empty())

@@ -2,9 +2,9 @@
 
 #include "database/db_lengths.h"
 #include "foundation/file_helpers.h"
-#include "foundation/units.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "foundation/units.h"
 #include "geometry/geometry_types.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -31,17 +30,6 @@ constexpr double k_units_per_mm = 1e5;
 int32_t to_units(double mm) {
     const double v = std::llround(mm * k_units_per_mm);
     return int32_t(std::clamp(v, -2.0e9, 2.0e9));
-}
-
-void append_format(std::string& out, const char* format, ...) KRV_PRINTF(2, 3);
-void append_format(std::string& out, const char* format, ...) {
-    char buffer[128];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n > 0)
-        out.append(buffer, size_t(std::min(n, int(sizeof buffer) - 1)));
 }
 
 class PAGE_WRITER {
@@ -63,11 +51,12 @@ public:
                 fill(body, paint);
         }
         std::string out;
-        append_format(out, "G04 Page %d of a PDF file*\n", number_ + 1);
+        out += format_string("G04 Page %d of a PDF file*\n", number_ + 1).GetString();
         out += "%FSLAX45Y45*%\n%MOMM*%\n";
         out += "%ADD10C,0.01000*%\n";
         for (const auto& [width, dcode] : apertures_)
-            append_format(out, "%%ADD%dC,%d.%05d*%%\n", dcode, width / 100000, width % 100000);
+            out += format_string("%%ADD%dC,%d.%05d*%%\n", dcode, width / 100000, width % 100000)
+                       .GetString();
         out += body;
         out += "M02*\n";
         return out;
@@ -95,11 +84,11 @@ private:
     void select(std::string& body, int dcode) {
         if (dcode == current_)
             return;
-        append_format(body, "D%d*\n", dcode);
+        body += format_string("D%d*\n", dcode).GetString();
         current_ = dcode;
     }
     void point(std::string& body, lPOINT p, int code) {
-        append_format(body, "X%dY%dD%02d*\n", p.x, p.y, code);
+        body += format_string("X%dY%dD%02d*\n", p.x, p.y, code).GetString();
     }
 
     void stroke(std::string& body, const PDF_PAINT& paint) {
@@ -179,7 +168,7 @@ CString not_drawn_text(const PDF_PAGE& page) {
             return;
         if (!text.empty())
             text += ", ";
-        append_format(text, "%d %s", count, count == 1 ? one : many);
+        text += format_string("%d %s", count, count == 1 ? one : many).GetString();
     };
     item(page.images, "image", "images");
     item(page.shadings, "shading", "shadings");
@@ -268,13 +257,15 @@ bool import_pdf(const CString& path, int layer) {
         if (!Farrow::PellamTranslatePdf(path.GetString(), gerber.GetString(), page, &page_error,
                                         &page_not_drawn)) {
             remove_temp_file(gerber);
-            append_format(skipped, "%s%d (%s)", skipped.empty() ? "" : ", ", page + 1,
-                          page_error.GetString());
+            skipped += format_string("%s%d (%s)", skipped.empty() ? "" : ", ", page + 1,
+                                     page_error.GetString())
+                           .GetString();
             continue;
         }
         if (!page_not_drawn.IsEmpty())
-            append_format(not_drawn, "%spage %d: %s", not_drawn.empty() ? "" : "; ", page + 1,
-                          page_not_drawn.GetString());
+            not_drawn += format_string("%spage %d: %s", not_drawn.empty() ? "" : "; ", page + 1,
+                                       page_not_drawn.GetString())
+                             .GetString();
         bool ok = false;
         try {
             ok = import_gerber_file(gerber, layer, nullptr, imported_layer_name(path).GetString());
@@ -298,7 +289,7 @@ bool import_pdf(const CString& path, int layer) {
                           "PDF file '%s': these pages could not be translated and were skipped: %s",
                           path.GetString(), skipped.c_str());
     if (!not_drawn.empty())
-        show_warning_text(0, true, "PDF file '%s': not drawn by this program: %s",
-                          path.GetString(), not_drawn.c_str());
+        show_warning_text(0, true, "PDF file '%s': not drawn by this program: %s", path.GetString(),
+                          not_drawn.c_str());
     return true;
 }

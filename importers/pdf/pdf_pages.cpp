@@ -81,8 +81,10 @@ void walk_curveto(fz_context*, void* arg, float x1, float y1, float x2, float y2
         const fz_point p1 = fz_transform_point(fz_make_point(x1, y1), w.ctm);
         const fz_point p2 = fz_transform_point(fz_make_point(x2, y2), w.ctm);
         const fz_point p3 = fz_transform_point(fz_make_point(x3, y3), w.ctm);
-        const double dx = std::max(std::fabs(p0.x - 2 * p1.x + p2.x), std::fabs(p1.x - 2 * p2.x + p3.x));
-        const double dy = std::max(std::fabs(p0.y - 2 * p1.y + p2.y), std::fabs(p1.y - 2 * p2.y + p3.y));
+        const double dx =
+            std::max(std::fabs(p0.x - 2 * p1.x + p2.x), std::fabs(p1.x - 2 * p2.x + p3.x));
+        const double dy =
+            std::max(std::fabs(p0.y - 2 * p1.y + p2.y), std::fabs(p1.y - 2 * p2.y + p3.y));
         const double d = std::hypot(dx, dy);
         int n = int(std::ceil(std::sqrt(0.75 * d / w.tolerance_pt)));
         n = std::clamp(n, 1, 1000);
@@ -146,7 +148,12 @@ void collect_path(fz_context* ctx, COLLECTOR& c, const fz_path* path, PDF_PAINT:
         c.failed = true;
         return;
     }
-    WALK w{&c, &c.page->paints.back(), ctm, {0, 0}, {0, 0}, false,
+    WALK w{&c,
+           &c.page->paints.back(),
+           ctm,
+           {0, 0},
+           {0, 0},
+           false,
            k_pdf_curve_tolerance_mm / k_mm_per_point};
     fz_walk_path(ctx, path, &k_walker, &w);
     PDF_PAINT& paint = c.page->paints.back();
@@ -202,8 +209,8 @@ void dev_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matr
         }
 }
 
-void dev_stroke_text(fz_context*, fz_device* dev, const fz_text*, const fz_stroke_state*,
-                     fz_matrix, fz_colorspace*, const float*, float, fz_color_params) {
+void dev_stroke_text(fz_context*, fz_device* dev, const fz_text*, const fz_stroke_state*, fz_matrix,
+                     fz_colorspace*, const float*, float, fz_color_params) {
     ++reinterpret_cast<COLLECTOR*>(dev)->page->stroked_text;
 }
 
@@ -226,8 +233,10 @@ fz_context* new_context() {
     if (!ctx)
         return nullptr;
     // MuPDF's own warnings and errors go nowhere: the caller reports what failed.
-    fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
-    fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
+    fz_set_warning_callback(
+        ctx, [](void*, const char*) {}, nullptr);
+    fz_set_error_callback(
+        ctx, [](void*, const char*) {}, nullptr);
     fz_try(ctx) {
         fz_register_document_handlers(ctx);
     }

@@ -3,10 +3,10 @@
 // as traces of their width, text as glyph outlines and several pages on one layer; what is not
 // geometry is named; damaged or foreign files are refused with a message naming the file.
 
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/REGION.h"
 #include "database/element_items.h"
-#include "database/DCODE_TABLE.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP.h"
@@ -170,9 +170,8 @@ TEST_F(PdfImport, TextIsFilledAsGlyphOutlines) {
 }
 
 TEST_F(PdfImport, EveryPageComesOntoTheOneLayer) {
-    ASSERT_TRUE(import({k_mm + "0 0 10 10 re f\n", k_mm + "20 0 10 10 re f\n",
-                        k_mm + "40 0 10 10 re f\n"},
-                       3))
+    ASSERT_TRUE(import(
+        {k_mm + "0 0 10 10 re f\n", k_mm + "20 0 10 10 re f\n", k_mm + "40 0 10 10 re f\n"}, 3))
         << g_last_error_text.str();
     EXPECT_EQ(content(3).polygons, 3);
     EXPECT_NEAR(content(3).area, 300, 0.01);
@@ -269,8 +268,8 @@ TEST_F(PdfImport, TheImportCommandReadsItsKind) {
     folder.write("a.pdf", make_pdf({k_mm + "0 0 10 10 re f\n"}));
     folder.write("b.pdf", make_pdf({k_mm + "0 0 5 5 re f\n"}));
     EXPECT_STREQ(import_kind_name(13), "PDF");
-    ASSERT_TRUE(import_files_of_kind(
-        13, {folder.file("a.pdf").c_str(), folder.file("b.pdf").c_str()}, 2))
+    ASSERT_TRUE(
+        import_files_of_kind(13, {folder.file("a.pdf").c_str(), folder.file("b.pdf").c_str()}, 2))
         << g_last_error_text.str();
     EXPECT_NEAR(content(2).area, 100, 0.01);
     EXPECT_NEAR(content(3).area, 25, 0.01);

@@ -47,8 +47,8 @@ TEST_F(GerberFlatMenu, InnerOutlinesBecomeHolesAndStaySoAfterSaving) {
     auto region = [](int x, int y, int side) {
         const std::string x0 = std::to_string(x), y0 = std::to_string(y);
         const std::string x1 = std::to_string(x + side), y1 = std::to_string(y + side);
-        return "G36*\nX" + x0 + "Y" + y0 + "D02*\nX" + x1 + "Y" + y0 + "D01*\nX" + x1 + "Y" +
-               y1 + "D01*\nX" + x0 + "Y" + y1 + "D01*\nX" + x0 + "Y" + y0 + "D01*\nG37*\n";
+        return "G36*\nX" + x0 + "Y" + y0 + "D02*\nX" + x1 + "Y" + y0 + "D01*\nX" + x1 + "Y" + y1 +
+               "D01*\nX" + x0 + "Y" + y1 + "D01*\nX" + x0 + "Y" + y0 + "D01*\nG37*\n";
     };
     const std::string file = folder.file("flat.gbr");
     std::ofstream(file) << "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\n"

@@ -53,7 +53,8 @@ protected:
 TEST_F(PdfImportMenu, AGerbvPdfOfARealLayerComesInAsTheLayer) {
     const std::string gerber = std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/ekf2/l1.grb";
     const std::string pdf = folder.file("l1.pdf");
-    const std::string command = "LC_ALL=C gerbv -x pdf -o '" + pdf + "' '" + gerber + "' > /dev/null 2>&1";
+    const std::string command =
+        "LC_ALL=C gerbv -x pdf -o '" + pdf + "' '" + gerber + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     int dialogs = 0;
@@ -84,8 +85,8 @@ TEST_F(PdfImportMenu, AGerbvPdfOfARealLayerComesInAsTheLayer) {
     const char* lc_all = std::getenv("LC_ALL");
     const std::string saved_lc_all = lc_all ? lc_all : "";
     setenv("LC_ALL", "C", 1);
-    const RENDERED_IMAGE theirs = render_with_gerbv(gerber, folder.file("l1.png"), k_dpi,
-                                                    w / k_dpi, h / k_dpi, gx, gy);
+    const RENDERED_IMAGE theirs =
+        render_with_gerbv(gerber, folder.file("l1.png"), k_dpi, w / k_dpi, h / k_dpi, gx, gy);
     if (lc_all)
         setenv("LC_ALL", saved_lc_all.c_str(), 1);
     else
