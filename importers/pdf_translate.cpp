@@ -13,6 +13,7 @@
 #include "importers/pdf/pdf_pages.h"
 #include "platform/AtomicOutputFile.h"
 #include "polyops/even_odd_region.h"
+#include "polyops/set_operations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,195 @@ int32_t to_units(double mm) {
     return int32_t(std::clamp(v, -2.0e9, 2.0e9));
 }
 
+// Stroke outlines. A stroke is the union of a rectangle along each segment, a piece at each
+// turn for its join style and a piece at each open end for its cap style (PDF's rules); the
+// thinnest line (width 0) counts as the 0.01 mm line it is drawn with.
+constexpr double k_thinnest_line_mm = 0.01;
+
+struct VEC {
+    double x, y;
+    VEC operator+(VEC o) const { return {x + o.x, y + o.y}; }
+    VEC operator-(VEC o) const { return {x - o.x, y - o.y}; }
+    VEC operator*(double k) const { return {x * k, y * k}; }
+};
+
+double dot(VEC a, VEC b) { return a.x * b.x + a.y * b.y; }
+double cross(VEC a, VEC b) { return a.x * b.y - a.y * b.x; }
+VEC left_normal(VEC d) { return {-d.y, d.x}; }
+
+class STROKE_OUTLINE {
+public:
+    explicit STROKE_OUTLINE(const PDF_PAINT& paint)
+        : paint_(paint), h_(std::max(paint.width, k_thinnest_line_mm) / 2) {}
+
+    std::vector<EVEN_ODD_RING> rings() {
+        for (size_t k = 0; k < paint_.paths.size(); ++k)
+            subpath(paint_.paths[k], paint_.closed[k]);
+        return std::move(rings_);
+    }
+
+private:
+    // A ring of points in millimetres, counter-clockwise; rings of no area are left out.
+    void add(std::initializer_list<VEC> points) { add(std::vector<VEC>(points)); }
+    void add(std::vector<VEC> points) {
+        double twice_area = 0;
+        for (size_t i = 0; i < points.size(); ++i)
+            twice_area += cross(points[i], points[(i + 1) % points.size()]);
+        if (std::fabs(twice_area) < 1e-12)
+            return;
+        if (twice_area < 0)
+            std::reverse(points.begin(), points.end());
+        EVEN_ODD_RING ring;
+        ring.reserve(points.size());
+        for (const VEC& p : points)
+            ring.emplace_back(to_units(p.x), to_units(p.y));
+        rings_.push_back(std::move(ring));
+    }
+
+    // A circle of the half width, its chords within the curve tolerance.
+    void disc(VEC c) {
+        const double step = 2 * std::acos(std::max(0.0, 1 - k_pdf_curve_tolerance_mm / h_));
+        const int n = std::clamp(int(std::ceil(2 * M_PI / std::max(step, 1e-3))), 8, 720);
+        std::vector<VEC> points;
+        points.reserve(n);
+        for (int i = 0; i < n; ++i)
+            points.push_back({c.x + h_ * std::cos(2 * M_PI * i / n),
+                              c.y + h_ * std::sin(2 * M_PI * i / n)});
+        add(std::move(points));
+    }
+
+    // The cap at end point p of a line leaving it in direction d (unit, pointing away).
+    void cap(VEC p, VEC d, PDF_PAINT::Cap style) {
+        const VEC n = left_normal(d) * h_;
+        switch (style) {
+        case PDF_PAINT::cap_round:
+            disc(p);
+            break;
+        case PDF_PAINT::cap_square:
+            add({p + n, p + n + d * h_, p - n + d * h_, p - n});
+            break;
+        case PDF_PAINT::cap_triangle:
+            add({p + n, p + d * h_, p - n});
+            break;
+        case PDF_PAINT::cap_butt:
+            break;
+        }
+    }
+
+    // The join at v of a line arriving in direction d1 and leaving in direction d2 (units).
+    void join(VEC v, VEC d1, VEC d2) {
+        const double turn = cross(d1, d2), along = dot(d1, d2);
+        if (std::fabs(turn) < 1e-12 && along > 0)
+            return;
+        if (paint_.join == PDF_PAINT::join_round) {
+            disc(v);
+            return;
+        }
+        // The outer side: right of a left turn, left of a right turn.
+        const double side = turn > 0 ? -1 : 1;
+        const VEC n1 = left_normal(d1) * (side * h_), n2 = left_normal(d2) * (side * h_);
+        // Miter length over width is 1 / sin(half the angle between the lines).
+        if (paint_.join == PDF_PAINT::join_miter && 1 + along > 1e-12 &&
+            std::sqrt(2 / (1 + along)) <= paint_.miter_limit) {
+            add({v, v + n1, v + (n1 + n2) * (1 / (1 + along)), v + n2});
+            return;
+        }
+        add({v, v + n1, v + n2});
+    }
+
+    void subpath(const std::vector<std::pair<double, double>>& path, bool closed) {
+        std::vector<VEC> p;
+        p.reserve(path.size());
+        for (const auto& [x, y] : path)
+            if (p.empty() || std::hypot(x - p.back().x, y - p.back().y) > 1e-9)
+                p.push_back({x, y});
+        if (closed && p.size() > 1 && std::hypot(p[0].x - p.back().x, p[0].y - p.back().y) <= 1e-9)
+            p.pop_back();
+        if (p.empty())
+            return;
+        if (p.size() == 1) {
+            // A dot: round caps draw a disc, square caps a square; butt caps draw nothing.
+            if (!closed && paint_.start_cap == PDF_PAINT::cap_round)
+                disc(p[0]);
+            else if (!closed && paint_.start_cap == PDF_PAINT::cap_square)
+                add({p[0] + VEC{-h_, -h_}, p[0] + VEC{h_, -h_}, p[0] + VEC{h_, h_},
+                     p[0] + VEC{-h_, h_}});
+            return;
+        }
+        const size_t segments = closed ? p.size() : p.size() - 1;
+        std::vector<VEC> dir(segments);
+        for (size_t i = 0; i < segments; ++i) {
+            const VEC d = p[(i + 1) % p.size()] - p[i];
+            dir[i] = d * (1 / std::hypot(d.x, d.y));
+        }
+        for (size_t i = 0; i < segments; ++i) {
+            const VEC a = p[i], b = p[(i + 1) % p.size()], n = left_normal(dir[i]) * h_;
+            add({a - n, b - n, b + n, a + n});
+        }
+        for (size_t i = closed ? 0 : 1; i < p.size() - (closed ? 0 : 1); ++i)
+            join(p[i], dir[(i + segments - 1) % segments], dir[i % segments]);
+        if (!closed) {
+            cap(p[0], dir[0] * -1, paint_.start_cap);
+            cap(p.back(), dir.back(), paint_.end_cap);
+        }
+    }
+
+    const PDF_PAINT& paint_;
+    const double h_;
+    std::vector<EVEN_ODD_RING> rings_;
+};
+
+// Whether round-ended traces of the stroke's width draw exactly what the stroke covers: round
+// caps where a subpath ends, round joins where it turns (or nothing ends or turns), and the
+// thinnest line.
+bool drawn_as_traces(const PDF_PAINT& paint) {
+    if (paint.width <= 0)
+        return true;
+    for (size_t k = 0; k < paint.paths.size(); ++k) {
+        const size_t points = paint.paths[k].size();
+        const bool closed = paint.closed[k];
+        const bool ends = !closed || points == 1;
+        if (ends && (paint.start_cap != PDF_PAINT::cap_round ||
+                     (points > 1 && paint.end_cap != PDF_PAINT::cap_round)))
+            return false;
+        if ((points > 2 || (closed && points > 1)) && paint.join != PDF_PAINT::join_round)
+            return false;
+    }
+    return true;
+}
+
+// The area a paint covers: its fill rule's area, or its stroke's outline.
+lPOLYGROUP* paint_area(const PDF_PAINT& paint) {
+    if (paint.kind == PDF_PAINT::stroke)
+        return nonzero_region(STROKE_OUTLINE(paint).rings());
+    std::vector<EVEN_ODD_RING> rings;
+    for (const auto& path : paint.paths) {
+        EVEN_ODD_RING ring;
+        ring.reserve(path.size());
+        for (const auto& [x, y] : path)
+            ring.emplace_back(to_units(x), to_units(y));
+        rings.push_back(std::move(ring));
+    }
+    return paint.kind == PDF_PAINT::fill_even_odd ? even_odd_region(rings) : nonzero_region(rings);
+}
+
+// The box of a paint's points, widened by half a stroke's width (and its square or miter ends).
+lRECT paint_box(const PDF_PAINT& paint) {
+    lRECT box;
+    for (const auto& path : paint.paths)
+        for (const auto& [x, y] : path)
+            box.include_point(to_units(x), to_units(y));
+    if (paint.kind == PDF_PAINT::stroke && !box.is_inverted()) {
+        // Square caps reach half a width diagonally; a miter join up to its limit.
+        const double h = std::max(paint.width, k_thinnest_line_mm) / 2;
+        double reach = M_SQRT2;
+        if (paint.join == PDF_PAINT::join_miter)
+            reach = std::clamp(paint.miter_limit, reach, 1e6);
+        box.inflate(to_units(std::min(h * reach, 1000.0) + 0.001));
+    }
+    return box;
+}
+
 class PAGE_WRITER {
 public:
     PAGE_WRITER(const PDF_PAGE& page, int number) : page_(page), number_(number) {}
@@ -45,10 +235,18 @@ public:
                 body += paint.clear ? "%LPC*%\n" : "%LPD*%\n";
                 clear = paint.clear;
             }
-            if (paint.kind == PDF_PAINT::stroke)
+            const CLIP_AREA* clip = clip_of(paint);
+            if (clip) {
+                lPOLYGROUP_CHAIN area(paint_area(paint));
+                region(body, lPOLYGROUP_CHAIN(combine_groups(area.head, clip->area.head,
+                                                             SET_INTERSECTION)));
+            } else if (paint.kind != PDF_PAINT::stroke) {
+                region(body, lPOLYGROUP_CHAIN(paint_area(paint)));
+            } else if (drawn_as_traces(paint)) {
                 stroke(body, paint);
-            else
-                fill(body, paint);
+            } else {
+                region(body, lPOLYGROUP_CHAIN(paint_area(paint)));
+            }
         }
         std::string out;
         out += format_string("G04 Page %d of a PDF file*\n", number_ + 1).GetString();
@@ -68,7 +266,13 @@ private:
     void check_range() const {
         const double limit = MAX_VALID_COORD / db_units_per(k_unit_mm);
         auto beyond = [limit](double v) { return !(std::fabs(v) <= limit); };
-        for (const PDF_PAINT& paint : page_.paints) {
+        std::vector<const PDF_PAINT*> all;
+        for (const PDF_PAINT& paint : page_.paints)
+            all.push_back(&paint);
+        for (const PDF_CLIP& clip : page_.clips)
+            all.push_back(&clip.shape);
+        for (const PDF_PAINT* p : all) {
+            const PDF_PAINT& paint = *p;
             bool out = beyond(paint.width);
             for (const auto& path : paint.paths)
                 for (const auto& [x, y] : path)
@@ -112,18 +316,8 @@ private:
         }
     }
 
-    // The area the paint's rule encloses, as outlines with their holes.
-    void fill(std::string& body, const PDF_PAINT& paint) {
-        std::vector<EVEN_ODD_RING> rings;
-        for (const auto& path : paint.paths) {
-            EVEN_ODD_RING ring;
-            ring.reserve(path.size());
-            for (const auto& [x, y] : path)
-                ring.emplace_back(to_units(x), to_units(y));
-            rings.push_back(std::move(ring));
-        }
-        lPOLYGROUP_CHAIN areas(paint.kind == PDF_PAINT::fill_even_odd ? even_odd_region(rings)
-                                                                      : nonzero_region(rings));
+    // An area as outlines with their holes.
+    void region(std::string& body, const lPOLYGROUP_CHAIN& areas) {
         if (areas.is_empty())
             return;
         select(body, 10);
@@ -155,8 +349,68 @@ private:
         point(body, first, 1);
     }
 
+    // The area a clip leaves visible: its own shape within every clip it was set in.
+    struct CLIP_AREA {
+        lPOLYGROUP_CHAIN area;
+        lRECT rectangle; // the area when it is one upright rectangle (else inverted)
+    };
+
+    // The clip area a paint lies under; null when nothing clips it: no clip, only clips not
+    // followed, or one upright rectangle holding all of the paint (a page-sized clip, say).
+    const CLIP_AREA* clip_of(const PDF_PAINT& paint) {
+        const int index = effective_clip(paint.clip);
+        if (index < 0)
+            return nullptr;
+        const CLIP_AREA& clip = areas_.at(size_t(index));
+        if (!clip.rectangle.is_inverted()) {
+            const lRECT box = paint_box(paint);
+            if (box.is_inverted() ||
+                (box.xmin >= clip.rectangle.xmin && box.xmax <= clip.rectangle.xmax &&
+                 box.ymin >= clip.rectangle.ymin && box.ymax <= clip.rectangle.ymax))
+                return nullptr;
+        }
+        return &clip;
+    }
+
+    // The clip whose area stands for clip `index` (a clip not followed stands for its parent),
+    // -1 for none; areas are worked out once, outermost first.
+    int effective_clip(int index) {
+        if (index < 0 || size_t(index) >= page_.clips.size())
+            return -1;
+        if (effective_.empty()) {
+            effective_.assign(page_.clips.size(), -2);
+            areas_.resize(page_.clips.size());
+        }
+        std::vector<int> open;
+        for (int i = index; i >= 0 && effective_[size_t(i)] == -2; i = page_.clips[size_t(i)].parent) {
+            // A parent set earlier has a smaller index; anything else is not a nesting.
+            if (page_.clips[size_t(i)].parent >= i)
+                throw std::runtime_error("the clip paths are not nested");
+            open.push_back(i);
+        }
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            const PDF_CLIP& clip = page_.clips[size_t(*it)];
+            const int outer = clip.parent < 0 ? -1 : effective_[size_t(clip.parent)];
+            if (!clip.followed) {
+                effective_[size_t(*it)] = outer;
+                continue;
+            }
+            CLIP_AREA& area = areas_[size_t(*it)];
+            area.area = lPOLYGROUP_CHAIN(paint_area(clip.shape));
+            if (outer >= 0)
+                area.area = lPOLYGROUP_CHAIN(combine_groups(
+                    area.area.head, areas_[size_t(outer)].area.head, SET_INTERSECTION));
+            if (area.area.head && !area.area.head->next && area.area.head->is_axis_rectangle())
+                area.rectangle = area.area.head->outline()->box;
+            effective_[size_t(*it)] = *it;
+        }
+        return effective_[size_t(index)];
+    }
+
     const PDF_PAGE& page_;
     const int number_;
+    std::vector<int> effective_; // per clip: the clip standing for it, -1 none, -2 not yet known
+    std::vector<CLIP_AREA> areas_;
     std::map<int32_t, int> apertures_; // width in units -> D code
     int current_ = 0;
 };
@@ -174,6 +428,8 @@ CString not_drawn_text(const PDF_PAGE& page) {
     item(page.shadings, "shading", "shadings");
     item(page.glyphs_without_outline, "glyph without an outline", "glyphs without outlines");
     item(page.stroked_text, "stroked text", "stroked texts");
+    item(page.clips_not_followed, "clip by stroked text, an image or a soft mask (not applied)",
+         "clips by stroked text, images or soft masks (not applied)");
     int dashed = 0;
     for (const PDF_PAINT& paint : page.paints)
         dashed += paint.dashed;

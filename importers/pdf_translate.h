@@ -4,10 +4,13 @@
 // importers/pdf/pdf_pages) becomes an extended Gerber file in millimetres at true size, the
 // page's lower left corner at the origin: fills are regions of the area their fill rule
 // (non-zero or even-odd) encloses, taken apart by the Boolean engine, holes joined by cut-ins;
-// strokes are draws of round apertures of the stroke width (round ends and corners whatever the
-// page asks); text is filled as the outlines of its glyphs; what is painted in white is clear
-// polarity, everything else dark. Images, shadings, bitmap-font glyphs and stroked text are not
-// drawn, and dashed lines are drawn solid: they are counted for the import's notice.
+// strokes with round caps and joins are draws of round apertures of the stroke width, other
+// strokes regions of their outline (butt, square and triangle caps, miter joins within the miter
+// limit, bevel joins); text is filled as the outlines of its glyphs; what is painted in white is
+// clear polarity, everything else dark. Clip paths (fill areas, stroke outlines, text) cut what is
+// painted under them into regions. Images, shadings, bitmap-font glyphs, stroked text and clips
+// by stroked text, image masks or soft masks are not drawn (the clips not applied), and dashed
+// lines are drawn solid: they are counted for the import's notice.
 // The Boolean engine keeps process-wide state: user-interface thread only.
 
 #include "platform/CString.h"

@@ -16,12 +16,24 @@ namespace {
 
 constexpr double k_mm_per_point = 25.4 / 72.0;
 
+// The clips in force, innermost last (indices into PDF_PAGE::clips), and the depth of soft-mask
+// definitions being run (what they paint is the mask, not the page).
+struct CLIP_STATE {
+    std::vector<int> stack;
+    int mask_depth = 0;
+};
+
 struct COLLECTOR {
     fz_device base; // must stay first: MuPDF hands the device pointer back
     PDF_PAGE* page;
+    CLIP_STATE* clips; // owned by the caller (the device's memory holds plain data only)
     fz_rect bounds;
     bool failed;
 };
+
+int current_clip(const COLLECTOR& c) {
+    return c.clips->stack.empty() ? -1 : c.clips->stack.back();
+}
 
 // Point of page space (points, y down from the page's top) in millimetres, y up.
 std::pair<double, double> to_mm(const COLLECTOR& c, fz_point p) {
@@ -133,55 +145,131 @@ bool is_white(fz_context* ctx, fz_colorspace* cs, const float* color) {
     return true;
 }
 
-void collect_path(fz_context* ctx, COLLECTOR& c, const fz_path* path, PDF_PAINT::Kind kind,
-                  fz_matrix ctm, bool clear, double width, bool dashed) {
-    if (c.failed)
+// The path's subpaths added to `paint`.
+void walk_into(fz_context* ctx, COLLECTOR& c, const fz_path* path, fz_matrix ctm,
+               PDF_PAINT& paint) {
+    WALK w{&c, &paint, ctm, {0, 0}, {0, 0}, false, k_pdf_curve_tolerance_mm / k_mm_per_point};
+    fz_walk_path(ctx, path, &k_walker, &w);
+}
+
+PDF_PAINT::Cap cap_of(fz_linecap cap) {
+    switch (cap) {
+    case FZ_LINECAP_BUTT:
+        return PDF_PAINT::cap_butt;
+    case FZ_LINECAP_SQUARE:
+        return PDF_PAINT::cap_square;
+    case FZ_LINECAP_TRIANGLE:
+        return PDF_PAINT::cap_triangle;
+    default:
+        return PDF_PAINT::cap_round;
+    }
+}
+
+// A paint's stroke style from MuPDF's stroke state under the matrix.
+void set_stroke(PDF_PAINT& paint, const fz_stroke_state* stroke, fz_matrix ctm) {
+    paint.kind = PDF_PAINT::stroke;
+    if (!stroke)
         return;
+    const double scale = std::sqrt(std::fabs(double(ctm.a) * ctm.d - double(ctm.b) * ctm.c));
+    paint.width = stroke->linewidth * scale * k_mm_per_point;
+    paint.dashed = stroke->dash_len > 0;
+    paint.start_cap = cap_of(stroke->start_cap);
+    paint.end_cap = cap_of(stroke->end_cap);
+    paint.join = stroke->linejoin == FZ_LINEJOIN_ROUND   ? PDF_PAINT::join_round
+                 : stroke->linejoin == FZ_LINEJOIN_BEVEL ? PDF_PAINT::join_bevel
+                                                         : PDF_PAINT::join_miter;
+    paint.miter_limit = stroke->miterlimit;
+}
+
+// A new paint of the page, under the clip in force; null when nothing is collected (inside a
+// soft mask's definition, or after a failure).
+PDF_PAINT* new_paint(COLLECTOR& c) {
+    if (c.failed || c.clips->mask_depth > 0)
+        return nullptr;
     try {
         c.page->paints.emplace_back();
-        PDF_PAINT& paint = c.page->paints.back();
-        paint.kind = kind;
-        paint.clear = clear;
-        paint.width = width;
-        paint.dashed = dashed;
+        c.page->paints.back().clip = current_clip(c);
+        return &c.page->paints.back();
     } catch (...) {
         c.failed = true;
-        return;
+        return nullptr;
     }
-    WALK w{&c,
-           &c.page->paints.back(),
-           ctm,
-           {0, 0},
-           {0, 0},
-           false,
-           k_pdf_curve_tolerance_mm / k_mm_per_point};
-    fz_walk_path(ctx, path, &k_walker, &w);
-    PDF_PAINT& paint = c.page->paints.back();
-    if (paint.paths.empty())
+}
+
+// Drops the page's last paint when it holds no path.
+void drop_if_empty(COLLECTOR& c) {
+    if (!c.page->paints.empty() && c.page->paints.back().paths.empty())
         c.page->paints.pop_back();
+}
+
+// A new clip within the one in force, made current; null when nothing can be collected (the
+// clip is still pushed, as an empty one, so that its pop matches).
+PDF_CLIP* push_clip(COLLECTOR& c, bool followed) {
+    try {
+        c.clips->stack.reserve(c.clips->stack.size() + 1);
+        c.page->clips.emplace_back();
+        PDF_CLIP& clip = c.page->clips.back();
+        clip.parent = current_clip(c);
+        clip.followed = followed;
+        if (!followed)
+            ++c.page->clips_not_followed;
+        c.clips->stack.push_back(int(c.page->clips.size()) - 1);
+        return &clip;
+    } catch (...) {
+        c.failed = true;
+        return nullptr;
+    }
+}
+
+void collect_path(fz_context* ctx, COLLECTOR& c, const fz_path* path, PDF_PAINT::Kind kind,
+                  fz_matrix ctm, bool clear) {
+    PDF_PAINT* paint = new_paint(c);
+    if (!paint)
+        return;
+    paint->kind = kind;
+    paint->clear = clear;
+    walk_into(ctx, c, path, ctm, *paint);
+    drop_if_empty(c);
 }
 
 void dev_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd,
                    fz_matrix ctm, fz_colorspace* cs, const float* color, float, fz_color_params) {
     COLLECTOR& c = *reinterpret_cast<COLLECTOR*>(dev);
     collect_path(ctx, c, path, even_odd ? PDF_PAINT::fill_even_odd : PDF_PAINT::fill_nonzero, ctm,
-                 is_white(ctx, cs, color), 0, false);
+                 is_white(ctx, cs, color));
 }
 
 void dev_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
                      const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* cs,
                      const float* color, float, fz_color_params) {
     COLLECTOR& c = *reinterpret_cast<COLLECTOR*>(dev);
-    const double scale = std::sqrt(std::fabs(double(ctm.a) * ctm.d - double(ctm.b) * ctm.c));
-    const double width = stroke ? stroke->linewidth * scale * k_mm_per_point : 0;
-    collect_path(ctx, c, path, PDF_PAINT::stroke, ctm, is_white(ctx, cs, color), width,
-                 stroke && stroke->dash_len > 0);
+    PDF_PAINT* paint = new_paint(c);
+    if (!paint)
+        return;
+    set_stroke(*paint, stroke, ctm);
+    paint->clear = is_white(ctx, cs, color);
+    walk_into(ctx, c, path, ctm, *paint);
+    drop_if_empty(c);
 }
 
-void dev_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
-                   fz_colorspace* cs, const float* color, float, fz_color_params) {
-    COLLECTOR& c = *reinterpret_cast<COLLECTOR*>(dev);
-    const bool clear = is_white(ctx, cs, color);
+// A glyph's outline in page space; null when the font has none for it (fz_try holds only plain
+// locals here).
+fz_path* glyph_outline(fz_context* ctx, fz_font* font, int gid, fz_matrix trm) {
+    fz_path* outline = nullptr;
+    fz_var(outline);
+    fz_try(ctx) {
+        outline = fz_outline_glyph(ctx, font, gid, trm);
+    }
+    fz_catch(ctx) {
+        outline = nullptr;
+    }
+    return outline;
+}
+
+// The outlines of the text's glyphs: each glyph a paint of its own (`clip` null), or all of them
+// into the clip's shape.
+void collect_text(fz_context* ctx, COLLECTOR& c, const fz_text* text, fz_matrix ctm, bool clear,
+                  PDF_CLIP* clip) {
     for (const fz_text_span* span = text->head; span && !c.failed; span = span->next)
         for (int i = 0; i < span->len && !c.failed; ++i) {
             const fz_text_item& item = span->items[i];
@@ -191,40 +279,105 @@ void dev_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matr
             tm.e = item.x;
             tm.f = item.y;
             const fz_matrix trm = fz_concat(tm, ctm);
-            fz_path* outline = nullptr;
-            fz_var(outline);
-            fz_try(ctx) {
-                outline = fz_outline_glyph(ctx, span->font, item.gid, trm);
-            }
-            fz_catch(ctx) {
-                outline = nullptr;
-            }
+            fz_path* outline = glyph_outline(ctx, span->font, item.gid, trm);
             if (!outline) {
                 ++c.page->glyphs_without_outline;
                 continue;
             }
             // The outline is in page space already.
-            collect_path(ctx, c, outline, PDF_PAINT::fill_nonzero, fz_identity, clear, 0, false);
+            if (clip)
+                walk_into(ctx, c, outline, fz_identity, clip->shape);
+            else
+                collect_path(ctx, c, outline, PDF_PAINT::fill_nonzero, fz_identity, clear);
             fz_drop_path(ctx, outline);
         }
 }
 
+void dev_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                   fz_colorspace* cs, const float* color, float, fz_color_params) {
+    COLLECTOR& c = *reinterpret_cast<COLLECTOR*>(dev);
+    if (c.clips->mask_depth == 0)
+        collect_text(ctx, c, text, ctm, is_white(ctx, cs, color), nullptr);
+}
+
+void dev_clip_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd,
+                   fz_matrix ctm, fz_rect) {
+    COLLECTOR& c = *reinterpret_cast<COLLECTOR*>(dev);
+    if (PDF_CLIP* clip = push_clip(c, true)) {
+        clip->shape.kind = even_odd ? PDF_PAINT::fill_even_odd : PDF_PAINT::fill_nonzero;
+        walk_into(ctx, c, path, ctm, clip->shape);
+    }
+}
+
+void dev_clip_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
+                          const fz_stroke_state* stroke, fz_matrix ctm, fz_rect) {
+    COLLECTOR& c = *reinterpret_cast<COLLECTOR*>(dev);
+    if (PDF_CLIP* clip = push_clip(c, true)) {
+        set_stroke(clip->shape, stroke, ctm);
+        walk_into(ctx, c, path, ctm, clip->shape);
+    }
+}
+
+void dev_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect) {
+    COLLECTOR& c = *reinterpret_cast<COLLECTOR*>(dev);
+    if (PDF_CLIP* clip = push_clip(c, true)) {
+        clip->shape.kind = PDF_PAINT::fill_nonzero;
+        collect_text(ctx, c, text, ctm, false, clip);
+    }
+}
+
+void dev_clip_stroke_text(fz_context*, fz_device* dev, const fz_text*, const fz_stroke_state*,
+                          fz_matrix, fz_rect) {
+    push_clip(*reinterpret_cast<COLLECTOR*>(dev), false);
+}
+
+void dev_clip_image_mask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_rect) {
+    push_clip(*reinterpret_cast<COLLECTOR*>(dev), false);
+}
+
+void dev_pop_clip(fz_context*, fz_device* dev) {
+    COLLECTOR& c = *reinterpret_cast<COLLECTOR*>(dev);
+    if (!c.clips->stack.empty())
+        c.clips->stack.pop_back();
+}
+
+// A soft mask: its definition (between begin and end) paints the mask, not the page; the mask
+// then clips like a clip path until its pop, which this reader does not follow.
+void dev_begin_mask(fz_context*, fz_device* dev, fz_rect, int, fz_colorspace*, const float*,
+                    fz_color_params) {
+    ++reinterpret_cast<COLLECTOR*>(dev)->clips->mask_depth;
+}
+
+void dev_end_mask(fz_context*, fz_device* dev) {
+    COLLECTOR& c = *reinterpret_cast<COLLECTOR*>(dev);
+    if (c.clips->mask_depth > 0)
+        --c.clips->mask_depth;
+    push_clip(c, false);
+}
+
+// Counts what the page paints that is not geometry (not what a soft mask's definition paints).
+void count(fz_device* dev, int PDF_PAGE::*what) {
+    const COLLECTOR& c = *reinterpret_cast<COLLECTOR*>(dev);
+    if (c.clips->mask_depth == 0)
+        ++(c.page->*what);
+}
+
 void dev_stroke_text(fz_context*, fz_device* dev, const fz_text*, const fz_stroke_state*, fz_matrix,
                      fz_colorspace*, const float*, float, fz_color_params) {
-    ++reinterpret_cast<COLLECTOR*>(dev)->page->stroked_text;
+    count(dev, &PDF_PAGE::stroked_text);
 }
 
 void dev_fill_shade(fz_context*, fz_device* dev, fz_shade*, fz_matrix, float, fz_color_params) {
-    ++reinterpret_cast<COLLECTOR*>(dev)->page->shadings;
+    count(dev, &PDF_PAGE::shadings);
 }
 
 void dev_fill_image(fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params) {
-    ++reinterpret_cast<COLLECTOR*>(dev)->page->images;
+    count(dev, &PDF_PAGE::images);
 }
 
 void dev_fill_image_mask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*,
                          const float*, float, fz_color_params) {
-    ++reinterpret_cast<COLLECTOR*>(dev)->page->images;
+    count(dev, &PDF_PAGE::images);
 }
 
 // One context per call; null when MuPDF cannot make one.
@@ -338,7 +491,9 @@ bool quillon_pdf_read_page(const char* path, int page, PDF_PAGE* out, std::strin
             *error = "out of memory";
         return false;
     }
+    CLIP_STATE clips;
     collector->page = out;
+    collector->clips = &clips;
     collector->failed = false;
     collector->base.fill_path = dev_fill_path;
     collector->base.stroke_path = dev_stroke_path;
@@ -347,6 +502,14 @@ bool quillon_pdf_read_page(const char* path, int page, PDF_PAGE* out, std::strin
     collector->base.fill_shade = dev_fill_shade;
     collector->base.fill_image = dev_fill_image;
     collector->base.fill_image_mask = dev_fill_image_mask;
+    collector->base.clip_path = dev_clip_path;
+    collector->base.clip_stroke_path = dev_clip_stroke_path;
+    collector->base.clip_text = dev_clip_text;
+    collector->base.clip_stroke_text = dev_clip_stroke_text;
+    collector->base.clip_image_mask = dev_clip_image_mask;
+    collector->base.pop_clip = dev_pop_clip;
+    collector->base.begin_mask = dev_begin_mask;
+    collector->base.end_mask = dev_end_mask;
     char message[256] = "";
     bool ok = run_page(ctx, path, page, collector, message, sizeof message);
     if (ok) {

@@ -142,8 +142,9 @@ TEST_F(PdfImport, FillsEncloseWhatTheirRuleSays) {
 }
 
 TEST_F(PdfImport, StrokesAreTracesOfTheirWidth) {
-    // Two lines 0.5 mm wide, a closed triangle 0.2 mm wide (three sides), under a scaled matrix.
-    ASSERT_TRUE(import({k_mm + "0.5 w 0 0 m 10 0 l 10 10 l S\n"
+    // Two lines 0.5 mm wide, a closed triangle 0.2 mm wide (three sides), under a scaled matrix;
+    // round caps and joins, which round traces draw exactly.
+    ASSERT_TRUE(import({k_mm + "1 J 1 j 0.5 w 0 0 m 10 0 l 10 10 l S\n"
                                "2 0 0 2 0 0 cm 0.1 w 10 10 m 15 10 l 15 15 l h S\n"}))
         << g_last_error_text.str();
     const CONTENT got = content(1);
@@ -157,6 +158,125 @@ TEST_F(PdfImport, StrokesAreTracesOfTheirWidth) {
     ASSERT_GE(widths.size(), 2u);
     EXPECT_NEAR(widths[widths.size() - 2], 0.2, 1e-4);
     EXPECT_NEAR(widths.back(), 0.5, 1e-4);
+}
+
+struct STROKE_CASE {
+    const char* name;
+    std::string content;
+    int traces, polygons;
+    double area;
+};
+
+// A line 1 mm wide from (0, 0) to (10, 0) and up to (10, 10), and the closed 10 mm square, with
+// each cap and join style: the area is what the PDF's rules cover (a miter join adds the outer
+// corner's square quarter, a bevel half of it, a round join a quarter disc; square caps add half
+// a width at each end, round caps half discs).
+TEST_F(PdfImport, StrokesEndAndTurnAsTheirStylesSay) {
+    const std::string ell = "1 w 0 0 m 10 0 l 10 10 l S\n";
+    const std::string square = "1 w 0 0 m 10 0 l 10 10 l 0 10 l h S\n";
+    const double quarter_disc = M_PI / 16;
+    const STROKE_CASE cases[] = {
+        {"butt, miter (the defaults)", ell, 0, 1, 20},
+        {"butt, bevel", "2 j " + ell, 0, 1, 19.875},
+        {"butt, round join", "1 j " + ell, 0, 1, 19.75 + quarter_disc},
+        {"square caps", "2 J " + ell, 0, 1, 21},
+        {"round caps and join: traces", "1 J 1 j " + ell, 2, 0, 19.75 + 5 * quarter_disc},
+        {"round caps, miter join", "1 J " + ell, 0, 1, 20 + 4 * quarter_disc},
+        // At a right angle the miter is 1.41 widths long: a limit of 1 bevels it.
+        {"miter over its limit", "1 M " + ell, 0, 1, 19.875},
+        {"closed, miter", square, 0, 1, 40},
+        {"closed, bevel", "2 j " + square, 0, 1, 39.5},
+        // A closed path has no ends: with round joins its sides are round-ended traces.
+        {"closed, round", "1 j " + square, 4, 0, 39 + 4 * quarter_disc},
+        // A point: round caps draw a disc, square caps a square.
+        {"dot, round", "1 J 1 w 5 5 m 5 5 l S\n", 0, 0, 4 * quarter_disc},
+        {"dot, square", "2 J 1 w 5 5 m 5 5 l S\n", 0, 1, 1},
+    };
+    for (const STROKE_CASE& c : cases) {
+        clear_database(true, true);
+        ASSERT_TRUE(import({k_mm + c.content})) << c.name << ": " << g_last_error_text.str();
+        const CONTENT got = content(1);
+        if (c.traces > 0 || c.polygons > 0) {
+            EXPECT_EQ(got.traces, c.traces) << c.name;
+            EXPECT_EQ(got.polygons, c.polygons) << c.name;
+        }
+        EXPECT_NEAR(got.area, c.area, 0.005) << c.name;
+    }
+}
+
+// Clip paths: what is painted shows only inside the clip and every clip it was set in, until the
+// graphics state that set it is restored.
+TEST_F(PdfImport, ClipPathsCutWhatIsPaintedUnderThem) {
+    const FILL_CASE cases[] = {
+        {"rectangle", "0 0 5 5 re W n 0 0 10 10 re f\n", 1, 25},
+        {"even-odd clip", "0 0 10 10 re 2 2 5 5 re W* n 0 0 10 10 re f\n", 1, 75},
+        {"nested", "0 0 6 10 re W n 0 4 10 6 re W n 0 0 10 10 re f\n", 1, 36},
+        {"restored by Q", "q 0 0 5 10 re W n 0 0 10 10 re f Q 0 20 10 10 re f\n", 2, 150},
+        {"stroke under a clip", "0 0 5 5 re W n 1 w 1 J 1 j 0 2 m 10 2 l S\n", 1, 5},
+        {"clip off the paint", "20 20 5 5 re W n 0 0 10 10 re f\n", 0, 0},
+    };
+    for (const FILL_CASE& c : cases) {
+        clear_database(true, true);
+        const bool ok = import({k_mm + c.content});
+        if (c.polygons == 0) {
+            EXPECT_FALSE(layer_has_data(1)) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(ok) << c.name << ": " << g_last_error_text.str();
+        const CONTENT got = content(1);
+        EXPECT_EQ(got.polygons, c.polygons) << c.name;
+        EXPECT_EQ(got.traces, 0) << c.name;
+        EXPECT_NEAR(got.area, c.area, 0.01) << c.name;
+    }
+    // A clip holding all of a round-ended line leaves it a trace.
+    clear_database(true, true);
+    ASSERT_TRUE(import({k_mm + "0 0 100 100 re W n 1 w 1 J 1 j 1 2 m 10 2 l S\n"}));
+    EXPECT_EQ(content(1).traces, 1);
+    EXPECT_EQ(content(1).polygons, 0);
+}
+
+TEST_F(PdfImport, TextClipsLikeItsGlyphsAndStrokedTextClipsAreNamed) {
+    ASSERT_TRUE(import({"BT /F1 20 Tf 10 10 Td (HI) Tj ET\n"}));
+    const double text_area = content(1).area;
+    // Render mode 7: the text only sets the clip; the page-wide fill then shows the letters.
+    clear_database(true, true);
+    ASSERT_TRUE(import({"BT /F1 20 Tf 7 Tr 10 10 Td (HI) Tj ET 0 0 200 200 re f\n"}))
+        << g_last_error_text.str();
+    EXPECT_NEAR(content(1).area, text_area, 0.01);
+    // Render mode 5 strokes the text (not drawn, named) and clips by the glyphs' areas.
+    clear_database(true, true);
+    ASSERT_TRUE(import({"BT /F1 20 Tf 5 Tr 10 10 Td (HI) Tj ET 0 0 50 50 re f\n"}))
+        << g_last_error_text.str();
+    EXPECT_NEAR(content(1).area, text_area, 0.01);
+    const std::vector<std::string> boxes = box_texts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("page 1: 1 stroked text"), std::string::npos) << boxes.back();
+}
+
+// A clip this reader does not follow (a soft mask, say) clips nothing and is named; a followed
+// clip within it still clips.
+TEST(PdfPageGerber, ClipsNotFollowedClipNothingAndAreNamed) {
+    PDF_PAGE page;
+    auto square = [](double x0, double y0, double side) {
+        PDF_PAINT paint;
+        paint.paths.push_back({{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}});
+        paint.closed.push_back(true);
+        return paint;
+    };
+    page.clips.push_back({square(0, 0, 1), -1, false});
+    page.clips.push_back({square(0, 0, 5), 0, true});
+    page.paints.push_back(square(0, 0, 10));
+    page.paints.back().clip = 0;
+    page.paints.push_back(square(20, 0, 10));
+    page.paints.back().clip = 1;
+    page.clips_not_followed = 1;
+    CString not_drawn;
+    const std::string gerber = Farrow::pdf_page_gerber(page, 0, &not_drawn);
+    EXPECT_STREQ(not_drawn.GetString(),
+                 "1 clip by stroked text, an image or a soft mask (not applied)");
+    // The first square whole; the second clipped away (the clip lies beside it).
+    EXPECT_NE(gerber.find("X1000000Y1000000D01"), std::string::npos) << gerber;
+    EXPECT_EQ(gerber.find("X2000000Y0D02"), std::string::npos) << gerber;
 }
 
 TEST_F(PdfImport, TextIsFilledAsGlyphOutlines) {
@@ -181,7 +301,7 @@ TEST_F(PdfImport, EveryPageComesOntoTheOneLayer) {
 TEST_F(PdfImport, WhatIsNotGeometryIsNamed) {
     // A one-pixel inline image beside a square, and a dashed line.
     ASSERT_TRUE(import({k_mm + "0 0 10 10 re f q 5 0 0 5 20 20 cm BI /W 1 /H 1 /CS /G /BPC 8 ID "
-                               "\x80 EI Q [1 1] 0 d 0 20 m 10 20 l S\n"}))
+                               "\x80 EI Q [1 1] 0 d 1 J 0 20 m 10 20 l S\n"}))
         << g_last_error_text.str();
     EXPECT_EQ(content(1).traces, 1);
     const std::vector<std::string> boxes = box_texts();
