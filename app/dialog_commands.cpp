@@ -9,7 +9,9 @@
 #include "app/dialogs/picker_dialogs.h"
 #include "app/modal_dialogs.h"
 #include "database/VIEW_WINDOW.h"
+#include "database/db_units.h"
 #include "database/undo_recording.h"
+#include "editing/edit_tracker_tools.h"
 #include "editing/pad_layer_tools.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -71,6 +73,11 @@ void register_dialog_commands(CommandRouter& router, QWidget* frame) {
     router.add(CommandRouter::Frame, k_cmd_units, [frame] { run_units_command(frame); });
     router.add(CommandRouter::Frame, k_cmd_set_level, [frame] { run_set_level_command(frame); });
     g_undo_limit_exceeded_dialog = undo_limit_exceeded_dialog;
+    // Insert > Chamfer of Radius asks its radius when it starts.
+    g_chamfer_radius_prompt = [](int32_t& radius) {
+        CDialogCoord dialog("Radius", &radius, &is_positive_size);
+        return run_modal(dialog) == QDialog::Accepted;
+    };
 }
 
 void unregister_dialog_commands() {

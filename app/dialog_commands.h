@@ -1,8 +1,9 @@
 #pragma once
 // The shell's commands that run the shared dialogs: Setup > Preferences > Max Undo Memory (the
 // undo memory dialog), Setup > Units (units and resolution), View > Zoom > Set Level (the zoom
-// typed in the number prompt), and the undo stack's prompt when
-// one operation alone exceeds the limit (filled while the main frame lives).
+// typed in the number prompt), the undo stack's prompt when
+// one operation alone exceeds the limit (filled while the main frame lives), and the "Radius"
+// prompt of Insert > Chamfer of Radius.
 // User-interface thread only.
 
 class CommandRouter;

@@ -10,6 +10,7 @@
 #include "database/db_services.h"
 #include "database/element_items.h"
 #include "database/layer_sets.h"
+#include "editing/selection_drag.h"
 #include "editing/selection_edits.h"
 #include "editing/selection_rotation.h"
 #include "editing/ui/CAroundCursorDlg.h"
@@ -142,11 +143,15 @@ bool offset_click(TOOL_STATE& active) {
 }
 
 void move_or_copy_click(TOOL_STATE& active) {
-    if (!offset_click(active))
+    if (!offset_click(active)) {
+        // The selection's outline follows the cursor from the mark.
+        start_selection_drag(nullptr, true);
         return;
+    }
     const bool move = active.command == 32831;
     run_guarded([&] { move_or_copy_selection(move ? k_move_by_offset : k_copy_by_offset, 1); });
     mark_at_crosshair();
+    start_selection_drag(nullptr, true);
     active.step = 1;
 }
 
@@ -208,6 +213,10 @@ void move_chosen_layers_start(TOOL_STATE&) {
 
 void move_layers_end(uint32_t) {
     g_tool_layers.reset();
+}
+
+void move_or_copy_end(uint32_t) {
+    set_dragged_outline(nullptr, lPOINT(0, 0));
 }
 
 void absolute_origin_click(TOOL_STATE&) {
@@ -280,8 +289,10 @@ void match_points_click(TOOL_STATE& active) {
 } // namespace
 
 void install_selection_edit_tools() {
-    for (uint32_t c : {32831u, 32862u})
+    for (uint32_t c : {32831u, 32862u}) {
         register_tool_click(c, move_or_copy_click);
+        register_tool_end(c, move_or_copy_end);
+    }
     for (uint32_t c : {32840u, 33182u, 33331u})
         register_tool_click(c, move_layers_click);
     register_tool_start(33182, move_chosen_layers_start);

@@ -7,6 +7,7 @@
 #include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "database/element_items.h"
+#include "editing/distance_tool.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "layers_dcodes/layer_data_ops.h"
@@ -65,6 +66,9 @@ void register_view_table_rows(CommandRouter& router, std::function<QWidget*()> p
             [id](CCmdUI& ui) {
                 ui.SetRadio(g_coordinate_display.polar == (id == k_cmd_coordinates_polar));
             });
+    router.add(
+        CommandRouter::Document, k_cmd_distance_from_edge, [] { toggle_distance_from_edge(); },
+        [](CCmdUI& ui) { ui.SetCheck(g_distance_from_edge ? 1 : 0); });
     router.add(
         CommandRouter::Document, k_cmd_arc_chamfer_mode,
         [] { g_zoom_insert_options ^= k_arc_chamfer_mode; },

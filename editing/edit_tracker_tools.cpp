@@ -12,6 +12,7 @@
 #include "database/selection_moves.h"
 #include "database/selection_stretch.h"
 #include "database/undo_recording.h"
+#include "editing/distance_tool.h"
 #include "editing/edit_scaffolding.h"
 #include "editing/selection_edits.h"
 #include "foundation/BUSY_GUARD.h"
@@ -45,6 +46,12 @@
 #include <optional>
 
 namespace {
+
+// The radius of Chamfer of Radius: the setting, 100000 while it holds none.
+int32_t stored_chamfer_radius() {
+    const int32_t r = g_app_settings.get(settings_field::chamfer_radius);
+    return r > 0 ? r : 100000;
+}
 
 constexpr double k_pi = 3.14159265358979323846;
 
@@ -686,8 +693,7 @@ void apply_chamfer(EDIT_TRACKER& t, bool remove, lPOINT p) {
         }
         added.push_back(rail_value(ch.element[0], ch.far_end[0], s->p1));
         added.push_back(rail_value(ch.element[1], ch.far_end[1], s->p2));
-        const ELEMENT_VALUE& like =
-            ch.element[2].kind != KIND_NONE ? ch.element[2] : ch.element[0];
+        const ELEMENT_VALUE& like = ch.element[2].kind != KIND_NONE ? ch.element[2] : ch.element[0];
         added.push_back(trace_value(like, s->p1, s->p2));
     }
     t.end(true);
@@ -747,7 +753,8 @@ bool pick_trace_edit(EDIT_TRACKER& t, int mode) {
     CHAMFER_EDIT ch;
     ch.grab = c;
     ch.is_arc = picked.kind == KIND_ARC;
-    picked.end = distance(c, end_point_of(picked, 0)) <= distance(c, end_point_of(picked, 1)) ? 0 : 1;
+    picked.end =
+        distance(c, end_point_of(picked, 0)) <= distance(c, end_point_of(picked, 1)) ? 0 : 1;
     ch.element[2] = picked;
     if ((mode == 32 || mode == 33) && picked.kind == KIND_TRACE)
         neighbour_at(picked, end_point_of(picked, picked.end), nullptr, ch.element[0]);
@@ -796,7 +803,8 @@ void begin_edit(int mode) {
     if (mode == 7 || mode == 8 || mode == 20 || mode == 21) {
         ELEMENT_VALUE picked;
         if (!pick_trace_at(view_cursor(), mode != 20 && mode != 21, picked) ||
-            (picked.kind != KIND_TRACE && (picked.kind != KIND_ARC || (mode != 20 && mode != 21)))) {
+            (picked.kind != KIND_TRACE &&
+             (picked.kind != KIND_ARC || (mode != 20 && mode != 21)))) {
             report_error(76, "");
             return;
         }
@@ -913,9 +921,9 @@ void finish_stretch(EDIT_TRACKER& t) {
 
 void finish_elbow(EDIT_TRACKER& t) {
     const lPOINT c = t.current;
-    std::vector<lPOINT> path =
-        t.mode == 7 ? std::vector<lPOINT>{t.stored.seg.p1, c, t.stored.seg.p2}
-                    : ninety_degree_elbow_path(t.edited.seg.p1, t.edited.seg.p2, c);
+    std::vector<lPOINT> path = t.mode == 7
+                                   ? std::vector<lPOINT>{t.stored.seg.p1, c, t.stored.seg.p2}
+                                   : ninety_degree_elbow_path(t.edited.seg.p1, t.edited.seg.p2, c);
     std::vector<ELEMENT_VALUE> added;
     for (size_t i = 1; i < path.size(); ++i)
         if (path[i - 1] != path[i])
@@ -1048,7 +1056,8 @@ void click_in_cycle(int tool_mode) {
         if (mode == 40) {
             t.end(false);
             t.draw(true);
-            const ROTATED_RECT box = ROTATED_RECT::from_three_points(corners[0], corners[1], corners[2]);
+            const ROTATED_RECT box =
+                ROTATED_RECT::from_three_points(corners[0], corners[1], corners[2]);
             if (!g_check_point_box) {
                 show_error("The check point tool is not built in this program yet");
                 cancel_tool_if(34109);
@@ -1070,8 +1079,8 @@ void click_in_cycle(int tool_mode) {
     }
     case 12: {
         lPOLYGROUP_CHAIN chain;
-        chain.assign_polygon(
-            lPOLY::from_circle(t.cycle_start.x, t.cycle_start.y, distance(t.cycle_start, t.current)));
+        chain.assign_polygon(lPOLY::from_circle(t.cycle_start.x, t.cycle_start.y,
+                                                distance(t.cycle_start, t.current)));
         store_polygons(chain);
         t.end(false);
         break;
@@ -1132,8 +1141,7 @@ constexpr TOOL_MODE k_tool_modes[] = {
     {32846, 8, 255},  {32877, 10, 2},   {33031, 20, 255}, {33455, 20, 255}, {33735, 28, 255},
     {33738, 11, 2},   {33755, 12, 2},   {33996, 13, 255}, {33457, 25, 255}, {33458, 26, 255},
     {33459, 25, 255}, {33450, 29, 255}, {33451, 30, 255}, {33452, 32, 255}, {33453, 31, 255},
-    {33454, 34, 255}, {33456, 33, 255}, {33732, 36, 255},
-    {34109, 40, 255}, {34094, 39, 255},
+    {33454, 34, 255}, {33456, 33, 255}, {33732, 36, 255}, {34109, 40, 255}, {34094, 39, 255},
 };
 
 const TOOL_MODE* tool_mode_row(uint32_t command) {
@@ -1156,6 +1164,20 @@ void tool_start(TOOL_STATE& active) {
         } else if (!g_check_point_start()) {
             select_tool(0, 0);
         }
+        return;
+    }
+    if (active.command == 33735) {
+        int32_t radius = stored_chamfer_radius();
+        if (!g_chamfer_radius_prompt) {
+            show_error("Asking the radius of Chamfer of Radius is not built in this program yet");
+            select_tool(0, 0);
+            return;
+        }
+        if (!g_chamfer_radius_prompt(radius) || radius <= 0) {
+            select_tool(0, 0);
+            return;
+        }
+        g_app_settings.set(settings_field::chamfer_radius, radius);
         return;
     }
     const int kind = carried_kind_of_command(active.command);
@@ -1474,10 +1496,7 @@ bool tracker_begin(int mode) {
         return true;
     }
     if (mode == 28) {
-        int32_t r = g_app_settings.get(settings_field::chamfer_radius);
-        if (r <= 0)
-            r = 100000;
-        insert_chamfer_of_radius(view_cursor(), r);
+        insert_chamfer_of_radius(view_cursor(), stored_chamfer_radius());
         return true;
     }
     begin_edit(mode);
@@ -1542,12 +1561,14 @@ void select_by_dcode_tool_click() {
     request_view_redraw();
 }
 
+std::function<bool(int32_t& radius)> g_chamfer_radius_prompt;
 std::function<bool(const ROTATED_RECT& box)> g_check_point_box;
 std::function<bool()> g_check_point_start;
 
 void install_edit_tracker_tools() {
     register_tool_click(34066, [](TOOL_STATE&) { delete_trace_vertex(); });
-    register_tool_click(tool_id::select_by_dcode, [](TOOL_STATE&) { select_by_dcode_tool_click(); });
+    register_tool_click(tool_id::select_by_dcode,
+                        [](TOOL_STATE&) { select_by_dcode_tool_click(); });
     g_tracker_hooks.mode_overlay = mode_overlay;
     g_tracker_hooks.begin = tracker_begin;
     for (const TOOL_MODE& r : k_tool_modes) {
@@ -1556,6 +1577,7 @@ void install_edit_tracker_tools() {
     }
     for (uint32_t c : {33031u, 33450u, 33451u, 33455u})
         register_tool_end(c, press_drag_tool_end);
+    install_distance_tool();
 }
 
 void (*g_tool_mode_overlay)(const EDIT_TRACKER&, lPOINT, std::vector<TRACKER_SHAPE>&) = nullptr;
@@ -1565,7 +1587,8 @@ bool split_trace_at_cursor(bool deselect_first) {
     ELEMENT_VALUE picked;
     if (!pick_trace_at(c, true, picked) || picked.kind != KIND_TRACE) {
         sound_warning_beep();
-        show_status_text("Could not pick a straight trace. Drag a frame for other kinds of elements");
+        show_status_text(
+            "Could not pick a straight trace. Drag a frame for other kinds of elements");
         return false;
     }
     const lPOINT at = closest_point_on_segment(picked.seg, c.x, c.y);

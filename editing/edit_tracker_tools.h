@@ -40,6 +40,12 @@ struct ROTATED_RECT;
 extern std::function<bool(const ROTATED_RECT& box)> g_check_point_box;
 extern std::function<bool()> g_check_point_start;
 
+// Insert > Chamfer of Radius (33735) asks its radius when it starts: the handler gets the stored
+// radius (database units), may change it and answers false when cancelled, which ends the tool;
+// an accepted radius is stored in the setting. Filled by the application with the modal "Radius"
+// dialog. Empty: the tool says it is not built in this program yet and ends.
+extern std::function<bool(int32_t& radius)> g_chamfer_radius_prompt;
+
 // Registers the tool starts and clicks of every tracker tool and fills the tracker's hooks.
 void install_edit_tracker_tools();
 

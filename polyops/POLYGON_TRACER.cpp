@@ -662,8 +662,66 @@ bool ring_inside(const POINT_RING& inner, const POINT_RING& outer) {
     return false;
 }
 
-// Splits rings that pass a vertex twice (at least three vertices apart) into two.
+// The group value of a traced polygon's D code: the Y word of a polygon-outline (F) aperture
+// (boundary D codes carry 1 for exterior and 2 for interior boundaries); 0 for anything else.
+int32_t group_value(int32_t dcode) {
+    if (dcode == 0)
+        return 0;
+    const APERTURE* a = find_dcode_aperture(dcode);
+    return a && a->shape == k_shape_fill ? a->y : 0;
+}
+
+// The signed pseudo-angle of the direction from `from` to `to` in [0, 4), or -1 for no direction.
+double pseudo_angle(lPOINT from, lPOINT to) {
+    const double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
+    if (dx == 0 && dy == 0)
+        return -1;
+    const double t = dy / (std::fabs(dx) + std::fabs(dy));
+    return dx >= 0 ? (dy >= 0 ? t : 4 + t) : 2 - t;
+}
+
+// True when the two passes through a vertex (in1 -> v -> out1, in2 -> v -> out2) cross there:
+// the directions of one pass separate those of the other. Touching or degenerate passes: false.
+bool passes_cross(lPOINT v, lPOINT in1, lPOINT out1, lPOINT in2, lPOINT out2) {
+    const double a = pseudo_angle(v, in1), b = pseudo_angle(v, out1);
+    const double c = pseudo_angle(v, in2), d = pseudo_angle(v, out2);
+    if (a < 0 || b < 0 || c < 0 || d < 0 || a == b || c == d || a == c || a == d || b == c ||
+        b == d)
+        return false;
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    const bool c_in = c > lo && c<hi, d_in = d> lo && d < hi;
+    return c_in != d_in;
+}
+
+// A hole that passes a vertex twice is kept as one loop; where its two passes cross at that
+// vertex, the vertices between the two occurrences are reversed so the loop only touches itself.
+// False when the repaired loop does not survive normalising.
+bool uncross_hole(POINT_RING& ring) {
+    std::vector<lPOINT>& pts = ring.points;
+    const size_t n = pts.size();
+    bool changed = false;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 3; j < n; ++j) {
+            if (!(pts[i] == pts[j]) || j - i > n - 3)
+                continue;
+            const lPOINT in1 = pts[(i + n - 1) % n], out1 = pts[i + 1];
+            const lPOINT in2 = pts[j - 1], out2 = pts[(j + 1) % n];
+            if (passes_cross(pts[i], in1, out1, in2, out2)) {
+                std::reverse(pts.begin() + long(i) + 1, pts.begin() + long(j));
+                changed = true;
+            }
+        }
+    return !changed || ring.normalize(2);
+}
+
+// Splits outlines that pass a vertex twice (at least three vertices apart) into two; holes are
+// repaired in place (uncross_hole).
 void split_touching(std::vector<NODE>& nodes, size_t k) {
+    if (depth_of(nodes, int(k)) % 2 == 1) {
+        if (!uncross_hole(nodes[k].ring))
+            nodes[k].alive = false;
+        return;
+    }
     for (size_t guard = 0; guard < 1000; ++guard) {
         const std::vector<lPOINT>& pts = nodes[k].ring.points;
         size_t a = 0, b = 0;
@@ -752,6 +810,10 @@ void organise_polygons(int mode) {
             for (size_t j = i + 1; j < order.size(); ++j) {
                 NODE& q = nodes[order[j]];
                 if (!q.alive || q.ring.count() == 0)
+                    continue;
+                // Polygons of one boundary group are never nested in each other.
+                const int32_t group = group_value(p.dcode);
+                if (group != 0 && group == group_value(q.dcode))
                     continue;
                 const int relation = p.ring.relation(q.ring, mode == 2);
                 if (relation == 1) {

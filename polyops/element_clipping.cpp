@@ -16,6 +16,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "geometry/LINE_ABC.h"
 #include "geometry/POLY_OP_SCOPE.h"
+#include "geometry/edge_queries.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -412,24 +413,15 @@ lPOLYGROUP half_frame(const lRECT& r, const lPOINT& a, const lPOINT& b) {
     return g;
 }
 
-// A piece is near the cut when one of its straight edges lies on the carrier line and over the
-// segment.
-bool piece_near_segment(const lPOLYGROUP& piece) {
+// Near the cut: the piece's outline comes within 5 units of a point where the segment crosses
+// the polygon's outline.
+bool piece_near_crossings(const lPOLYGROUP& piece, const std::vector<lPOINT>& crossings) {
     const lPOLY* outline = piece.outline();
-    if (!outline || !outline->coords || outline->count < 2)
+    if (!outline || !outline->coords)
         return false;
-    const END_PTS& s = g_split.line;
-    for (int32_t i = 0;;) {
-        lPOLY_EDGE e;
-        outline->next_edge(e, i);
-        const lPOINT a = e.start, b = e.end; // absolute for a straight edge
-        if (!e.is_arc() && std::fabs(s.line_distance(a.x, a.y)) <= 2 &&
-            std::fabs(s.line_distance(b.x, b.y)) <= 2 &&
-            s.distance_to((a.x + b.x) / 2, (a.y + b.y) / 2) <= 5)
+    for (const lPOINT& c : crossings)
+        if (outline->distance_to_point(c.x, c.y) <= 5)
             return true;
-        if (i == 0)
-            break;
-    }
     return false;
 }
 
@@ -441,8 +433,9 @@ ACT_V split_polygon() {
     if (!outline)
         return ACT_KEEP;
     const END_PTS& s = g_split.line;
+    // A segment that meets none of the edges cuts nothing, even where its carrier line would.
     if (outline->strictly_contains_point(s.p1.x, s.p1.y) ||
-        outline->strictly_contains_point(s.p2.x, s.p2.y))
+        outline->strictly_contains_point(s.p2.x, s.p2.y) || !line_crosses_polygon(*outline, s))
         return ACT_KEEP;
     lRECT frame = ring_extent_with_arcs(*outline);
     const int32_t g = to_db_units(10);
@@ -467,8 +460,9 @@ ACT_V split_polygon() {
     if (pieces.size() > 2) {
         // Pieces that the carrier line cut off away from the segment go back to a near piece.
         std::vector<std::pair<int, std::unique_ptr<lPOLYGROUP>>> near, far;
+        const std::vector<lPOINT> crossings = polygon_segment_crossings(*outline, s);
         for (auto& p : pieces)
-            (piece_near_segment(*p.second) ? near : far).push_back(std::move(p));
+            (piece_near_crossings(*p.second, crossings) ? near : far).push_back(std::move(p));
         for (auto& f : far)
             for (auto& n : near)
                 if (union_into(*n.second, *f.second))
@@ -577,4 +571,50 @@ int split_elements_by_line(const END_PTS& line) {
     const bool ok = run_clipping_walk(actions);
     finish_operation(ok, nullptr, "clipped", false);
     return ok ? g_op_count : -1;
+}
+
+bool line_crosses_polygon(const lPOLY& poly, const END_PTS& segment) {
+    if (!poly.coords || poly.count < 2)
+        return false;
+    const lRECT seg_box(std::min(segment.p1.x, segment.p2.x), std::min(segment.p1.y, segment.p2.y),
+                        std::max(segment.p1.x, segment.p2.x), std::max(segment.p1.y, segment.p2.y));
+    if (seg_box.is_disjoint(ring_extent_with_arcs(poly)))
+        return false;
+    lPOLY_EDGE cut;
+    cut.start = segment.p1;
+    cut.end = segment.p2;
+    for (int32_t i = 0;;) {
+        lPOLY_EDGE e;
+        poly.next_edge(e, i);
+        if (edges_intersect(e, cut))
+            return true;
+        if (i == 0)
+            return false;
+    }
+}
+
+std::vector<lPOINT> polygon_segment_crossings(const lPOLY& poly, const END_PTS& segment) {
+    std::vector<lPOINT> out;
+    if (!poly.coords || poly.count < 2)
+        return out;
+    const lRECT seg_box(std::min(segment.p1.x, segment.p2.x), std::min(segment.p1.y, segment.p2.y),
+                        std::max(segment.p1.x, segment.p2.x), std::max(segment.p1.y, segment.p2.y));
+    if (seg_box.is_disjoint(ring_extent_with_arcs(poly)))
+        return out;
+    lPOLY_EDGE cut;
+    cut.start = segment.p1;
+    cut.end = segment.p2;
+    for (int32_t i = 0;;) {
+        lPOLY_EDGE e;
+        poly.next_edge(e, i);
+        const END_PTS m = intersect_edges(e, cut);
+        for (const lPOINT& p : {m.p1, m.p2})
+            if (!p.is_invalid())
+                out.push_back(p);
+        if (i == 0)
+            break;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }

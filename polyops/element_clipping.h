@@ -17,6 +17,7 @@
 #include "geometry/geometry_types.h"
 
 #include <cstdint>
+#include <vector>
 
 class lPOLY;
 
@@ -50,3 +51,12 @@ int clip_elements_to_box_side(bool deselect_first, bool inside, const END_PTS& c
 // overlap the segment's box (touching does not count) are not visited. Reports "n elements
 // clipped"; returns that number, -1 when the operation failed.
 int split_elements_by_line(const END_PTS& line);
+
+// True when the segment's box meets the polygon's box and some edge of the polygon (the closing
+// edge and arc edges included) meets the segment.
+bool line_crosses_polygon(const lPOLY& poly, const END_PTS& segment);
+
+// The points where the segment meets the polygon's edges (the closing edge included, up to two
+// per arc edge), without duplicates, in ascending order (x first, then y); empty when no part of
+// the segment lies in the polygon's box. The design's lPOLY::segment_crossings.
+std::vector<lPOINT> polygon_segment_crossings(const lPOLY& poly, const END_PTS& segment);

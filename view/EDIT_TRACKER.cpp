@@ -1,6 +1,8 @@
 #include "view/EDIT_TRACKER.h"
 
 #include "foundation/messages.h"
+#include "geometry/edge_queries.h"
+#include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "view/RenderState.h"
@@ -80,7 +82,8 @@ void EDIT_TRACKER::track_frame(int op, int32_t x, int32_t y, bool as_line) {
             start = rubber.anchor;
             end_point = rubber.current;
         }
-        flags &= uint8_t(~(tracker_flag::frame | tracker_flag::other | tracker_flag::frame_is_line));
+        flags &=
+            uint8_t(~(tracker_flag::frame | tracker_flag::other | tracker_flag::frame_is_line));
         break;
     default:
         flags = uint8_t((flags & ~(tracker_flag::frame | tracker_flag::frame_is_line)) |
@@ -234,13 +237,55 @@ void EDIT_TRACKER::show_distance_line(bool on) {
     repaint_overlays();
 }
 
+void EDIT_TRACKER::show_closest_distance(bool on, lPOINT anchor,
+                                         std::shared_ptr<const lPOLYGROUP_CHAIN> outline) {
+    draw(false);
+    measured_outline.reset();
+    flags &= uint8_t(~tracker_flag::closest_distance);
+    if (on) {
+        measured_outline = std::move(outline);
+        closest = END_PTS(anchor, anchor);
+        flags |= tracker_flag::closest_distance;
+    }
+    draw(true);
+    repaint_overlays();
+}
+
+END_PTS EDIT_TRACKER::closest_distance_line(lPOINT cursor) const {
+    if (!measured_outline)
+        return END_PTS(closest.p1, cursor);
+    if (measured_outline->contains_point(cursor))
+        return END_PTS(cursor, cursor);
+    lPOINT best = cursor;
+    double best_d = -1;
+    for (const lPOLYGROUP* g = measured_outline->head; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next) {
+            if (!p->coords || p->count < 1)
+                continue;
+            for (int32_t i = 0;;) {
+                lPOLY_EDGE e;
+                p->next_edge(e, i);
+                const lPOINT q = edge_closest_point(e, e.flags, cursor.x, cursor.y);
+                const double d = std::hypot(double(q.x) - cursor.x, double(q.y) - cursor.y);
+                if (!q.is_invalid() && (best_d < 0 || d < best_d)) {
+                    best_d = d;
+                    best = q;
+                }
+                if (i == 0)
+                    break;
+            }
+        }
+    return END_PTS(best, cursor);
+}
+
 std::vector<TRACKER_SHAPE> EDIT_TRACKER::overlays(lPOINT cursor) const {
     std::vector<TRACKER_SHAPE> out;
     if (flags & tracker_flag::closest_distance) {
-        out.push_back(TRACKER_SHAPE::line(closest.p1, closest.p2));
+        const END_PTS d = closest_distance_line(cursor);
+        out.push_back(TRACKER_SHAPE::line(d.p1, d.p2));
         TRACKER_SHAPE m;
         m.kind = TRACKER_SHAPE::Marker;
-        m.ends = END_PTS(closest.p2, closest.p2);
+        m.ends = END_PTS(d.p1, d.p1);
         out.push_back(m);
     }
     if (flags & tracker_flag::distance_line)

@@ -99,6 +99,9 @@ struct EDIT_TRACKER {
     END_PTS distance_line;
     END_PTS closest;
     std::shared_ptr<const lPOLYGROUP_CHAIN> dragged_outline;
+    // The element outline the closest-element distance measures from; null: it measures from
+    // the fixed anchor closest.p1.
+    std::shared_ptr<const lPOLYGROUP_CHAIN> measured_outline;
     lPOINT drag_reference;
     std::optional<END_PTS> rect_base;
     // Clicks of one rectangle cycle: 2, or 3 when Shift was held at the first click.
@@ -141,6 +144,14 @@ struct EDIT_TRACKER {
     bool start_mode(int mode);
     // The distance line overlay on or off.
     void show_distance_line(bool on);
+    // The closest-element distance on (from `outline`, or from the fixed point `anchor` when
+    // the outline is null) or off.
+    void show_closest_distance(bool on, lPOINT anchor,
+                               std::shared_ptr<const lPOLYGROUP_CHAIN> outline);
+    // The closest-element distance for the cursor: from the measured outline's point nearest to
+    // the cursor (the cursor itself when inside the outline), or from the fixed anchor, to the
+    // cursor.
+    END_PTS closest_distance_line(lPOINT cursor) const;
 
     // What the view paints over its picture now, for the cursor at `cursor`.
     std::vector<TRACKER_SHAPE> overlays(lPOINT cursor) const;

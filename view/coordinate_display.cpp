@@ -5,6 +5,7 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
+#include "view/EDIT_TRACKER.h"
 #include "view/view_window_ops.h"
 
 #include <algorithm>
@@ -71,6 +72,11 @@ CString offset_text(const lPOINT& offset, bool x_pane, bool polar) {
 
 lPOINT cursor_offset() {
     const COORDINATE_DISPLAY& d = g_coordinate_display;
+    if (d.delta && (g_edit_tracker.flags & tracker_flag::closest_distance)) {
+        // The measuring tool's readout follows the cursor.
+        const END_PTS line = g_edit_tracker.closest_distance_line(view_cursor());
+        return lPOINT(line.p2.x - line.p1.x, line.p2.y - line.p1.y);
+    }
     return d.delta ? d.delta_vector : shown_offset(view_cursor());
 }
 

@@ -22,8 +22,9 @@ struct COORDINATE_DISPLAY {
 };
 extern COORDINATE_DISPLAY g_coordinate_display;
 
-// The offset the fields show: the closest-element distance while it is shown, else the cursor,
-// less the relative origin in relative mode.
+// The offset the fields show: the closest-element distance while it is shown (the edit
+// tracker's readout for the cursor while the tracker shows it, else delta_vector), else the
+// cursor, less the relative origin in relative mode.
 lPOINT cursor_offset();
 // The text of the X (x_pane) or Y field: lengths in the current user unit, or in polar mode the
 // distance and the angle in degrees ("%.3f" trimmed, then the degree sign).

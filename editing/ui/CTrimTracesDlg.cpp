@@ -20,10 +20,12 @@ CTrimTracesDlg::CTrimTracesDlg(QWidget* parent) : CExchangeDialog(parent, 471) {
     auto* connect = add(k_id_connect, new QCheckBox("&Connect", this));
     connect->setChecked(p.connect);
     grid->addWidget(connect, 0, 0);
-    grid->addWidget(new QLabel("traces closer than:", this), 0, 1);
-    grid->addWidget(
-        add(k_id_gap, new QLineEdit(QString::fromLatin1(db_to_text(p.connect_gap).GetString()))), 0,
-        2);
+    auto* gap_label = new QLabel("&traces closer than:", this);
+    grid->addWidget(gap_label, 0, 1);
+    auto* gap =
+        add(k_id_gap, new QLineEdit(QString::fromLatin1(db_to_text(p.connect_gap).GetString())));
+    gap_label->setBuddy(gap);
+    grid->addWidget(gap, 0, 2);
     auto* clip = add(k_id_clip, new QCheckBox("Cli&p", this));
     clip->setChecked(p.clip);
     grid->addWidget(clip, 1, 0);

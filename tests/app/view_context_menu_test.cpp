@@ -67,50 +67,51 @@ VIEW_MENU_SITUATION polar_with_text_block() {
 INSTANTIATE_TEST_SUITE_P(
     Situations, ViewContextMenu,
     ::testing::Values(
-        // Nothing loaded: no selection, visibility, overlap or job items. The edge-to-edge tool
-        // (33257) is copied from the main menu in every situation.
+        // Nothing loaded: no selection, visibility, overlap or job items. The distance tool
+        // (33030) and the edge-to-edge tool (33257) are copied from the main menu in every
+        // situation; From Edge (33032) only while edge distances are shown.
         MENU_CASE{"NothingLoaded", situation(0, {}, 0, false),
-                  "32933 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
+                  "32933 33030 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
         MENU_CASE{"DataWithoutSelection", situation(0, {}, 0, true),
-                  "32933 33257 32912 - 32808 32809 - 33609 57643 32975 [Visibility] 33355 "
+                  "32933 33030 33257 32912 - 32808 32809 - 33609 57643 32975 [Visibility] 33355 "
                   "33024 2"},
         MENU_CASE{"SelectionAndATool", situation(32814, {}, 2, true),
-                  "32933 33257 32912 - 32808 32809 - 33609 33011 57643 32975 "
+                  "32933 33030 33257 32912 - 32808 32809 - 33609 33011 57643 32975 "
                   "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
         // Recent commands come first, with the main menu's text; one without a text is left out.
         MENU_CASE{"RecentCommandsFirst", situation(0, {33157, 33153}, 0, false),
-                  "33157 33153 32933 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
+                  "33157 33153 32933 33030 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
         MENU_CASE{"RecentWithoutMenuTextLeftOut", situation(0, {33999, 33153}, 0, false),
-                  "33153 32933 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
+                  "33153 32933 33030 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
         MENU_CASE{"RecentTraceCommandGivesEditTraces", situation(0, {33452}, 0, false),
-                  "[Edit Traces] - 32933 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
+                  "[Edit Traces] - 32933 33030 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
         MENU_CASE{"TraceToolGivesEditTraces", situation(33450, {33153}, 0, false),
-                  "[Edit Traces] - 32933 33257 32912 - 32808 32809 - 33609 33011 57643 "
+                  "[Edit Traces] - 32933 33030 33257 32912 - 32808 32809 - 33609 33011 57643 "
                   "32975 2"},
         MENU_CASE{"InsertToolOffersScratch", situation(32818, {}, 0, false),
-                  "33602 32933 33257 32912 - 32808 32809 - 33609 33011 57643 32975 2"},
+                  "33602 32933 33030 33257 32912 - 32808 32809 - 33609 33011 57643 32975 2"},
         MENU_CASE{"LocationToolSetup", situation(33241, {33602}, 0, false),
-                  "32933 33257 32912 - 32808 32809 - 33609 33011 33292 57643 32975 2"},
+                  "32933 33030 33257 32912 - 32808 32809 - 33609 33011 33292 57643 32975 2"},
         MENU_CASE{"TextBlockPolarAndEdgeDistances", polar_with_text_block(),
-                  "33321 32933 33257 32911 - 32808 32809 - 33609 57643 32975 "
+                  "33321 32933 33030 33032 33257 32911 - 32808 32809 - 33609 57643 32975 "
                   "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
         // A stencil pair: the two homebase entries, and the model's entry when one exists.
         MENU_CASE{"StencilPair", stencil(2, true, false),
-                  "33524 33526 32933 33257 32912 - 32808 32809 - 33609 57643 32975 "
+                  "33524 33526 32933 33030 33257 32912 - 32808 32809 - 33609 57643 32975 "
                   "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
         MENU_CASE{"StencilPairWithModel", stencil(2, true, true),
-                  "33524 33526 33525 32933 33257 32912 - 32808 32809 - 33609 57643 32975 "
+                  "33524 33526 33525 32933 33030 33257 32912 - 32808 32809 - 33609 57643 32975 "
                   "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
         // Two items that are no pair, or a single one: nothing of the stencil.
         MENU_CASE{"TwoItemsNoPair", stencil(2, false, true),
-                  "32933 33257 32912 - 32808 32809 - 33609 57643 32975 "
+                  "32933 33030 33257 32912 - 32808 32809 - 33609 57643 32975 "
                   "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
         // Three items: only the model's entry, and only with a model.
         MENU_CASE{"ThreeItemsWithModel", stencil(-1, false, true),
-                  "33525 32933 33257 32912 - 32808 32809 - 33609 57643 32975 "
+                  "33525 32933 33030 33257 32912 - 32808 32809 - 33609 57643 32975 "
                   "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
         MENU_CASE{"ThreeItemsWithoutModel", stencil(-1, false, false),
-                  "32933 33257 32912 - 32808 32809 - 33609 57643 32975 "
+                  "32933 33030 33257 32912 - 32808 32809 - 33609 57643 32975 "
                   "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 

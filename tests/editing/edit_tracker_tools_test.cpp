@@ -6,6 +6,8 @@
 // radius on real corners is tangent to both rails; the frame codes; the small geometry helpers.
 #include "editing/edit_tracker_tools.h"
 
+#include "editing/distance_tool.h"
+
 #include "database/element_values.h"
 #include "database/undo_execution.h"
 #include "foundation/messages.h"
@@ -21,6 +23,7 @@
 #include "view/RenderState.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/coordinate_display.h"
 #include "view/screen_calibration.h"
 #include "view/selection_state.h"
 #include "view/tool_clicks.h"
@@ -52,6 +55,8 @@ protected:
         g_selection_state.set_current_layer(1, false);
         g_selection_state.set_layer_scope(false);
         install_edit_tracker_tools();
+        // The "Radius" prompt of Chamfer of Radius keeps the stored radius.
+        g_chamfer_radius_prompt = [](int32_t&) { return true; };
         g_ui_lock = 0;
         g_view_window_hooks = {};
         install_view_window_hooks();
@@ -77,6 +82,7 @@ protected:
         g_edit_tracker = EDIT_TRACKER();
         g_modifier_state = 0;
         g_ui_lock = 1;
+        g_chamfer_radius_prompt = nullptr;
         TraceRepairEnv::TearDown();
     }
 
@@ -385,8 +391,8 @@ std::vector<CORNER> real_corners(int64_t min_length) {
         const double lb = std::hypot(double(b.x - at.x), double(b.y - at.y));
         if (la < min_length || lb < min_length)
             continue;
-        const double c = ((a.x - at.x) * double(b.x - at.x) + (a.y - at.y) * double(b.y - at.y)) /
-                         (la * lb);
+        const double c =
+            ((a.x - at.x) * double(b.x - at.x) + (a.y - at.y) * double(b.y - at.y)) / (la * lb);
         if (std::fabs(c) > 0.9)
             continue;
         out.push_back({at, a, b});
@@ -397,6 +403,95 @@ std::vector<CORNER> real_corners(int64_t min_length) {
 double line_distance(lPOINT a, lPOINT b, lPOINT p) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     return std::fabs(dx * (p.y - a.y) - dy * (p.x - a.x)) / std::hypot(dx, dy);
+}
+
+// Starting Chamfer of Radius asks the radius: the answer is stored; Cancel ends the tool; without
+// a prompt the tool says so and ends.
+TEST_F(EditTrackerTools, ChamferOfRadiusAsksItsRadiusWhenItStarts) {
+    g_app_settings.set(settings_field::chamfer_radius, 0);
+    int32_t offered = -1;
+    g_chamfer_radius_prompt = [&](int32_t& r) {
+        offered = r;
+        r = 12345;
+        return true;
+    };
+    start(33735);
+    EXPECT_EQ(offered, 100000) << "the default radius is offered";
+    EXPECT_EQ(g_app_settings.get(settings_field::chamfer_radius), 12345);
+    EXPECT_EQ(g_active_tool.command, 33735u);
+    select_tool(0, 0);
+
+    g_chamfer_radius_prompt = [](int32_t& r) {
+        r = 999;
+        return false;
+    };
+    select_tool(33735, 0);
+    EXPECT_EQ(g_active_tool.command, 0u) << "Cancel ends the tool";
+    EXPECT_EQ(g_app_settings.get(settings_field::chamfer_radius), 12345);
+
+    g_chamfer_radius_prompt = nullptr;
+    select_tool(33735, 0);
+    EXPECT_EQ(g_active_tool.command, 0u);
+    EXPECT_EQ(g_last_error_text,
+              CString("Asking the radius of Chamfer of Radius is not built in this program yet"));
+    EXPECT_EQ(undo_steps(), 0);
+}
+
+// The Distance Measurement Tool: anchored at the crosshair when it starts and at each click; the
+// line follows the cursor and the Position bar shows its dx and dy; ending the tool ends the
+// readout. With From Edge it measures from the outline of the element at the crosshair (a real
+// trace corner of hellboard's fabrication layer), and over an empty area it says error 36 and
+// ends. Nothing is stored.
+TEST_F(EditTrackerTools, DistanceToolMeasuresFromAPointAndFromAnElementsEdge) {
+    g_distance_from_edge = false;
+    move({1000000, 2000000});
+    start(tool_id::distance);
+    EXPECT_TRUE(g_coordinate_display.delta);
+    move({1300000, 2400000});
+    EXPECT_EQ(std::string(coordinate_label(true)), "dx:");
+    EXPECT_EQ(std::string(coordinate_label(false)), "dy:");
+    EXPECT_EQ(cursor_offset(), lPOINT(300000, 400000));
+    EXPECT_EQ(overlay_at({1300000, 2400000}),
+              "line 1000000,2000000 1300000,2400000\nmarker 1000000,2000000\n");
+    click({0, 0});
+    move({5000, -7000});
+    EXPECT_EQ(cursor_offset(), lPOINT(5000, -7000)) << "a click anchors the readout anew";
+    select_tool(0, 0);
+    EXPECT_FALSE(g_coordinate_display.delta);
+    EXPECT_EQ(g_edit_tracker.flags & tracker_flag::closest_distance, 0);
+    EXPECT_EQ(overlay_at({0, 0}), "");
+
+    const std::vector<CORNER> corners = real_corners(40 * mil_units());
+    ASSERT_FALSE(corners.empty());
+    toggle_distance_from_edge();
+    ASSERT_TRUE(g_distance_from_edge);
+    move({-1900000, -1900000});
+    select_tool(int(tool_id::distance), 0);
+    EXPECT_EQ(g_active_tool.command, 0u) << "nothing to measure from ends the tool";
+    EXPECT_NE(std::string(g_last_error_text.GetString()).find("Element has no outline"),
+              std::string::npos)
+        << g_last_error_text.GetString();
+    EXPECT_FALSE(g_coordinate_display.delta);
+
+    const lPOINT at = corners.front().at;
+    move(at);
+    start(tool_id::distance);
+    ASSERT_TRUE(g_edit_tracker.measured_outline);
+    EXPECT_EQ(cursor_offset(), lPOINT(0, 0)) << "on the element: no distance";
+    const lPOINT away(at.x + 700000, at.y - 300000);
+    move(away);
+    const END_PTS line = g_edit_tracker.closest_distance_line(away);
+    EXPECT_EQ(line.p2, away);
+    EXPECT_LE(g_edit_tracker.measured_outline->distance_to_point(line.p1.x, line.p1.y), 1u)
+        << "the line starts on the element's edge";
+    EXPECT_LT(std::hypot(double(away.x) - line.p1.x, double(away.y) - line.p1.y),
+              std::hypot(700000.0, 300000.0))
+        << "the edge is nearer than the element's centre line";
+    EXPECT_EQ(cursor_offset(), lPOINT(away.x - line.p1.x, away.y - line.p1.y));
+    select_tool(0, 0);
+    toggle_distance_from_edge();
+    EXPECT_EQ(undo_steps(), 0);
+    EXPECT_EQ(elements(), before_);
 }
 
 TEST_F(EditTrackerTools, ChamferOfRadiusOnRealCornersIsTangentToBothRails) {
@@ -617,8 +712,7 @@ TEST_F(EditTrackerTools, DragTraceAloneTranslatesItAndDragVertexMovesTheSharedEn
     click(c.at + d);
     const auto now = added_elements(old, elements(false));
     ASSERT_EQ(now.size(), 2u);
-    const std::string moved_end =
-        std::to_string(c.at.x + d.x) + "," + std::to_string(c.at.y + d.y);
+    const std::string moved_end = std::to_string(c.at.x + d.x) + "," + std::to_string(c.at.y + d.y);
     for (const std::string& e : now)
         EXPECT_NE(e.find(moved_end), std::string::npos) << e;
     EXPECT_EQ(undo_steps(), 1);
@@ -649,7 +743,8 @@ TEST_F(EditTrackerTools, DeleteVertexJoinsTwoTracesAndRefusesAJunctionOfThree) {
     const auto three = elements();
     start(34066);
     click(o + lPOINT(95000, 0));
-    EXPECT_EQ(std::string(g_last_error_text.GetString()), "More than two traces meet at this point");
+    EXPECT_EQ(std::string(g_last_error_text.GetString()),
+              "More than two traces meet at this point");
     EXPECT_EQ(elements(), three);
     EXPECT_FALSE(undo_available());
 }
@@ -676,10 +771,9 @@ TEST_F(EditTrackerTools, NinetyDegreeElbowPaths) {
 
 TEST_F(EditTrackerTools, SeededRandomClicksKeysAndEscNeverBreakAndUndoGivesBackTheJob) {
     std::mt19937 rng(61);
-    const uint32_t tools[] = {32818, 32819, 32820, 32821, 32823, 32824, 32825, 32826,
-                              32827, 32877, 33738, 33755, 33996, 33031, 32845, 32846,
-                              33457, 33458, 33459, 33735, 33450, 33451, 33452,
-                              33453, 33454, 33456, 34066, 33732};
+    const uint32_t tools[] = {32818, 32819, 32820, 32821, 32823, 32824, 32825, 32826, 32827, 32877,
+                              33738, 33755, 33996, 33031, 32845, 32846, 33457, 33458, 33459, 33735,
+                              33450, 33451, 33452, 33453, 33454, 33456, 34066, 33732, 33030};
     std::uniform_int_distribution<int> coord(-200000, 200000), pick(0, 99);
     for (int i = 0; i < 400; ++i) {
         const int r = pick(rng);

@@ -167,6 +167,21 @@ void identical(TracerEnv& e) {
     for (size_t k = 0; k < 4; ++k)
         as(e).trace(square(0, 0, 1000)[k], square(0, 0, 1000)[(k + 1) % 4], other);
 }
+// Boundary D codes of one group (the F aperture's Y word) are never nested; of two groups they are.
+void boundary_group(TracerEnv& e, int inner_group) {
+    const int outer = define_test_dcode(22, k_shape_fill, 7, 1);
+    const int inner = define_test_dcode(23, k_shape_fill, 7, inner_group);
+    for (size_t k = 0; k < 4; ++k) {
+        as(e).trace(square(0, 0, 3000)[k], square(0, 0, 3000)[(k + 1) % 4], outer);
+        as(e).trace(square(1000, 1000, 1000)[k], square(1000, 1000, 1000)[(k + 1) % 4], inner);
+    }
+}
+void same_boundary_group(TracerEnv& e) {
+    boundary_group(e, 1);
+}
+void other_boundary_group(TracerEnv& e) {
+    boundary_group(e, 2);
+}
 void full_circle(TracerEnv& e) {
     (void)e;
     EL_PLACE{0, 1, 1}.add_region(KIND_ARC, dcode_slot_of(20));
@@ -197,20 +212,46 @@ TEST_P(TracerLoops, TraceToTheirPolygons) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loops, TracerLoops,
-    ::testing::Values(TRACE_CASE{"ClosedSquare", closed_square, 0, 0, false, 1, 0, 1e6},
-                      TRACE_CASE{"DrawnTwiceCancels", doubled_square, 0, 0, true, 0, 0, 0},
-                      TRACE_CASE{"GapClosesInGapMode0", square_short_by_5, 0, 0, false, 1, 0, 1e6},
-                      TRACE_CASE{"GapWithinTolerance", square_short_by_5, 1, 6, false, 1, 0, 1e6},
-                      TRACE_CASE{"GapBeyondTolerance", square_short_by_5, 1, 4, false, 0, 0, 0},
-                      TRACE_CASE{"ExactClosureOnly", square_short_by_5, 1, 0, false, 0, 0, 0},
-                      TRACE_CASE{"MissingCornerIsFilled", missing_corner, 1, 20, false, 1, 0, 1e6},
-                      TRACE_CASE{"JunctionGoesStraightOn", junction, 1, 0, false, 1, 0, 2e6},
-                      TRACE_CASE{"LeadInIsCutOff", lead_in, 1, 0, false, 1, 0, 1e6},
-                      TRACE_CASE{"InnerLoopIsAHole", nested, 0, 0, false, 1, 1, 8e6},
-                      TRACE_CASE{"IdenticalLoopsLeaveOne", identical, 0, 0, false, 1, 0, 1e6},
-                      TRACE_CASE{"FullCircleIsAPolygon", full_circle, 0, 0, false, 1, 0,
-                                 M_PI * 1e6}),
+    ::testing::Values(
+        TRACE_CASE{"ClosedSquare", closed_square, 0, 0, false, 1, 0, 1e6},
+        TRACE_CASE{"DrawnTwiceCancels", doubled_square, 0, 0, true, 0, 0, 0},
+        TRACE_CASE{"GapClosesInGapMode0", square_short_by_5, 0, 0, false, 1, 0, 1e6},
+        TRACE_CASE{"GapWithinTolerance", square_short_by_5, 1, 6, false, 1, 0, 1e6},
+        TRACE_CASE{"GapBeyondTolerance", square_short_by_5, 1, 4, false, 0, 0, 0},
+        TRACE_CASE{"ExactClosureOnly", square_short_by_5, 1, 0, false, 0, 0, 0},
+        TRACE_CASE{"MissingCornerIsFilled", missing_corner, 1, 20, false, 1, 0, 1e6},
+        TRACE_CASE{"JunctionGoesStraightOn", junction, 1, 0, false, 1, 0, 2e6},
+        TRACE_CASE{"LeadInIsCutOff", lead_in, 1, 0, false, 1, 0, 1e6},
+        TRACE_CASE{"InnerLoopIsAHole", nested, 0, 0, false, 1, 1, 8e6},
+        TRACE_CASE{"IdenticalLoopsLeaveOne", identical, 0, 0, false, 1, 0, 1e6},
+        TRACE_CASE{"OneBoundaryGroupIsNotNested", same_boundary_group, 0, 0, false, 2, 0, 10e6},
+        TRACE_CASE{"TwoBoundaryGroupsNest", other_boundary_group, 0, 0, false, 1, 1, 8e6},
+        TRACE_CASE{"FullCircleIsAPolygon", full_circle, 0, 0, false, 1, 0, M_PI * 1e6}),
     [](const ::testing::TestParamInfo<TRACE_CASE>& info) { return std::string(info.param.name); });
+
+// A hole whose loop crosses itself at a vertex it passes twice stays one hole: the stretch between
+// the two passes is reversed, so the loop touches itself there and encloses both lobes. An outline
+// passing a vertex twice is split into two polygons.
+TEST_F(TracerEnv, ASelfCrossingHoleIsReversedAndAnOutlineIsSplit) {
+    const std::vector<lPOINT> figure_eight = {{1000, 1000}, {1500, 1500}, {2000, 2000},
+                                              {2000, 1000}, {1500, 1500}, {1000, 2000}};
+    trace_poly_list.push_back(TRACED_POLYGON{POINT_RING(square(0, 0, 3000)), 20, {}});
+    trace_poly_list.push_back(TRACED_POLYGON{POINT_RING(figure_eight), 20, {}});
+    organise_polygons(1);
+    ASSERT_EQ(trace_poly_list.size(), 1u);
+    const TRACED_POLYGON& outline = trace_poly_list.front();
+    ASSERT_EQ(outline.holes.size(), 1u);
+    const std::vector<lPOINT>& hole = outline.holes.front().ring.points;
+    EXPECT_EQ(std::count(hole.begin(), hole.end(), lPOINT{1500, 1500}), 2);
+    // Both lobes (250,000 each) are cut out; the crossing loop's signed area would be 0.
+    EXPECT_NEAR(net_area(trace_poly_list), 9e6 - 5e5, 1);
+    free_polygon_list();
+
+    trace_poly_list.push_back(TRACED_POLYGON{POINT_RING(figure_eight), 20, {}});
+    organise_polygons(1);
+    EXPECT_EQ(trace_poly_list.size(), 2u);
+    EXPECT_NEAR(net_area(trace_poly_list), 5e5, 1);
+}
 
 TEST_F(TracerEnv, WithoutACallbackThePolygonsOfEveryIdStayForTheCaller) {
     loop(square(0, 0, 1000));

@@ -29,6 +29,8 @@
 #include "support/merged_layer_area.h"
 #include "support/nc_import_env.h"
 
+#include "geometry/lPOLY_COLLECTOR.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -476,5 +478,53 @@ TEST_F(SplitAtLine, SegmentEndingInsideAPolygonOrOnlyTouchingBoxesChangesNothing
     EXPECT_EQ(split_elements_by_line(END_PTS(19000, -1000, 20000, 1000)), 0);
     EXPECT_EQ(of_kind(job_elements(), KIND_TRACE, 0).size(), 1u);
 }
+
+// The segment lies in the notch of an L and touches no edge; its carrier line crosses the upright
+// arm. Nothing is cut (the carrier line alone used to cut the arm off).
+TEST_F(SplitAtLine, SegmentNearAPolygonButNotOnItCutsNothing) {
+    const std::vector<lPOINT> ell = {{0, 0},       {10000, 0},    {10000, 2000},
+                                     {2000, 2000}, {2000, 10000}, {0, 10000}};
+    lPOLY_COLLECTOR c;
+    c.start();
+    for (const lPOINT& p : ell)
+        c.add_point(p.x, p.y);
+    lPOLY ring;
+    c.make_polygon(ring);
+    EXPECT_FALSE(line_crosses_polygon(ring, END_PTS(3000, 4000, 8000, 6000)));
+    EXPECT_TRUE(line_crosses_polygon(ring, END_PTS(1000, 4000, 8000, 6000)));
+    EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    add_polygon_item(new lPOLYGROUP(ring));
+    ELEMENT_TABLES[0].raise_highest(1);
+    EXPECT_EQ(split_elements_by_line(END_PTS(3000, 4000, 8000, 6000)), 0);
+    EXPECT_EQ(of_kind(job_elements(), KIND_POLYGON, 0).size(), 1u);
+    // Across the upright arm from side to side: cut in two.
+    EXPECT_EQ(split_elements_by_line(END_PTS(-1000, 5000, 3000, 5000)), 1);
+    EXPECT_EQ(job_elements().size(), 2u);
+}
+
+struct CROSSING_CASE {
+    const char* name;
+    END_PTS segment;
+    std::vector<lPOINT> expected;
+};
+
+class SegmentCrossings : public ::testing::TestWithParam<CROSSING_CASE> {};
+
+TEST_P(SegmentCrossings, AreTheEdgeMeetingsInOrder) {
+    const lPOLY square(lRECT(0, 0, 1000, 1000));
+    EXPECT_EQ(polygon_segment_crossings(square, GetParam().segment), GetParam().expected);
+    EXPECT_EQ(line_crosses_polygon(square, GetParam().segment), !GetParam().expected.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Square, SegmentCrossings,
+    ::testing::Values(
+        CROSSING_CASE{"Through", END_PTS(-500, 500, 1500, 500), {{0, 500}, {1000, 500}}},
+        CROSSING_CASE{"Backwards", END_PTS(1500, 500, -500, 500), {{0, 500}, {1000, 500}}},
+        CROSSING_CASE{"ClosingEdge", END_PTS(-500, 300, 500, 300), {{0, 300}}},
+        CROSSING_CASE{"ThroughACorner", END_PTS(-500, -500, 500, 500), {{0, 0}}},
+        CROSSING_CASE{"Inside", END_PTS(200, 200, 800, 800), {}},
+        CROSSING_CASE{"OutsideTheBox", END_PTS(2000, 0, 3000, 1000), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -672,6 +672,7 @@ QMenu* CTarnView::make_context_menu() {
     s.stencil_pair = stencil.pair;
     s.stencil_model = stencil.model;
     s.polar_coordinates = g_coordinate_display.polar;
+    s.edge_distances_shown = (g_edit_tracker.flags & tracker_flag::closest_distance) != 0;
     s.current_dcode = g_selection_state.dcode();
     s.any_layer_has_data = count_layers_where(layer_has_data) > 0;
     auto* menu = new QMenu(this);

@@ -6,19 +6,27 @@
 #include "tests/app/ui/real_app_env.h"
 #include "tests/app/ui/view_mouse_events.h"
 
+#include "app/dialog_exchange.h"
 #include "app/frame_requests.h"
+#include "app/view_table_rows.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
+#include "editing/distance_tool.h"
 #include "editing/edit_tracker_tools.h"
 #include "layers_dcodes/ui/ButtonsToolbar.h"
+#include "platform/ui/run_modal.h"
 #include "support/added_elements.h"
 #include "view/EDIT_TRACKER.h"
 #include "view/SCREEN_GRID.h"
+#include "view/coordinate_display.h"
 #include "view/selection_state.h"
+#include "view/tool_clicks.h"
 #include "view/tool_state.h"
 #include "view/ui/CTarnView.h"
 #include "view/view_window_ops.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -215,8 +223,8 @@ TEST_F(EditTrackerViewTest, PadAndTraceToolsFromTheInsertBarStoreWhatTheClicksAs
     ASSERT_EQ(a.size(), 3u);
     bool found = false;
     for (const std::string& s : a)
-        found = found || s.find(trace_text(at(QPoint(200, 200)), at(QPoint(400, 260)))) !=
-                             std::string::npos;
+        found = found ||
+                s.find(trace_text(at(QPoint(200, 200)), at(QPoint(400, 260)))) != std::string::npos;
     EXPECT_TRUE(found);
     EXPECT_EQ(undo_all(), 3) << "each stored element one step";
     EXPECT_EQ(elements_of(0), before);
@@ -229,6 +237,74 @@ TEST_F(EditTrackerViewTest, PadAndTraceToolsFromTheInsertBarStoreWhatTheClicksAs
     EXPECT_NE(band, view->composed_image());
     EXPECT_NE(carried, view->composed_image());
 }
+
+// Every insertion tool of the Insert toolbar that draws new elements (the elbows reshape a
+// picked trace), started from its button and clicked in the view, stores what the same clicks at
+// the same database points store when the tool runs without the view (the tracker's own click
+// path); each cycle is undone.
+struct INSERT_SCRIPT {
+    const char* name;
+    unsigned command;
+    std::vector<QPoint> clicks;
+};
+
+class InsertToolbarScripts : public EditTrackerViewTest,
+                             public ::testing::WithParamInterface<INSERT_SCRIPT> {};
+
+TEST_P(InsertToolbarScripts, StoreWhatTheToolStoresWithoutTheView) {
+    const INSERT_SCRIPT& script = GetParam();
+    press_button(59404, script.command);
+    std::vector<lPOINT> points;
+    for (const QPoint& p : script.clicks) {
+        points.push_back(at(p));
+        click(p);
+    }
+    send_frame_command(k_cmd_escape);
+    send_frame_command(k_cmd_escape);
+    QApplication::processEvents();
+    std::vector<std::string> by_view = added();
+    ASSERT_FALSE(by_view.empty()) << "the clicks stored nothing";
+    const int steps = undo_all();
+    EXPECT_GE(steps, 1);
+    EXPECT_EQ(elements_of(0), before);
+
+    select_tool(int(script.command), 0);
+    ASSERT_EQ(g_active_tool.command, script.command);
+    for (const lPOINT& p : points) {
+        set_cursor(p.x, p.y);
+        g_modifier_state = 0;
+        dispatch_tool_click(g_active_tool);
+    }
+    cancel_current_tool(g_active_tool, false, 0);
+    std::vector<std::string> headless = added();
+    std::sort(by_view.begin(), by_view.end());
+    std::sort(headless.begin(), headless.end());
+    EXPECT_EQ(by_view, headless);
+    EXPECT_EQ(undo_all(), steps) << "the same undo steps";
+    EXPECT_EQ(elements_of(0), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Insert, InsertToolbarScripts,
+    ::testing::Values(
+        INSERT_SCRIPT{"Pad", 32818, {QPoint(300, 300), QPoint(360, 280)}},
+        INSERT_SCRIPT{"LinearTrace", 32819, {QPoint(200, 200), QPoint(400, 260), QPoint(400, 260)}},
+        INSERT_SCRIPT{
+            "OrthogonalTrace", 32820, {QPoint(200, 200), QPoint(400, 260), QPoint(400, 260)}},
+        INSERT_SCRIPT{"TracePair", 32821, {QPoint(200, 200), QPoint(400, 260), QPoint(400, 260)}},
+        INSERT_SCRIPT{"CircleOutline", 32823, {QPoint(300, 300), QPoint(350, 300)}},
+        INSERT_SCRIPT{"RectangleOutline", 32877, {QPoint(200, 200), QPoint(400, 260)}},
+        INSERT_SCRIPT{"RectangularPolygon", 33738, {QPoint(200, 200), QPoint(400, 260)}},
+        INSERT_SCRIPT{"RoundPolygon", 33755, {QPoint(300, 300), QPoint(350, 300)}},
+        INSERT_SCRIPT{
+            "ThreePointArc", 32824, {QPoint(200, 300), QPoint(300, 220), QPoint(400, 300)}},
+        INSERT_SCRIPT{
+            "ChordAndTangentArc", 32825, {QPoint(200, 300), QPoint(400, 300), QPoint(300, 220)}},
+        INSERT_SCRIPT{
+            "ChordAndPointArc", 32826, {QPoint(200, 300), QPoint(400, 300), QPoint(300, 220)}},
+        INSERT_SCRIPT{
+            "CentreAndChordArc", 32827, {QPoint(300, 300), QPoint(400, 300), QPoint(300, 200)}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditTrackerViewTest, RectangleWithShiftFromTheMenuIsRotatedAndOneUndoStep) {
     run_menu_item(32877);
@@ -246,8 +322,30 @@ TEST_F(EditTrackerViewTest, ChamferOfRadiusFromTheMenuRoundsARealCorner) {
     lPOINT c, a, b;
     ASSERT_TRUE(zoom_to_real_corner(c, a, b)) << "no corner found";
     const std::vector<lARC> arcs_before = arcs_of(0);
-    g_app_settings.set(settings_field::chamfer_radius, 30000);
+    // The tool asks its radius in the "Radius" prompt: Cancel ends it, OK stores the answer.
+    g_app_settings.set(settings_field::chamfer_radius, 12345);
+    int asked = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        ++asked;
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Radius");
+        dialog.reject();
+    };
     run_menu_item(33735);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(g_active_tool.command, 0u);
+    EXPECT_EQ(g_app_settings.get(settings_field::chamfer_radius), 12345);
+    g_modal_driver = [&](QDialog& dialog) {
+        ++asked;
+        auto* number = dialog.findChild<QLineEdit*>();
+        ASSERT_NE(number, nullptr);
+        number->setText(db_length_text(30000).GetString());
+        dialog.accept();
+    };
+    run_menu_item(33735);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(g_active_tool.command, 33735u);
+    EXPECT_EQ(g_app_settings.get(settings_field::chamfer_radius), 30000);
     const lPOINT px = db_to_screen(c.x, c.y);
     click(QPoint(px.x, px.y));
     EXPECT_EQ(std::string(g_status_text.GetString()), "Arc inserted");
@@ -257,6 +355,49 @@ TEST_F(EditTrackerViewTest, ChamferOfRadiusFromTheMenuRoundsARealCorner) {
             EXPECT_LT(arc.sweep_angle(), M_PI) << "the short way round the corner";
     save_ui_capture(view, "edit_tracker_chamfer_of_radius.png");
     EXPECT_EQ(undo_all(), 1);
+    EXPECT_EQ(all_elements(), before);
+}
+
+// View > Distance > Distance Measurement Tool from the menu: the readout starts at the crosshair,
+// the Position bar's fields become dx and dy of the cursor from there, a click starts it anew, Esc
+// ends it. With View > Distance > From Edge on, a click on a real trace corner measures from that
+// trace's edge; the row is checked while on.
+TEST_F(EditTrackerViewTest, DistanceToolFromTheViewMenuShowsDxDyFromTheAnchor) {
+    lPOINT c, a, b;
+    ASSERT_TRUE(zoom_to_real_corner(c, a, b)) << "no corner found";
+    const lPOINT corner_px = db_to_screen(c.x, c.y);
+    move(QPoint(corner_px.x, corner_px.y));
+    const lPOINT anchor = view_cursor();
+    run_menu_item(33030);
+    ASSERT_EQ(g_active_tool.command, 33030u);
+    move(QPoint(corner_px.x + 40, corner_px.y + 30));
+    const lPOINT there = view_cursor();
+    EXPECT_EQ(std::string(coordinate_label(true)), "dx:");
+    EXPECT_EQ(cursor_offset(), lPOINT(there.x - anchor.x, there.y - anchor.y));
+    EXPECT_NE(there, anchor);
+    save_ui_capture(view, "edit_tracker_distance_line.png");
+    click(QPoint(corner_px.x + 40, corner_px.y + 30));
+    EXPECT_EQ(cursor_offset(), lPOINT(0, 0)) << "a click anchors the readout anew";
+    send_frame_command(k_cmd_escape);
+    send_frame_command(k_cmd_escape);
+    QApplication::processEvents();
+    EXPECT_EQ(g_active_tool.command, 0u);
+    EXPECT_FALSE(g_coordinate_display.delta);
+    EXPECT_EQ(std::string(coordinate_label(true)), "X:");
+
+    run_menu_item(33032);
+    app->main_frame()->update_menu_states();
+    EXPECT_TRUE(app->main_frame()->action(33032)->isChecked());
+    move(QPoint(corner_px.x, corner_px.y));
+    run_menu_item(33030);
+    ASSERT_EQ(g_active_tool.command, 33030u);
+    ASSERT_TRUE(g_edit_tracker.measured_outline) << "the trace at the crosshair is measured";
+    move(QPoint(corner_px.x + 60, corner_px.y - 45));
+    const END_PTS line = g_edit_tracker.closest_distance_line(view_cursor());
+    EXPECT_LE(g_edit_tracker.measured_outline->distance_to_point(line.p1.x, line.p1.y), 1u);
+    EXPECT_EQ(cursor_offset(), lPOINT(line.p2.x - line.p1.x, line.p2.y - line.p1.y));
+    run_menu_item(33032);
+    EXPECT_FALSE(g_distance_from_edge);
     EXPECT_EQ(all_elements(), before);
 }
 

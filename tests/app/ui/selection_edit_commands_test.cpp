@@ -16,6 +16,7 @@
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/selection_edit_commands.h"
 #include "database/DBP.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/component_attributes.h"
 #include "database/db_lengths.h"
@@ -25,7 +26,11 @@
 #include "database/undo_recording.h"
 #include "editing/selection_edits.h"
 #include "editing/ui/CAroundCursorDlg.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "platform/ui/CListBoxWSel.h"
+#include "view/EDIT_TRACKER.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/selection_state.h"
@@ -269,12 +274,27 @@ TEST_F(SelectionEditCommandsTest, MoveToolMovesBetweenItsClicks) {
     key(Qt::Key_M, Qt::ShiftModifier);
     ASSERT_EQ(g_active_tool.command, 32831u) << "Shift+M starts Move";
     click_at(lPOINT(10000, 10000));
+    // The first click starts dragging the selection's outline (its box: several pads) from the
+    // mark; it follows the cursor.
+    ASSERT_NE(g_edit_tracker.flags & tracker_flag::dragged_outline, 0);
+    ASSERT_TRUE(g_edit_tracker.dragged_outline);
+    const lRECT box = ELEMENT_TABLES[1].extent(false, false, true);
+    EXPECT_EQ(g_edit_tracker.dragged_outline->head->polygons->box, box);
+    const auto dragged_offset = [](lPOINT cursor) {
+        for (const TRACKER_SHAPE& shape : g_edit_tracker.overlays(cursor))
+            if (shape.kind == TRACKER_SHAPE::Outline)
+                return shape.offset;
+        return lPOINT::invalid();
+    };
+    EXPECT_EQ(dragged_offset(lPOINT(12000, 9000)), lPOINT(2000, -1000));
     click_at(lPOINT(13000, 6000));
+    EXPECT_EQ(dragged_offset(lPOINT(13500, 6000)), lPOINT(500, 0)) << "again from the new mark";
     std::vector<lPOINT> want;
     for (lPOINT p : pads)
         want.emplace_back(p.x + 3000, p.y - 4000);
     EXPECT_EQ(pads_of(1, layer_), want);
     key(Qt::Key_Escape);
+    EXPECT_EQ(g_edit_tracker.flags & tracker_flag::dragged_outline, 0) << "Esc ends the preview";
     undo_gives_back(before_);
     EXPECT_EQ(pads_of(0, layer_), pads);
 }

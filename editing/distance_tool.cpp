@@ -1,0 +1,90 @@
+#include "editing/distance_tool.h"
+
+#include "foundation/messages.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/element_outlines.h"
+#include "view/EDIT_TRACKER.h"
+#include "view/ELEMENT_VALUE.h"
+#include "view/closest_search.h"
+#include "view/coordinate_display.h"
+#include "view/tool_clicks.h"
+#include "view/tool_state.h"
+#include "view/view_window_ops.h"
+
+#include <algorithm>
+
+bool g_distance_from_edge = false;
+
+namespace {
+
+void distance_off() {
+    g_edit_tracker.show_closest_distance(false, lPOINT(0, 0), nullptr);
+    g_coordinate_display.delta = false;
+}
+
+// The outline of the element picked at the crosshair (within 8 pixels); null when nothing with an
+// outline is there.
+std::shared_ptr<const lPOLYGROUP_CHAIN> picked_outline() {
+    ELEMENT_VALUE value;
+    // Within a few pixels of the crosshair, as the view's other picks.
+    const uint32_t limit = uint32_t(std::max(pixel_step(8).x, 1));
+    const CLOSEST_CANDIDATE* found = find_closest_to_cursor(value, 4, false, false, limit);
+    g_closest_candidates.clear();
+    if (!found)
+        return nullptr;
+    auto chain = std::make_shared<lPOLYGROUP_CHAIN>();
+    element_value_outline_groups(value, *chain);
+    if (!chain->head)
+        return nullptr;
+    // A copy of a step-and-repeat block is measured where it is drawn.
+    if (value.offset != lPOINT(0, 0))
+        for (lPOLYGROUP* g = chain->head; g; g = g->next)
+            g->translate(value.offset);
+    return chain;
+}
+
+void distance_tool_start(TOOL_STATE&) {
+    if (!set_distance_anchor(true))
+        select_tool(0, 0);
+}
+
+void distance_tool_click(TOOL_STATE&) {
+    set_distance_anchor(true);
+    request_view_redraw();
+}
+
+void distance_tool_end(uint32_t) {
+    distance_off();
+}
+
+} // namespace
+
+bool set_distance_anchor(bool on, std::shared_ptr<const lPOLYGROUP_CHAIN> outline) {
+    distance_off();
+    if (!on)
+        return true;
+    if (!outline && g_distance_from_edge) {
+        outline = picked_outline();
+        if (!outline) {
+            report_error(36);
+            return false;
+        }
+    }
+    g_edit_tracker.show_closest_distance(true, view_cursor(), std::move(outline));
+    g_coordinate_display.delta = true;
+    return true;
+}
+
+void toggle_distance_from_edge() {
+    g_distance_from_edge = !g_distance_from_edge;
+    if (g_edit_tracker.flags & tracker_flag::closest_distance)
+        set_distance_anchor(true);
+    request_view_redraw();
+}
+
+void install_distance_tool() {
+    register_tool_start(tool_id::distance, distance_tool_start);
+    register_tool_click(tool_id::distance, distance_tool_click);
+    register_tool_end(tool_id::distance, distance_tool_end);
+}
