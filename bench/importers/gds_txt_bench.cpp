@@ -40,8 +40,8 @@ const std::string& layout_path() {
             out << "BOUNDARY\nLAYER 1;\nXY " << k_vertices << "\n";
             for (int k = 0; k < k_vertices; ++k) {
                 const double a = 2 * 3.141592653589793 * (k % (k_vertices - 1)) / (k_vertices - 1);
-                out << "X:" << cx + std::lround(100000 * std::cos(a)) << "; Y:"
-                    << cy + std::lround(100000 * std::sin(a)) << ";\n";
+                out << "X:" << cx + std::lround(100000 * std::cos(a))
+                    << "; Y:" << cy + std::lround(100000 * std::sin(a)) << ";\n";
             }
             out << "ENDEL\n";
         }
