@@ -2,7 +2,8 @@
 // lines and polygons as their outlines, "Pads Outlined" (with it) draws pads as their outlines.
 // Each is compared with the filled picture of the same layer over the same window: the outline
 // picture lights only pixels of the filled one (or beside it), far fewer of them, and a layer of
-// pads and regions lights only pixels within one pixel of its filled boundary.
+// pads and regions lights only pixels within one pixel of its filled boundary. Blocks as boxes
+// frame every step-and-repeat copy at its extent.
 #include "database/LYDESC.h"
 #include "database/aperture_services.h"
 #include "database/layer_palette.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -154,6 +156,65 @@ TEST_F(OutlineModes, TracesBecomeCentreLinesInsideTheCopper) {
     EXPECT_LT(outlines.lit, lines.lit) << "outlined pads light fewer pixels than filled ones";
     const RgbFrame pads_flag_alone = draw(0, true);
     EXPECT_TRUE(std::equal(filled.row(0), filled.row(0) + 1000 * 1000, pads_flag_alone.row(0)));
+}
+
+} // namespace
+
+namespace {
+
+// gerbv's step-and-repeat example (a block of 2 x 3 copies, 4 and 3 inches apart) with blocks
+// drawn as boxes: every copy's frame sits on the extent of the block's contents moved to that
+// copy, and the contents are drawn once, at the first copy.
+TEST_F(OutlineModes, StepAndRepeatBoxesSitAtTheCopiesExtents) {
+    const std::string path = std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/dan/top_sr.gbx";
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 1));
+    reset_layer_desc(1);
+    layer_desc(1).colour = 1;
+    const lRECT e = layers_extent({1});
+    const int32_t m = std::max(e.width(), e.height()) / 50;
+    window_ = lRECT(e.xmin - m, e.ymin - m, e.xmax + m, e.ymax + m);
+    const RgbFrame boxes = draw(k_display_sr_boxes, false);
+    const double s = std::min(1000.0 / window_.width(), 1000.0 / window_.height());
+    const double cx = (double(window_.xmin) + window_.xmax) / 2;
+    const double cy = (double(window_.ymin) + window_.ymax) / 2;
+    // Lit within two pixels of the database point.
+    const auto lit_near = [&](double x, double y) {
+        const int px = int(std::lround(500 + (x - cx) * s)),
+                  py = int(std::lround(500 - (y - cy) * s));
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (px + dx >= 0 && px + dx < 1000 && py + dy >= 0 && py + dy < 1000 &&
+                    boxes.pixel(px + dx, py + dy) != k_background)
+                    return true;
+        return false;
+    };
+    const double step_x = 4 * db_units_per(k_unit_inch), step_y = 3 * db_units_per(k_unit_inch);
+    // The contents' box: the layer's extent less the steps of the other copies.
+    const double w = e.width() - step_x, h = e.height() - 2 * step_y;
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) {
+            SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
+            const double x0 = e.xmin + i * step_x, y0 = e.ymin + j * step_y;
+            EXPECT_TRUE(lit_near(x0 + w / 2, y0)) << "bottom side";
+            EXPECT_TRUE(lit_near(x0 + w / 2, y0 + h)) << "top side";
+            EXPECT_TRUE(lit_near(x0, y0 + h / 2)) << "left side";
+            EXPECT_TRUE(lit_near(x0 + w, y0 + h / 2)) << "right side";
+            EXPECT_FALSE(lit_near(x0 - w / 10, y0 + h / 2)) << "nothing just outside the frame";
+        }
+    // Inside the last copy's frame: nothing with boxes, its contents drawn in full.
+    const RgbFrame full = draw(0, false);
+    const auto lit_inside = [&](const RgbFrame& f) {
+        const double x0 = e.xmin + step_x, y0 = e.ymin + 2 * step_y;
+        int n = 0;
+        for (int py = int(500 - (y0 + h - cy) * s) + 4; py < int(500 - (y0 - cy) * s) - 4; ++py)
+            for (int px = int(500 + (x0 - cx) * s) + 4; px < int(500 + (x0 + w - cx) * s) - 4; ++px)
+                n += f.pixel(px, py) != k_background;
+        return n;
+    };
+    EXPECT_EQ(lit_inside(boxes), 0);
+    EXPECT_GT(lit_inside(full), 100);
 }
 
 } // namespace
