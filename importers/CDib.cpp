@@ -77,6 +77,15 @@ bool CDib::Read(const std::string& file) {
             green6_ = true;
         else if (!(r == 0x7C00 && g == 0x03E0 && b == 0x001F))
             return fail("Compressed bitmaps are not supported (bit fields)");
+    } else if (bits_ == 32 && compression == 3 && header_size >= 40) {
+        // Bit fields of a 32-bit file (as ImageMagick and most painters write them, alpha in the
+        // top byte): the plain blue, green, red byte order is read; other masks are refused.
+        const uint64_t masks_at = 14 + 40;
+        if (masks_at + 12 > length)
+            return fail("Read error");
+        if (u32(data + masks_at) != 0x00FF0000 || u32(data + masks_at + 4) != 0x0000FF00 ||
+            u32(data + masks_at + 8) != 0x000000FF)
+            return fail("Compressed bitmaps are not supported (bit fields)");
     } else if (compression != 0) {
         static const char* const k_names[] = {"none", "RLE8", "RLE4", "bit fields", "JPEG", "PNG"};
         error_ = format_cstring("Compressed bitmaps are not supported (%s)",

@@ -3,8 +3,9 @@
 // the colour table and the pixel rows, every size checked in 64 bits against the file's length
 // before anything is read, so that a file shorter than its headers say, or with sizes that
 // overflow, is refused ("Read error") instead of read past its end. Compressed bitmaps (RLE,
-// bit fields other than the plain 5-5-5 and 5-6-5 masks of 16-bit files, JPEG, PNG) are refused
-// with a message naming the compression. Pure data; any thread.
+// bit fields other than the plain 5-5-5 and 5-6-5 masks of 16-bit files and the byte masks of
+// 32-bit ones, JPEG, PNG) are refused with a message naming the compression. Pure data; any
+// thread.
 
 #include "platform/CString.h"
 

@@ -1167,7 +1167,9 @@ private:
             }
             const dPOINT ip = to_db_point(insert.ipx, insert.ipy);
             mi = MATRIX::translation(ip.x, ip.y).after(mi);
-            const MATRIX base = transform.after(mi);
+            // The insertion point is in this block's coordinates: its base point is taken off
+            // as for its own elements (m), so that nested blocks land where the block puts them.
+            const MATRIX base = m.after(mi);
             for (int c = 0; c < insert.cols; ++c)
                 for (int r = 0; r < insert.rows; ++r) {
                     if ((c | r) != 0)

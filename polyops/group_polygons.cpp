@@ -266,7 +266,12 @@ int group_polygons(lPOLYGROUP_CHAIN& chain, int mode, bool quiet) {
             continue;
         lPOLY* p = copy_poly_chain(g->polygons);
         p->flags &= ~0x800000u;
-        tree.emplace_back(p);
+        try {
+            tree.emplace_back(p); // its edge tree refuses a malformed ring by throwing
+        } catch (...) {
+            free_poly_chain(p);
+            throw;
+        }
     }
     lPOLYGROUP_CHAIN out;
     while (!tree.empty()) {

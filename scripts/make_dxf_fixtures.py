@@ -136,6 +136,33 @@ def texts():
     doc.saveas(os.path.join(OUT, "texts.dxf"))
 
 
+def transforms():
+    # Inserts mirrored, turned and scaled, nested (a block inserting another twice, one of them
+    # mirrored and on a layer of its own) and an array of the nesting block off the origin: what
+    # ezdxf expands from it is what the reader must place (tests/importers/dxf_import_oracle.py).
+    doc = new()
+    doc.layers.add("M")
+    arm = doc.blocks.new(name="ARM", base_point=(0, 0))
+    arm.add_line((0, 0), (4, 1))
+    arm.add_arc((4, 1), 1, 30, 200)
+    arm.add_circle((1, 2), 0.5)
+    two = doc.blocks.new(name="TWO", base_point=(1, 1))
+    two.add_blockref("ARM", (1, 1), dxfattribs={"rotation": 30})
+    two.add_blockref("ARM", (5, 1), dxfattribs={"xscale": -1, "rotation": 45, "layer": "M"})
+    two.add_line((0, 5), (3, 5))
+    msp = doc.modelspace()
+    msp.add_blockref("ARM", (20, 0), dxfattribs={"xscale": -1, "rotation": 90, "layer": "M"})
+    msp.add_blockref("ARM", (30, 0), dxfattribs={"yscale": -2, "xscale": 2})
+    msp.add_blockref("TWO", (40, 10), dxfattribs={"rotation": -60, "xscale": 1.5,
+                                                   "yscale": 1.5})
+    grid = msp.add_blockref("TWO", (0, 40))
+    grid.dxf.column_count = 2
+    grid.dxf.row_count = 3
+    grid.dxf.column_spacing = 12
+    grid.dxf.row_spacing = 9
+    doc.saveas(os.path.join(OUT, "transforms.dxf"))
+
+
 def report():
     for name in sorted(os.listdir(OUT)):
         doc = ezdxf.readfile(os.path.join(OUT, name))
@@ -152,7 +179,8 @@ if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     writers = {"geometry": geometry, "blocks": blocks, "arrays": arrays,
                "arrays_elsewhere": arrays_elsewhere,
-               "self_insert": self_insert, "shapes": shapes, "texts": texts}
+               "self_insert": self_insert, "shapes": shapes, "texts": texts,
+               "transforms": transforms}
     for name in sys.argv[1:] or writers:
         writers[name]()
     report()

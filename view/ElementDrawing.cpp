@@ -678,6 +678,69 @@ void draw_pixel_line(const dPOINT& a, const dPOINT& b) {
     g_draw_callbacks.line_c();
 }
 
+namespace {
+
+// Builds one shape's rings with build(FlatRings&) and draws their edges as bands one pixel wide,
+// each filled through the current span writer as the filled shapes are (the element raster, or
+// the stamp of a pad pass).
+template <class Build> void outline_shape(const Build& build) {
+    SCRATCH_SCOPE scratch;
+    FlatRings& rings = scratch.rings();
+    build(rings);
+    for (size_t k = 0; k < rings.count(); ++k) {
+        size_t n = 0;
+        const dPOINT* ring = rings.ring(k, n);
+        for (size_t i = 0; i < n; ++i) {
+            const dPOINT a = ring[i], b = ring[(i + 1) % n];
+            // Half a pixel along the edge (u) and across it (v); a point is a pixel's square.
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const dPOINT u = len > 1e-9 ? dPOINT{(b.x - a.x) * 0.5 / len, (b.y - a.y) * 0.5 / len}
+                                        : dPOINT{0.5, 0};
+            const dPOINT v{-u.y, u.x};
+            fill_shape([&](FlatRings& band) {
+                band.begin();
+                band.push({a.x - u.x + v.x, a.y - u.y + v.y});
+                band.push({b.x + u.x + v.x, b.y + u.y + v.y});
+                band.push({b.x + u.x - v.x, b.y + u.y - v.y});
+                band.push({a.x - u.x - v.x, a.y - u.y - v.y});
+                band.end();
+            });
+        }
+    }
+}
+
+// A pad drawn as the outlines of its aperture's parts (the view's "Pads Outlined"): each part's
+// rings, holes included, as lines. A shape of only clear parts shows nothing, as when filled.
+void outline_flash(const APERTURE& aperture, const lPOINT& position) {
+    const PRIM_LIST_HEADER* list = aperture.rotated_primitive_list();
+    if (!list || list->count == 0)
+        return;
+    bool dark = false;
+    for_each_primitive_fn(list, [&](const PRIM_TYPE* rec) {
+        dark = dark || (rec->type != k_prim_filler && rec->polarity);
+        return !dark;
+    });
+    if (!dark)
+        return;
+    const dPOINT at{double(position.x), double(position.y)};
+    for_each_primitive_fn(list, [&](const PRIM_TYPE* rec) {
+        if (rec->type != k_prim_filler)
+            outline_shape([&](FlatRings& rings) { primitive_rings(rec, at, rings); });
+        return true;
+    });
+}
+
+// A trace or an arc at zero width (the view's "Zero Width"): its centre line, one pixel wide.
+void draw_centre_line(const END_PTS& segment) {
+    const double half = stroke_half_width(0);
+    fill_shape([&](FlatRings& rings) {
+        add_stadium(rings, {double(segment.p1.x), double(segment.p1.y)},
+                    {double(segment.p2.x), double(segment.p2.y)}, half);
+    });
+}
+
+} // namespace
+
 void outline_polygon_group(const lPOLYGROUP& group) {
     SCRATCH_SCOPE scratch;
     FlatRings& rings = scratch.rings();
@@ -713,23 +776,36 @@ bool polygon_misses_view(const lPOLYGROUP& group) {
 bool draw_region_item(const REGION& region, const APERTURE* aperture, ITEM_LINK* item,
                       const lPOINT& offset) {
     s_offset = offset;
+    // The view's outline modes: "Zero Width" draws traces and arcs as their centre lines and
+    // polygons as their outlines; "Pads Outlined" (with it) draws pads as their outlines.
+    const bool zero_width = g_draw_callbacks.options & k_draw_zero_width;
     bool drawn = true;
     switch (region.kind) {
     case KIND_PAD:
-        if (aperture)
+        if (aperture && (g_draw_callbacks.options & k_draw_pads_outlined))
+            outline_flash(*aperture, static_cast<PAD_ITEM*>(item)->pos);
+        else if (aperture)
             draw_flash(*aperture, static_cast<PAD_ITEM*>(item)->pos);
         break;
     case KIND_TRACE:
-        if (aperture)
+        if (aperture && zero_width)
+            draw_centre_line(static_cast<TRACE_ITEM*>(item)->seg);
+        else if (aperture)
             draw_trace(*aperture, static_cast<TRACE_ITEM*>(item)->seg);
         break;
     case KIND_ARC:
-        if (aperture)
+        if (aperture && zero_width)
+            stroke_arc(static_cast<ARC_ITEM*>(item)->arc, stroke_half_width(0));
+        else if (aperture)
             draw_arc(*aperture, static_cast<ARC_ITEM*>(item)->arc);
         break;
     case KIND_POLYGON: {
         const lPOLYGROUP& group = static_cast<POLY_ITEM*>(item)->group;
-        if (!polygon_misses_view(group))
+        if (polygon_misses_view(group))
+            break;
+        if (zero_width)
+            outline_shape([&](FlatRings& rings) { add_group_rings(rings, group); });
+        else
             draw_polygon_group(group);
         break;
     }

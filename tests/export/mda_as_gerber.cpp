@@ -236,6 +236,9 @@ std::string mda_as_gerber(const std::string& mda, std::string& error) {
     std::string out = std::string("%FS") + (params["ZERO"] == "LEADING" ? "L" : "T") +
                       (params["MODE"] == "ABS" ? "A" : "I") + "X" + digits + "Y" + digits +
                       "*%\n%MO" + (metric ? "MM" : "IN") + "*%\n";
+    // The image polarity of the file.
+    if (params["IMTP"] == "NEG")
+        out += "%IPNEG*%\n";
     for (const auto& [dcode, body] : entries) {
         Macro m;
         m.per_unit = metric ? apr / 25.4 : apr;

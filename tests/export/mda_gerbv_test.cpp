@@ -7,6 +7,7 @@
 #include "export/mda_output.h"
 #include "fine_gerber_import_env.h"
 #include "gerber_nc_import/ImportSink.h"
+#include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerbv_render.h"
 #include "mda_as_gerber.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -33,14 +35,31 @@ protected:
         FineGerberImportEnv::TearDown();
     }
     uint8_t saved_ = 0;
+
+    // Each file imported, exported as RS-274X and as MDA, the MDA file turned into RS-274X, both
+    // rendered by gerbv and compared; counts the files compared (refused ones: error 160).
+    void compare_files(const std::vector<std::string>& files, int& compared);
 };
 
-TEST_F(MdaGerbv, BoardLayersRenderLikeTheirRs274xExport) {
-    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
-    const std::vector<std::string> files = tracespace_board_gerber_layers();
-    ASSERT_GE(files.size(), 20u);
+// The extended Gerber files (RS-274X, by the file-type guess) of gerbv's example boards.
+std::vector<std::string> gerbv_example_gerber_layers() {
+    std::vector<std::string> out;
+    const std::string root = std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        IMPORT_FILE_INFO info;
+        info.name = entry.path().string().c_str();
+        if (guess_file_type(info) && info.type == k_guess_gerber_x)
+            out.push_back(entry.path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void MdaGerbv::compare_files(const std::vector<std::string>& files, int& compared) {
     const double db_per_inch = db_units_per(k_unit_inch);
-    int compared = 0, refused = 0;
+    int refused = 0;
     for (const std::string& source : files) {
         SCOPED_TRACE(source);
         clear_database(true, false);
@@ -71,8 +90,8 @@ TEST_F(MdaGerbv, BoardLayersRenderLikeTheirRs274xExport) {
         folder.write("m.gbr", gerber);
         // QUILLON_MDA_KEEP names a folder that keeps the three files of each layer to look at.
         if (const char* keep = std::getenv("QUILLON_MDA_KEEP")) {
-            const std::string stem = std::string(keep) + "/" +
-                                     source.substr(source.rfind('/') + 1) + ".";
+            const std::string stem =
+                std::string(keep) + "/" + source.substr(source.rfind('/') + 1) + ".";
             for (const char* name : {"x.gbr", "m.mda", "m.gbr"})
                 std::filesystem::copy_file(folder.file(name), stem + name,
                                            std::filesystem::copy_options::overwrite_existing);
@@ -91,7 +110,27 @@ TEST_F(MdaGerbv, BoardLayersRenderLikeTheirRs274xExport) {
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
         ++compared;
     }
-    EXPECT_GE(compared, 20) << refused << " refused";
+    if (refused)
+        std::printf("%d of %zu layers refused by MDA (polarity switches, error 160)\n", refused,
+                    files.size());
+}
+
+TEST_F(MdaGerbv, BoardLayersRenderLikeTheirRs274xExport) {
+    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    const std::vector<std::string> files = tracespace_board_gerber_layers();
+    ASSERT_GE(files.size(), 20u);
+    int compared = 0;
+    compare_files(files, compared);
+    EXPECT_GE(compared, 20);
+}
+
+TEST_F(MdaGerbv, GerbvExampleLayersRenderLikeTheirRs274xExport) {
+    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    const std::vector<std::string> files = gerbv_example_gerber_layers();
+    ASSERT_GE(files.size(), 40u);
+    int compared = 0;
+    compare_files(files, compared);
+    EXPECT_GE(compared, 30);
 }
 
 } // namespace

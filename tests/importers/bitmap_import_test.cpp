@@ -7,16 +7,19 @@
 #include "database/element_items.h"
 #include "database/layer_sets.h"
 #include "foundation/APP_SETTINGS.h"
+#include "foundation/exceptions.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/import_settings.h"
 #include "importers/CDib.h"
 #include "importers/bitmap_import.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
+#include "support/program_output.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,6 +181,130 @@ TEST_F(BitmapImport, EveryDepthTracesToTheCopperPixelCount) {
         EXPECT_EQ(groups, 4) << c.bits << " bits"; // the frame with its hole, the dot, two pixels
         ++layer;
     }
+}
+
+// A copy of a bitmap file with its rows stored top-down (negative height).
+std::string top_down_copy(const std::string& bmp) {
+    const auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 |
+               uint32_t(uint8_t(bmp[at + 2])) << 16 | uint32_t(uint8_t(bmp[at + 3])) << 24;
+    };
+    const size_t offset = u32(10);
+    const int32_t w = int32_t(u32(18)), h = int32_t(u32(22));
+    const int bits = uint8_t(bmp[28]) | uint8_t(bmp[29]) << 8;
+    const size_t stride = (size_t(bits) * w + 31) / 32 * 4;
+    std::string out = bmp;
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(&out[offset + stride * y], &bmp[offset + stride * (h - 1 - y)], stride);
+    put32(out, 22, uint32_t(-h));
+    return out;
+}
+
+// Bitmaps that ImageMagick writes from a real layer (gerbv's picture of arduino-uno's top copper,
+// made black and white) at each depth it writes, and top-down copies of each: the traced area is
+// ImageMagick's count of dark pixels. A 4-bit picture is refused with error 131.
+TEST_F(BitmapImport, ImageMagickBitmapsOfARealLayerTraceToTheirDarkPixels) {
+    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    ASSERT_EQ(std::system("convert -version > /dev/null 2>&1"), 0) << "ImageMagick is missing";
+    const std::string layer =
+        std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/arduino-uno/arduino-uno.cmp";
+    const std::string png = folder.file("layer.png"), bw = folder.file("bw.png");
+    ASSERT_EQ(std::system(("gerbv -x png -D 100 --background=#FFFFFF --foreground=#000000FF -o '" +
+                           png + "' '" + layer + "' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    ASSERT_EQ(
+        std::system(("convert '" + png + "' -colorspace Gray -threshold 50% '" + bw + "'").c_str()),
+        0);
+    // Light greys drawn into the top row: three make ImageMagick write 4 bits, twenty 8 bits.
+    const auto greys = [](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += " -fill 'gray(" + std::to_string(230 + i) + ")' -draw 'point " +
+                   std::to_string(i) + ",0'";
+        return out;
+    };
+    const std::string greys3 = greys(3), greys20 = greys(20);
+    const int dark = std::atoi(
+        program_output("convert '" + bw + "' -negate -format '%[fx:round(w*h*mean)]' info:")
+            .c_str());
+    ASSERT_GT(dark, 10000);
+    struct MAGICK_CASE {
+        int bits;
+        std::string options;
+    };
+    const MAGICK_CASE cases[] = {
+        {1, "'" + bw + "' -type Bilevel BMP3:"},
+        {8, "'" + bw + "'" + greys20 + " -type Palette -compress None BMP3:"},
+        {16, "'" + bw + "' -type TrueColor -define bmp:subtype=RGB555 BMP:"},
+        {16, "'" + bw + "' -type TrueColor -define bmp:subtype=RGB565 BMP:"},
+        {24, "'" + bw + "' -type TrueColor BMP3:"},
+        {32, "'" + bw + "' -type TrueColorAlpha BMP:"},
+    };
+    int target = 1;
+    for (const MAGICK_CASE& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string bmp = folder.file("m.bmp");
+        ASSERT_EQ(std::system(("convert " + c.options + "'" + bmp + "'").c_str()), 0);
+        const std::string bytes = folder.read("m.bmp");
+        ASSERT_GT(bytes.size(), 54u);
+        ASSERT_EQ(int(uint8_t(bytes[28])), c.bits) << "ImageMagick chose another depth";
+        for (const bool top_down : {false, true}) {
+            SCOPED_TRACE(top_down);
+            if (top_down)
+                folder.write("m.bmp", top_down_copy(bytes));
+            CDib dib;
+            ASSERT_TRUE(dib.Read(folder.read("m.bmp"))) << dib.error().GetString();
+            ASSERT_TRUE(import_bitmap(bmp.c_str(), target)) << g_last_error_text.str();
+            const double pixel = db_units_per(3) * 1000.0 / dib.pixels_per_metre();
+            int groups = 0;
+            EXPECT_NEAR(polygon_area(target, &groups) / (pixel * pixel), dark, 0.01);
+            EXPECT_GT(groups, 100);
+            ++target;
+        }
+    }
+    ASSERT_EQ(std::system(("convert '" + bw + "'" + greys3 + " -type Palette BMP3:'" +
+                           folder.file("four.bmp") + "'")
+                              .c_str()),
+              0);
+    ASSERT_EQ(int(uint8_t(folder.read("four.bmp")[28])), 4);
+    EXPECT_FALSE(import_bitmap(folder.file("four.bmp").c_str(), target));
+    EXPECT_EQ(g_last_error_code, 131);
+    int groups = 0;
+    EXPECT_EQ(polygon_area(target, &groups), 0);
+}
+
+// A picture found by fuzzing (73 x 7 pixels, 1 bit, top-down) whose traced outlines the grouping
+// refuses as malformed: the import ends with that error and adds nothing. The grouping lost its
+// copies of the outlines then (a leak only the sanitizers see; the fuzz target runs this file).
+TEST_F(BitmapImport, OutlinesTheGroupingRefusesEndTheImportAndAddNothing) {
+    static const char k_picture_bytes[] =
+        "\x42\x4d\x5a\x00\x00\x00\x00\x00\x00\x00\x3e\x00\x00\x00\x28\x00\x00\x00\x49\x00"
+        "\x00\x00\xf9\xff\xff\xff\x01\x00\x01\x00\x00\x00\x00\x00\x0a\x0a\x0a\xff\x01\x00"
+        "\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a"
+        "\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x27\x0a\x0a\x0a\x0a\x0a\x0a\x42\x4d\xae"
+        "\x00\x00\x00\x00\x00\x00\xc2\x00\x00\x33\x00\x76\x00\x00\x00\x28\x55\xff\xff\xff"
+        "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+        "\x01\x00\xff\x00\x00\x00\x00\x00\xff\x00\xff\x0a\x0e\x0a\x0a\x0a\x0a\x0a\x0a\x0a"
+        "\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x27\x0a\x0a\x0a\x0a\x0a\x0a\x0a"
+        "\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a"
+        "\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a"
+        "\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x03"
+        "\x00\x00\x00\x24\x00\x00\x00\xc4\x0e\x00\x00\xc4\x0e\x00\x00\x00\x00\x00\x00\xff"
+        "\x0a\x0a\x1c\x00\x00\x00\xc4\x0e\x00\x00\xc4\x0e\x00\x00\x02\x00\x00\x00\x00\x00"
+        "\x00\x00\x00\x00\x00\x00\xff\xff\xff\x00\x33\x00\x40\x00\x32\xb9\xff\xfe\x00\xcc"
+        "\x80\x00\x00\xcc\x80\x00\x00\x33\x00\x00\x00\x33\x00\x00\x00\xcc\x80\x00\x00";
+    folder.write("fuzz.bmp", std::string(k_picture_bytes, sizeof k_picture_bytes - 1));
+    CString refusal;
+    try {
+        import_bitmap(folder.file("fuzz.bmp").c_str(), 1);
+    } catch (const KRV_EXC_BASE& e) {
+        refusal = e.message();
+    }
+    EXPECT_NE(refusal.Find("Malformed polygon"), -1) << refusal.GetString();
+    int groups = 0;
+    EXPECT_EQ(polygon_area(1, &groups), 0);
+    EXPECT_EQ(groups, 0);
 }
 
 TEST_F(BitmapImport, ZeroPixelsPerMetreReadsAs5000) {

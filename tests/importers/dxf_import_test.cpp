@@ -15,10 +15,13 @@
 #include "importers/DXF_IMPORT.h"
 #include "importers/dxf_spline.h"
 #include "support/netlist_job_env.h"
+#include "support/program_output.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -304,6 +307,143 @@ struct CLEAN_CASE {
     const char* in;
     const char* out;
 };
+
+// What ezdxf reads from a drawing (tests/importers/dxf_import_oracle.py), per layer, in drawing
+// units: every INSERT expanded by ezdxf's own transforms.
+nlohmann::json ezdxf_reading(const std::string& dxf) {
+    const std::string script =
+        std::string(QUILLON_SOURCE_DIR) + "/tests/importers/dxf_import_oracle.py";
+    const std::string text = program_output("/usr/bin/python3 '" + script + "' '" + dxf + "'");
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+int layer_named(const std::string& name) {
+    for (int layer = 1; layer <= 255; ++layer)
+        if (LAYER_DESCRIPTORS[layer].name.str() == name)
+            return layer;
+    return 0;
+}
+
+// Within one database unit of the point (x, y) in millimetres.
+bool near_mm(const lPOINT& p, double x, double y, double mm, double tolerance = 1) {
+    return std::fabs(p.x - x * mm) <= tolerance && std::fabs(p.y - y * mm) <= tolerance;
+}
+
+// The drawings that hold lines, arcs, circles, donuts, polylines with bulges and inserts (turned,
+// mirrored, scaled, nested, arrays off the origin) come in as ezdxf reads them: per layer the same
+// counts, every line's ends, every arc's radius and ends and every circle's centre and radius
+// within one database unit (an arc's centre within ten, see below).
+TEST_F(DxfImport, ElementsAreWhereEzdxfReadsThem) {
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null"), 0)
+        << "python3-ezdxf is not installed";
+    // A metric job of 1 nm units: whole millimetres are whole units, so that a point is
+    // rounded once, on commit.
+    struct UNITS_BACK {
+        uint8_t metric = METRIC_UNITS;
+        ~UNITS_BACK() { METRIC_UNITS = metric; }
+    } units_back;
+    METRIC_UNITS = 1;
+    mm = db_units_per(3);
+    options.scale = mm;
+    for (const char* name :
+         {"geometry.dxf", "blocks.dxf", "arrays_elsewhere.dxf", "transforms.dxf"}) {
+        SCOPED_TRACE(name);
+        clear_database(true, false);
+        for (int layer = 1; layer <= 255; ++layer)
+            reset_layer_desc(layer);
+        const nlohmann::json oracle = ezdxf_reading(fixture(name));
+        ASSERT_TRUE(oracle.is_object() && !oracle.empty());
+        ASSERT_TRUE(import(name));
+        for (const auto& [layer_name, expected] : oracle.items()) {
+            SCOPED_TRACE(layer_name);
+            const int layer = layer_named(layer_name);
+            ASSERT_GT(layer, 0);
+            const LAYER_CONTENT ours = content_of(layer);
+            EXPECT_EQ(ours.traces, int(expected["lines"].size()));
+            EXPECT_EQ(ours.arcs, int(expected["arcs"].size() + expected["circles"].size()));
+            EXPECT_EQ(ours.pads, int(expected["donuts"].size()));
+            std::vector<bool> used(ours.segments.size());
+            for (const auto& l : expected["lines"]) {
+                bool found = false;
+                for (size_t i = 0; i < ours.segments.size() && !found; ++i) {
+                    const END_PTS& s = ours.segments[i];
+                    found = !used[i] &&
+                            ((near_mm(s.p1, l[0], l[1], mm) && near_mm(s.p2, l[2], l[3], mm)) ||
+                             (near_mm(s.p2, l[0], l[1], mm) && near_mm(s.p1, l[2], l[3], mm)));
+                    if (found)
+                        used[i] = true;
+                }
+                if (!found) {
+                    // The nearest of ours by its first end, in millimetres.
+                    double best = 1e300;
+                    END_PTS nearest{};
+                    for (const END_PTS& seg : ours.segments)
+                        for (const lPOINT& e : {seg.p1, seg.p2}) {
+                            const double d =
+                                std::hypot(e.x - double(l[0]) * mm, e.y - double(l[1]) * mm);
+                            if (d < best) {
+                                best = d;
+                                nearest = seg;
+                            }
+                        }
+                    ADD_FAILURE() << "line " << l.dump() << " not found; nearest "
+                                  << nearest.p1.x / mm << "," << nearest.p1.y / mm << " "
+                                  << nearest.p2.x / mm << "," << nearest.p2.y / mm;
+                }
+            }
+            std::vector<bool> arc_used(ours.arc_items.size());
+            const auto find_arc = [&](const nlohmann::json& a, bool circle) {
+                for (size_t i = 0; i < ours.arc_items.size(); ++i) {
+                    const lARC& arc = ours.arc_items[i]->arc;
+                    // An arc is completed on commit from its rounded ends and radius: for an
+                    // arc of nearly half a turn a unit at the ends moves the centre several.
+                    if (arc_used[i] || arc.is_full_circle() != circle ||
+                        !near_mm(arc.centre, a[0], a[1], mm, circle ? 1 : 10) ||
+                        std::fabs(arc.radius - double(a[2]) * mm) > 1)
+                        continue;
+                    if (!circle && !((near_mm(arc.start_abs(), a[3], a[4], mm) &&
+                                      near_mm(arc.end_abs(), a[5], a[6], mm)) ||
+                                     (near_mm(arc.end_abs(), a[3], a[4], mm) &&
+                                      near_mm(arc.start_abs(), a[5], a[6], mm))))
+                        continue;
+                    arc_used[i] = true;
+                    return true;
+                }
+                return false;
+            };
+            for (const auto& a : expected["arcs"])
+                if (!find_arc(a, false)) {
+                    // The nearest of ours by its centre, in millimetres.
+                    const ARC_ITEM* nearest = nullptr;
+                    double best = 1e300;
+                    for (const ARC_ITEM* item : ours.arc_items) {
+                        const double d = std::hypot(item->arc.centre.x - double(a[0]) * mm,
+                                                    item->arc.centre.y - double(a[1]) * mm);
+                        if (d < best) {
+                            best = d;
+                            nearest = item;
+                        }
+                    }
+                    ADD_FAILURE() << "arc " << a.dump() << " not found; nearest centre "
+                                  << (nearest ? nearest->arc.centre.x / mm : 0) << ","
+                                  << (nearest ? nearest->arc.centre.y / mm : 0) << " radius "
+                                  << (nearest ? nearest->arc.radius / mm : 0) << " ends "
+                                  << (nearest ? nearest->arc.start_abs().x / mm : 0) << ","
+                                  << (nearest ? nearest->arc.start_abs().y / mm : 0) << " "
+                                  << (nearest ? nearest->arc.end_abs().x / mm : 0) << ","
+                                  << (nearest ? nearest->arc.end_abs().y / mm : 0);
+                }
+            for (const auto& c : expected["circles"])
+                EXPECT_TRUE(find_arc(c, true)) << "circle " << c.dump();
+            for (const auto& d : expected["donuts"]) {
+                bool found = false;
+                for (const lPOINT& p : ours.pad_points)
+                    found = found || near_mm(p, d[0], d[1], mm);
+                EXPECT_TRUE(found) << "donut " << d.dump();
+            }
+        }
+    }
+}
 
 TEST(DxfCleanText, CodesStopAtTheirOwnSemicolon) {
     const CLEAN_CASE cases[] = {

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -116,6 +117,52 @@ TEST_F(GdsTxt, WrittenLayersReadBackWithTheirCountsAndAreas) {
     ASSERT_TRUE(GDS_TXT_READER(false, false).import_file(path.c_str(), 20));
     EXPECT_EQ(area_of(21).polygons, 2);
     EXPECT_EQ(area_of(21).holes, 0);
+}
+
+// Every polygon vertex of a layer, in order of value.
+std::vector<std::pair<int32_t, int32_t>> vertices_of(int layer) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                if (r->kind != KIND_POLYGON)
+                    continue;
+                for (lPOLY* p = static_cast<POLY_ITEM*>(i)->group.polygons; p; p = p->next)
+                    p->for_each_vertex([&](lPOINT v) { out.push_back({v.x, v.y}); });
+            }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Written and read back in metric and English jobs at both resolutions, every vertex (odd,
+// negative and large coordinates, a hole) comes back exactly.
+TEST_F(GdsTxt, MetricAndEnglishRoundTripsAreExact) {
+    struct UNIT_CASE {
+        uint8_t metric;
+        int resolution;
+    };
+    for (const UNIT_CASE u :
+         {UNIT_CASE{1, 1000}, UNIT_CASE{1, 100}, UNIT_CASE{0, 1000}, UNIT_CASE{0, 100}}) {
+        SCOPED_TRACE(std::to_string(u.metric) + " " + std::to_string(u.resolution));
+        clear_database(true, false);
+        RESOLUTION = u.resolution;
+        METRIC_UNITS = u.metric;
+        lPOLYGROUP* holed = new_poly_group(
+            ring({{-123457, -98761}, {-123457, 876543}, {765431, 876543}, {765431, -98761}}));
+        holed->add_hole(ring({{1, 3}, {777, 3}, {777, 999}, {1, 999}}));
+        add_group(1, holed);
+        add_group(1,
+                  new_poly_group(ring({{999999937, 5}, {999999937, 999999999}, {-7, 999999999}})));
+        LAYER_CHOOSER_BASE layers;
+        init_from_text(layers, "1");
+        const std::string path = folder.file("units.txt");
+        ASSERT_TRUE(GDS_TXT_WRITER().export_layers(path.c_str(), layers))
+            << g_last_error_text.str();
+        ASSERT_TRUE(GDS_TXT_READER(true, false).import_file(path.c_str(), 10))
+            << g_last_error_text.str();
+        EXPECT_EQ(area_of(10).holes, 1);
+        EXPECT_EQ(vertices_of(10), vertices_of(1));
+    }
 }
 
 TEST_F(GdsTxt, ScratchPartsAreCutOutOfTheWrittenArea) {
