@@ -22,6 +22,8 @@
 #include "foundation/messages.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "gerber_nc_import/draw_to_polygon.h"
+#include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/imported_polygon_check.h"
 #include "polyops/group_polygons.h"
 #include "polyops/edge_connectivity.h"
@@ -797,19 +799,38 @@ void ImportSink::FlushBoundaryGroup(std::vector<Item>* extra) {
 
 void ImportSink::check_draw_aperture(int slot) {
     // Strokes are drawn with round, square and rectangular apertures (and the zero-width,
-    // undefined and drill shapes, which have no shape to sweep); others are kept as traces only
-    // when the user agrees.
-    const APERTURE& a = g_dcode_table.entries[slot].aperture;
-    const bool supported = a.shape == k_shape_circle || a.shape == k_shape_square ||
-                           a.shape == k_shape_rectangle || a.shape == k_shape_fill ||
-                           a.shape == k_shape_undefined || a.shape == k_shape_drill;
-    if (supported && a.rotation == 0.0)
+    // undefined and drill shapes, which have no shape to sweep), or swept into polygons
+    // (diamonds, one-rectangle macros, slanted squares and rectangles outside the Gerber
+    // import); others are kept as traces only when the user agrees.
+    if (draw_aperture_supported(g_dcode_table.entries[slot].aperture))
         return;
     if (ask_warning(31, 1, int(queue_dcode_)))
         return;
     g_last_error_code = -1;
     queue_.clear();
     throw KRV_EXCEPTION("");
+}
+
+void ImportSink::sweep_draws(int slot) {
+    // The draws an aperture sweeps into a polygon become polygon items carrying the draw's net.
+    const APERTURE& aperture = g_dcode_table.entries[slot].aperture;
+    bool draws_left = false;
+    for (Item& item : queue_) {
+        if (item.kind != 1)
+            continue;
+        lPOLYGROUP* swept = DrawToPolygon(item.segment.p1, item.segment.p2, aperture,
+                                          g_import_kind);
+        if (!swept) {
+            draws_left = true;
+            continue;
+        }
+        swept->tag = item.net;
+        item.kind = 3;
+        item.group.reset(swept);
+        kinds_ |= 8u;
+    }
+    if (!draws_left)
+        kinds_ &= ~2u;
 }
 
 void ImportSink::ImportQueueEmit() {
@@ -835,8 +856,10 @@ void ImportSink::ImportQueueEmit() {
             throw;
         }
     }
-    if (kinds_ & 2)
+    if (kinds_ & 2) {
         check_draw_aperture(slot);
+        sweep_draws(slot);
+    }
     enter_pending_layer();
     enter_step_repeat(queue_position_);
     const EL_PLACE place{table_, layer_, queue_position_};

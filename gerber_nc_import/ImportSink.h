@@ -158,6 +158,8 @@ private:
     int dcode_slot(int32_t number) const;
     void ImportQueueEmit();
     void check_draw_aperture(int slot);
+    // Draws whose aperture sweeps a polygon (DrawToPolygon) turned into polygon items.
+    void sweep_draws(int slot);
     void append(Item item);
     void resolve_pending_circle();
     void queue_polygon(std::unique_ptr<lPOLYGROUP> group);
