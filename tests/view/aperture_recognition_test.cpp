@@ -285,7 +285,8 @@ TEST_F(ApertureRecognitionTest, DrawnAperturesFromAChainKeepEveryGroup) {
         group_chain_from_aperture(outline, a, false);
         EXPECT_DOUBLE_EQ(outline.area(), 2000.0 * 2000 + 4000.0 * 4000 - 2000.0 * 2000);
         const lRECT box = outline.get_bbox();
-        const lRECT expected = centre ? lRECT(-4000, -2000, 4000, 2000) : lRECT(1000, 2000, 9000, 6000);
+        const lRECT expected =
+            centre ? lRECT(-4000, -2000, 4000, 2000) : lRECT(1000, 2000, 9000, 6000);
         EXPECT_EQ(box.xmin, expected.xmin);
         EXPECT_EQ(box.ymin, expected.ymin);
         EXPECT_EQ(box.xmax, expected.xmax);

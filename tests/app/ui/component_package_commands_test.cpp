@@ -694,7 +694,8 @@ TEST_F(ComponentPackageCommandsTest, CamDataStencilDeleteUnusedAndDocumentation)
     g_view_window.previous_centre = moved;
     browser_row = so16;
     run_menu_item(k_cmd_generate_package_cam_data);
-    EXPECT_EQ(g_status_text.str(), format_string("Added to Layers %d-%d", second, second + 1).str());
+    EXPECT_EQ(g_status_text.str(),
+              format_string("Added to Layers %d-%d", second, second + 1).str());
     const lRECT at_origin = pin_extent(first + 1), at_crosshair = pin_extent(second + 1);
     ASSERT_FALSE(at_origin.is_inverted());
     EXPECT_EQ(at_crosshair.xmin - at_origin.xmin, moved.x);
