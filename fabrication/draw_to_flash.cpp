@@ -149,6 +149,54 @@ double box_area(const lRECT& r) {
     return double(r.xmax - r.xmin) * double(r.ymax - r.ymin);
 }
 
+// The islands' boxes (grown by the 2 units of the containment test) in a grid of cells, each
+// cell listing in ascending order the islands whose grown box reaches it.
+class ISLAND_GRID {
+public:
+    explicit ISLAND_GRID(const std::vector<lPOLYGROUP*>& islands) {
+        if (islands.empty())
+            return;
+        for (const lPOLYGROUP* g : islands)
+            bounds_.include(grown(g->outline()->box));
+        side_ = std::clamp(int(std::sqrt(double(islands.size()))), 1, 512);
+        cells_.resize(size_t(side_) * size_t(side_));
+        for (size_t i = 0; i < islands.size(); ++i) {
+            const lRECT b = grown(islands[i]->outline()->box);
+            const int x0 = column(b.xmin), x1 = column(b.xmax);
+            const int y0 = row(b.ymin), y1 = row(b.ymax);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    cells_[size_t(y) * size_t(side_) + size_t(x)].push_back(i);
+        }
+    }
+    // The islands that may hold an element with this box.
+    const std::vector<size_t>& cell_at(const lRECT& element) const {
+        static const std::vector<size_t> none;
+        if (cells_.empty())
+            return none;
+        const int64_t cx = (int64_t(element.xmin) + element.xmax) / 2;
+        const int64_t cy = (int64_t(element.ymin) + element.ymax) / 2;
+        if (cx < bounds_.xmin || cx > bounds_.xmax || cy < bounds_.ymin || cy > bounds_.ymax)
+            return none;
+        return cells_[size_t(row(cy)) * size_t(side_) + size_t(column(cx))];
+    }
+
+private:
+    static lRECT grown(const lRECT& r) {
+        return lRECT(r.xmin - 2, r.ymin - 2, r.xmax + 2, r.ymax + 2);
+    }
+    int index(int64_t v, int64_t lo, int64_t hi) const {
+        const int64_t span = hi - lo + 1;
+        return int(std::clamp<int64_t>((v - lo) * side_ / span, 0, side_ - 1));
+    }
+    int column(int64_t x) const { return index(x, bounds_.xmin, bounds_.xmax); }
+    int row(int64_t y) const { return index(y, bounds_.ymin, bounds_.ymax); }
+
+    lRECT bounds_;
+    int side_ = 0;
+    std::vector<std::vector<size_t>> cells_;
+};
+
 // The guide shapes: the merged outlines of every element of the guide layer, grown by the
 // margin, without those smaller than the min size.
 lPOLYGROUP_CHAIN build_guide_shapes(const DRAWN_PAD_PARAMS& p) {
@@ -206,13 +254,16 @@ LAYER_PLAN plan_layer(int layer, const lPOLYGROUP_CHAIN* guide) {
     }
 
     // Each selected element goes to the island holding it: the smallest island whose box holds
-    // the element's box and, for a paint element, its inner point.
+    // the element's box and, for a paint element, its inner point (the first of equal ones).
+    // An island whose box holds the element's box holds its centre, so only the islands of the
+    // grid cell under that centre are tried, in island order.
+    const ISLAND_GRID grid(candidates);
     std::vector<std::vector<size_t>> members(candidates.size());
     for (size_t e = 0; e < refs.size(); ++e) {
         const ELEMENT_REF& ref = refs[e];
         int best = -1;
         double best_area = 0;
-        for (size_t c = 0; c < candidates.size(); ++c) {
+        for (const size_t c : grid.cell_at(ref.box)) {
             const lRECT& box = candidates[c]->outline()->box;
             if (!inside_box(ref.box, box, 2))
                 continue;

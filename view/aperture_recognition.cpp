@@ -489,6 +489,34 @@ bool make_drawn_aperture(APERTURE& aperture, const lPOLYGROUP& group) {
     return true;
 }
 
+bool make_drawn_aperture(APERTURE& aperture, const lPOLYGROUP_CHAIN& chain, bool centre) {
+    lPOINT shift(0, 0);
+    if (centre) {
+        const lRECT box = chain.get_bbox();
+        if (!box.is_inverted())
+            shift = mid_point(lPOINT(box.xmin, box.ymin), lPOINT(box.xmax, box.ymax));
+    }
+    PrimListBuffer records;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
+        if (g->is_empty())
+            continue;
+        lPOLYGROUP moved(*g);
+        moved.translate_back(shift);
+        records.append_polyset(1, moved);
+    }
+    APERTURE built;
+    if (records.count() > 0) {
+        MACRO_BUILDER builder("<Drawn>");
+        builder.add_list(records.header());
+        if (!builder.assign_to(built) || built.shape != k_shape_custom)
+            built.reset(k_shape_none);
+    } else {
+        built.reset(k_shape_none);
+    }
+    aperture = built;
+    return aperture.shape == k_shape_custom;
+}
+
 void make_rounded_rectangle(APERTURE& aperture, int32_t x, int32_t y, int32_t r) {
     aperture.reset(k_shape_rounded_rect);
     aperture.x = x;

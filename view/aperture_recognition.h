@@ -20,6 +20,7 @@
 
 class lPOLY;
 class lPOLYGROUP;
+class lPOLYGROUP_CHAIN;
 
 // Mode bits of a recognition request.
 enum : int {
@@ -70,6 +71,11 @@ bool outline_in_band(const lPOLYGROUP& group, const lPOLYGROUP& candidate, int32
 // A custom ("M") aperture named "<Drawn>" whose primitives are the polygons of the group (the
 // outline dark, the holes clear); on failure the aperture becomes shape 19. True on success.
 bool make_drawn_aperture(APERTURE& aperture, const lPOLYGROUP& group);
+// The same from a chain: every non-empty group of the chain is one polygon-set primitive of the
+// "<Drawn>" aperture, moved so that the chain's box centre is the origin when `centre` is set,
+// as it lies otherwise (importers pass their symbol's own origin). An empty chain or a failed
+// build leaves shape 19 and answers false.
+bool make_drawn_aperture(APERTURE& aperture, const lPOLYGROUP_CHAIN& chain, bool centre);
 
 // Shape 17 "Q" with X size x, Y size y and corner radius min(min(x, y) / 3, r).
 void make_rounded_rectangle(APERTURE& aperture, int32_t x, int32_t y, int32_t r);

@@ -266,6 +266,37 @@ TEST_F(ApertureRecognitionTest, UnrecognisedGroupsCanBecomeDrawnCustomApertures)
     EXPECT_EQ(rq.result.data, 0u);
 }
 
+// The chain form: one polygon-set primitive per group, centred on the chain's box when asked,
+// as the groups lie otherwise; an empty chain makes nothing.
+TEST_F(ApertureRecognitionTest, DrawnAperturesFromAChainKeepEveryGroup) {
+    for (const bool centre : {true, false}) {
+        SCOPED_TRACE(centre ? "centred" : "as it lies");
+        lPOLYGROUP_CHAIN chain;
+        chain.push_back(new lPOLYGROUP(lPOLY(lRECT(1000, 2000, 3000, 4000))));
+        lPOLYGROUP* ring = new lPOLYGROUP(lPOLY(lRECT(5000, 2000, 9000, 6000)));
+        ring->add_hole(new lPOLY(lRECT(6000, 3000, 8000, 5000)));
+        chain.push_back(ring);
+        chain.push_back(new lPOLYGROUP());
+        APERTURE a;
+        ASSERT_TRUE(make_drawn_aperture(a, chain, centre));
+        ASSERT_EQ(a.shape, k_shape_custom);
+        EXPECT_STREQ(a.macro_header()->name, "<Drawn>");
+        lPOLYGROUP_CHAIN outline;
+        group_chain_from_aperture(outline, a, false);
+        EXPECT_DOUBLE_EQ(outline.area(), 2000.0 * 2000 + 4000.0 * 4000 - 2000.0 * 2000);
+        const lRECT box = outline.get_bbox();
+        const lRECT expected =
+            centre ? lRECT(-4000, -2000, 4000, 2000) : lRECT(1000, 2000, 9000, 6000);
+        EXPECT_EQ(box.xmin, expected.xmin);
+        EXPECT_EQ(box.ymin, expected.ymin);
+        EXPECT_EQ(box.xmax, expected.xmax);
+        EXPECT_EQ(box.ymax, expected.ymax);
+    }
+    APERTURE none;
+    EXPECT_FALSE(make_drawn_aperture(none, lPOLYGROUP_CHAIN(), true));
+    EXPECT_EQ(none.shape, k_shape_none);
+}
+
 TEST_F(ApertureRecognitionTest, KiCadRoundRectPadsImportAsRoundedRectangles) {
     init_gerber_options(g_import_options, true);
     g_import_kind = 0;

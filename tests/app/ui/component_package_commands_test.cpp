@@ -679,6 +679,30 @@ TEST_F(ComponentPackageCommandsTest, CamDataStencilDeleteUnusedAndDocumentation)
     ASSERT_EQ(KRV::g_packages.current, int(KRV::g_packages.size()) - 1);
     EXPECT_TRUE(KRV::g_packages.packages.back()->same_pin_area(*KRV::g_packages.packages[size_t(so16)]));
 
+    // The package is drawn where the crosshair is: with the crosshair moved, the next drawing's
+    // pins lie moved by as much.
+    auto pin_extent = [](int layer) {
+        lRECT box;
+        for (int t = 0; t < 2; ++t)
+            for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                box.include(region_list_extent(s, false, false));
+        return box;
+    };
+    const int second = ELEMENT_TABLES[0].find_empty_layer_run(3);
+    ASSERT_GT(second, first + 1);
+    const lPOINT moved{1234000, -567000};
+    g_view_window.previous_centre = moved;
+    browser_row = so16;
+    run_menu_item(k_cmd_generate_package_cam_data);
+    EXPECT_EQ(g_status_text.str(),
+              format_string("Added to Layers %d-%d", second, second + 1).str());
+    const lRECT at_origin = pin_extent(first + 1), at_crosshair = pin_extent(second + 1);
+    ASSERT_FALSE(at_origin.is_inverted());
+    EXPECT_EQ(at_crosshair.xmin - at_origin.xmin, moved.x);
+    EXPECT_EQ(at_crosshair.ymax - at_origin.ymax, moved.y);
+    EXPECT_EQ(at_crosshair.width(), at_origin.width());
+    EXPECT_EQ(at_crosshair.height(), at_origin.height());
+
     // No stencil openings in these packages: said so, no layer.
     run_menu_item(k_cmd_generate_stencil_layers);
     EXPECT_EQ(g_status_text.str(), "There was no stencil data associated with the components");
