@@ -5,10 +5,10 @@
 
 #include "database/PATH_ITEM.h"
 #include "database/aperture_services.h"
-#include "database/element_items.h"
-#include "database/selection_moves.h"
 #include "database/element_insert.h"
+#include "database/element_items.h"
 #include "database/element_visits.h"
+#include "database/selection_moves.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP.h"
 #include "support/database_test_dcode.h"
@@ -125,8 +125,10 @@ TEST_F(DistanceExactOracle, TracesAndArcs) {
         a.centre = point();
         const int32_t r = radius(rng_);
         const double t1 = angle(rng_), t2 = angle(rng_);
-        a.start = lPOINT(int32_t(std::lround(r * std::cos(t1))), int32_t(std::lround(r * std::sin(t1))));
-        a.end = lPOINT(int32_t(std::lround(r * std::cos(t2))), int32_t(std::lround(r * std::sin(t2))));
+        a.start =
+            lPOINT(int32_t(std::lround(r * std::cos(t1))), int32_t(std::lround(r * std::sin(t1))));
+        a.end =
+            lPOINT(int32_t(std::lround(r * std::cos(t2))), int32_t(std::lround(r * std::sin(t2))));
         if (a.start == a.end)
             continue;
         a.radius = r;
@@ -181,8 +183,8 @@ TEST_F(DistanceExactOracle, PolygonsWithHolesAndPaths) {
         const std::vector<lPOINT> outer = star(c, 800000, vertices(rng_));
         // The hole: a small square about the centre, inside every star (corners at 0.3 r or more).
         const int32_t h = 100000;
-        std::vector<lPOINT> hole = {{c.x - h, c.y - h}, {c.x - h, c.y + h}, {c.x + h, c.y + h},
-                                    {c.x + h, c.y - h}};
+        std::vector<lPOINT> hole = {
+            {c.x - h, c.y - h}, {c.x - h, c.y + h}, {c.x + h, c.y + h}, {c.x + h, c.y - h}};
         lPOLYGROUP* group = new_poly_group(new lPOLY(outer.data(), int(outer.size())));
         group->polygons->next = new lPOLY(hole.data(), int(hole.size()));
         EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
