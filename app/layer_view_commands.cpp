@@ -245,6 +245,8 @@ LAYER_CHOOSER_BASE prompt_layer_set(const char* title, CString text) {
     LAYER_CHOOSER_BASE set;
     init_from_text(set, text.GetString());
     CLayersChooseDialog dialog(title, &set, nullptr, require_some_layer);
+    // The layer pickers refuse an empty field: a field cleared by mistake never names every layer.
+    dialog.set_empty_names_no_layer(true);
     if (run_modal(dialog) != QDialog::Accepted)
         return LAYER_CHOOSER_BASE();
     set.set(0, false);
@@ -259,6 +261,7 @@ LAYER_CHOOSER_BASE choose_layers_remembered(const char* title) {
     init_from_text(set, (remembered.IsEmpty() ? current_layer_text() : remembered).GetString());
     bool board = g_remembered_board_mode;
     CLayersChooseDialog dialog(title, &set, &board, require_some_layer);
+    dialog.set_empty_names_no_layer(true);
     if (run_modal(dialog) != QDialog::Accepted)
         return LAYER_CHOOSER_BASE();
     g_remembered_board_mode = board;

@@ -56,10 +56,12 @@ double segment_real_distance(const END_PTS& s, lPOINT p) {
     return std::hypot(q.x - p.x, q.y - p.y);
 }
 
-// An arc in clockwise form: to its circle where the point's direction lies in the sweep, else to
-// the nearer end.
+// An arc in clockwise form: to its circle where the point's direction from the centre lies in the
+// sweep (the centre itself is a radius away), else to the nearer end. The sweep is the arc's own:
+// an arc of a half turn or more does not reach every direction.
 double arc_real_distance(const lARC& arc, lPOINT p) {
-    if (arc_covers_point_for_distance(arc, p))
+    const lPOINT q = p - arc.centre;
+    if (q == lPOINT(0, 0) || arc.is_full_circle() || arc.arc_covers_direction(q.x, q.y))
         return std::fabs(std::hypot(double(p.x) - arc.centre.x, double(p.y) - arc.centre.y) -
                          arc.radius);
     const lPOINT a = arc.start_abs(), b = arc.end_abs();

@@ -3,13 +3,15 @@
 // declared types) and, as a client's option list, split and read with a keyword table under a
 // separator the first byte chooses. Each line is also read as the text arguments of the display
 // and rendering members (number lists, points, Frame and Marker texts, RenderBitmap's board
-// layers, Grid option lists) and, split at '|', as the stencil members' arguments. Every answer
+// layers, Grid option lists, ListDCodes' shape word) and, split at '|', as the stencil members'
+// arguments. Every answer
 // must be a JSON object that serialises; a coerced argument must have its declared type; a frame
 // read must be in order; a grid spacing stays at least 1; nothing may crash or hang.
 
 #include "automation/CScriptServer.h"
 #include "automation/automation_request.h"
 #include "automation/display_member_text.h"
+#include "automation/query_members.h"
 #include "automation/render_members.h"
 #include "automation/script_args.h"
 #include "automation/selection_members.h"
@@ -98,6 +100,33 @@ void check_stencil_arguments(const std::string& line, uint8_t selector) {
         std::abort();
 }
 
+// The line as ListDCodes' shape word ("Sel...", "Any", a shape letter) over the empty job, on a
+// layer the selector chooses (300 is refused): the answer is "?" or a list of D-code ranges.
+void check_list_dcodes(const std::string& line, uint8_t selector) {
+    static const bool installed = [] {
+        install_query_automation_members();
+        return true;
+    }();
+    (void)installed;
+    CScriptServer server;
+    const long layer = selector % 4 == 0 ? 300 : long(selector % 3);
+    const AutomationRequest parsed = parse_request_line(
+        nlohmann::json{{"id", 1}, {"member", "ListDCodes"}, {"args", {line, layer}}}.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace));
+    const PreparedCall call = prepare_call(parsed);
+    if (!call.fault.is_null())
+        return;
+    const nlohmann::json answer = run_prepared_call(parsed.id, call, server);
+    if (!answer.is_object())
+        std::abort();
+    const auto result = answer.find("result");
+    if (result == answer.end() || !result->is_string())
+        return;
+    const std::string text = result->get<std::string>();
+    if (text != "?" && text.find_first_not_of("0123456789-, ") != std::string::npos)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -140,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (render_bitmap_planes(text.c_str(), data[0]) > text.size() + 1)
             std::abort();
         check_stencil_arguments(text, data[0]);
+        check_list_dcodes(text, data[0]);
         apply_grid_text(text);
         if (g_screen_grid.spacing_setting.x < 1 || g_screen_grid.spacing_setting.y < 1)
             std::abort();

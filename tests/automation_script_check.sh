@@ -75,6 +75,31 @@ expect 0 --map "$work/short.map:79" RenderBitmap 0 0 1000 1 20 20 1 0 0 @pid
 expect 0 --map "$work/render.map" RenderBitmap 0 0 1000 1 20 20 1 0 0 1
 [ "$(head -c 9 "$work/short.map")" = untouched ] || fail "a short mapping was written"
 
+# The raster design-rule check under 8 mil spacing rules finds as many violations as the menu's
+# run of Tools > Design Rules Check on the same board with the same rules
+# (DrcCommandsTest.RasterCheckFromTheMenuFindsWhatTheMemberFinds expects the same count).
+case $(q Units) in
+    inch*) gap=0.008 ;;
+    mil*) gap=8 ;;
+    mm) gap=0.2032 ;;
+    cm) gap=0.02032 ;;
+    *) gap=203.2 ;;
+esac
+q DRCSetupRules 14 "$gap" "$gap" "$gap" 0 0 0 0 0 0 0 0 || fail "DRCSetupRules exited $?"
+# Every layer is checked, as the check's layer page offers by default.
+picked=$(q ChosenLayers) || fail ChosenLayers
+q --put ChosenLayers All >/dev/null || fail "ChosenLayers All"
+expect 15 DRC Raster
+expect 0 LastErrorNumber
+q --put ChosenLayers "$picked" >/dev/null || fail "ChosenLayers back"
+# The minimum-spacing search writes one line per marker ("layer, x1, y1, x2, y2") where the
+# script says.
+q DFM_FindMinimumSpacing All 0 "$work/min_spacing.txt" || fail "DFM_FindMinimumSpacing exited $?"
+[ -s "$work/min_spacing.txt" ] || fail "DFM_FindMinimumSpacing wrote no markers"
+! tr -d '\r' <"$work/min_spacing.txt" | grep -Evq '^[0-9]+(, -?[0-9.]+){4}$' ||
+    fail "a marker line of DFM_FindMinimumSpacing is not layer, x1, y1, x2, y2"
+expect 0 LastErrorNumber
+
 # The duplicate search answers a count and leaves no error.
 dups=$(q SelectDuplicateElements) || fail "SelectDuplicateElements exited $?"
 [[ "$dups" =~ ^[0-9]+$ ]] || fail "SelectDuplicateElements answered '$dups'"

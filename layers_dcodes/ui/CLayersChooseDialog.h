@@ -5,8 +5,8 @@
 // flag for it. OK parses the text into the caller's set (a text that does not parse gives the
 // empty set) and stores the check box into the flag; a validator that refuses the set keeps the
 // dialog open with nothing stored. A cleared field reads as every layer (as "All" does) unless
-// the caller says it names no layer: the commands that change layer data do, so that a field
-// emptied by mistake never acts on layers nobody chose. User-interface thread only.
+// the caller says it names no layer: every command of the program does, so that a field emptied
+// by mistake never acts on layers nobody chose. User-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
 

@@ -6,6 +6,7 @@
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
 #include "automation/core_members.h"
+#include "automation/render_members.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/element_counts.h"
@@ -13,6 +14,7 @@
 #include "editing/selection_edits.h"
 #include "export/BmpOutput.h"
 #include "export/NC_EXPORT_OPTIONS.h"
+#include "foundation/bmp_files.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
@@ -24,11 +26,15 @@
 #include "support/database_undo_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
+#include "view/RasterImages.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/element_insertion.h"
 #include "view/selection_state.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -289,6 +295,56 @@ TEST_F(EditingMembersOnBoard, PrintToBmpFileWritesTheFrameAtTheResolution) {
     EXPECT_NEAR(word(38), 200 / 0.0254, 1) << "the resolution in pixels per metre";
     EXPECT_EQ(g_bmp_output_state.bmp_mode(), 2);
     EXPECT_EQ(g_bmp_output_state.colour_choice(), 1);
+}
+
+// RenderBitmap of a window into a client's memfd holds exactly the pixels that PrintToBMPFile
+// writes for that window (the job frame) at the same resolution: one renderer, two outputs.
+TEST_F(EditingMembersOnBoard, RenderBitmapEqualsThePrintedFrameBitForBit) {
+    install_render_automation_members();
+    server.peer_pid = ::getpid();
+    const lRECT data = extent(0);
+    constexpr double dpi = 1000;
+    constexpr int w = 411, h = 297; // rows of 416 pixels in the memfd
+    const lPOINT c(data.xmin + int32_t(data.width() / 3), data.ymin + int32_t(data.height() / 2));
+    // The window RenderBitmap draws: w x h pixels of the resolution around the centre.
+    const double pixel = 1000.0 / dpi * g_db_units_per_mil;
+    const double bw = std::round(w * pixel), bh = std::round(h * pixel);
+    const double hx = std::floor((bw + 1) / 2), hy = std::floor((bh + 1) / 2);
+    const lRECT window(int32_t(c.x + hx - bw), int32_t(c.y + hy - bh), int32_t(c.x + hx),
+                       int32_t(c.y + hy));
+    ASSERT_TRUE(set_frame_rect(window));
+    const std::string path = folder.file("window.bmp");
+    call("PrintToBMPFile", {path, "Frame", "All", "White on Black", dpi});
+    ASSERT_EQ(g_last_error_code, 0);
+    DibImage printed;
+    ASSERT_TRUE(load_bmp_file(path.c_str(), printed, nullptr));
+    ASSERT_EQ(printed.width, w);
+    ASSERT_EQ(printed.height, h);
+
+    const size_t row_bytes = (w + 15) / 16 * 2;
+    const int fd = ::memfd_create("render", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t(row_bytes * h)), 0);
+    server.passed_descriptors.push_back(fd);
+    const double unit = db_units_per(current_user_unit());
+    EXPECT_EQ(call("RenderBitmap", {c.x / unit, c.y / unit, dpi, 1.0, w, h, "1", 0, 0,
+                                    long(::getpid())}),
+              1);
+    std::vector<uint8_t> plane(row_bytes * h);
+    ASSERT_EQ(::pread(fd, plane.data(), plane.size(), 0), ssize_t(plane.size()));
+    ::close(fd);
+    server.passed_descriptors.clear();
+
+    int64_t set = 0, differ = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool rendered = (plane[size_t(y) * row_bytes + size_t(x / 8)] >> (7 - x % 8)) & 1;
+            const bool white = (dib_colour_at(printed, x, y) & 0xFFFFFF) == 0xFFFFFF;
+            set += rendered;
+            differ += rendered != white;
+        }
+    EXPECT_GT(set, int64_t(w) * h / 20) << "the window shows copper";
+    EXPECT_EQ(differ, 0) << "of " << w * h << " pixels";
 }
 
 TEST_F(EditingMembers, RenumberBoardLayersGivesEachLayerItsNumber) {

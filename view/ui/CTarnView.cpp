@@ -74,7 +74,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 std::function<void(QImage& image)> g_view_overlay_painter;
@@ -1346,12 +1348,21 @@ void CTarnView::register_commands() {
         default:
             break;
         }
+        // The rows that give the keyboard focus back to the view (zoom to all or the
+        // selection, pans, screenfuls, element visibility, selected display, full-screen cursor
+        // and the grid); the others leave it where it was, in an entry field of a bar say.
+        static constexpr unsigned focus_rows[] = {32811, 34078, 32894, 32896, 32898, 32899, 32930,
+                                                  32931, 33830, 32802, 32803, 32804, 32805, 33221,
+                                                  33081, 33082, 33083, 33084, 32792, 32789, 32790,
+                                                  32914, 32915, 32916, 32917, 1287,  1288};
+        const bool focus =
+            std::find(std::begin(focus_rows), std::end(focus_rows), id) != std::end(focus_rows);
         router_->add(
             CommandRouter::View, id,
-            [this, id] {
+            [this, id, focus] {
                 run_command(id);
-                // View commands give the keyboard focus back to the view.
-                setFocus(Qt::OtherFocusReason);
+                if (focus)
+                    setFocus(Qt::OtherFocusReason);
             },
             update);
     }

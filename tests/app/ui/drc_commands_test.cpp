@@ -7,6 +7,7 @@
 
 #include "real_app_env.h"
 
+#include "analyses/drc/drc_checks.h"
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
 #include "analyses/copperarea/copper_area.h"
@@ -110,6 +111,36 @@ TEST_F(DrcCommandsTest, RasterCheckFillsTheListAndTheDisplayFiltersIt) {
     run_menu_item(k_cmd_drc_add_errors);
     EXPECT_EQ(g_drc_violations.size(), 2 * found);
     g_modal_driver = nullptr;
+}
+
+// The raster check from its menu row on arduino-uno (opened as the command line opens a folder)
+// finds as many violations as the automation member DRC "Raster" under the same rules: 8 mil
+// between traces and pads. tests/automation_script_check.sh runs the member from a shell script
+// on the same board with the same rules and expects this count too.
+TEST_F(DrcCommandsTest, RasterCheckFromTheMenuFindsWhatTheMemberFinds) {
+    open_board_copy(k_real_app_board, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    // As the script's DRCSetupRules 14 sets them: the three spacing rules on (the other rule
+    // bits off), 8 mil for them and 0 for the other distances.
+    DRC_PARAMETERS rules = make_drc_parameters();
+    rules.options = (rules.options & ~(0x03ffu | 0x2000u)) | k_drc_opt_trace_trace |
+                    k_drc_opt_trace_pad | k_drc_opt_pad_pad;
+    rules.trace_trace = rules.trace_pad = rules.pad_pad = int32_t(8 * g_db_units_per_mil);
+    for (int32_t* other : {&rules.pad_mask, &rules.trace_mask, &rules.drill_outer,
+                           &rules.drill_other, &rules.drill_plane, &rules.drill_thermal,
+                           &rules.outline, &rules.silk_pad})
+        *other = 0;
+    store_drc_parameters(rules);
+    g_drc_violations.clear();
+    g_modal_driver = [](QDialog& dialog) { dialog.accept(); };
+    run_menu_item(k_cmd_run_raster_drc);
+    g_modal_driver = nullptr;
+    const size_t from_menu = g_drc_violations.size();
+    EXPECT_EQ(from_menu, 15u) << "the count the shell script expects";
+    if (CDRCErrorsDisplay* d = CDRCErrorsDisplay::instance())
+        d->close();
+    g_drc_violations.clear();
+    EXPECT_EQ(DRC("Raster"), long(from_menu));
 }
 
 // Special Modules > Calculate Copper Area...: the dialog takes the report file, the layers of

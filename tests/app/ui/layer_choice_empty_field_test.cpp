@@ -1,6 +1,6 @@
-// A cleared layer field of the layer-choice dialog, offscreen from the menus on a real board: the
-// commands that change layer data refuse it (the dialog stays open with the refusal and nothing
-// changes after Cancel), while the visibility commands keep reading it as every layer.
+// A cleared layer field of the layer-choice dialog, offscreen from the menus on a real board: every
+// command that asks for a set of layers refuses it (the dialog stays open with the refusal and
+// nothing changes after Cancel), those that only show, hide or select layers too.
 #include "tests/app/ui/real_app_env.h"
 
 #include "database/ELEMENT_TABLE.h"
@@ -97,7 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EMPTY_FIELD_CASE{"ReplicateSelection", 32839,
                                        "Replicate Selection To Layers"},
                       EMPTY_FIELD_CASE{"ScratchHoleLayers", 33432, "Scratch Hole Layers"},
-                      EMPTY_FIELD_CASE{"ConvertToPositive", 33653, "Convert To Positive"}),
+                      EMPTY_FIELD_CASE{"ConvertToPositive", 33653, "Convert To Positive"},
+                      EMPTY_FIELD_CASE{"ToggleVisibility", 33036, "Toggle Visibility Of"},
+                      EMPTY_FIELD_CASE{"MakeVisibleOnly", 33172, "Make Visible Only"},
+                      EMPTY_FIELD_CASE{"MakeGroupVisible", 33356,
+                                       "Make Visible Group Of Layers"},
+                      EMPTY_FIELD_CASE{"MakeGroupInvisible", 33357,
+                                       "Make Invisible Group Of Layers"},
+                      EMPTY_FIELD_CASE{"SelectLayers", 33540, "Select Layers"}),
     [](const ::testing::TestParamInfo<EMPTY_FIELD_CASE>& info) {
         return std::string(info.param.name);
     });
@@ -110,23 +117,29 @@ protected:
     }
 };
 
-// Visibility changes no data: a cleared field still names every layer, as "All" does.
-TEST_F(LayerChoiceEmptyFieldKept, MakeVisibleOnlyReadsAClearedFieldAsEveryLayer) {
+// Regression: the visibility commands read a cleared field as every layer (as "All" does), so
+// Make Visible Only with the field emptied by mistake showed every layer; now the field is refused
+// and, after Cancel, the one visible layer stays the only one.
+TEST_F(LayerChoiceEmptyFieldKept, MakeVisibleOnlyRefusesAClearedFieldAndKeepsTheLayersShown) {
     start({k_real_app_board});
     ASSERT_FALSE(HasFatalFailure());
     for (int l = 1; l <= 255; ++l)
         set_layer_flags(l, l == 1, LAYER_VISIBLE);
+    bool refused = false;
     g_modal_driver = [&](QDialog& d) {
         auto* choose = qobject_cast<CLayersChooseDialog*>(&d);
         ASSERT_NE(choose, nullptr);
         choose->text_field()->clear();
         d.accept();
+        refused = d.result() != QDialog::Accepted;
+        d.reject();
     };
     run_menu_item(33172);
     g_modal_driver = nullptr;
+    EXPECT_TRUE(refused);
     for (int l = 1; l <= 255; ++l)
         if (layer_has_data(l))
-            EXPECT_TRUE(LAYER_DESCRIPTORS[l].is_visible()) << l;
+            EXPECT_EQ(LAYER_DESCRIPTORS[l].is_visible(), l == 1) << l;
 }
 
 // The dialog itself: by default a blank text is every layer; named as no layer it is empty, and
