@@ -257,6 +257,42 @@ TEST_P(QuoteBoards, NetCompareAgainstItsOwnSavedJobFindsNoErrors) {
         << "the reference layers are removed again";
 }
 
+// GetElementCounts of the copper and outline layers equals what @tracespace/parser reads in each
+// file (tests/automation/data/tracespace_element_counts.txt, written once by
+// scripts/make_element_counts_fixture.sh): flashes and draws that end where they start as pads,
+// other draws as straights and arcs, each region contour as a polygon.
+TEST_P(QuoteBoards, ElementCountsEqualAnIndependentParse) {
+    std::map<std::string, std::string> expected;
+    {
+        std::ifstream in(std::string(QUILLON_SOURCE_DIR) +
+                         "/tests/automation/data/tracespace_element_counts.txt");
+        ASSERT_TRUE(in) << "missing tracespace_element_counts.txt";
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream fields(line);
+            std::string file;
+            int flashes = 0, straights = 0, arcs = 0, contours = 0;
+            fields >> file >> flashes >> straights >> arcs >> contours;
+            expected[file] = "Pads=" + std::to_string(flashes) +
+                             ", Straights=" + std::to_string(straights) +
+                             ", Arcs=" + std::to_string(arcs) +
+                             ", Polygons=" + std::to_string(contours) + ", Paths=0";
+        }
+    }
+    const Board& b = GetParam();
+    const std::vector<std::string> lines =
+        lines_of(run("GetElementCounts, False, False, 1-3").answer);
+    ASSERT_EQ(lines.size(), 3u);
+    const char* const files[] = {b.top, b.bottom, b.outline};
+    for (int layer = 1; layer <= 3; ++layer) {
+        const std::string file = files[layer - 1];
+        ASSERT_TRUE(expected.count(file)) << file;
+        EXPECT_EQ(lines[size_t(layer - 1)], "L" + std::to_string(layer) + ": " + expected[file])
+            << file;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tracespace, QuoteBoards, ::testing::ValuesIn(k_boards),
                          [](const ::testing::TestParamInfo<Board>& info) {
                              std::string name = info.param.folder;
