@@ -18,6 +18,7 @@
 #include "support/boolean_engine_guard.h"
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
 #include "view/VIEW_OVERLAYS.h"
@@ -34,6 +35,8 @@ namespace {
 
 class CopperArea : public NcImportEnv {
 protected:
+    // The unit settings SetUp and the imports change go back when the test ends.
+    UnitsSnapshot units_;
     void SetUp() override {
         NcImportEnv::SetUp();
         set_display_unit(k_unit_mil);
