@@ -26,6 +26,7 @@
 #include "database/hole_type_words.h"
 #include "database/job_file.h"
 #include "database/selection_moves.h"
+#include "fabrication/group_to_paths.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -79,6 +80,23 @@ ROUTING_PATH& path_of(const DBP& element) {
     return static_cast<PATH_ITEM*>(element.item)->path;
 }
 
+// The largest routing path of a layer: the greatest larger side of its box (not grown by the
+// tool), the first found on a tie; null when the layer has none.
+ROUTING_PATH* largest_routing_path(int layer) {
+    ROUTING_PATH* best = nullptr;
+    int64_t best_side = -1;
+    for (const DBP& p : layer_paths(layer)) {
+        ROUTING_PATH& path = path_of(p);
+        const lRECT box = path.bounding_box(false);
+        const int64_t side = std::max(int64_t(box.xmax) - box.xmin, int64_t(box.ymax) - box.ymin);
+        if (side > best_side) {
+            best = &path;
+            best_side = side;
+        }
+    }
+    return best;
+}
+
 // Replaces every routing path of the layers by traces and arcs of the round D code of its tool's
 // diameter, along the path's own (uncompensated) edges. The number of paths replaced.
 int paths_to_traces(const LAYER_CHOOSER_BASE& layers) {
@@ -122,6 +140,18 @@ int paths_to_traces(const LAYER_CHOOSER_BASE& layers) {
     return replaced;
 }
 
+// Paths to traces, then the layer's traces, arcs and polygons made into routing paths as Group To
+// Paths makes them (within a selection of the layer); the layer's largest routing path then, or
+// null when it has none.
+ROUTING_PATH* regrouped_largest_path(int layer) {
+    paths_to_traces(single(layer));
+    {
+        LAYER_SELECTION_SCOPE selected(single(layer));
+        group_to_paths(UINT32_MAX);
+    }
+    return largest_routing_path(layer);
+}
+
 // The largest of the closed paths (greatest larger side of the box; the first on a tie).
 const lPOLY* largest_path(const std::vector<std::unique_ptr<lPOLY>>& paths) {
     const lPOLY* best = nullptr;
@@ -137,10 +167,12 @@ const lPOLY* largest_path(const std::vector<std::unique_ptr<lPOLY>>& paths) {
     return best;
 }
 
-// A circle through the polygon's points within the tolerance: centre and diameter.
-bool fit_circle(const lPOLY& poly, int32_t tolerance, lPOINT& centre, int32_t& diameter) {
+// A circle through the polygon's points within the tolerance (at least 3 units, so that the
+// rounding of a true circle's vertices to whole units always fits): centre and diameter.
+bool fit_circle(const lPOLY& poly, int32_t tolerance_asked, lPOINT& centre, int32_t& diameter) {
     if (poly.count < 2)
         return false;
+    const int32_t tolerance = std::max<int32_t>(tolerance_asked, 3);
     const double cx = (double(poly.box.xmin) + poly.box.xmax) / 2;
     const double cy = (double(poly.box.ymin) + poly.box.ymax) / 2;
     const double r =
@@ -341,16 +373,14 @@ void verb_TracesToPolygon() {
     WORKING_GUARD working;
     const int layer = next_layer();
     flatten_layer_blocks(single(layer));
-    paths_to_traces(single(layer));
-    const std::vector<std::unique_ptr<lPOLY>> paths =
-        outline_paths_of_layer(layer, nullptr, nullptr);
-    const lPOLY* largest = largest_path(paths);
-    if (!largest)
+    ROUTING_PATH* largest = regrouped_largest_path(layer);
+    // An open largest path encloses nothing, even when a smaller one is closed.
+    if (!largest || !largest->is_closed())
         throw_error("No polygons found in layer %d", layer);
+    lPOLY outline(largest->compensated_path());
+    outline.next = nullptr;
     DeleteLayerData(single(layer), k_delete_everything, true, false);
     EL_PLACE{2, layer, -1}.add_region(KIND_POLYGON, k_no_dcode_slot);
-    lPOLY outline(*largest);
-    outline.next = nullptr;
     add_polygon_item(new lPOLYGROUP(outline));
     commit_pending_swapped(false, true, false);
     CString status;
@@ -445,13 +475,10 @@ void verb_ConvertDataToRoutPaths() {
         }
     } else {
         // Path mode: the largest closed path of the layer's traces and arcs.
-        paths_to_traces(single(layer));
-        const std::vector<std::unique_ptr<lPOLY>> paths =
-            outline_paths_of_layer(layer, nullptr, nullptr);
-        const lPOLY* largest = largest_path(paths);
+        const ROUTING_PATH* largest = regrouped_largest_path(layer);
         if (!largest)
             throw_error("Cannot generate a routing path in layer %d", layer);
-        lPOLY ring(*largest);
+        lPOLY ring(largest->path);
         ring.next = nullptr;
         DeleteLayerData(single(layer), k_delete_everything, true, false);
         std::unique_ptr<lPOLYGROUP> swept = store(make_path(ring));
@@ -557,9 +584,9 @@ void verb_PathsToHoles() {
         TOOL_DESC tool;
         tool.diameter = h.second.diameter;
         tool.type = uint32_t(type);
-        const int number =
+        // The answer is the D code's slot (k_no_dcode_slot when none could be had).
+        const int slot =
             find_or_make_dcode_for(tool.to_aperture(), 5, 1000, tolerance, 10 * RESOLUTION, false);
-        const int slot = number > 0 ? dcode_slot_of(number) : k_no_dcode_slot;
         if (slot == k_no_dcode_slot)
             break;
         slots.push_back(slot);

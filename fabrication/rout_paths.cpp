@@ -325,6 +325,13 @@ int32_t rout_chamfer_radius() {
     return r > 0 ? r : 100000;
 }
 
+double rout_lead_blend_factor() {
+    const double f = g_app_settings.get(settings_field::rout_lead_blend_factor);
+    // A settings file from elsewhere may hold anything here: out of range (or not a number) is
+    // taken as no blend rather than a lead running round the path many times.
+    return f >= 0.0 && f <= 100.0 ? f : 0.0;
+}
+
 bool auto_lead_in(ROUTING_PATH& path) {
     if (!path.is_closed() || path.lead.mode != 0 || path.compensation() == 0)
         return false;
@@ -358,7 +365,7 @@ bool auto_lead_in(ROUTING_PATH& path) {
     const lPOINT p{int32_t(std::lround(m.x + a * std::cos(theta) - along * std::sin(theta))),
                    int32_t(std::lround(m.y + a * std::sin(theta) + along * std::cos(theta)))};
     const int mode = (g_app_settings.get(settings_field::rout_lead_flags) & 1) ? 1 : 2;
-    return path.set_lead(END_PTS(m, p), mode, 0.0);
+    return path.set_lead(END_PTS(m, p), mode, rout_lead_blend_factor());
 }
 
 bool add_rout_chamfers(ROUTING_PATH& path, int32_t radius) {

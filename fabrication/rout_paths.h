@@ -24,8 +24,12 @@ inline constexpr Setting<uint8_t> rout_lead_flags{4297};
 inline constexpr Setting<int32_t> rout_chamfer_radius{4300};
 // The offset of automatic lead-ins from the edge, in mils (0 takes 5 mil).
 inline constexpr Setting<float> rout_auto_lead_offset_mil{4308};
+// The blend segment of automatic leads in tool diameters (0 to 100; default 0: no blend).
+inline constexpr Setting<double> rout_lead_blend_factor{4334};
 } // namespace settings_field
 int32_t rout_chamfer_radius();
+// The blend factor automatic leads use: the setting when it lies in 0..100, else 0.
+double rout_lead_blend_factor();
 
 // Orders the rout paths of each layer of the set (sort_export_paths) and numbers them 1, 2, 3 ...
 // where that shortens the layer's travel from the origin; reports the lengths

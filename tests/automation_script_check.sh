@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives the program headless through quillon-cmd, as a user's shell script would: the first
 # call starts `quillon /Automation` (offscreen, no display) beside the client; then a new job,
-# the import of a copy of the arduino-uno board folder, per-layer selection counts, save,
+# the import of a copy of the arduino-uno board folder, per-layer selection counts (each Gerber
+# layer against @tracespace/parser's reading of its file), save,
 # the duplicate search, every layer exported as Gerber X2 and rendered by gerbv against its
 # input, reopen (same counts), delete, layer swap and undo with the counts expected at each step, the
 # refusals (unknown member, "abc" for a long, a put on a method), a client of another uid
@@ -65,6 +66,23 @@ counts() {
 }
 before=$(counts)
 for n in $before; do [ "$n" -gt 0 ] || fail "a layer without elements: $before"; done
+# Each Gerber layer holds one element per flash, draw and region contour that @tracespace/parser
+# reads in its file (automation/data/tracespace_element_counts.txt, written once by
+# scripts/make_element_counts_fixture.sh).
+parsed=$(dirname "$0")/automation/data/tracespace_element_counts.txt
+[ -s "$parsed" ] || fail "missing $parsed"
+set -- $before
+compared=0
+for layer in $(seq 1 "$layers"); do
+    name=$(q --get LayerName "$layer") || fail "LayerName $layer exited $?"
+    want=$(awk -v f="${name##*/}" '$1 == f { print $2 + $3 + $4 + $5 }' "$parsed")
+    n=$1
+    shift
+    [ -n "$want" ] || continue
+    [ "$n" = "$want" ] || fail "layer $layer ($name) holds $n elements, the parser reads $want"
+    compared=$((compared + 1))
+done
+[ "$compared" -eq 6 ] || fail "$compared Gerber layers compared with the parser's counts, not 6"
 
 # RenderBitmap draws into a file the client passes (--map), only for the client's own pid and
 # only when the file holds every row: 20 x 20 pixels are 20 rows of 4 bytes.

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <map>
@@ -40,6 +41,8 @@ const std::string k_oracle =
 // Violation ends are whole units; shapely's arcs are chords at most k_sagitta inside.
 constexpr double k_sagitta = 0.5;
 constexpr double k_end_rounding = 1.42;
+// Files below tests/app/data of this source tree rather than the shared test data.
+constexpr const char* k_kicad_prefix = "kicad:";
 
 struct BoardLayer {
     const char* file;
@@ -53,7 +56,17 @@ protected:
         ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0)
             << "python3-shapely is not installed (scripts/install-deps.sh)";
         set_display_unit(1);
-        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, GetParam().file, 1));
+        const std::string file = GetParam().file;
+        if (file.rfind(k_kicad_prefix, 0) == 0) {
+            // A KiCad demo board plotted once by scripts/plot_kicad_board.py (committed plots).
+            const std::string source = std::string(QUILLON_SOURCE_DIR) + "/tests/app/data/" +
+                                       file.substr(std::string(k_kicad_prefix).size());
+            const std::string copy = folder.file(std::filesystem::path(source).filename().string());
+            std::filesystem::copy_file(source, copy);
+            ASSERT_TRUE(import_gerber_file(copy.c_str(), 1)) << g_last_error_text.GetString();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, file, 1));
+        }
         layer_desc(1).type = k_lt_cpu;
         layer_desc(1).bnum = 1;
         layer_desc(1).state |= LAYER_VISIBLE | LAYER_PICKED;
@@ -176,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoardLayer{"gerbv/example/hellboard/hellboard.front.gbr", 12},
                       BoardLayer{"gerbv/example/hellboard/hellboard.back.gbr", 12},
                       BoardLayer{"gerbv/example/ekf2/l1.grb", 10},
-                      BoardLayer{"tracespace/boards/arduino-uno/arduino-uno.cmp", 8}),
+                      BoardLayer{"tracespace/boards/arduino-uno/arduino-uno.cmp", 8},
+                      // KiCad's ecc83 demo keeps wide gaps: 14 pairs of areas lie within 40 mil.
+                      BoardLayer{"kicad:kicad_ecc83/ecc83-pp-B_Cu.gbr", 40}),
     [](const ::testing::TestParamInfo<BoardLayer>& info) {
         return param_text_name(info.param.file);
     });

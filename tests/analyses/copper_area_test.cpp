@@ -1,20 +1,24 @@
 // Copper area by raster count: a layer covering the whole frame measures 100 % and the frame's
 // area, with its report as a golden text; a real copper layer agrees with shapely's union area
-// of its merged outlines (python3-shapely) within 0.5 %; the numbered errors as a table; the
-// automation's argument checks.
+// of its merged outlines (python3-shapely) within 0.5 % and with gerbv's picture of the file
+// (its dark pixels over the frame) within 1 %; the numbered errors as a table; the automation's
+// argument checks.
 #include "analyses/copperarea/copper_area.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
+#include "database/layer_operations.h"
 #include "database/layer_types.h"
+#include "export/gerbv_render.h"
 #include "foundation/units.h"
 #include "polyops/layer_outline_stacks.h"
 #include "polysets/POLARITY_STACK.h"
 #include "support/boolean_engine_guard.h"
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
 #include "view/VIEW_OVERLAYS.h"
@@ -23,6 +27,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 
@@ -30,6 +35,8 @@ namespace {
 
 class CopperArea : public NcImportEnv {
 protected:
+    // The unit settings SetUp and the imports change go back when the test ends.
+    UnitsSnapshot units_;
     void SetUp() override {
         NcImportEnv::SetUp();
         set_display_unit(k_unit_mil);
@@ -194,6 +201,39 @@ TEST_F(CopperArea, RealLayerAgreesWithShapelysUnionArea) {
     const double frame = (double(box.xmax) - box.xmin) * (double(box.ymax) - box.ymin);
     const double reference = area * 100.0 / frame;
     EXPECT_NEAR(percent, reference, reference * 0.005) << "shapely " << reference << " %";
+}
+
+TEST_F(CopperArea, RealLayersAgreeWithGerbvsDarkPixels) {
+    EngineGuard engine;
+    // A plane (about 96 % copper) and a board of traces and pads (about 23 %).
+    for (const char* file : {"gerbv/example/hellboard/hellboard.front.gbr",
+                             "tracespace/boards/arduino-uno/arduino-uno.cmp"}) {
+        SCOPED_TRACE(file);
+        clear_database(true, false);
+        clear_dcode_table();
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, file, 1));
+        layer(1, k_lt_cpu);
+        // The frame round the layer's drawn extent (apertures included).
+        const lRECT box = extent_all_tables(true, false, true, 1);
+        ASSERT_TRUE(box.xmax > box.xmin && box.ymax > box.ymin);
+        ASSERT_TRUE(set_frame_rect(box));
+        set_copper_area_resolution(0.5);
+        const double percent = copper_area_calculate(picked(), false);
+        ASSERT_GT(percent, 0);
+        // gerbv over the same frame at 1000 dpi (one pixel a mil).
+        const double inch = 1000.0 * g_db_units_per_mil;
+        const RENDERED_IMAGE image = render_with_gerbv(
+            std::string(QUILLON_TESTDATA_DIR) + "/" + file, folder.file("layer.png"), 1000,
+            (double(box.xmax) - box.xmin) / inch, (double(box.ymax) - box.ymin) / inch,
+            box.xmin / inch, box.ymin / inch);
+        ASSERT_GT(image.width, 0);
+        const double theirs =
+            100.0 * double(image.dark_count()) / (double(image.width) * image.height);
+        EXPECT_NEAR(percent, theirs, theirs * 0.01) << "gerbv " << theirs << " %";
+        EXPECT_GT(theirs, 5.0);
+        RecordProperty(std::filesystem::path(file).filename().string() + "_gerbv_per_mille",
+                       std::to_string(std::lround(theirs * 10)));
+    }
 }
 
 } // namespace

@@ -257,6 +257,64 @@ TEST_P(QuoteBoards, NetCompareAgainstItsOwnSavedJobFindsNoErrors) {
         << "the reference layers are removed again";
 }
 
+// GetElementCounts of the copper and outline layers equals what @tracespace/parser reads in each
+// file (tests/automation/data/tracespace_element_counts.txt, written once by
+// scripts/make_element_counts_fixture.sh): flashes and draws that end where they start as pads,
+// other draws as straights and arcs, each region contour as a polygon.
+TEST_P(QuoteBoards, ElementCountsEqualAnIndependentParse) {
+    std::map<std::string, std::string> expected;
+    {
+        std::ifstream in(std::string(QUILLON_SOURCE_DIR) +
+                         "/tests/automation/data/tracespace_element_counts.txt");
+        ASSERT_TRUE(in) << "missing tracespace_element_counts.txt";
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream fields(line);
+            std::string file;
+            int flashes = 0, straights = 0, arcs = 0, contours = 0;
+            fields >> file >> flashes >> straights >> arcs >> contours;
+            expected[file] = "Pads=" + std::to_string(flashes) +
+                             ", Straights=" + std::to_string(straights) +
+                             ", Arcs=" + std::to_string(arcs) +
+                             ", Polygons=" + std::to_string(contours) + ", Paths=0";
+        }
+    }
+    const Board& b = GetParam();
+    const std::vector<std::string> lines =
+        lines_of(run("GetElementCounts, False, False, 1-3").answer);
+    ASSERT_EQ(lines.size(), 3u);
+    const char* const files[] = {b.top, b.bottom, b.outline};
+    for (int layer = 1; layer <= 3; ++layer) {
+        const std::string file = files[layer - 1];
+        ASSERT_TRUE(expected.count(file)) << file;
+        EXPECT_EQ(lines[size_t(layer - 1)], "L" + std::to_string(layer) + ": " + expected[file])
+            << file;
+    }
+}
+
+// GetMinimumTraceWidth answers the narrowest trace aperture where traces are a copper layer's
+// thinnest feature. On arduino-uno both copper layers route with @tracespace/parser's 0.0050 inch
+// tools (D34 of .cmp, D10 of .sol); the thinner tools the parse lists (0.0039 and 0.0046 inch)
+// only stroke closed outlines and hatches whose strokes overlap into wider copper. The other
+// boards draw with zero-width tools (8bit-mixtape) or have zone fills narrower than their traces
+// (core) and are left out.
+class QuoteBoardArduino : public QuoteBoards {};
+
+TEST_P(QuoteBoardArduino, MinimumTraceWidthIsTheThinnestTraceAperture) {
+    const COMMAND_REQUEST r = run("GetMinimumTraceWidth, 0, 1-2");
+    ASSERT_EQ(r.code, 0) << g_last_error_text.GetString();
+    const std::vector<std::string> lines = lines_of(r.answer);
+    ASSERT_EQ(lines.size(), 2u) << r.answer.GetString();
+    for (int layer = 1; layer <= 2; ++layer) {
+        const std::vector<double> v = numbers_after_layer(lines[size_t(layer - 1)]);
+        ASSERT_EQ(v.size(), 4u) << lines[size_t(layer - 1)];
+        const double ours = std::hypot(to_db(v[2] - v[0]), to_db(v[3] - v[1]));
+        EXPECT_NEAR(ours, 5.0 * g_db_units_per_mil, 1.5 + shown_step())
+            << GetParam().folder << " layer " << layer;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tracespace, QuoteBoards, ::testing::ValuesIn(k_boards),
                          [](const ::testing::TestParamInfo<Board>& info) {
                              std::string name = info.param.folder;
@@ -265,5 +323,8 @@ INSTANTIATE_TEST_SUITE_P(Tracespace, QuoteBoards, ::testing::ValuesIn(k_boards),
                                      c = '_';
                              return name;
                          });
+
+INSTANTIATE_TEST_SUITE_P(Tracespace, QuoteBoardArduino, ::testing::Values(k_boards[0]),
+                         [](const ::testing::TestParamInfo<Board>&) { return "arduino_uno"; });
 
 } // namespace

@@ -11,13 +11,17 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
+#include "database/REGION.h"
 #include "database/TOOL_TABLE.h"
+#include "database/aperture_services.h"
 #include "database/element_counts.h"
 #include "database/element_insert.h"
+#include "database/element_items.h"
 #include "database/layer_palette.h"
 #include "database/layer_types.h"
-#include "database/aperture_services.h"
 #include "database/sr_blocks.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -467,6 +471,75 @@ TEST_F(QuoteDfmVerbsTest, DeleteAndTransferHoles) {
 }
 
 // ---- Net and rout.
+
+// TracesToPolygon groups the layer's traces into routing paths as Group To Paths does and keeps
+// the largest one's area; when the largest is open the layer yields no polygon, even beside a
+// smaller closed outline.
+TEST_F(QuoteDfmVerbsTest, TracesToPolygonKeepsTheLargestPathOnlyWhenItIsClosed) {
+    const int thin = round_slot(21, 10);
+    const auto outline = [&](int layer, std::vector<lPOINT> points) {
+        EL_PLACE{0, layer, 1}.add_region(KIND_TRACE, thin);
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+            ASSERT_TRUE(add_trace_item(END_PTS(points[i], points[i + 1])));
+        ELEMENT_TABLES[0].raise_highest(layer);
+    };
+    const std::vector<lPOINT> square = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}, {0, 0}};
+    ASSERT_NO_FATAL_FAILURE(outline(7, square));
+    ASSERT_NO_FATAL_FAILURE(outline(7, {{-5000, 20000}, {45000, 20000}, {45000, 30000}}));
+    EXPECT_EQ(run("TracesToPolygon, 7").code, 5);
+    EXPECT_EQ(layer_kind_counts_both(7, false).n[KIND_POLYGON], 0);
+
+    ASSERT_NO_FATAL_FAILURE(outline(8, square));
+    ASSERT_EQ(run("TracesToPolygon, 8").code, 0);
+    const auto counts = layer_kind_counts_both(8, false);
+    EXPECT_EQ(counts.n[KIND_POLYGON], 1);
+    EXPECT_EQ(counts.n[KIND_TRACE], 0);
+    EXPECT_EQ(counts.n[KIND_PATH], 0);
+    double area = 0;
+    for (SUBLAYER* sub = ELEMENT_TABLES[0].layers[8].head; sub; sub = sub->next)
+        for (REGION* r = sub->first; r; r = r->next)
+            if (r->kind == KIND_POLYGON)
+                for (ITEM_LINK* item = r->first_item(); item; item = item->next)
+                    area += std::fabs(static_cast<POLY_ITEM*>(item)->group.outline()->area());
+    EXPECT_NEAR(area, 1e8, 1.0);
+}
+
+// A closed round rout path becomes a hole of its cut diameter; when no D code can be had for the
+// hole (the table is full), the paths stay and nothing is added.
+TEST_F(QuoteDfmVerbsTest, PathsToHolesKeepsThePathsWhenNoDCodeCanBeHad) {
+    TOOL_DESC tool;
+    tool.tool = 3;
+    tool.diameter = 1000;
+    tool.type = k_tool_rout;
+    ASSERT_TRUE(g_tool_table.set_tool(tool));
+    const auto round_path = [](int layer, double radius = 5000) {
+        ROUTING_PATH p(lPOLY::from_circle(0, 0, radius), 3, 0, 0);
+        ASSERT_TRUE(store_routing_path(EL_PLACE{0, layer, 1}, std::move(p)));
+        ELEMENT_TABLES[0].raise_highest(layer);
+    };
+    // Tolerance 0 still fits a true circle: the fit allows 3 units.
+    ASSERT_NO_FATAL_FAILURE(round_path(4));
+    ASSERT_EQ(run("PathsToHoles, 0, " + len(20000) + ", Plated, 4").code, 0)
+        << g_last_error_text.GetString();
+    EXPECT_EQ(layer_kind_counts_both(4, false).n[KIND_PATH], 0);
+    EXPECT_EQ(layer_kind_counts_both(4, false).n[KIND_PAD], 1);
+    // Larger than the maximum diameter: kept.
+    ASSERT_NO_FATAL_FAILURE(round_path(6));
+    ASSERT_EQ(run("PathsToHoles, 0, " + len(5000) + ", Plated, 6").code, 0);
+    EXPECT_EQ(layer_kind_counts_both(6, false).n[KIND_PATH], 1);
+
+    // Another size, so that the hole's D code made above does not serve.
+    ASSERT_NO_FATAL_FAILURE(round_path(5, 4000));
+    APERTURE square;
+    square.reset(k_shape_square);
+    for (int n = 20000; g_dcode_table.count < k_dcode_slots; ++n) {
+        square.x = n;
+        ASSERT_TRUE(define_dcode(square, n));
+    }
+    EXPECT_NE(run("PathsToHoles, " + len(10) + ", " + len(20000) + ", Plated, 5").code, 0);
+    EXPECT_EQ(layer_kind_counts_both(5, false).n[KIND_PATH], 1);
+    EXPECT_EQ(layer_kind_counts_both(5, false).n[KIND_PAD], 0);
+}
 
 TEST_F(QuoteDfmVerbsTest, RoutViewOfALayerWithoutPolygonIsEmpty) {
     const COMMAND_REQUEST r = run("MakeRoutPCBView, 20, 21");

@@ -10,9 +10,17 @@
 // is one undo step. On the outline layers of the tracespace boards the closed chains are the
 // rings that shapely's polygonize makes of the same centre lines (arcs densified, ends within 4
 // units snapped together), in number and area (1e-6 relative), and Group To Paths makes one
-// closed path per ring.
+// closed path per ring; compensated, those paths pass the board rout check, the edge cut from
+// the wrong side is named at a point in the band GEOS says the tool takes off, and an automatic
+// lead-in starts beyond the tool's radius from the board (board_rout_oracle.py, shapely).
 #include "fabrication/group_to_paths.h"
 #include "fabrication/rout_edge_chain.h"
+
+#include "fabrication/board_rout_check.h"
+#include "fabrication/rout_paths.h"
+#include "foundation/exceptions.h"
+#include "support/boolean_engine_guard.h"
+#include "support/densified_ring.h"
 
 #include "database/EL_PLACE.h"
 #include "database/PATH_ITEM.h"
@@ -313,9 +321,123 @@ TEST_P(RoutChainBoards, ClosedChainsAreShapelysRings) {
     EXPECT_EQ(size_t(closed), expected.size());
 }
 
+// The outlines made into paths and compensated (the board edge cut from outside, cut-outs from
+// inside, a 2 mil tool) pass the board rout check at 1e-6 of the board's area; the board edge
+// cut from inside by a 1 mm tool fails it at a point that GEOS places in the band such a tool
+// takes off the board; an automatic lead-in of the edge path (1 mm tool, from outside) starts
+// outside the board, beyond the tool's radius.
+// (8bit-mixtape's outline has gaps: its rings are no one board, so it is not in this list.)
+class RoutCheckBoards : public RoutChainBoards {};
+
+TEST_P(RoutCheckBoards, CompensatedOutlinesPassTheBoardRoutCheck) {
+    EngineGuard engine;
+    TestFolder folder;
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, GetParam(), 1));
+    select_layer(0, 1);
+    ASSERT_GT(group_to_paths(UINT32_MAX), 0);
+    std::vector<ROUTING_PATH*> paths;
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PATH)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                        paths.push_back(&static_cast<PATH_ITEM*>(i)->path);
+    paths.erase(
+        std::remove_if(paths.begin(), paths.end(), [](ROUTING_PATH* p) { return !p->is_closed(); }),
+        paths.end());
+    ASSERT_FALSE(paths.empty());
+    ROUTING_PATH* edge =
+        *std::max_element(paths.begin(), paths.end(), [](ROUTING_PATH* a, ROUTING_PATH* b) {
+            return std::fabs(a->path.area()) < std::fabs(b->path.area());
+        });
+    // First every path with a 2 mil tool: the corners a round tool cannot reach (inner corners
+    // of the edge, outer corners of a cut-out) leave pieces far below the tolerance.
+    const int32_t fine = int32_t(std::lround(2 * g_db_units_per_mil));
+    const int32_t diameter = int32_t(std::lround(1000.0 / 25.4 * g_db_units_per_mil));
+    edge->tool = 250;
+    const auto set_tool = [](int32_t number, int32_t d) {
+        TOOL_DESC tool;
+        tool.tool = uint32_t(number);
+        tool.diameter = d;
+        tool.type = k_tool_rout;
+        return g_tool_table.set_tool(tool);
+    };
+    for (ROUTING_PATH* p : paths) {
+        ASSERT_TRUE(set_tool(p->tool, fine));
+        // Right of the path: outside a counter-clockwise edge, inside a clockwise cut-out.
+        p->set_clockwise(p == edge ? false : true);
+        p->set_compensation(2);
+        ASSERT_NE(p->compensation(), 0) << "a path the tool cannot follow";
+    }
+    const double area = std::fabs(edge->path.area());
+    const auto check = [&]() {
+        try {
+            return std::string(board_rout_is_ok(1, 1e-6 * area).GetString());
+        } catch (const KRV_EXCEPTION& e) {
+            return std::string(e.message().GetString());
+        }
+    };
+    EXPECT_EQ(check(), "OK");
+
+    // The oracle's board: the edge path's ring.
+    const std::string oracle_in = folder.file("board.txt");
+    const auto write_board = [&](const std::string& queries) {
+        std::ofstream out(oracle_in);
+        out.precision(12);
+        for (const dPOINT& q : densified_ring(edge->path, 0.25))
+            out << q.x << ' ' << q.y << ' ';
+        out << '\n' << queries;
+    };
+    const auto oracle = [&]() {
+        return program_output("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+                              "/tests/fabrication/board_rout_oracle.py' '" +
+                              oracle_in + "'");
+    };
+
+    // The edge cut from inside by a 1 mm tool takes the board's border off and rounds its sharp
+    // outer corners.
+    ASSERT_TRUE(set_tool(250, diameter));
+    edge->set_compensation(1);
+    const std::string wrong = check();
+    ASSERT_EQ(wrong.rfind("Difference found at ", 0), 0u) << wrong;
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(wrong.c_str() + 20, "%lf %lf", &x, &y), 2) << wrong;
+    write_board("CUT " + std::to_string(diameter) + " " + std::to_string(x * g_user_unit_factor) +
+                " " + std::to_string(y * g_user_unit_factor) + "\n");
+    EXPECT_EQ(oracle(), "1\n") << wrong;
+
+    // An automatic lead-in of the edge, cut from outside again.
+    edge->set_compensation(2);
+    for (ROUTING_PATH* p : paths)
+        if (p != edge)
+            p->set_compensation(0);
+    select_layer(0, 1);
+    EXPECT_GE(run_on_selected_paths(auto_lead_in, "changed"), 1);
+    ROUTING_PATH* led = nullptr;
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PATH)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        ROUTING_PATH& p = static_cast<PATH_ITEM*>(i)->path;
+                        if (p.lead.mode != 0 &&
+                            (!led || std::fabs(p.path.area()) > std::fabs(led->path.area())))
+                            led = &p;
+                    }
+    ASSERT_NE(led, nullptr);
+    const lPOINT start = led->lead_in.start_point();
+    write_board("AWAY " + std::to_string(start.x) + " " + std::to_string(start.y) + "\n");
+    const double away = std::atof(oracle().c_str());
+    EXPECT_GT(away, diameter / 2.0) << start.x << " " << start.y;
+}
+
 INSTANTIATE_TEST_SUITE_P(Tracespace, RoutChainBoards,
                          ::testing::Values("tracespace/boards/arduino-uno/arduino-uno.gko",
                                            "tracespace/boards/core/core.MIL",
                                            "tracespace/boards/8bit-mixtape/mixtape.gml"));
+
+INSTANTIATE_TEST_SUITE_P(Tracespace, RoutCheckBoards,
+                         ::testing::Values("tracespace/boards/arduino-uno/arduino-uno.gko",
+                                           "tracespace/boards/core/core.MIL"));
 
 } // namespace

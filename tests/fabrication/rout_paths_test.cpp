@@ -319,4 +319,37 @@ TEST_F(RoutChecks, AutoLeadOnTheCompensationSideOutsideTheCut) {
     ASSERT_TRUE(undo_last_step());
 }
 
+// The blend factor setting runs the tool past the entry point by that many tool diameters before
+// it leaves; a value outside 0..100 in the settings file is taken as no blend.
+TEST_F(RoutChecks, AutoLeadBlendFactorComesFromTheSettings) {
+    struct Case {
+        double setting;
+        double blend;
+    };
+    double plain_length = 0;
+    for (const Case c : {Case{0.0, 0.0}, Case{2.0, 2.0}, Case{100.0, 100.0}, Case{250.0, 0.0},
+                         Case{-1.0, 0.0}, Case{std::nan(""), 0.0}}) {
+        SCOPED_TRACE(c.setting);
+        clear_database(true, false);
+        outline(2, 1);
+        g_app_settings.set(settings_field::rout_lead_blend_factor, c.setting);
+        EXPECT_EQ(rout_lead_blend_factor(), c.blend);
+        EXPECT_EQ(run_on_selected_paths(auto_lead_in, "changed"), 1);
+        ROUTING_PATH* path = nullptr;
+        for (SUBLAYER* s = ELEMENT_TABLES[1].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PATH)
+                    path = &static_cast<PATH_ITEM*>(r->first_item())->path;
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->lead.overlap, c.blend);
+        const double length = path->length();
+        if (c.setting == 0.0)
+            plain_length = length;
+        else if (c.blend == 2.0)
+            // Two tool diameters (1,000,000 units each) more of the path are cut.
+            EXPECT_NEAR(length - plain_length, 2000000.0, 2.0);
+    }
+    g_app_settings.set(settings_field::rout_lead_blend_factor, 0.0);
+}
+
 } // namespace
