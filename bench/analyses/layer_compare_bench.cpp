@@ -7,7 +7,7 @@
 // Last measured (RelWithDebInfo, one iteration, CPU time, a machine loaded 30 to 75 on 8
 // cores, the runs taken by turns): 6.7-8.8 s against Clipper's 5.7-6.2 s, 1.14-1.41x a run over
 // five runs (target 1.5x: met on every run), the same 4,322 pieces marked; the engine before
-// its work arrays were kept between runs took 8.3-10.3 s in the same sessions (1.40-1.73x).
+// its work arrays were kept between runs took 8.3-10.3 s in the same sessions (1.37-1.73x).
 // What made it so: both differences come from one run of the Boolean engine (they share its
 // crossings and winding counts); the markers are placed by a bounded pole-of-inaccessibility
 // search (polyops/shape_match.cpp), which settles every piece here without a Voronoi diagram;
