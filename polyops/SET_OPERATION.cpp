@@ -16,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 bool g_clean_winding_zero_inside = false;
 int32_t g_clean_winding_level = INT32_MAX;
@@ -438,46 +439,94 @@ bool clean_winding_inside(int32_t w) {
     return m <= g_clean_winding_level;
 }
 
-SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode)
-    : a_(a), b_(b), mode_(mode) {}
+struct SET_OPERATION::BUFFERS {
+    std::vector<EDGE> edges;
+    std::vector<PIECE> pieces;
+    std::vector<SPAN> spans;
+    std::vector<BUNDLE> bundles;
+    std::vector<CURVE> selected, reverse_selected;
+    std::vector<int32_t> band_start[2], band_items[2];
+};
+
+SET_OPERATION::BUFFERS& SET_OPERATION::spare_buffers() {
+    static BUFFERS spare;
+    return spare;
+}
 
 namespace {
 
-// difference_both_ways: where the run of a difference puts b minus a (its selected pieces while
-// the run classifies and walks, then its result). Taken by the run that starts while it is set,
-// so that no run nested in another sees it.
-struct BOTH_DIFFERENCES {
-    std::vector<CURVE> selected;
-    std::vector<std::vector<CURVE>> rings;
-    lPOLYGROUP* result = nullptr;
-};
-BOTH_DIFFERENCES* g_both_differences = nullptr;
-// The run now classifying for it (classify reads this).
-BOTH_DIFFERENCES* g_classifying_both = nullptr;
+// A work array of at most this many bytes is kept for the next run.
+constexpr size_t k_kept_buffer_bytes = size_t(32) << 20;
+
+template <class T> void give_back(std::vector<T>& mine, std::vector<T>& spare) {
+    mine.clear();
+    if (mine.capacity() * sizeof(T) <= k_kept_buffer_bytes && mine.capacity() > spare.capacity())
+        mine.swap(spare);
+}
 
 } // namespace
 
-std::pair<lPOLYGROUP*, lPOLYGROUP*> difference_both_ways(const lPOLYGROUP* a,
-                                                         const lPOLYGROUP* b) {
-    BOTH_DIFFERENCES both;
-    g_both_differences = &both;
-    lPOLYGROUP* first = nullptr;
-    try {
-        SET_OPERATION op(a, b, SET_DIFFERENCE);
-        first = op.run();
-    } catch (...) {
-        g_both_differences = nullptr;
-        g_classifying_both = nullptr;
-        free_poly_group_chain(both.result);
-        throw;
-    }
-    g_both_differences = nullptr;
-    return {first, both.result};
+SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode)
+    : a_(a), b_(b), mode_(mode) {
+    BUFFERS& spare = spare_buffers();
+    edges_.swap(spare.edges);
+    pieces_.swap(spare.pieces);
+    spans_.swap(spare.spans);
+    bundles_.swap(spare.bundles);
+    selected_.swap(spare.selected);
+    reverse_selected_.swap(spare.reverse_selected);
+    ybands_.start.swap(spare.band_start[0]);
+    xbands_.start.swap(spare.band_start[1]);
+    ybands_.items.swap(spare.band_items[0]);
+    xbands_.items.swap(spare.band_items[1]);
+}
+
+SET_OPERATION::~SET_OPERATION() {
+    BUFFERS& spare = spare_buffers();
+    give_back(edges_, spare.edges);
+    give_back(pieces_, spare.pieces);
+    give_back(spans_, spare.spans);
+    give_back(bundles_, spare.bundles);
+    give_back(selected_, spare.selected);
+    give_back(reverse_selected_, spare.reverse_selected);
+    give_back(ybands_.start, spare.band_start[0]);
+    give_back(xbands_.start, spare.band_start[1]);
+    give_back(ybands_.items, spare.band_items[0]);
+    give_back(xbands_.items, spare.band_items[1]);
+}
+
+std::pair<lPOLYGROUP*, lPOLYGROUP*> difference_both_ways(const lPOLYGROUP* a, const lPOLYGROUP* b) {
+    SET_OPERATION op(a, b, SET_DIFFERENCE);
+    return op.run_both_ways();
 }
 
 lPOLYGROUP* SET_OPERATION::run() {
-    BOTH_DIFFERENCES* both = mode_ == SET_DIFFERENCE ? g_both_differences : nullptr;
-    g_both_differences = nullptr;
+    both_ways_ = false;
+    run_to_rings(nullptr);
+    return assemble();
+}
+
+std::pair<lPOLYGROUP*, lPOLYGROUP*> SET_OPERATION::run_both_ways() {
+    if (mode_ != SET_DIFFERENCE)
+        throw std::logic_error("Both ways are run for a difference only.");
+    both_ways_ = true;
+    std::vector<std::vector<CURVE>> reverse_rings;
+    run_to_rings(&reverse_rings);
+    std::vector<std::vector<CURVE>> forward_rings = std::move(rings_);
+    rings_ = std::move(reverse_rings);
+    lPOLYGROUP* reverse = assemble();
+    rings_ = std::move(forward_rings);
+    lPOLYGROUP* forward = nullptr;
+    try {
+        forward = assemble();
+    } catch (...) {
+        free_poly_group_chain(reverse);
+        throw;
+    }
+    return {forward, reverse};
+}
+
+void SET_OPERATION::run_to_rings(std::vector<std::vector<CURVE>>* reverse_rings) {
     // A piece that crosses an arc piece as the rays read it, but not its circle, is read on
     // both sides of it, and the walk finds a selected piece with no way on. Such crossings are
     // rare and costly to search for (every bent arc piece against every piece near it), so the
@@ -488,26 +537,19 @@ lPOLYGROUP* SET_OPERATION::run() {
     for (;;) {
         collect_edges();
         collect_crossings();
-        g_classifying_both = both;
-        try {
-            classify();
-        } catch (...) {
-            g_classifying_both = nullptr;
-            throw;
-        }
-        g_classifying_both = nullptr;
+        classify();
         try {
             walk_rings();
-            if (both) {
+            if (both_ways_) {
                 // b minus a: its pieces walked as well, its rings kept aside.
-                both->rings = std::move(rings_);
-                rings_.clear();
-                selected_ = std::move(both->selected);
-                both->selected.clear();
+                std::vector<std::vector<CURVE>> forward = std::move(rings_);
+                selected_.swap(reverse_selected_);
+                reverse_selected_.clear();
                 walk_rings();
-                std::swap(both->rings, rings_);
+                *reverse_rings = std::move(rings_);
+                rings_ = std::move(forward);
             }
-            break;
+            return;
         } catch (const WALK_STOPPED& stop) {
             if (search_near_.size() >= k_local_searches) {
                 search_near_.clear();
@@ -517,13 +559,6 @@ lPOLYGROUP* SET_OPERATION::run() {
             search_readings_ = true;
         }
     }
-    if (both) {
-        std::vector<std::vector<CURVE>> first = std::move(rings_);
-        rings_ = std::move(both->rings);
-        both->result = assemble();
-        rings_ = std::move(first);
-    }
-    return assemble();
 }
 
 bool SET_OPERATION::searches_readings_of(const CURVE& arc) const {
@@ -730,9 +765,11 @@ template <class ITEM, class FN> void for_each_meeting_pair(const std::vector<ITE
 }
 
 // The rounded points where the two curves meet (given with their edges, o entered first).
-std::vector<lPOINT> rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
-                                     const lPOLY_EDGE& e_edge) {
-    std::vector<lPOINT> out;
+// Into `out`, which is cleared first (a buffer reused from pair to pair: most pairs meet nowhere
+// or once, and a vector of their own cost an allocation each).
+void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
+                      const lPOLY_EDGE& e_edge, std::vector<lPOINT>& out) {
+    out.clear();
     const dEND_PTS m = intersect_edges_real(o_edge, e_edge);
     // Where the meeting above was moved onto a near end, the courses may still cross beyond
     // it: an arc can meet a curve twice, a unit or so from the end, and two nearly parallel
@@ -756,7 +793,6 @@ std::vector<lPOINT> rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, c
         if (!p.is_invalid())
             out.push_back(p);
     }
-    return out;
 }
 
 } // namespace
@@ -770,10 +806,12 @@ void SET_OPERATION::collect_crossings() {
         if (p != e.curve.a && p != e.curve.b)
             e.splits.push_back(p);
     };
+    std::vector<lPOINT> points;
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
         EDGE& o = edges_[k];
         EDGE& e = edges_[i];
-        for (const lPOINT p : rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i])) {
+        rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i], points);
+        for (const lPOINT p : points) {
             add_split(e, p);
             add_split(o, p);
         }
@@ -1028,13 +1066,8 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
 
 bool SET_OPERATION::split_at_piece_crossings() {
     step_checkpoint();
-    struct SPAN {
-        CURVE curve;
-        int32_t owner;
-        bool bent;
-        double xmin, xmax, ymin, ymax;
-    };
-    std::vector<SPAN> spans;
+    std::vector<SPAN>& spans = spans_;
+    spans.clear();
     size_t pieces = edges_.size();
     for (const EDGE& e : edges_)
         pieces += e.splits.size();
@@ -1056,13 +1089,13 @@ bool SET_OPERATION::split_at_piece_crossings() {
     if (bent == 0)
         return false;
     std::vector<std::pair<int32_t, lPOINT>> found;
+    std::vector<lPOINT> points;
     for_each_meeting_pair_marked(
         spans, [&](int32_t i) { return spans[i].bent; },
         [&](int32_t k, int32_t i) {
             const SPAN& o = spans[k];
             const SPAN& s = spans[i];
-            std::vector<lPOINT> points =
-                rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve));
+            rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
             if (o.curve.arc && o.bent)
                 keep_read_meetings(o.curve, s.curve, points);
             else if (s.curve.arc && s.bent)
@@ -1519,22 +1552,20 @@ bool SET_OPERATION::inside(const int32_t w[2]) const {
 void SET_OPERATION::classify() {
     step_checkpoint();
     selected_.clear();
-    BOTH_DIFFERENCES* const both = g_classifying_both;
-    if (both)
-        both->selected.clear();
+    reverse_selected_.clear();
     overlap_ = false;
     for (const BUNDLE& b : bundles_) {
         int32_t left[2], right[2];
         winding_beside(b, left, right);
         if (((left[0] & left[1]) | (right[0] & right[1])) & 1)
             overlap_ = true;
-        if (both) {
+        if (both_ways_) {
             // b minus a: the operands' counts swapped.
             const int32_t l2[2] = {left[1], left[0]}, r2[2] = {right[1], right[0]};
             const bool l = inside(l2), r = inside(r2);
             if (l != r) {
                 const CURVE& c = pieces_[b.first].curve;
-                both->selected.push_back(l ? c : reversed(c));
+                reverse_selected_.push_back(l ? c : reversed(c));
             }
         }
         const bool l = inside(left), r = inside(right);
@@ -1543,9 +1574,11 @@ void SET_OPERATION::classify() {
         const CURVE& c = pieces_[b.first].curve;
         selected_.push_back(l ? c : reversed(c));
     }
-    std::vector<PIECE>().swap(pieces_);
-    ybands_ = BANDS{};
-    xbands_ = BANDS{};
+    pieces_.clear();
+    for (BANDS* bands : {&ybands_, &xbands_}) {
+        bands->start.clear();
+        bands->items.clear();
+    }
 }
 
 void SET_OPERATION::walk_stopped(lPOINT at) const {
@@ -1627,7 +1660,7 @@ void SET_OPERATION::walk_rings() {
                 piece.arc = false;
         split_into_loops(ring, junctions, rings_);
     }
-    std::vector<CURVE>().swap(selected_);
+    selected_.clear();
 }
 
 lPOLYGROUP* SET_OPERATION::assemble() {

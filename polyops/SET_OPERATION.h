@@ -88,9 +88,18 @@ public:
     // Each operand is a chain of groups (their regions taken together, even-odd); b is null
     // for the self modes (2 and 3), and either may be null (empty).
     SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode);
+    ~SET_OPERATION();
+    SET_OPERATION(const SET_OPERATION&) = delete;
+    SET_OPERATION& operator=(const SET_OPERATION&) = delete;
 
     // All steps; the result chain (null when empty), owned by the caller.
     lPOLYGROUP* run();
+    // For a difference only (std::logic_error otherwise): all steps once, giving a minus b
+    // (first) and b minus a (second). The two share every crossing, piece and winding count
+    // (the classification reads each bundle's counts twice, the operands swapped), so both cost
+    // about as much as one. Both results (null when empty) are owned by the caller; a failure
+    // throws as run() does and leaves nothing allocated.
+    std::pair<lPOLYGROUP*, lPOLYGROUP*> run_both_ways();
 
     void collect_edges();
     void collect_crossings();
@@ -139,6 +148,12 @@ private:
         lPOINT at;
     };
     [[noreturn]] void walk_stopped(lPOINT at) const;
+    // Steps 1 to 4, repeated as the walk's stops ask; with both_ways_ set, b minus a's rings
+    // go to *reverse_rings.
+    void run_to_rings(std::vector<std::vector<CURVE>>* reverse_rings);
+    // Set by run_both_ways: classify also selects b minus a's pieces, into reverse_selected_.
+    bool both_ways_ = false;
+    std::vector<CURVE> reverse_selected_;
     bool search_readings_ = false;
     // Where walks stopped: the readings of the bent arc pieces near these points are searched
     // (all of them when empty and search_readings_ is set).
@@ -168,6 +183,20 @@ private:
     bool overlap_ = false;
     std::vector<EDGE> edges_;
     std::vector<PIECE> pieces_;
+    // The pieces as the search for bent pieces' meetings takes them (split_at_piece_crossings).
+    struct SPAN {
+        CURVE curve;
+        int32_t owner;
+        bool bent;
+        double xmin, xmax, ymin, ymax;
+    };
+    std::vector<SPAN> spans_;
+    // The largest work arrays are kept between runs (cleared, their room kept, up to a bound):
+    // memory fresh from the system costs a page fault per page on first touch, which was a
+    // sixth of a layer compare made of many runs. A run takes them when it is made and gives
+    // them back when it ends; a run made during another finds none and allocates its own.
+    struct BUFFERS;
+    static BUFFERS& spare_buffers();
     std::vector<BUNDLE> bundles_;
     std::vector<CURVE> selected_;
     std::vector<std::vector<CURVE>> rings_;

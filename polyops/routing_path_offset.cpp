@@ -5,6 +5,7 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/outline_simplification.h"
 #include "polyops/polygon_offset.h"
+#include "polysets/aperture_outlines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,16 +57,16 @@ std::unique_ptr<lPOLY> ROUTING_PATH::offset_path(int32_t d, bool polyline_mode) 
 }
 
 double ROUTING_PATH::enclosed_area() {
-    lPOLY& c = comp();
+    // What the tool leaves inside the cut: the holes of the region it mills (a closed cut's
+    // inner boundary, leads included); an open cut mills none.
+    if (const std::unique_ptr<lPOLYGROUP> swept = rout_path_swept_group(*this)) {
+        double inside = 0;
+        for (const lPOLY* h = swept->holes(); h; h = h->next)
+            inside += std::fabs(h->area());
+        return inside;
+    }
+    const lPOLY& c = comp();
     if (c.is_open() || c.count < 2)
         return 0.0;
-    // The tool clears a band of its diameter along the cut; what stays inside is the
-    // compensated path shrunk by half the diameter.
-    const int32_t half = tool_diameter() / 2;
-    if (half <= 0)
-        return std::fabs(c.area());
-    lPOLY inner;
-    if (!offset_closed_ring(c, c.is_clockwise() ? half : -half, inner))
-        return 0.0;
-    return std::fabs(inner.area());
+    return std::fabs(c.area());
 }

@@ -4,20 +4,22 @@
 // piece) must take at most 1.5 times Clipper's. The counter "markers" is the number of
 // differences found (the budget is large enough for all).
 //
-// Last measured (RelWithDebInfo, one iteration, CPU time, a machine loaded 25 to 32 on 8
-// cores, the two run by turns, three sessions of two or three runs each): 5.7-8.3 s against
-// Clipper's 3.8-6.2 s, 1.3-1.8x a run and 1.46, 1.58 and 1.64x on the sessions' means (target
-// 1.5x: met on a quiet turn, not yet on every loaded one), the same 4,322 pieces marked. What
-// made it so: both differences come from one run of the Boolean engine (they share its
+// Last measured (RelWithDebInfo, one iteration, CPU time, a machine loaded 30 to 75 on 8
+// cores, the runs taken by turns): 6.7-8.8 s against Clipper's 5.7-6.2 s, 1.14-1.41x a run over
+// five runs (target 1.5x: met on every run), the same 4,322 pieces marked; the engine before
+// its work arrays were kept between runs took 8.3-10.3 s in the same sessions (1.37-1.73x).
+// What made it so: both differences come from one run of the Boolean engine (they share its
 // crossings and winding counts); the markers are placed by a bounded pole-of-inaccessibility
 // search (polyops/shape_match.cpp), which settles every piece here without a Voronoi diagram;
 // the engine's ray tests stop at the first piece of their band that ends before the ray starts
-// (each band kept farthest first), and its hot-point snapping looks only through the grid cells
-// along each piece. Profile now: about two fifths in uniting each layer's elements, a quarter
-// in outlining them (Clipper's side does that too), a sixth in the two differences, a tenth in
-// the markers; in the engine the ray tests, the bent pieces' crossing search and the pieces'
-// bundling lead. Before: 12.3-14.7 s against 4.7-5.2 s (2.5-2.8x); earlier still 19.0-19.5 s
-// against 5.9-6.2 s (about 3.2x).
+// (each band kept farthest first), its hot-point snapping looks only through the grid cells
+// along each piece, and its largest work arrays are kept between runs (uniting a layer makes
+// many runs, and memory fresh from the system costs a page fault per page on first touch: a
+// profile showed a sixth of the compare in writing fresh pieces and spans). Profile now: about
+// two fifths in uniting each layer's elements, a quarter in outlining them (Clipper's side
+// does that too), a sixth in the two differences, a tenth in the markers; in the engine the
+// bent pieces' crossing search, the ray tests and the hot-point snapping lead. Before: 12.3-14.7
+// s against 4.7-5.2 s (2.5-2.8x); earlier still 19.0-19.5 s against 5.9-6.2 s (about 3.2x).
 
 #include "analyses/layercompare/layer_compare.h"
 #include "bench/support/empty_import_job.h"

@@ -3,6 +3,7 @@
 #include "geometry/ROUTING_PATH.h"
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/transform.h"
+#include "support/boolean_engine_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,9 @@ protected:
         g_rout_tool_diameter = saved_;
         g_db_units_per_mil = saved_mil_;
     }
+
+    // The milled region (enclosed_area) is united by the Boolean engine.
+    EngineGuard engine_;
 
     // Counter-clockwise unless asked.
     static lPOLY square(int32_t a, bool clockwise = false) {
@@ -392,6 +396,9 @@ TEST_F(RoutingPathTest, Measures) {
             << c.at.x << "," << c.at.y << " mode " << c.mode;
     ROUTING_PATH open(open_polyline({{0, 0}, {1000, 0}}), 10, 0, 0);
     EXPECT_EQ(open.enclosed_area(), 0.0);
+    // Without a tool width nothing is milled: the area inside the compensated path.
+    ROUTING_PATH no_width(square(10000), 0, 0, k_rout_compensated);
+    EXPECT_NEAR(no_width.enclosed_area(), 1e8, 1.0);
     EXPECT_EQ(open.shortest_edge(), 1000);
 }
 
