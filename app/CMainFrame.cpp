@@ -367,6 +367,17 @@ void CMainFrame::register_position_bar_commands() {
         set_relative_origin_at_cursor();
         update_bar_controls();
     });
+    // View > Coordinates Display > Absolute Origin (0, 0) and Relative Origin: the two display
+    // modes as radio rows (Relative (R) switches between them); the labels follow.
+    for (const bool relative : {false, true})
+        router_.add(
+            CommandRouter::Frame, relative ? 32907u : 32906u,
+            [this, relative] {
+                set_cursor_relative(relative);
+                update_bar_controls();
+                view_area_->setFocus(Qt::OtherFocusReason);
+            },
+            [relative](CCmdUI& ui) { ui.SetRadio(g_coordinate_display.relative == relative); });
     // Coordinate entry: the label buttons in the form the display shows, Go > Coordinates and
     // Go > Polar in theirs.
     const auto polar_shown = [] {

@@ -83,6 +83,17 @@ int replace_with_fill_command(int dcode, int op) {
     return n < 0 ? -1 : counts.made;
 }
 
+bool prompt_shared_tolerance(int32_t* value) {
+    int32_t tolerance = g_app_settings.get(settings_field::chords_to_arcs_tolerance);
+    if (tolerance < 0)
+        tolerance = 0;
+    if (!prompt_dimension("Tolerance", &tolerance))
+        return false;
+    g_app_settings.set(settings_field::chords_to_arcs_tolerance, tolerance);
+    *value = tolerance;
+    return true;
+}
+
 namespace {
 
 // Replace With Fill and Replace With Contour Fill: the fill D code picked from the job's D
@@ -118,6 +129,17 @@ void run_with_tolerance(int op, Setting<int32_t> kept, const char* caption = "To
         return;
     g_app_settings.set(kept, tolerance);
     polygon_command(op, tolerance);
+}
+
+// Chords To Arcs asks its tolerance through the shared prompt.
+void run_chords_to_arcs() {
+    if (count_selected_polygons() == 0) {
+        show_status("There are no polygons in the selection");
+        return;
+    }
+    int32_t tolerance = 0;
+    if (prompt_shared_tolerance(&tolerance))
+        polygon_command(k_polygon_op_chords_to_arcs, tolerance);
 }
 
 // The signed "Offset" prompt over the kept answer, then the offset; 0 changes nothing.
@@ -215,8 +237,7 @@ void register_polygon_edit_commands(CommandRouter& router) {
         CommandRouter::Document, k_cmd_chords_to_arcs,
         [] {
             run_guarded([] {
-                run_with_tolerance(k_polygon_op_chords_to_arcs,
-                                   settings_field::chords_to_arcs_tolerance);
+                run_chords_to_arcs();
             });
         },
         enable);

@@ -52,4 +52,8 @@ int polygon_command(int op, int32_t tolerance = 0);
 struct POLYGON_EDIT_COUNTS;
 int polygon_command_counted(int op, int32_t tolerance, POLYGON_EDIT_COUNTS& counts);
 
+// The shared tolerance prompt: asks "Tolerance" over the kept shared tolerance (database units,
+// the one Chords To Arcs uses) and keeps the answer there; true on OK, with the answer in *value.
+bool prompt_shared_tolerance(int32_t* value);
+
 void register_polygon_edit_commands(CommandRouter& router);

@@ -14,6 +14,7 @@
 #include "foundation/round_to_int.h"
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
+#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 #include <cmath>
@@ -542,6 +543,19 @@ const INT_P* emit_trace_pieces(const INT_P* run, const lPOINT* offsets, int mode
                                const std::function<void(const END_PTS&)>& function) {
     return emit_contact_pieces(run, offsets, mode,
                                [&](const END_PTS& e, const INT_P&) { function(e); });
+}
+
+bool process_current_trace_contacts(const std::function<void(const END_PTS&)>& function) {
+    CURRENT_ELEMENT_SAVER saver;
+    const DBP element = g_walk_cursor;
+    const INT_P* run = first_contact_of_element(element);
+    bool emitted = false;
+    while (run && !is_terminator(run) && run->element == element) {
+        const INT_P* end = emit_trace_pieces(run, nullptr, 0, function);
+        emitted |= end != nullptr;
+        run = next_contact_run(run);
+    }
+    return emitted;
 }
 
 const INT_P* emit_contact_pieces(const INT_P* run, const lPOINT* offsets, int mode,

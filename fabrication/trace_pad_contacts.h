@@ -111,6 +111,11 @@ void for_each_contact_run(const std::function<const INT_P*(const INT_P*)>& funct
 // or null when nothing was emitted (see the .cpp for the counting rules).
 const INT_P* emit_trace_pieces(const INT_P* run, const lPOINT* offsets, int mode,
                                const std::function<void(const END_PTS&)>& function);
+// The trace pieces outside the pads (mode 0 above) of the walk's current element
+// (g_walk_cursor), every run of it in turn (an arc's chords are runs of their own); the walk
+// cursor and the current element value are put back afterwards. False when the trace has no
+// contacts or nothing was emitted.
+bool process_current_trace_contacts(const std::function<void(const END_PTS&)>& function);
 // The same, each emission with the contact it comes from (mode 0: the first contact of its
 // segment).
 const INT_P* emit_contact_pieces(const INT_P* run, const lPOINT* offsets, int mode,

@@ -10,6 +10,8 @@
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "foundation/units.h"
+#include "geometry/distance.h"
+#include "geometry/edge_queries.h"
 #include "geometry/lPOLY_EDGE.h"
 #include "polyops/element_outlines.h"
 #include "polysets/aperture_outlines.h"
@@ -17,6 +19,7 @@
 #include "polysets/stroke_outlines.h"
 #include "view/ELEMENT_VALUE.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -343,4 +346,34 @@ bool later_sublayers_touch_groups(int32_t stop, LAYER_DATA& layer, const lPOLYGR
             return true;
     }
     return false;
+}
+
+int32_t distance_to(const DBP& element, lPOINT p, lPOINT* nearest, bool centre_only) {
+    if (!centre_only && element.kind() == KIND_PAD && custom_pad_outline(element)) {
+        if (const std::unique_ptr<lPOLYGROUP_CHAIN> shape = outline(element)) {
+            double best = HUGE_VAL;
+            lPOINT at;
+            const auto consider = [&](const lPOINT& q) {
+                const double d = std::hypot(double(p.x) - q.x, double(p.y) - q.y);
+                if (d < best) {
+                    best = d;
+                    at = q;
+                }
+            };
+            for (const lPOLYGROUP* g = shape->head; g; g = g->next)
+                for (const lPOLY* poly = g->polygons; poly; poly = poly->next)
+                    poly->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+                        if (e.is_arc())
+                            consider(arc_closest_point(edge_clockwise_arc(e, e.flags), p.x, p.y));
+                        else
+                            consider(closest_point_on_segment(END_PTS(e.start, e.end), p.x, p.y));
+                    });
+            if (best != HUGE_VAL) {
+                if (nearest)
+                    *nearest = at;
+                return static_cast<int32_t>(std::min<double>(std::llround(best), INT32_MAX));
+            }
+        }
+    }
+    return element.distance_to(p, nearest);
 }

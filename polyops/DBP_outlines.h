@@ -38,6 +38,12 @@ lPOINT point_on_element(const DBP& element);
 // cached for this aperture; null for other kinds or an aperture without a custom shape. Valid
 // until free_cached_outline.
 const lPOLYGROUP_CHAIN* custom_pad_outline(const DBP& element);
+// The element handle's distance query with its custom-outline case: a pad whose aperture has a
+// custom outline is measured to that outline at the pad (its boundary: the outline and its
+// holes) unless centre_only asks for the pad position; every other element, and such a pad with
+// centre_only, as DBP::distance_to. The nearest point goes to *nearest when given; -1 for an
+// empty handle or a kind without geometry.
+int32_t distance_to(const DBP& element, lPOINT p, lPOINT* nearest, bool centre_only);
 // False when the element's box (with aperture) misses the groups' box; else whether the element's
 // area (polygons, pads, components) or centre line (traces, arcs, routing paths edge by edge)
 // interacts with one of the groups.

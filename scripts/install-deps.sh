@@ -13,7 +13,7 @@ PACKAGES=(
     desktop-file-utils xdg-utils libfile-mimeinfo-perl hp2xx
     libdxflib-dev python3-ezdxf python3-matplotlib
     libxml2-utils poppler-utils
-    libarchive-dev
+    libarchive-dev python3-mapbox-earcut
     libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev
 )
 missing=()

@@ -5,6 +5,7 @@
 #include "database/DCODE_TABLE.h"
 #include "export/gerber_export.h"
 #include "export/triangulate_polygon.h"
+#include "geometry/CHORD_PARAMS.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/offset_ring_untangling.h"
 #include "polyops/set_operations.h"
@@ -15,7 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,11 +93,22 @@ BENCHMARK(BM_FillPoursWithTraces)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FillPoursWithTracesAllRingsCleaned)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PoursAsStrips)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The copper's groups with their arcs as chords (as the 3-D layer files have them) are
+// triangulated; the same rings go to mapbox-earcut (earcut_time.py beside this file, Debian
+// python3-mapbox-earcut), whose CPU time is the counter earcut_ms (the goal: no slower than it).
 void BM_TriangulateCopper(benchmark::State& state) {
     if (!load_board(state))
         return;
     GRP_QT area(1, 1);
     area.load_layer(false, true, false, 0);
+    {
+        CHORD_PARAMS chords; // as the 3-D layer files cut them
+        chords.mode = 3;
+        chords.sagitta = std::max<int32_t>(1, int32_t(0.25 * g_db_units_per_mil));
+        chords.chord_length = std::max<int32_t>(1, int32_t(4 * g_db_units_per_mil));
+        chords.angle = 10.0;
+        area.groups.arcs_to_chords(chords);
+    }
     size_t n = 0;
     for (auto _ : state) {
         n = 0;
@@ -105,6 +120,35 @@ void BM_TriangulateCopper(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
     }
     state.counters["triangles"] = double(n);
+    const std::string rings = scratch("quillon_earcut_rings.txt");
+    {
+        std::ofstream out(rings);
+        for (const lPOLYGROUP* g = area.groups.head; g; g = g->next) {
+            int count = 0;
+            for (const lPOLY* p = g->polygons; p; p = p->next)
+                ++count;
+            out << count << "\n";
+            for (const lPOLY* p = g->polygons; p; p = p->next) {
+                out << p->count;
+                for (int32_t i = 0; i < p->used; i += p->vertex_size(i)) {
+                    const lPOINT v = p->vertex_point(i);
+                    out << ' ' << v.x << ' ' << v.y;
+                }
+                out << "\n";
+            }
+        }
+    }
+    const std::string command = std::string("/usr/bin/python3 ") + QUILLON_BENCH_DIR +
+                                "/export/earcut_time.py " + rings;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        double ms = 0, triangles = 0;
+        if (std::fscanf(p, "%lf %lf", &ms, &triangles) == 2) {
+            state.counters["earcut_ms"] = ms;
+            state.counters["earcut_triangles"] = triangles;
+        }
+        pclose(p);
+    }
+    std::filesystem::remove(rings);
 }
 BENCHMARK(BM_TriangulateCopper)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -168,6 +168,39 @@ TEST_F(TracePadContacts, FedPadsAndSegmentsRunApartWithTheirContacts) {
     EXPECT_EQ(got, (std::vector<std::pair<int32_t, DBP>>{{400, left}, {9600, right}}));
 }
 
+// The current walk element's pieces outside the pads: a trace between two pads, one leaving a
+// pad, one without contacts; the walk cursor is put back.
+TEST_F(TracePadContacts, CurrentTracesPiecesOutsideThePads) {
+    const int pad_slot = define_test_dcode(11, k_shape_circle, 1000, 0);
+    const int trace_slot = define_test_dcode(10, k_shape_circle, 100, 0);
+    pad(0, 1, pad_slot, {0, 0});
+    pad(0, 1, pad_slot, {10000, 0});
+    pad(0, 1, pad_slot, {20000, 20000});
+    const DBP between = trace(0, 1, trace_slot, END_PTS(0, 0, 10000, 0));
+    const DBP leaving = trace(0, 1, trace_slot, END_PTS(20000, 20000, 20000, 0));
+    const DBP loose = trace(0, 1, trace_slot, END_PTS(0, 5000, 10000, 5000));
+    ASSERT_TRUE(run(pad_slot));
+    const struct {
+        DBP element;
+        bool emitted;
+        std::vector<END_PTS> pieces;
+    } cases[] = {{between, true, {END_PTS(550, 0, 9450, 0)}},
+                 {leaving, true, {END_PTS(20000, 0, 20000, 19450)}}, // in the segment's order
+                 {loose, false, {}}};
+    for (const auto& c : cases) {
+        g_walk_cursor = c.element;
+        std::vector<END_PTS> got;
+        EXPECT_EQ(process_current_trace_contacts([&](const END_PTS& e) { got.push_back(e); }),
+                  c.emitted);
+        EXPECT_EQ(g_walk_cursor, c.element) << "the cursor is put back";
+        ASSERT_EQ(got.size(), c.pieces.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].p1, c.pieces[k].p1);
+            EXPECT_EQ(got[k].p2, c.pieces[k].p2);
+        }
+    }
+}
+
 TEST_F(TracePadContacts, ZeroWidthTracesAreSkipped) {
     const int pad_slot = define_test_dcode(11, k_shape_circle, 1000, 0);
     const int zero = define_test_dcode(12, k_shape_circle, 0, 0);

@@ -337,6 +337,29 @@ TEST_F(DbpOutlines, CustomOutlineCacheIsKeptPerAperture) {
     EXPECT_TRUE(outline(holed)->contains_point(p)) << p.x << ", " << p.y;
 }
 
+// A pad with a custom outline is measured to that outline (its boundary, from inside too); asked
+// for the centre only, and for other pads, the distance is the handle's own.
+TEST_F(DbpOutlines, DistanceToACustomPadIsToItsOutline) {
+    const DBP square = add_pad(custom_dcode(21, square_definition(200)), {5000, 0});
+    const std::unique_ptr<lPOLYGROUP_CHAIN> shape = outline(square);
+    ASSERT_NE(shape, nullptr);
+    const lRECT box = shape->get_bbox();
+    ASSERT_EQ(box.xmax - box.xmin, 200);
+    const lPOINT right(box.xmax + 300, (box.ymin + box.ymax) / 2);
+    lPOINT at;
+    EXPECT_EQ(distance_to(square, right, &at, false), 300);
+    EXPECT_EQ(at, lPOINT(box.xmax, right.y));
+    const int32_t centre = square.distance_to(right, nullptr);
+    EXPECT_EQ(distance_to(square, right, nullptr, true), centre);
+    EXPECT_GT(centre, 300);
+    const lPOINT middle((box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2);
+    EXPECT_EQ(distance_to(square, middle, nullptr, false), 100);
+    const DBP round = add_pad(define_test_dcode(10, k_shape_circle, 100, 0), {0, 0});
+    EXPECT_EQ(distance_to(round, {300, 400}, &at, false), 500);
+    EXPECT_EQ(at, lPOINT(0, 0));
+    EXPECT_EQ(distance_to(DBP{}, right, nullptr, false), -1);
+}
+
 // An edit of the aperture is seen once the cache is freed, as every edit bracket does.
 TEST_F(DbpOutlines, FreedCacheIsRebuiltFromTheEditedAperture) {
     const int slot = custom_dcode(22, square_definition(200));

@@ -670,4 +670,71 @@ TEST_F(FabricationCommandsTest, OutlinesOnlyAndInsideElementsFromTheirRows) {
     g_fill_setup = FILL_SETUP{};
 }
 
+// The fill and vent rows no other test drives: Fill F-Polygonal Outlines > Hatched... and
+// Crosshatched..., Venting > Negative VPI..., Solid... and Crosshatched... on the arduino outline
+// copied onto its copper: each opens its sheet (captured), runs with its pages as shown but for the
+// D-code size, adds elements to the copper layer, and one Undo gives back every element.
+TEST_F(FabricationCommandsTest, RemainingFillAndVentRowsRunAndUndo) {
+    open_board_copy(k_real_app_board, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    const int copper = layer_named(".cmp"), outline = layer_named(".gko");
+    ASSERT_GT(copper, 0);
+    ASSERT_GT(outline, 0);
+    ASSERT_GT(copy_outline_as_f_traces(outline, copper, 901).size(), 4u);
+    const APP_SETTINGS saved = g_app_settings;
+    g_fill_setup = FILL_SETUP{};
+    g_fill_setup.flags = 0; // around the elements
+    auto copper_items = [&] {
+        int n = 0;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[copper].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    n += r->item_count();
+        return n;
+    };
+    struct ROW {
+        unsigned id;
+        const char* title;
+        const char* capture;
+    } rows[] = {{33051, "Fill Polygons", "fill_hatched_sheet.png"},
+                {33052, "Fill Polygons", "fill_crosshatched_sheet.png"},
+                {33056, "Venting", "vent_negative_vpi_sheet.png"},
+                {33058, "Venting", "vent_solid_sheet.png"},
+                {33060, "Venting", "vent_crosshatched_sheet.png"}};
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.id);
+        clear_undo();
+        const auto elements = layer_dcode_signature();
+        const int items = copper_items();
+        int opened = 0;
+        g_modal_driver = [&](QDialog& dialog) {
+            ++opened;
+            auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+            EXPECT_EQ(sheet.windowTitle().toStdString(), row.title);
+            if (auto* layers = dynamic_cast<CVentLayersPage*>(sheet.page(0)))
+                layers->combo()->set_selected(0); // each source into itself
+            for (int k = 0; k < sheet.page_count(); ++k)
+                if (dynamic_cast<CDCodePage*>(sheet.page(k))) {
+                    sheet.set_active_page(k);
+                    static_cast<QLineEdit*>(sheet.page(k)->field(CDCodePage::k_id_size))
+                        ->setText("10 mil");
+                }
+            save_ui_capture(&sheet, row.capture);
+            sheet.accept();
+            EXPECT_EQ(sheet.result(), QDialog::Accepted);
+        };
+        run_menu_item(row.id);
+        g_modal_driver = nullptr;
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(std::string(g_status_text.GetString()), "Done");
+        EXPECT_GT(copper_items(), items + 10) << "the run added elements";
+        run_menu_item(57643); // Edit > Undo
+        EXPECT_EQ(copper_items(), items);
+        EXPECT_EQ(layer_dcode_signature(), elements) << "one Undo gives the elements back";
+    }
+    g_app_settings = saved;
+    g_fill_setup = FILL_SETUP{};
+    g_vent_layers = "2";
+}
+
 } // namespace
