@@ -31,6 +31,7 @@
 #include "app/component_package_commands.h"
 #include "editing/component_labels.h"
 #include "app/duplicate_and_overlap_commands.h"
+#include "app/insertion_rows.h"
 #include "app/comparison_selection_commands.h"
 #include "database/element_clipboard.h"
 
@@ -426,6 +427,7 @@ int CTarnApp::ExitInstance() {
     ShellHooks& hooks = shell_hooks();
     hooks.is_frame_ready = nullptr;
     unregister_quote_commands();
+    remove_3d_viewer_folders();
     if (settings_loaded_ && product_) {
         if (g_restore_defaults & 2) {
             const char* keys[] = {"Settings", "WindowPositions", "Persistance", nullptr};
@@ -606,6 +608,7 @@ void CTarnApp::register_document_commands() {
     install_env_version_chooser();
     register_layer_pair_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_duplicate_and_overlap_commands(router_);
+    register_insertion_rows(router_);
     register_comparison_selection_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_print_setup_command(router_, [this]() -> QWidget* { return frame_.get(); });
     register_print_commands(router_, [this]() -> QWidget* { return frame_.get(); });

@@ -1,16 +1,51 @@
 #include "app/CustomBarButtons.h"
 
 #include "app/app_environment.h"
+#include "foundation/CFolderUtils.h"
 #include "foundation/item_text.h"
 #include "foundation/number_text.h"
+#include "foundation/paths.h"
+#include "platform/AtomicOutputFile.h"
 #include "platform/CRegistry.h"
 
 #include <strings.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
 
 namespace {
 
 // The Visibility and Display dialog, by its path in this program's menu.
 constexpr const char* k_default_button = "View | Visibility | Visibility and Display";
+
+// Copies the picture shipped in the program folder's Bitmaps to `target` (a file of the
+// application data folder's Bitmaps) when the target is missing; a failed copy leaves no file.
+void copy_shipped_bitmap(const CString& target) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (target.IsEmpty() || fs::exists(target.str(), ec))
+        return;
+    const fs::path source =
+        fs::path(program_folder().str()) / "Bitmaps" / fs::path(target.str()).filename();
+    if (!fs::is_regular_file(source, ec))
+        return;
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof())
+        return;
+    if (!CFolderUtils::EnsureFolder(fs::path(target.str()).parent_path().string().c_str()))
+        return;
+    AtomicOutputFile out;
+    if (!out.open(target))
+        return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size())
+        out.set_failed();
+    out.commit();
+}
 
 } // namespace
 
@@ -110,6 +145,8 @@ void CustomBarButtons::add_default_buttons() {
         return;
     commands_.emplace_back(k_default_button);
     texts_.emplace_back();
+    // Its picture ships in the program folder; the bar reads pictures from the data folder.
+    copy_shipped_bitmap(bitmap_path(0));
 }
 
 bool CustomBarButtons::refuse_mapped(const CString& command, CString& message) const {

@@ -36,7 +36,9 @@ public:
     // The first button with this command (case ignored), or -1.
     int find_command(const char* command) const;
 
-    // With no buttons: the one button "View | Visibility | Visibility and Display".
+    // With no buttons: the one button "View | Visibility | Visibility and Display". When its
+    // picture is missing from the data folder's Bitmaps but the program folder's Bitmaps holds
+    // one of that name, it is copied there.
     void add_default_buttons();
     // Each answers false with the error to show, or true with the message of the change.
     bool add(const CString& command, CString& message);

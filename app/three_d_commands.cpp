@@ -67,6 +67,13 @@ CString generate_job_3d_data() {
     return CString();
 }
 
+// The data folders handed to the viewer. The viewer reads its folder whole as it starts, so a
+// folder is no longer needed once the user asks for the next one; none outlives the program.
+std::vector<CString>& viewer_folders() {
+    static std::vector<CString> folders;
+    return folders;
+}
+
 bool start_viewer(const CString& viewer, const std::vector<CString>& args) {
     if (three_d_viewer_starter()(viewer, args))
         return true;
@@ -161,15 +168,24 @@ void show_in_3d_viewer(bool save_image) {
         const CString viewer = find_3d_viewer();
         if (viewer.IsEmpty())
             return;
+        remove_3d_viewer_folders();
         // The folder stays for the viewer, which reads it as it starts; it lies in the
         // program's private temporary root.
         const CString folder = generate_job_3d_data();
         if (folder.IsEmpty())
             return;
         show_status("Done. Starting %s", viewer.GetString());
-        if (!start_viewer(viewer, {folder}))
+        if (start_viewer(viewer, {folder}))
+            viewer_folders().push_back(folder);
+        else
             CFolderUtils::RemoveAll(folder);
     });
+}
+
+void remove_3d_viewer_folders() {
+    for (const CString& folder : viewer_folders())
+        CFolderUtils::RemoveAll(folder);
+    viewer_folders().clear();
 }
 
 void show_3d_sample() {

@@ -36,6 +36,9 @@ CString find_3d_viewer();
 // 3D Files") and the viewer started on the folder ("Done. Starting %s"). Save image: as
 // save_3d_image.
 void show_in_3d_viewer(bool save_image);
+// Removes the data folders that Loaded data handed to the viewer (which reads its folder as it
+// starts). Loaded data calls it before it makes the next folder, the program at shut-down.
+void remove_3d_viewer_folders();
 // Sample: the viewer started without data ("Starting %s").
 void show_3d_sample();
 

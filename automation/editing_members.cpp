@@ -28,6 +28,7 @@
 #include "view/ELEMENT_VALUE.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/element_insertion.h"
+#include "view/frame_sized_inserts.h"
 #include "view/tool_clicks.h"
 
 #include <algorithm>
@@ -250,31 +251,11 @@ void install_insert_members() {
         return g_insert_as_scratch == 0;
     });
     on("InsertFrameSizedPolygon", [](AutomationCall&) -> json {
-        const lRECT frame = job_frame();
-        if (frame.is_inverted() || frame.width() <= 0 || frame.height() <= 0) {
-            show_error("Frame is null. Please create a non-null frame around elements");
-            return nullptr;
-        }
-        ELEMENT_VALUE value;
-        value.kind = KIND_POLYGON;
-        value.polygon = new lPOLYGROUP(lPOLY(frame));
-        run_guarded([&] { insert_value(value, true); });
+        run_guarded([] { insert_frame_sized_polygon(); });
         return nullptr;
     });
     on("InsertFrameSizedContour", [](AutomationCall&) -> json {
-        const lRECT f = job_frame();
-        if (f.is_inverted() || f.width() <= 0 || f.height() <= 0) {
-            show_error("Frame is null. Please create a non-null frame around elements");
-            return nullptr;
-        }
-        const lPOINT corners[5] = {{f.xmin, f.ymin}, {f.xmax, f.ymin}, {f.xmax, f.ymax},
-                                   {f.xmin, f.ymax}, {f.xmin, f.ymin}};
-        ELEMENT_VALUE sides[4];
-        for (int i = 0; i < 4; ++i) {
-            sides[i].kind = KIND_TRACE;
-            sides[i].seg = END_PTS(corners[i], corners[i + 1]);
-        }
-        run_guarded([&] { insert_values(sides, 4, true); });
+        run_guarded([] { insert_frame_sized_contour(); });
         return nullptr;
     });
 }

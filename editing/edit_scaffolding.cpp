@@ -5,6 +5,7 @@
 #include "database/EL_PLACE.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
+#include "database/element_values.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
@@ -21,6 +22,8 @@
 int32_t g_job_result_count = 0;
 
 namespace {
+
+bool g_layer_job_hidden = false;
 
 // Closes an undo step the job left open and clears the progress text, on every way out.
 struct LAYER_JOB_SCOPE {
@@ -56,11 +59,21 @@ int run_layer_job(void (*job)(int), bool clear_target, int target_layer) {
     });
 }
 
+void set_layer_job_hidden(bool on) {
+    g_layer_job_hidden = on;
+    if (on)
+        g_view_dirty = 1;
+}
+
+bool layer_job_hidden() {
+    return g_layer_job_hidden;
+}
+
 void process_layer_or_abort(const KIND_ACTIONS& actions, int layer, int dcode) {
     g_op_layer_range = LAYER_RANGE{layer, layer};
     bool ok = false;
     try {
-        ok = guarded_layer_operation_dcode(false, actions, false, 3, false, dcode);
+        ok = guarded_layer_operation_dcode(g_layer_job_hidden, actions, false, 3, false, dcode);
     } catch (const std::bad_alloc&) {
         abort_operation(43);
     }
@@ -73,12 +86,29 @@ void run_filtered_or_abort(const KIND_ACTIONS& actions, const std::function<bool
     g_op_layer_range = LAYER_RANGE{layer, layer};
     bool ok = false;
     try {
-        ok = run_with_element_filter(false, actions, filter, dcode);
+        ok = run_with_element_filter(g_layer_job_hidden, actions, filter, dcode);
     } catch (const std::bad_alloc&) {
         abort_operation(43);
     }
     if (!ok)
         abort_operation(-1);
+}
+
+bool undo_and_delete_current(const ELEMENT_VALUE& v) {
+    if (&v != &g_element_value)
+        g_element_value = v;
+    const unsigned mask = (g_element_value.table & 1) ? 2u : 1u;
+    if (!find_value_in_tables(g_element_value, mask))
+        return false;
+    // Recorded while the element still stands in its group, so that Undo puts it back there.
+    g_db_services.undo_record_current_item(1);
+    const int kind = g_element_value.kind;
+    if (!remove_value_element(g_element_value, mask, false))
+        return false;
+    free_item(kind, g_walk_cursor.item);
+    g_walk_cursor.item = nullptr;
+    g_view_dirty = 1;
+    return true;
 }
 
 int commit_and_refresh_layers(bool redraw) {

@@ -26,12 +26,25 @@ extern int32_t g_job_result_count;
 // to its end). The progress text is cleared in every case.
 int run_layer_job(void (*job)(int), bool clear_target, int target_layer);
 
-// The guarded layer-range operation on one layer (one D code when dcode > 0); a failed run leaves
-// for the recovery point with -1, a memory failure with 43.
+// Whether the layer jobs' walks that follow keep to the selection frame (g_selection_frame, as
+// the caller installs it): operations that offer "inside the job frame only" switch it on before
+// their job. On also marks the view for redrawing. It stays as set until set again.
+void set_layer_job_hidden(bool on);
+bool layer_job_hidden();
+
+// The guarded layer-range operation on one layer (one D code when dcode > 0), kept to the frame
+// when set_layer_job_hidden is on; a failed run leaves for the recovery point with -1, a memory
+// failure with 43.
 void process_layer_or_abort(const KIND_ACTIONS& actions, int layer, int dcode);
 // The same with a group filter.
 void run_filtered_or_abort(const KIND_ACTIONS& actions, const std::function<bool(REGION*)>& filter,
                            int layer, int dcode);
+
+// Makes v the current element value (g_element_value), finds it by value in table 0 or 1 (by
+// bit 0 of its table number), records it for undo in the caller's undo step and frees it. False
+// when no element equals it; nothing changes then.
+struct ELEMENT_VALUE;
+bool undo_and_delete_current(const ELEMENT_VALUE& v);
 
 // Opens an undo step, commits the pending tables into tables 0 and 1 (redrawing when asked),
 // refreshes the layer bar and table when anything moved and closes the step. The count moved.

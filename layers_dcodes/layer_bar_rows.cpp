@@ -4,7 +4,10 @@
 #include "database/LYDESC.h"
 #include "database/layer_types.h"
 #include "foundation/paths.h"
+#include "database/db_services.h"
+#include "view/element_insertion.h"
 #include "view/layer_stepping.h"
+#include "view/tool_state.h"
 
 LAYER_CHOOSER_BASE g_stay_visible_layers;
 bool g_layer_bar_shortcuts = true;
@@ -40,9 +43,17 @@ char layer_polarity_marker(int layer) {
     return ' ';
 }
 
+char layer_insert_marker(int layer) {
+    // The insert marker set exists only while an insert tool is active: the visible layers of
+    // the layers for insert, where the tool puts its elements.
+    if (!valid(layer) || !is_insert_tool(g_active_tool.command) || !g_insert_layers.enabled)
+        return ' ';
+    return g_insert_layers.layers.contains(layer) && layer_is_visible(layer) ? '>' : ' ';
+}
+
 CString layer_row_text(int layer) {
     CString text;
-    text.Format("%c%3d%c%c", ' ', layer, layer_polarity_marker(layer),
+    text.Format("%c%3d%c%c", layer_insert_marker(layer), layer, layer_polarity_marker(layer),
                 g_stay_visible_layers.contains(layer) ? 'V' : ' ');
     return text;
 }

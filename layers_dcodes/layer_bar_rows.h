@@ -21,8 +21,10 @@ enum LAYER_SWATCH { SWATCH_SOLID, SWATCH_OUTLINE, SWATCH_HATCH, SWATCH_HIDDEN_EM
 
 // ' ' no data; '?' the layer starts with a scratch part; '+' its polarity changes; else ' '.
 char layer_polarity_marker(int layer);
-// "%c%3d%c%c": insert marker (blank: no insert tool), number, polarity marker, 'V' when the
-// layer stays visible.
+// '>' while an insert tool is active on the visible layers of the enabled layers for insert
+// (g_insert_layers), where the tool puts its elements; else ' '.
+char layer_insert_marker(int layer);
+// "%c%3d%c%c": insert marker, number, polarity marker, 'V' when the layer stays visible.
 CString layer_row_text(int layer);
 // Visible with data solid, visible empty an outline, hidden with data hatched, hidden empty an
 // outline in the list's own colour.

@@ -91,7 +91,23 @@ lRECT align_outline_box(const DBP& element) {
         return lRECT();
     lPOLYGROUP_CHAIN outline;
     ELEMENT_OUTLINER().add_item(*element.region, element.item, lPOINT(0, 0), outline);
-    return chain_box(outline);
+    const lRECT box = chain_box(outline);
+    if (!box.is_inverted())
+        return box;
+    // An aperture of no area (a zero-width outline trace, say) covers only the element's own
+    // line or point: that is what it is aligned by.
+    switch (kind) {
+    case KIND_PAD:
+        return lRECT::of_point(static_cast<PAD_ITEM*>(element.item)->pos);
+    case KIND_TRACE: {
+        const END_PTS& s = static_cast<TRACE_ITEM*>(element.item)->seg;
+        lRECT line = lRECT::of_point(s.p1);
+        line.include(lRECT::of_point(s.p2));
+        return line;
+    }
+    default:
+        return static_cast<ARC_ITEM*>(element.item)->arc.bounding_box();
+    }
 }
 
 bool align_selection_to(const DBP& picked) {
@@ -113,9 +129,11 @@ bool align_selection_to(const DBP& picked) {
 
 bool align_selection_to_picked() {
     find_closest_element(view_cursor(), 0xFFFFFFFFu, 1, pick_ends_only(), 0);
+    // A tied candidate without an outline (a trace of a zero-size aperture meeting the picked
+    // one, say) gives nothing to align to: the next one with an outline is taken.
     DBP picked;
     for (const CLOSEST_CANDIDATE& c : g_closest_candidates)
-        if (c.element.kind() <= KIND_POLYGON) {
+        if (c.element.kind() <= KIND_POLYGON && !align_outline_box(c.element).is_inverted()) {
             picked = c.element;
             break;
         }

@@ -15,11 +15,12 @@ extern lPOINT g_align_target;
 
 // The box's reference point of the mode; the other coordinate is 0.
 lPOINT align_reference(const lRECT& box);
-// The element's outline box (pads, traces, arcs through their aperture; polygons their own);
-// the empty box for other kinds or an element without outline.
+// The element's outline box (pads, traces, arcs through their aperture; polygons their own;
+// a pad, trace or arc whose aperture has no area by its own point, line or arc); the empty box
+// for other kinds or a polygon without outline.
 lRECT align_outline_box(const DBP& element);
 // Aligns the selection to the picked element; "n elements aligned"; false when the run failed.
 bool align_selection_to(const DBP& picked);
-// The Align tool's form: the selected element nearest the crosshair is the picked one; error 31
-// and false when there is none.
+// The Align tool's form: the selected element nearest the crosshair that has an outline is the
+// picked one; error 31 and false when there is none.
 bool align_selection_to_picked();

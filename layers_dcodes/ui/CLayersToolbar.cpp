@@ -49,14 +49,16 @@ LAYER_CHOOSER_BASE one_layer(int layer) {
     return LAYER_CHOOSER_BASE::range_of(layer, layer);
 }
 
-// What decides a row's look beside its state word: name, type, colour and the V marker.
+// What decides a row's look beside its state word: name, type, colour and the V and insert
+// markers.
 QString row_signature(int layer) {
     const LYDESC& d = LAYER_DESCRIPTORS[layer];
-    return QString("%1|%2|%3|%4|%5")
+    return QString("%1|%2|%3|%4|%5|%6")
         .arg(layer_row_state(layer))
         .arg(int(d.colour))
         .arg(int(d.type))
         .arg(g_stay_visible_layers.contains(layer) ? 1 : 0)
+        .arg(QChar::fromLatin1(layer_insert_marker(layer)))
         .arg(qt_text(d.name));
 }
 

@@ -5,10 +5,18 @@
 
 #include "support/foundation_test_folder.h"
 
+#include "app/app_environment.h"
+#include "foundation/paths.h"
 #include "platform/CRegistry.h"
 #include "platform/settings_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -34,6 +42,52 @@ TEST_F(CustomBarButtonsTest, AnEmptyBarGetsTheDefaultButton) {
     uint32_t n = 0;
     EXPECT_FALSE(CRegistry().GetDword(k_section, "NumButtons", n))
         << "nothing edited, nothing written";
+}
+
+// The default button's picture ships in the program folder's Bitmaps: it is copied to the data
+// folder's Bitmaps, where the bar reads pictures, unless a picture of that name is there.
+TEST_F(CustomBarButtonsTest, TheDefaultButtonsShippedPictureIsCopiedToTheDataFolder) {
+    namespace fs = std::filesystem;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string saved_text = saved ? saved : "";
+    ASSERT_EQ(setenv("XDG_DATA_HOME", folder.file("data").c_str(), 1), 0);
+    const fs::path shipped_folder = fs::path(program_folder().str()) / "Bitmaps";
+    const fs::path shipped = shipped_folder / "Visibility and Display.bmp";
+    ASSERT_FALSE(fs::exists(shipped)) << "a picture beside the test program";
+    fs::create_directories(shipped_folder);
+    std::ofstream(shipped, std::ios::binary) << "BM shipped";
+    struct CLEANUP {
+        fs::path file;
+        std::string saved;
+        bool had;
+        ~CLEANUP() {
+            std::error_code ec;
+            fs::remove(file, ec);
+            fs::remove(file.parent_path(), ec); // only when empty
+            if (had)
+                setenv("XDG_DATA_HOME", saved.c_str(), 1);
+            else
+                unsetenv("XDG_DATA_HOME");
+        }
+    } cleanup{shipped, saved_text, saved != nullptr};
+
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    CustomBarButtons bar(k_section, 31);
+    bar.load();
+    bar.add_default_buttons();
+    const std::string copy = bar.bitmap_path(0).str();
+    EXPECT_EQ(copy, application_data_folder().str() + "Bitmaps/Visibility and Display.bmp");
+    EXPECT_EQ(read(copy), "BM shipped");
+
+    // A picture of the user's own stays.
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << "BM own";
+    CustomBarButtons again(k_section, 31);
+    again.load();
+    again.add_default_buttons();
+    EXPECT_EQ(read(copy), "BM own");
 }
 
 TEST_F(CustomBarButtonsTest, OnlyTheCapacityIsLoadedAndWrittenBack) {

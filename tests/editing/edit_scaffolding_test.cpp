@@ -1,12 +1,15 @@
 #include "editing/edit_scaffolding.h"
 
 #include "database/element_walks.h"
+#include "database/kind_actions.h"
+#include "database/selection_frame.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "support/database_undo_env.h"
+#include "view/ELEMENT_VALUE.h"
 #include "view/VIEW_OVERLAYS.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,8 @@ protected:
     }
     void TearDown() override {
         g_view_overlays.clear_xor_lines();
+        set_layer_job_hidden(false);
+        g_element_value.reset();
         UndoTestEnv::TearDown();
     }
 };
@@ -199,6 +204,82 @@ TEST_F(EditScaffolding, XorLinesComeAndGoAndABoxDrawsItsOutline) {
     g_view_overlays.clear_xor_lines();
     xor_draw_box(END_PTS(7, 7, 7, 7));
     EXPECT_TRUE(g_view_overlays.xor_lines.empty()) << "a point box draws nothing";
+}
+
+// The frame-only choice of the operations that offer it reaches the walks of the layer job that
+// follows: with it on, only the pads inside the installed frame are deleted.
+TEST_F(EditScaffolding, HiddenLayerJobsKeepToTheFrame) {
+    const END_PTS frame(-10, -10, 10, 10);
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "frame only" : "whole layer");
+        clear_database(true, true);
+        pad(0, 3, 1, slot(10), 0, 0);
+        pad(0, 3, 1, slot(10), 1000, 1000);
+        FRAME_SCOPE scope(&frame, 0);
+        g_select_inside = 1;
+        g_view_dirty = 0;
+        set_layer_job_hidden(hidden);
+        EXPECT_EQ(layer_job_hidden(), hidden);
+        EXPECT_EQ(g_view_dirty, hidden ? 1 : 0) << "switching it on asks for a redraw";
+        EXPECT_EQ(run_layer_job(
+                      [](int layer) {
+                          KIND_ACTIONS actions;
+                          actions.action[KIND_PAD] = [] { return ACT_DISCARD; };
+                          process_layer_or_abort(actions, layer, 0);
+                      },
+                      false, 3),
+                  0);
+        EXPECT_EQ(ELEMENT_TABLES[0].layers[3].count_elements(), hidden ? 1 : 0);
+        expect_layer_counts_match_recount();
+    }
+}
+
+// An element found by its value is deleted inside the caller's undo step, which gives it back;
+// a value that matches nothing, or one looked for in the other table, changes nothing.
+TEST_F(EditScaffolding, UndoAndDeleteCurrentDeletesTheElementOfTheValueInOneStep) {
+    pad(0, 2, 1, slot(10), 0, 0);
+    trace(0, 2, 1, slot(11), END_PTS(0, 0, 500, 0));
+    trace(1, 2, 1, slot(11), END_PTS(0, 100, 500, 100));
+    const auto before = job_signature();
+
+    ELEMENT_VALUE value;
+    value.kind = KIND_TRACE;
+    value.slot = slot(11);
+    value.layer = 2;
+    value.sublayer = 1;
+    value.seg = END_PTS(0, 0, 500, 0);
+    value.table = 1; // the trace lies in table 0
+    undo_step(true);
+    EXPECT_FALSE(undo_and_delete_current(value));
+    value.seg = END_PTS(0, 0, 501, 0);
+    value.table = 0;
+    EXPECT_FALSE(undo_and_delete_current(value));
+    undo_step(false);
+    EXPECT_EQ(job_signature(), before);
+
+    value.seg = END_PTS(0, 0, 500, 0);
+    undo_step(true);
+    EXPECT_TRUE(undo_and_delete_current(value));
+    undo_step(false);
+    EXPECT_EQ(g_element_value.kind, KIND_TRACE) << "the value becomes the current element";
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[2].count_elements(), 1) << "the pad stays";
+    EXPECT_EQ(ELEMENT_TABLES[1].layers[2].count_elements(), 1) << "the selected trace stays";
+    expect_layer_counts_match_recount();
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), before);
+
+    // The selected one, by the table bit (Undo brings elements back selected, so the table
+    // holds the first trace again as well).
+    value.seg = END_PTS(0, 100, 500, 100);
+    value.table = 1;
+    const int selected = ELEMENT_TABLES[1].layers[2].count_elements();
+    undo_step(true);
+    EXPECT_TRUE(undo_and_delete_current(value));
+    undo_step(false);
+    EXPECT_EQ(ELEMENT_TABLES[1].layers[2].count_elements(), selected - 1);
+    expect_layer_counts_match_recount();
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), before);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "database/LYDESC.h"
 #include "database/layer_types.h"
 #include "support/database_undo_env.h"
+#include "view/element_insertion.h"
 #include "view/layer_stepping.h"
+#include "view/tool_state.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,42 @@ TEST_F(LayerBarRows, StayVisibleLayersShowAVAndArePinnedWhileStepping) {
     EXPECT_TRUE(g_layer_bar_hooks.is_pinned(12));
     EXPECT_FALSE(g_layer_bar_hooks.is_pinned(11));
     g_layer_bar_hooks = LAYER_BAR_HOOKS();
+}
+
+// While an insert tool is active, the visible layers of the enabled layers for insert carry '>';
+// hidden ones, other layers, other tools and disabled layers for insert carry none.
+TEST_F(LayerBarRows, InsertToolMarksTheVisibleLayersForInsert) {
+    struct RESTORE {
+        INSERT_LAYERS layers = g_insert_layers;
+        TOOL_STATE tool = g_active_tool;
+        ~RESTORE() {
+            g_insert_layers = layers;
+            g_active_tool = tool;
+        }
+    } restore;
+    pad(0, 4, 1, slot(10), 0, 0);
+    pad(0, 5, 1, slot(10), 0, 0);
+    g_insert_layers.enabled = true;
+    g_insert_layers.layers = LAYER_CHOOSER_BASE();
+    g_insert_layers.layers.set(4, true);
+    g_insert_layers.layers.set(5, true);
+    g_insert_layers.layers.set(6, true);
+    LAYER_DESCRIPTORS[5].state &= ~LAYER_VISIBLE;
+    ASSERT_TRUE(layer_is_visible(4));
+    ASSERT_FALSE(layer_is_visible(5));
+
+    g_active_tool.clear();
+    EXPECT_EQ(layer_row_text(4).str(), "   4  ") << "no tool, no marker";
+    g_active_tool.command = 32818; // Insert > Pad
+    EXPECT_EQ(layer_row_text(4).str(), ">  4  ");
+    EXPECT_EQ(layer_row_text(5).str(), "   5  ") << "hidden";
+    EXPECT_EQ(layer_row_text(6).str(), ">  6  ") << "an empty visible layer for insert";
+    EXPECT_EQ(layer_row_text(7).str(), "   7  ") << "not a layer for insert";
+    g_insert_layers.enabled = false;
+    EXPECT_EQ(layer_insert_marker(4), ' ') << "the layers for insert are off";
+    g_insert_layers.enabled = true;
+    g_active_tool.command = 32831; // Move
+    EXPECT_EQ(layer_insert_marker(4), ' ') << "not an insert tool";
 }
 
 } // namespace

@@ -134,6 +134,28 @@ TEST_F(SelectionAlign, TracesAreAlignedByTheirStrokedOutlines) {
     EXPECT_NEAR(seg.p2.x, 3000, 1);
 }
 
+// A trace of an aperture with no area (a zero-width outline) is aligned by its own line, as a
+// picked element and as a selected one.
+TEST_F(SelectionAlign, ZeroWidthTracesAreAlignedByTheirLines) {
+    const int zero = define_test_dcode(13, k_shape_circle, 0, 0);
+    EL_PLACE{1, 1, 1}.add_region(KIND_TRACE, zero);
+    add_trace_item(END_PTS{lPOINT(100, 0), lPOINT(4000, 0)});
+    const DBP picked = g_walk_cursor;
+    EL_PLACE{1, 1, 1}.add_region(KIND_TRACE, zero);
+    add_trace_item(END_PTS{lPOINT(3000, 2000), lPOINT(6000, 5000)});
+    ELEMENT_TABLES[1].raise_highest(1);
+    const lRECT box = align_outline_box(picked);
+    ASSERT_FALSE(box.is_inverted());
+    EXPECT_EQ(box, lRECT(100, 0, 4000, 0));
+    ASSERT_TRUE(align_selection_to(picked));
+    EXPECT_EQ(std::string(g_status_text.GetString()), "One element aligned");
+    std::vector<END_PTS> segments;
+    layer_walk_items(ELEMENT_TABLES[1].layers[1], collect_trace, &segments);
+    ASSERT_EQ(segments.size(), 2u);
+    const END_PTS& seg = segments[0].p1.y == 2000 ? segments[0] : segments[1];
+    EXPECT_EQ(seg, END_PTS(lPOINT(100, 2000), lPOINT(3100, 5000)));
+}
+
 TEST_F(SelectionAlign, NothingPickedIsError31) {
     EXPECT_FALSE(align_selection_to_picked());
     EXPECT_EQ(g_last_error_code, 31);

@@ -1388,6 +1388,9 @@ void CTarnView::register_tool_commands() {
         // Single Shape (Ctrl+Shift+P) is the document's command: it cancels the tool itself.
         if (id == unsigned(tool_id::draw_to_flash))
             return;
+        // Frame-Sized Contour and Polygon are the frame's commands: they insert at once.
+        if (id == 32935 || id == 32936)
+            return;
         router_->add(
             CommandRouter::View, id,
             [this, id] {

@@ -3,7 +3,7 @@
 // outline is told so and nothing is written. Loaded Data and Sample find the viewer beside the
 // program (the newer name first, an old version noted), generate the data and start the viewer
 // on it, which reads back every triangle written (the start itself is recorded, so that no
-// window stays open).
+// window stays open); the folder goes when the next one is made or the program ends.
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
 
@@ -203,7 +203,21 @@ TEST_F(ThreeDMenuTest, LoadedDataAndSampleStartTheViewerBesideTheProgram) {
     EXPECT_EQ(names, (std::vector<std::string>{"BOL", "CPU", "SKU", "MSU", "CPL", "MSL"}));
     // The drill holes are holes of the board body.
     EXPECT_GT(board.layer("BOL")->loops.size(), 100u);
+
+    // The viewer has read its folder as it started: the next Loaded Data removes it before it
+    // makes its own, and shut-down removes that one, so the folders do not pile up.
+    starts.clear();
+    run_menu_item(k_cmd_3d_loaded_data);
+    ASSERT_EQ(starts.size(), 1u) << g_last_error_text.GetString();
+    ASSERT_EQ(starts[0].args.size(), 1u);
+    const std::string next = starts[0].args[0];
+    EXPECT_NE(next, data);
+    EXPECT_FALSE(fs::exists(data)) << "the earlier viewer folder stays";
+    EXPECT_TRUE(fs::is_directory(next)) << next;
+    remove_3d_viewer_folders();
+    EXPECT_FALSE(fs::exists(next));
     CFolderUtils::RemoveAll(data.c_str());
+    CFolderUtils::RemoveAll(next.c_str());
 
     // A job without a board outline: explained with the offer of the layer organizer, whose
     // start (answered Yes) is posted; the viewer does not start.

@@ -310,6 +310,46 @@ TEST_F(ViewEditToolsTest, AlignToAPickedTraceMovesTheSelectedTracesInOneUndoStep
     undo_restores(before);
 }
 
+// Only the picked trace's layer selected, then the click on one of its traces: here the board
+// outline, drawn with an aperture of no area. Such a trace has no aperture outline; it is
+// aligned by its own line (the pick reported error 31 once, while with the whole board selected
+// it took an element of another layer).
+TEST_F(ViewEditToolsTest, AlignPicksASelectedTraceWhenOnlyItsLayerIsSelected) {
+    int layer = 0;
+    const END_PTS trace = visible_trace(&layer, 120);
+    ASSERT_GT(layer, 0);
+    const std::vector<std::string> before = job_element_texts();
+    struct SCOPE_BACK {
+        bool all = g_selection_state.all_layers();
+        ~SCOPE_BACK() { g_selection_state.set_layer_scope(all); }
+    } scope_back;
+    g_selection_state.set_layer_scope(false); // the current layer only
+    g_selection_state.set_current_layer(layer, false);
+    deselect_all();
+    select_layers(LAYER_CHOOSER_BASE::range_of(layer, layer), false);
+    ASSERT_GT(ELEMENT_TABLES[1].count_elements(), 1);
+    ASSERT_EQ(ELEMENT_TABLES[1].count_elements(), ELEMENT_TABLES[1].layers[layer].count_elements())
+        << "only the trace's layer is selected";
+    const std::vector<std::string> selected_before = job_element_texts();
+    g_modal_driver = [](QDialog& dialog) {
+        auto* align = dynamic_cast<CAlignSelDlg*>(&dialog);
+        ASSERT_NE(align, nullptr);
+        align->mode_button(3)->setChecked(true); // Left
+        dialog.accept();
+    };
+    run_menu_item(k_cmd_align_elements);
+    g_modal_driver = nullptr;
+    ASSERT_EQ(g_active_tool.command, k_cmd_align_elements);
+    g_last_error_text.Empty();
+    click_at(mid_point(trace.p1, trace.p2));
+    EXPECT_EQ(g_last_error_text.Find("Cannot pick"), -1) << g_last_error_text.GetString();
+    EXPECT_EQ(g_active_tool.command, 0u) << g_last_error_text.GetString();
+    EXPECT_NE(g_status_text.Find("aligned"), -1) << g_status_text.GetString();
+    EXPECT_NE(job_element_texts(), selected_before) << "nothing moved";
+    deselect_all();
+    undo_restores(before);
+}
+
 TEST_F(ViewEditToolsTest, BreakTracesClickBreaksTheTraceAtTheCrosshair) {
     int layer = 0;
     const END_PTS trace = visible_trace(&layer, 120);

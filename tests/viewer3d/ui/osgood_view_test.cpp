@@ -2,7 +2,8 @@
 // bottom shows each layer's colour where that layer lies (mask on the plain board, copper on the
 // rings, silkscreen on its frame only on the upper side, the backdrop through the holes and
 // around the board); the tilted view paints the board's edge; the keys and the mouse turn, pan
-// and zoom; bad data is reported naming the file while the board shown stays.
+// and zoom; a blind via is drilled from its side to the middle only; bad data is reported naming
+// the file while the board shown stays.
 #include "viewer3d/board_3d_reader.h"
 #include "viewer3d/sample_board.h"
 #include "viewer3d/ui/OsgoodView.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -145,6 +147,82 @@ TEST(OsgoodView, TiltedViewShowsTheBoardsEdge) {
     EXPECT_GT(body, 100) << "the board's edge";
     EXPECT_GT(mask, 20000);
     EXPECT_GT(backdrop, 20000);
+}
+
+// A board of 1 mm cells over 20 x 20 mm, the cells of the listed 2 x 2 mm holes left out; the
+// loops are the outline and each hole (the blind ones marked as vias).
+struct HOLE_CELL {
+    int x, y;
+    bool via;
+};
+
+LAYER_3D board_layer(const char* name, const std::vector<HOLE_CELL>& holes) {
+    LAYER_3D layer;
+    layer.name = name;
+    auto in_hole = [&](int x, int y) {
+        for (const HOLE_CELL& h : holes)
+            if (x >= h.x && x < h.x + 2 && y >= h.y && y < h.y + 2)
+                return true;
+        return false;
+    };
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (!in_hole(x, y)) {
+                const double x0 = x, y0 = y, x1 = x + 1, y1 = y + 1;
+                layer.triangles.push_back({{{x0, y0}, {x1, y0}, {x1, y1}}});
+                layer.triangles.push_back({{{x0, y0}, {x1, y1}, {x0, y1}}});
+            }
+    layer.loops.push_back({{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, false});
+    for (const HOLE_CELL& h : holes) {
+        const double x0 = h.x, y0 = h.y, x1 = h.x + 2, y1 = h.y + 2;
+        layer.loops.push_back({{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}, h.via});
+    }
+    return layer;
+}
+
+// The upper side's blind via (a hole of BOLU framed by VB/VE, not a hole of the body) is drilled
+// from the top to the board's middle: its walls and floor are drawn, the top shows no backdrop
+// through it and the lower side is whole there, while a through hole shows the backdrop from
+// either side.
+TEST(OsgoodView, BlindViaReachesFromItsSideToTheMiddleOnly) {
+    app();
+    BOARD_3D board;
+    board.thickness = 1.6;
+    board.copper_thickness = 0.035;
+    const HOLE_CELL through{3, 3, false}, blind{14, 14, true};
+    board.layers.push_back(board_layer("BOL", {through}));
+    board.layers.push_back(board_layer("BOLU", {through, blind}));
+    // The same upper body with the hole not marked as a via: no walls or floor of its own.
+    BOARD_3D plain = board;
+    plain.layers[1].loops.back().via = false;
+    const size_t via_faces = SCENE_3D(board).face_count() - SCENE_3D(plain).face_count();
+    EXPECT_EQ(via_faces, 4u + 2u) << "four walls and a floor of two triangles";
+
+    CAMERA_3D top, bottom;
+    top.top_view();
+    bottom.bottom_view();
+    const PAINTED from_top(board, top), from_below(board, bottom);
+    const double half = board.thickness / 2;
+    EXPECT_EQ(from_top.at(4, 4, half), SEEN::backdrop) << "through hole from the top";
+    EXPECT_EQ(from_below.at(4, 4, -half), SEEN::backdrop) << "through hole from below";
+    EXPECT_EQ(from_top.at(15, 15, half), SEEN::body)
+        << "blind via from the top: " << seen_name(from_top.at(15, 15, half));
+    EXPECT_EQ(from_below.at(15, 15, -half), SEEN::body)
+        << "blind via from below: " << seen_name(from_below.at(15, 15, -half));
+    EXPECT_EQ(from_top.at(10, 10, half), SEEN::body);
+
+    // The lower side's blind via mirrors it: drilled from below, the top stays whole.
+    BOARD_3D lower;
+    lower.thickness = 1.6;
+    lower.copper_thickness = 0.035;
+    lower.layers.push_back(board_layer("BOL", {}));
+    lower.layers.push_back(board_layer("BOLL", {blind}));
+    EXPECT_EQ(SCENE_3D(lower).face_count(),
+              2 * 800u + 4u /* outline walls */ + 4u + 2u /* via */ - 8u /* hole cells */);
+    const PAINTED lower_top(lower, top), lower_below(lower, bottom);
+    EXPECT_EQ(lower_top.at(15, 15, half), SEEN::body);
+    EXPECT_EQ(lower_below.at(15, 15, -half), SEEN::body);
+    EXPECT_EQ(lower_below.at(25, 15, -half), SEEN::backdrop) << "outside the board";
 }
 
 TEST(OsgoodView, KeysAndMouseTurnPanAndZoom) {
