@@ -65,7 +65,8 @@ bool draw_aperture_supported(const APERTURE& a) {
 }
 
 lPOLYGROUP* DrawToPolygon(lPOINT s, lPOINT e, const APERTURE& a, uint32_t import_kind) {
-    if (!draw_aperture_supported(a))
+    // A rotated aperture or a shape with no rectangle to sweep stays as it is.
+    if (a.rotation != 0.0)
         return nullptr;
     int32_t w = 0, h = 0;
     double a0 = 0;
