@@ -1,15 +1,29 @@
 // The polygon outputs on the pours of the largest board of the shared test data
 // (hellboard.back, 2176 regions): filling them with traces of a 5 mil round aperture should take
 // at most twice their strip export; and the triangles of the 3-D data of that copper.
+//
+// Measured (RelWithDebInfo, CPU time, a shared machine under load): the whole layer filled
+// 416-473 ms against 10-12 ms for its strips (39x); the largest pour alone 2.1 ms against
+// 0.48 ms (4.4x). The parts apart: shrinking every pour by the aperture (the Voronoi offsets and
+// their clean-up) 329-473 ms, scanning the shrunk pours' rows 4.8 ms (138,715 spans), the rest
+// (output units, contours, 324,525 lines of 4.9 MB against the strips' 46,867 lines of 0.73 MB)
+// about 80 ms. The offsets alone cost over 25 times the strip export, so the goal cannot be met
+// while the fill strokes the offset contour; scanning and writing would not reach it either.
 
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
 #include "export/gerber_export.h"
 #include "export/triangulate_polygon.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/offset_ring_untangling.h"
+#include "polyops/polygon_offset.h"
 #include "polyops/set_operations.h"
 #include "polysets/GRP_QT.h"
+#include "view/ScanConversion.h"
 
 #include "batch_job.h"
 #include "child_run.h"
@@ -17,7 +31,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,7 +44,8 @@ namespace {
 const std::string k_board =
     std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.back.gbr";
 
-bool load_board(benchmark::State& state) {
+// With `largest_only` the board keeps only its largest pour (by area, holes taken away).
+bool load_board(benchmark::State& state, bool largest_only = false) {
     if (!std::filesystem::exists(k_board)) {
         state.SkipWithError("the largest board of the test data is missing");
         return false;
@@ -42,11 +59,35 @@ bool load_board(benchmark::State& state) {
     }
     layer_desc(1).name = "hellboard.back";
     layer_desc(1).state |= 1;
+    if (largest_only) {
+        const lPOLYGROUP* largest = nullptr;
+        double most = -1;
+        for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_POLYGON)
+                    for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        const lPOLYGROUP& g = static_cast<const POLY_ITEM*>(i)->group;
+                        if (std::fabs(g.area()) > most) {
+                            most = std::fabs(g.area());
+                            largest = &g;
+                        }
+                    }
+        if (!largest) {
+            state.SkipWithError("the board has no pour");
+            return false;
+        }
+        auto* kept = new lPOLYGROUP(*largest);
+        clear_database(true, true);
+        EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+        add_polygon_item(kept);
+        ELEMENT_TABLES[0].raise_highest(1);
+        layer_desc(1).state |= 1;
+    }
     return true;
 }
 
-void export_polygons(benchmark::State& state, bool fill) {
-    if (!load_board(state))
+void export_polygons(benchmark::State& state, bool fill, bool largest_only = false) {
+    if (!load_board(state, largest_only))
         return;
     APERTURE round;
     round.reset(k_shape_circle);
@@ -73,7 +114,19 @@ void export_polygons(benchmark::State& state, bool fill) {
             return;
         }
     }
-    std::filesystem::remove_all(out);
+    // The size of what was written: the fill's rows against the strips' contours.
+    double bytes = 0, lines = 0;
+    for (const auto& f : std::filesystem::directory_iterator(out)) {
+        std::ifstream in(f.path(), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            bytes += double(line.size()) + 1;
+            ++lines;
+        }
+    }
+    state.counters["bytes"] = bytes;
+    state.counters["lines"] = lines;
+    if (!std::getenv("QUILLON_BENCH_KEEP"))
+        std::filesystem::remove_all(out);
 }
 
 void BM_FillPoursWithTraces(benchmark::State& state) {
@@ -89,7 +142,73 @@ void BM_FillPoursWithTracesAllRingsCleaned(benchmark::State& state) {
 void BM_PoursAsStrips(benchmark::State& state) {
     export_polygons(state, false);
 }
+// The largest pour alone (the board's ground plane with its holes).
+void BM_FillLargestPourWithTraces(benchmark::State& state) {
+    export_polygons(state, true, true);
+}
+void BM_LargestPourAsStrips(benchmark::State& state) {
+    export_polygons(state, false, true);
+}
+BENCHMARK(BM_FillLargestPourWithTraces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LargestPourAsStrips)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FillPoursWithTraces)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The parts of the fill apart: every pour shrunk by the 5 mil aperture (the offsets alone), and
+// the rows of the shrunk pours scanned without writing them (the spans counted).
+std::vector<lPOLYGROUP> board_pours() {
+    std::vector<lPOLYGROUP> pours;
+    for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (const REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_POLYGON)
+                for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    pours.push_back(static_cast<const POLY_ITEM*>(i)->group);
+    return pours;
+}
+void BM_ShrinkPoursOnly(benchmark::State& state) {
+    if (!load_board(state))
+        return;
+    const std::vector<lPOLYGROUP> pours = board_pours();
+    size_t rings = 0;
+    for (auto _ : state) {
+        rings = 0;
+        for (const lPOLYGROUP& g : pours) {
+            lPOLYGROUP_CHAIN shrunk;
+            shrunk.assign_group(g);
+            offset_group_chain(shrunk, -int32_t(5 * g_db_units_per_mil), false);
+            for (const lPOLYGROUP* h = shrunk.head; h; h = h->next)
+                for (const lPOLY* p = h->polygons; p; p = p->next)
+                    ++rings;
+        }
+    }
+    state.counters["pours"] = double(pours.size());
+    state.counters["rings"] = double(rings);
+}
+BENCHMARK(BM_ShrinkPoursOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ScanShrunkPoursOnly(benchmark::State& state) {
+    if (!load_board(state))
+        return;
+    std::vector<lPOLYGROUP_CHAIN> shrunk;
+    for (const lPOLYGROUP& g : board_pours()) {
+        shrunk.emplace_back();
+        shrunk.back().assign_group(g);
+        offset_group_chain(shrunk.back(), -int32_t(5 * g_db_units_per_mil), false);
+    }
+    // The row step of a 5 mil aperture in database units (the export scans output units).
+    const int32_t step = int32_t(5 * g_db_units_per_mil * 0.9);
+    size_t spans = 0;
+    for (auto _ : state) {
+        spans = 0;
+        for (const lPOLYGROUP_CHAIN& c : shrunk)
+            for (const lPOLYGROUP* g = c.head; g; g = g->next)
+                ScanFillSpans(g->polygons, step, [&](int32_t, int32_t, int32_t) {
+                    ++spans;
+                    return false;
+                });
+    }
+    state.counters["spans"] = double(spans);
+}
+BENCHMARK(BM_ScanShrunkPoursOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FillPoursWithTracesAllRingsCleaned)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PoursAsStrips)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -138,8 +257,8 @@ void BM_TriangulateCopper(benchmark::State& state) {
             }
         }
     }
-    const std::string command = std::string("/usr/bin/python3 ") + QUILLON_BENCH_DIR +
-                                "/export/earcut_time.py " + rings;
+    const std::string command =
+        std::string("/usr/bin/python3 ") + QUILLON_BENCH_DIR + "/export/earcut_time.py " + rings;
     if (FILE* p = popen(command.c_str(), "r")) {
         double ms = 0, triangles = 0;
         if (std::fscanf(p, "%lf %lf", &ms, &triangles) == 2) {

@@ -1,24 +1,28 @@
 // The fabrication engines on real boards. The arduino-uno solid fill (the outline copied as F
 // traces onto its copper, 10 mil traces, 8 mil clearance) should take at most the time GEOS
 // takes to subtract the copper grown by the clearance from the outline. The trace and pad
-// contacts of ekf2's layer 1 (every pad D code in turn) should take at most 1/20 of testing every
-// trace against every pad (hellboard's copper is drawn as regions: none of its traces meets a
-// pad, so it says nothing here).
+// contacts (every pad D code in turn) should take at most 1/20 of testing every trace against
+// every pad, on hellboard's back copper (its pours' contours drawn as 10 mil traces: 39,968
+// traces, 360 pads) and on ekf2's layer 1.
+//
+// Measured (RelWithDebInfo, CPU time, a shared machine under load): the solid fill 56 ms against
+// GEOS's 2,272 ms; contacts on hellboard 4.8 ms against 400 ms for all pairs (1/84), on ekf2
+// 15.7 ms against 1,283 ms (1/82).
+#include "bench/support/headless_session.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
-#include "database/kind_actions.h"
 #include "database/db_lengths.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/kind_actions.h"
 #include "database/selection_moves.h"
 #include "fabrication/area_fill.h"
 #include "fabrication/trace_pad_contacts.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/POLYGON_TRACER.h"
-#include "bench/support/headless_session.h"
 #include "tests/support/outline_f_traces.h"
 
 #include <benchmark/benchmark.h>
@@ -155,25 +159,54 @@ void BM_geos_outline_minus_grown_copper(benchmark::State& state) {
 }
 BENCHMARK(BM_geos_outline_minus_grown_copper)->Unit(benchmark::kMillisecond);
 
-std::set<int> ekf2_pad_slots() {
-    static std::set<int> slots = [] {
-        start_headless_session();
-        clear_database(true, true);
-        import_or_abort("gerbv/example/ekf2/l1.grb", 1);
-        std::set<int> out;
-        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
-            for (REGION* r = s->first; r; r = r->next)
-                if (r->kind == KIND_PAD)
-                    out.insert(r->slot);
-        return out;
-    }();
-    return slots;
+// Loads one board's copper into layer 1 and returns the slots of its pad D codes. With
+// `stroke_pours` every contour edge of its polygons becomes a 10 mil round trace as well:
+// hellboard's copper is all pours and flashed pads, and the pours' contours run into the pads
+// along the thermal spokes, so the traces meet the pads there.
+std::set<int> load_board_pads(const char* relative, bool stroke_pours) {
+    start_headless_session();
+    clear_database(true, true);
+    import_or_abort(relative, 1);
+    std::set<int> out;
+    std::vector<END_PTS> edges;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next) {
+            if (r->kind == KIND_PAD)
+                out.insert(r->slot);
+            if (r->kind == KIND_POLYGON && stroke_pours)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    for (const lPOLY* c = static_cast<POLY_ITEM*>(i)->group.polygons; c;
+                         c = c->next)
+                        for (int32_t k = 0; k < c->used; k += c->vertex_size(k))
+                            edges.push_back(
+                                {c->vertex_point(k), c->vertex_point(c->next_vertex_index(k))});
+        }
+    if (stroke_pours) {
+        APERTURE round;
+        round.reset(k_shape_circle);
+        round.x = 10 * to_db_units(1.0);
+        if (!define_dcode(round, 9991)) {
+            std::fprintf(stderr, "cannot define the trace D code\n");
+            std::abort();
+        }
+        for (const END_PTS& e : edges) {
+            EL_PLACE{0, 1, 1}.add_region(KIND_TRACE, dcode_slot_of(9991));
+            add_trace_item(e);
+        }
+        ELEMENT_TABLES[0].raise_highest(1);
+    }
+    return out;
 }
 
-void BM_contacts_ekf2(benchmark::State& state) {
-    const std::set<int> slots = ekf2_pad_slots();
+void BM_contacts(benchmark::State& state, const char* board, bool stroke_pours) {
+    const std::set<int> slots = load_board_pads(board, stroke_pours);
     g_op_layer_range = {1, 1};
-    size_t contacts = 0;
+    size_t contacts = 0, traces = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_TRACE)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    ++traces;
     for (auto _ : state) {
         contacts = 0;
         for (int slot : slots) {
@@ -188,12 +221,16 @@ void BM_contacts_ekf2(benchmark::State& state) {
     state.counters["contacts"] = double(contacts);
     state.counters["pad_codes"] = double(slots.size());
     state.counters["pads"] = double(g_candidate_table.count());
+    state.counters["traces"] = double(traces);
 }
-BENCHMARK(BM_contacts_ekf2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_contacts, ekf2, "gerbv/example/ekf2/l1.grb", false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_contacts, hellboard, "gerbv/example/hellboard/hellboard.back.gbr", true)
+    ->Unit(benchmark::kMillisecond);
 
 // Every trace segment against every pad of each D code, with the same zone test.
-void BM_contacts_all_pairs_ekf2(benchmark::State& state) {
-    const std::set<int> slots = ekf2_pad_slots();
+void BM_contacts_all_pairs(benchmark::State& state, const char* board, bool stroke_pours) {
+    const std::set<int> slots = load_board_pads(board, stroke_pours);
     g_op_layer_range = {1, 1};
     std::vector<std::pair<REGION*, END_PTS>> traces;
     for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
@@ -217,7 +254,8 @@ void BM_contacts_all_pairs_ekf2(benchmark::State& state) {
                     // The segment's nearest point to the pad's centre inside the zone.
                     const double dx = double(seg.p2.x) - seg.p1.x, dy = double(seg.p2.y) - seg.p1.y;
                     const double len2 = dx * dx + dy * dy;
-                    double t = len2 > 0 ? ((c.x - seg.p1.x) * dx + (c.y - seg.p1.y) * dy) / len2 : 0;
+                    double t =
+                        len2 > 0 ? ((c.x - seg.p1.x) * dx + (c.y - seg.p1.y) * dy) / len2 : 0;
                     t = t < 0 ? 0 : t > 1 ? 1 : t;
                     const lPOINT p{int32_t(seg.p1.x + t * dx), int32_t(seg.p1.y + t * dy)};
                     touching += point_in_pad_zone_at(p, c.x, c.y);
@@ -228,6 +266,10 @@ void BM_contacts_all_pairs_ekf2(benchmark::State& state) {
     }
     state.counters["touching"] = double(touching);
 }
-BENCHMARK(BM_contacts_all_pairs_ekf2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_contacts_all_pairs, ekf2, "gerbv/example/ekf2/l1.grb", false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_contacts_all_pairs, hellboard, "gerbv/example/hellboard/hellboard.back.gbr",
+                  true)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
