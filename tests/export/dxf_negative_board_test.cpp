@@ -3,13 +3,14 @@
 // all data as polygons"), once as it is and once marked negative; dxf_hatch_areas.py (beside
 // this file: python3-ezdxf reads the hatches, python3-shapely measures them by the even-odd rule
 // of DXF hatches) finds no audit error, the two drawings do not overlap, together they fill
-// exactly the layer's extent grown by the margin, and the negative's area is that extent's minus
-// the positive's, within 0.1 %.
+// exactly the layer's extent grown by the margin, the positive's area is the layer's and the
+// negative's that extent's less the positive's, within 0.1 %.
 #include "database/LYDESC.h"
 #include "database/layer_operations.h"
 #include "export/export_settings.h"
 #include "export/gerber_export.h"
 #include "foundation/units.h"
+#include "polysets/GRP_QT.h"
 #include "support/boolean_engine_guard.h"
 #include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
@@ -20,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -70,6 +72,17 @@ TEST_P(DxfNegativeBoard, NegativeIsTheImageInvertedWithinTheGrownExtent) {
     layer_desc(1).state |= LAYER_VISIBLE; // an inactive layer's area is empty
     const lRECT extent = extent_all_tables(true, false, true, 1);
     ASSERT_FALSE(extent.is_inverted());
+    // The layer's area as the program builds it (in square mils), for the positive's hatches.
+    double image_area = 0;
+    {
+        GRP_QT area(1, 1);
+        area.load_layer(true, true, false, 0);
+        for (const lPOLYGROUP* g = area.groups.head; g; g = g->next)
+            image_area += std::fabs(g->area());
+        area.release(true);
+        image_area /= db_units_per(k_unit_mil) * db_units_per(k_unit_mil);
+    }
+    ASSERT_GT(image_area, 0);
     const std::string positive = write("positive.dxf");
     layer_desc(1).state |= LAYER_NEGATIVE;
     const std::string negative = write("negative.dxf");
@@ -96,6 +109,7 @@ TEST_P(DxfNegativeBoard, NegativeIsTheImageInvertedWithinTheGrownExtent) {
         EXPECT_GE(double(image[k]), double(box[k]) + grow - 0.01) << output;
         EXPECT_LE(double(image[k + 2]), double(box[k + 2]) - grow + 0.01) << output;
     }
+    EXPECT_NEAR(pos, image_area, 1e-3 * image_area) << "the hatches hold the layer's area";
     const double area = (double(box[2]) - double(box[0])) * (double(box[3]) - double(box[1]));
     EXPECT_NEAR(united, area, 1e-3 * neg) << "the two together fill the grown extent";
     EXPECT_LT(overlap, 1e-3 * neg) << "the negative leaves out the image";
