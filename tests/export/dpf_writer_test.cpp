@@ -3,19 +3,22 @@
 // parts, serpentine block steps and nested block numbers, net offsets), the file naming with
 // the forced extension, and the refusals (negative layer, unnamed layer, undefined shape) that
 // leave an existing target as it was.
-#include "database/LYDESC.h"
 #include "database/EL_PLACE.h"
+#include "database/LYDESC.h"
 #include "database/element_insert.h"
-#include "editing/text_geometry.h"
 #include "database/net_names.h"
+#include "editing/text_geometry.h"
 #include "export/dpf_writer.h"
 #include "export/export_settings.h"
 #include "foundation/NAME_ID_MAP.h"
 #include "foundation/messages.h"
 #include "support/export_gerber_env.h"
+#include "support/program_output.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <sstream>
@@ -176,8 +179,9 @@ TEST_F(DpfApertureTest, ARoundedRectangleGivesItsCornerRadius) {
 }
 
 // The contours of a COMPLEX text: each M starts one; D and C end its edges. The area enclosed
-// (arcs as their circular segments), each contour counted positive.
-double complex_area(const std::string& text, int* contours) {
+// (arcs as their circular segments), each contour counted positive. With `rings` each contour's
+// points are added as "x y ..." lines, arcs in steps of half a degree.
+double complex_area(const std::string& text, int* contours, std::string* rings = nullptr) {
     std::istringstream in(text);
     std::string token;
     double area = 0, part = 0;
@@ -201,12 +205,19 @@ double complex_area(const std::string& text, int* contours) {
         std::istringstream numbers(rest);
         for (double d; numbers >> d;)
             v.push_back(d);
+        const auto point = [&](double px, double py) {
+            if (rings)
+                *rings += " " + std::to_string(px) + " " + std::to_string(py);
+        };
         if (c == 'M') {
             if (*contours)
                 close();
             ++*contours;
             x = x0 = v.at(0);
             y = y0 = v.at(1);
+            if (rings && !rings->empty())
+                *rings += "\n";
+            point(x, y);
             continue;
         }
         const double nx = v.at(0), ny = v.at(1);
@@ -224,7 +235,13 @@ double complex_area(const std::string& text, int* contours) {
                     sweep -= 2 * M_PI;
             const double a = std::fabs(sweep);
             part += (ccw ? 1 : -1) * r * r / 2 * (a - std::sin(a));
+            const int steps = std::max(2, int(std::ceil(a / (M_PI / 360))));
+            const double a0 = std::atan2(y - cy, x - cx);
+            for (int k = 1; k < steps; ++k)
+                point(cx + r * std::cos(a0 + sweep * k / steps),
+                      cy + r * std::sin(a0 + sweep * k / steps));
         }
+        point(nx, ny);
         x = nx;
         y = ny;
     }
@@ -262,10 +279,22 @@ TEST_F(DpfApertureTest, AComplexApertureWithAHoleIsCutOpen) {
     const std::string text = dpf_aperture_text(a, k_unit_inch);
     ASSERT_EQ(text.rfind("COMPLEX,(", 0), 0u) << text;
     int contours = 0;
-    const double area = complex_area(text, &contours);
+    std::string rings;
+    const double area = complex_area(text, &contours, &rings);
     const double expected = 0.1 * 0.1 - M_PI * 0.02 * 0.02;
     EXPECT_NEAR(area, expected, expected * 1e-3) << text;
     EXPECT_GE(contours, 2) << text;
+    // shapely: every contour a simple polygon, no two overlapping, the aperture's area.
+    folder.write("complex.txt", rings + "\n");
+    const std::string out =
+        program_output(std::string("/usr/bin/python3 ") + QUILLON_SOURCE_DIR +
+                       "/tests/export/simple_polygons.py '" + folder.file("complex.txt") + "'");
+    ASSERT_FALSE(out.empty()) << "the shapely check printed nothing";
+    const nlohmann::json j = nlohmann::json::parse(out);
+    EXPECT_EQ(int(j["rings"]), contours) << out;
+    EXPECT_EQ(int(j["invalid"]), 0) << out << text;
+    EXPECT_NEAR(double(j["union"]), double(j["sum"]), 1e-6 * expected) << out;
+    EXPECT_NEAR(double(j["sum"]), expected, expected * 1e-3) << out;
 }
 
 TEST_F(DpfTest, ChainedTracesAHoledPadAndAContourWithAHole) {

@@ -10,12 +10,15 @@
 #include "polyops/offset_ring_untangling.h"
 #include "support/boolean_engine_guard.h"
 #include "support/export_gerber_env.h"
+#include "support/program_output.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 
 namespace {
 constexpr int k_dpi = 1000;
@@ -80,7 +83,7 @@ protected:
         return s;
     }
     std::string export_text(EXPORT_KIND kind, const std::string& name,
-                             const GERBER_EXPORT_SETTINGS& s) {
+                            const GERBER_EXPORT_SETTINGS& s) {
         GERBER_EXPORT_REQUEST req = request(kind, {layer_named(1, name.c_str())});
         req.settings = s;
         GERBER_EXPORT_RESULT r = export_layers(req);
@@ -97,10 +100,10 @@ protected:
         ASSERT_FALSE(ours.dark.empty()) << what;
         ASSERT_FALSE(reference.dark.empty()) << what;
         const int w = reference.width;
-        const DARK_COMPARISON c = compare_dark(
-            [&](int x, int y) { return bool(ours.dark[size_t(y) * w + x]); },
-            [&](int x, int y) { return bool(reference.dark[size_t(y) * w + x]); }, w,
-            reference.height);
+        const DARK_COMPARISON c =
+            compare_dark([&](int x, int y) { return bool(ours.dark[size_t(y) * w + x]); },
+                         [&](int x, int y) { return bool(reference.dark[size_t(y) * w + x]); }, w,
+                         reference.height);
         EXPECT_NEAR(double(c.ours), double(c.theirs), 0.005 * double(c.theirs)) << what;
         EXPECT_EQ(c.wide, 0) << what;
     }
@@ -299,6 +302,34 @@ TEST_F(PolygonOutputTest, MacroPolygonSetHolesAreCutIntoTheOutline) {
     const std::string x = export_text(EXPORT_RS274X, "macro.gbr", settings_with(0));
     EXPECT_EQ(x.find("\r\n4,0,"), std::string::npos) << x; // no clear outline
     EXPECT_GE(count_of(x, "\r\n4,1,"), 2) << x;
+    // shapely: each outline primitive a simple polygon, no two overlapping, together the frame
+    // without its hole.
+    std::string rings;
+    for (size_t at = x.find("\r\n4,1,"); at != std::string::npos; at = x.find("\r\n4,1,", at + 1)) {
+        std::string body = x.substr(at + 6, x.find('*', at) - at - 6);
+        std::vector<double> v;
+        for (char& c : body)
+            if (c == ',' || c == '\r' || c == '\n')
+                c = ' ';
+        std::istringstream in(body);
+        for (double d; in >> d;)
+            v.push_back(d);
+        ASSERT_GE(v.size(), 8u) << body; // count, the points, the rotation
+        const size_t n = size_t(v[0]) + 1;
+        ASSERT_EQ(v.size(), 2 * n + 2) << body;
+        for (size_t k = 0; k < n; ++k)
+            rings += " " + std::to_string(v[1 + 2 * k]) + " " + std::to_string(v[2 + 2 * k]);
+        rings += "\n";
+    }
+    folder.write("outlines.txt", rings);
+    const std::string out =
+        program_output(std::string("/usr/bin/python3 ") + QUILLON_SOURCE_DIR +
+                       "/tests/export/simple_polygons.py '" + folder.file("outlines.txt") + "'");
+    ASSERT_FALSE(out.empty()) << "the shapely check printed nothing";
+    const nlohmann::json j = nlohmann::json::parse(out);
+    EXPECT_EQ(int(j["invalid"]), 0) << out << x;
+    EXPECT_NEAR(double(j["union"]), double(j["sum"]), 1e-9) << out;
+    EXPECT_NEAR(double(j["sum"]), 0.16 - 0.04, (0.16 - 0.04) * 1e-3) << out << x;
     // The picture: the 0.4 inch frame without its 0.2 inch hole, plus the 0.1 inch circle.
     const RENDERED_IMAGE image = render("macro.gbr");
     ASSERT_FALSE(image.dark.empty());
@@ -309,6 +340,25 @@ TEST_F(PolygonOutputTest, MacroPolygonSetHolesAreCutIntoTheOutline) {
     const std::string entry = mda_aperture_entry(20, *find_dcode_aperture(20), true, false);
     EXPECT_EQ(entry.find("-POL"), std::string::npos) << entry;
     EXPECT_GE(count_of(entry, "POL,"), 2) << entry;
+    // Each subfigure a simple polygon (shapely), no two overlapping.
+    std::string mda_rings;
+    static const std::regex vertex(R"((POL|STR),X(-?\d+),Y(-?\d+))");
+    for (std::sregex_iterator i(entry.begin(), entry.end(), vertex), e; i != e; ++i) {
+        if ((*i)[1] == "POL" && !mda_rings.empty())
+            mda_rings += "\n";
+        mda_rings += " " + (*i)[2].str() + " " + (*i)[3].str();
+    }
+    EXPECT_EQ(entry.find("CUR"), std::string::npos) << "straight edges only here";
+    folder.write("subfigures.txt", mda_rings + "\n");
+    const std::string mda =
+        program_output(std::string("/usr/bin/python3 ") + QUILLON_SOURCE_DIR +
+                       "/tests/export/simple_polygons.py '" + folder.file("subfigures.txt") + "'");
+    ASSERT_FALSE(mda.empty()) << "the shapely check printed nothing";
+    const nlohmann::json m = nlohmann::json::parse(mda);
+    EXPECT_EQ(int(m["rings"]), count_of(entry, "POL,")) << mda << entry;
+    EXPECT_EQ(int(m["invalid"]), 0) << mda << entry;
+    EXPECT_GT(double(m["sum"]), 0) << mda;
+    EXPECT_NEAR(double(m["union"]), double(m["sum"]), 1e-9 * double(m["sum"])) << mda;
 }
 
 // An MDA polygon arc's sweep is written exactly (thousandths of an arc second), so that the arc
@@ -318,7 +368,8 @@ TEST_F(PolygonOutputTest, MdaPolygonArcsKeepTheirExactSweep) {
     // A sector of 30.5 degrees: whole degrees would end the arc beside its end point.
     const int32_t r = mils(100);
     const double a1 = 30.5 * M_PI / 180;
-    const lPOINT end(int32_t(std::lround(r * std::cos(a1))), int32_t(std::lround(r * std::sin(a1))));
+    const lPOINT end(int32_t(std::lround(r * std::cos(a1))),
+                     int32_t(std::lround(r * std::sin(a1))));
     // (0, 0), then a counter-clockwise arc about (0, 0) from (r, 0) to `end`, then back.
     const int32_t words[] = {0, 0, int32_t(ARC_MARKER), 0, 0, r, 3, r, 0, end.x, end.y};
     lPOLY sector;
