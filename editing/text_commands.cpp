@@ -14,6 +14,7 @@
 #include "database/selection_moves.h"
 #include "editing/text_geometry.h"
 #include "foundation/exceptions.h"
+#include "foundation/messages.h"
 #include "view/selection_engine.h"
 
 #include <cstdio>
@@ -205,8 +206,12 @@ int replace_selected_text_blocks(const std::function<bool(const TEXT_BLOCK& old,
             made->origin = old.origin;
             made->style = probe.style;
             prop_list_append_all(made->props, old.props);
+            // A text the font refuses (letters in a UPC-A barcode, say) has been reported once;
+            // that block stays as it was and the walk goes on with the others.
+            const int error_before = g_last_error_code;
             if (!text_element_make_geometry(*made)) {
                 delete_region_whole(static_cast<REGION*>(made->owner));
+                g_last_error_code = error_before;
                 return ACT_SKIP;
             }
             // Barcodes have no strokes: they stay blocks.

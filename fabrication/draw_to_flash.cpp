@@ -21,6 +21,7 @@
 #include "view/aperture_recognition.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -92,10 +93,11 @@ struct LAYER_PLAN {
     std::vector<PAD_PLAN> pads;
 };
 
-// The outlines of one layer's elements in one table, per sublayer; `refs` receives each
-// selected element with its outline box (only for table 1).
+// The outlines of one layer's elements in one table, per sublayer. With `refs` (table 1) each
+// selected element is listed with its outline box, and its outline goes to `own` (the same
+// index) instead of its sublayer.
 void layer_outlines(int table_number, int layer, std::map<int32_t, lPOLYGROUP_CHAIN>& sublayers,
-                    std::vector<ELEMENT_REF>* refs) {
+                    std::vector<ELEMENT_REF>* refs, std::vector<lPOLYGROUP_CHAIN>* own = nullptr) {
     ELEMENT_TABLE& table = ELEMENT_TABLES[table_number];
     if (layer > table.highest_layer)
         return;
@@ -123,6 +125,10 @@ void layer_outlines(int table_number, int layer, std::map<int32_t, lPOLYGROUP_CH
                     ref.inner = chain.head->inner_point();
                     ref.has_inner = chain.head->contains_point(ref.inner.x, ref.inner.y);
                     refs->push_back(ref);
+                    if (own) {
+                        own->push_back(std::move(chain));
+                        continue;
+                    }
                 }
                 lPOLYGROUP_CHAIN& into = sublayers[s->number];
                 into.splice_front(chain.head);
@@ -197,6 +203,146 @@ private:
     std::vector<std::vector<size_t>> cells_;
 };
 
+// Whether a polygon is a plain convex ring (no arcs, no repeated or collinear vertices): on its
+// own it is its own merged outline.
+bool plain_convex_ring(const lPOLY& poly) {
+    if (poly.has_arcs() || poly.is_open() || poly.count < 3 || poly.used != 2 * poly.count)
+        return false;
+    const int32_t n = poly.count;
+    int sign = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t* u = poly.coords + 2 * ((i + n - 1) % n);
+        const int32_t* v = poly.coords + 2 * i;
+        const int32_t* w = poly.coords + 2 * ((i + 1) % n);
+        if (u[0] == v[0] && u[1] == v[1])
+            return false;
+        if (poly.coords[2 * i] == ARC_MARKER)
+            return false;
+        const double cross = (double(v[0]) - u[0]) * (double(w[1]) - v[1]) -
+                             (double(v[1]) - u[1]) * (double(w[0]) - v[0]);
+        const int turn = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (turn == 0 || (sign != 0 && turn != sign))
+            return false;
+        sign = turn;
+    }
+    return true;
+}
+
+// The selected elements that are islands of their own: a paint element whose outline is one
+// plain convex ring without holes, and whose box, grown by the 2 units that the island lookup
+// allows on each side, meets no other selected element's grown box. The merge would give back
+// each of them unchanged, so they skip it.
+std::vector<char> lone_elements(const std::vector<ELEMENT_REF>& refs,
+                                const std::vector<lPOLYGROUP_CHAIN>& own) {
+    const size_t n = refs.size();
+    std::vector<char> lone(n, 0);
+    if (n == 0)
+        return lone;
+    // Each grown box is listed in the cells of a grid of about one box per cell that it
+    // reaches; two boxes that meet share a cell.
+    const auto grown = [&](size_t e) {
+        const lRECT& b = refs[e].box;
+        return lRECT(b.xmin - 2, b.ymin - 2, b.xmax + 2, b.ymax + 2);
+    };
+    lRECT bounds = grown(0);
+    for (size_t e = 1; e < n; ++e)
+        bounds.include(grown(e));
+    const int side = std::clamp(int(std::sqrt(double(n))), 1, 1024);
+    const auto cell = [&](int64_t v, int64_t lo, int64_t hi) {
+        return int(std::clamp<int64_t>((v - lo) * side / (hi - lo + 1), 0, side - 1));
+    };
+    const auto cells_of = [&](size_t e) {
+        const lRECT b = grown(e);
+        return std::array<int, 4>{
+            cell(b.xmin, bounds.xmin, bounds.xmax), cell(b.xmax, bounds.xmin, bounds.xmax),
+            cell(b.ymin, bounds.ymin, bounds.ymax), cell(b.ymax, bounds.ymin, bounds.ymax)};
+    };
+    // Many large boxes over each other: no element is taken as lone, all are merged.
+    uint64_t entries = 0;
+    for (size_t e = 0; e < n; ++e) {
+        const auto [x0, x1, y0, y1] = cells_of(e);
+        entries += uint64_t(x1 - x0 + 1) * uint64_t(y1 - y0 + 1);
+    }
+    if (entries > 16 * uint64_t(n) + 1024)
+        return lone;
+    const auto for_cells = [&](size_t e, auto&& fn) {
+        const auto [x0, x1, y0, y1] = cells_of(e);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                fn(size_t(y) * side + x);
+    };
+    std::vector<uint32_t> start(size_t(side) * side + 1, 0);
+    for (size_t e = 0; e < n; ++e)
+        for_cells(e, [&](size_t c) { ++start[c + 1]; });
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<uint32_t> listed(start.back());
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t e = 0; e < n; ++e)
+        for_cells(e, [&](size_t c) { listed[fill[c]++] = uint32_t(e); });
+    std::vector<char> meets(n, 0);
+    for (size_t c = 0; c + 1 < start.size(); ++c)
+        for (uint32_t i = start[c]; i < start[c + 1]; ++i) {
+            const lRECT a = grown(listed[i]);
+            for (uint32_t j = i + 1; j < start[c + 1]; ++j) {
+                const lRECT b = grown(listed[j]);
+                if (a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax)
+                    meets[listed[i]] = meets[listed[j]] = 1;
+            }
+        }
+    for (size_t e = 0; e < n; ++e) {
+        const lPOLYGROUP* g = own[e].head;
+        lone[e] = !meets[e] && (refs[e].sublayer & 1) != 0 && g && !g->next && g->outline() &&
+                  !g->holes() && plain_convex_ring(*g->outline());
+    }
+    return lone;
+}
+
+// The classification of islands by their exact outline about its box centre: an island drawn
+// like one classified before gets the same answer (the catalogue only grows, so its first
+// matching record stays the same) without building and recognising its aperture again. Only
+// hole-free outlines without arcs are remembered.
+class SHAPE_CACHE {
+public:
+    int classify(const lPOLYGROUP& island) {
+        const lPOLY* outline = island.outline();
+        if (!outline || island.holes() || outline->has_arcs() ||
+            outline->used != 2 * outline->count) {
+            lPOLYGROUP copy(island);
+            return classify_drawn_shape(copy);
+        }
+        const lRECT& box = outline->box;
+        const lPOINT centre = mid_point(lPOINT{box.xmin, box.ymin}, lPOINT{box.xmax, box.ymax});
+        std::vector<int32_t> key(size_t(outline->used));
+        for (int32_t i = 0; i < outline->used; i += 2) {
+            key[size_t(i)] = outline->coords[i] - centre.x;
+            key[size_t(i) + 1] = outline->coords[i + 1] - centre.y;
+        }
+        const auto known = known_.find(key);
+        if (known != known_.end()) {
+            // What the classification would have set for this island.
+            if (known->second >= 0)
+                g_drawn_pad_params->shape_centre = centre;
+            return known->second;
+        }
+        lPOLYGROUP copy(island);
+        const int shape = classify_drawn_shape(copy);
+        known_.emplace(std::move(key), shape);
+        return shape;
+    }
+
+private:
+    struct KEY_HASH {
+        size_t operator()(const std::vector<int32_t>& v) const {
+            uint64_t h = 1469598103934665603ull;
+            for (const int32_t x : v)
+                h = (h ^ uint32_t(x)) * 1099511628211ull;
+            return size_t(h);
+        }
+    };
+    std::unordered_map<std::vector<int32_t>, int, KEY_HASH> known_;
+};
+
 // The guide shapes: the merged outlines of every element of the guide layer, grown by the
 // margin, without those smaller than the min size.
 lPOLYGROUP_CHAIN build_guide_shapes(const DRAWN_PAD_PARAMS& p) {
@@ -220,50 +366,91 @@ lPOLYGROUP_CHAIN build_guide_shapes(const DRAWN_PAD_PARAMS& p) {
 
 // Plans the conversion of one layer: its islands classified, each element of a converted
 // island assigned to its pad. Changes nothing in the job.
-LAYER_PLAN plan_layer(int layer, const lPOLYGROUP_CHAIN* guide) {
+LAYER_PLAN plan_layer(int layer, const lPOLYGROUP_CHAIN* guide, SHAPE_CACHE& shapes) {
     DRAWN_PAD_PARAMS& p = *g_drawn_pad_params;
     LAYER_PLAN plan;
     plan.layer = layer;
     progress_printf("Layer %d: ", layer);
     std::vector<ELEMENT_REF> refs;
+    std::vector<lPOLYGROUP_CHAIN> own;
     std::map<int32_t, lPOLYGROUP_CHAIN> sublayers;
-    layer_outlines(1, layer, sublayers, &refs);
+    const size_t expected = size_t(std::max(0, ELEMENT_TABLES[1].layers[layer].count_elements()));
+    refs.reserve(expected);
+    own.reserve(expected);
+    layer_outlines(1, layer, sublayers, &refs, &own);
+    // Elements that stand alone are their own islands; the others are merged.
+    const std::vector<char> lone = lone_elements(refs, own);
+    lPOLYGROUP_CHAIN lone_islands;
+    std::vector<std::pair<lPOLYGROUP*, int>> found; // island and its lone element (-1: merged)
+    for (size_t e = 0; e < refs.size(); ++e) {
+        lPOLYGROUP* g = own[e].head;
+        own[e].head = nullptr;
+        if (lone[e]) {
+            g->orient(true);
+            lone_islands.push_front(g); // owned there; `found` keeps the element order
+            found.push_back({g, int(e)});
+        } else {
+            sublayers[refs[e].sublayer].splice_front(g);
+        }
+    }
     lPOLYGROUP_CHAIN islands = merge_sublayers(sublayers);
-    if (islands.is_empty())
+    for (lPOLYGROUP* g = islands.head; g; g = g->next)
+        if (g->outline())
+            found.push_back({g, -1});
+    if (found.empty())
         return plan;
 
     std::vector<lPOLYGROUP*> candidates;
-    for (lPOLYGROUP* g = islands.head; g; g = g->next)
-        if (g->outline())
-            candidates.push_back(g);
-    if (guide) {
-        // Only islands inside a guide shape that cover 30 percent of it.
-        std::vector<lPOLYGROUP*> kept;
-        for (lPOLYGROUP* c : candidates)
+    std::vector<int> lone_member;
+    for (const auto& [g, e] : found) {
+        if (guide) {
+            // Only islands inside a guide shape that cover 30 percent of it.
+            bool keep = false;
             for (lPOLYGROUP* gs = guide->head; gs; gs = gs->next) {
-                if (!inside_box(c->outline()->box, gs->outline()->box, p.tolerance))
+                if (!inside_box(g->outline()->box, gs->outline()->box, p.tolerance))
                     continue;
-                const lPOINT in = c->inner_point();
+                const lPOINT in = g->inner_point();
                 if (!gs->contains_point(in.x, in.y))
                     continue;
-                if (std::fabs(c->area()) >= 0.3 * std::fabs(gs->area()))
-                    kept.push_back(c);
+                keep = std::fabs(g->area()) >= 0.3 * std::fabs(gs->area());
                 break;
             }
-        candidates.swap(kept);
+            if (!keep)
+                continue;
+        }
+        candidates.push_back(g);
+        lone_member.push_back(e);
     }
 
     // Each selected element goes to the island holding it: the smallest island whose box holds
     // the element's box and, for a paint element, its inner point (the first of equal ones).
     // An island whose box holds the element's box holds its centre, so only the islands of the
-    // grid cell under that centre are tried, in island order.
-    const ISLAND_GRID grid(candidates);
-    std::vector<std::vector<size_t>> members(candidates.size());
+    // grid cell under that centre are tried, in island order. A lone element is its island's
+    // only member, and no other element's box lies within its island's box.
+    std::vector<lPOLYGROUP*> merged;
+    std::vector<size_t> merged_index;
+    // The members of each candidate as a list through `next_member` (-1 ends it).
+    std::vector<int> first_member(candidates.size(), -1), next_member(refs.size(), -1);
+    const auto add_member = [&](size_t c, size_t e) {
+        next_member[e] = first_member[c];
+        first_member[c] = int(e);
+    };
+    for (size_t c = 0; c < candidates.size(); ++c)
+        if (lone_member[c] >= 0) {
+            add_member(c, size_t(lone_member[c]));
+        } else {
+            merged.push_back(candidates[c]);
+            merged_index.push_back(c);
+        }
+    const ISLAND_GRID grid(merged);
     for (size_t e = 0; e < refs.size(); ++e) {
+        if (lone[e])
+            continue;
         const ELEMENT_REF& ref = refs[e];
         int best = -1;
         double best_area = 0;
-        for (const size_t c : grid.cell_at(ref.box)) {
+        for (const size_t m : grid.cell_at(ref.box)) {
+            const size_t c = merged_index[m];
             const lRECT& box = candidates[c]->outline()->box;
             if (!inside_box(ref.box, box, 2))
                 continue;
@@ -277,32 +464,32 @@ LAYER_PLAN plan_layer(int layer, const lPOLYGROUP_CHAIN* guide) {
             }
         }
         if (best >= 0)
-            members[size_t(best)].push_back(e);
+            add_member(size_t(best), e);
     }
 
     progress_printf("Matching shapes in layer %d: ", layer);
+    plan.pads.reserve(candidates.size());
     for (size_t c = 0; c < candidates.size(); ++c) {
         throw_if_user_abort();
-        if (members[c].empty())
+        const int only = first_member[c];
+        if (only < 0)
             continue;
-        if (members[c].size() == 1 && refs[members[c][0]].kind == KIND_PAD) {
+        if (next_member[size_t(only)] < 0 && refs[size_t(only)].kind == KIND_PAD) {
             // A lone flash is its own island: nothing to convert.
-            lPOLYGROUP copy(*candidates[c]);
-            if (classify_drawn_shape(copy) >= 0)
+            if (shapes.classify(*candidates[c]) >= 0)
                 ++p.detected;
             continue;
         }
-        lPOLYGROUP copy(*candidates[c]);
-        const int shape = classify_drawn_shape(copy);
+        const int shape = shapes.classify(*candidates[c]);
         if (shape < 0)
             continue;
         PAD_PLAN pad;
         pad.shape = shape;
         pad.at = p.shape_centre;
         int32_t lowest = INT32_MAX;
-        for (size_t e : members[c]) {
-            pad.items.push_back(refs[e].item);
-            lowest = std::min(lowest, refs[e].sublayer);
+        for (int e = only; e >= 0; e = next_member[size_t(e)]) {
+            pad.items.push_back(refs[size_t(e)].item);
+            lowest = std::min(lowest, refs[size_t(e)].sublayer);
         }
         pad.sublayer = (lowest & 1) != 0 ? lowest : lowest + 1;
         plan.pads.push_back(std::move(pad));
@@ -508,12 +695,13 @@ DRAWN_PAD_RESULT convert_drawn_pads_in_selection(int guide_layer, int start_dcod
     if (guide_layer > 0)
         guide = build_guide_shapes(p);
     std::vector<LAYER_PLAN> plans;
+    SHAPE_CACHE shapes;
     progress_printf("Finding pads");
     try {
         for (int l = 1; l <= selected.highest_layer && l < 256; ++l) {
             if (l == guide_layer || !selected.layers[l].head || !selected.layers[l].is_shown())
                 continue;
-            plans.push_back(plan_layer(l, guide_layer > 0 ? &guide : nullptr));
+            plans.push_back(plan_layer(l, guide_layer > 0 ? &guide : nullptr, shapes));
         }
     } catch (const USER_CANCEL_EXCEPTION&) {
         // The layers planned completely are converted; the interrupted one keeps its elements.

@@ -8,15 +8,16 @@
 // AND, OR and AND-NOT of the two layers' renders within 0.1 %.
 
 #include "database/ELEMENT_TABLE.h"
-#include "database/selection_moves.h"
-#include "database/undo_recording.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
 #include "database/layer_types.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
 #include "editing/negative_to_positive.h"
 #include "editing/outline_polygons.h"
 #include "editing/polarity_optimize.h"
+#include "export/gerber_export.h"
 #include "foundation/units.h"
 #include "layers_dcodes/layer_booleans.h"
 #include "support/polygon_edit_env.h"
@@ -102,7 +103,10 @@ protected:
     }
 
     PICTURE gerbv(const char* relative, const WINDOW& win, const PICTURE& like) {
-        const std::string path = std::string(QUILLON_TESTDATA_DIR) + "/" + relative;
+        return gerbv_of(std::string(QUILLON_TESTDATA_DIR) + "/" + relative, win, like);
+    }
+
+    PICTURE gerbv_of(const std::string& path, const WINDOW& win, const PICTURE& like) {
         const std::string png = folder_.file("gerbv_" + std::to_string(++renders_) + ".png");
         const RENDERED_IMAGE image = render_with_gerbv(path, png, k_dpi, (win.w + 0.001) / k_dpi,
                                                        (win.h + 0.001) / k_dpi, win.x, win.y);
@@ -171,6 +175,48 @@ TEST_P(ConvertRender, ConvertToPolygonsKeepsThePicture) {
 INSTANTIATE_TEST_SUITE_P(Boards, ConvertRender,
                          ::testing::Values("gerbv/example/hellboard/hellboard.front.gbr",
                                            "gerbv/example/ekf2/l1.grb"));
+
+// arduino-uno's top mask is mostly strokes of 4 to 10 mil. Convert To Polygons keeps our picture;
+// gerbv draws the converted layer, written back, differently from the source only in pixels on
+// the edges of its picture of the source: gerbv strokes a drawn line and fills a region by
+// different pixel rules, so a thin stroke and its exact outline differ along their edges.
+TEST_F(PolygonGerbvRender, ConvertedThinStrokesDifferInGerbvOnlyAlongTheirEdges) {
+    const char* file = "tracespace/boards/arduino-uno/arduino-uno.stc";
+    ASSERT_NO_FATAL_FAILURE(import(file, 1));
+    const WINDOW win = window_of({1});
+    const PICTURE before = ours(1, win);
+    const PICTURE source = gerbv(file, win, before);
+    expect_as_gerbv(before, source);
+    ASSERT_GT(select_all(true), 0);
+    int made = 0;
+    edit([&] { EXPECT_GT(convert_selection_to_polygons(made), 0); });
+    select_all(false);
+    EXPECT_LT(differing_share(
+                  ours(1, win), [&](int x, int y) { return before.at(x, y); }, before.count()),
+              1e-3);
+
+    GERBER_EXPORT_REQUEST r;
+    r.kind = EXPORT_RS274X;
+    r.folder = folder_.path().string().c_str();
+    EXPORT_LAYER l;
+    l.layer = 1;
+    l.name = "converted.gbr";
+    l.type = 5;
+    r.layers = {l};
+    r.quiet = true;
+    r.settings.time_stamp_header = false;
+    ASSERT_TRUE(export_layers(r).ok);
+    const PICTURE converted = gerbv_of(folder_.file("converted.gbr"), win, before);
+    ASSERT_EQ(converted.w, source.w);
+    ASSERT_EQ(converted.h, source.h);
+    int64_t anywhere = 0;
+    for (size_t i = 0; i < source.dark.size(); ++i)
+        anywhere += source.dark[i] != converted.dark[i];
+    EXPECT_LT(differing_share(
+                  converted, [&](int x, int y) { return source.at(x, y); }, source.count()),
+              1e-4)
+        << "gerbv: " << anywhere << " pixels differ in all, of " << source.count() << " dark";
+}
 
 TEST_F(PolygonGerbvRender, PolarityCleanupKeepsThePicture) {
     const char* file = "gerbv/example/polarity/6_vbat.gbr";

@@ -7,6 +7,7 @@
 #include "editing/selection_rotation.h"
 #include "editing/text_commands.h"
 #include "editing/text_geometry.h"
+#include "foundation/messages.h"
 #include "support/database_undo_env.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,33 @@ TEST_F(TextChange, WithoutGroupedTheBlocksBecomeTheirStrokesAndUndoGivesThemBack
                 pads += r->item_count();
     // A = 3f 48 48 3f (16 dots), 1 = 00 20 7f 00 (8), B = 7f 49 49 3e (18), 2 = 4f 49 49 79 (16).
     EXPECT_EQ(pads, 16 + 8 + 18 + 16);
+    CString message;
+    ASSERT_TRUE(undo_last_step(&message));
+    EXPECT_EQ(job_signature(), before);
+}
+
+// A text that a barcode's encoder refuses (letters in UPC-A) keeps that block as it was, says why
+// once, and the other blocks of the selection still change; Undo gives the job back.
+TEST_F(TextChange, ATextTheBarcodeRefusesKeepsThatBlockAndTheOthersChange) {
+    selected_text("012345678905", find_font_index("UPC-A (Barcode)"), 50000);
+    selected_text("AB", k_font_4x7, 7000);
+    const std::vector<std::string> before = job_signature();
+    TEXT_CHANGE c = collect_text_change();
+    c.same = 1;
+    c.text = "ABC";
+    g_last_error_text.Empty();
+    undo_step(true);
+    EXPECT_EQ(apply_text_change(c), 1);
+    undo_step(false);
+    EXPECT_NE(g_last_error_text.str().find("Barcode text refused"), std::string::npos)
+        << g_last_error_text.str();
+    std::vector<std::string> texts;
+    for (const TEXT_BLOCK* b : selected_blocks()) {
+        texts.push_back(b->text.str());
+        EXPECT_NE(b->first, nullptr) << b->text.str();
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"012345678905", "ABC"}));
     CString message;
     ASSERT_TRUE(undo_last_step(&message));
     EXPECT_EQ(job_signature(), before);

@@ -102,9 +102,12 @@ void BM_GlobalDrawToFlash(benchmark::State& state) {
         state.PauseTiming();
         load_pads(true);
         state.ResumeTiming();
-        // 15 to 300 mil, tolerance and resolution 0.1 mil, from D301, standard shapes.
+        // 15 to 300 mil, tolerance and resolution 0.1 mil, from D301, standard shapes (in the
+        // session's database units: 10,000 per mil at resolution 1000).
+        const double mil = db_units_per(1);
         try {
-            result = convert_drawn_pads_in_selection(0, 301, 0, 15000, 300000, 100, 100, 0);
+            result = convert_drawn_pads_in_selection(0, 301, 0, int(15 * mil), int(300 * mil),
+                                                     int(0.1 * mil), int(0.1 * mil), 0);
         } catch (const KRV_EXCEPTION& e) {
             state.SkipWithError((std::string("the run failed: ") + e.message().GetString() + " " +
                                  g_last_error_text.GetString())

@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -587,6 +588,53 @@ print('bad', bad)
     run_menu_item(57643);
     EXPECT_EQ(degrees_of("X78"), -1.0);
     select_tool(0, 0);
+
+    // Components > Packages > View...: one component selected (by Select by Package, of a
+    // package that one component uses) preselects its package, two preselect nothing; Cancel
+    // changes nothing. The browser's Delete Unused button is offered only while some package
+    // is unused (here every package has its components).
+    select_all(false);
+    std::map<uint32_t, int> uses;
+    for (const auto& [e, c] : components())
+        ++uses[c->packageId];
+    int once = -1, other = -1;
+    for (const auto& [id, n] : uses) {
+        if (n == 1 && once < 0)
+            once = int(id);
+        else if (other < 0)
+            other = int(id);
+    }
+    ASSERT_GE(once, 0) << "a package that one component uses";
+    ASSERT_GE(other, 0);
+    browser_row = once;
+    answer_dialogs();
+    run_menu_item(k_cmd_select_by_package);
+    const size_t packages_before = KRV::g_packages.size();
+    browser_row = -1;
+    seen.clear();
+    g_modal_driver = [&](QDialog& d) {
+        seen.push_back(d.windowTitle().toStdString());
+        auto* browser = dynamic_cast<CPackageBrowser*>(&d);
+        ASSERT_NE(browser, nullptr);
+        const auto rows = browser->table()->selectionModel()->selectedRows();
+        browser_preselected = rows.isEmpty() ? -1 : rows.first().row();
+        EXPECT_EQ(browser->delete_unused_button()->isEnabled(), uses.size() < packages_before);
+        save_ui_capture(browser, "package_browser_view.png");
+        browser->reject();
+    };
+    run_menu_item(k_cmd_view_packages);
+    EXPECT_EQ(seen, std::vector<std::string>{"Packages"});
+    EXPECT_EQ(browser_preselected, once);
+    EXPECT_EQ(KRV::g_packages.size(), packages_before);
+    browser_row = other;
+    answer_dialogs();
+    run_menu_item(k_cmd_select_by_package);
+    browser_row = -1;
+    run_menu_item(k_cmd_view_packages);
+    EXPECT_EQ(browser_preselected, -1);
+    EXPECT_EQ(KRV::g_packages.size(), packages_before);
+    g_modal_driver = nullptr;
+    select_all(false);
 }
 
 // Select SMD Components on the board made a 2 x 2 panel by Edit > Step And Repeat > New...: a
