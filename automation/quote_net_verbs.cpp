@@ -474,7 +474,9 @@ void verb_ConvertDataToRoutPaths() {
             compare_areas(*swept, outline, minimum);
         }
     } else {
-        // Path mode: the largest closed path of the layer's traces and arcs.
+        // Path mode: the largest closed path of the layer's traces and arcs. Group To Paths
+        // takes only shown layers, so the layer is made active first (and stays so).
+        set_layer_flags(layer, true, LAYER_VISIBLE);
         const ROUTING_PATH* largest = regrouped_largest_path(layer);
         if (!largest)
             throw_error("Cannot generate a routing path in layer %d", layer);

@@ -1,19 +1,24 @@
 // libFuzzer target of the design-rule violation files: every input is loaded as a violations
 // file (replacing and adding) and read as a short-circuit point file, in English and metric
-// databases, and the points written back as an extraction writes them must read back the same.
+// databases, and the points written back as an extraction writes them must read back the same;
+// it is also read as the vector engine's parameter file with its outcome, which must be removed
+// after reading and accepted only with a message starting "Success".
 // Every record kept must have a code of 0 to 18, a board layer of 0 to 255 and
 // coordinates inside the coordinate limits; a failed load must leave the list it would have
 // replaced; every point must lie inside the limits. Nothing may crash or hang.
 
 #include "analyses/drc/drc_violations.h"
+#include "analyses/drc/vector_result.h"
 #include "fuzz/fuzz_input.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -66,5 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::remove(copy.c_str());
     }
     g_drc_violations.clear();
+    // Last, since reading the outcome removes the file.
+    CString message;
+    const bool success =
+        read_vector_result(CString(input.path().c_str()), "NET", "NETLIST", message);
+    if (std::filesystem::exists(input.path()) ||
+        (success && strncasecmp(message.GetString(), "Success", 7) != 0))
+        std::abort();
     return 0;
 }

@@ -462,7 +462,106 @@ def netlist_points(text):
     return [(x, y, side, names.get(net, "")) for x, y, side, net in points]
 
 
+def numpres_files(testdata):
+    """The files of the job made from gerbv's numpres board and pcb-rnd's netlist of it."""
+    pcb = open(os.path.join(testdata, "gerbv", "example", "numpres", "numpres.pcb")).read()
+    height = None
+    groups = {}
+    layer = None
+    traces = {"top": [], "bottom": []}
+    for line in pcb.splitlines():
+        line = line.strip()
+        if line.startswith("PCB("):
+            height = int(line.split()[-1].rstrip(")"))
+        elif line.startswith("Groups("):
+            # "1,2,3,s:4,5,6,c:7:8:": the solder side's group, the component side's group.
+            for group in line[len('Groups("'):-2].split(":"):
+                items = group.split(",")
+                side = "bottom" if "s" in items else "top" if "c" in items else None
+                for item in items:
+                    if item.isdigit() and side:
+                        groups[int(item)] = side
+        elif line.startswith("Layer("):
+            layer = groups.get(int(line[len("Layer("):].split()[0]))
+        elif line.startswith("Line(") and layer:
+            x1, y1, x2, y2, width = (int(v) for v in line[len("Line("):].split()[:5])
+            traces[layer].append((x1, height - y1, x2, height - y2, width))
+    pads = []
+    for line in open(os.path.join(ROOT, "..", "numpres.net")):
+        if not line.startswith("317"):
+            continue
+        name = line[3:17].strip()
+        hole = int(line[33:37])
+        x = int(line[42:49])
+        y = int(line[50:57])
+        w = int(line[58:62])
+        h = int(line[63:67])
+        # Netlist units of 0.0001 inch; sizes in mils for the symbol names.
+        shape = f"r{w / 10:g}" if h == 0 else f"s{w / 10:g}" if w == h else f"rect{w / 10:g}x{h / 10:g}"
+        pads.append((x / 10000, y / 10000, shape, hole / 10, "$NONE$" if name == "N/C" else name))
+
+    def symbols(names):
+        return "".join(f"${i} {n}\n" for i, n in enumerate(names))
+
+    def features(layer_traces):
+        pad_symbols = sorted({p[2] for p in pads})
+        trace_symbols = sorted({f"r{t[4]}" for t in layer_traces})
+        names = pad_symbols + [n for n in trace_symbols if n not in pad_symbols]
+        text = "UNITS=INCH\n" + symbols(names)
+        for x, y, shape, _, _ in pads:
+            text += f"P {x:g} {y:g} {names.index(shape)} P 0 0\n"
+        for x1, y1, x2, y2, width in layer_traces:
+            text += (f"L {x1 / 1000:g} {y1 / 1000:g} {x2 / 1000:g} {y2 / 1000:g} "
+                     f"{names.index(f'r{width}')} P 0\n")
+        return text
+
+    holes = sorted({p[3] for p in pads})
+    drill = "UNITS=INCH\n" + symbols(f"r{h:g}" for h in holes)
+    for x, y, _, hole, _ in pads:
+        drill += f"P {x:g} {y:g} {holes.index(hole)} P 0 0\n"
+    tools = "UNITS=INCH\nTHICKNESS=0\nUSER_PARAMS=\n"
+    for i, h in enumerate(holes):
+        tools += (f"TOOLS {{\n    NUM={i + 1}\n    TYPE=PLATED\n    TYPE2=STANDARD\n"
+                  f"    FINISH_SIZE={h:g}\n    DRILL_SIZE={h:g}\n}}\n")
+    nets = []
+    for p in pads:
+        if p[4] not in nets:
+            nets.append(p[4])
+    netlist = "H optimize n staggered n\n" + "".join(f"${i} {n}\n" for i, n in enumerate(nets))
+    for x, y, _, hole, name in pads:
+        netlist += f"{nets.index(name)} {hole / 2000:g} {x:g} {y:g} B e e staggered 0 0 0\n"
+    matrix = "STEP {\n    COL=1\n    NAME=pcb\n}\n"
+    for row, (kind, name) in enumerate((("SIGNAL", "top"), ("SIGNAL", "bottom"), ("DRILL", "drill")),
+                                       start=1):
+        matrix += (f"\nLAYER {{\n    ROW={row}\n    CONTEXT=BOARD\n    TYPE={kind}\n"
+                   f"    NAME={name}\n    POLARITY=POSITIVE\n")
+        if kind == "DRILL":
+            matrix += "    START_NAME=top\n    END_NAME=bottom\n"
+        matrix += "}\n"
+    return {
+        "matrix/matrix": matrix,
+        "steps/pcb/stephdr": "UNITS=INCH\nX_DATUM=0\nY_DATUM=0\n",
+        "steps/pcb/layers/top/features": features(traces["top"]),
+        "steps/pcb/layers/bottom/features": features(traces["bottom"]),
+        "steps/pcb/layers/drill/features": drill,
+        "steps/pcb/layers/drill/tools": tools,
+        "steps/pcb/netlists/cadnet/netlist": netlist,
+    }
+
+
+def write_job(folder, files):
+    if os.path.isdir(folder):
+        shutil.rmtree(folder)
+    for name, text in files.items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(text.encode())
+
+
 def main():
+    testdata = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "testdata")
     job = os.path.join(ROOT, "tiny_job")
     if os.path.isdir(job):
         shutil.rmtree(job)
@@ -493,6 +592,7 @@ def main():
     with open(os.path.join(ROOT, "tiny_job_nets.txt"), "w") as f:
         for x, y, side, name in netlist_points(FILES["steps/pcb/netlists/cadnet/netlist"]):
             f.write(f"{x:g} {y:g} {side} {name}\n")
+    write_job(os.path.join(ROOT, "numpres_job"), numpres_files(testdata))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "analyses/drc/drc_checks.h"
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
+#include "analyses/drc/vector_result.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/JOB_STREAM.h"
@@ -227,20 +228,6 @@ bool export_raster_netlist(bool silent, const char* file, CString& message) {
     return true;
 }
 
-namespace {
-
-// The parameter file of the vector run: the section, the units, the folder of the run's files
-// and what the data file counted.
-bool write_vector_parameters(const CString& path, const char* section) {
-    const CString text =
-        format_cstring("[%s]\nUnits=%s\nDirectory=%s\nNumPads=%d\nNumTraces=%d\nNumArcs=%d\n",
-                       section, METRIC_UNITS ? "metric" : "English", folder_of(path).GetString(),
-                       g_job_written_counts[KIND_PAD], g_job_written_counts[KIND_TRACE],
-                       g_job_written_counts[KIND_ARC]);
-    return write_text_file(path.GetString(), text.GetString());
-}
-
-// The section line, then "Message=..." (at most 80 characters), then optionally "Shorts=y".
 bool read_vector_result(const CString& path, const char* section, const char* what,
                         CString& message) {
     std::ifstream in(path.GetString());
@@ -272,6 +259,19 @@ bool read_vector_result(const CString& path, const char* section, const char* wh
         show_info("%s: %s", what, message.GetString());
     }
     return ok;
+}
+
+namespace {
+
+// The parameter file of the vector run: the section, the units, the folder of the run's files
+// and what the data file counted.
+bool write_vector_parameters(const CString& path, const char* section) {
+    const CString text =
+        format_cstring("[%s]\nUnits=%s\nDirectory=%s\nNumPads=%d\nNumTraces=%d\nNumArcs=%d\n",
+                       section, METRIC_UNITS ? "metric" : "English", folder_of(path).GetString(),
+                       g_job_written_counts[KIND_PAD], g_job_written_counts[KIND_TRACE],
+                       g_job_written_counts[KIND_ARC]);
+    return write_text_file(path.GetString(), text.GetString());
 }
 
 // A key's value in the parameter file ("Key=value" lines); empty when absent.

@@ -544,10 +544,18 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
         const lPOINT p1 = at(f.numbers[0], f.numbers[1]);
         const bool arc = f.kind == NEUTRAL_FEATURE_KIND::arc;
         const lPOINT p2 = arc ? at(f.numbers[4], f.numbers[5]) : at(f.numbers[2], f.numbers[3]);
+        // A draw that ends where it starts still puts its brush down once: a pad there, as the
+        // Gerber import makes of a zero-length draw (dropping it would lose that copper).
+        const auto dot = [&] {
+            count_element();
+            select_region(KIND_PAD, slot, f.clear);
+            add_pad_item(p1);
+            used_slots_.insert(slot);
+        };
         if (arc) {
             const lPOINT pm = at(f.numbers[2], f.numbers[3]);
             if (p1 == pm && pm == p2)
-                return;
+                return dot();
             lPOLY_EDGE e;
             e.set_arc_3_points(p1, pm, p2);
             if (e.is_arc()) {
@@ -560,7 +568,7 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
             }
         }
         if (p1 == p2)
-            return;
+            return dot();
         const APERTURE* a = aperture_of_slot(slot);
         const int shape = a ? int(a->shape) : int(k_shape_undefined);
         count_element();

@@ -22,6 +22,7 @@
 #include "support/boolean_engine_guard.h"
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
 
@@ -107,6 +108,8 @@ protected:
     }
     int area_at(const lPOINT& p) const { return area_near_point(groups, p); }
 
+    // Gives back the display unit SetUp changes to later tests of the same process.
+    UnitsSnapshot units;
     TestFolder folder;
     EngineGuard engine;
     lPOLYGROUP_CHAIN areas;

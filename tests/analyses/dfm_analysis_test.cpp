@@ -10,21 +10,22 @@
 #include "automation/dfm_members.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
-#include "database/REGION.h"
 #include "database/LYDESC.h"
+#include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "database/layer_types.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
-#include "gerber_nc_import/nc_import.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
+#include "gerber_nc_import/nc_import.h"
 #include "polyops/set_operations.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
 #include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
 #include "view/markers.h"
@@ -56,6 +57,9 @@ protected:
         g_marker_list.clear();
         NcImportEnv::TearDown();
     }
+    // Gives back the display unit SetUp changes, so that later tests in the same process read
+    // their reports in their own units.
+    UnitsSnapshot units_;
     void polygon(int layer, lPOLYGROUP* g) {
         g->orient(true);
         EL_PLACE{0, layer, 1}.add_region(KIND_POLYGON, NO_SLOT);

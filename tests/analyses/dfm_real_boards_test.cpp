@@ -30,6 +30,7 @@
 #include "support/boolean_engine_guard.h"
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
 #include "view/markers.h"
@@ -68,6 +69,8 @@ struct BoardLayer {
 // asked about them.
 class DfmRealBoardBase : public NcImportEnv {
 protected:
+    // Gives back the display unit load_copper changes to later tests of the same process.
+    UnitsSnapshot units_;
     void load_copper(const char* file) {
         ASSERT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()),
                   0)

@@ -572,3 +572,24 @@ TEST_F(QuoteDfmVerbsTest, RoutViewOfALayerWithoutPolygonIsEmpty) {
 }
 
 } // namespace
+
+namespace {
+
+// Path mode makes the layer active before grouping its traces into paths: a hidden layer's
+// closed outline still becomes one routing path, and the layer is shown afterwards.
+TEST_F(QuoteDfmVerbsTest, PathModeMakesAHiddenLayerActiveFirst) {
+    const int thin = round_slot(21, 10);
+    EL_PLACE{0, 3, 1}.add_region(KIND_TRACE, thin);
+    const lPOINT c[5] = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}, {0, 0}};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(add_trace_item(END_PTS(c[i], c[i + 1])));
+    ELEMENT_TABLES[0].raise_highest(3);
+    layer_desc(3).state &= uint8_t(~LAYER_VISIBLE);
+    ASSERT_EQ(run("ConvertDataToRoutPaths, 3, ClockWise, Left, 0, " + len(100)).code, 0)
+        << g_last_error_text.GetString();
+    EXPECT_EQ(layer_kind_counts_both(3, false).n[KIND_PATH], 1);
+    EXPECT_EQ(layer_kind_counts_both(3, false).n[KIND_TRACE], 0);
+    EXPECT_TRUE(layer_desc(3).is_visible());
+}
+
+} // namespace

@@ -39,6 +39,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
@@ -627,7 +628,64 @@ TEST_P(BothRoads, GiveTheSameLayersCountsNetsAndArea) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, BothRoads, ::testing::Values("tiny_job", "rich_job"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, BothRoads,
+                         ::testing::Values("tiny_job", "rich_job", "numpres_job"));
+
+// The job made from a real board (gerbv's numpres with pcb-rnd's IPC-D-356 netlist of it,
+// scripts/make_odb_fixture.py): on either road every pad of both copper layers sits where the
+// netlist puts it and carries the netlist's net ("N/C" there is the job's no-connection net).
+TEST_F(OdbImportTest, BothRoadsGiveARealBoardsPadsTheNetlistsNets) {
+    struct NET_PAD {
+        lPOINT at;
+        std::string net;
+    };
+    std::vector<NET_PAD> expected;
+    // Test-only reading of the netlist's through-pad records: name in columns 4-17, X and Y
+    // (0.0001 inch) in columns 43-49 and 51-57.
+    std::istringstream netlist(
+        slurp(fs::path(QUILLON_SOURCE_DIR) / "tests/importers/fixtures/numpres.net"));
+    for (std::string line; std::getline(netlist, line);)
+        if (line.rfind("317", 0) == 0)
+            expected.push_back(
+                {inches(std::stoi(line.substr(42, 7)) / 1e4, std::stoi(line.substr(50, 7)) / 1e4),
+                 line.substr(3, 14).substr(0, line.substr(3, 14).find(' '))});
+    ASSERT_EQ(expected.size(), 85u);
+    const fs::path job = folder_.path() / "numpres_job";
+    fs::copy(k_fixtures / "numpres_job", job, fs::copy_options::recursive);
+    for (const bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "legacy" : "neutral");
+        clear_database(true, false);
+        reset_netlist_state();
+        g_tool_table.reset();
+        ASSERT_TRUE(import_odb(CString(job.string().c_str()), 1, legacy))
+            << g_last_error_text.GetString();
+        for (const char* side : {"top", "bottom"}) {
+            // The solder side also draws one zero-length trace on a pad (a second pad there).
+            const std::vector<PAD> pads = pads_of(layer_named(side));
+            ASSERT_EQ(pads.size(), expected.size() + (side == std::string("bottom"))) << side;
+            for (const NET_PAD& e : expected) {
+                int found = 0;
+                for (const PAD& p : pads) {
+                    if (p.at != e.at)
+                        continue;
+                    ++found;
+                    const CString name = net_name(p.net >> 6);
+                    if (e.net == "N/C")
+                        EXPECT_TRUE((p.net & k_net_no_connection) || is_no_connect_name(name))
+                            << side << " " << e.at.x << "," << e.at.y << " " << name.GetString();
+                    else
+                        EXPECT_EQ(std::string(name.GetString()), e.net)
+                            << side << " " << e.at.x << "," << e.at.y;
+                }
+                EXPECT_GE(found, 1) << side << " " << e.at.x << "," << e.at.y;
+            }
+            for (const PAD& p : pads)
+                EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                                        [&](const NET_PAD& e) { return e.at == p.at; }))
+                    << side << " " << p.at.x << "," << p.at.y;
+        }
+    }
+}
 
 // A layer's elements by D code: "D<number> <shape> <x> <y>: <items>" for every region.
 std::multiset<std::string> dcode_uses(int layer) {
@@ -963,6 +1021,26 @@ TEST_F(NeutralReaderTest, FaultsOfTheDirectoryAreSyntaxErrors) {
         EXPECT_THROW(reader.load(1), NEUTRAL_SYNTAX_ERROR);
         clear_database(true, false);
     }
+}
+
+// A draw or arc that ends where it starts puts its brush down once: a pad of its D code there,
+// as the Gerber import (and so the legacy road) makes of it; a real draw stays a trace.
+TEST_F(NeutralReaderTest, AZeroLengthDrawIsAPadOfItsBrush) {
+    const fs::path dir = write_directory({
+        {"Layer1.txt", "f.txt\n"},
+        {"f.txt", "0,Straight,D10,0.5,0.5,0.5,0.5\n0,Arc,D11,1,1,1,1,1,1\n"
+                  "0,Straight,D10,0,0,1,0\n"},
+    });
+    NEUTRAL_READER reader(dir, nullptr);
+    reader.load(1);
+    const std::vector<PAD> pads = pads_of(1);
+    ASSERT_EQ(pads.size(), 2u);
+    std::set<std::pair<int32_t, int32_t>> at;
+    for (const PAD& p : pads)
+        at.insert({p.at.x, p.at.y});
+    EXPECT_EQ(at, (std::set<std::pair<int32_t, int32_t>>{{inches(0.5, 0.5).x, inches(0.5, 0.5).y},
+                                                         {inches(1, 1).x, inches(1, 1).y}}));
+    EXPECT_EQ(count_kind(1, KIND_TRACE), 1);
 }
 
 TEST_F(NeutralReaderTest, ZeroStepAndMissingUnitsEndTheLoad) {
