@@ -74,6 +74,14 @@ bool run_whole_import(const std::function<bool()>& import) {
 
 void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarnDoc*()>& document,
                         QWidget* parent) {
+    // The dialog sets the import kind and the flat flag of its row for this run only: imports
+    // by other roads afterwards (File > Open, a drop, a folder) read with their own.
+    struct KIND_RESET {
+        ~KIND_RESET() {
+            g_import_kind = 0;
+            g_import_flat = 0;
+        }
+    } kind_reset;
     CString folder = import_dialog_folder();
     CFileImportDialog dialog(parent, command, &folder);
     const bool chosen = dialog.DoModal() != 0;

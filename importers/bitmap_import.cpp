@@ -11,6 +11,7 @@
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
+#include "foundation/small_numeric.h"
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -156,6 +157,15 @@ bool import_bitmap(const CString& path, int layer) {
         }
     }
     const double pixel = db_units_per(3) * 1000.0 / dib.pixels_per_metre();
+    // A resolution so coarse (a header claiming one pixel per metre, say) that the picture,
+    // centred on the origin, would leave the job's coordinate range is refused before tracing.
+    if ((std::max(w, h) / 2.0 + 1) * pixel > VALID_COORDINATE_LIMIT) {
+        show_error("%s: at %d pixels per metre the picture of %d x %d pixels is %.0f x %.0f mm, "
+                   "larger than a job can hold",
+                   path.GetString(), int(dib.pixels_per_metre()), w, h,
+                   w * 1000.0 / dib.pixels_per_metre(), h * 1000.0 / dib.pixels_per_metre());
+        return false;
+    }
     const std::vector<std::vector<Jessop::CORNER>> rings =
         Jessop::trace_pixel_boundaries(copper, w, h);
     // Centred on the origin.

@@ -5,10 +5,12 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
+#include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/db_services.h"
 #include "database/element_walks.h"
+#include "database/layer_palette.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
@@ -16,8 +18,11 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polysets/aperture_outlines.h"
 #include "polysets/stroke_outlines.h"
+#include "view/LayerPipeline.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
+#include "view/RenderState.h"
+#include "view/RgbFrame.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -248,6 +253,77 @@ bool paint_raster(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<
     return true;
 }
 
+// The layers of the page in their screen colours (the raster method of colours 2 and 3): the
+// view's own colour drawing of the print area, in a picture as large as the view (the area's
+// aspect kept), stretched over the print rectangle. Only the page's layers are shown while it
+// draws; the view's state and the layers' visibility are put back. On white paper the palette's
+// background entry is black while drawing and every black pixel then becomes white.
+bool paint_raster_colours(QPainter& painter, const PRINT_GEOMETRY& g,
+                          const std::vector<int>& layers, bool white_page) {
+    const VIEW_STATE view = save_view_state();
+    double left, top, right, bottom;
+    g.page_rect(left, top, right, bottom);
+    // The view's size; without a view (an unattended run), the print rectangle's up to the
+    // size of a large screen.
+    double room_w = view.w > 0 ? view.w + 1.0 : std::min(right - left, 1920.0);
+    double room_h = view.h > 0 ? view.h + 1.0 : std::min(bottom - top, 1200.0);
+    room_w = std::min(room_w, std::max(1.0, right - left));
+    room_h = std::min(room_h, std::max(1.0, bottom - top));
+    const double aspect = double(g.area.width()) / std::max<double>(1, g.area.height());
+    int w = int(room_w), h = int(std::lround(room_w / aspect));
+    if (h > room_h) {
+        h = int(room_h);
+        w = int(std::lround(room_h * aspect));
+    }
+    if (w < 1 || h < 1)
+        return false;
+    uint8_t states[256];
+    for (int layer = 1; layer <= 255; ++layer) {
+        states[layer] = LAYER_DESCRIPTORS[layer].state;
+        LAYER_DESCRIPTORS[layer].state &= uint8_t(~LAYER_VISIBLE);
+    }
+    for (int layer : layers)
+        LAYER_DESCRIPTORS[layer].state |= LAYER_VISIBLE;
+    const uint32_t background = g_layer_palette[0];
+    if (white_page)
+        g_layer_palette[0] = 0;
+    RgbFrame frame;
+    bool ok = false;
+    try {
+        frame = RgbFrame(w, h);
+        ok = draw_view(frame, g.area);
+    } catch (...) {
+        ok = false;
+    }
+    g_layer_palette[0] = background;
+    for (int layer = 1; layer <= 255; ++layer)
+        LAYER_DESCRIPTORS[layer].state = states[layer];
+    apply_view_state(view);
+    if (!ok)
+        return false;
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uint32_t* in = frame.row(y);
+        for (int x = 0; x < w; ++x) {
+            // The palette's words hold red in the low byte.
+            const uint32_t c = in[x] & 0xFFFFFF;
+            out[x] = white_page && c == 0 ? qRgb(255, 255, 255)
+                                          : qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        }
+    }
+    if (g.mirror_x)
+        image = image.mirrored(true, false);
+    // Stretched here, pixel for pixel, so that the device does not smooth the picture's edges
+    // (up to a page of 16 million pixels; a larger one is left to the device).
+    const QSize page_size(int(std::lround(right - left)), int(std::lround(bottom - top)));
+    if (page_size.width() > 0 && page_size.height() > 0 &&
+        double(page_size.width()) * page_size.height() <= 16e6)
+        image = image.scaled(page_size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    painter.drawImage(QRectF(QPointF(left, top), QPointF(right, bottom)), image);
+    return true;
+}
+
 PRINT_RESULT g_last_print_result;
 
 } // namespace
@@ -354,7 +430,9 @@ PRINT_RESULT paint_print_job(QPrinter& printer, const PRINT_OPTIONS& options,
         g.page_rect(left, top, right, bottom);
         painter.setClipRect(QRectF(QPointF(left - 9, std::max<double>(top - 9, g.header_height)),
                                    QPointF(right + 9, bottom + 9)));
-        if (raster)
+        if (options.colours() >= 2)
+            paint_raster_colours(painter, g, page.layers, white_page);
+        else if (raster)
             paint_raster(painter, g, page.layers, !white_page);
         else
             paint_vector(painter, g, page.layers);

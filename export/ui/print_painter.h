@@ -3,7 +3,8 @@
 // set-up of export/print_layout.h, the header and layer-info lines in the header font, and the
 // layers of each page by the vector method (filled outlines and aperture pens through QPainter)
 // or by the raster method (the layers rendered by our own renderer into a one-bit image at the
-// printer's scale, put on the page). User-interface thread only.
+// printer's scale, put on the page; in screen colours, the view's colour drawing of the area at
+// the view's size, stretched over the page's rectangle). User-interface thread only.
 
 #include "export/print_layout.h"
 

@@ -6,6 +6,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/progress.h"
+#include "gerber_nc_import/IMPORT_KIND_SCOPE.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
@@ -14,12 +15,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -197,7 +198,7 @@ private:
         if (it != by_definition_.end())
             return it->second;
         int d = (wanted >= 10 && wanted < 100000 && !used_.count(int(wanted))) ? int(wanted)
-                                                                                : next_free();
+                                                                               : next_free();
         used_.insert({d, true});
         by_definition_[definition] = d;
         if (!macro.empty())
@@ -370,9 +371,9 @@ private:
             } else {
                 std::string name = "DPFB" + std::to_string(++macros_);
                 const double w = to_out(x), h = to_out(y), q = to_out(r);
-                macro = "%AM" + name + "*\n21,1," + number_text(w - 2 * q) + "," +
-                        number_text(h) + ",0,0,0*\n21,1," + number_text(w) + "," +
-                        number_text(h - 2 * q) + ",0,0,0*\n";
+                macro = "%AM" + name + "*\n21,1," + number_text(w - 2 * q) + "," + number_text(h) +
+                        ",0,0,0*\n21,1," + number_text(w) + "," + number_text(h - 2 * q) +
+                        ",0,0,0*\n";
                 for (int sx : {-1, 1})
                     for (int sy : {-1, 1})
                         macro += "1,1," + number_text(2 * q) + "," + number_text(sx * (w / 2 - q)) +
@@ -518,8 +519,8 @@ private:
                     fail("CW or CCW was expected");
                 if (!in_region_)
                     select_aperture();
-                emit(std::string(cw ? "G02" : "G03") + xy(q) + "I" + coord(centre.x - at_.x) +
-                     "J" + coord(centre.y - at_.y) + "D01*\n");
+                emit(std::string(cw ? "G02" : "G03") + xy(q) + "I" + coord(centre.x - at_.x) + "J" +
+                     coord(centre.y - at_.y) + "D01*\n");
                 at_ = q;
                 break;
             }
@@ -583,7 +584,8 @@ private:
         std::string line;
         while (std::getline(in, line)) {
             const size_t x = line.find('X'), y = line.find('Y');
-            if (x == std::string::npos || y == std::string::npos || line.find('I') != std::string::npos) {
+            if (x == std::string::npos || y == std::string::npos ||
+                line.find('I') != std::string::npos) {
                 if (line.find('I') == std::string::npos)
                     emit(line + "\n");
                 continue; // arcs of strokes are not expected from stroke fonts
@@ -591,8 +593,8 @@ private:
             const long long vx = std::stoll(line.substr(x + 1, y - x - 1));
             const long long vy = std::stoll(line.substr(y + 1));
             const size_t d = line.find('D', y);
-            emit(line.substr(0, x) + place(vx, vy) + (d == std::string::npos ? "" : line.substr(d)) +
-                 "\n");
+            emit(line.substr(0, x) + place(vx, vy) +
+                 (d == std::string::npos ? "" : line.substr(d)) + "\n");
         }
     }
 
@@ -673,8 +675,7 @@ private:
         p_ = after;
     }
 
-    static bool grid(const std::vector<POINT_D>& places, int& nx, int& ny, double& dx,
-                     double& dy) {
+    static bool grid(const std::vector<POINT_D>& places, int& nx, int& ny, double& dx, double& dy) {
         std::vector<double> xs, ys;
         const auto add = [](std::vector<double>& v, double a) {
             for (double b : v)
@@ -740,7 +741,8 @@ private:
                 skip_line();
                 continue;
             }
-            if (c == 'N' && p_ + 1 < t_.size() && std::isdigit(static_cast<unsigned char>(t_[p_ + 1]))) {
+            if (c == 'N' && p_ + 1 < t_.size() &&
+                std::isdigit(static_cast<unsigned char>(t_[p_ + 1]))) {
                 ++p_;
                 const long v = integer();
                 if (!take_text(",name=\""))
@@ -876,8 +878,8 @@ void remove_conversion_folder(const CString& output) {
         return;
     const CString folder = remove_trailing_slash(folder_of(output.GetString()).GetString());
     const CString root = remove_trailing_slash(CFolderUtils::TempRootText().GetString());
-    if (folder != remove_trailing_slash(made.GetString()) || folder.Left(root.GetLength()) != root ||
-        folder.GetLength() <= root.GetLength())
+    if (folder != remove_trailing_slash(made.GetString()) ||
+        folder.Left(root.GetLength()) != root || folder.GetLength() <= root.GetLength())
         return;
     try {
         CFolderUtils::RemoveAll(folder.GetString());
@@ -900,6 +902,9 @@ bool import_dpf(const CString& path, int layer) {
     if (!Dunmore::DPFToExtendedGerber(&info, messages.get()))
         return false;
     const CString output = info.output;
+    // Read as the DPF kind by every road: its slanted rectangle draws are swept with the
+    // aperture's own turn.
+    IMPORT_KIND_SCOPE kind(3);
     bool ok = false;
     try {
         ok = import_gerber_file(output, layer, nullptr, file_name_of(full.GetString()).GetString());

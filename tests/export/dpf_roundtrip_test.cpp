@@ -2,22 +2,32 @@
 // import (the converter into RS-274X, then the Gerber reader into a second layer): the same
 // pads, traces, arcs, polygons and step-and-repeat blocks, the same extent, and the converted
 // file renders in gerbv like our RS-274X export of the layer (dark pixel counts within 0.5 %, no
-// differing blob wider than 2 pixels). A negative layer must be refused with error 127.
+// differing blob wider than 2 pixels); so does the DPF file drawn by a test-only interpreter of
+// the format (its pixel rule differs from gerbv's: a quarter of a pixel per edge pixel more). A
+// negative layer must be refused with error 127.
+#include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/element_items.h"
 #include "export/dpf_writer.h"
 #include "export/export_settings.h"
 #include "fine_gerber_import_env.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerbv_render.h"
 #include "importers/dpf/DPF_IMPORT.h"
+#include "support/program_output.h"
 #include "tracespace_board_layers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -133,6 +143,35 @@ TEST_F(DpfRoundTrip, BoardLayersComeBackWithTheirElementsAndRenderLikeTheirRs274
         EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
             << "dark pixels: DPF " << c.ours << ", RS-274X " << c.theirs;
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+
+        // The DPF file itself through a test-only interpreter written from the format's statement
+        // tables (tests/export/dpf_interpreter.py), against the same picture of the layer.
+        char box_text[160];
+        std::snprintf(box_text, sizeof box_text, " %d %.9g %.9g %.9g %.9g", dpi, x0, y0, w, h);
+        const std::string run =
+            "/usr/bin/python3 '" QUILLON_SOURCE_DIR "/tests/export/dpf_interpreter.py' '" +
+            folder.file("d.dpf") + "' '" + folder.file("i.png") + "'" + box_text;
+        ASSERT_EQ(std::system(run.c_str()), 0) << run;
+        std::vector<uint8_t> gray;
+        int iw = 0, ih = 0;
+        ASSERT_TRUE(read_png_gray(folder.file("i.png"), gray, iw, ih));
+        ASSERT_LE(std::abs(iw - a.width), 1);
+        ASSERT_LE(std::abs(ih - a.height), 1);
+        const int cw = std::min(iw, a.width), ch = std::min(ih, a.height);
+        const auto theirs = [&](int px, int py) { return a.dark[size_t(py) * a.width + px]; };
+        const DARK_COMPARISON ci = compare_dark(
+            [&](int px, int py) { return gray[size_t(py) * iw + px] < 128; }, theirs, cw, ch);
+        // The interpreter darkens a pixel whose centre is covered; gerbv's edges follow rules of
+        // their own (a 43.3-pixel pad comes out 42 pixels wide): beyond 0.5 %, a quarter of a
+        // pixel per edge pixel of gerbv's picture.
+        const int64_t edge = edge_pixels(theirs, cw, ch);
+        EXPECT_LE(std::abs(ci.ours - ci.theirs), ci.theirs * 0.005 + edge / 4 + 2)
+            << "dark pixels: DPF interpreted " << ci.ours << ", RS-274X " << ci.theirs << ", edge "
+            << edge;
+        // gerbv places edges up to a pixel off centre sampling, so a stack of features two
+        // pixels thin (mixtape's silkscreen) can differ by a blob: 0.1 % of the dark pixels.
+        EXPECT_LE(ci.wide, ci.theirs / 1000)
+            << "pixels of differing blobs wider than 2 pixels (interpreter)";
         ++compared;
     }
     EXPECT_GE(compared, 20) << refused << " refused";
@@ -154,6 +193,90 @@ TEST_F(DpfRoundTrip, MilsAndMillimetresComeBackAlike) {
         ASSERT_TRUE(import_dpf(folder.file("d.dpf").c_str(), 2)) << g_last_error_text.GetString();
         EXPECT_EQ(text_of(layer_counts(2)), text_of(layer_counts(1)));
     }
+}
+
+// Slanted draws of squares and rectangles come back from a DPF file as the outlines they sweep,
+// checked against shapely (the convex hull of the rectangle at both ends; in DPF the rectangle
+// keeps its own turn). The DPF files are written by our exporter from the public files that
+// draw with rectangles off the axes; they are read with no import kind set, as File > Open
+// reads them, so the DPF reader's own kind decides the sweep.
+TEST_F(DpfRoundTrip, SlantedRectangleDrawsComeBackAsTheOutlinesShapelySweeps) {
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0)
+        << "python3-shapely is not installed";
+    const std::string root = QUILLON_TESTDATA_DIR;
+    const char* const sources[] = {"/tracespace/gerbers/strokes/rect-tool-single-segment.gbr",
+                                   "/tracespace/gerbers/strokes/rect-tool-multi-segment.gbr"};
+    int draws = 0;
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        clear_database(true, false);
+        clear_dcode_table();
+        g_import_kind = 0;
+        ASSERT_TRUE(import_gerber_file((root + source).c_str(), 1));
+        layer_desc(1).state |= LAYER_VISIBLE;
+        std::ostringstream records;
+        int slanted = 0, traces_before = 0;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next) {
+                if (r->kind != KIND_TRACE)
+                    continue;
+                const APERTURE* a = aperture_of_slot(r->slot);
+                ASSERT_NE(a, nullptr);
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    ++traces_before;
+                    const END_PTS& seg = static_cast<TRACE_ITEM*>(i)->seg;
+                    if ((a->shape != k_shape_square && a->shape != k_shape_rectangle) ||
+                        seg.p1.x == seg.p2.x || seg.p1.y == seg.p2.y)
+                        continue;
+                    ++slanted;
+                    const int32_t h = a->shape == k_shape_square ? a->x : a->y;
+                    records << "T " << seg.p1.x << ' ' << seg.p1.y << ' ' << seg.p2.x << ' '
+                            << seg.p2.y << ' ' << a->x << ' ' << h << " 0\n";
+                }
+            }
+        ASSERT_GT(slanted, 0);
+        ASSERT_TRUE(export_layers(request(EXPORT_DPF, {layer_named(1, "d.dpf")})).ok)
+            << g_last_error_text.GetString();
+
+        ASSERT_TRUE(import_dpf(folder.file("d.dpf").c_str(), 2)) << g_last_error_text.GetString();
+        EXPECT_EQ(g_import_kind, 0u) << "the DPF reader gives the caller's kind back";
+        int polygons = 0, traces_after = 0;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[2].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    traces_after += r->kind == KIND_TRACE;
+                    if (r->kind != KIND_POLYGON)
+                        continue;
+                    ++polygons;
+                    const lPOLY* outline = static_cast<POLY_ITEM*>(i)->group.polygons;
+                    ASSERT_NE(outline, nullptr);
+                    records << 'P';
+                    for (int32_t k = 0; k < outline->used; k += outline->vertex_size(k)) {
+                        const lPOINT v = outline->vertex_point(k);
+                        records << ' ' << v.x << ' ' << v.y;
+                    }
+                    records << '\n';
+                }
+        EXPECT_EQ(polygons, slanted);
+        EXPECT_EQ(traces_after, traces_before - slanted);
+        folder.write("sweeps.txt", records.str());
+
+        const std::string out = program_output("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+                                               "/tests/export/swept_draw_areas.py' '" +
+                                               folder.file("sweeps.txt") + "'");
+        std::istringstream lines(out);
+        double theirs = 0, ours = 0, difference = 0;
+        int compared = 0;
+        while (lines >> theirs >> ours >> difference) {
+            ++compared;
+            // Corners fall on whole database units and the file's decimals: 0.2 % of the area.
+            EXPECT_NEAR(ours, theirs, theirs * 2e-3) << "draw " << compared;
+            EXPECT_LE(difference, theirs * 4e-3) << "draw " << compared;
+        }
+        EXPECT_EQ(compared, slanted) << out;
+        draws += compared;
+    }
+    EXPECT_EQ(draws, 5);
 }
 
 } // namespace

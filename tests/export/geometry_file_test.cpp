@@ -6,8 +6,9 @@
 
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
-#include "database/element_walks.h"
 #include "database/element_counts.h"
+#include "database/element_items.h"
+#include "database/element_walks.h"
 #include "database/layer_sets.h"
 #include "export/export_automation.h"
 #include "export/geometry_file.h"
@@ -16,16 +17,19 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "support/boolean_engine_guard.h"
 #include "support/merged_layer_area.h"
+#include "support/program_output.h"
 #include "tracespace_board_layers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <iostream>
+#include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -43,6 +47,24 @@ std::string counts_text(const ELEMENT_COUNTS& c) {
     for (int k = 0; k <= KIND_PATH; ++k)
         s += std::to_string(c.n[k]) + " ";
     return s;
+}
+
+// The areas of the polygon items of a layer (outline less holes), sorted, each with its sign
+// ("-" on a clear sublayer).
+std::vector<std::pair<double, char>> polygon_areas(int layer) {
+    std::vector<std::pair<double, char>> out;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_POLYGON)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
+                    double a = 0;
+                    for (const lPOLY* p = g.polygons; p; p = p->next)
+                        a += p == g.polygons ? std::fabs(p->area()) : -std::fabs(p->area());
+                    out.emplace_back(a, r->is_scratch() ? '-' : '+');
+                }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // The first lines of the records, sorted, an arc's centre and a path's box left out.
@@ -127,13 +149,13 @@ TEST_F(GeometryFileTest, RecordsOfEveryKindAndTheirReadBack) {
     ASSERT_TRUE(write_geometry_file(layer_set(1), file("all.geo").c_str(), true));
     const std::string text = text_of(file("all.geo"));
     EXPECT_EQ(text.rfind("Korvath geometry file V2\r\nUnits, inch\r\n", 0), 0u) << text;
-    for (const char* line : {"Pad, D10, X1, Y2\r\n", "Hole, T3, X0.5, Y0.25\r\n",
-                             "Straight, D10, X0, Y0, X1.5, Y0\r\n",
-                             "Arc, D10, X1, Y2, X1.7071068, Y1.7071068, X2, Y1, (X1, Y1)\r\n",
-                             "Polygon, Start, X1, Y1, E4, H1\r\n", "Polygon, Hole, X0.25, Y0.25, E4\r\n",
-                             "-Polygon, Start, X1, Y1, E4, H0\r\n", "Polygon, End\r\n",
-                             "Path, T8, X1, Y1, P12\r\n", "Path, End\r\n",
-                             "\tStraight, X4, Y0, X5, Y0\r\n\tStraight, X5, Y0, X5, Y1\r\nPath, End"})
+    for (const char* line :
+         {"Pad, D10, X1, Y2\r\n", "Hole, T3, X0.5, Y0.25\r\n",
+          "Straight, D10, X0, Y0, X1.5, Y0\r\n",
+          "Arc, D10, X1, Y2, X1.7071068, Y1.7071068, X2, Y1, (X1, Y1)\r\n",
+          "Polygon, Start, X1, Y1, E4, H1\r\n", "Polygon, Hole, X0.25, Y0.25, E4\r\n",
+          "-Polygon, Start, X1, Y1, E4, H0\r\n", "Polygon, End\r\n", "Path, T8, X1, Y1, P12\r\n",
+          "Path, End\r\n", "\tStraight, X4, Y0, X5, Y0\r\n\tStraight, X5, Y0, X5, Y1\r\nPath, End"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("-Polygon, Hole"), std::string::npos);
 
@@ -154,19 +176,21 @@ TEST_F(GeometryFileTest, RecordsOfEveryKindAndTheirReadBack) {
 }
 
 TEST_F(GeometryFileTest, ClearRecordsGoToAClearSublayerAndCaseIsIgnored) {
-    ASSERT_TRUE(read("Korvath geometry file V2\nunits, MIL\n-straight, d11, x0, y0, x100, y0 ; cut\n"
-                     "+pads, D12, X5, Y5\npad, D12, X7, Y5\n"));
+    ASSERT_TRUE(
+        read("Korvath geometry file V2\nunits, MIL\n-straight, d11, x0, y0, x100, y0 ; cut\n"
+             "+pads, D12, X5, Y5\npad, D12, X7, Y5\n"));
     std::pair<bool, bool> found{false, false}; // a clear trace, two dark pads
-    walk_layer_data(ELEMENT_TABLES[0].layers[2], false, true, true,
-                    [](REGION* r, void* ctx) {
-                        auto* f = static_cast<std::pair<bool, bool>*>(ctx);
-                        if (r->kind == KIND_TRACE)
-                            f->first = r->sublayer_is_scratch();
-                        if (r->kind == KIND_PAD)
-                            f->second = !r->sublayer_is_scratch() && r->item_count() == 2;
-                        return true;
-                    },
-                    &found);
+    walk_layer_data(
+        ELEMENT_TABLES[0].layers[2], false, true, true,
+        [](REGION* r, void* ctx) {
+            auto* f = static_cast<std::pair<bool, bool>*>(ctx);
+            if (r->kind == KIND_TRACE)
+                f->first = r->sublayer_is_scratch();
+            if (r->kind == KIND_PAD)
+                f->second = !r->sublayer_is_scratch() && r->item_count() == 2;
+            return true;
+        },
+        &found);
     EXPECT_TRUE(found.first);
     EXPECT_TRUE(found.second);
     const lRECT box = ELEMENT_TABLES[0].layers[2].extent(false, false, true);
@@ -198,8 +222,10 @@ TEST_F(GeometryFileTest, BadLinesGiveTheirReasons) {
         {"Pad, D10, X1, Y1\n", "Pad, D10, X1, Y1", "File must start with the file signature"},
         {head + "Pad, 10, X1, Y1\n", "Pad, 10, X1, Y1",
          "\"10\": D Code syntax is D followed by a number"},
-        {head + "Pad, D10, Q1, Y1\n", "Pad, D10, Q1, Y1", "\"Q1\": coordinate must begin with X or Y"},
-        {head + "Pad, D10, X1, X1\n", "Pad, D10, X1, X1", "\"X1\": coordinate must begin with X or Y"},
+        {head + "Pad, D10, Q1, Y1\n", "Pad, D10, Q1, Y1",
+         "\"Q1\": coordinate must begin with X or Y"},
+        {head + "Pad, D10, X1, X1\n", "Pad, D10, X1, X1",
+         "\"X1\": coordinate must begin with X or Y"},
         {head + "Pad, D10, X1000000, Y1\n", "Pad, D10, X1000000, Y1",
          "Coordinate exceeds largest allowed value"},
         // Far beyond 32 bits: refused, never wrapped into range.
@@ -222,9 +248,8 @@ TEST_F(GeometryFileTest, BadLinesGiveTheirReasons) {
         SCOPED_TRACE(c.body);
         g_last_error_text.Empty();
         EXPECT_FALSE(read(c.body));
-        const std::string expected =
-            std::string("Could not process line:\n") + CString(c.line).Trim().GetString() + "\n" +
-            c.reason;
+        const std::string expected = std::string("Could not process line:\n") +
+                                     CString(c.line).Trim().GetString() + "\n" + c.reason;
         EXPECT_NE(std::string(g_last_error_text.GetString()).find(expected), std::string::npos)
             << g_last_error_text.GetString();
     }
@@ -257,6 +282,9 @@ TEST_F(GeometryFileTest, PerLayerFilesUseTheNamePartInTheJobFolder) {
 }
 
 TEST_F(GeometryFileTest, TracespaceLayersWrittenAndReadBackAlike) {
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0)
+        << "python3-shapely is not installed";
+    size_t polygons = 0;
     for (const std::string& source : tracespace_board_gerber_layers()) {
         SCOPED_TRACE(source);
         clear_database(true, false);
@@ -276,5 +304,33 @@ TEST_F(GeometryFileTest, TracespaceLayersWrittenAndReadBackAlike) {
         EXPECT_LE(std::abs(a.ymax - b.ymax), 1);
         const double area1 = merged_layer_area(1), area2 = merged_layer_area(2);
         EXPECT_NEAR(area2, area1, 1e-6 * area1);
+
+        // Every polygon record's area by shapely (tests/export/geometry_file_areas.py reads the
+        // file on its own) against the polygons of both layers, in square inches.
+        const std::string text = text_of(file("t.geo"));
+        ASSERT_NE(text.find("Units, inch\r\n"), std::string::npos) << text.substr(0, 60);
+        std::istringstream lines(program_output("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+                                                "/tests/export/geometry_file_areas.py' '" +
+                                                file("t.geo") + "'"));
+        std::vector<std::pair<double, char>> theirs;
+        double area = 0;
+        char sign = 0;
+        while (lines >> area >> sign)
+            theirs.emplace_back(area, sign);
+        std::sort(theirs.begin(), theirs.end());
+        const double square_inch = double(inch) * inch;
+        for (int layer : {1, 2}) {
+            const std::vector<std::pair<double, char>> ours = polygon_areas(layer);
+            ASSERT_EQ(ours.size(), theirs.size()) << "layer " << layer;
+            for (size_t k = 0; k < ours.size(); ++k) {
+                // Seven decimals of an inch on every vertex: the area of a band that wide.
+                EXPECT_NEAR(ours[k].first / square_inch, theirs[k].first,
+                            1e-6 * theirs[k].first + 1e-12)
+                    << "layer " << layer << ", polygon " << k;
+                EXPECT_EQ(ours[k].second, theirs[k].second) << "layer " << layer << ", " << k;
+            }
+        }
+        polygons += theirs.size();
     }
+    EXPECT_GT(polygons, 0u) << "no board layer held polygons";
 }

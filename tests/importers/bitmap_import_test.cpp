@@ -274,10 +274,11 @@ TEST_F(BitmapImport, ImageMagickBitmapsOfARealLayerTraceToTheirDarkPixels) {
     EXPECT_EQ(polygon_area(target, &groups), 0);
 }
 
-// A picture found by fuzzing (73 x 7 pixels, 1 bit, top-down) whose traced outlines the grouping
-// refuses as malformed: the import ends with that error and adds nothing. The grouping lost its
-// copies of the outlines then (a leak only the sanitizers see; the fuzz target runs this file).
-TEST_F(BitmapImport, OutlinesTheGroupingRefusesEndTheImportAndAddNothing) {
+// A picture found by fuzzing (73 x 7 pixels, 1 bit, top-down) whose header claims one pixel per
+// metre: 73 metres wide, beyond the job's coordinate range. It is refused with a message naming
+// its size before anything is traced, and nothing is added; the same picture at 2835 pixels per
+// metre (72 dpi) imports, its traced area the count of its copper pixels.
+TEST_F(BitmapImport, APictureBeyondTheJobsRangeIsRefusedAndImportsAtASaneResolution) {
     static const char k_picture_bytes[] =
         "\x42\x4d\x5a\x00\x00\x00\x00\x00\x00\x00\x3e\x00\x00\x00\x28\x00\x00\x00\x49\x00"
         "\x00\x00\xf9\xff\xff\xff\x01\x00\x01\x00\x00\x00\x00\x00\x0a\x0a\x0a\xff\x01\x00"
@@ -294,17 +295,34 @@ TEST_F(BitmapImport, OutlinesTheGroupingRefusesEndTheImportAndAddNothing) {
         "\x0a\x0a\x1c\x00\x00\x00\xc4\x0e\x00\x00\xc4\x0e\x00\x00\x02\x00\x00\x00\x00\x00"
         "\x00\x00\x00\x00\x00\x00\xff\xff\xff\x00\x33\x00\x40\x00\x32\xb9\xff\xfe\x00\xcc"
         "\x80\x00\x00\xcc\x80\x00\x00\x33\x00\x00\x00\x33\x00\x00\x00\xcc\x80\x00\x00";
-    folder.write("fuzz.bmp", std::string(k_picture_bytes, sizeof k_picture_bytes - 1));
-    CString refusal;
-    try {
-        import_bitmap(folder.file("fuzz.bmp").c_str(), 1);
-    } catch (const KRV_EXC_BASE& e) {
-        refusal = e.message();
-    }
-    EXPECT_NE(refusal.Find("Malformed polygon"), -1) << refusal.GetString();
+    std::string picture(k_picture_bytes, sizeof k_picture_bytes - 1);
+    ASSERT_EQ(int(uint8_t(picture[38])), 1); // horizontal pixels per metre
+    folder.write("fuzz.bmp", picture);
+    g_last_error_text.Empty();
+    EXPECT_FALSE(import_bitmap(folder.file("fuzz.bmp").c_str(), 1));
+    EXPECT_NE(g_last_error_text.str().find(
+                  "at 1 pixels per metre the picture of 73 x 7 pixels is 73000 x 7000 mm"),
+              std::string::npos)
+        << g_last_error_text.str();
     int groups = 0;
     EXPECT_EQ(polygon_area(1, &groups), 0);
     EXPECT_EQ(groups, 0);
+
+    put32(picture, 38, 2835);
+    folder.write("sane.bmp", picture);
+    ASSERT_TRUE(import_bitmap(folder.file("sane.bmp").c_str(), 1)) << g_last_error_text.str();
+    // Copper: a 1-bit pixel is light when its palette index is set; the fixture makes the
+    // darker pixels copper.
+    const bool darker = (g_app_settings.get(settings_field::bitmap_options) & 1) != 0;
+    const size_t offset = uint8_t(picture[10]), stride = 12;
+    int copper = 0;
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 73; ++x)
+            copper +=
+                ((uint8_t(picture[offset + y * stride + x / 8]) >> (7 - x % 8) & 1) != 0) != darker;
+    const double pixel = db_units_per(3) * 1000.0 / 2835;
+    EXPECT_NEAR(polygon_area(1, &groups) / (pixel * pixel), copper, copper * 1e-3);
+    EXPECT_GT(groups, 10);
 }
 
 TEST_F(BitmapImport, ZeroPixelsPerMetreReadsAs5000) {

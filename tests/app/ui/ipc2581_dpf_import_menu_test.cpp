@@ -8,6 +8,7 @@
 #include "components/PackageStore.h"
 #include "database/LYDESC.h"
 #include "database/layer_sets.h"
+#include "gerber_nc_import/import_dispatch.h"
 #include "real_app_env.h"
 #include "support/foundation_test_folder.h"
 
@@ -118,6 +119,9 @@ TEST_F(DpfImportMenu, ChosenDpfFileComesInOnOneLayer) {
     EXPECT_EQ(run_with(33244, {choose(folder, "board.dpf")}), 1);
     EXPECT_EQ(highest_layer_in_use(), 1) << g_last_error_text.GetString();
     EXPECT_EQ(LAYER_DESCRIPTORS[1].name.str(), "board.dpf");
+    // The row's import kind held for its run only: a later File > Open reads with its own.
+    EXPECT_EQ(g_import_kind, 0u);
+    EXPECT_EQ(g_import_flat, 0u);
 }
 
 } // namespace

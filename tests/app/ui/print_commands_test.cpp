@@ -6,11 +6,13 @@
 // vector method (pdftoppm's stroke adjustment). By
 // factor 1.0 one inch of the board is one inch on paper; all board layers give one page each; fit
 // fills the page inside its margins; the header and the layer line print above the data; mirror X
-// mirrors; both methods agree; the preview shows the pages that print.
+// mirrors; both methods agree; the preview shows the pages that print; the screen-colour modes
+// print each layer in its own colour on white or on black.
 #include "real_app_env.h"
 
 #include "app/print_commands.h"
 #include "app/print_setup.h"
+#include "database/layer_palette.h"
 #include "export/ui/CFilePrintDialog.h"
 #include "export/ui/print_painter.h"
 #include "foundation/units.h"
@@ -236,6 +238,99 @@ TEST_F(PrintCommandsTest, FitHeaderMirrorAndPreview) {
     EXPECT_EQ(preview_pages, 1);
     EXPECT_EQ(last_print_result().pages, 1);
     EXPECT_DOUBLE_EQ(last_print_result().geometry.scale_x, g.scale_x);
+}
+
+// Screen colours on white and on black (File > Print..., raster by rule): each board layer's
+// page shows the layer in its palette colour where our bitmap of the page has data, on white
+// paper or on the view's background. The picture is the view's screen drawing at the view's size
+// stretched over the page: the printed pixels agree with our bitmap at the page's scale within
+// 15 %, and a quarter of them at least carry the layer's own colour.
+TEST_F(PrintCommandsTest, ScreenColoursPrintEachLayerInItsColour) {
+    ASSERT_EQ(std::system("pdftoppm -v > /dev/null 2>&1"), 0) << "pdftoppm (poppler-utils) missing";
+    open_board_copy(k_real_app_board, "board");
+    if (HasFatalFailure())
+        return;
+    std::vector<int> layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer))
+            layers.push_back(layer);
+    ASSERT_GE(layers.size(), 2u);
+    for (const int colours : {2, 3}) {
+        SCOPED_TRACE(colours == 2 ? "on white" : "on black");
+        const std::string pdf = folder.file(colours == 2 ? "white.pdf" : "black.pdf");
+        const int pages = print_to_pdf(
+            [&](CFilePrintDialog& d) {
+                d.content[k_print_all_board_layers]->setChecked(true);
+                d.colours[colours]->setChecked(true);
+                by_factor(d, "1");
+                d.raster->setChecked(false);
+                d.header->setChecked(false);
+                d.layer_line->setChecked(false);
+                d.mirror_x->setChecked(false);
+                d.frame->setChecked(false);
+                d.inside_frame->setChecked(false);
+            },
+            pdf);
+        ASSERT_EQ(pages, int(layers.size()));
+        const PRINT_GEOMETRY& g = last_print_result().geometry;
+        const QRect paint =
+            program_printer().pageLayout().paintRectPixels(program_printer().resolution());
+        for (int page : {1, 2}) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            const int layer = layers[size_t(page - 1)];
+            const std::string base = folder.file("colour");
+            const std::string command = "pdftoppm -r " + std::to_string(k_dpi) + " -png -f " +
+                                        std::to_string(page) + " -l " + std::to_string(page) +
+                                        " -singlefile '" + pdf + "' '" + base + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            std::vector<uint8_t> rgb;
+            int w = 0, h = 0;
+            ASSERT_TRUE(read_png_rgb(base + ".png", rgb, w, h));
+            RENDER_JOB job(false, &g.area, 1.0 / (g.scale_x * g_db_units_per_mil), false, nullptr,
+                           nullptr, 0, true);
+            ASSERT_TRUE(job.ready());
+            ASSERT_TRUE(job.render_layer_list({layer}));
+            const MonoBitmap& ours = job.raster();
+            const uint32_t c = layer_color(layer);
+            const int lr = int(c & 0xFF), lg = int((c >> 8) & 0xFF), lb = int((c >> 16) & 0xFF);
+            const uint32_t back = g_layer_palette[0];
+            const int br = colours == 2 ? 255 : int(back & 0xFF);
+            const int bg = colours == 2 ? 255 : int((back >> 8) & 0xFF);
+            const int bb = colours == 2 ? 255 : int((back >> 16) & 0xFF);
+            ASSERT_NE(std::abs(lr - br) + std::abs(lg - bg) + std::abs(lb - bb), 0);
+            const int x0 = paint.left() + int(std::lround(g.origin_x));
+            const int y0 = paint.top() + int(std::lround(g.origin_y));
+            const int cw = std::min<int>(ours.width(), w - x0),
+                      ch = std::min<int>(ours.height(), h - y0);
+            ASSERT_GT(cw, 10);
+            ASSERT_GT(ch, 10);
+            int64_t printed = 0, in_layer_colour = 0, data = 0;
+            for (int y = 0; y < ch; ++y)
+                for (int x = 0; x < cw; ++x) {
+                    const uint8_t* p = &rgb[(size_t(y + y0) * w + x + x0) * 3];
+                    const int to_layer =
+                        std::abs(p[0] - lr) + std::abs(p[1] - lg) + std::abs(p[2] - lb);
+                    const int to_back =
+                        std::abs(p[0] - br) + std::abs(p[1] - bg) + std::abs(p[2] - bb);
+                    printed += to_back > 96;
+                    in_layer_colour += to_layer < 48;
+                    data += ours.get_pixel(x, y);
+                }
+            EXPECT_GT(data, 1000);
+            // The view's screen drawing at the view's own size, its edges a view pixel coarse on
+            // the page: within 15 % of our bitmap at the page's scale.
+            EXPECT_LE(std::abs(printed - data), data * 0.15 + 2)
+                << "printed pixels " << printed << ", our bitmap's data " << data;
+            // In the layer's colour (pads may take the view's contrast colour).
+            EXPECT_GE(in_layer_colour, printed / 4)
+                << in_layer_colour << " of " << printed << " printed pixels in the layer's colour";
+            // The print rectangle's corner (no data there) shows the background.
+            const uint8_t* corner = &rgb[(size_t(y0 + 1) * w + (x0 + 1)) * 3];
+            if (!ours.get_pixel(1, 1)) {
+                EXPECT_EQ(int(corner[0]) + corner[1] + corner[2], br + bg + bb);
+            }
+        }
+    }
 }
 
 } // namespace
