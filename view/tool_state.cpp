@@ -429,7 +429,8 @@ bool cancel_current_tool(TOOL_STATE& record, bool keep_status, int next_command)
         select_tool(0, 0);
         // A readout left on by a distance tool that was dropped while suspended: the tool that
         // shows it becomes active again.
-        if (g_active_tool.command == 0 && g_coordinate_display.delta)
+        if (g_active_tool.command == 0 && g_coordinate_display.delta &&
+            (g_edit_tracker.flags & tracker_flag::closest_distance))
             g_active_tool = TOOL_STATE{tool_id::distance, 0, 1};
     }
     if (!keep_status)

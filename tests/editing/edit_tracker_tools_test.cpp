@@ -68,6 +68,7 @@ protected:
         g_screen_grid = {};
         g_screen_grid.snapping = false;
         g_edit_tracker = EDIT_TRACKER();
+        g_coordinate_display.delta = false;
         g_active_tool.clear();
         g_pending_tool.clear();
         g_modifier_state = 0;
