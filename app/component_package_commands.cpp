@@ -15,15 +15,18 @@
 #include "components/component_pads.h"
 #include "components/component_tools.h"
 #include "components/package_commands.h"
+#include "components/package_outline.h"
 #include "components/ui/CDialogComponent.h"
 #include "components/ui/CPackageBrowser.h"
 #include "components/ui/CPackageDialog.h"
 #include "database/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "editing/edit_tracker_tools.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "layers_dcodes/ui/CPickLayerDlg.h"
 #include "platform/ui/run_modal.h"
 #include "view/tool_clicks.h"
@@ -168,8 +171,24 @@ int g_insert_package = -1;
 
 void insert_start(TOOL_STATE&) {
     g_insert_package = KRV::g_packages.choose_package(-1);
-    if (g_insert_package < 0)
+    if (g_insert_package < 0) {
         select_tool(0, 0);
+        return;
+    }
+    // The package's outline follows the cursor until the tool ends.
+    show_insert_shape(KIND_COMPONENT);
+}
+
+// The outline carried for the package chosen when the tool started.
+std::shared_ptr<const lPOLYGROUP_CHAIN> insert_outline() {
+    const auto& packages = KRV::g_packages.packages;
+    if (g_insert_package < 0 || size_t(g_insert_package) >= packages.size())
+        return nullptr;
+    std::unique_ptr<lPOLYGROUP_CHAIN> chain =
+        KRV::package_outline_group(*packages[g_insert_package]);
+    if (!chain->head)
+        return nullptr;
+    return std::shared_ptr<const lPOLYGROUP_CHAIN>(std::move(chain));
 }
 
 void insert_click(TOOL_STATE&) {
@@ -268,6 +287,7 @@ void register_component_package_commands(CommandRouter& router, std::function<QW
                with_packages);
     router.add(doc, k_cmd_components_documentation,
                row(k_cmd_components_documentation, open_documentation));
+    g_component_insert_outline = insert_outline;
     register_tool_start(k_cmd_insert_component, insert_start);
     register_tool_click(k_cmd_insert_component, insert_click);
     register_tool_click(k_cmd_change_designator_tool, designator_click);

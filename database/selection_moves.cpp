@@ -8,6 +8,7 @@
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/layer_operations.h"
+#include "database/undo_order.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
@@ -79,6 +80,9 @@ int select_all(bool select) {
     }
     if (n)
         g_view_dirty = 1;
+    // Elements an undo gave back go to their places among the unselected ones.
+    if (n > 0 && !select)
+        undo_order_settle(0);
     return n;
 }
 
@@ -102,6 +106,8 @@ int deselect_layer(int layer) {
     try {
         n = ELEMENT_TABLES[0].layers[layer].move_from(ELEMENT_TABLES[1].layers[layer], false,
                                                       false);
+        if (n > 0)
+            undo_order_settle(layer);
     } catch (const std::bad_alloc& e) {
         report_database_exception(&e, 0);
     }

@@ -411,6 +411,7 @@ bool undo_last_step(CString* message_out) {
     }
     remove_empty_sublayers_all();
     refresh_highest_layers(0xF);
+    undo_order_keep_homes(&node);
     undo_remove_node(index);
     if (message_out)
         *message_out = message;

@@ -9,6 +9,9 @@
 namespace {
 
 std::unordered_map<const UNDO_NODE*, UNDO_ORDER> g_orders;
+// The picture of the step taken back last, kept so that its restored elements, which wait in the
+// selected table, find their places when they are deselected; each sublayer is used once.
+UNDO_ORDER g_homes;
 
 SUBLAYER* live_sublayer(int table, int layer, int number) {
     SUBLAYER* s = find_sublayer_at(EL_PLACE{table, layer, number});
@@ -30,9 +33,15 @@ struct REBUILT {
     }
 };
 
+// Puts the elements of {layer, number} in the picture's order. Undo (settle false) does it for both
+// tables: each element stays in the table the undo put it in. A deselection (settle true) does it
+// for the unselected table only, after the picture's unselected groups: what came from elsewhere
+// (elements that were selected when the picture was taken) goes in front of the first group of its
+// kind and D code, as a deselection puts it.
 void restore_sublayer(const UNDO_ORDER& order, int layer, int number,
-                      const std::vector<UNDO_ORDER_GROUP>& picture) {
-    SUBLAYER* subs[2] = {live_sublayer(0, layer, number), live_sublayer(1, layer, number)};
+                      const std::vector<UNDO_ORDER_GROUP>& picture, bool settle = false) {
+    SUBLAYER* subs[2] = {live_sublayer(0, layer, number),
+                         settle ? nullptr : live_sublayer(1, layer, number)};
     // Every live group and its items, the items detached from their groups.
     std::vector<REGION*> live[2];
     std::unordered_map<REGION*, std::vector<ITEM_LINK*>> items_of;
@@ -64,6 +73,8 @@ void restore_sublayer(const UNDO_ORDER& order, int layer, int number,
     REBUILT lists[2];
     // Each element stays in the table the undo put it in (restored elements are selected).
     for (const UNDO_ORDER_GROUP& g : picture) {
+        if (settle && g.table != 0)
+            continue;
         if (g.block) {
             const auto* b = static_cast<const REGION*>(resolve(g.block));
             const auto it = table_of.find(b);
@@ -96,10 +107,28 @@ void restore_sublayer(const UNDO_ORDER& order, int layer, int number,
                     lists[t].groups.push_back(r);
                 continue;
             }
+            std::vector<ITEM_LINK*> rest;
+            for (ITEM_LINK* i : items_of[r])
+                if (!taken.count(i))
+                    rest.push_back(i);
+            REGION* front = nullptr;
+            if (settle && !rest.empty())
+                for (REGION* g : lists[t].groups)
+                    if (g != r && g->is_leaf() && g->kind == r->kind && g->slot == r->slot) {
+                        front = g;
+                        break;
+                    }
+            if (front) {
+                // A rebuilt group has items, so its tail stays where it is.
+                for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
+                    (*it)->next = front->items.next;
+                    front->items.next = *it;
+                }
+                free_region(r);
+                continue;
+            }
             bool kept = false;
-            for (ITEM_LINK* i : items_of[r]) {
-                if (taken.count(i))
-                    continue;
+            for (ITEM_LINK* i : rest) {
                 lists[t].append(r, i);
                 kept = true;
             }
@@ -133,6 +162,9 @@ void restore_sublayer(const UNDO_ORDER& order, int layer, int number,
 } // namespace
 
 UNDO_ORDER& undo_order_of(const UNDO_NODE* node) {
+    // A new step: the places kept from the last undo no longer hold.
+    if (!g_homes.sublayers.empty() || !g_homes.saved.empty())
+        g_homes = UNDO_ORDER();
     return g_orders[node];
 }
 
@@ -147,6 +179,7 @@ void forget_undo_order(const UNDO_NODE* node) {
 
 void forget_all_undo_orders() {
     g_orders.clear();
+    g_homes = UNDO_ORDER();
 }
 
 void undo_order_take(UNDO_ORDER& order, int layer, int number) {
@@ -183,4 +216,31 @@ void undo_order_restore(const UNDO_ORDER& order) {
     // The cursor may name a group that was rebuilt.
     if (!order.sublayers.empty())
         g_walk_cursor = DBP();
+}
+
+void undo_order_keep_homes(const UNDO_NODE* node) {
+    const auto it = g_orders.find(node);
+    if (it == g_orders.end()) {
+        g_homes = UNDO_ORDER();
+        return;
+    }
+    g_homes = std::move(it->second);
+    g_orders.erase(it);
+}
+
+void undo_order_settle(int layer) {
+    bool any = false;
+    for (auto it = g_homes.sublayers.begin(); it != g_homes.sublayers.end();) {
+        if (layer > 0 && it->first.first != layer) {
+            ++it;
+            continue;
+        }
+        restore_sublayer(g_homes, it->first.first, it->first.second, it->second, true);
+        it = g_homes.sublayers.erase(it);
+        any = true;
+    }
+    if (any)
+        g_walk_cursor = DBP();
+    if (g_homes.sublayers.empty())
+        g_homes.saved.clear();
 }

@@ -49,3 +49,14 @@ void undo_order_take(UNDO_ORDER& order, int layer, int number);
 void undo_order_saved(UNDO_ORDER& order, const void* live, const void* copy);
 // After the undo committed its elements: every pictured sublayer gets its order back.
 void undo_order_restore(const UNDO_ORDER& order);
+
+// The places of the step just taken back are kept (its order moves out of the step's keeping):
+// the elements the undo gave back wait selected, and when they are deselected
+// (undo_order_settle) each goes back to its place among the unselected elements of its group, so
+// that the job saved after Undo and a deselection is the job saved before the step. The kept
+// places hold until the next step records, the next undo or clear_undo; each sublayer is settled
+// once.
+void undo_order_keep_homes(const UNDO_NODE* node);
+// After elements of `layer` (0: of every layer) moved from the selected table to the unselected
+// one: its kept sublayers are put in the order of the picture (unselected groups only).
+void undo_order_settle(int layer);

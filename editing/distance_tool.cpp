@@ -14,8 +14,6 @@
 
 #include <algorithm>
 
-bool g_distance_from_edge = false;
-
 namespace {
 
 void distance_off() {
@@ -80,6 +78,8 @@ void toggle_distance_from_edge() {
     g_distance_from_edge = !g_distance_from_edge;
     if (g_edit_tracker.flags & tracker_flag::closest_distance)
         set_distance_anchor(true);
+    // The tool's prompt says what it picks now.
+    refresh_tool_cursor(1);
     request_view_redraw();
 }
 

@@ -9,12 +9,11 @@
 // Ending the tool ends the readout. The overlay is the edit tracker's closest-element distance.
 // Process-wide state; user-interface thread only.
 
+#include "view/distance_mode.h"
+
 #include <memory>
 
 class lPOLYGROUP_CHAIN;
-
-// View > Distance > From Edge: measure from element edges (off at start).
-extern bool g_distance_from_edge;
 
 // Turns the readout off, or on: from `outline` when one is given; else from the element picked at
 // the crosshair when From Edge is on (false with error 36 when there is none with an outline),

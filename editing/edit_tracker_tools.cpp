@@ -325,6 +325,8 @@ lPOINT pair_corner(const EDIT_TRACKER& t, lPOINT p) {
 // ---- the carried outline ---------------------------------------------------------------------
 
 std::shared_ptr<const lPOLYGROUP_CHAIN> make_insert_outline(uint8_t kind) {
+    if (kind == KIND_COMPONENT)
+        return g_component_insert_outline ? g_component_insert_outline() : nullptr;
     const int slot = current_dcode_index_or_override();
     const APERTURE* ap = aperture_of_slot(slot);
     if (!ap || ap->shape == 11)
@@ -1562,6 +1564,7 @@ void select_by_dcode_tool_click() {
 }
 
 std::function<bool(int32_t& radius)> g_chamfer_radius_prompt;
+std::function<std::shared_ptr<const lPOLYGROUP_CHAIN>()> g_component_insert_outline;
 std::function<bool(const ROTATED_RECT& box)> g_check_point_box;
 std::function<bool()> g_check_point_start;
 

@@ -46,6 +46,11 @@ extern std::function<bool()> g_check_point_start;
 // dialog. Empty: the tool says it is not built in this program yet and ends.
 extern std::function<bool(int32_t& radius)> g_chamfer_radius_prompt;
 
+// Insert > Component (33937) carries the outline of the chosen package at the cursor: the handler
+// gives it about the package origin in database units (null: nothing to carry). Filled by the
+// components' commands when the tool starts.
+extern std::function<std::shared_ptr<const lPOLYGROUP_CHAIN>()> g_component_insert_outline;
+
 // Registers the tool starts and clicks of every tracker tool and fills the tracker's hooks.
 void install_edit_tracker_tools();
 
@@ -61,7 +66,8 @@ int carried_kind_of_command(uint32_t command);
 // of a cycle.
 void tracker_click(int mode);
 bool tracker_begin(int mode);
-// Carries the insertion shape of `kind` at the cursor (mode 1).
+// Carries the insertion shape of `kind` at the cursor (mode 1): 0 a pad, 1 a trace and 2 an arc
+// (the current D code's aperture), 5 a component (g_component_insert_outline).
 void show_insert_shape(uint8_t kind);
 
 // The 45-degree stretch: p moved onto the horizontal, vertical or diagonal through `from`.

@@ -6,6 +6,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "view/RenderState.h"
+#include "view/distance_mode.h"
 #include "view/view_window_ops.h"
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 EDIT_TRACKER g_edit_tracker;
+bool g_distance_from_edge = false;
 TRACKER_HOOKS g_tracker_hooks;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "view/VIEW_OVERLAYS.h"
 #include "view/blankout_areas.h"
 #include "view/clip_tool_hooks.h"
+#include "view/coordinate_display.h"
+#include "view/distance_mode.h"
 #include "view/screen_calibration.h"
 
 #include <algorithm>
@@ -256,6 +258,10 @@ TOOL_LOOK tool_look(const TOOL_STATE& tool, int modifiers) {
         if (g_app_settings.get(settings_field::user_unit) != 0)
             look.prompt = "Move UR corner to make a 6 cm frame then press Enter";
         break;
+    case 33030:
+        if (g_distance_from_edge)
+            look.prompt = "Pick an element";
+        break;
     case 33459:
         if (ctrl)
             look.prompt = "Pick the chamfer trace to remove";
@@ -421,6 +427,11 @@ bool cancel_current_tool(TOOL_STATE& record, bool keep_status, int next_command)
         g_pending_tool.clear();
     } else {
         select_tool(0, 0);
+        // A readout left on by a distance tool that was dropped while suspended: the tool that
+        // shows it becomes active again.
+        if (g_active_tool.command == 0 && g_coordinate_display.delta &&
+            (g_edit_tracker.flags & tracker_flag::closest_distance))
+            g_active_tool = TOOL_STATE{tool_id::distance, 0, 1};
     }
     if (!keep_status)
         clear_status();

@@ -68,6 +68,7 @@ protected:
         g_screen_grid = {};
         g_screen_grid.snapping = false;
         g_edit_tracker = EDIT_TRACKER();
+        g_coordinate_display.delta = false;
         g_active_tool.clear();
         g_pending_tool.clear();
         g_modifier_state = 0;
@@ -447,6 +448,7 @@ TEST_F(EditTrackerTools, DistanceToolMeasuresFromAPointAndFromAnElementsEdge) {
     move({1000000, 2000000});
     start(tool_id::distance);
     EXPECT_TRUE(g_coordinate_display.delta);
+    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick the starting point of measurement");
     move({1300000, 2400000});
     EXPECT_EQ(std::string(coordinate_label(true)), "dx:");
     EXPECT_EQ(std::string(coordinate_label(false)), "dy:");
@@ -466,6 +468,11 @@ TEST_F(EditTrackerTools, DistanceToolMeasuresFromAPointAndFromAnElementsEdge) {
     toggle_distance_from_edge();
     ASSERT_TRUE(g_distance_from_edge);
     move({-1900000, -1900000});
+    g_active_tool = TOOL_STATE{tool_id::distance, 0, 1};
+    refresh_tool_cursor(1);
+    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick an element")
+        << "measuring from edges, the tool picks an element";
+    g_active_tool.clear();
     select_tool(int(tool_id::distance), 0);
     EXPECT_EQ(g_active_tool.command, 0u) << "nothing to measure from ends the tool";
     EXPECT_NE(std::string(g_last_error_text.GetString()).find("Element has no outline"),
@@ -477,6 +484,7 @@ TEST_F(EditTrackerTools, DistanceToolMeasuresFromAPointAndFromAnElementsEdge) {
     move(at);
     start(tool_id::distance);
     ASSERT_TRUE(g_edit_tracker.measured_outline);
+    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick an element");
     EXPECT_EQ(cursor_offset(), lPOINT(0, 0)) << "on the element: no distance";
     const lPOINT away(at.x + 700000, at.y - 300000);
     move(away);
@@ -492,6 +500,41 @@ TEST_F(EditTrackerTools, DistanceToolMeasuresFromAPointAndFromAnElementsEdge) {
     toggle_distance_from_edge();
     EXPECT_EQ(undo_steps(), 0);
     EXPECT_EQ(elements(), before_);
+}
+
+// From Edge switched while the tool runs changes its prompt at once; Esc on a tool that took
+// over while the readout was left on gives the distance tool back.
+TEST_F(EditTrackerTools, DistanceToolPromptFollowsFromEdgeAndEscGivesTheToolBack) {
+    g_distance_from_edge = false;
+    move({1000000, 2000000});
+    start(tool_id::distance);
+    ASSERT_EQ(g_active_tool.command, uint32_t(tool_id::distance));
+    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick the starting point of measurement");
+    toggle_distance_from_edge();
+    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick an element");
+    toggle_distance_from_edge();
+    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick the starting point of measurement");
+
+    // Draw-to-flash's single shape suspends the distance tool; the suspended tool is dropped
+    // (as a D-code change drops it) while its readout stays on.
+    select_tool(33065, 0);
+    ASSERT_EQ(g_active_tool.command, 33065u);
+    ASSERT_EQ(g_pending_tool.command, uint32_t(tool_id::distance));
+    cancel_tool_if(int(tool_id::distance));
+    ASSERT_EQ(g_pending_tool.command, 0u);
+    ASSERT_TRUE(g_coordinate_display.delta);
+    esc();
+    EXPECT_EQ(g_active_tool.command, uint32_t(tool_id::distance))
+        << "the readout is on: the distance tool is active again";
+    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick the starting point of measurement");
+
+    // Esc on the distance tool itself ends its readout and the tool.
+    esc();
+    EXPECT_EQ(g_active_tool.command, 0u);
+    EXPECT_FALSE(g_coordinate_display.delta);
+    esc();
+    EXPECT_EQ(g_active_tool.command, 0u);
+    EXPECT_EQ(undo_steps(), 0);
 }
 
 TEST_F(EditTrackerTools, ChamferOfRadiusOnRealCornersIsTangentToBothRails) {

@@ -2,7 +2,7 @@
 // Traces And Clip Polygons (Ctrl+B) and Clip And Replace (its "D Code For Pad" prompt answered)
 // clip at a frame dragged with the mouse as the headless operation clips at the same rectangle
 // on the job reopened from before; the clipped job is saved and reopens as it was; one Undo
-// gives every element back.
+// and Select > Clear give the job back as it was saved before, byte for byte.
 // (The click of Break Traces And Clip Polygons: view_edit_tools_test.)
 
 #include "tests/app/ui/job_element_texts.h"
@@ -15,6 +15,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
+#include "database/VIEW_WINDOW.h"
 #include "database/element_counts.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
@@ -102,14 +103,21 @@ protected:
         return file_bytes(path);
     }
 
-    // Undo gives the job's elements back (selected, as Undo does): after emptying the selection
-    // the job holds what it held before, element for element. (The saved bytes differ: the
-    // crosshair moved with the drag, and the elements given back stand in their groups in
-    // another order.)
-    void undo_restores(const std::vector<std::string>& before) {
+    // Undo gives the job's elements back (selected, as Undo does): after Select > Clear the job
+    // holds what it held before, element for element, each in its place in its group, so that
+    // with the crosshair (which moved with the drag) put back, it saves as the file saved before
+    // the drag, byte for byte.
+    void undo_restores(const std::vector<std::string>& before, const std::string& before_bytes,
+                       lPOINT crosshair) {
         run_menu_item(57643); // Edit > Undo
-        deselect_all();
+        EXPECT_GT(ELEMENT_TABLES[1].count_elements(), 0) << "Undo gives the elements selected";
+        run_menu_item(1232); // Select > Clear
+        EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 0);
         EXPECT_TRUE(same_elements(job_element_texts(), before)) << "one Undo restores the job";
+        g_view_window.previous_centre = crosshair;
+        const std::string undone = save("undone.bin");
+        EXPECT_EQ(undone.size(), before_bytes.size());
+        EXPECT_TRUE(undone == before_bytes) << "the job saved after Undo is the one saved before";
     }
 
     // Drags the frame, then checks: something was clipped, one Undo restores the job, and the
@@ -117,14 +125,16 @@ protected:
     // the same elements (with their selection) as the tool; the saved result reopens as it was.
     void drag_and_compare(bool replace) {
         const std::vector<std::string> before = job_element_texts();
-        ASSERT_GT(save("before.bin").size(), 1000u);
+        const std::string before_bytes = save("before.bin");
+        ASSERT_GT(before_bytes.size(), 1000u);
+        const lPOINT crosshair = g_view_window.previous_centre;
         send_drag(view, QPoint(380, 250), QPoint(560, 420));
         ASSERT_EQ(calls, 1) << "the frame did not reach the clipping";
         ASSERT_GT(last_result, 0) << "nothing was clipped in the frame";
         const std::vector<std::string> by_tool = job_element_texts();
         EXPECT_NE(by_tool, before);
         save("by_tool.bin");
-        undo_restores(before);
+        undo_restores(before, before_bytes, crosshair);
 
         app->document()->SetModifiedFlag(false);
         ASSERT_TRUE(app->OpenDocumentFile(folder.file("by_tool.bin").c_str()));
@@ -163,12 +173,14 @@ TEST_F(ClipToolsTest, BreakTracesFrameWithShiftClipsTheOutside) {
     ASSERT_EQ(g_active_tool.command, uint32_t(tool_id::break_traces));
     g_modifier_state = 1; // Shift held through the drag
     const std::vector<std::string> before = job_element_texts();
+    const std::string before_bytes = save("before.bin");
+    const lPOINT crosshair = g_view_window.previous_centre;
     send_drag(view, QPoint(380, 250), QPoint(560, 420), Qt::ShiftModifier);
     g_modifier_state = 0;
     ASSERT_EQ(calls, 1);
     EXPECT_FALSE(last_inside);
     EXPECT_GT(last_result, 0);
-    undo_restores(before);
+    undo_restores(before, before_bytes, crosshair);
 }
 
 TEST_F(ClipToolsTest, ClipAndReplaceAsksTheDcodeAndPlacesThePad) {

@@ -20,6 +20,7 @@
 #include "app/dialogs/CDialogSR.h"
 #include "app/dialogs/text_dialogs.h"
 #include "components/PackageStore.h"
+#include "components/package_outline.h"
 #include "components/ui/CDialogComponent.h"
 #include "components/ui/CPackageBrowser.h"
 #include "components/ui/CPackageDialog.h"
@@ -32,6 +33,9 @@
 #include "geometry/CHORD_PARAMS.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
 #include "layers_dcodes/ui/CPickLayerDlg.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "view/EDIT_TRACKER.h"
+#include "view/SCREEN_GRID.h"
 #include "view/flash_collection.h"
 #include "polysets/simple_pad_queries.h"
 #include "view/tool_clicks.h"
@@ -557,12 +561,36 @@ print('bad', bad)
     answer_dialogs(true);
     run_menu_item(k_cmd_insert_component);
     EXPECT_EQ(g_active_tool.command, k_cmd_insert_component);
+    // The chosen package's outline rides with the cursor until a click places the component.
+    const auto carried_at = [](lPOINT p) {
+        const lPOINT at = g_screen_grid.snapping ? g_screen_grid.snap(p) : p;
+        std::string text;
+        for (const TRACKER_SHAPE& shape : g_edit_tracker.overlays(at))
+            if (shape.kind == TRACKER_SHAPE::Outline)
+                text += overlay_text({shape});
+        return text;
+    };
+    const auto package_outline_at = [&](lPOINT p) {
+        TRACKER_SHAPE shape;
+        shape.kind = TRACKER_SHAPE::Outline;
+        shape.outline = std::shared_ptr<const lPOLYGROUP_CHAIN>(
+            KRV::package_outline_group(*KRV::g_packages.packages[size_t(so16)]));
+        shape.offset = g_screen_grid.snapping ? g_screen_grid.snap(p) : p;
+        EXPECT_FALSE(shape.outline->is_empty());
+        return overlay_text({shape});
+    };
+    EXPECT_EQ(g_edit_tracker.mode, 1);
+    EXPECT_EQ(carried_at(lPOINT(250000, -125000)), package_outline_at(lPOINT(250000, -125000)));
+    EXPECT_EQ(carried_at(lPOINT(-4000000, 700000)), package_outline_at(lPOINT(-4000000, 700000)));
     g_view_window.previous_centre = lPOINT{0, 0};
     dispatch_tool_click(g_active_tool);
+    EXPECT_EQ(carried_at(lPOINT(1000, 1000)), package_outline_at(lPOINT(1000, 1000)))
+        << "the outline stays for the next component";
     EXPECT_EQ(degrees_of("X77"), -90.0);
     run_menu_item(57643);
     EXPECT_EQ(degrees_of("X77"), -1.0);
     select_tool(0, 0);
+    EXPECT_EQ(carried_at(lPOINT(1000, 1000)), "") << "the outline goes with the tool";
 
     // Components > Insert Component... is the same tool from the Components menu.
     QAction* row = nullptr;

@@ -5,7 +5,8 @@
 // turns the drawn pads back into flashes. Checked: a flash at each pad's box centre with the
 // pad's shape and size, one new D code per distinct shape, every pad one flash again, gerbv's
 // picture of the layer written back equal to gerbv's picture of the source file, and Undo giving
-// back every element and group (the saved job byte for byte where the pads were polygons).
+// back every element and group (after Select > Clear, the saved job byte for byte where the
+// pads were polygons).
 #include "real_app_env.h"
 
 #include "app/draw_to_flash_commands.h"
@@ -223,6 +224,8 @@ TEST_P(DrawToFlashRealBoards, DrawnPadsBecomeTheFlashesTheyWere) {
     ASSERT_EQ(left, pads.size() - size_t(drawn_pads)) << g_status_text.GetString();
     set_undo_memory_limit(k_undo_memory_ceiling);
     clear_undo();
+    // The job as it is saved with nothing selected (Undo gives its elements back selected).
+    select_all(false);
     const std::vector<uint8_t> before = job_image_bytes();
     const std::multiset<std::string> before_elements = elements_any_table();
     const std::vector<std::string> before_groups = layer_dcode_signature();
@@ -299,8 +302,10 @@ TEST_P(DrawToFlashRealBoards, DrawnPadsBecomeTheFlashesTheyWere) {
     EXPECT_EQ(g_dcode_table.count, dcodes);
     EXPECT_EQ(elements_any_table(), before_elements);
     EXPECT_EQ(layer_dcode_signature(), before_groups);
-    // A group of strokes that the run empties comes back after the sublayer's other groups:
-    // every element and group is back, the order of groups in the saved job differs.
+    // Deselected, every element and group is back in its place. (Strokes: the run starts with the
+    // whole layer selected, and the groups the deselection makes of strokes that were selected when
+    // the step began stand in another order than in the saved job: the saved bytes differ.)
+    run_menu_item(1232); // Select > Clear
     if (!strokes)
         EXPECT_TRUE(job_image_bytes() == before) << "Undo gives the job back byte for byte";
 }

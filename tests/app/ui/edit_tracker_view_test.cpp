@@ -65,6 +65,7 @@ protected:
         g_pending_tool.clear();
         g_modifier_state = 0;
         g_edit_tracker = EDIT_TRACKER();
+        g_coordinate_display.delta = false;
         g_selection_state.set_layer_scope(saved_all_layers_);
         g_selection_state.set_current_layer(saved_layer_, false);
         RealAppEnv::TearDown();
