@@ -294,7 +294,12 @@ Outcome compare(GEOSContextHandle_t ctx, double allowed, const lPOLYGROUP_CHAIN&
             // One side has only features thinner than the engine keeps.
             out.hausdorff = mine_empty ? std::sqrt(geos_area) : std::sqrt(area);
         } else if (!mine_empty) {
-            GEOSHausdorffDistanceDensify_r(ctx, mine, theirs, 0.25, &out.hausdorff);
+            // The discrete Hausdorff distance at quarter points of the segments, each point
+            // measured against the other boundary's segment index (GEOS's own discrete
+            // Hausdorff compares every point with every segment: minutes for a chain of
+            // densified circles).
+            out.hausdorff = std::max(directed_boundary_distance(ctx, mine, theirs),
+                                     directed_boundary_distance(ctx, theirs, mine));
         }
         if (out.hausdorff > k_hausdorff_trace && std::getenv("QUILLON_POLYSET_TRACE")) {
             print_farthest_vertex(ctx, "ours", mine, theirs);
