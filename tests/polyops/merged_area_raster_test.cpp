@@ -1,6 +1,6 @@
 // A real layer's merged area (its polarity stack merged: paint united, scratch cut) drawn as
 // pixels looks like gerbv's picture of the file: each pixel is dark when its centre lies in the
-// merged area (even-odd over every ring; arcs exact), gerbv renders the file over the same window
+// merged area (the view's scan conversion, rings even-odd), gerbv renders the file over the same window
 // at the same resolution, and the pixels of differing patches wider than 2 pixels stay under
 // 0.1 % of the dark pixels (single-pixel seams along edges are each rasterizer's own rounding).
 // Clear polarity (gerbv's polarity example) comes out as holes, so its pixels match too.
@@ -9,6 +9,7 @@
 #include "foundation/units.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/layer_outline_stacks.h"
+#include "view/ScanConversion.h"
 #include "support/boolean_engine_guard.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
@@ -36,71 +37,27 @@ struct RASTER {
     bool at(int x, int y) const { return dark[size_t(y) * w + x]; }
 };
 
-// The x where the edge crosses the horizontal line at y (straight edges half-open in y, arc
-// pieces, which span at most a quadrant, likewise), appended to `xs`.
-void crossings_at(const lPOLY_EDGE& e, double y, std::vector<double>& xs) {
-    if (!e.is_arc()) {
-        const double y1 = e.start.y, y2 = e.end.y;
-        if ((y1 <= y) == (y2 <= y))
-            return;
-        xs.push_back(e.start.x + (y - y1) * (double(e.end.x) - e.start.x) / (y2 - y1));
-        return;
-    }
-    const double cx = e.centre.x, cy = e.centre.y, r = e.radius;
-    const double y1 = cy + e.start.y, y2 = cy + e.end.y;
-    if ((y1 <= y) == (y2 <= y))
-        return;
-    const double dy = y - cy;
-    const double dx = std::sqrt(std::max(0.0, r * r - dy * dy));
-    // The piece lies on the side of the centre its ends lie on.
-    const double side = double(e.start.x) + e.end.x;
-    xs.push_back(side >= 0 ? cx + dx : cx - dx);
-}
-
-// Pixel (column, row from the top) is dark when its centre lies inside the chain's rings, taken
-// even-odd. The window's lower left corner is (x0, y0) in database units, `per_pixel` database
-// units a pixel.
-RASTER rasterize(const lPOLYGROUP_CHAIN& chain, double x0, double y0, double per_pixel, int w,
+// Pixel (column, row from the top) is dark when its centre lies in the chain's area, filled by
+// the view's scan conversion (ScanFillSpans: rings even-odd, one row every `per_pixel` database
+// units from the area's lowest y, which is therefore the centre of a pixel row). The window's
+// lower left corner is (x0, y0) in database units.
+RASTER rasterize(const lPOLYGROUP_CHAIN& chain, double x0, double y0, int32_t per_pixel, int w,
                  int h) {
     RASTER r;
     r.w = w;
     r.h = h;
     r.dark.assign(size_t(w) * h, false);
-    std::vector<lPOLY_EDGE> edges;
-    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
-        for (const lPOLY* p = g->polygons; p; p = p->next)
-            p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) { edges.push_back(e); });
-    // Edges sorted by their lowest y, swept upwards.
-    auto low = [](const lPOLY_EDGE& e) {
-        return e.is_arc() ? e.centre.y + std::min(e.start.y, e.end.y)
-                          : std::min(e.start.y, e.end.y);
-    };
-    auto high = [](const lPOLY_EDGE& e) {
-        return e.is_arc() ? e.centre.y + std::max(e.start.y, e.end.y)
-                          : std::max(e.start.y, e.end.y);
-    };
-    std::sort(edges.begin(), edges.end(),
-              [&](const lPOLY_EDGE& a, const lPOLY_EDGE& b) { return low(a) < low(b); });
-    std::vector<const lPOLY_EDGE*> active;
-    size_t next = 0;
-    std::vector<double> xs;
-    for (int row = h - 1; row >= 0; --row) {
-        const double y = y0 + (h - row - 0.5) * per_pixel;
-        while (next < edges.size() && low(edges[next]) <= y)
-            active.push_back(&edges[next++]);
-        std::erase_if(active, [&](const lPOLY_EDGE* e) { return high(*e) < y; });
-        xs.clear();
-        for (const lPOLY_EDGE* e : active)
-            crossings_at(*e, y, xs);
-        std::sort(xs.begin(), xs.end());
-        for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-            // Columns whose centre x0 + (c + 0.5) p lies in [xs[k], xs[k+1]).
-            const int c1 = std::max(0, int(std::ceil((xs[k] - x0) / per_pixel - 0.5)));
-            const int c2 = std::min(w - 1, int(std::ceil((xs[k + 1] - x0) / per_pixel - 0.5)) - 1);
-            for (int c = c1; c <= c2; ++c)
-                r.dark[size_t(row) * w + c] = true;
-        }
-    }
+    ScanFillSpans(chain.head, per_pixel, [&](int32_t y, int32_t x1, int32_t x2) {
+        const int row = h - 1 - int(std::lround((y - y0) / per_pixel - 0.5));
+        if (row < 0 || row >= h)
+            return false;
+        // Columns whose centre x0 + (c + 0.5) p lies in [x1, x2).
+        const int c1 = std::max(0, int(std::ceil((x1 - x0) / per_pixel - 0.5)));
+        const int c2 = std::min(w - 1, int(std::ceil((x2 - x0) / per_pixel - 0.5)) - 1);
+        for (int c = c1; c <= c2; ++c)
+            r.dark[size_t(row) * w + c] = true;
+        return false;
+    });
     return r;
 }
 
@@ -127,15 +84,17 @@ TEST_P(MergedAreaRaster, LooksLikeGerbvsPicture) {
         for (const lPOLY* p = g->polygons; p; p = p->next)
             box.include(p->box);
     const double per_inch = db_units_per(k_unit_mil) * 1000.0;
-    const double per_pixel = per_inch / k_dpi;
-    // A margin of 20 pixels round the area; the window's corner on a whole pixel.
-    const double x0 = std::floor(box.xmin / per_pixel - 20) * per_pixel;
-    const double y0 = std::floor(box.ymin / per_pixel - 20) * per_pixel;
+    const int32_t per_pixel = int32_t(std::lround(per_inch / k_dpi));
+    ASSERT_EQ(per_pixel * k_dpi, per_inch) << "a pixel is a whole number of database units";
+    // A margin of 20 pixels round the area; the area's lowest y is the centre of a pixel row.
+    const double x0 = std::floor(double(box.xmin) / per_pixel - 20) * per_pixel;
+    const double y0 = box.ymin - 20.5 * per_pixel;
     const int w = int(std::ceil((box.xmax - x0) / per_pixel + 20));
     const int h = int(std::ceil((box.ymax - y0) / per_pixel + 20));
     const RASTER ours = rasterize(merged, x0, y0, per_pixel, w, h);
+    // A hundredth of a pixel more, so that gerbv's whole pixels of the window are w x h.
     const RENDERED_IMAGE theirs = render_with_gerbv(path, folder.file("gerbv.png"), k_dpi,
-                                                    w / double(k_dpi), h / double(k_dpi),
+                                                    (w + 0.01) / k_dpi, (h + 0.01) / k_dpi,
                                                     x0 / per_inch, y0 / per_inch);
     ASSERT_EQ(theirs.width, w);
     ASSERT_EQ(theirs.height, h);
