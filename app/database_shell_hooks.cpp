@@ -23,6 +23,7 @@
 #include "layers_dcodes/layer_bar_rows.h"
 #include "layers_dcodes/layer_data_ops.h"
 #include "polyops/DBP_outlines.h"
+#include "polysets/frame_pad_outline.h"
 #include "view/selection_state.h"
 
 namespace {
@@ -46,6 +47,8 @@ void install_database_services() {
     static bool installed = false;
     install_database_hooks();
     install_aperture_db_services();
+    // Line selection tests a pad against its aperture's true outline.
+    install_frame_pad_outline_builder();
     install_job_state_services();
     install_layer_data_undo_actions();
     install_selection_edit_undo_actions();

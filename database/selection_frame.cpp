@@ -3,11 +3,14 @@
 #include "database/db_services.h"
 #include "geometry/edge_queries.h"
 #include "geometry/intersection.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_EDGE.h"
 
 const END_PTS* g_selection_frame = nullptr;
 int32_t g_frame_mode = 0;
 uint8_t g_select_inside = 1;
+lPOLYGROUP_CHAIN* g_frame_pad_outline = nullptr;
+FRAME_PAD_OUTLINE_BUILDER g_frame_pad_outline_builder = nullptr;
 
 namespace {
 
@@ -36,10 +39,39 @@ bool pad_window() {
     return point_test(static_cast<const PAD_ITEM*>(cursor_item())->pos);
 }
 
+bool polygon_meets_segment(const lPOLYGROUP& g, const END_PTS& line);
+
+// The line, moved by minus the pad position, meets the outline of the pad's aperture (holes and
+// clear parts included); without an outline builder, the aperture's dark primitives.
 bool pad_line() {
     lPOINT pos = static_cast<const PAD_ITEM*>(cursor_item())->pos;
     END_PTS s(g_selection_frame->p1 - pos, g_selection_frame->p2 - pos);
-    return g_db_services.aperture_meets_segment(g_frame_pad_slot, &s);
+    if (!g_frame_pad_outline_builder)
+        return g_db_services.aperture_meets_segment(g_frame_pad_slot, &s);
+    lARC straight;
+    straight.start = s.p1;
+    straight.end = s.p2;
+    for (const lPOLYGROUP* g = g_frame_pad_outline ? g_frame_pad_outline->head : nullptr; g;
+         g = g->next) {
+        if (polygon_meets_segment(*g, s))
+            return true;
+        // A line that only touches the outline (a tangent, or through a corner) is within
+        // rounding of an edge.
+        bool touches = false;
+        for (const lPOLY* p = g->polygons; p && !touches; p = p->next)
+            p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+                touches = touches || edge_distance(e, e.flags, straight, 0) == 0;
+            });
+        if (touches)
+            return true;
+    }
+    return false;
+}
+
+void free_frame_pad_outline() {
+    lPOLYGROUP_CHAIN* outline = g_frame_pad_outline;
+    g_frame_pad_outline = nullptr;
+    delete outline;
 }
 
 bool trace_window() {
@@ -184,9 +216,15 @@ ITEM_TEST item_selector(bool frame, const REGION* region) {
     case 2:
         switch (region->kind) {
         case KIND_PAD:
-            if (!g_db_services.aperture_meets_segment(region->slot, nullptr))
-                return nullptr; // no outline: never selected by a line
             g_frame_pad_slot = region->slot;
+            if (g_frame_pad_outline_builder) {
+                free_frame_pad_outline();
+                g_frame_pad_outline = g_frame_pad_outline_builder(region->slot);
+                if (!g_frame_pad_outline || g_frame_pad_outline->is_empty())
+                    return nullptr; // no outline: never selected by a line
+            } else if (!g_db_services.aperture_meets_segment(region->slot, nullptr)) {
+                return nullptr;
+            }
             return pad_line;
         case KIND_TRACE:
             return trace_line;
@@ -216,4 +254,5 @@ FRAME_SCOPE::~FRAME_SCOPE() {
     g_selection_frame = saved_;
     g_frame_mode = 0;
     g_frame_pad_slot = NO_SLOT;
+    free_frame_pad_outline();
 }

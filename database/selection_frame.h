@@ -11,6 +11,15 @@ extern const END_PTS* g_selection_frame;
 extern int32_t g_frame_mode;    // 0 window, 1 window touching, 2 line
 extern uint8_t g_select_inside; // window mode: 1 inside, 0 outside
 
+class lPOLYGROUP_CHAIN;
+// Line mode: the outline of the aperture of the pad group being tested (about the origin, turned
+// by the aperture's angle), built per pad group by the builder below and freed by the scope.
+extern lPOLYGROUP_CHAIN* g_frame_pad_outline;
+// Builds a slot's aperture outline (null when it has none); installed by the polygon-set layer.
+// Without a builder the line test falls back to the aperture's dark primitives.
+using FRAME_PAD_OUTLINE_BUILDER = lPOLYGROUP_CHAIN* (*)(int slot);
+extern FRAME_PAD_OUTLINE_BUILDER g_frame_pad_outline_builder;
+
 using ITEM_TEST = bool (*)();
 bool always_true();
 

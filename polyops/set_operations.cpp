@@ -117,6 +117,27 @@ void intersect_groups(pkPOLY& a, lPOLYGROUP_CHAIN& out, pkPOLY& b) {
     }
 }
 
+namespace {
+
+// Whether a vertex of `a` lies inside `b` more than a unit from its boundary (the vertex and
+// its four neighbours a unit away all inside): the two share area there, whatever the engine's
+// rounding made of the feature the vertex belongs to.
+bool has_vertex_deep_inside(const lPOLYGROUP& a, pkPOLY& b) {
+    for (const lPOLY* p = a.polygons; p; p = p->next)
+        for (int32_t i = 0; i < p->used; i += p->vertex_size(i)) {
+            const lPOINT v = p->vertex_point(i);
+            if (!b.strictly_contains_point(v.x, v.y))
+                continue;
+            if (b.strictly_contains_point(v.x + 1, v.y) &&
+                b.strictly_contains_point(v.x - 1, v.y) &&
+                b.strictly_contains_point(v.x, v.y + 1) && b.strictly_contains_point(v.x, v.y - 1))
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
 int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b) {
     a.ensure_index(true);
     b.ensure_index(true);
@@ -136,7 +157,10 @@ int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b) {
     try {
         SET_OPERATION op(a.group.get(), b.group.get(), SET_DIFFERENCE);
         result.head = op.run();
-        if (!op.operands_overlap())
+        // A spike of a narrower than a couple of units reaching into b may be read as no area
+        // where it crosses b's boundary, so that no bundle shows the two overlapping; the
+        // difference has still cut it off, and a must not stay whole with its tip inside b.
+        if (!op.operands_overlap() && !has_vertex_deep_inside(*a.group, b))
             return 0;
     } catch (const std::runtime_error&) {
         CHAIN_OWNER common{combine_groups(a.group.get(), b.group.get(), SET_INTERSECTION)};

@@ -9,3 +9,7 @@ target_link_libraries(test_polyops PRIVATE ${GEOS_C_LIBRARY})
 # The Boolean engine is checked against Clipper (libpolyclipping-dev, tests only).
 find_library(POLYCLIPPING_LIBRARY polyclipping REQUIRED)
 target_link_libraries(test_polyops PRIVATE ${POLYCLIPPING_LIBRARY})
+# The merged areas of real layers are compared with gerbv's pictures through the export tests'
+# PNG reader (libpng-dev).
+target_sources(test_polyops PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/export/gerbv_render.cpp)
+target_link_libraries(test_polyops PRIVATE png)

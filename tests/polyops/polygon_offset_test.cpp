@@ -471,6 +471,26 @@ double directed_distance(GEOSContextHandle_t ctx, const GEOSGeometry* from,
     return worst;
 }
 
+// The largest distance from a vertex of `from` to `to`: with the same from the other side, the
+// discrete Hausdorff distance of the two, each vertex measured against `to`'s segment index
+// (GEOS's own discrete Hausdorff compares every vertex with every segment, which made the
+// comparison the slowest part of a long run).
+double vertex_distance(GEOSContextHandle_t ctx, const GEOSGeometry* from, const GEOSGeometry* to) {
+    GEOSGeometry* pts = GEOSGeom_extractUniquePoints_r(ctx, from);
+    const GEOSPreparedGeometry* prepared = GEOSPrepare_r(ctx, to);
+    double worst = 0;
+    for (int k = 0; pts && prepared && k < GEOSGetNumGeometries_r(ctx, pts); ++k) {
+        double d = 0;
+        GEOSPreparedDistance_r(ctx, prepared, GEOSGetGeometryN_r(ctx, pts, k), &d);
+        worst = std::max(worst, d);
+    }
+    if (prepared)
+        GEOSPreparedGeom_destroy_r(ctx, prepared);
+    if (pts)
+        GEOSGeom_destroy_r(ctx, pts);
+    return worst;
+}
+
 // The allowance of the boundaries' Hausdorff distance, over `base`: what the receiver's 10-unit
 // rule may cut off a joint arc of radius |h| (an arc whose ends lie within 10 units on both axes
 // comes back as its chord), plus the oracles' own chords.
@@ -551,8 +571,7 @@ double boundary_distance(GEOSContextHandle_t ctx, const GEOSGeometry* ours,
                          const GEOSGeometry* theirs, double allowance, std::string& where) {
     GEOSGeometry* b1 = GEOSBoundary_r(ctx, ours);
     GEOSGeometry* b2 = GEOSBoundary_r(ctx, theirs);
-    double hd = 0;
-    GEOSHausdorffDistance_r(ctx, b1, b2, &hd);
+    double hd = std::max(vertex_distance(ctx, b1, b2), vertex_distance(ctx, b2, b1));
     if (hd > allowance) {
         GEOSGeometry* ours_kept = without_sub_unit_parts(ctx, ours);
         GEOSGeometry* theirs_kept = without_sub_unit_parts(ctx, theirs);

@@ -15,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <set>
@@ -277,13 +280,17 @@ TEST_P(StrokeWidths, EqualTheApertureWidth) {
     const std::vector<ROUND_DRAW> draws =
         read_round_draws(QUILLON_TESTDATA_DIR "/gerbv/example/" + GetParam());
     ASSERT_GT(draws.size(), 20u) << GetParam();
-    const size_t stride = std::max<size_t>(1, draws.size() / 200);
+    // QUILLON_STROKE_WIDTHS_ALL=1 measures every draw (ekf2's 11,018 take minutes).
+    const size_t stride =
+        std::getenv("QUILLON_STROKE_WIDTHS_ALL") ? 1 : std::max<size_t>(1, draws.size() / 200);
     int checked = 0;
     for (size_t k = 0; k < draws.size(); k += stride) {
         const lPOLY outline(END_PTS(draws[k].p1, draws[k].p2), draws[k].width, 1);
         ASSERT_FALSE(outline.is_degenerate()) << k;
         const uint32_t w = polygon_width(outline, NO_DISTANCE);
-        EXPECT_NEAR(double(w), double(draws[k].width), 1.0) << GetParam() << " draw " << k;
+        EXPECT_NEAR(double(w), double(draws[k].width), 1.0)
+            << GetParam() << " draw " << k << " (" << draws[k].p1.x << ", " << draws[k].p1.y
+            << ") to (" << draws[k].p2.x << ", " << draws[k].p2.y << ")";
         ++checked;
     }
     EXPECT_GT(checked, 20);
@@ -298,5 +305,45 @@ INSTANTIATE_TEST_SUITE_P(Boards, StrokeWidths,
                                      c = '_';
                              return n;
                          });
+
+} // namespace
+namespace {
+
+// The five draws of ekf2's l1.grb (of 11,018) whose measured width is 2 units off its 60,000-unit
+// aperture. Their stroke outlines are right: the two straight sides lie within a unit of 60,000
+// apart (each corner is rounded to a whole point on its own). The measure is not: the width is
+// the rounded length of a segment whose two ends are whole points (the closest point on one side
+// and the crossing with the other), and on a slanted stroke rounding both ends lengthens or
+// shortens it by up to 1.4 units on top of the outline's own rounding.
+TEST(StrokeWidths, SlantedDrawsMeasureWithinTheirEndsRounding) {
+    const std::array<std::array<int32_t, 4>, 5> draws = {{
+        {24130000, 55070000, 24000000, 55010000},
+        {24000000, 54110000, 24130000, 54170000},
+        {41110000, 35430000, 41220000, 35310000},
+        {35380000, 29660000, 35480000, 29640000},
+        {33870000, 31140000, 33770000, 31160000},
+    }};
+    for (const auto& d : draws) {
+        const lPOLY outline(END_PTS(lPOINT{d[0], d[1]}, lPOINT{d[2], d[3]}), 60000, 1);
+        std::vector<lPOLY_EDGE> sides;
+        outline.for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+            if (!e.is_arc())
+                sides.push_back(e);
+        });
+        ASSERT_EQ(sides.size(), 2u);
+        const double dx = double(sides[0].end.x) - sides[0].start.x;
+        const double dy = double(sides[0].end.y) - sides[0].start.y;
+        const double apart = std::fabs((double(sides[1].start.x) - sides[0].start.x) * dy -
+                                       (double(sides[1].start.y) - sides[0].start.y) * dx) /
+                             std::hypot(dx, dy);
+        EXPECT_NEAR(apart, 60000.0, 1.0) << d[0] << ", " << d[1];
+        const uint32_t w = polygon_width(outline, NO_DISTANCE);
+        EXPECT_NEAR(double(w), 60000.0, 2.0) << d[0] << ", " << d[1];
+        EXPECT_NEAR(std::hypot(double(g_closest_pair.p1.x) - g_closest_pair.p2.x,
+                               double(g_closest_pair.p1.y) - g_closest_pair.p2.y),
+                    apart, 1.5)
+            << d[0] << ", " << d[1];
+    }
+}
 
 } // namespace

@@ -58,13 +58,11 @@ struct KNOWN_FAILURE {
     const char* what;
 };
 
+// None left: gerbv's top_sr.gbx, nollezappare's EtchLayer2Bottom.gdo and core.GTS, once listed
+// with GEOS's union reaching 2.1, 1.7 and 4.7 units beyond ours, now measure 1.0, 1.41 and 1.05
+// (the entry below matches no file).
 const KNOWN_FAILURE k_known[] = {
-    {"gerbv/example/dan/top_sr.gbx", KNOWN::hausdorff, 2.2,
-     "GEOS's union reaches 2.11 units beyond ours"},
-    {"gerbv/example/nollezappare/EtchLayer2Bottom.gdo", KNOWN::hausdorff, 1.8,
-     "GEOS's union reaches 1.74 units beyond ours"},
-    {"tracespace/boards/core/core.GTS", KNOWN::hausdorff, 4.7,
-     "GEOS's union reaches 4.67 units beyond ours"},
+    {"", KNOWN::hausdorff, 0, ""},
 };
 
 // The files whose oracle comparison has been run to its end and holds (or shows the known
@@ -356,8 +354,11 @@ TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
     EXPECT_NEAR(area, geos_area(ctx, theirs), allowance) << "GEOS";
     // GEOS's arcs are chords 0.05 unit inside ours; its buffer's round joins are chorded too.
     const double bound = known && known->kind == KNOWN::hausdorff ? known->figure : 1.5;
-    EXPECT_LE(reach_beyond(ctx, ours, theirs), bound) << "ours beyond GEOS's";
-    EXPECT_LE(reach_beyond(ctx, theirs, ours), bound) << "GEOS's beyond ours";
+    const double ours_beyond = reach_beyond(ctx, ours, theirs);
+    EXPECT_LE(ours_beyond, bound) << "ours beyond GEOS's";
+    const double geos_beyond = reach_beyond(ctx, theirs, ours);
+    EXPECT_LE(geos_beyond, bound) << "GEOS's beyond ours";
+    std::cout << "reach beyond: ours " << ours_beyond << ", GEOS's " << geos_beyond << "\n";
     GEOSGeom_destroy_r(ctx, theirs);
     GEOSGeom_destroy_r(ctx, ours);
 

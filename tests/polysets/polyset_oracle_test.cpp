@@ -294,7 +294,12 @@ Outcome compare(GEOSContextHandle_t ctx, double allowed, const lPOLYGROUP_CHAIN&
             // One side has only features thinner than the engine keeps.
             out.hausdorff = mine_empty ? std::sqrt(geos_area) : std::sqrt(area);
         } else if (!mine_empty) {
-            GEOSHausdorffDistanceDensify_r(ctx, mine, theirs, 0.25, &out.hausdorff);
+            // The discrete Hausdorff distance at quarter points of the segments, each point
+            // measured against the other boundary's segment index (GEOS's own discrete
+            // Hausdorff compares every point with every segment: minutes for a chain of
+            // densified circles).
+            out.hausdorff = std::max(directed_boundary_distance(ctx, mine, theirs),
+                                     directed_boundary_distance(ctx, theirs, mine));
         }
         if (out.hausdorff > k_hausdorff_trace && std::getenv("QUILLON_POLYSET_TRACE")) {
             print_farthest_vertex(ctx, "ours", mine, theirs);
@@ -720,5 +725,17 @@ INSTANTIATE_TEST_SUITE_P(
                         50000, 6250, 1, -37500, 43750}},
                       {{58018, -25572, 71923, -9785, 15299, -18662, 49283, -34516, 37333,
                         -70059}}},
-                     "strips"}),
+                     "strips"},
+        // A spike of the member, 3.6 units wide at its base, reaches 6,000 units into a
+        // circular cutter and is about 1.75 units wide where it crosses the circle: the engine
+        // reads the spike's pieces inside the circle as no area, so no piece showed the two
+        // overlapping, and the member stayed whole with its tip inside the cutter (6,662 units
+        // off); its difference, which ends the spike at the circle, is now taken.
+        REDUCED_CASE{"SpikeTipInsideACutter_6076",
+                     {{{24659, -25000, 32977, -20308, 37505, -3554, 14856, -2001, 24656, -25002,
+                        18967, -37740}}},
+                     {{{27205, -43448, M, 22795, -37500, 5948, 1, 22795, -43448, M, 22795,
+                        -37500, 5948, 1, 16847, -37500, 22795, -31552, M, 27205, -37500, 5948, 1,
+                        27205, -31552, M, 27205, -37500, 5948, 1, 33153, -37500}}},
+                     "subtract"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });

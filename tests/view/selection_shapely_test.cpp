@@ -12,6 +12,7 @@
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/layer_operations.h"
+#include "database/selection_frame.h"
 #include "database/selection_moves.h"
 #include "foundation/messages.h"
 #include "geometry/lARC.h"
@@ -19,6 +20,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "polysets/frame_pad_outline.h"
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
 #include "view/ELEMENT_VALUE.h"
@@ -66,12 +68,19 @@ class SelectionShapelyTest : public SelectionApertureEnv,
 protected:
     void SetUp() override {
         SelectionApertureEnv::SetUp();
+        // As the program does: a line meets a pad's true aperture outline.
+        install_frame_pad_outline_builder();
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
         ASSERT_TRUE(std::filesystem::exists(k_python)) << k_python << " is missing";
         ASSERT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()),
                   0)
             << "python3-shapely is not installed (scripts/install-deps.sh)";
+    }
+
+    void TearDown() override {
+        g_frame_pad_outline_builder = nullptr;
+        SelectionApertureEnv::TearDown();
     }
 
     void import_board(const std::string& name) {
