@@ -121,6 +121,6 @@ void BM_walk_million_reporting_every_32(benchmark::State& state) {
                              std::to_string(reporting / plain))
                                 .c_str());
 }
-BENCHMARK(BM_walk_million_reporting_every_32)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_walk_million_reporting_every_32)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
