@@ -232,6 +232,8 @@ bool CTarnApp::InitInstance() {
     install_net_compare_hooks();
     load_settings_at_start(product_->exe_base_name);
     settings_loaded_ = true;
+    // 3-D viewer data left by runs that ended without removing it.
+    sweep_abandoned_3d_viewer_folders();
     // After the settings, whose messages mode would otherwise replace it.
     if (g_app_mode.batch)
         set_verbosity(-1, false);

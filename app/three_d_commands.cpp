@@ -14,6 +14,7 @@
 #include "foundation/c_number.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/owned_work_folders.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
 #include "foundation/progress.h"
@@ -186,6 +187,10 @@ void remove_3d_viewer_folders() {
     for (const CString& folder : viewer_folders())
         CFolderUtils::RemoveAll(folder);
     viewer_folders().clear();
+}
+
+int sweep_abandoned_3d_viewer_folders() {
+    return sweep_abandoned_work_folders(k_3d_data_folder_prefix);
 }
 
 void show_3d_sample() {

@@ -39,6 +39,9 @@ void show_in_3d_viewer(bool save_image);
 // Removes the data folders that Loaded data handed to the viewer (which reads its folder as it
 // starts). Loaded data calls it before it makes the next folder, the program at shut-down.
 void remove_3d_viewer_folders();
+// Removes the data folders that runs which have ended (a crash, a kill) left behind; folders of
+// a program still running stay. Run at start-up; the number removed.
+int sweep_abandoned_3d_viewer_folders();
 // Sample: the viewer started without data ("Starting %s").
 void show_3d_sample();
 

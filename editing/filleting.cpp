@@ -14,6 +14,7 @@
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/edit_scaffolding.h"
 #include "editing/unused_pads.h"
 #include "fabrication/shape_records.h"
 #include "fabrication/trace_pad_contacts.h"
@@ -531,7 +532,9 @@ int run_filleting(int destination) {
     LAYER_CHOOSER_BASE picked;
     picked.init_from_predicate(is_layer_picked, 0);
     const lRECT frame_box = job_frame();
-    const lRECT* frame = (s.flags & FILLET_IN_FRAME) ? &frame_box : nullptr;
+    // "Inside the job frame only" goes to the layer walks of the run.
+    set_layer_job_hidden((s.flags & FILLET_IN_FRAME) != 0);
+    const lRECT* frame = layer_job_hidden() ? &frame_box : nullptr;
     const int current = (s.flags & FILLET_CURRENT_DCODE) ? g_selection_state.dcode() : 0;
     FILLET_RUN run(s, destination);
     UndoStepScope undo;

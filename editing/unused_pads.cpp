@@ -16,6 +16,7 @@
 #include "database/selection_frame.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/edit_scaffolding.h"
 #include "editing/trace_repair.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
@@ -247,6 +248,8 @@ void clear_destination_layer(int layer) {
 
 int remove_pads(const LAYER_CHOOSER_BASE& layers, int destination) {
     const DELETE_PADS_SETTINGS& s = g_delete_pads;
+    // "Inside the job frame only" goes to the layer walks of the run.
+    set_layer_job_hidden((s.flags & DELETE_PADS_IN_FRAME) != 0);
     const bool transfer = (s.flags & DELETE_PADS_TRANSFER) != 0;
     const int output = transfer ? destination : 0;
     if (output == 0 && (s.flags & DELETE_PADS_CLEAR_DESTINATION))
@@ -285,7 +288,7 @@ int remove_pads(const LAYER_CHOOSER_BASE& layers, int destination) {
                             (r->slot >= k_no_dcode_slot ||
                              g_dcode_table.entries[r->slot].number != current_dcode))
                             continue;
-                        if ((s.flags & DELETE_PADS_IN_FRAME) && g_selection_frame &&
+                        if (layer_job_hidden() && g_selection_frame &&
                             !lRECT(*g_selection_frame).contains(static_cast<PAD_ITEM*>(i)->pos))
                             continue;
                         AREA a;

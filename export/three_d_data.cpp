@@ -16,6 +16,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
+#include "foundation/owned_work_folders.h"
 #include "foundation/paths.h"
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
@@ -291,7 +292,7 @@ const char* three_d_error_text(int code) {
 }
 
 CString generate_3d_data(const char* job_title) {
-    FolderGuard guard{CFolderUtils::MakeUniqueFolder("3D")};
+    FolderGuard guard{make_owned_work_folder(k_3d_data_folder_prefix)};
     if (guard.folder.IsEmpty())
         throw_error("Cannot make a working folder for the 3-D data");
     auto file = [&](const char* name) {

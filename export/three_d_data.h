@@ -42,6 +42,9 @@ std::vector<int> blind_via_layers(bool upper);
 // The board outline: the largest polygon element of the board-outline layers (type BOL), else
 // their traces and arcs linked into the largest closed polygon; null when there is none.
 std::unique_ptr<lPOLY> board_outline_for_3d();
+// The name prefix of the data folders: each is an owned work folder (foundation/
+// owned_work_folders.h) that a later start removes when the run that made it has ended.
+inline constexpr const char k_3d_data_folder_prefix[] = "3D";
 // Builds the folder (a new folder of the private temporary root) and returns its path. Throws
 // k_3d_error_no_board_outline or k_3d_error_no_copper (the folder is removed then).
 CString generate_3d_data(const char* job_title);

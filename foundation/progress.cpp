@@ -5,6 +5,7 @@
 #include "foundation/time_texts.h"
 #include "platform/MessageSink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <ctime>
@@ -138,10 +139,44 @@ void progress_detail_throttled(const char* text) {
         show_due_detail(text);
 }
 
+namespace {
+
+// Counting loops call progress_count_throttled every 32 items, far more often than the coarse
+// clock moves, and reading it costs more than a fast loop's 32 items: the clock is read every
+// `stride` calls. The stride doubles (up to 16) while a stride of calls takes less than 1/16 of
+// the interval and halves when it takes longer, so a report (and the abort poll with it) comes
+// at most about 1/8 of the interval late. Whoever moves the throttle (g_progress_last_update:
+// another report, a new context) ends the skipping at once.
+struct COUNT_THROTTLE {
+    int skip = 0;
+    int stride = 1;
+    int64_t last_check = 0;
+    int64_t seen_update = -1;
+};
+COUNT_THROTTLE g_count_throttle;
+
+} // namespace
+
 void progress_count_throttled(int n) {
-    // Counting loops call this every 32 items: ask the throttle before formatting anything.
-    if (g_progress_top && progress_interval_elapsed())
-        show_due_detail(format_string("%d", n));
+    if (!g_progress_top)
+        return;
+    COUNT_THROTTLE& t = g_count_throttle;
+    if (t.skip > 0 && t.seen_update == g_progress_last_update) {
+        --t.skip;
+        return;
+    }
+    const int64_t now = throttle_clock_ms();
+    const int64_t step = std::max<int64_t>(1, g_progress_interval_ms / 16);
+    t.stride = now - t.last_check < step ? std::min(t.stride * 2, 16) : std::max(t.stride / 2, 1);
+    t.last_check = now;
+    t.skip = t.stride - 1;
+    if (now - g_progress_last_update <= g_progress_interval_ms) {
+        t.seen_update = g_progress_last_update;
+        return;
+    }
+    g_progress_last_update = now;
+    t.seen_update = now;
+    show_due_detail(format_string("%d", n));
 }
 
 CString progress_elapsed_text() {

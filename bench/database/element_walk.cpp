@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -94,29 +95,32 @@ double seconds_of(bool (*callback)(void*), int64_t& visits) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Both walks alternate in every iteration, so that both see the same machine load.
+// Both walks alternate in every iteration, so that both see the same machine load. A walk takes
+// a few milliseconds, so one preemption on a busy machine moves a sum by tens of percent: the
+// ratio compares the fastest walk of each kind, which such interruptions do not reach.
 void BM_walk_million_reporting_every_32(benchmark::State& state) {
     shared_job();
     HeadlessMessageSink sink(nullptr);
     IMessageSink* previous = set_message_sink(&sink);
-    double plain = 0, reporting = 0;
+    double plain = 1e30, reporting = 1e30;
     int64_t visits = 0;
     {
         PROGRESS_SCOPE scope("Walking", false, false);
         for (auto _ : state) {
-            plain += seconds_of(count_item, visits);
-            reporting += seconds_of(count_item_reporting, visits);
+            plain = std::min(plain, seconds_of(count_item, visits));
+            reporting = std::min(reporting, seconds_of(count_item_reporting, visits));
         }
     }
     set_message_sink(previous);
     state.SetItemsProcessed(state.iterations() * visits * 2);
     state.counters["visits"] = static_cast<double>(visits);
+    state.counters["plain_ms"] = plain * 1e3;
     state.counters["ratio"] = plain > 0 ? reporting / plain : 0;
     if (plain > 0 && reporting / plain > 1.05)
         state.SkipWithError(("the progress reports cost more than 5 % of the walk: ratio " +
                              std::to_string(reporting / plain))
                                 .c_str());
 }
-BENCHMARK(BM_walk_million_reporting_every_32)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_walk_million_reporting_every_32)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace

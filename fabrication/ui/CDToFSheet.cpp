@@ -1,6 +1,6 @@
 #include "fabrication/ui/CDToFSheet.h"
 
-#include "app/CCustomFileDialog.h"
+#include "app/dialogs/CBrowseEdit.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "database/dialog_validators.h"
 #include "fabrication/tool_layers.h"
@@ -189,20 +189,21 @@ void CDToFShapesPage::choose_file(int column) {
     g_library_column = column;
     if (!require_selected_rows(list_, 1, "shape"))
         return;
-    CString folder = shape_file_folder();
-    CCustomFileDialog dialog(this, true, "Shape File", nullptr, nullptr, "All Files (*)", nullptr,
-                             &folder);
-    dialog.setDirectory(QString::fromUtf8(folder.GetString()));
+    // The "File" dialog, empty and without its Edit button; Browse starts in the shape folder.
+    CString entered;
+    CBrowseEdit dialog(nullptr, entered, nullptr, false, this);
+    const CString folder = shape_file_folder();
+    dialog.set_browse_folder(folder);
     if (!dialog.DoModal())
         return;
-    // A file of the shape-file folder is kept by its name; any other by its full path.
+    // A file of the shape-file folder is kept by its name; any other text as it was entered.
     namespace fs = std::filesystem;
-    const fs::path chosen(dialog.path().GetString());
+    CString text = entered;
+    const fs::path chosen(entered.GetString());
     std::error_code ec;
-    const bool in_folder = fs::equivalent(chosen.parent_path(),
-                                          fs::path(shape_file_folder().GetString()), ec);
-    const CString text = in_folder ? CString(chosen.filename().string().c_str())
-                                   : CString(chosen.string().c_str());
+    if (chosen.is_absolute() &&
+        fs::equivalent(chosen.parent_path(), fs::path(folder.GetString()), ec))
+        text = CString(chosen.filename().string().c_str());
     for_each_selected_row(list_, [&](int row) {
         BLOB_MAP& e = g_shape_library[size_t(row)];
         (column == 0 ? e.old_shape : e.new_shape) = text;

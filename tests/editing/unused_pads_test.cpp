@@ -5,7 +5,10 @@
 // exactly, the centre offset clusters, unused pads by the pad gap, transfer to a layer, and Undo.
 #include "editing/unused_pads.h"
 
+#include "editing/edit_scaffolding.h"
+
 #include "database/LYDESC.h"
+#include "database/selection_frame.h"
 #include "database/selection_moves.h"
 #include "foundation/messages.h"
 #include "geometry/CHORD_PARAMS.h"
@@ -125,6 +128,29 @@ TEST_F(UnusedPads, UnusedByThePadGapAndCentreOffsetClusters) {
     g_delete_pads.centre_offset = 0; // only equal centres
     EXPECT_EQ(remove_pads(LAYER_CHOOSER_BASE::range_of(1, 1), 0), 0);
     EXPECT_EQ(g_status_text, "0 found");
+}
+
+// "Inside the job frame only" reaches the run as the layer jobs' frame-only flag: pads outside
+// the installed frame are not looked at, and the flag follows each run's setting.
+TEST_F(UnusedPads, InFrameOnlyKeepsTheRunToTheFrame) {
+    for (int k = 0; k < 2; ++k) {
+        pad(0, 1, pad_slot_, {0, 0});
+        pad(0, 1, pad_slot_, {50000, 0});
+    }
+    const END_PTS frame(-1000, -1000, 1000, 1000);
+    const END_PTS* installed = g_selection_frame;
+    g_selection_frame = &frame;
+    const auto before = elements(false);
+    g_delete_pads.flags = DELETE_PADS_STACKED | DELETE_PADS_IN_FRAME;
+    EXPECT_EQ(remove_pads(LAYER_CHOOSER_BASE::range_of(1, 1), 0), 1);
+    EXPECT_TRUE(layer_job_hidden());
+    undo_all();
+    EXPECT_EQ(elements(false), before);
+    g_delete_pads.flags = DELETE_PADS_STACKED;
+    EXPECT_EQ(remove_pads(LAYER_CHOOSER_BASE::range_of(1, 1), 0), 2);
+    EXPECT_FALSE(layer_job_hidden());
+    undo_all();
+    g_selection_frame = installed;
 }
 
 TEST_F(UnusedPads, TransferMovesTheFoundPadsToTheDestination) {

@@ -65,6 +65,27 @@ TEST_F(ProgressTest, ThrottleShowsOneReportPerInterval) {
     EXPECT_EQ(g_shown.back(), "Layer (96)");
 }
 
+// A fast counting loop reads the clock only every few calls: a report that falls due while calls
+// are skipped comes at most 16 calls late, never lost.
+TEST_F(ProgressTest, AFastCountingLoopReportsAtMostSixteenCallsLate) {
+    g_shown.clear();
+    PROGRESS_CONTEXT context(recording_callback);
+    context.prefix = "Walk";
+    const int interval = g_progress_interval_ms;
+    g_progress_interval_ms = 1000000;
+    for (int i = 1; i <= 1000; ++i)
+        progress_count_throttled(32 * i);
+    EXPECT_TRUE(g_shown.empty());
+    // Due from now on, without anyone moving the throttle.
+    g_progress_interval_ms = -1;
+    int calls = 0;
+    while (g_shown.empty() && calls < 100)
+        progress_count_throttled(32 * (1001 + calls++));
+    EXPECT_GE(calls, 1);
+    EXPECT_LE(calls, 16);
+    g_progress_interval_ms = interval;
+}
+
 TEST_F(ProgressTest, ContextsNestAndUnwind) {
     g_shown.clear();
     PROGRESS_CONTEXT outer(recording_callback);

@@ -11,14 +11,21 @@
 #include "app/three_d_commands.h"
 #include "database/layer_types.h"
 #include "foundation/CFolderUtils.h"
+#include "foundation/owned_work_folders.h"
 #include "foundation/paths.h"
 #include "support/program_output.h"
 #include "viewer3d/board_3d_reader.h"
 
 #include <QDialog>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -187,6 +194,11 @@ TEST_F(ThreeDMenuTest, LoadedDataAndSampleStartTheViewerBesideTheProgram) {
     const std::string data = starts[0].args[0];
     EXPECT_EQ(g_status_text.str(), "Done. Starting " + viewer);
     ASSERT_TRUE(fs::is_directory(data)) << data;
+    // The folder names this run as its owner, so that a later start leaves it while we run.
+    PROCESS_IDENTITY owner;
+    EXPECT_TRUE(owner_of_work_folder(fs::path(data).filename().c_str(), "3D", owner)) << data;
+    EXPECT_EQ(owner.pid, int64_t(::getpid()));
+    EXPECT_TRUE(process_is_running(owner));
     BOARD_3D board;
     try {
         board = read_board_3d(data);
@@ -230,6 +242,49 @@ TEST_F(ThreeDMenuTest, LoadedDataAndSampleStartTheViewerBesideTheProgram) {
     QApplication::processEvents();
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(g_last_error_text.str(), "Can't find \"" + program_file_path("Wenlow").str() + "\"");
+}
+
+// A run that ended without removing its viewer folder (a crash, a kill) leaves it in the
+// private temporary folder: the next start removes it, and leaves the folder of a run that still
+// goes on (here this very process) and folders of other names alone.
+TEST_F(ThreeDMenuTest, AStartSweepsTheViewerFoldersOfEndedRuns) {
+    const fs::path root = CFolderUtils::TempRoot();
+    ASSERT_FALSE(root.empty());
+    // An ended run: a child process, its start time read while it runs, then killed.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string field;
+    for (int i = 3; i <= 21; ++i)
+        fields >> field;
+    uint64_t start_time = 0;
+    fields >> start_time;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const PROCESS_IDENTITY me = current_process_identity();
+    const std::string unique = "-sweep" + std::to_string(::getpid());
+    const fs::path crashed =
+        root / ("3D-" + std::to_string(child) + "-" + std::to_string(start_time) + unique);
+    const fs::path living =
+        root / ("3D-" + std::to_string(me.pid) + "-" + std::to_string(me.start_time) + unique);
+    const fs::path other = root / ("3D" + unique);
+    for (const fs::path& f : {crashed, living, other}) {
+        fs::create_directories(f);
+        std::ofstream(f / "CPU.txt") << "V2\n";
+    }
+    start({});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(fs::exists(crashed)) << "the ended run's folder stays";
+    EXPECT_TRUE(fs::exists(living / "CPU.txt"));
+    EXPECT_TRUE(fs::exists(other / "CPU.txt"));
+    fs::remove_all(living);
+    fs::remove_all(other);
 }
 
 } // namespace
