@@ -6,6 +6,7 @@
 #include "app/quote_commands.h"
 #include "app/ui/member_call.h"
 #include "app/ui/real_app_env.h"
+#include "automation/dfm_members.h"
 #include "automation/quote_data.h"
 #include "automation/ui/CMarbeckDlg.h"
 #include "automation/ui/Tolvane.h"
@@ -113,6 +114,7 @@ TEST_F(QuoteDfmVerbsUi, MinimumSpacingMemberEqualsTheFormsMeasure) {
         ASSERT_GT(form_gap, 0.0) << "the board's copper layers have gaps";
 
         // The member as a script calls it, in batch mode: the markers stay in the list.
+        install_dfm_automation_members();
         const int verbosity = g_verbosity;
         g_verbosity = 0;
         g_marker_list.clear();
