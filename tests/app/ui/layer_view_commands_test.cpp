@@ -306,7 +306,8 @@ TEST_F(LayerViewCommandsTest, ChosenLayerSetAndInactiveLayers) {
         LAYER_DESCRIPTORS[l].state |= LAYER_VISIBLE;
     EXPECT_FALSE(any_layer_inactive());
     g_selection_state.set_layer_scope(false);
-    ASSERT_TRUE(g_selection_state.set_current_layer(layers[1], false));
+    g_selection_state.set_current_layer(layers[1], false); // false when already current
+    ASSERT_EQ(g_selection_state.layer, layers[1]);
     LAYER_CHOICE choice;
     choice.stored = LAYER_CHOOSER_BASE::range_of(layers[0], layers[2]);
     EXPECT_EQ(chosen_layer_set(choice).to_vector(), std::vector<int>{layers[1]});
