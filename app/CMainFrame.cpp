@@ -52,6 +52,7 @@
 #include "view/coordinate_display.h"
 #include "view/selection_engine.h"
 #include "view/selection_state.h"
+#include "view/ui/criteria_combo.h"
 #include "view/view_window_ops.h"
 
 #include <QAbstractItemView>
@@ -66,6 +67,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -84,6 +86,31 @@
 #include <system_error>
 
 CMainFrame* g_main_frame = nullptr;
+
+namespace {
+
+// Esc typed in a field of a bar is the Esc command (33011) there too, as it is wherever the
+// keyboard focus is: the view takes the focus. The field's own Esc (undo of the typing) is not
+// wanted: the frame drops what was typed and not applied.
+class BarEscapeFilter : public QObject {
+public:
+    BarEscapeFilter(QObject* parent, std::function<void()> on_escape)
+        : QObject(parent), on_escape_(std::move(on_escape)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            on_escape_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> on_escape_;
+};
+
+} // namespace
 
 namespace {
 
@@ -831,6 +858,17 @@ void CMainFrame::create_bars() {
                     button->setObjectName(QString("control%1").arg(id));
             }
             fill_dialog_bar(desc.id, toolbar);
+            auto* escape = new BarEscapeFilter(toolbar, [this] {
+                // Leaving the field must not apply what was typed; the fields then show the
+                // values in force again.
+                applying_box_ = true;
+                router_.dispatch(33011);
+                applying_box_ = false;
+                zoom_shown_ = -1.0;
+                update_bar_controls();
+            });
+            for (QLineEdit* field : toolbar->findChildren<QLineEdit*>())
+                field->installEventFilter(escape);
             addToolBar(toolbar_area(desc.area), toolbar);
             created = toolbar;
         }
@@ -1079,8 +1117,7 @@ void CMainFrame::fill_dialog_bar(unsigned id, QToolBar* bar) {
     } else if (id == 59403) {
         // Selection: the selection mode (the element-type criterion every selection passes).
         auto* modes = control<QComboBox>(bar, 1120);
-        for (int row = 0; row < k_selection_criteria_count; ++row)
-            modes->addItem(QString::fromUtf8(SELECTION_CRITERIA[row].name));
+        fill_criteria_combo(modes);
         modes->setToolTip("Selection mode");
         connect(modes, &QComboBox::activated, this, [this](int index) {
             g_selection_state.set_select_mode(index, true);

@@ -21,6 +21,7 @@
 #include "layers_dcodes/layer_data_ops.h"
 #include "layers_dcodes/ui/CLayersChooseDialog.h"
 #include "layers_dcodes/ui/CPickLayerDlg.h"
+#include "view/element_insertion.h"
 #include "view/layer_stepping.h"
 
 #include <QDialog>
@@ -114,6 +115,14 @@ bool any_layer_inactive() {
         if (!LAYER_DESCRIPTORS[l].is_visible())
             return true;
     return false;
+}
+
+LAYER_CHOOSER_BASE chosen_layer_set(const LAYER_CHOICE& choice) {
+    if (!choice.use_stored)
+        return operation_layer_range_set();
+    LAYER_CHOOSER_BASE set = choice.stored;
+    set.keep_if([](int l) { return l >= 1 && l <= 255 && LAYER_DESCRIPTORS[l].is_visible(); });
+    return set;
 }
 
 int polarity_switch_count(int layer) {

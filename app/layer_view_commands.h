@@ -42,6 +42,16 @@ int show_layers_with_selection();
 // Any of the layers 1 to 255 is not Visible.
 bool any_layer_inactive();
 
+// A layer choice kept by a command: whether it uses its stored set, and that set.
+struct LAYER_CHOICE {
+    uint32_t use_stored = 0;
+    LAYER_CHOOSER_BASE stored;
+};
+// Without the use-stored flag the operation's layer range set (the current layer, or every
+// used layer in the all-layers scope, inactive ones left out); with it the stored set
+// restricted to the active (Visible) layers.
+LAYER_CHOOSER_BASE chosen_layer_set(const LAYER_CHOICE& choice);
+
 // The text of one layer: its number, element counts of both tables, size and extents (grown
 // by the apertures when grow), polarity and paint/scratch, and its polarity switches.
 CString layer_report(int layer, bool grow);

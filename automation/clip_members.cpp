@@ -1,6 +1,7 @@
 #include "automation/clip_members.h"
 
 #include "automation/automation_members.h"
+#include "automation/quote_data.h"
 #include "database/selection_moves.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -62,8 +63,13 @@ void install_clip_automation_members() {
             return -1;
         long result = -1;
         run_guarded([&] {
-            result = clip_to_polygon(call.arg_bool(0), margin, int(call.arg_long(2)),
-                                     int(call.arg_long(3)), int(call.arg_long(4)), RESOLUTION / 10);
+            // The elements inside step-and-repeat and text blocks of the input layer are clipped
+            // too: the blocks become plain elements first, as the form's ClipToPoly does.
+            const long input = call.arg_long(3);
+            if (input >= 1 && input <= 255)
+                flatten_layer_blocks(LAYER_CHOOSER_BASE::range_of(int(input), int(input)));
+            result = clip_to_polygon(call.arg_bool(0), margin, int(call.arg_long(2)), int(input),
+                                     int(call.arg_long(4)), RESOLUTION / 10);
         });
         return result;
     });

@@ -11,6 +11,7 @@
 #include "geometry/lARC.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/element_insertion.h"
+#include "view/selection_mode.h"
 #include "view/view_window_ops.h"
 
 #include <cmath>
@@ -86,10 +87,12 @@ json select_trace(AutomationCall& call) {
         !client_point(call.arg_double(3), call.arg_double(4), false, b))
         return 0;
     const int mode = parse_abs_rel(call.arg_text(0));
+    // A new selection starts empty, whether or not the element is found.
+    const int source = selection_mode_prepare(mode);
     TraceSearch search;
     search.wanted = END_PTS(a, b);
     // Remove looks among the selected elements, New and Add among the others.
-    ELEMENT_TABLE& table = ELEMENT_TABLES[mode < 0 ? 1 : 0];
+    ELEMENT_TABLE& table = ELEMENT_TABLES[source];
     if (table.is_shown())
         for (int l = 1; l <= table.highest_layer && search.found.empty(); ++l) {
             if (!table.layers[l].is_shown())

@@ -32,6 +32,7 @@
 #include "view/SCREEN_GRID.h"
 #include "view/element_insertion.h"
 #include "view/selection_engine.h"
+#include "view/selection_mode.h"
 #include "view/selection_state.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
@@ -237,11 +238,13 @@ long select_arc(AutomationCall& call) {
         !script_coordinate_arg(call.arg_double(6), centre.y))
         return 0;
     const int mode = parse_abs_rel(call.arg_text(0));
+    // A new selection starts empty, whether or not the element is found.
+    const int source = selection_mode_prepare(mode);
     ArcSearch search;
     search.wanted.centre = centre;
     search.wanted.start = a - centre;
     search.wanted.end = b - centre;
-    ELEMENT_TABLE& table = ELEMENT_TABLES[mode < 0 ? 1 : 0];
+    ELEMENT_TABLE& table = ELEMENT_TABLES[source];
     if (table.is_shown())
         for (int l = 1; l <= table.highest_layer && search.found.empty(); ++l) {
             if (!table.layers[l].is_shown())

@@ -288,11 +288,15 @@ CString prop_list_component_pin_text(const PROP_LIST& list) {
     return pin.IsEmpty() ? component : component + "-" + pin;
 }
 
-void dbp_set_property(const DBP& element, const EL_PROP& prop) {
-    if (!element.region || !element.item)
-        return;
-    if (PROP_LIST* list = item_props(element.region->kind, element.item))
-        prop_list_set(*list, prop);
+bool dbp_set_property(const DBP& element, const EL_PROP& prop) {
+    if (!element.region || !element.item || !prop.def || prop.def->kind < k_prop_boolean ||
+        prop.def->kind > k_prop_text || (prop.def->kind == k_prop_text && !prop.word))
+        return false;
+    PROP_LIST* list = item_props(element.region->kind, element.item);
+    if (!list)
+        return false;
+    prop_list_set(*list, prop);
+    return true;
 }
 
 void install_prop_db_services() {

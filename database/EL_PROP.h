@@ -80,4 +80,8 @@ void install_prop_db_services();
 
 struct DBP;
 // prop_list_set on the list of one element (no list for kinds without properties: nothing).
-void dbp_set_property(const DBP& element, const EL_PROP& prop);
+// Only what the job file can hold is attached: a Boolean, Number or Text definition, and for
+// Text an interned value (the file stores a Text value as the index of its text, so a Text
+// property without one would vanish at the next save). Anything else is refused: false, the
+// element unchanged.
+bool dbp_set_property(const DBP& element, const EL_PROP& prop);

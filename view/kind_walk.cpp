@@ -14,6 +14,8 @@
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
 
+#include <algorithm>
+
 lRECT g_walk_window;
 bool g_group_inside_window = false;
 
@@ -172,6 +174,31 @@ bool walk_active_layers(const WALK_CALLBACKS& callbacks) {
                 !walk_layer_kinds(ELEMENT_TABLES[t].layers[l], callbacks, 7))
                 return false;
     }
+    return true;
+}
+
+bool walk_tables(bool selected_only, const WALK_CALLBACKS& callbacks, bool not_descend,
+                 bool include_scratch) {
+    const uint8_t flags = uint8_t(k_walk_negative | (not_descend ? 0 : k_walk_descend) |
+                                  (include_scratch ? k_walk_scratch : 0));
+    if (selected_only) {
+        for (int l = std::min(ELEMENT_TABLES[1].highest_layer, 255); l >= 1; --l) {
+            LAYER_DATA& data = ELEMENT_TABLES[1].layers[l];
+            if (!data.is_shown())
+                continue;
+            for (SUBLAYER* s = data.head; s; s = s->next)
+                if (!walk_sublayer(s, callbacks, flags))
+                    return false;
+        }
+        return true;
+    }
+    const int highest =
+        std::min(std::max(ELEMENT_TABLES[0].highest_layer, ELEMENT_TABLES[1].highest_layer), 255);
+    for (int l = highest; l >= 1; --l)
+        for (int t : {0, 1})
+            if (ELEMENT_TABLES[t].is_shown() &&
+                !walk_layer_kinds(ELEMENT_TABLES[t].layers[l], callbacks, flags))
+                return false;
     return true;
 }
 

@@ -47,6 +47,12 @@ bool walk_sublayer(SUBLAYER* sublayer, const WALK_CALLBACKS& callbacks, uint8_t 
 bool walk_layer_kinds(LAYER_DATA& layer, const WALK_CALLBACKS& callbacks, uint8_t flags);
 // Every active layer, tables 0 and 1 when shown, with all flags.
 bool walk_active_layers(const WALK_CALLBACKS& callbacks);
+// Every layer from the highest down to 1, negative ones included; blocks entered unless
+// not_descend, scratch sublayers only with include_scratch. Selected only: the shown layers of
+// table 1, their sublayers walked directly; otherwise tables 0 then 1 (when shown) of each layer
+// through walk_layer_kinds. False when a callback aborted the walk.
+bool walk_tables(bool selected_only, const WALK_CALLBACKS& callbacks, bool not_descend,
+                 bool include_scratch);
 // Every active layer of the set, tables 0 and 1 when shown: all sublayers, descending.
 bool walk_layer_set_all(const WALK_CALLBACKS& callbacks, const LAYER_CHOOSER_BASE& layers);
 // Ends the running walk from inside a callback.

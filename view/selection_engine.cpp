@@ -22,6 +22,7 @@
 #include "view/closest_search.h"
 #include "view/element_descriptions.h"
 #include "view/selection_state.h"
+#include "view/tool_state.h"
 #include "view/view_window_ops.h"
 
 #include <vector>
@@ -53,57 +54,91 @@ int commit_selection_change(bool select) {
     return n;
 }
 
-int select_by_frame(int mode, const LAYER_CHOOSER_BASE& layers, const END_PTS* frame,
-                    int frame_mode, bool quiet) {
-    if (g_selection_state.type_filter_code() == 24 && !g_boolean_engine.first_self_crossing) {
-        // Refused before the walk, so that nothing is half selected.
-        show_error("Selecting by \"%s\" needs the validity check of the polygon operations, "
-                   "which is not in this run. Nothing was selected.",
-                   SELECTION_CRITERIA[g_selection_state.type_filter].name);
-        return 0;
-    }
-    if (!quiet)
-        show_status_text("Searching");
+namespace {
+
+// The walk of a frame or global selection: mode 0 deselects everything first; the elements that
+// pass move into pending table 2 (selecting) or 3 (removing). The number moved.
+int frame_selection_walk(int mode, const LAYER_CHOOSER_BASE& layers, const END_PTS* frame,
+                         int frame_mode) {
+    BUSY_GUARD busy(1);
+    if (mode == 0)
+        select_all(false);
+    g_element_value.reset();
+    FRAME_SCOPE scope(frame, frame_mode);
+    ITEM_TEST item_test = always_true;
+    const ELEMENT_VISITOR region_visitor = [&]() -> ACT_V {
+        const REGION* r = g_current_block;
+        // Text blocks are selected whole by picking; a frame or global selection leaves them.
+        if (!r->is_leaf() || !region_passes_dcode_filter(g_selection_state, r->kind, r->slot))
+            return ACT_SKIP;
+        if (frame) {
+            if (region_frame_test(r))
+                return ACT_SKIP;
+            item_test = item_selector(true, r);
+            if (!item_test)
+                return ACT_SKIP;
+        } else {
+            item_test = always_true;
+        }
+        return ACT_KEEP;
+    };
+    const ELEMENT_VISITOR item_visitor = [&]() -> ACT_V {
+        if (!item_test())
+            return ACT_KEEP;
+        g_element_value.load_item(g_current_block->kind, g_walk_cursor.item);
+        return element_passes_select_filter(g_element_value) ? ACT_MOVE : ACT_KEEP;
+    };
     int moved = 0;
     {
-        BUSY_GUARD busy(1);
-        if (mode == 0)
-            select_all(false);
-        g_element_value.reset();
-        FRAME_SCOPE scope(frame, frame_mode);
-        ITEM_TEST item_test = always_true;
-        const ELEMENT_VISITOR region_visitor = [&]() -> ACT_V {
-            const REGION* r = g_current_block;
-            // Text blocks are selected whole by picking; a frame or global selection leaves them.
-            if (!r->is_leaf() || !region_passes_dcode_filter(g_selection_state, r->kind, r->slot))
-                return ACT_SKIP;
-            if (frame) {
-                if (region_frame_test(r))
-                    return ACT_SKIP;
-                item_test = item_selector(true, r);
-                if (!item_test)
-                    return ACT_SKIP;
-            } else {
-                item_test = always_true;
-            }
-            return ACT_KEEP;
-        };
-        const ELEMENT_VISITOR item_visitor = [&]() -> ACT_V {
-            if (!item_test())
-                return ACT_KEEP;
-            g_element_value.load_item(g_current_block->kind, g_walk_cursor.item);
-            return element_passes_select_filter(g_element_value) ? ACT_MOVE : ACT_KEEP;
-        };
         OPERATION_SCOPE operation;
         process_table(ELEMENT_TABLES[mode < 0 ? 1 : 0], layers, region_visitor, item_visitor);
-        remove_empty_sublayers_all();
-        refresh_highest_layers(15);
-        g_element_value.reset();
+        moved = g_op_count;
     }
-    moved = commit_selection_change(mode >= 0);
+    remove_empty_sublayers_all();
+    refresh_highest_layers(15);
+    g_element_value.reset();
+    return moved;
+}
+
+bool refused_without_validity_check() {
+    if (g_selection_state.type_filter_code() != 24 || g_boolean_engine.first_self_crossing)
+        return false;
+    // Refused before the walk, so that nothing is half selected.
+    show_error("Selecting by \"%s\" needs the validity check of the polygon operations, "
+               "which is not in this run. Nothing was selected.",
+               SELECTION_CRITERIA[g_selection_state.type_filter].name);
+    return true;
+}
+
+} // namespace
+
+int select_by_frame(int mode, const LAYER_CHOOSER_BASE& layers, const END_PTS* frame,
+                    int frame_mode, bool quiet) {
+    if (refused_without_validity_check())
+        return 0;
+    if (!quiet)
+        show_status_text("Searching");
+    // The filter may leave a point of interest of what it passed (the Invalid Polygons
+    // criterion: where a polygon crosses itself); it is brought into view after selecting.
+    g_match_points = END_PTS::invalid();
+    frame_selection_walk(mode, layers, frame, frame_mode);
+    const int moved = commit_selection_change(mode >= 0);
+    if (mode >= 0 && !g_match_points.p1.is_invalid())
+        center_on(g_match_points.p1.x, g_match_points.p1.y, true);
+    // Set Precedence works on the selected paths: with none left it has nothing to do.
+    if (mode < 0 && (ELEMENT_TABLES[1].highest_layer == 0 || !ELEMENT_TABLES[1].is_shown()) &&
+        g_active_tool.command == tool_id::set_precedence)
+        cancel_current_tool(g_active_tool, false, 0);
     if (!quiet)
         show_status_text(selection_change_text(mode, moved, true, true).GetString());
     return moved;
+}
+
+int select_by_frame_pending(int mode, const LAYER_CHOOSER_BASE& layers, const END_PTS* frame,
+                            int frame_mode) {
+    if (refused_without_validity_check())
+        return 0;
+    return frame_selection_walk(mode, layers, frame, frame_mode);
 }
 
 int select_global(int mode) {

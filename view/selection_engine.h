@@ -24,6 +24,11 @@ LAYER_CHOOSER_BASE operation_layer_set();
 // never selected this way. Unless quiet, the status line shows the change. The number moved.
 int select_by_frame(int mode, const LAYER_CHOOSER_BASE& layers, const END_PTS* frame,
                     int frame_mode, bool quiet);
+// The walk of select_by_frame alone (mode 0 still deselects first): the elements stay in pending
+// table 2 (selecting) or 3 (removing) for the caller to merge (commit_selection_change); no
+// redraw, no status text. The number moved into the pending table.
+int select_by_frame_pending(int mode, const LAYER_CHOOSER_BASE& layers, const END_PTS* frame,
+                            int frame_mode);
 // Select > Global: select_by_frame without a frame over operation_layer_set.
 int select_global(int mode);
 // Merges pending table 2 into table 1 (select) or table 3 into table 0; the number merged.

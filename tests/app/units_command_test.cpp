@@ -9,6 +9,7 @@
 #include "support/database_coordinates.h"
 #include "support/database_units_env.h"
 #include "support/foundation_units_scope.h"
+#include "view/markers.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,27 @@ TEST_F(UnitsCommand, AcceptedChangeConvertsClearsUndoAndSaysSo) {
     EXPECT_EQ(std::string(g_status_text), "Changed to 10 nanometer resolution");
     EXPECT_FALSE(undo_available());
     EXPECT_TRUE(apply_units_and_resolution(k_unit_mm, false)) << "nothing to change";
+}
+
+// Regression: a resolution or unit-system change converted the job but left the markers of the last
+// check at their old numbers, so they pointed a tenth (or ten times) away. They move with the job.
+TEST_F(UnitsCommand, MarkersFollowAResolutionChange) {
+    job_with_undo(3000);
+    g_marker_list.clear();
+    add_pair_marker(g_marker_list, 1, 0, lRECT(3000, 0, 5000, 2000));
+    EXPECT_TRUE(apply_units_and_resolution(current_user_unit(), false));
+    ASSERT_FALSE(is_fine_resolution());
+    EXPECT_EQ(job_coordinates(), (std::vector<int64_t>{300, 0}));
+    EXPECT_EQ(g_marker_list.markers.front().int_box(), lRECT(300, 0, 500, 200));
+    EXPECT_TRUE(apply_units_and_resolution(current_user_unit(), true));
+    EXPECT_EQ(g_marker_list.markers.front().int_box(), lRECT(3000, 0, 5000, 2000));
+    // Inch to millimetre converts the job by 2.54, and the markers with it.
+    g_verbosity = 1;
+    sink.next_answer = IDYES;
+    EXPECT_TRUE(apply_units_and_resolution(k_unit_mm, true));
+    EXPECT_EQ(job_coordinates(), (std::vector<int64_t>{7620, 0}));
+    EXPECT_EQ(g_marker_list.markers.front().int_box(), lRECT(7620, 0, 12700, 5080));
+    g_marker_list.clear();
 }
 
 } // namespace

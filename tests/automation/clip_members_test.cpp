@@ -9,8 +9,11 @@
 #include "database/EL_PLACE.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/element_insert.h"
+#include "database/sr_blocks.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
 #include "support/nc_import_env.h"
@@ -87,6 +90,27 @@ TEST_F(ClipMembers, ClipToPolyAnswersMinusOneAfterItsError) {
     EXPECT_NE(std::string(g_last_error_text.GetString()).find("No polygons in layer 9"),
               std::string::npos)
         << g_last_error_text.GetString();
+}
+
+// Regression: the member left the elements of the input layer's step-and-repeat blocks out of
+// the clip (the form's verb flattened them first); the copies of a block are clipped as plain
+// elements now.
+TEST_F(ClipMembers, ClipToPolyClipsTheCopiesOfABlock) {
+    EL_PLACE{0, 9, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    auto* square = new lPOLYGROUP(lPOLY(lRECT(0, 0, 10000, 10000)));
+    square->orient(true);
+    add_polygon_item(square);
+    ELEMENT_TABLES[0].raise_highest(9);
+    pad(0, 5, 1, slot_, 20000, 20000); // makes the sublayer; outside the square
+    SR_BLOCK* block = sr_block(layer(0, 5).head, 3, 1, 4000, 0);
+    pad_in(block, slot_, 1000, 5000); // copies at x 1000, 5000, 9000: all inside
+    ELEMENT_TABLES[0].raise_highest(5);
+    // Select outside: the pad outside is the one selected copy, the three block copies inside
+    // are copied unselected.
+    const json answer = call(R"({"id":1,"member":"ClipToPoly","args":[true, 0.0, 9, 5, 10]})");
+    EXPECT_EQ(answer["result"], 1) << answer.dump() << " " << g_last_error_text.GetString();
+    EXPECT_EQ(ELEMENT_TABLES[1].layers[10].count_elements(), 1);
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[10].count_elements(), 3) << "every copy of the block";
 }
 
 } // namespace

@@ -63,6 +63,20 @@ TEST_F(EditMembers, InsertedTraceIsFoundByItsPointsInTheirOrder) {
         << "an invalid point inserts nothing";
 }
 
+// Regression: SelectTrace in mode "New" added to what was selected; a new selection starts
+// empty, found or not.
+TEST_F(EditMembers, NewModeStartsAnEmptySelection) {
+    call("InsertTrace", {0, 0.1, 0.2, 0.3, 0.4});
+    call("InsertTrace", {0, 1.1, 1.2, 1.3, 1.4});
+    ASSERT_EQ(call("SelectTrace", {"New", 0.1, 0.2, 0.3, 0.4}), 1);
+    ASSERT_EQ(call("SelectTrace", {"Add", 1.1, 1.2, 1.3, 1.4}), 1);
+    EXPECT_EQ(counts(true).n[KIND_TRACE], 2);
+    EXPECT_EQ(call("SelectTrace", {"New", 1.1, 1.2, 1.3, 1.4}), 1);
+    EXPECT_EQ(counts(true).n[KIND_TRACE], 1) << "the other trace was deselected";
+    EXPECT_EQ(call("SelectTrace", {"New", 5.0, 5.0, 6.0, 6.0}), 0);
+    EXPECT_EQ(counts(true).total(), 0) << "nothing found: the selection is empty";
+}
+
 TEST_F(EditMembers, ArcsAndPads) {
     call("InsertArc", {0, 0.1, 0.0, 0.1, 0.0, 0.0, 0.0});
     call("InsertThreePointArc", {0.0, 0.0, 0.1, 0.1, 0.2, 0.2});

@@ -162,6 +162,13 @@ TEST_F(SelectionMembers, SelectArcFindsOnlyTheExactArc) {
     EXPECT_EQ(call("SelectArc", args("Add", s, e)), 0) << "already selected";
     EXPECT_EQ(call("SelectArc", args("Remove", s, e)), 1);
     EXPECT_EQ(selected(KIND_ARC), 0);
+    // Regression: New added to what was selected; a new selection starts empty.
+    const lARC b = make_arc(c, 6000, {6000, 0}, {0, 6000});
+    EXPECT_EQ(call("SelectArc", args("New", s, e)), 1);
+    EXPECT_EQ(call("SelectArc", args("New", b.start_abs(), b.end_abs())), 1);
+    EXPECT_EQ(selected(KIND_ARC), 1);
+    EXPECT_EQ(call("SelectArc", args("New", e, s)), 0);
+    EXPECT_EQ(selected(KIND_ARC), 0) << "nothing found: the selection is empty";
 }
 
 TEST_F(SelectionMembers, GlobalLayerFrameAndToolSelections) {

@@ -88,4 +88,24 @@ TEST_F(PropertyPurgeJob, PurgeSaveAndReopenKeepsEveryPropertyInUse) {
     EXPECT_EQ(purge_unused_property_definitions(), 0) << "nothing unused after reopening";
 }
 
+// Regression: a Text property without a value (only code can make one) was attached to its
+// element and then silently dropped by the next save. It is refused when attached, so what the
+// element holds is exactly what comes back.
+TEST_F(PropertyPurgeJob, TextPropertyWithoutValueIsRefusedNotLostOnSave) {
+    pad(0, 1, 1, slot(10), 0, 0);
+    set_on_current("Owner", "Alpha");
+    EL_PROP empty_text;
+    empty_text.def = g_prop_registry.find_or_add("Note", k_prop_text);
+    EXPECT_FALSE(dbp_set_property(g_walk_cursor, empty_text));
+    const std::vector<std::string> before = property_texts();
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(purge_unused_property_definitions(), 1) << "Note is used by nothing";
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(save_job_image(image, 14, 2, LAYER_CHOOSER_BASE::all_layers()));
+    clear_database(true, true);
+    g_prop_registry.clear();
+    ASSERT_TRUE(open_job_image(image, "refused.bin"));
+    EXPECT_EQ(property_texts(), before);
+}
+
 } // namespace

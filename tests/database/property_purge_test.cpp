@@ -82,19 +82,44 @@ TEST_F(PropertyPurge, DefinitionUsedOnlyBySelectionFilterIsKept) {
 }
 
 // Regression: a property without a value was skipped while marking, so its definition was freed
-// while the property still pointed at it.
+// while the property still pointed at it. Elements refuse such a property (the job file cannot
+// hold it), so it lives in the selection's property filter here.
 TEST_F(PropertyPurge, PropertyWithoutValueKeepsItsDefinition) {
-    pad(0, 1, 0, 10, 0, 0);
     EL_PROP empty_text; // a Text property whose value was never set
     empty_text.def = g_prop_registry.find_or_add("Note", k_prop_text);
-    dbp_set_property(g_walk_cursor, empty_text);
-    PROP_LIST* props = item_props(KIND_PAD, g_walk_cursor.item);
-    ASSERT_NE(props->head, nullptr);
-    ASSERT_FALSE(props->head->has_value());
+    prop_list_set(selection_list(), empty_text);
+    g_mark_selection_properties = [](const PROPERTY_LIST_VISIT& mark) { mark(selection_list()); };
+    const EL_PROP* held = selection_list().head;
+    ASSERT_NE(held, nullptr);
+    ASSERT_FALSE(held->has_value());
     EXPECT_EQ(purge_unused_property_definitions(), 0);
     ASSERT_TRUE(registered("Note"));
-    EXPECT_EQ(props->head->def, g_prop_registry.find("Note"));
-    EXPECT_EQ(props->head->format(false).str(), "Note=?");
+    EXPECT_EQ(held->def, g_prop_registry.find("Note"));
+    EXPECT_EQ(held->format(false).str(), "Note=?");
+    prop_list_free(selection_list());
+}
+
+// An element takes only properties that the job file can store: a Text property without a value
+// (the value is stored as the index of its interned text) and patterns are refused, and the
+// element keeps what it had.
+TEST_F(PropertyPurge, ElementRefusesPropertiesTheJobFileCannotHold) {
+    pad(0, 1, 0, 10, 0, 0);
+    set_on_current("Owner", "Alpha");
+    EL_PROP empty_text;
+    empty_text.def = g_prop_registry.find("Owner");
+    EXPECT_FALSE(dbp_set_property(g_walk_cursor, empty_text));
+    // The constructor cannot intern a text equal to a definition's name: no value.
+    const EL_PROP named_like_definition(g_prop_registry.find("Owner"), "Owner");
+    ASSERT_FALSE(named_like_definition.has_value());
+    EXPECT_FALSE(dbp_set_property(g_walk_cursor, named_like_definition));
+    EL_PROP pattern;
+    ASSERT_TRUE(pattern.set("Owner", "?"));
+    EXPECT_FALSE(dbp_set_property(g_walk_cursor, pattern));
+    EXPECT_FALSE(dbp_set_property(g_walk_cursor, EL_PROP()));
+    const PROP_LIST* props = item_props(KIND_PAD, g_walk_cursor.item);
+    ASSERT_NE(props->head, nullptr);
+    EXPECT_EQ(props->head->next, nullptr);
+    EXPECT_EQ(props->head->format(false).str(), "Owner=Alpha");
 }
 
 } // namespace

@@ -96,4 +96,26 @@ TEST_F(KindWalkTest, ScratchSublayersOnlyWithTheirFlag) {
     EXPECT_EQ(g_seen.size(), 1u);
 }
 
+// walk_tables goes from the highest layer down: selected only visits table 1 alone; scratch
+// sublayers only when asked for.
+TEST_F(KindWalkTest, WalkTablesGoesDownFromTheHighestLayer) {
+    pad(0, 1, 1, NO_SLOT, 1, 1);
+    pad(1, 3, 1, NO_SLOT, 3, 3);
+    pad(1, 2, 2, NO_SLOT, 2, 2); // scratch sublayer
+    pad(0, 4, 1, NO_SLOT, 4, 4);
+    refresh_highest_layers(15);
+    EXPECT_TRUE(walk_tables(false, callbacks_, false, true));
+    EXPECT_EQ(g_seen, (std::vector<lPOINT>{{4, 4}, {3, 3}, {2, 2}, {1, 1}}));
+    g_seen.clear();
+    EXPECT_TRUE(walk_tables(false, callbacks_, false, false));
+    EXPECT_EQ(g_seen, (std::vector<lPOINT>{{4, 4}, {3, 3}, {1, 1}}));
+    g_seen.clear();
+    EXPECT_TRUE(walk_tables(true, callbacks_, true, true));
+    EXPECT_EQ(g_seen, (std::vector<lPOINT>{{3, 3}, {2, 2}}));
+    g_seen.clear();
+    g_abort_at = g_calls + 1;
+    EXPECT_FALSE(walk_tables(false, callbacks_, false, true)) << "an abort ends the walk";
+    EXPECT_EQ(g_seen.size(), 1u);
+}
+
 } // namespace

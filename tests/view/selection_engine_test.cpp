@@ -7,6 +7,8 @@
 #include "support/boolean_engine_guard.h"
 #include "view/selection_engine.h"
 #include "view/selection_test_env.h"
+#include "view/tool_state.h"
+#include "view/view_window_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,44 @@ TEST_F(SelectionEngineTest, WindowFrameSelectsThePadsInside) {
     EXPECT_EQ(count_selected_elements(), 3);
 }
 
+// The pending form of the frame selection leaves the chosen elements in the pending table: the
+// selection changes only when the caller merges, and by exactly the count the walk gave.
+TEST_F(SelectionEngineTest, PendingFrameSelectionWaitsForTheMerge) {
+    fill_board();
+    const END_PTS window{{-5, -5}, {25, 5}};
+    const LAYER_CHOOSER_BASE layer_one = LAYER_CHOOSER_BASE::range_of(1, 1);
+    EXPECT_EQ(select_by_frame_pending(0, layer_one, &window, 0), 3);
+    EXPECT_EQ(count_selected_elements(), 0);
+    EXPECT_EQ(commit_selection_change(true), 3);
+    EXPECT_EQ(count_selected_elements(), 3);
+    // Removing: the pads wait in table 3 until merged back.
+    EXPECT_EQ(select_by_frame_pending(-1, layer_one, &window, 0), 3);
+    EXPECT_EQ(count_selected_elements(), 0);
+    EXPECT_EQ(commit_selection_change(false), 3);
+    // A new selection deselects what was selected before its walk.
+    ASSERT_EQ(select_by_frame(0, layer_one, &window, 0, true), 3);
+    const END_PTS nothing{{-500, -500}, {-400, -400}};
+    EXPECT_EQ(select_by_frame_pending(0, layer_one, &nothing, 0), 0);
+    EXPECT_EQ(count_selected_elements(), 0);
+}
+
+// Set Precedence works on the selected paths: removing the last selected element ends it,
+// removing some of them does not.
+TEST_F(SelectionEngineTest, RemovingTheLastSelectedEndsSetPrecedence) {
+    fill_board();
+    const END_PTS window{{-5, -5}, {25, 5}};
+    const END_PTS first{{-5, -5}, {5, 5}};
+    const LAYER_CHOOSER_BASE layer_one = LAYER_CHOOSER_BASE::range_of(1, 1);
+    ASSERT_EQ(select_by_frame(0, layer_one, &window, 0, true), 3);
+    g_active_tool.clear();
+    g_active_tool.command = tool_id::set_precedence;
+    EXPECT_EQ(select_by_frame(-1, layer_one, &first, 0, true), 1);
+    EXPECT_EQ(g_active_tool.command, tool_id::set_precedence) << "two are still selected";
+    EXPECT_EQ(select_by_frame(-1, layer_one, &window, 0, true), 2);
+    EXPECT_EQ(g_active_tool.command, 0u);
+    g_active_tool.clear();
+}
+
 TEST_F(SelectionEngineTest, NetLimitSelectsOnlyThatNet) {
     fill_board();
     // Give the first two pads of layer 1 net 4.
@@ -131,7 +171,7 @@ TEST_F(SelectionEngineTest, InvalidPolygonsWithoutTheCheckSaysWhyNothingIsSelect
 }
 
 // With the check, exactly the polygons whose rings cross or touch themselves are selected, and
-// the problem point of the last one judged is kept for the view.
+// the problem point of the last one judged is kept and brought into view.
 TEST_F(SelectionEngineTest, InvalidPolygonsSelectsTheSelfCrossingOnes) {
     EngineGuard engine;
     fill_board();
@@ -148,6 +188,7 @@ TEST_F(SelectionEngineTest, InvalidPolygonsSelectsTheSelfCrossingOnes) {
     EXPECT_EQ(select_global(0), 1);
     EXPECT_EQ(count_selected_elements(), 1);
     EXPECT_EQ(g_match_points.p1, lPOINT(1100, 1100));
+    EXPECT_EQ(view_cursor(), lPOINT(1100, 1100)) << "the crossing is brought into view";
     // A window around the simple ones selects nothing.
     const END_PTS window{{-10, 990}, {500, 1500}};
     EXPECT_EQ(select_by_frame(0, operation_layer_set(), &window, 0, true), 0);

@@ -3,6 +3,7 @@
 #include "app/modal_dialogs.h"
 #include "view/selection_options.h"
 #include "view/selection_state.h"
+#include "view/ui/criteria_combo.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -66,8 +67,7 @@ CSelectDialog::CSelectDialog(QWidget* parent) : CExchangeDialog(parent, 32996) {
               new QLineEdit(QString::fromUtf8(o.net_text.GetString()), this), select_dlg::net);
 
     auto* special = new QComboBox(this);
-    for (int i = 0; i < k_selection_criteria_count; ++i)
-        special->addItem(QString::fromUtf8(SELECTION_CRITERIA[i].name));
+    fill_criteria_combo(special);
     special->setCurrentIndex(o.special);
     grid->addWidget(new QLabel("&Special:", this), 3, 0);
     grid->addWidget(special, 3, 1);

@@ -32,6 +32,7 @@
 #include "view/VIEW_OVERLAYS.h"
 #include "view/blankout_areas.h"
 #include "view/coordinate_display.h"
+#include "view/distance_label.h"
 #include "view/layer_stepping.h"
 #include "view/markers.h"
 #include "view/point_navigator.h"
@@ -476,6 +477,9 @@ QImage CTarnView::composed_image() const {
         for (const PRECEDENCE_LABEL& label : precedence_labels(g_view_box))
             xor_label(image, QString::number(label.precedence),
                       db_to_screen(label.at.x, label.at.y));
+    if (g_distance_label.shown)
+        xor_label(image, QString::fromUtf8(g_distance_label.text.GetString()),
+                  db_to_screen(g_distance_label.to.x, g_distance_label.to.y));
     if (g_view_overlay_painter)
         g_view_overlay_painter(image);
     if (g_view_overlays.mark_shown) {

@@ -294,6 +294,42 @@ TEST_F(LayerViewCommandsTest, EmptyJobUsesNoBytesOnlyWithoutDCodes) {
     EXPECT_EQ(job_properties_text().Find("Internal database uses 0 bytes"), -1);
 }
 
+// A command's kept layer choice: without its use-stored flag the operation's layer range (the
+// current layer alone, or 1 to the highest used layer in the all-layers scope), with it the stored
+// layers that are active; any_layer_inactive follows the Visible bits.
+TEST_F(LayerViewCommandsTest, ChosenLayerSetAndInactiveLayers) {
+    start({k_real_app_board});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<int> layers = layers_with_data();
+    ASSERT_GE(layers.size(), 4u);
+    for (int l = 1; l <= 255; ++l)
+        LAYER_DESCRIPTORS[l].state |= LAYER_VISIBLE;
+    EXPECT_FALSE(any_layer_inactive());
+    g_selection_state.set_layer_scope(false);
+    g_selection_state.set_current_layer(layers[1], false); // false when already current
+    ASSERT_EQ(g_selection_state.layer, layers[1]);
+    LAYER_CHOICE choice;
+    choice.stored = LAYER_CHOOSER_BASE::range_of(layers[0], layers[2]);
+    EXPECT_EQ(chosen_layer_set(choice).to_vector(), std::vector<int>{layers[1]});
+    g_selection_state.set_layer_scope(true);
+    EXPECT_EQ(chosen_layer_set(choice).to_vector(),
+              LAYER_CHOOSER_BASE::range_of(1, layers.back()).to_vector())
+        << "1 to the highest used layer";
+    LAYER_DESCRIPTORS[layers[1]].state &= ~LAYER_VISIBLE;
+    EXPECT_TRUE(any_layer_inactive());
+    EXPECT_FALSE(chosen_layer_set(choice).contains(layers[1])) << "inactive layers left out";
+    choice.use_stored = 1;
+    std::vector<int> expected;
+    for (int l = layers[0]; l <= layers[2]; ++l)
+        if (l != layers[1])
+            expected.push_back(l);
+    EXPECT_EQ(chosen_layer_set(choice).to_vector(), expected);
+    choice.stored = LAYER_CHOOSER_BASE();
+    EXPECT_FALSE(chosen_layer_set(choice).any());
+    g_selection_state.set_layer_scope(false);
+    LAYER_DESCRIPTORS[layers[1]].state |= LAYER_VISIBLE;
+}
+
 struct SizeTextCase {
     const char* name;
     uint64_t bytes;

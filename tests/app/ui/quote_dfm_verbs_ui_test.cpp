@@ -4,7 +4,9 @@
 // and an edit made by a verb is the job's; the netlist extraction lists the open pads and leaves
 // the nets in the job.
 #include "app/quote_commands.h"
+#include "app/ui/member_call.h"
 #include "app/ui/real_app_env.h"
+#include "automation/dfm_members.h"
 #include "automation/quote_data.h"
 #include "automation/ui/CMarbeckDlg.h"
 #include "automation/ui/Tolvane.h"
@@ -12,10 +14,14 @@
 #include "database/element_counts.h"
 #include "database/element_items.h"
 #include "database/layer_types.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "view/markers.h"
 
 #include <QApplication>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -80,6 +86,54 @@ TEST_F(QuoteDfmVerbsUi, TheFormMeasuresQueriesAndEditsTheOpenBoard) {
     std::ofstream(folder_of_form + "/bad.txt") << "Pad, True, 10, X0, Y0, 201\nPad, 1, 2\n";
     EXPECT_EQ(send(w, "InsertElements, bad.txt"), "5");
     EXPECT_EQ(layer_kind_counts_both(201, false).total(), 0);
+}
+
+// The script member DFM_FindMinimumSpacing and the DFM form's GetMinimumSpacing (Special Modules >
+// Vantic DFM...) find the same smallest gap between copper areas on each copper layer of the open
+// board: the member's marker is as long as the gap the form answers.
+TEST_F(QuoteDfmVerbsUi, MinimumSpacingMemberEqualsTheFormsMeasure) {
+    open_board_copy(k_arduino, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    run_menu_item(k_cmd_vantic_dfm);
+    CMarbeckDlg* w = CMarbeckDlg::instance();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(send(w, "SetUnits, mils"), "Yes");
+    for (const char* suffix : {".cmp", ".sol"}) {
+        SCOPED_TRACE(suffix);
+        const int layer = layer_named(suffix);
+        ASSERT_GT(layer, 0);
+        const std::string c = std::to_string(layer);
+        ASSERT_EQ(send(w, "GetMinimumSpacing, " + c), "Yes") << g_last_error_text.GetString();
+        std::string line = answer(w);
+        std::replace(line.begin(), line.end(), ',', ' ');
+        int answered_layer = 0;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        ASSERT_TRUE(std::istringstream(line) >> answered_layer >> x1 >> y1 >> x2 >> y2) << line;
+        EXPECT_EQ(answered_layer, layer);
+        const double form_gap = std::hypot(x2 - x1, y2 - y1) * g_db_units_per_mil;
+        ASSERT_GT(form_gap, 0.0) << "the board's copper layers have gaps";
+
+        // The member as a script calls it, in batch mode: the markers stay in the list.
+        install_dfm_automation_members();
+        const int verbosity = g_verbosity;
+        g_verbosity = 0;
+        g_marker_list.clear();
+        call_member("DFM_FindMinimumSpacing", {c, 0, folder.file("min_spacing.txt")});
+        g_verbosity = verbosity;
+        EXPECT_EQ(g_last_error_code, 0);
+        const auto gap = std::find_if(g_marker_list.markers.begin(), g_marker_list.markers.end(),
+                                      [](const GX_MARKER& m) { return m.kind == 2; });
+        ASSERT_NE(gap, g_marker_list.markers.end()) << "a minimum-spacing marker";
+        const lRECT b = gap->int_box();
+        const double member_gap = std::hypot(double(b.xmax) - b.xmin, double(b.ymax) - b.ymin);
+        // The form prints 3 decimals of a mil; the marker's ends are whole units.
+        EXPECT_NEAR(member_gap, form_gap, 2.0 + 0.001 * g_db_units_per_mil)
+            << "member " << member_gap << ", form " << form_gap << " database units";
+        std::ifstream report(folder.file("min_spacing.txt"));
+        std::string first;
+        EXPECT_TRUE(std::getline(report, first)) << "the script's report file";
+        EXPECT_EQ(first.rfind(c + ", ", 0), 0u) << first;
+    }
 }
 
 TEST_F(QuoteDfmVerbsUi, TheFormExtractsTheNetsAndListsTheOpenPads) {

@@ -1,9 +1,9 @@
-// Select > Special by sizes and lengths on the tracespace boards arduino-uno and core opened
-// through the program, for a table of thresholds, against a count made apart from the program: the
-// board's Gerber files read by the @tracespace/parser package (scripts/aperture_uses.mjs, run once
-// into a committed fixture), one record per flash and per drawn segment with its tool's extents and
-// the segment's length. The drill file (which that package does not read) is hidden first, so both
-// sides count the same layers.
+// Select > Special by sizes and lengths on the tracespace boards arduino-uno, core and
+// 8bit-mixtape opened through the program, for a table of thresholds, against a count made apart
+// from the program: the board's Gerber files read by the @tracespace/parser package
+// (scripts/aperture_uses.mjs, run once into a committed fixture), one record per flash and per
+// drawn segment with its tool's extents and the segment's length. The drill file (which that
+// package does not read) is hidden first, so both sides count the same layers.
 #include "tests/app/ui/real_app_env.h"
 
 #include "support/aperture_uses_fixture.h"
@@ -41,6 +41,8 @@ const BOARD k_arduino{"tracespace/boards/arduino-uno",
                       "tests/app/data/arduino_uno_aperture_uses.txt", ".drd", 20000};
 const BOARD k_core{"tracespace/boards/core", "tests/export/data/core_aperture_uses.txt", ".TXT",
                    4000};
+const BOARD k_mixtape{"tracespace/boards/8bit-mixtape",
+                      "tests/export/data/mixtape_aperture_uses.txt", ".txt", 20000};
 
 // The records of a board's Gerber files, from the committed fixture that
 // scripts/make_aperture_uses_fixture.sh made: "count kind larger smaller [length]" a line.
@@ -170,7 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SIZE_CASE{"CoreWideTraces7mil", 33814, 0.007, 0, &k_core},
                       SIZE_CASE{"CoreWideTraces11mil", 33814, 0.011, 0, &k_core},
                       SIZE_CASE{"CoreNarrowTraces9mil", 33813, 0.009, 0, &k_core},
-                      SIZE_CASE{"CoreShortTraces50mil", 34121, 0.04999, 0, &k_core}),
+                      SIZE_CASE{"CoreShortTraces50mil", 34121, 0.04999, 0, &k_core},
+                      // The 8bit-mixtape board: its logo's many macro pads and
+                      // its traces of eleven widths.
+                      SIZE_CASE{"MixtapeLargePads100mil", 33620, 0.10001, 0, &k_mixtape},
+                      SIZE_CASE{"MixtapeSmallPads30mil", 33812, 0.03001, 0, &k_mixtape},
+                      SIZE_CASE{"MixtapePadsIn20To60mil", 34111, 0.02001, 0.06001, &k_mixtape},
+                      SIZE_CASE{"MixtapeWideTraces12mil", 33814, 0.012, 0, &k_mixtape},
+                      SIZE_CASE{"MixtapeNarrowTraces7mil", 33813, 0.007, 0, &k_mixtape},
+                      SIZE_CASE{"MixtapeShortTraces30mil", 34121, 0.02999, 0, &k_mixtape}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

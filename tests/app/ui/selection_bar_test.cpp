@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 
+#include <map>
+#include <string>
+
 namespace {
 
 class SelectionBarTest : public RealAppEnv {};
@@ -21,8 +24,16 @@ TEST_F(SelectionBarTest, ModeComboChoosesTheCriterion) {
     auto* modes = frame->findChild<QComboBox*>("control1120");
     ASSERT_NE(modes, nullptr);
     ASSERT_EQ(modes->count(), k_selection_criteria_count);
-    for (int row = 0; row < k_selection_criteria_count; ++row)
-        EXPECT_EQ(modes->itemText(row).toStdString(), SELECTION_CRITERIA[row].name) << row;
+    // Every criterion in table order; Any, Pads, Traces and Polygons show their keys.
+    for (int row = 0; row < k_selection_criteria_count; ++row) {
+        const std::string name = SELECTION_CRITERIA[row].name;
+        const std::map<std::string, std::string> keys{
+            {"Any", "U"}, {"Pads", "P"}, {"Traces", "T"}, {"Polygons", "Ctrl+Shift+Y"}};
+        const auto key = keys.find(name);
+        EXPECT_EQ(modes->itemText(row).toStdString(),
+                  key == keys.end() ? name : name + "    (" + key->second + ")")
+            << row;
+    }
     // The pads criterion (row 1), chosen as the user chooses it.
     int pads_row = -1;
     for (int row = 0; row < k_selection_criteria_count; ++row)

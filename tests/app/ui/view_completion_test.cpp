@@ -9,6 +9,7 @@
 #include "database/APERTURE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/aperture_services.h"
+#include "database/db_lengths.h"
 #include "database/db_services.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
@@ -18,6 +19,7 @@
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/blankout_areas.h"
+#include "view/distance_label.h"
 #include "view/markers.h"
 #include "view/recent_commands.h"
 #include "view/screen_calibration.h"
@@ -483,6 +485,26 @@ TEST_F(ViewCompletionTest, MarkerNavigatorStepsCorrectsAndLeavesNoPixelBehind) {
     g_view_dirty = 1;
     EXPECT_EQ(picture(), before) << "the markers leave no pixel behind";
     g_marker_list.clear();
+}
+
+// The distance label: the length between two points in the user's unit beside the second point
+// and on the status line (the horizontal case by |dx|); taking it off leaves no pixel behind.
+TEST_F(ViewCompletionTest, DistanceLabelIsDrawnAndTakenOffWithoutATrace) {
+    open(k_real_app_board);
+    ASSERT_FALSE(HasFatalFailure());
+    QApplication::processEvents();
+    const QImage before = picture();
+    const lPOINT c = g_view_window.centre;
+    const CString text = draw_distance_label(c.x, c.y, c.x + 3000, c.y + 4000);
+    EXPECT_STREQ(text.GetString(), format_db_length_d(5000).GetString());
+    EXPECT_EQ(g_status_text.str(), text.str());
+    const QImage shown = picture();
+    EXPECT_NE(shown, before) << "the label is drawn";
+    EXPECT_STREQ(draw_distance_label(c.x, c.y, c.x - 2500, c.y).GetString(),
+                 format_db_length_d(2500).GetString());
+    clear_distance_label();
+    EXPECT_FALSE(g_distance_label.shown);
+    EXPECT_EQ(picture(), before) << "the label leaves no pixel behind";
 }
 
 // Go > Closest Active Element > Auto-Snap: a tolerance that is no length keeps the dialog open

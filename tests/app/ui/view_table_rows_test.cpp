@@ -8,9 +8,11 @@
 #include "app/ShellHooks.h"
 #include "app/view_table_rows.h"
 #include "database/DBP.h"
+#include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
+#include "database/VIEW_WINDOW.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "geometry/lPOLY.h"
@@ -25,6 +27,7 @@
 #include "view/ui/CTarnView.h"
 #include "view/view_window_ops.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -216,6 +219,37 @@ TEST_F(ViewTableRowsTest, EscapeTakesTheFocusThenEndsTheTool) {
     EXPECT_EQ(g_active_tool.command, 32818u) << "and keeps the tool";
     shell_hooks().send_frame_command(k_cmd_escape);
     EXPECT_EQ(g_active_tool.command, 0u) << "the second Esc ends the tool";
+}
+
+// Esc typed in a bar's field is Esc there too: the view takes the focus, the tool stays, and
+// what was typed but not applied is dropped (the field shows the value in force again).
+TEST_F(ViewTableRowsTest, EscapeTypedInABarFieldGivesTheViewTheFocus) {
+    ASSERT_FALSE(HasFatalFailure());
+    run_menu_item(32818); // Insert > Pad: a tool is active
+    ASSERT_EQ(g_active_tool.command, 32818u);
+    for (const char* name : {"control1739", "control1249"}) {
+        SCOPED_TRACE(name);
+        QLineEdit* field = app->main_frame()->findChild<QLineEdit*>(name);
+        ASSERT_NE(field, nullptr);
+        const QString shown = field->text();
+        const double zoom = g_view_window.zoom;
+        const int dcode = g_active_dcode.number;
+        app->main_frame()->activateWindow();
+        field->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(shell_hooks().view_has_focus());
+        field->setText("77");
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(field, &release);
+        QApplication::processEvents();
+        EXPECT_TRUE(shell_hooks().view_has_focus());
+        EXPECT_EQ(g_active_tool.command, 32818u) << "the first Esc keeps the tool";
+        EXPECT_EQ(g_view_window.zoom, zoom) << "the typed text is not applied";
+        EXPECT_EQ(g_active_dcode.number, dcode);
+        EXPECT_EQ(field->text(), shown);
+    }
 }
 
 TEST_F(ViewTableRowsTest, TurnOffOverlaysAndNavigateMarkers) {
