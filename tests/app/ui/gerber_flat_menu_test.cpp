@@ -58,7 +58,8 @@ TEST_F(GerberFlatMenu, InnerOutlinesBecomeHolesAndStaySoAfterSaving) {
     int dialogs = 0;
     run_with_chosen_file(app->main_frame(), 34018, file, &dialogs);
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(g_import_flat, 1u);
+    // The row reads flat for its own run only: the flag is back to plain when it ends.
+    EXPECT_EQ(g_import_flat, 0u);
     EXPECT_EQ(polygons_and_holes(1), std::make_pair(1, 2));
 
     // The plain Gerber row reads the same file outline by outline.

@@ -12,6 +12,7 @@
 #include "app/stencil_model_commands.h"
 #include "database/DBP.h"
 #include "database/element_items.h"
+#include "database/selection_moves.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "stencil/stencil_apply.h"
 #include "stencil/stencil_model.h"
@@ -73,6 +74,9 @@ protected:
     // Selects exactly the pads of the layer at the given pads' places with their D codes (a
     // new selection); the groups are found again, since an undo gives new ones.
     static int select_pads(int layer, const std::vector<PAD_AT>& pads) {
+        // Deselecting first: elements an undo gave back go to their places then, in groups that
+        // may be rebuilt, so the groups are gathered afterwards.
+        select_all(false);
         std::set<int> dcode_slots;
         std::set<std::pair<int32_t, int32_t>> at;
         for (const PAD_AT& p : pads) {
