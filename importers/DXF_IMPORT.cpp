@@ -27,6 +27,7 @@
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
+#include "importers/dxf_groups.h"
 #include "importers/dxf_spline.h"
 #include "polyops/group_polygons.h"
 
@@ -666,9 +667,9 @@ public:
     }
 
 private:
+    // Locale-proof, as the parser reads its numbers.
     double parse(const std::string& text) const {
-        char* end = nullptr;
-        const double v = std::strtod(text.c_str(), &end);
+        const double v = dxf_real(text);
         return std::isfinite(v) ? v : 0.0;
     }
 
@@ -1471,17 +1472,13 @@ bool import_dxf_with(const CString& path, int first_layer, const DXF_IMPORT_OPTI
     if (options.scale <= 0)
         options.scale = db_units_per(0);
     DXF_READER reader(path, first_layer, options);
-    // The parser's group loop over a file that is closed however the reading ends (a reader
-    // error or a declined question leaves the loop by an exception).
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.GetString(), "rb"), &std::fclose);
-    if (!file) {
+    DXF_GROUPS groups;
+    if (!groups.load(path.GetString())) {
         report_file_read_error(path.GetString());
         return false;
     }
     try {
-        DL_Dxf dxf;
-        while (dxf.readDxfGroups(file.get(), &reader)) {
-        }
+        read_dxf_groups(groups, reader);
         reader.finish();
     } catch (const USER_CANCEL_EXCEPTION&) {
         throw;

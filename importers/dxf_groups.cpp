@@ -1,0 +1,347 @@
+#include "importers/dxf_groups.h"
+
+#include <dxflib/dl_creationinterface.h>
+#include <dxflib/dl_dxf.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// The longest line one read gives, as dxflib reads with a buffer of 1024 characters.
+constexpr size_t k_line_chunk = 1023;
+
+// An entity type no DXF file uses: the parser ends the entity before it and skips its groups.
+const std::string k_entity_read_here = "QUILLON-ENTITY-READ-HERE";
+
+// The entity kinds that make up most of a large drawing (points, lines, arcs, circles,
+// lightweight polylines and inserts) are read here from the groups and handed to the reader as
+// dxflib hands them: the same attributes, extrusion, data records and calls in the same order,
+// with the library's defaults for missing groups and its last-value-wins rule for repeated ones.
+// Every other group goes to dxflib's own parser.
+class FAST_ENTITIES {
+public:
+    enum KIND { none, point, line, arc, circle, lwpolyline, insert };
+
+    static KIND kind_of(std::string_view type) {
+        if (type == "LWPOLYLINE")
+            return lwpolyline;
+        if (type == "INSERT")
+            return insert;
+        if (type == "LINE")
+            return line;
+        if (type == "ARC")
+            return arc;
+        if (type == "CIRCLE")
+            return circle;
+        if (type == "POINT")
+            return point;
+        return none;
+    }
+
+    KIND kind() const { return kind_; }
+
+    void start(KIND kind) {
+        kind_ = kind;
+        if (++generation_ == 0) {
+            stamp_.fill(0);
+            generation_ = 1;
+        }
+    }
+
+    // A group of the entity being read (not its code 0).
+    void add(unsigned code, std::string_view value) {
+        // Extended data (1000-1071) is the library's own, codes past its table are dropped.
+        if (code >= 1000)
+            return;
+        if (kind_ == lwpolyline &&
+            (code == 90 || code == 10 || code == 20 || code == 30 || code == 42))
+            lw_vertex_group(code, value);
+        value_[code] = value;
+        stamp_[code] = generation_;
+    }
+
+    // The entity is complete: the reader gets it.
+    void emit(DL_CreationInterface& reader) {
+        const KIND kind = kind_;
+        kind_ = none;
+        int width = -1;
+        if (has(39) && !has(370))
+            width = integer(39, -1);
+        else if (has(370))
+            width = integer(370, -1);
+        DL_Attributes attributes(text(8, "0"), integer(62, 256), integer(420, -1), width,
+                                 text(6, "BYLAYER"), handle());
+        attributes.setInPaperSpace(integer(67, 0) != 0);
+        attributes.setLinetypeScale(real(48, 1.0));
+        reader.setAttributes(attributes);
+        reader.setExtrusion(real(210, 0.0), real(220, 0.0), real(230, 1.0),
+                            real(kind == lwpolyline ? 38 : 30, 0.0));
+        switch (kind) {
+        case point:
+            reader.addPoint(DL_PointData(real(10, 0), real(20, 0), real(30, 0)));
+            break;
+        case line:
+            reader.addLine(DL_LineData(real(10, 0), real(20, 0), real(30, 0), real(11, 0),
+                                       real(21, 0), real(31, 0)));
+            break;
+        case arc:
+            reader.addArc(DL_ArcData(real(10, 0), real(20, 0), real(30, 0), real(40, 0),
+                                     real(50, 0), real(51, 0)));
+            break;
+        case circle:
+            reader.addCircle(DL_CircleData(real(10, 0), real(20, 0), real(30, 0), real(40, 0)));
+            break;
+        case lwpolyline: {
+            reader.addPolyline(
+                DL_PolylineData(lw_max_, integer(71, 0), integer(72, 0), integer(70, 0)));
+            lw_max_ = std::min(lw_max_, lw_index_ + 1);
+            for (int i = 0; i < lw_max_; ++i) {
+                const double* v = &lw_vertices_[size_t(i) * 4];
+                reader.addVertex(DL_VertexData(v[0], v[1], v[2], v[3]));
+            }
+            reader.endEntity();
+            break;
+        }
+        case insert: {
+            const std::string name = text(2, "");
+            if (name.empty())
+                break;
+            reader.addInsert(DL_InsertData(name, real(10, 0), real(20, 0), real(30, 0), real(41, 1),
+                                           real(42, 1), real(43, 1), real(50, 0), integer(70, 1),
+                                           integer(71, 1), real(44, 0), real(45, 0)));
+            break;
+        }
+        case none:
+            break;
+        }
+        reader.endSection();
+    }
+
+private:
+    bool has(unsigned code) const { return stamp_[code] == generation_; }
+    double real(unsigned code, double fallback) const {
+        return has(code) ? dxf_real(value_[code]) : fallback;
+    }
+    int integer(unsigned code, int fallback) const {
+        return has(code) ? dxf_int(value_[code]) : fallback;
+    }
+    // The handle is hexadecimal.
+    int handle() const {
+        return has(5) ? static_cast<int>(std::strtol(std::string(value_[5]).c_str(), nullptr, 16))
+                      : -1;
+    }
+    std::string text(unsigned code, const char* fallback) const {
+        return has(code) ? std::string(value_[code]) : std::string(fallback);
+    }
+
+    // The vertex table of a lightweight polyline: its size comes from group 90 and, as in
+    // dxflib, lasts into the next polyline that has none.
+    void lw_vertex_group(unsigned code, std::string_view value) {
+        if (code == 90) {
+            lw_max_ = dxf_int(value);
+            if (lw_max_ > 0)
+                lw_vertices_.assign(size_t(lw_max_) * 4, 0.0);
+            lw_index_ = -1;
+            return;
+        }
+        if (lw_index_ < lw_max_ - 1 && code == 10)
+            ++lw_index_;
+        if (lw_index_ < 0 || lw_index_ >= lw_max_ || size_t(lw_index_) * 4 >= lw_vertices_.size())
+            return;
+        const size_t slot = code == 42 ? 3 : code / 10 - 1;
+        lw_vertices_[size_t(lw_index_) * 4 + slot] = dxf_real(value);
+    }
+
+    KIND kind_ = none;
+    std::array<std::string_view, 1000> value_{};
+    std::array<uint32_t, 1000> stamp_{};
+    uint32_t generation_ = 0;
+    std::vector<double> lw_vertices_;
+    int lw_max_ = 0;
+    int lw_index_ = -1;
+};
+
+// Serves one group at a time to dxflib's stream reader.
+class GROUP_BUFFER : public std::streambuf {
+public:
+    void serve(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+};
+
+} // namespace
+
+void read_dxf_groups(DXF_GROUPS& groups, DL_CreationInterface& reader) {
+    auto dxf = std::make_unique<DL_Dxf>();
+    auto fast = std::make_unique<FAST_ENTITIES>();
+    // dxflib's parser reads the values through its own members, which only its reading loop
+    // sets: it gets each of its groups through a stream of that one group.
+    GROUP_BUFFER buffer;
+    std::istream stream(&buffer);
+    std::string text;
+    std::string served;
+    auto parse = [&](unsigned code, const std::string& value) {
+        served.assign(std::to_string(int(code)));
+        served += '\n';
+        served += value;
+        served += '\n';
+        buffer.serve(served);
+        stream.clear();
+        dxf->readDxfGroups(stream, &reader);
+    };
+    unsigned code = 0;
+    std::string_view value;
+    while (groups.next(code, value)) {
+        text.assign(value);
+        reader.processCodeValuePair(code, text);
+        const bool starts = code == 0 || code == 9;
+        if (fast->kind() != FAST_ENTITIES::none) {
+            if (!starts) {
+                fast->add(code, value);
+                continue;
+            }
+            fast->emit(reader);
+        }
+        if (code == 0) {
+            const FAST_ENTITIES::KIND kind = FAST_ENTITIES::kind_of(value);
+            if (kind != FAST_ENTITIES::none) {
+                // The parser ends the entity before and then skips to the next one.
+                parse(0, k_entity_read_here);
+                fast->start(kind);
+                continue;
+            }
+        }
+        parse(code, text);
+    }
+    // As in dxflib, an entity that no further group ends is left out.
+}
+
+bool DXF_GROUPS::load(const char* path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+    if (!file)
+        return false;
+    std::string data;
+    char buffer[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        data.append(buffer, n);
+    if (std::ferror(file.get()))
+        return false;
+    assign(std::move(data));
+    return true;
+}
+
+void DXF_GROUPS::assign(std::string text) {
+    data_ = std::move(text);
+    pos_ = 0;
+    at_end_ = false;
+    done_ = false;
+    code_line_ = {};
+    value_line_ = {};
+}
+
+bool DXF_GROUPS::read_line(std::string_view& line, bool strip_blanks) {
+    if (at_end_) {
+        line = {};
+        return false;
+    }
+    if (pos_ >= data_.size()) {
+        // The read past the end finds nothing and leaves the line as it was.
+        at_end_ = true;
+        return true;
+    }
+    const size_t start = pos_;
+    const size_t limit = std::min(data_.size(), start + k_line_chunk);
+    const size_t lf = data_.find('\n', start);
+    size_t end = 0;
+    if (lf != std::string::npos && lf < limit) {
+        end = lf + 1;
+    } else {
+        end = limit;
+        // A short last line without its LF reads up to the end of the file.
+        if (end == data_.size() && end - start < k_line_chunk)
+            at_end_ = true;
+    }
+    pos_ = end;
+    std::string_view text(data_.data() + start, end - start);
+    if (text.empty() || text[0] == '\0')
+        return true;
+    const size_t nul = text.find('\0');
+    if (nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    while (!text.empty()) {
+        const char c = text.back();
+        if (c == '\n' || c == '\r' || (strip_blanks && (c == ' ' || c == '\t')))
+            text.remove_suffix(1);
+        else
+            break;
+    }
+    if (strip_blanks)
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+            text.remove_prefix(1);
+    line = text;
+    return true;
+}
+
+bool DXF_GROUPS::next(unsigned& code, std::string_view& value) {
+    while (!done_) {
+        const bool both = read_line(code_line_, true) && read_line(value_line_, false);
+        // The reading loop stops once a read met the end of the file.
+        if (at_end_)
+            done_ = true;
+        if (both) {
+            code = static_cast<unsigned>(dxf_int(code_line_));
+            value = value_line_;
+            return true;
+        }
+    }
+    return false;
+}
+
+double dxf_real(std::string_view text) {
+    // Plain decimal text (an optional minus, digits, a point, an exponent) converts directly;
+    // from_chars rounds as the stream does.
+    if (!text.empty()) {
+        const char c = text.front();
+        bool plain = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        for (const char d : text)
+            plain = plain && ((d >= '0' && d <= '9') || d == '.' || d == '-' || d == '+' ||
+                              d == 'e' || d == 'E');
+        if (plain) {
+            double v = 0;
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), v,
+                                           std::chars_format::general);
+            if (r.ec == std::errc() && r.ptr == text.data() + text.size())
+                return v;
+        }
+    }
+    // Anything else the way dxflib reads it: commas as points, then the stream's reading.
+    std::string s(text);
+    for (char& ch : s)
+        if (ch == ',')
+            ch = '.';
+    std::istringstream in(s);
+    double v = 0;
+    in >> v;
+    return v;
+}
+
+int dxf_int(std::string_view text) {
+    char small[64];
+    if (text.size() < sizeof small) {
+        text.copy(small, text.size());
+        small[text.size()] = '\0';
+        return static_cast<int>(std::strtol(small, nullptr, 10));
+    }
+    const std::string s(text);
+    return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
+}
