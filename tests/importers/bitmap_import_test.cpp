@@ -17,7 +17,10 @@
 #include "support/program_output.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -272,6 +275,70 @@ TEST_F(BitmapImport, ImageMagickBitmapsOfARealLayerTraceToTheirDarkPixels) {
     EXPECT_EQ(g_last_error_code, 131);
     int groups = 0;
     EXPECT_EQ(polygon_area(target, &groups), 0);
+}
+
+// The traced rings of a real layer's picture (gerbv's picture of arduino-uno's top copper, black
+// and white, as a 1-bit bitmap by ImageMagick) against OpenCV's reading of the same picture
+// (tests/importers/bitmap_rings_opencv.py, python3-opencv): per traced polygon, its outline's
+// width and height, its area and its number of holes equal one of OpenCV's dark components (dark
+// pixels joined along their sides, holes the enclosed light components), one to one.
+TEST_F(BitmapImport, TracedRingsAreOpenCvsComponentsAndHoles) {
+    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    ASSERT_EQ(std::system("convert -version > /dev/null 2>&1"), 0) << "ImageMagick is missing";
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import cv2' 2>/dev/null"), 0)
+        << "python3-opencv is not installed";
+    const std::string layer =
+        std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/arduino-uno/arduino-uno.cmp";
+    const std::string png = folder.file("layer.png"), bw = folder.file("bw.png");
+    const std::string bmp = folder.file("bw.bmp");
+    ASSERT_EQ(std::system(("gerbv -x png -D 100 --background=#FFFFFF --foreground=#000000FF -o '" +
+                           png + "' '" + layer + "' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("convert '" + png + "' -colorspace Gray -threshold 50% '" + bw +
+                           "' && convert '" + bw + "' -type Bilevel BMP3:'" + bmp + "'")
+                              .c_str()),
+              0);
+    const nlohmann::json expected = nlohmann::json::parse(
+        program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                       "/tests/importers/bitmap_rings_opencv.py' '" + bw + "'"),
+        nullptr, false);
+    ASSERT_TRUE(expected.is_array());
+    ASSERT_GT(expected.size(), 100u);
+
+    CDib dib;
+    ASSERT_TRUE(dib.Read(folder.read("bw.bmp"))) << dib.error().GetString();
+    ASSERT_TRUE(import_bitmap(bmp.c_str(), 1)) << g_last_error_text.str();
+    const double pixel = db_units_per(3) * 1000.0 / dib.pixels_per_metre();
+    std::vector<std::array<int64_t, 4>> ours;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                if (r->kind != KIND_POLYGON)
+                    continue;
+                const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
+                double area = 0;
+                int64_t holes = 0;
+                for (lPOLY* p = g.polygons; p; p = p->next) {
+                    area += p == g.polygons ? std::fabs(p->area()) : -std::fabs(p->area());
+                    holes += p != g.polygons;
+                }
+                const lRECT& box = g.polygons->box;
+                ours.push_back({std::llround((double(box.xmax) - box.xmin) / pixel),
+                                std::llround((double(box.ymax) - box.ymin) / pixel),
+                                std::llround(area / (pixel * pixel)), holes});
+            }
+    std::sort(ours.begin(), ours.end());
+    std::vector<std::array<int64_t, 4>> theirs;
+    for (const auto& c : expected)
+        theirs.push_back({int64_t(c[0]), int64_t(c[1]), int64_t(c[2]), int64_t(c[3])});
+    ASSERT_EQ(ours.size(), theirs.size());
+    int64_t with_holes = 0;
+    for (size_t k = 0; k < ours.size(); ++k) {
+        EXPECT_EQ(ours[k], theirs[k]) << "component " << k << " of the sorted lists";
+        with_holes += theirs[k][3] > 0;
+    }
+    EXPECT_GT(with_holes, 0) << "the picture should have rings with holes";
 }
 
 // A picture found by fuzzing (73 x 7 pixels, 1 bit, top-down) whose header claims one pixel per

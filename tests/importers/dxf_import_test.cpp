@@ -12,8 +12,10 @@
 #include "foundation/units.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_entry_points.h"
+#include "gerber_nc_import/import_dispatch.h"
 #include "importers/DXF_IMPORT.h"
 #include "importers/dxf_spline.h"
+#include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
 #include "support/program_output.h"
 
@@ -22,6 +24,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -442,6 +445,77 @@ TEST_F(DxfImport, ElementsAreWhereEzdxfReadsThem) {
                 EXPECT_TRUE(found) << "donut " << d.dump();
             }
         }
+    }
+}
+
+// A real board through another program's two writers: pcb-rnd (Debian pcb-rnd) writes gerbv's
+// numpres board as a DXF drawing and as Gerber files (from a private copy of the board). The
+// DXF's top copper comes in as the Gerber top copper does: each trace (a DXF LINE, a Gerber draw)
+// with both ends within one unit of one of the other's, one to one, and every flashed pad of the
+// Gerber layer centred within one unit of a DXF pad (a circle or the middle of a hatch).
+TEST_F(DxfImport, PcbRndsDrawingOfARealBoardMatchesItsGerber) {
+    ASSERT_EQ(std::system("pcb-rnd --version > /dev/null 2>&1"), 0) << "pcb-rnd is not installed";
+    TestFolder work;
+    const std::string board = work.file("numpres.pcb");
+    std::filesystem::copy_file(std::string(QUILLON_TESTDATA_DIR) +
+                                   "/gerbv/example/numpres/numpres.pcb",
+                               board);
+    const std::string dxf = work.file("numpres.dxf");
+    ASSERT_EQ(std::system(("cd '" + work.path().string() + "' && pcb-rnd -x dxf --outfile '" +
+                           dxf + "' numpres.pcb > /dev/null 2>&1 && pcb-rnd -x gerber " +
+                           "--gerberfile np numpres.pcb > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::string gerber = work.file("np.top.copper.none.3.gbr");
+    ASSERT_TRUE(std::filesystem::exists(gerber));
+
+    options.override_units = false; // the drawing says millimetres
+    ASSERT_TRUE(import_dxf_with(dxf.c_str(), 1, options)) << g_last_error_text.str();
+    const int drawn = layer_named("top_copper");
+    ASSERT_GT(drawn, 0);
+    ASSERT_TRUE(import_gerber_file(gerber.c_str(), 50));
+    const LAYER_CONTENT from_dxf = content_of(drawn);
+    const LAYER_CONTENT from_gerber = content_of(50);
+
+    const auto near = [](const lPOINT& a, const lPOINT& b) {
+        return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
+    };
+    // Pads of a Gerber aperture are traces of zero length in neither: only drawn segments.
+    std::vector<END_PTS> gerber_traces;
+    for (const END_PTS& s : from_gerber.segments)
+        if (s.p1.x != s.p2.x || s.p1.y != s.p2.y)
+            gerber_traces.push_back(s);
+    ASSERT_GT(gerber_traces.size(), 50u);
+    EXPECT_EQ(from_dxf.segments.size(), gerber_traces.size());
+    std::vector<bool> used(gerber_traces.size());
+    for (const END_PTS& s : from_dxf.segments) {
+        bool found = false;
+        for (size_t i = 0; i < gerber_traces.size() && !found; ++i) {
+            const END_PTS& g = gerber_traces[i];
+            if (!used[i] && ((near(s.p1, g.p1) && near(s.p2, g.p2)) ||
+                             (near(s.p1, g.p2) && near(s.p2, g.p1))))
+                used[i] = found = true;
+        }
+        EXPECT_TRUE(found) << "DXF line " << s.p1.x << "," << s.p1.y << " " << s.p2.x << ","
+                           << s.p2.y << " has no Gerber draw";
+    }
+
+    std::vector<lPOINT> dxf_pads;
+    for (const ARC_ITEM* a : from_dxf.arc_items)
+        if (a->arc.is_full_circle())
+            dxf_pads.push_back(a->arc.centre);
+    for (const POLY_ITEM* p : from_dxf.polygon_items) {
+        const lRECT& b = p->group.polygons->box;
+        dxf_pads.push_back(lPOINT(int32_t((int64_t(b.xmin) + b.xmax) / 2),
+                                  int32_t((int64_t(b.ymin) + b.ymax) / 2)));
+    }
+    ASSERT_GT(from_gerber.pad_points.size(), 50u);
+    for (const lPOINT& flash : from_gerber.pad_points) {
+        bool found = false;
+        for (const lPOINT& c : dxf_pads)
+            found = found || near(c, flash);
+        EXPECT_TRUE(found) << "Gerber pad at " << flash.x << "," << flash.y
+                           << " has no DXF pad";
     }
 }
 

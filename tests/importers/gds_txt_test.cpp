@@ -14,17 +14,21 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_COLLECTOR.h"
+#include "gerber_nc_import/import_dispatch.h"
 #include "importers/GDS_TXT.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
+#include "support/program_output.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -271,6 +275,78 @@ TEST_F(GdsTxt, ATargetThatCannotBeWrittenIsReportedAndKept) {
     EXPECT_EQ(folder.read("taken/keep.txt"), "old");
     EXPECT_FALSE(GDS_TXT_WRITER().export_layers(folder.file("missing/out.txt").c_str(), layers));
     EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+}
+
+// Each polygon of a layer as its box and its area's size, in order.
+std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t, double>> polygons_of(int layer) {
+    std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t, double>> out;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                if (r->kind != KIND_POLYGON)
+                    continue;
+                for (lPOLY* p = static_cast<POLY_ITEM*>(i)->group.polygons; p; p = p->next)
+                    out.emplace_back(p->box.xmin, p->box.ymin, p->box.xmax, p->box.ymax,
+                                     std::fabs(p->area()));
+            }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A real board's copper and mask written as GDS-TXT, checked with KLayout (Debian klayout) and
+// gdspy (python3-gdspy): KLayout reads our text, with our database unit, as exactly the
+// polygons gdspy writes from its boundaries (an empty XOR per layer, the same count), and
+// KLayout's own GDS2 text of that reading reads back here into the same polygons. Its dialect
+// differs from ours: no ';' after values, dates after BGNLIB and BGNSTR, blanks at line ends,
+// one blank after XY, no line end after ENDLIB, and polygons started at another vertex.
+TEST_F(GdsTxt, KLayoutReadsOurPolygonsAndItsOwnTextReadsBack) {
+    ASSERT_EQ(std::system("klayout -v > /dev/null 2>&1"), 0) << "klayout is not installed";
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import gdspy' 2>/dev/null"), 0)
+        << "python3-gdspy is not installed";
+    const std::string board =
+        std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/arduino-uno/arduino-uno.";
+    ASSERT_TRUE(import_gerber_file((board + "sol").c_str(), 1));
+    ASSERT_TRUE(import_gerber_file((board + "stc").c_str(), 2));
+    LAYER_CHOOSER_BASE layers;
+    init_from_text(layers, "1,2");
+    const std::string ours = folder.file("ours.txt");
+    ASSERT_TRUE(GDS_TXT_WRITER().export_layers(ours.c_str(), layers)) << g_last_error_text.str();
+
+    const std::string scripts = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/";
+    const std::string reference = folder.file("reference.gds");
+    const std::string theirs = folder.file("klayout.txt");
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + scripts + "gds_txt_gdspy.py' '" + ours +
+                           "' '" + reference + "' > /dev/null")
+                              .c_str()),
+              0);
+    const std::string text = program_output(
+        "QT_QPA_PLATFORM=offscreen klayout -b -r '" + scripts + "gds_txt_klayout.py' -rd ours='" +
+        ours + "' -rd reference='" + reference + "' -rd text_out='" + theirs + "' 2>/dev/null");
+    const nlohmann::json reading = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_TRUE(reading.is_object()) << text;
+    // KLayout's database unit is in micrometres.
+    EXPECT_DOUBLE_EQ(double(reading["dbu"]), 1e6 / db_units_per_metre());
+    EXPECT_DOUBLE_EQ(double(reading["reference_dbu"]), double(reading["dbu"]));
+    ASSERT_EQ(reading["layers"].size(), 2u) << text;
+    for (const char* layer : {"1", "2"}) {
+        SCOPED_TRACE(std::string("layer ") + layer);
+        const nlohmann::json& l = reading["layers"][layer];
+        EXPECT_GT(int(l["polygons"]), 100);
+        EXPECT_EQ(int(l["polygons"]), int(l["reference_polygons"]));
+        EXPECT_GT(double(l["area"]), 0);
+        EXPECT_EQ(double(l["xor_area"]), 0);
+    }
+
+    // KLayout's text and ours, each read with every boundary a polygon of its own.
+    ASSERT_TRUE(GDS_TXT_READER(false, false).import_file(ours.c_str(), 10))
+        << g_last_error_text.str();
+    ASSERT_TRUE(GDS_TXT_READER(false, false).import_file(theirs.c_str(), 20))
+        << g_last_error_text.str();
+    for (int layer : {0, 1}) {
+        const auto expected = polygons_of(10 + layer);
+        EXPECT_GT(expected.size(), 100u);
+        EXPECT_TRUE(polygons_of(20 + layer) == expected) << "layer " << layer + 1;
+    }
 }
 
 } // namespace
