@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/JOB_STREAM.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
@@ -10,7 +11,6 @@
 #include "database/TOOL_TABLE.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
-#include "database/JOB_STREAM.h"
 #include "database/job_file.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
@@ -33,6 +33,7 @@
 #include "view/VIEW_OVERLAYS.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -92,8 +93,8 @@ class JOB_SNAPSHOT {
 public:
     JOB_SNAPSHOT() {
         show_progress("%s", "Working");
-        saved_ = save_job_image(image_, -k_job_version_current,
-                                JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS, LAYER_CHOOSER_BASE::all_layers());
+        saved_ = save_job_image(image_, -k_job_version_current, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                                LAYER_CHOOSER_BASE::all_layers());
         frame_ = g_app_settings.get(settings_field::job_frame);
         for (int slot = 0; slot < k_dcode_slots; ++slot)
             slots_.push_back(g_dcode_table.entries[slot].number);
@@ -190,8 +191,8 @@ void transform_job(const AOI_PARAMETERS& p, const TWO_D_TRANSFORMATION& m) {
     install_matrix_transform();
     const lRECT frame = job_frame();
     lPOINT a = m.apply(frame.min_corner()), b = m.apply(frame.max_corner());
-    set_frame_rect(lRECT(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                         std::max(a.y, b.y)));
+    set_frame_rect(
+        lRECT(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)));
     g_limits.clear();
     for (int t = 0; t < 2; ++t)
         for (int layer = 1; layer <= 255; ++layer)
@@ -228,8 +229,11 @@ bool collect_drill_group(REGION* region, void* context) {
             walk->items->push_back({'H', {c.x + off.x, c.y + off.y}, {}, d, plated});
         } else {
             const END_PTS& s = static_cast<const TRACE_ITEM*>(item)->seg;
-            walk->items->push_back({'S', {s.p1.x + off.x, s.p1.y + off.y},
-                                    {s.p2.x + off.x, s.p2.y + off.y}, d, plated});
+            walk->items->push_back({'S',
+                                    {s.p1.x + off.x, s.p1.y + off.y},
+                                    {s.p2.x + off.x, s.p2.y + off.y},
+                                    d,
+                                    plated});
         }
     }
     return true;
@@ -376,8 +380,8 @@ struct LAYER_WRITER {
                         const double y_mils = p.origin_y + (fh - oy) * j;
                         const lPOINT ll{round_half_away(x_mils / factor),
                                         round_half_away(y_mils / factor)};
-                        show_progress("Layer %d. Writing frame (%d, %d) of (%d, %d)",
-                                      p.board_layer, column, row, p.frames_x, p.frames_y);
+                        show_progress("Layer %d. Writing frame (%d, %d) of (%d, %d)", p.board_layer,
+                                      column, row, p.frames_x, p.frames_y);
                         const lRECT area(ll.x, ll.y,
                                          round_half_away(ll.x + p.frame_width * pixel_db),
                                          round_half_away(ll.y + p.frame_height * pixel_db));
@@ -443,7 +447,8 @@ struct LAYER_WRITER {
                 return false;
             }
         if (!write_layer_file(folder + "inf.dat", inf_dat()) ||
-            !write_layer_file(folder + c_format("%s%02d.dat", "mask", p.shape_number), mask_dat()) ||
+            !write_layer_file(folder + c_format("%s%02d.dat", "mask", p.shape_number),
+                              mask_dat()) ||
             !write_frames())
             return false;
         uintmax_t total = 0;
@@ -490,28 +495,53 @@ void RLE_WRITER::end_row() {
     emit();
 }
 
+namespace {
+
+// The end of the run of pixels of value `value` that starts at pixel x of a row (pixel x is bit
+// 7 - (x & 7) of byte x / 8), at most `width`. Whole bytes, and eight of them at a time, are
+// compared with the run's fill instead of pixel by pixel.
+int32_t run_end(const uint8_t* row, int32_t x, int value, int32_t width) {
+    const uint8_t fill = value ? 0xFF : 0x00;
+    const int32_t bytes = (width + 7) / 8;
+    int32_t i = x >> 3;
+    // The rest of the first byte.
+    uint8_t differ = uint8_t((row[i] ^ fill) & (0xFF >> (x & 7)));
+    if (differ == 0) {
+        ++i;
+        uint64_t word_fill = 0;
+        std::memset(&word_fill, fill, sizeof word_fill);
+        while (i + 8 <= bytes) {
+            uint64_t word;
+            std::memcpy(&word, row + i, sizeof word);
+            if (word != word_fill)
+                break;
+            i += 8;
+        }
+        while (i < bytes && row[i] == fill)
+            ++i;
+        if (i >= bytes)
+            return width;
+        differ = uint8_t(row[i] ^ fill);
+    }
+    const int32_t end = i * 8 + std::countl_zero(differ);
+    return std::min(end, width);
+}
+
+} // namespace
+
 std::string encode_frame_bitmap(const MonoBitmap& image, int32_t width, int32_t height) {
     std::string out;
     RLE_WRITER rle(out);
-    const int32_t bytes = width / 8;
     for (int32_t r = height - 1; r >= 0; --r) {
         const uint8_t* row = image.row(r);
-        for (int32_t i = 0; i < bytes;) {
-            // Whole bytes of one value go as one run.
-            const uint8_t b = row[i];
-            if (b == 0x00 || b == 0xFF) {
-                int32_t j = i + 1;
-                while (j < bytes && row[j] == b)
-                    ++j;
-                rle.add_run(8 * (j - i), b ? 1 : 0);
-                i = j;
-            } else {
-                rle.add_byte(b);
-                ++i;
-            }
+        // Each run goes whole: the writer splits it into pieces of at most 127 pixels as it
+        // would have split the same run given in bytes or pixels.
+        for (int32_t x = 0; x < width;) {
+            const int value = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            const int32_t end = run_end(row, x, value, width);
+            rle.add_run(end - x, value);
+            x = end;
         }
-        for (int32_t x = bytes * 8; x < width; ++x)
-            rle.add_run(1, (row[x >> 3] >> (7 - (x & 7))) & 1);
         rle.end_row();
     }
     return out;

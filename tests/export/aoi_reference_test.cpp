@@ -8,11 +8,11 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
+#include "database/element_visits.h"
 #include "database/job_file.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
-#include "database/element_visits.h"
 #include "export/aoi_reference.h"
 #include "export/camtek_parameters.h"
 #include "fine_gerber_import_env.h"
@@ -26,16 +26,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
-#include <vector>
-#include <set>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -125,6 +125,41 @@ TEST(AoiRunLength, RunsBytesAndRows) {
     rle.add_byte(0xFF);
     rle.end_row();
     EXPECT_EQ(out, std::string("\x88\x88"));
+}
+
+// The frame encoder against the writer fed pixel by pixel (the format's own definition): random
+// pictures of every width from 1 to 200 pixels (not only whole bytes), densities from sparse to
+// solid, and long runs across many bytes, rows taken from the bottom up.
+TEST(AoiRunLength, FrameEncoderEqualsPixelByPixelRuns) {
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int32_t width = 1; width <= 200; ++width)
+        for (const int density : {0, 3, 50, 97, 100, -1}) {
+            const int32_t height = 7;
+            MonoBitmap image;
+            image.set_size(width, height);
+            image.allocate();
+            image.clear();
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    // -1: long runs whose lengths vary from row to row.
+                    const bool on =
+                        density < 0 ? ((x / (5 + 37 * y)) & 1) != 0 : int(next() % 100) < density;
+                    image.set_pixel(x, y, on);
+                }
+            std::string expected;
+            RLE_WRITER rle(expected);
+            for (int32_t y = height - 1; y >= 0; --y) {
+                for (int32_t x = 0; x < width; ++x)
+                    rle.add_run(1, image.get_pixel(x, y) ? 1 : 0);
+                rle.end_row();
+            }
+            ASSERT_EQ(encode_frame_bitmap(image, width, height), expected)
+                << "width " << width << ", density " << density;
+        }
 }
 
 TEST(AoiFrames, CountsAndOverlaps) {
@@ -329,8 +364,9 @@ TEST_F(AoiReferenceTest, ShapeMustFitTheTable) {
         g_last_error_text.Empty();
         EXPECT_EQ(CAMTEKWriteReference("1"), more == 0);
         if (more)
-            EXPECT_NE(std::string(g_last_error_text.GetString()).find("Shape does not fit on table"),
-                      std::string::npos)
+            EXPECT_NE(
+                std::string(g_last_error_text.GetString()).find("Shape does not fit on table"),
+                std::string::npos)
                 << g_last_error_text.GetString();
         else
             EXPECT_FALSE(fs::exists(layer_folder(1) / "drill01.dat"));
@@ -373,8 +409,8 @@ TEST_F(AoiReferenceTest, TransformedRunLeavesTheJobAsItWas) {
     const double w = double(frame_before.width()) * 1000 / inch;
     int32_t n = 0;
     double overlap = 0;
-    frames_along_axis(std::round(double(frame_before.height()) * 1000 / inch), 1.0, 20, 1024,
-                      false, n, overlap);
+    frames_along_axis(std::round(double(frame_before.height()) * 1000 / inch), 1.0, 20, 1024, false,
+                      n, overlap);
     EXPECT_EQ(p.frames_x, n) << w;
     EXPECT_EQ(text_of(layer_folder(1) / "mask01.dat"), "0\r\n");
     EXPECT_NE(inf.find("Ystretch = 1.0002\r\n"), std::string::npos) << inf;

@@ -280,8 +280,8 @@ TEST_F(BitmapImport, ImageMagickBitmapsOfARealLayerTraceToTheirDarkPixels) {
 // The traced rings of a real layer's picture (gerbv's picture of arduino-uno's top copper, black
 // and white, as a 1-bit bitmap by ImageMagick) against OpenCV's reading of the same picture
 // (tests/importers/bitmap_rings_opencv.py, python3-opencv): per traced polygon, its outline's
-// width and height, its area and its number of holes equal one of OpenCV's dark components (dark
-// pixels joined along their sides, holes the enclosed light components), one to one.
+// width and height, its area and the area of its holes equal one of OpenCV's dark components
+// (dark pixels joined along their sides) and the light pixels it encloses, one to one.
 TEST_F(BitmapImport, TracedRingsAreOpenCvsComponentsAndHoles) {
     ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
     ASSERT_EQ(std::system("convert -version > /dev/null 2>&1"), 0) << "ImageMagick is missing";
@@ -317,16 +317,16 @@ TEST_F(BitmapImport, TracedRingsAreOpenCvsComponentsAndHoles) {
                 if (r->kind != KIND_POLYGON)
                     continue;
                 const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
-                double area = 0;
-                int64_t holes = 0;
-                for (lPOLY* p = g.polygons; p; p = p->next) {
-                    area += p == g.polygons ? std::fabs(p->area()) : -std::fabs(p->area());
-                    holes += p != g.polygons;
-                }
+                double holes = 0;
+                for (lPOLY* p = g.polygons->next; p; p = p->next)
+                    holes += std::fabs(p->area());
+                const double outline = std::fabs(g.polygons->area());
                 const lRECT& box = g.polygons->box;
+                const double square = pixel * pixel;
                 ours.push_back({std::llround((double(box.xmax) - box.xmin) / pixel),
                                 std::llround((double(box.ymax) - box.ymin) / pixel),
-                                std::llround(area / (pixel * pixel)), holes});
+                                std::llround((outline - holes) / square),
+                                std::llround(holes / square)});
             }
     std::sort(ours.begin(), ours.end());
     std::vector<std::array<int64_t, 4>> theirs;
@@ -338,7 +338,7 @@ TEST_F(BitmapImport, TracedRingsAreOpenCvsComponentsAndHoles) {
         EXPECT_EQ(ours[k], theirs[k]) << "component " << k << " of the sorted lists";
         with_holes += theirs[k][3] > 0;
     }
-    EXPECT_GT(with_holes, 0) << "the picture should have rings with holes";
+    EXPECT_GT(with_holes, 10) << "the picture should have rings with holes";
 }
 
 // A picture found by fuzzing (73 x 7 pixels, 1 bit, top-down) whose header claims one pixel per

@@ -2,12 +2,13 @@
 """The rings a traced picture should have, by OpenCV (Debian python3-opencv), for the bitmap
 import's tests: the dark pixels of a black-and-white picture (value below 128) are split into
 components joined along pixel sides (corner-touching pixels apart, as the tracer keeps them), and
-each component's holes are the light components, joined also across corners, that it encloses
-(those that do not reach the border of the component's box). Components are labelled rather than
+each component encloses the light components, joined also across corners, that do not reach
+the border of the component's box (its holes). Components are labelled rather than
 traced with findContours, which joins dark pixels across corners where the tracer does not.
 
 Argument: the picture (any format OpenCV reads). Writes to stdout a JSON list, sorted, of
-[width, height, dark pixels, holes] per component, in pixels.
+[width, height, dark pixels, pixels of its holes] per component, in pixels. (The pixels of the
+holes, not their number: a tracer may split a hole pinched at a corner into rings that touch.)
 """
 import json
 import sys
@@ -28,9 +29,9 @@ def main(path):
         box = labels[y:y + h, x:x + w] == k
         light = np.pad((~box).astype(np.uint8), 1, constant_values=1)
         n, light_labels = cv2.connectedComponents(light, connectivity=8)
-        # Label of the padding ring is the outside; every other light component is a hole.
+        # The padding ring's label is the outside; every other light component is a hole.
         outside = light_labels[0, 0]
-        holes = sum(1 for j in range(1, n) if j != outside)
+        holes = int(np.count_nonzero((light_labels != outside) & (light == 1)))
         out.append([w, h, pixels, holes])
     out.sort()
     print(json.dumps(out))

@@ -11,8 +11,8 @@
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/file_type_guess.h"
-#include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "gerber_nc_import/import_entry_points.h"
 #include "importers/DXF_IMPORT.h"
 #include "importers/dxf_spline.h"
 #include "support/foundation_test_folder.h"
@@ -229,9 +229,9 @@ TEST_F(DxfImport, AnArrayElsewhereOrInsideABlockIsCopied) {
     std::set<std::pair<int64_t, int64_t>> starts;
     for (const END_PTS& s : c.segments)
         starts.insert({std::llround(double(s.p1.x) / mm), std::llround(double(s.p1.y) / mm)});
-    const std::set<std::pair<int64_t, int64_t>> expected = {
-        {10, 0}, {15, 0}, {20, 0}, {10, 7}, {15, 7}, {20, 7},
-        {0, 100}, {5, 100}, {0, 107}, {5, 107}};
+    const std::set<std::pair<int64_t, int64_t>> expected = {{10, 0},  {15, 0}, {20, 0},  {10, 7},
+                                                            {15, 7},  {20, 7}, {0, 100}, {5, 100},
+                                                            {0, 107}, {5, 107}};
     EXPECT_EQ(starts, expected);
 }
 
@@ -450,19 +450,19 @@ TEST_F(DxfImport, ElementsAreWhereEzdxfReadsThem) {
 
 // A real board through another program's two writers: pcb-rnd (Debian pcb-rnd) writes gerbv's
 // numpres board as a DXF drawing and as Gerber files (from a private copy of the board). The
-// DXF's top copper comes in as the Gerber top copper does: each trace (a DXF LINE, a Gerber draw)
-// with both ends within one unit of one of the other's, one to one, and every flashed pad of the
-// Gerber layer centred within one unit of a DXF pad (a circle or the middle of a hatch).
+// DXF's top copper comes in as the Gerber top copper does: each DXF LINE (a trace, or a side of a
+// pad pcb-rnd outlines) with both ends within one unit of a Gerber draw or a side of a Gerber
+// region, one to one, and every flashed pad of the Gerber layer centred within one unit of a DXF
+// pad (a circle or the middle of a hatch).
 TEST_F(DxfImport, PcbRndsDrawingOfARealBoardMatchesItsGerber) {
     ASSERT_EQ(std::system("pcb-rnd --version > /dev/null 2>&1"), 0) << "pcb-rnd is not installed";
     TestFolder work;
     const std::string board = work.file("numpres.pcb");
-    std::filesystem::copy_file(std::string(QUILLON_TESTDATA_DIR) +
-                                   "/gerbv/example/numpres/numpres.pcb",
-                               board);
+    std::filesystem::copy_file(
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/numpres/numpres.pcb", board);
     const std::string dxf = work.file("numpres.dxf");
-    ASSERT_EQ(std::system(("cd '" + work.path().string() + "' && pcb-rnd -x dxf --outfile '" +
-                           dxf + "' numpres.pcb > /dev/null 2>&1 && pcb-rnd -x gerber " +
+    ASSERT_EQ(std::system(("cd '" + work.path().string() + "' && pcb-rnd -x dxf --outfile '" + dxf +
+                           "' numpres.pcb > /dev/null 2>&1 && pcb-rnd -x gerber " +
                            "--gerberfile np numpres.pcb > /dev/null 2>&1")
                               .c_str()),
               0);
@@ -480,20 +480,33 @@ TEST_F(DxfImport, PcbRndsDrawingOfARealBoardMatchesItsGerber) {
     const auto near = [](const lPOINT& a, const lPOINT& b) {
         return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
     };
-    // Pads of a Gerber aperture are traces of zero length in neither: only drawn segments.
+    // pcb-rnd draws each pad of the Gerber's regions as a hatch and its outline as lines: the
+    // Gerber segments are its drawn traces and the sides of its regions.
     std::vector<END_PTS> gerber_traces;
     for (const END_PTS& s : from_gerber.segments)
         if (s.p1.x != s.p2.x || s.p1.y != s.p2.y)
             gerber_traces.push_back(s);
-    ASSERT_GT(gerber_traces.size(), 50u);
+    const size_t drawn_traces = gerber_traces.size();
+    for (const POLY_ITEM* p : from_gerber.polygon_items) {
+        std::vector<lPOINT> ring;
+        p->group.polygons->for_each_vertex([&](lPOINT v) { ring.push_back(v); });
+        for (size_t i = 0; i < ring.size(); ++i)
+            gerber_traces.push_back({ring[i], ring[(i + 1) % ring.size()]});
+    }
+    ASSERT_GT(drawn_traces, 0u);
+    ASSERT_GT(gerber_traces.size(), 50u)
+        << "Gerber: " << from_gerber.traces << " traces, " << from_gerber.pads << " pads, "
+        << from_gerber.arcs << " arcs, " << from_gerber.polygons
+        << " polygons; DXF: " << from_dxf.traces << " traces, " << from_dxf.pads << " pads, "
+        << from_dxf.arcs << " arcs, " << from_dxf.polygons << " polygons";
     EXPECT_EQ(from_dxf.segments.size(), gerber_traces.size());
     std::vector<bool> used(gerber_traces.size());
     for (const END_PTS& s : from_dxf.segments) {
         bool found = false;
         for (size_t i = 0; i < gerber_traces.size() && !found; ++i) {
             const END_PTS& g = gerber_traces[i];
-            if (!used[i] && ((near(s.p1, g.p1) && near(s.p2, g.p2)) ||
-                             (near(s.p1, g.p2) && near(s.p2, g.p1))))
+            if (!used[i] &&
+                ((near(s.p1, g.p1) && near(s.p2, g.p2)) || (near(s.p1, g.p2) && near(s.p2, g.p1))))
                 used[i] = found = true;
         }
         EXPECT_TRUE(found) << "DXF line " << s.p1.x << "," << s.p1.y << " " << s.p2.x << ","
@@ -514,8 +527,7 @@ TEST_F(DxfImport, PcbRndsDrawingOfARealBoardMatchesItsGerber) {
         bool found = false;
         for (const lPOINT& c : dxf_pads)
             found = found || near(c, flash);
-        EXPECT_TRUE(found) << "Gerber pad at " << flash.x << "," << flash.y
-                           << " has no DXF pad";
+        EXPECT_TRUE(found) << "Gerber pad at " << flash.x << "," << flash.y << " has no DXF pad";
     }
 }
 

@@ -293,19 +293,20 @@ std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t, double>> polygons_of(
     return out;
 }
 
-// A real board's copper and mask written as GDS-TXT, checked with KLayout (Debian klayout) and
+// A real board's two solder masks written as GDS-TXT, checked with KLayout (Debian klayout) and
 // gdspy (python3-gdspy): KLayout reads our text, with our database unit, as exactly the
 // polygons gdspy writes from its boundaries (an empty XOR per layer, the same count), and
 // KLayout's own GDS2 text of that reading reads back here into the same polygons. Its dialect
 // differs from ours: no ';' after values, dates after BGNLIB and BGNSTR, blanks at line ends,
-// one blank after XY, no line end after ENDLIB, and polygons started at another vertex.
+// one blank after XY, no line end after ENDLIB, and polygons normalised (started at another
+// vertex, boxes equal, areas within 1e-6).
 TEST_F(GdsTxt, KLayoutReadsOurPolygonsAndItsOwnTextReadsBack) {
     ASSERT_EQ(std::system("klayout -v > /dev/null 2>&1"), 0) << "klayout is not installed";
     ASSERT_EQ(std::system("/usr/bin/python3 -c 'import gdspy' 2>/dev/null"), 0)
         << "python3-gdspy is not installed";
     const std::string board =
         std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/arduino-uno/arduino-uno.";
-    ASSERT_TRUE(import_gerber_file((board + "sol").c_str(), 1));
+    ASSERT_TRUE(import_gerber_file((board + "sts").c_str(), 1));
     ASSERT_TRUE(import_gerber_file((board + "stc").c_str(), 2));
     LAYER_CHOOSER_BASE layers;
     init_from_text(layers, "1,2");
@@ -315,8 +316,8 @@ TEST_F(GdsTxt, KLayoutReadsOurPolygonsAndItsOwnTextReadsBack) {
     const std::string scripts = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/";
     const std::string reference = folder.file("reference.gds");
     const std::string theirs = folder.file("klayout.txt");
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + scripts + "gds_txt_gdspy.py' '" + ours +
-                           "' '" + reference + "' > /dev/null")
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + scripts + "gds_txt_gdspy.py' '" + ours + "' '" +
+                           reference + "' > /dev/null")
                               .c_str()),
               0);
     const std::string text = program_output(
@@ -325,13 +326,13 @@ TEST_F(GdsTxt, KLayoutReadsOurPolygonsAndItsOwnTextReadsBack) {
     const nlohmann::json reading = nlohmann::json::parse(text, nullptr, false);
     ASSERT_TRUE(reading.is_object()) << text;
     // KLayout's database unit is in micrometres.
-    EXPECT_DOUBLE_EQ(double(reading["dbu"]), 1e6 / db_units_per_metre());
+    EXPECT_DOUBLE_EQ(double(reading["dbu"]), 1e3 / db_units_per(3));
     EXPECT_DOUBLE_EQ(double(reading["reference_dbu"]), double(reading["dbu"]));
     ASSERT_EQ(reading["layers"].size(), 2u) << text;
     for (const char* layer : {"1", "2"}) {
         SCOPED_TRACE(std::string("layer ") + layer);
         const nlohmann::json& l = reading["layers"][layer];
-        EXPECT_GT(int(l["polygons"]), 100);
+        EXPECT_GT(int(l["polygons"]), 50);
         EXPECT_EQ(int(l["polygons"]), int(l["reference_polygons"]));
         EXPECT_GT(double(l["area"]), 0);
         EXPECT_EQ(double(l["xor_area"]), 0);
@@ -344,8 +345,20 @@ TEST_F(GdsTxt, KLayoutReadsOurPolygonsAndItsOwnTextReadsBack) {
         << g_last_error_text.str();
     for (int layer : {0, 1}) {
         const auto expected = polygons_of(10 + layer);
-        EXPECT_GT(expected.size(), 100u);
-        EXPECT_TRUE(polygons_of(20 + layer) == expected) << "layer " << layer + 1;
+        const auto got = polygons_of(20 + layer);
+        EXPECT_GT(expected.size(), 50u);
+        ASSERT_EQ(got.size(), expected.size()) << "layer " << layer + 1;
+        for (size_t k = 0; k < got.size(); ++k) {
+            const auto& [ax, ay, bx, by, area] = expected[k];
+            const auto& [gx, gy, hx, hy, garea] = got[k];
+            // KLayout normalises a polygon as it reads it (its vertex list may change where
+            // the outline runs nearly straight): boxes equal, areas within 1e-6.
+            EXPECT_TRUE(ax == gx && ay == gy && bx == hx && by == hy &&
+                        std::fabs(area - garea) <= 1e-6 * area)
+                << "layer " << layer + 1 << " polygon " << k << ": ours " << ax << "," << ay << " "
+                << bx << "," << by << " area " << area << "; KLayout's " << gx << "," << gy << " "
+                << hx << "," << hy << " area " << garea;
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include "analyses/net_compare.h"
 #include "analyses/net_compare_automation.h"
-#include "export/REPORT_FILE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -12,6 +11,7 @@
 #include "database/element_walks.h"
 #include "database/job_file.h"
 #include "database/net_names.h"
+#include "export/REPORT_FILE.h"
 #include "foundation/NAME_ID_MAP.h"
 #include "gerber_nc_import/import_automation.h"
 #include "importers/net_info_import.h"
