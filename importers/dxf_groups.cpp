@@ -25,13 +25,13 @@ constexpr size_t k_line_chunk = 1023;
 const std::string k_entity_read_here = "QUILLON-ENTITY-READ-HERE";
 
 // The entity kinds that make up most of a large drawing (points, lines, arcs, circles,
-// lightweight polylines and inserts) are read here from the groups and handed to the reader as
-// dxflib hands them: the same attributes, extrusion, data records and calls in the same order,
-// with the library's defaults for missing groups and its last-value-wins rule for repeated ones.
-// Every other group goes to dxflib's own parser.
+// lightweight polylines, inserts and hatches) are read here from the groups and handed to the
+// reader as dxflib hands them: the same attributes, extrusion, data records and calls in the same
+// order, with the library's defaults for missing groups and its last-value-wins rule for repeated
+// ones. Every other group goes to dxflib's own parser.
 class FAST_ENTITIES {
 public:
-    enum KIND { none, point, line, arc, circle, lwpolyline, insert };
+    enum KIND { none, point, line, arc, circle, lwpolyline, insert, hatch };
 
     static KIND kind_of(std::string_view type) {
         if (type == "LWPOLYLINE")
@@ -46,6 +46,8 @@ public:
             return circle;
         if (type == "POINT")
             return point;
+        if (type == "HATCH")
+            return hatch;
         return none;
     }
 
@@ -53,6 +55,8 @@ public:
 
     void start(KIND kind) {
         kind_ = kind;
+        first_loop_ = true;
+        edge_ = fresh_edge();
         if (++generation_ == 0) {
             stamp_.fill(0);
             generation_ = 1;
@@ -67,12 +71,14 @@ public:
         if (kind_ == lwpolyline &&
             (code == 90 || code == 10 || code == 20 || code == 30 || code == 42))
             lw_vertex_group(code, value);
+        if (kind_ == hatch)
+            hatch_group(code, value);
         value_[code] = value;
         stamp_[code] = generation_;
     }
 
-    // The entity is complete: the reader gets it.
-    void emit(DL_CreationInterface& reader) {
+    // The entity is complete (ended by a group of code 0 or 9): the reader gets it.
+    void emit(DL_CreationInterface& reader, unsigned ending_code) {
         const KIND kind = kind_;
         kind_ = none;
         int width = -1;
@@ -113,6 +119,21 @@ public:
             reader.endEntity();
             break;
         }
+        case hatch:
+            // dxflib completes a hatch only at a group of code 0; its loops last until the
+            // next hatch's first loop.
+            if (ending_code != 0)
+                break;
+            add_hatch_edge();
+            reader.addHatch(DL_HatchData(integer(91, 1), integer(70, 0) != 0, real(41, 1.0),
+                                         real(52, 0.0), text(2, "")));
+            for (const std::vector<DL_HatchEdgeData>& loop : loops_) {
+                reader.addHatchLoop(DL_HatchLoopData(int(loop.size())));
+                for (const DL_HatchEdgeData& e : loop)
+                    reader.addHatchEdge(e);
+            }
+            reader.endEntity();
+            break;
         case insert: {
             const std::string name = text(2, "");
             if (name.empty())
@@ -163,7 +184,163 @@ private:
         lw_vertices_[size_t(lw_index_) * 4 + slot] = dxf_real(value);
     }
 
+    static DL_HatchEdgeData fresh_edge() {
+        DL_HatchEdgeData e;
+        // Fields the library leaves unset.
+        e.type = -1;
+        e.cx = e.cy = e.radius = e.angle1 = e.angle2 = e.mx = e.my = e.ratio = 0;
+        e.ccw = e.rational = e.periodic = false;
+        e.degree = e.nKnots = e.nControl = e.nFit = 0;
+        e.startTangentX = e.startTangentY = e.endTangentX = e.endTangentY = 0;
+        return e;
+    }
+
+    void add_hatch_edge() {
+        if (!edge_.defined)
+            return;
+        if (!loops_.empty())
+            loops_.back().push_back(edge_);
+        edge_ = fresh_edge();
+    }
+
+    // A group of a hatch, as dxflib's hatch handler reads it: loops (92, 93), edge types (72 and
+    // the codes that end an edge), polyline paths when the last path flag (92) has bit 2, and
+    // line, arc, elliptic arc and spline edges otherwise.
+    void hatch_group(unsigned code, std::string_view value) {
+        if (code == 92 || code == 93) {
+            if (first_loop_) {
+                loops_.clear();
+                first_loop_ = false;
+            }
+            if ((code == 92 && (dxf_int(value) & 2) == 2) || code == 93) {
+                add_hatch_edge();
+                loops_.emplace_back();
+            }
+            return;
+        }
+        const bool polyline = (integer(92, 0) & 2) == 2;
+        if (code == 72 || code == 78 || code == 98) {
+            if (code != 72 || !polyline)
+                add_hatch_edge();
+            edge_.type = dxf_int(value);
+            return;
+        }
+        DL_HatchEdgeData& e = edge_;
+        if (polyline) {
+            if (code == 10) {
+                e.type = 0;
+                e.vertices.push_back({dxf_real(value)});
+            } else if ((code == 20 || code == 42) && !e.vertices.empty()) {
+                e.vertices.back().push_back(dxf_real(value));
+                e.defined = true;
+            }
+            return;
+        }
+        switch (e.type) {
+        case 1:
+            if (code == 10)
+                e.x1 = dxf_real(value);
+            else if (code == 20)
+                e.y1 = dxf_real(value);
+            else if (code == 11)
+                e.x2 = dxf_real(value);
+            else if (code == 21) {
+                e.y2 = dxf_real(value);
+                e.defined = true;
+            }
+            break;
+        case 2:
+        case 3:
+            if (code == 10)
+                e.cx = dxf_real(value);
+            else if (code == 20)
+                e.cy = dxf_real(value);
+            else if (code == 40 && e.type == 2)
+                e.radius = dxf_real(value);
+            else if (code == 11 && e.type == 3)
+                e.mx = dxf_real(value);
+            else if (code == 21 && e.type == 3)
+                e.my = dxf_real(value);
+            else if (code == 40)
+                e.ratio = dxf_real(value);
+            else if (code == 50)
+                e.angle1 = dxf_real(value) / 360.0 * 2 * M_PI;
+            else if (code == 51)
+                e.angle2 = dxf_real(value) / 360.0 * 2 * M_PI;
+            else if (code == 73) {
+                e.ccw = dxf_int(value) != 0;
+                e.defined = true;
+            }
+            break;
+        case 4:
+            switch (code) {
+            case 94:
+                e.degree = unsigned(dxf_int(value));
+                break;
+            case 73:
+                e.rational = dxf_int(value) != 0;
+                break;
+            case 74:
+                e.periodic = dxf_int(value) != 0;
+                break;
+            case 95:
+                e.nKnots = unsigned(dxf_int(value));
+                break;
+            case 96:
+                e.nControl = unsigned(dxf_int(value));
+                break;
+            case 97:
+                e.nFit = unsigned(dxf_int(value));
+                break;
+            case 40:
+                if (e.knots.size() < e.nKnots)
+                    e.knots.push_back(dxf_real(value));
+                break;
+            case 10:
+                if (e.controlPoints.size() < e.nControl)
+                    e.controlPoints.push_back({dxf_real(value)});
+                break;
+            case 20:
+                if (!e.controlPoints.empty() && e.controlPoints.back().size() == 1)
+                    e.controlPoints.back().push_back(dxf_real(value));
+                e.defined = true;
+                break;
+            case 42:
+                if (e.weights.size() < e.nControl)
+                    e.weights.push_back(dxf_real(value));
+                break;
+            case 11:
+                if (e.fitPoints.size() < e.nFit)
+                    e.fitPoints.push_back({dxf_real(value)});
+                break;
+            case 21:
+                if (!e.fitPoints.empty() && e.fitPoints.back().size() == 1)
+                    e.fitPoints.back().push_back(dxf_real(value));
+                e.defined = true;
+                break;
+            case 12:
+                e.startTangentX = dxf_real(value);
+                break;
+            case 22:
+                e.startTangentY = dxf_real(value);
+                break;
+            case 13:
+                e.endTangentX = dxf_real(value);
+                break;
+            case 23:
+                e.endTangentY = dxf_real(value);
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
     KIND kind_ = none;
+    bool first_loop_ = true;
+    DL_HatchEdgeData edge_ = fresh_edge();
+    std::vector<std::vector<DL_HatchEdgeData>> loops_;
     std::array<std::string_view, 1000> value_{};
     std::array<uint32_t, 1000> stamp_{};
     uint32_t generation_ = 0;
@@ -209,7 +386,7 @@ void read_dxf_groups(DXF_GROUPS& groups, DL_CreationInterface& reader) {
                 fast->add(code, value);
                 continue;
             }
-            fast->emit(reader);
+            fast->emit(reader, code);
         }
         if (code == 0) {
             const FAST_ENTITIES::KIND kind = FAST_ENTITIES::kind_of(value);
@@ -336,6 +513,16 @@ double dxf_real(std::string_view text) {
 }
 
 int dxf_int(std::string_view text) {
+    // Up to nine plain digits, perhaps after a minus (every group code): read directly.
+    const bool minus = !text.empty() && text.front() == '-';
+    const std::string_view digits = minus ? text.substr(1) : text;
+    if (!digits.empty() && digits.size() <= 9 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int v = 0;
+        for (const char c : digits)
+            v = v * 10 + (c - '0');
+        return minus ? -v : v;
+    }
     char small[64];
     if (text.size() < sizeof small) {
         text.copy(small, text.size());

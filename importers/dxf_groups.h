@@ -42,7 +42,8 @@ double dxf_real(std::string_view text);
 int dxf_int(std::string_view text);
 
 // Hands every group to reader.processCodeValuePair and the entities they make to the reader's
-// callbacks, as dxflib's reading loop does: points, lines, arcs, circles, lightweight polylines
-// and inserts (most of a large drawing) are read here, everything else by dxflib's parser. What
+// callbacks, as dxflib's reading loop does: points, lines, arcs, circles, lightweight polylines,
+// inserts and hatches (most of a large drawing) are read here, everything else by dxflib's
+// parser. What
 // the callbacks throw passes.
 void read_dxf_groups(DXF_GROUPS& groups, DL_CreationInterface& reader);

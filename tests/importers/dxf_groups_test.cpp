@@ -63,14 +63,34 @@ public:
                        << ' ' << d.angle << ' ' << d.cols << ' ' << d.rows << ' ' << d.colSp << ' '
                        << d.rowSp << '\n';
     }
-    void addHatch(const DL_HatchData& d) override { head("hatch") << d.numLoops << '\n'; }
+    void addHatch(const DL_HatchData& d) override {
+        head("hatch") << d.numLoops << ' ' << d.solid << ' ' << d.scale << ' ' << d.angle << ' '
+                      << d.pattern << '\n';
+    }
     void addHatchLoop(const DL_HatchLoopData& d) override { out_ << "loop " << d.numEdges << '\n'; }
     void addHatchEdge(const DL_HatchEdgeData& d) override {
         out_ << "edge " << d.defined << ' ' << d.type << ' ';
         if (d.type == 1)
             out_ << d.x1 << ' ' << d.y1 << ' ' << d.x2 << ' ' << d.y2;
         else if (d.type == 2)
-            out_ << d.cx << ' ' << d.cy << ' ' << d.radius << ' ' << d.angle1 << ' ' << d.angle2;
+            out_ << d.cx << ' ' << d.cy << ' ' << d.radius << ' ' << d.angle1 << ' ' << d.angle2
+                 << ' ' << d.ccw;
+        else if (d.type == 3)
+            out_ << d.cx << ' ' << d.cy << ' ' << d.mx << ' ' << d.my << ' ' << d.ratio << ' '
+                 << d.angle1 << ' ' << d.angle2 << ' ' << d.ccw;
+        else if (d.type == 4) {
+            out_ << d.degree << ' ' << d.nKnots << ' ' << d.nControl << ' ' << d.nFit;
+            for (const auto& p : d.controlPoints)
+                for (double v : p)
+                    out_ << ' ' << v;
+            for (double v : d.knots)
+                out_ << " k" << v;
+            for (double v : d.weights)
+                out_ << " w" << v;
+        } else if (d.type == 0)
+            for (const auto& p : d.vertices)
+                for (double v : p)
+                    out_ << ' ' << v;
         out_ << '\n';
     }
     void addSpline(const DL_SplineData& d) override { head("spline") << d.degree << '\n'; }
