@@ -14,6 +14,7 @@
 #include <sstream>
 #include <streambuf>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -199,7 +200,7 @@ private:
         if (!edge_.defined)
             return;
         if (!loops_.empty())
-            loops_.back().push_back(edge_);
+            loops_.back().push_back(std::move(edge_));
         edge_ = fresh_edge();
     }
 
