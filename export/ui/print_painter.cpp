@@ -254,8 +254,8 @@ bool paint_raster(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<
 }
 
 // The layers of the page in their screen colours (the raster method of colours 2 and 3): the
-// view's own colour drawing of the print area, in a picture of the print rectangle's size (the
-// area's aspect kept), put over the print rectangle. Only the page's layers are shown while it
+// view's own colour drawing of the print area, in a picture as large as the view (the area's
+// aspect kept), stretched over the print rectangle. Only the page's layers are shown while it
 // draws; the view's state and the layers' visibility are put back. On white paper the palette's
 // background entry is black while drawing and every black pixel then becomes white.
 bool paint_raster_colours(QPainter& painter, const PRINT_GEOMETRY& g,
@@ -263,17 +263,12 @@ bool paint_raster_colours(QPainter& painter, const PRINT_GEOMETRY& g,
     const VIEW_STATE view = save_view_state();
     double left, top, right, bottom;
     g.page_rect(left, top, right, bottom);
-    // The view set to the print area at the page's scale: the picture has the print
-    // rectangle's size in printer pixels, as the black-and-white raster frame has. A picture
-    // beyond 36 million pixels (144 MB) is drawn smaller, its aspect kept, and stretched.
-    double room_w = std::max(1.0, right - left);
-    double room_h = std::max(1.0, bottom - top);
-    constexpr double k_pixel_budget = 36e6;
-    if (room_w * room_h > k_pixel_budget) {
-        const double k = std::sqrt(k_pixel_budget / (room_w * room_h));
-        room_w = std::max(1.0, std::floor(room_w * k));
-        room_h = std::max(1.0, std::floor(room_h * k));
-    }
+    // The view's size; without a view (an unattended run), the print rectangle's up to the
+    // size of a large screen.
+    double room_w = view.w > 0 ? view.w + 1.0 : std::min(right - left, 1920.0);
+    double room_h = view.h > 0 ? view.h + 1.0 : std::min(bottom - top, 1200.0);
+    room_w = std::min(room_w, std::max(1.0, right - left));
+    room_h = std::min(room_h, std::max(1.0, bottom - top));
     const double aspect = double(g.area.width()) / std::max<double>(1, g.area.height());
     int w = int(room_w), h = int(std::lround(room_w / aspect));
     if (h > room_h) {
