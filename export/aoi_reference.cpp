@@ -3,7 +3,6 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
-#include "database/JOB_STREAM.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
@@ -11,6 +10,7 @@
 #include "database/TOOL_TABLE.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
+#include "database/JOB_STREAM.h"
 #include "database/job_file.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
@@ -93,8 +93,8 @@ class JOB_SNAPSHOT {
 public:
     JOB_SNAPSHOT() {
         show_progress("%s", "Working");
-        saved_ = save_job_image(image_, -k_job_version_current, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
-                                LAYER_CHOOSER_BASE::all_layers());
+        saved_ = save_job_image(image_, -k_job_version_current,
+                                JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS, LAYER_CHOOSER_BASE::all_layers());
         frame_ = g_app_settings.get(settings_field::job_frame);
         for (int slot = 0; slot < k_dcode_slots; ++slot)
             slots_.push_back(g_dcode_table.entries[slot].number);
@@ -191,8 +191,8 @@ void transform_job(const AOI_PARAMETERS& p, const TWO_D_TRANSFORMATION& m) {
     install_matrix_transform();
     const lRECT frame = job_frame();
     lPOINT a = m.apply(frame.min_corner()), b = m.apply(frame.max_corner());
-    set_frame_rect(
-        lRECT(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)));
+    set_frame_rect(lRECT(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                         std::max(a.y, b.y)));
     g_limits.clear();
     for (int t = 0; t < 2; ++t)
         for (int layer = 1; layer <= 255; ++layer)
@@ -229,11 +229,8 @@ bool collect_drill_group(REGION* region, void* context) {
             walk->items->push_back({'H', {c.x + off.x, c.y + off.y}, {}, d, plated});
         } else {
             const END_PTS& s = static_cast<const TRACE_ITEM*>(item)->seg;
-            walk->items->push_back({'S',
-                                    {s.p1.x + off.x, s.p1.y + off.y},
-                                    {s.p2.x + off.x, s.p2.y + off.y},
-                                    d,
-                                    plated});
+            walk->items->push_back({'S', {s.p1.x + off.x, s.p1.y + off.y},
+                                    {s.p2.x + off.x, s.p2.y + off.y}, d, plated});
         }
     }
     return true;
@@ -380,8 +377,8 @@ struct LAYER_WRITER {
                         const double y_mils = p.origin_y + (fh - oy) * j;
                         const lPOINT ll{round_half_away(x_mils / factor),
                                         round_half_away(y_mils / factor)};
-                        show_progress("Layer %d. Writing frame (%d, %d) of (%d, %d)", p.board_layer,
-                                      column, row, p.frames_x, p.frames_y);
+                        show_progress("Layer %d. Writing frame (%d, %d) of (%d, %d)",
+                                      p.board_layer, column, row, p.frames_x, p.frames_y);
                         const lRECT area(ll.x, ll.y,
                                          round_half_away(ll.x + p.frame_width * pixel_db),
                                          round_half_away(ll.y + p.frame_height * pixel_db));
@@ -447,8 +444,7 @@ struct LAYER_WRITER {
                 return false;
             }
         if (!write_layer_file(folder + "inf.dat", inf_dat()) ||
-            !write_layer_file(folder + c_format("%s%02d.dat", "mask", p.shape_number),
-                              mask_dat()) ||
+            !write_layer_file(folder + c_format("%s%02d.dat", "mask", p.shape_number), mask_dat()) ||
             !write_frames())
             return false;
         uintmax_t total = 0;

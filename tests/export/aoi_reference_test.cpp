@@ -8,11 +8,11 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
-#include "database/element_visits.h"
 #include "database/job_file.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "database/element_visits.h"
 #include "export/aoi_reference.h"
 #include "export/camtek_parameters.h"
 #include "fine_gerber_import_env.h"
@@ -26,16 +26,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
+#include <set>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <sstream>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -364,9 +364,8 @@ TEST_F(AoiReferenceTest, ShapeMustFitTheTable) {
         g_last_error_text.Empty();
         EXPECT_EQ(CAMTEKWriteReference("1"), more == 0);
         if (more)
-            EXPECT_NE(
-                std::string(g_last_error_text.GetString()).find("Shape does not fit on table"),
-                std::string::npos)
+            EXPECT_NE(std::string(g_last_error_text.GetString()).find("Shape does not fit on table"),
+                      std::string::npos)
                 << g_last_error_text.GetString();
         else
             EXPECT_FALSE(fs::exists(layer_folder(1) / "drill01.dat"));
@@ -409,8 +408,8 @@ TEST_F(AoiReferenceTest, TransformedRunLeavesTheJobAsItWas) {
     const double w = double(frame_before.width()) * 1000 / inch;
     int32_t n = 0;
     double overlap = 0;
-    frames_along_axis(std::round(double(frame_before.height()) * 1000 / inch), 1.0, 20, 1024, false,
-                      n, overlap);
+    frames_along_axis(std::round(double(frame_before.height()) * 1000 / inch), 1.0, 20, 1024,
+                      false, n, overlap);
     EXPECT_EQ(p.frames_x, n) << w;
     EXPECT_EQ(text_of(layer_folder(1) / "mask01.dat"), "0\r\n");
     EXPECT_NE(inf.find("Ystretch = 1.0002\r\n"), std::string::npos) << inf;

@@ -199,7 +199,8 @@ std::pair<double, double> lower_left(const std::vector<SEGMENT>& segments,
     return {x, y};
 }
 
-void shift(std::vector<SEGMENT>& segments, std::vector<RING>& rings, std::pair<double, double> by) {
+void shift(std::vector<SEGMENT>& segments, std::vector<RING>& rings,
+           std::pair<double, double> by) {
     for (SEGMENT& s : segments) {
         s.x1 -= by.first;
         s.x2 -= by.first;
@@ -293,8 +294,8 @@ protected:
     std::vector<SEGMENT> hp2xx_picture(const std::string& plot) {
         EXPECT_EQ(std::system("command -v hp2xx > /dev/null"), 0) << "hp2xx is not installed";
         folder.write("plot.plt", plot);
-        return hp2xx_strokes(program_output("hp2xx -q -t -m gpt -f - '" + folder.file("plot.plt") +
-                                            "' 2>/dev/null"));
+        return hp2xx_strokes(program_output("hp2xx -q -t -m gpt -f - '" +
+                                            folder.file("plot.plt") + "' 2>/dev/null"));
     }
 
     // A solid fill: hp2xx's scan lines lie in our polygons (the even-odd rule, 0.02 mm), every
@@ -323,8 +324,8 @@ protected:
         const double tolerance = 0.02 + step;
         int outside = 0;
         for (const SEGMENT& s : theirs)
-            for (const auto& [x, y] :
-                 {std::pair{s.x1, s.y1}, {s.x2, s.y2}, {(s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2}})
+            for (const auto& [x, y] : {std::pair{s.x1, s.y1}, {s.x2, s.y2},
+                                       {(s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2}})
                 if (!in_rings(ours, x, y, tolerance) && ++outside <= 5)
                     ADD_FAILURE() << "hp2xx fills (" << x << ", " << y << ") outside our region";
         EXPECT_EQ(outside, 0);
@@ -396,8 +397,8 @@ const PLOT_CASE k_plots[] = {
     {"cross_hatch", "IN;SP1;FT4,40,0;PU20,20;RA420,420;EA420,420;", 24},
     {"vertical_hatch", "IN;SP1;FT3,40,90;PU20,20;RA420,420;EA420,420;", 14},
     // (Its points lie well between the lines: near a point the lines' ends are ill-defined.)
-    {"hatched_star", "IN;SP1;FT3,40,0;PU200,10;PM0;PD317,372,8,148,392,148,83,372;PM2;FP;EP;", 17,
-     0.03},
+    {"hatched_star",
+     "IN;SP1;FT3,40,0;PU200,10;PM0;PD317,372,8,148,392,148,83,372;PM2;FP;EP;", 17, 0.03},
 };
 
 class HpglHp2xxPlots : public HpglHp2xxOracle, public ::testing::WithParamInterface<PLOT_CASE> {};
@@ -428,10 +429,8 @@ const FILL_CASE k_fills[] = {
     {"self_crossing_star", "IN;SP1;PU200,0;PM0;PD317,362,8,138,392,138,83,362;PM2;FP;",
      36.97125 - 2 * 8.727115},
     {"circle", "IN;SP1;PU200,200;PM0;CI100;PM2;FP;", 0.5 * 6.25 * 72 * std::sin(5 * M_PI / 180)},
-    {"two_polygons",
-     "IN;SP1;PU0,0;PM0;PD400,0,400,400,0,400;PM2;FP;PU1000,0;PM0;"
-     "PD1400,0,1400,400;PM2;FP;",
-     150},
+    {"two_polygons", "IN;SP1;PU0,0;PM0;PD400,0,400,400,0,400;PM2;FP;PU1000,0;PM0;"
+                     "PD1400,0,1400,400;PM2;FP;", 150},
     {"rectangle", "IN;SP1;PU0,0;RA400,200;", 50},
     {"relative_rectangle", "IN;SP1;PU100,100;RR400,200;", 50},
     {"rotated_rectangle", "IN;RO90;SP1;PU0,0;RA400,200;", 50},

@@ -9,13 +9,13 @@
 #include "database/element_items.h"
 #include "database/layer_sets.h"
 #include "foundation/APP_SETTINGS.h"
-#include "foundation/messages.h"
 #include "foundation/units.h"
+#include "gerber_nc_import/import_settings.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/file_type_guess.h"
-#include "gerber_nc_import/import_settings.h"
 #include "importers/hpgl_translate.h"
+#include "foundation/messages.h"
 #include "platform/HeadlessMessageSink.h"
 #include "platform/MessageSink.h"
 #include "support/foundation_test_folder.h"
@@ -88,7 +88,8 @@ TEST(HpglTranslate, UserDefinedCharactersDrawOnTheirGrid) {
     EXPECT_TRUE(not_drawn.IsEmpty()) << not_drawn.str();
     EXPECT_NE(gerber.find("X5000000Y10000000D02*\nX15000000Y10000000D01*"), std::string::npos)
         << gerber;
-    EXPECT_NE(gerber.find("X15000000Y20000000D02*\nX5000000Y0D01*"), std::string::npos) << gerber;
+    EXPECT_NE(gerber.find("X15000000Y20000000D02*\nX5000000Y0D01*"), std::string::npos)
+        << gerber;
     // Then the carriage moves on by one character (1.013876 times the label width, 1.739736
     // times the given width) and the pen is up again: nothing more is drawn.
     EXPECT_EQ(count(gerber, "D01*"), 2);
@@ -98,8 +99,7 @@ TEST(HpglTranslate, UserDefinedCharactersDrawOnTheirGrid) {
     EXPECT_NE(gerber.find("X0Y0D02*\nX0Y10000000D01*"), std::string::npos) << gerber;
     // A pair cut short is a fault naming its place.
     EXPECT_FALSE(Farrow::translate_hpgl("IN;\nUC99,4;", gerber, &error));
-    EXPECT_NE(error.str().find("Error in line 2 col 1:\nUC99,4;\n"), std::string::npos)
-        << error.str();
+    EXPECT_NE(error.str().find("Error in line 2 col 1:\nUC99,4;\n"), std::string::npos) << error.str();
 }
 
 // The HPGL import options, each against the translation of one plot.
@@ -112,72 +112,54 @@ struct OPTION_CASE {
 };
 
 const OPTION_CASE k_option_cases[] = {
-    {"first_new_dcode",
-     "IN;SP1;PU0,0;PD400,0;SP3;PD400,400;",
+    {"first_new_dcode", "IN;SP1;PU0,0;PD400,0;SP3;PD400,400;",
      [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.first_new_dcode = 500; },
      {"%ADD500C,0.3000*%", "%ADD502C,0.3000*%", "D500*", "D502*"},
      {"%ADD101"}},
-    {"pen_width_changes_take_new_numbers",
-     "IN;SP1;PU0,0;PD400,0;PW0.5;PD400,400;",
-     nullptr,
+    {"pen_width_changes_take_new_numbers", "IN;SP1;PU0,0;PD400,0;PW0.5;PD400,400;", nullptr,
      {"%ADD101C,0.3000*%", "%ADD301C,0.5000*%"},
      {}},
     // PW without a pen number sets pen 1's width, whichever pen is selected; widths outside
     // 0.1 to 5 mm are the default.
-    {"pen_width_without_a_pen_is_pen_1s",
-     "IN;SP2;PW0.5;PU0,0;PD400,0;SP1;PD400,400;",
-     nullptr,
+    {"pen_width_without_a_pen_is_pen_1s", "IN;SP2;PW0.5;PU0,0;PD400,0;SP1;PD400,400;", nullptr,
      {"%ADD102C,0.3000*%", "%ADD101C,0.5000*%"},
      {"%ADD102C,0.5"}},
-    {"pen_width_of_a_named_pen",
-     "IN;PW0.05,2;PW0.7,3;SP2;PU0,0;PD400,0;SP3;PD400,400;",
-     nullptr,
+    {"pen_width_of_a_named_pen", "IN;PW0.05,2;PW0.7,3;SP2;PU0,0;PD400,0;SP3;PD400,400;", nullptr,
      {"%ADD102C,0.3000*%", "%ADD103C,0.7000*%"},
      {}},
     // 100 user units over P1-P2: 8000 plotter units (200 mm) with IP, 10000 x 7500 without,
     // isotropic: 7500 (187.5 mm).
-    {"ip_read",
-     "IN;IP0,0,8000,8000;SC0,100,0,100;PU0,0;PD100,0;",
-     nullptr,
+    {"ip_read", "IN;IP0,0,8000,8000;SC0,100,0,100;PU0,0;PD100,0;", nullptr,
      {"X200000000Y0D01*"},
      {}},
-    {"ip_ignored",
-     "IN;IP0,0,8000,8000;SC0,100,0,100;PU0,0;PD100,0;",
+    {"ip_ignored", "IN;IP0,0,8000,8000;SC0,100,0,100;PU0,0;PD100,0;",
      [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.ignore_ip = true; },
      {"X187500000Y0D01*"},
      {}},
     // P1-P2 8000 x 4000: isotropic takes 40 plotter units per user unit on both axes.
-    {"isotropic",
-     "IN;IP0,0,8000,4000;SC0,100,0,100;PU0,0;PD100,100;",
-     nullptr,
+    {"isotropic", "IN;IP0,0,8000,4000;SC0,100,0,100;PU0,0;PD100,100;", nullptr,
      {"X100000000Y100000000D01*"},
      {}},
-    {"anisotropic",
-     "IN;IP0,0,8000,4000;SC0,100,0,100;PU0,0;PD100,100;",
+    {"anisotropic", "IN;IP0,0,8000,4000;SC0,100,0,100;PU0,0;PD100,100;",
      [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.isotropic = false; },
      {"X200000000Y100000000D01*"},
      {}},
-    {"type_1_is_isotropic_whatever_the_option",
-     "IN;IP0,0,8000,4000;SC0,100,0,100,1;PU0,0;PD100,100;",
+    {"type_1_is_isotropic_whatever_the_option", "IN;IP0,0,8000,4000;SC0,100,0,100,1;PU0,0;PD100,100;",
      [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.isotropic = false; },
      {"X100000000Y100000000D01*"},
      {}},
     // Point factor: 40 plotter units (1 mm) per user unit.
     {"point_factor", "IN;SC0,40,0,40,2;PU0,0;PD10,20;", nullptr, {"X10000000Y20000000D01*"}, {}},
-    {"zero_length_ignored",
-     "IN;SP1;PU100,100;PD100,100;PD200,100;",
-     nullptr,
+    {"zero_length_ignored", "IN;SP1;PU100,100;PD100,100;PD200,100;", nullptr,
      {"X2500000Y2500000D02*\nD101*\nX5000000Y2500000D01*"},
      {"D03*"}},
-    {"zero_length_pads",
-     "IN;SP1;PU100,100;PD100,100;PD200,100;",
+    {"zero_length_pads", "IN;SP1;PU100,100;PD100,100;PD200,100;",
      [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.zero_length_pads = true; },
      {"D101*\nX2500000Y2500000D03*\nX5000000Y2500000D01*"},
      {}},
     // Text: a fourteenth of the 3.75 mm character height from the first new D code + 100.
     {"text_dcode", "IN;SP1;PU0,0;LBA\x03", nullptr, {"%ADD201C,0.2680*%", "D201*"}, {"D101*"}},
-    {"text_with_the_pen",
-     "IN;SP1;PU0,0;LBA\x03",
+    {"text_with_the_pen", "IN;SP1;PU0,0;LBA\x03",
      [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.auto_text_dcode = false; },
      {"%ADD101C,0.3000*%", "D101*"},
      {"%ADD201"}},
@@ -206,119 +188,76 @@ INSTANTIATE_TEST_SUITE_P(Cases, HpglOptions, ::testing::ValuesIn(k_option_cases)
 const OPTION_CASE k_instruction_cases[] = {
     // Device control and printer-language wrapping around the plot is passed over whole: the
     // pen that follows is read, a job name's text draws nothing.
-    {"device_control",
-     "\x1b.N;19:\x1b.I81;;17:\x1b.@:SP2;PU0,0;PD400,0;",
-     nullptr,
+    {"device_control", "\x1b.N;19:\x1b.I81;;17:\x1b.@:SP2;PU0,0;PD400,0;", nullptr,
      {"D102*", "X10000000Y0D01*"},
      {"D101*"}},
-    {"pcl_enter_hpgl",
-     "\x1b"
-     "E\x1b%-1BSP2;PU0,0;PD400,0;",
-     nullptr,
-     {"D102*"},
-     {"D101*"}},
+    {"pcl_enter_hpgl", "\x1b" "E\x1b%-1BSP2;PU0,0;PD400,0;", nullptr, {"D102*"}, {"D101*"}},
     {"job_language_lines",
      "\x1b%-12345X@PJL JOB NAME=\"PD4000,4000\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\n"
-     "\x1b"
-     "E\x1b%0BIN;SP1;PU0,0;PD400,0;",
+     "\x1b" "E\x1b%0BIN;SP1;PU0,0;PD400,0;",
      nullptr,
      {"X10000000Y0D01*"},
      {"X100000000Y100000000"}},
     // IP with P1 alone moves P2 with it (the 8000-unit frame kept: 100 user units are 225 mm
     // from P1 at 25 mm); IP alone and IN put both back at the frame's corners (10000 x 7500,
     // isotropic: 187.5 mm).
-    {"ip_p1_keeps_the_size",
-     "IN;IP0,0,8000,8000;IP1000,1000;SC0,100,0,100;PU0,0;PD100,0;",
-     nullptr,
+    {"ip_p1_keeps_the_size", "IN;IP0,0,8000,8000;IP1000,1000;SC0,100,0,100;PU0,0;PD100,0;", nullptr,
      {"X25000000Y25000000D02*", "X225000000Y25000000D01*"},
      {}},
-    {"ip_alone_resets",
-     "IN;IP0,0,8000,8000;IP;SC0,100,0,100;PU0,0;PD100,0;",
-     nullptr,
+    {"ip_alone_resets", "IN;IP0,0,8000,8000;IP;SC0,100,0,100;PU0,0;PD100,0;", nullptr,
      {"X187500000Y0D01*"},
      {}},
-    {"in_resets_p1_p2",
-     "IN;IP0,0,8000,8000;IN;SC0,100,0,100;PU0,0;PD100,0;",
-     nullptr,
+    {"in_resets_p1_p2", "IN;IP0,0,8000,8000;IN;SC0,100,0,100;PU0,0;PD100,0;", nullptr,
      {"X187500000Y0D01*"},
      {}},
     {"in_selects_pen_1", "IN;SP3;IN;PU0,0;PD400,0;", nullptr, {"D101*"}, {"D103*"}},
     // A fill after a label is the pen's, not the label's D code.
-    {"fill_with_the_pen_after_a_label",
-     "IN;SP1;PU0,0;LBA\x03PU0,0;RA400,400;",
-     nullptr,
+    {"fill_with_the_pen_after_a_label", "IN;SP1;PU0,0;LBA\x03PU0,0;RA400,400;", nullptr,
      {"D201*", "D101*\nG36*"},
      {}},
     // Arcs and circles without a chord are true arcs (G75 is set at the start); with one,
     // chords; where the axes are scaled differently, chords too; a mirrored axis turns them.
-    {"true_arc",
-     "IN;SP1;PU400,0;PD;AA0,0,90;",
-     nullptr,
+    {"true_arc", "IN;SP1;PU400,0;PD;AA0,0,90;", nullptr,
      {"G75*", "X10000000Y0D02*\nD101*\nG03X0Y10000000I-10000000J0D01*\nG01*"},
      {}},
-    {"clockwise_true_arc",
-     "IN;SP1;PU400,0;PD;AA0,0,-90;",
-     nullptr,
+    {"clockwise_true_arc", "IN;SP1;PU400,0;PD;AA0,0,-90;", nullptr,
      {"G02X0Y-10000000I-10000000J0D01*"},
      {"G03"}},
-    {"true_circle_with_the_pen_up",
-     "IN;SP1;PU400,0;CI100;",
-     nullptr,
+    {"true_circle_with_the_pen_up", "IN;SP1;PU400,0;CI100;", nullptr,
      {"X12500000Y0D02*\nD101*\nG03X12500000Y0I-2500000J0D01*", "X10000000Y0D02*"},
      {}},
     {"arc_with_a_chord", "IN;SP1;PU400,0;PD;AA0,0,90,10;", nullptr, {}, {"G03", "G02"}},
-    {"mirrored_true_arc",
-     "IN;IP0,0,4000,4000;SC50,-50,-50,50;SP1;PU20,0;PD;AA0,0,90;",
-     nullptr,
+    {"mirrored_true_arc", "IN;IP0,0,4000,4000;SC50,-50,-50,50;SP1;PU20,0;PD;AA0,0,90;", nullptr,
      {"G02"},
      {"G03"}},
-    {"uneven_scale_cuts_arcs",
-     "IN;SC0,40,0,20,2;SP1;PU10,0;PD;AA0,0,90;",
-     nullptr,
-     {},
+    {"uneven_scale_cuts_arcs", "IN;SC0,40,0,20,2;SP1;PU10,0;PD;AA0,0,90;", nullptr, {},
      {"G03", "G02"}},
     // An arc shorter than the file's last digit is no circle.
-    {"tiny_arc",
-     "IN;SP1;PU400,0;PD;AA0,0,0.000000001;PD800,0;",
-     nullptr,
+    {"tiny_arc", "IN;SP1;PU400,0;PD;AA0,0,0.000000001;PD800,0;", nullptr,
      {"X10000000Y0D02*\nD101*\nX20000000Y0D01*"},
      {"G03"}},
-    {"arc_with_the_pen_up_moves",
-     "IN;SP1;PU400,0;AA0,0,90;PD0,0;",
-     nullptr,
+    {"arc_with_the_pen_up_moves", "IN;SP1;PU400,0;AA0,0,90;PD0,0;", nullptr,
      {"X0Y10000000D02*\nD101*\nX0Y0D01*"},
      {"G03"}},
     // A wedge outline without a chord: the move to its start, the true arc, the radii back to
     // the centre and out to the start; the current point stays at the centre.
-    {"true_wedge_outline",
-     "IN;SP1;PU0,0;EW400,0,90;PD400,400;",
-     nullptr,
+    {"true_wedge_outline", "IN;SP1;PU0,0;EW400,0,90;PD400,400;", nullptr,
      {"X10000000Y0D02*\nD101*\nG03X0Y10000000I-10000000J0D01*\nG01*\nX0Y0D01*\n"
       "X10000000Y0D01*\nX0Y0D02*\nX10000000Y10000000D01*"},
      {}},
-    {"clockwise_wedge_outline",
-     "IN;SP1;PU0,0;EW400,90,-90;",
-     nullptr,
+    {"clockwise_wedge_outline", "IN;SP1;PU0,0;EW400,90,-90;", nullptr,
      {"X0Y10000000D02*\nD101*\nG02X10000000Y0I0J-10000000D01*"},
      {"G03"}},
     {"wedge_outline_with_a_chord", "IN;SP1;PU0,0;EW400,0,90,10;", nullptr, {}, {"G03", "G02"}},
-    {"wedge_outline_under_uneven_scaling",
-     "IN;SC0,40,0,20,2;SP1;PU0,0;EW10,0,90;",
-     nullptr,
-     {},
+    {"wedge_outline_under_uneven_scaling", "IN;SC0,40,0,20,2;SP1;PU0,0;EW10,0,90;", nullptr, {},
      {"G03", "G02"}},
     // Filled wedges are chords, as every arc of a fill.
     {"filled_wedge", "IN;SP1;PU0,0;WG400,0,90;", nullptr, {"G36*"}, {"G03", "G02"}},
     // A comment's text is no instruction.
-    {"comment",
-     "IN;SP1;CO\"PU0,0;PD9000,9000\";PU0,0;PD400,0;",
-     nullptr,
-     {"X10000000Y0D01*"},
+    {"comment", "IN;SP1;CO\"PU0,0;PD9000,9000\";PU0,0;PD400,0;", nullptr, {"X10000000Y0D01*"},
      {"X225000000"}},
     // A frame of no width is one plotter unit wide.
-    {"ip_zero_width",
-     "IN;IP0,0,0,8000;SC0,100,0,100;PU0,0;PD100,100;",
-     nullptr,
+    {"ip_zero_width", "IN;IP0,0,0,8000;SC0,100,0,100;PU0,0;PD100,100;", nullptr,
      {"X25000Y25000D01*"},
      {}},
 };
@@ -484,8 +423,7 @@ TEST(HpglTranslate, PolygonModeTakesOnlyItsDigits) {
     std::string gerber;
     CString error;
     EXPECT_FALSE(Farrow::translate_hpgl("IN;PM0;PD10,10;PM5;", gerber, &error));
-    EXPECT_NE(error.str().find("Error in line 1 col 16:\nIN;PM0;PD10,10;PM5;\nPM5 in polygon mode"),
-              std::string::npos)
+    EXPECT_NE(error.str().find("Error in line 1 col 16:\nIN;PM0;PD10,10;PM5;\nPM5 in polygon mode"), std::string::npos)
         << error.str();
     // Outside polygon mode PM1 and PM2 are ignored.
     EXPECT_TRUE(Farrow::translate_hpgl("IN;PM1;PM2;PD10,10;", gerber, &error)) << error.str();
@@ -505,8 +443,7 @@ struct FAULT_CASE {
 
 TEST(HpglTranslate, FaultsNameLineAndColumn) {
     const FAULT_CASE cases[] = {
-        {"IN;\nSC0,0,0,100;PD10,10;",
-         "Error in line 2 col 1:\nSC0,0,0,100;PD10,10;\nSC with equal bounds"},
+        {"IN;\nSC0,0,0,100;PD10,10;", "Error in line 2 col 1:\nSC0,0,0,100;PD10,10;\nSC with equal bounds"},
         {"IN;CT1;PU0,0;CI10,25;", "chord deviation 25"},
         {"IN;PA1e999,0;", "Error in line 1 col 4:"},
         // Whole numbers far beyond an int are still read as numbers (held at a billion).
@@ -521,13 +458,12 @@ TEST(HpglTranslate, FaultsNameLineAndColumn) {
                                     "Largest possible coordinate=40000000"},
         {"IN;SI50000,50000;PU0,0;UC99,90,90;", "Largest possible coordinate="},
         // A short plot that would draw tens of millions of chords stops at five million.
-        {std::string("IN;CT1;PU0,0;PD;") +
-             [] {
-                 std::string many;
-                 for (int k = 0; k < 200; ++k)
-                     many += "CI100,0.000000001;";
-                 return many;
-             }(),
+        {std::string("IN;CT1;PU0,0;PD;") + [] {
+             std::string many;
+             for (int k = 0; k < 200; ++k)
+                 many += "CI100,0.000000001;";
+             return many;
+         }(),
          "more than 5000000 strokes"},
     };
     for (const FAULT_CASE& c : cases) {
@@ -612,7 +548,7 @@ struct EVEN_ODD_FILL {
     const char* name;
     const char* rings; // polygon-mode instructions from PM0 to PM2
     int polygons;
-    int holes;   // apart from the outline
+    int holes; // apart from the outline
     double area; // square millimetres
 };
 
@@ -623,8 +559,8 @@ const EVEN_ODD_FILL k_even_odd_fills[] = {
     {"touching_at_a_corner",
      "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU400,400;PD800,400,800,800,400,800;PM2;", 2, 0, 200},
     // A whole side shared: the side cancels, one rectangle.
-    {"sharing_a_side", "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU400,0;PD800,0,800,400,400,400;PM2;",
-     1, 0, 200},
+    {"sharing_a_side",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU400,0;PD800,0,800,400,400,400;PM2;", 1, 0, 200},
     // Part of a side shared: one stepped outline.
     {"sharing_part_of_a_side",
      "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU400,200;PD800,200,800,600,400,600;PM2;", 1, 0, 200},
@@ -643,17 +579,19 @@ const EVEN_ODD_FILL k_even_odd_fills[] = {
     {"hole_along_the_outline",
      "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU100,0;PD300,0,300,200,100,200;PM2;", 1, 0, 75},
     // Overlapping squares: what they share is left out.
-    {"overlapping", "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU200,200;PD600,200,600,600,200,600;PM2;",
-     2, 0, 200 - 2 * 25},
+    {"overlapping",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU200,200;PD600,200,600,600,200,600;PM2;", 2, 0,
+     200 - 2 * 25},
     // A figure eight: two triangles meeting where the ring crosses itself.
     {"figure_eight", "PU0,0;PM0;PD400,400,400,0,0,400;PM2;", 2, 0, 50},
     // A ring passing one point twice without crossing: two triangles meeting there.
     {"ring_touching_itself", "PU0,0;PM0;PD400,0,200,200,400,400,0,400,200,200;PM2;", 2, 0, 50},
     // A five-pointed star in one stroke: its five points, not its middle.
-    {"star", "PU200,0;PM0;PD317,362,8,138,392,138,83,362;PM2;", 5, 0, 36.97125 - 2 * 8.7271154289},
+    {"star", "PU200,0;PM0;PD317,362,8,138,392,138,83,362;PM2;", 5, 0,
+     36.97125 - 2 * 8.7271154289},
     // A square drawn twice, once each way: nothing is filled.
-    {"drawn_twice", "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU0,0;PD0,400,400,400,400,0;PM2;", 0, 0,
-     0},
+    {"drawn_twice", "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU0,0;PD0,400,400,400,400,0;PM2;", 0,
+     0, 0},
     // A frame crossed by a bar: the frame falls into two U shapes and the bar into three pieces.
     {"frame_and_bar",
      "PU0,0;PM0;PD1200,0,1200,1200,0,1200;PM1;PU400,400;PD800,400,800,800,400,800;"
@@ -661,7 +599,8 @@ const EVEN_ODD_FILL k_even_odd_fills[] = {
      5, 0, 2 * 380 + 2 * 10 + 20},
 };
 
-class HpglEvenOddFills : public HpglImport, public ::testing::WithParamInterface<EVEN_ODD_FILL> {};
+class HpglEvenOddFills : public HpglImport,
+                         public ::testing::WithParamInterface<EVEN_ODD_FILL> {};
 
 TEST_P(HpglEvenOddFills, FillTheEvenOddArea) {
     const EVEN_ODD_FILL& f = GetParam();
@@ -690,8 +629,8 @@ TEST_F(HpglImport, FillMethodOneFollowsTheNonZeroRule) {
         double area;
     };
     const CASE cases[] = {
-        {overlap + "FP;", 2, 150}, {overlap + "FP0;", 2, 150}, {overlap + "FP1;", 1, 175},
-        {twice + "FP;", 0, 0},     {twice + "FP1;", 1, 100},   {each_way + "FP1;", 0, 0},
+        {overlap + "FP;", 2, 150},  {overlap + "FP0;", 2, 150}, {overlap + "FP1;", 1, 175},
+        {twice + "FP;", 0, 0},      {twice + "FP1;", 1, 100},  {each_way + "FP1;", 0, 0},
     };
     for (const CASE& k : cases) {
         const CONTENT c = plot(k.plot);
@@ -807,12 +746,10 @@ TEST_F(HpglImport, APlotWithoutInIsRecognisedAsAPlot) {
     folder.write("pu.plt", "PU0,0;PD400,0;");
     // A plot a printer driver wrapped in job-language lines.
     std::string wrapped = "\x1b%-12345X@PJL JOB NAME=\"board\"\r\n"
-                          "@PJL ENTER LANGUAGE = HPGL2\r\n\x1b"
-                          "E\x1b%0BIN;SP1;";
+                          "@PJL ENTER LANGUAGE = HPGL2\r\n\x1b" "E\x1b%0BIN;SP1;";
     for (int k = 0; k < 40; ++k)
         wrapped += "PU" + std::to_string(k * 100) + ",0;PD" + std::to_string(k * 100) + ",400;";
-    wrapped += "PU;SP0;\x1b%0A\x1b"
-               "E\x1b%-12345X\r\n";
+    wrapped += "PU;SP0;\x1b%0A\x1b" "E\x1b%-12345X\r\n";
     folder.write("pjl.plt", wrapped);
     for (const char* name : {"noin.plt", "pu.plt", "pjl.plt"}) {
         IMPORT_FILE_INFO info;
@@ -856,8 +793,8 @@ TEST_F(HpglImport, ConverterPlotsAgreeWithShapely) {
     const std::string dir = QUILLON_SOURCE_DIR "/tests/importers/";
     for (const char* name : {"shapes.hpgl", "shapes_libplot.hpgl"}) {
         const std::string file = dir + "fixtures/hpgl/" + name;
-        std::istringstream oracle(
-            program_output("/usr/bin/python3 '" + dir + "hpgl_fill_oracle.py' '" + file + "'"));
+        std::istringstream oracle(program_output("/usr/bin/python3 '" + dir +
+                                                 "hpgl_fill_oracle.py' '" + file + "'"));
         int polygons = -1, strokes = -1;
         double area = -1;
         ASSERT_TRUE(oracle >> polygons >> area >> strokes) << "shapely's answer for " << name;

@@ -10,7 +10,6 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
-#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/element_insert.h"
@@ -18,6 +17,7 @@
 #include "database/element_walks.h"
 #include "database/job_file.h"
 #include "database/layer_sets.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/IUserMessages.h"
 #include "foundation/NAME_ID_MAP.h"
@@ -191,8 +191,8 @@ protected:
 // A document of one step holding what `body` adds; layers from `layers`.
 std::string document(const std::string& layers, const std::string& steps,
                      const std::string& content = "", const char* units = "MILLIMETER") {
-    std::string header =
-        units ? std::string("<CadHeader units=\"") + units + "\"/>" : std::string("<CadHeader/>");
+    std::string header = units ? std::string("<CadHeader units=\"") + units + "\"/>"
+                               : std::string("<CadHeader/>");
     return "<?xml version=\"1.0\"?>\n<IPC-2581 revision=\"B\">" + content + "<Ecad>" + header +
            "<CadData><LayerDesc>" + layers + "</LayerDesc><StepList>" + steps +
            "</StepList></CadData></Ecad></IPC-2581>\n";
@@ -220,14 +220,9 @@ TEST_F(Ipc2581Import, BoardStepBringsLayersElementsNetsAndComponents) {
     // The LayerDesc layers in order, the empty ones (SMT, NOTES) gone, then the layers the
     // reader made for the profile, the holes and the components.
     const std::vector<std::pair<std::string, int>> expected = {
-        {"TOP", k_lt_cpu},
-        {"INNER", k_lt_p01},
-        {"BOTTOM", k_lt_cpl},
-        {"Profile", k_lt_bol},
-        {"Drill Through", k_lt_dri},
-        {"Via (TOP-INNER)", k_lt_via},
-        {"Top Components", k_lt_cmu},
-        {"Bot Components", k_lt_cml},
+        {"TOP", k_lt_cpu},           {"INNER", k_lt_p01},          {"BOTTOM", k_lt_cpl},
+        {"Profile", k_lt_bol},       {"Drill Through", k_lt_dri},  {"Via (TOP-INNER)", k_lt_via},
+        {"Top Components", k_lt_cmu}, {"Bot Components", k_lt_cml},
     };
     EXPECT_EQ(highest_layer_in_use(), int(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -257,8 +252,8 @@ TEST_F(Ipc2581Import, BoardStepBringsLayersElementsNetsAndComponents) {
     EXPECT_EQ(profile.arcs, 1);
     EXPECT_EQ(content_of(5).pads, 1) << "via TOP-BOTTOM: a through hole";
     EXPECT_EQ(content_of(6).pads, 1) << "via TOP-INNER: its own layer";
-    const APERTURE* drill =
-        aperture_of_slot(int32_t(ELEMENT_TABLES[0].layers[5].head->first->slot));
+    const APERTURE* drill = aperture_of_slot(int32_t(
+        ELEMENT_TABLES[0].layers[5].head->first->slot));
     ASSERT_NE(drill, nullptr);
     EXPECT_EQ(drill->shape, k_shape_drill);
     EXPECT_NEAR(drill->x, 0.3 * mm, 1);
@@ -331,9 +326,8 @@ TEST_F(Ipc2581Import, MirroredAndTurnedStepPlacesTextsAndComponentsWhole) {
         "upperRightY=\"3\"/></Features></Set></LayerFeature>"
         "<Component refDes=\"U1\" packageRef=\"P\" layerRef=\"TOP\"><Xform rotation=\"30\"/>"
         "<Location x=\"4\" y=\"5\"/></Component></Step>";
-    const std::string panel =
-        "<Step name=\"panel\"><StepRepeat stepRef=\"board\" x=\"20\" y=\"0\" "
-        "dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"90\" mirror=\"true\"/></Step>";
+    const std::string panel = "<Step name=\"panel\"><StepRepeat stepRef=\"board\" x=\"20\" y=\"0\" "
+                              "dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"90\" mirror=\"true\"/></Step>";
     ASSERT_TRUE(import_text(document(k_one_layer, board + panel), "panel"))
         << messages.errors.front();
     // (x, y) turns first to (-y, x), then mirrors to (y, x), then moves by (20, 0).
@@ -362,10 +356,10 @@ TEST_F(Ipc2581Import, OneStepIsTakenWithoutAskingAndCancelImportsNothing) {
     NetlistJobEnv::reset_netlist_state();
     reset_database();
     messages = RecordingMessages();
-    ASSERT_TRUE(import_text(
-        document(k_one_layer, pad_step("a", 1, 1) + pad_step("b", 2, 2) + pad_step("c", 3, 3),
-                 k_circle_dictionary),
-        ""));
+    ASSERT_TRUE(import_text(document(k_one_layer, pad_step("a", 1, 1) + pad_step("b", 2, 2) +
+                                                      pad_step("c", 3, 3),
+                                     k_circle_dictionary),
+                            ""));
     EXPECT_EQ(messages.asked, 1);
     EXPECT_EQ(highest_layer_in_use(), 0) << "Cancel imports nothing";
     EXPECT_EQ(LAYER_DESCRIPTORS[1].name.str(), "") << "and names no layer";
@@ -441,15 +435,16 @@ TEST_P(Ipc2581LayerTypes, FunctionAndSideGiveTheType) {
     EXPECT_EQ(LAYER_DESCRIPTORS[1].type, c.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Ipc2581LayerTypes,
-                         ::testing::Values(LAYER_TYPE_CASE{"SIGNAL", "BOTTOM", k_lt_cpl},
-                                           LAYER_TYPE_CASE{"SIGNAL", "TOP", k_lt_cpu},
-                                           LAYER_TYPE_CASE{"CONDUCTOR", "", k_lt_sig},
-                                           LAYER_TYPE_CASE{"PLANE", "BOTTOM", k_lt_p01},
-                                           LAYER_TYPE_CASE{"SOLDERMASK", "BOTTOM", k_lt_msl},
-                                           LAYER_TYPE_CASE{"PASTEMASK", "TOP", k_lt_spu},
-                                           LAYER_TYPE_CASE{"SILKSCREEN", "BOTTOM", k_lt_skl},
-                                           LAYER_TYPE_CASE{"DOCUMENT", "BOTTOM", k_lt_oth}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Ipc2581LayerTypes,
+    ::testing::Values(LAYER_TYPE_CASE{"SIGNAL", "BOTTOM", k_lt_cpl},
+                      LAYER_TYPE_CASE{"SIGNAL", "TOP", k_lt_cpu},
+                      LAYER_TYPE_CASE{"CONDUCTOR", "", k_lt_sig},
+                      LAYER_TYPE_CASE{"PLANE", "BOTTOM", k_lt_p01},
+                      LAYER_TYPE_CASE{"SOLDERMASK", "BOTTOM", k_lt_msl},
+                      LAYER_TYPE_CASE{"PASTEMASK", "TOP", k_lt_spu},
+                      LAYER_TYPE_CASE{"SILKSCREEN", "BOTTOM", k_lt_skl},
+                      LAYER_TYPE_CASE{"DOCUMENT", "BOTTOM", k_lt_oth}));
 
 struct ERROR_CASE {
     const char* name;
@@ -472,8 +467,7 @@ std::vector<ERROR_CASE> error_cases() {
         "nx=\"3\" ny=\"1\" angle=\"0\"/></Step>";
     const std::string whole = document(k_one_layer, pad_step("board", 1, 1), k_circle_dictionary);
     return {
-        {"not_ipc2581", "<?xml version=\"1.0\"?><Other/>", "",
-         "inline.xml:\nThis file not an IPC-2581 file"},
+        {"not_ipc2581", "<?xml version=\"1.0\"?><Other/>", "", "inline.xml:\nThis file not an IPC-2581 file"},
         {"missing_units", document(k_one_layer, pad_step("s", 1, 1), "", nullptr), "",
          "inline.xml:\nMissing units"},
         {"abbreviated_units", document(k_one_layer, pad_step("s", 1, 1), "", "mm"), "",

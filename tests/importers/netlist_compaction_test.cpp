@@ -1,8 +1,8 @@
 // Netlist layers that receive nothing leave no gap: a four-layer netlist with pads on its outer
 // layers only (A01 and A04) lands on two adjacent layers, top then bottom, and the layers of the
 // range behind them are empty with reset descriptors; compact_layer_range on its own.
-#include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
 #include "database/layer_types.h"

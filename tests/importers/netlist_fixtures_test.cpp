@@ -4,6 +4,7 @@
 
 #include "analyses/net_compare.h"
 #include "analyses/net_compare_automation.h"
+#include "export/REPORT_FILE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -11,7 +12,6 @@
 #include "database/element_walks.h"
 #include "database/job_file.h"
 #include "database/net_names.h"
-#include "export/REPORT_FILE.h"
 #include "foundation/NAME_ID_MAP.h"
 #include "gerber_nc_import/import_automation.h"
 #include "importers/net_info_import.h"
