@@ -5,8 +5,7 @@
 // turns the drawn pads back into flashes. Checked: a flash at each pad's box centre with the
 // pad's shape and size, one new D code per distinct shape, every pad one flash again, gerbv's
 // picture of the layer written back equal to gerbv's picture of the source file, and Undo giving
-// back every element and group (after Select > Clear, the saved job byte for byte where the
-// pads were polygons).
+// back every element and group (after Select > Clear, the saved job byte for byte).
 #include "real_app_env.h"
 
 #include "app/draw_to_flash_commands.h"
@@ -302,12 +301,11 @@ TEST_P(DrawToFlashRealBoards, DrawnPadsBecomeTheFlashesTheyWere) {
     EXPECT_EQ(g_dcode_table.count, dcodes);
     EXPECT_EQ(elements_any_table(), before_elements);
     EXPECT_EQ(layer_dcode_signature(), before_groups);
-    // Deselected, every element and group is back in its place. (Strokes: the run starts with the
-    // whole layer selected, and the groups the deselection makes of strokes that were selected when
-    // the step began stand in another order than in the saved job: the saved bytes differ.)
+    // Deselected, every element and group is back in its place: the run started with the whole
+    // layer selected, and the elements it left alone were deselected by it, so the restored ones
+    // join them in the order the layer had before the run.
     run_menu_item(1232); // Select > Clear
-    if (!strokes)
-        EXPECT_TRUE(job_image_bytes() == before) << "Undo gives the job back byte for byte";
+    EXPECT_TRUE(job_image_bytes() == before) << "Undo gives the job back byte for byte";
 }
 
 const CASE k_cases[] = {
