@@ -203,6 +203,20 @@ void undo_order_take(UNDO_ORDER& order, int layer, int number) {
             picture.push_back(std::move(g));
         }
     }
+    // A layer with nothing unselected: deselecting it now would hand its selected groups over
+    // as they stand (whole sublayers appended), so their order is also their unselected order.
+    // Recorded a second time as unselected groups, they give restored elements that were
+    // selected when the step began their places when a deselection settles them. Undo itself
+    // places each element at its first mention, so the copies change nothing there.
+    if (ELEMENT_TABLES[0].layers[layer].count == 0) {
+        const size_t selected = picture.size();
+        for (size_t i = 0; i < selected; ++i)
+            if (picture[i].table == 1) {
+                UNDO_ORDER_GROUP home = picture[i];
+                home.table = 0;
+                picture.push_back(std::move(home));
+            }
+    }
 }
 
 void undo_order_saved(UNDO_ORDER& order, const void* live, const void* copy) {

@@ -43,7 +43,9 @@ const UNDO_ORDER* find_undo_order(const UNDO_NODE* node);
 void forget_undo_order(const UNDO_NODE* node);
 void forget_all_undo_orders();
 
-// Takes the picture of {layer, number} unless the order already has it.
+// Takes the picture of {layer, number} unless the order already has it. Where the layer has
+// nothing unselected, its selected groups are pictured a second time as its unselected order:
+// what a deselection at that moment would have made of them.
 void undo_order_take(UNDO_ORDER& order, int layer, int number);
 // The element `live` was saved as `copy` (the first saving wins).
 void undo_order_saved(UNDO_ORDER& order, const void* live, const void* copy);

@@ -215,7 +215,10 @@ public:
             return;
         // The row labels are the layer (or board layer) numbers: a setter never changes them, and
         // a header change would have the header measure every section again.
-        emit dataChanged(index(row, 0), index(row, k_layers_table_columns - 1));
+        // One signal per cell: the view repaints a single changed cell's rectangle, but the
+        // whole viewport for a range of cells.
+        for (int column = 0; column < k_layers_table_columns; ++column)
+            emit dataChanged(index(row, column), index(row, column));
     }
     void reset() {
         beginResetModel();

@@ -3,6 +3,10 @@
 // Polygons of the same pads flashed (which draws them so). Target: the
 // conversion takes at most 3 times Convert To Polygons. Undo is off; each pass reads the layer
 // afresh (not timed) and drops what the operation left pending.
+//
+// Measured at load 31-35 (CPU time): Convert To Polygons 7.4 ms, Global 22.3-22.8 ms alone and
+// 24.3-25.0 ms right after the Convert To Polygons benchmark in the same process (1.07-1.12x);
+// the earlier 6-7x slowdown after it did not come back.
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"

@@ -5,8 +5,10 @@
 //
 // Last measured (RelWithDebInfo, a loaded machine): row_refresh_vs_reset 0.002-0.007 (a row
 // out of sight: the view repaints nothing), a reset 1.9-3.6 ms. For information,
-// `shown_row_refresh_vs_reset` (a row in sight) 0.07-0.14: the repaint of that row's cells,
-// whose floor is the row's share of the rows in sight that a reset repaints.
+// `shown_row_refresh_vs_reset` (a row in sight) 0.07-0.14 while a row's refresh was one signal
+// over its 11 cells (Qt 6.4 repaints the whole viewport for a range); with one signal per cell
+// (only the row's rectangle repainted) 0.05-0.08 at load 29, against a reset of 15-18 ms there.
+// What is left is the fixed cost of one paint pass of the view.
 #include "layers_dcodes/ui/CSetupLayers.h"
 
 #include "bench/layers_dcodes/ui/loaded_layers_ui.h"

@@ -1,12 +1,12 @@
-// Global draw-to-flash on real pad layers (rs232_cm's soldermasks, flashes only). Every flash of
-// the layer is first drawn: the obround pads become strokes (O Pads To Traces) or every pad
-// becomes polygons (Convert To Polygons); then Special Modules > Convert Drawn Pads > Global...
-// (standalone, standard shapes only) or the same engine guided by a second copy of the layer
-// turns the drawn pads back into flashes. Checked: a flash at each pad's box centre with the
-// pad's shape and size, one new D code per distinct shape, every pad one flash again, gerbv's
-// picture of the layer written back equal to gerbv's picture of the source file, and Undo giving
-// back every element and group (after Select > Clear, the saved job byte for byte where the
-// pads were polygons).
+// Global draw-to-flash on real pad layers (rs232_cm's soldermasks and top copper, arduino-uno's
+// top soldermask, hellboard's front copper). Every flash of the layer is first drawn: the obround
+// pads become strokes (O Pads To Traces) or every pad becomes polygons (Convert To Polygons); then
+// Special Modules > Convert Drawn Pads > Global... (standalone, standard shapes only) or the same
+// engine guided by a second copy of the layer turns the drawn pads back into flashes. Checked: a
+// flash at each pad's box centre with the pad's shape and size, one new D code per distinct shape,
+// every pad one flash again, gerbv's picture of the layer written back equal to gerbv's picture of
+// the source file, and Undo giving back every element and group (after Select > Clear, the saved
+// job byte for byte).
 #include "real_app_env.h"
 
 #include "app/draw_to_flash_commands.h"
@@ -100,6 +100,14 @@ struct CASE {
     const char* file; // under the shared test data
     Drawn drawn;
     bool guided; // by a second copy of the layer (the soldermask the pads came from)
+    // Pads that no other element touches, at least.
+    int min_lone = 10;
+    // gerbv's pictures agree within 0.1 % of the dark pixels. Not so where the layer keeps
+    // drawn elements: gerbv fills strokes, regions and flashes by different pixel rules, so an
+    // element drawn in another way moves its edges by a pixel (a difference 2 pixels wide).
+    bool same_pixels = true;
+    // Whether any island is a pad shape.
+    bool converts = true;
 };
 
 class DrawToFlashRealBoards : public RealAppEnv, public ::testing::WithParamInterface<CASE> {
@@ -259,6 +267,15 @@ TEST_P(DrawToFlashRealBoards, DrawnPadsBecomeTheFlashesTheyWere) {
     }
     const std::string status = g_status_text.GetString();
     SCOPED_TRACE(status);
+    if (!c.converts) {
+        // Every pad meets copper: no island is a pad shape, the run says so and changes nothing.
+        EXPECT_EQ(status, "No drawn pads converted");
+        EXPECT_EQ(g_dcode_table.count, dcodes);
+        EXPECT_EQ(layer_flashes(layer).size(), left);
+        select_all(false);
+        EXPECT_TRUE(job_image_bytes() == before) << "the job is unchanged";
+        return;
+    }
 
     // A flash at each lone pad's centre with its shape and size.
     const std::vector<FLASH> made = layer_flashes(layer);
@@ -280,12 +297,26 @@ TEST_P(DrawToFlashRealBoards, DrawnPadsBecomeTheFlashesTheyWere) {
             }
     }
     EXPECT_EQ(found, lone);
-    EXPECT_GT(lone, 10);
+    EXPECT_GE(lone, c.min_lone);
     // One new D code per distinct shape (pads that touch make custom shapes of their own).
     if (all_alone)
         EXPECT_EQ(g_dcode_table.count - dcodes, int(shapes.size()));
-    else
+    else if (lone > 0)
         EXPECT_GE(g_dcode_table.count - dcodes, int(shapes.size()) - 1);
+    // Where the file draws nothing but its pads, or no pad stands alone, every flash made stands
+    // on a pad of the file with that pad's shape.
+    if (drawn_in_file.empty() || c.min_lone == 0) {
+        int strays = 0;
+        for (const FLASH& m : made) {
+            bool on_pad = false;
+            for (const FLASH& p : pads)
+                if (std::abs(m.at.x - p.at.x) <= 1 && std::abs(m.at.y - p.at.y) <= 1 &&
+                    std::get<0>(shape_key(p.aperture)) == std::get<0>(shape_key(m.aperture)))
+                    on_pad = true;
+            strays += on_pad ? 0 : 1;
+        }
+        EXPECT_EQ(strays, 0);
+    }
     // A file of flashes alone gets every pad back as one flash.
     if (drawn_in_file.empty())
         EXPECT_EQ(made.size(), pads.size());
@@ -294,20 +325,26 @@ TEST_P(DrawToFlashRealBoards, DrawnPadsBecomeTheFlashesTheyWere) {
     const RENDERED_IMAGE ours = render(export_layer(layer, "back.gbr"));
     ASSERT_EQ(ours.width, theirs.width);
     ASSERT_EQ(ours.height, theirs.height);
-    EXPECT_LT(double(differing_pixels(ours, theirs)), 0.001 * double(theirs.dark_count()))
-        << differing_pixels(ours, theirs) << " of " << theirs.dark_count();
+    const int w = ours.width;
+    const auto dark = [w](const RENDERED_IMAGE& image) {
+        return [&image, w](int x, int y) { return bool(image.dark[size_t(y) * w + x]); };
+    };
+    // No shape is missing, added or of another size: no differing blob is wider than 2 pixels.
+    EXPECT_EQ(compare_dark(dark(ours), dark(theirs), ours.width, ours.height).wide, 0);
+    if (c.same_pixels)
+        EXPECT_LT(double(differing_pixels(ours, theirs)), 0.001 * double(theirs.dark_count()))
+            << differing_pixels(ours, theirs) << " of " << theirs.dark_count();
     save_ui_capture(app->main_frame(), (std::string("draw_to_flash_") + c.name + ".png").c_str());
 
     run_menu_item(57643);
     EXPECT_EQ(g_dcode_table.count, dcodes);
     EXPECT_EQ(elements_any_table(), before_elements);
-    EXPECT_EQ(layer_dcode_signature(), before_groups);
-    // Deselected, every element and group is back in its place. (Strokes: the run starts with the
-    // whole layer selected, and the groups the deselection makes of strokes that were selected when
-    // the step began stand in another order than in the saved job: the saved bytes differ.)
+    // Deselected, every element and group is back in its place: the run started with the whole
+    // layer selected, and the elements it left alone were deselected by it, so the restored ones
+    // join them in the order the layer had before the run.
     run_menu_item(1232); // Select > Clear
-    if (!strokes)
-        EXPECT_TRUE(job_image_bytes() == before) << "Undo gives the job back byte for byte";
+    EXPECT_EQ(layer_dcode_signature(), before_groups);
+    EXPECT_TRUE(job_image_bytes() == before) << "Undo gives the job back byte for byte";
 }
 
 const CASE k_cases[] = {
@@ -315,6 +352,14 @@ const CASE k_cases[] = {
     {"Rs232SmtObroundStrokes", "gerbv/example/orcad/rs232_cm.smt", Drawn::obround_strokes, false},
     {"Rs232SmtGuidedBySoldermask", "gerbv/example/orcad/rs232_cm.smt", Drawn::polygons, true},
     {"Rs232BotPolygons", "gerbv/example/orcad/rs232_cm.smb", Drawn::polygons, false},
+    // Copper: the pads that traces reach make islands that are no standard shape and stay drawn.
+    {"Rs232TopPolygons", "gerbv/example/orcad/rs232_cm.top", Drawn::polygons, false, 0, false},
+    // Its own strokes (60 mil round, short) become obround flashes, its octagon macros octagons.
+    {"ArduinoTopMaskPolygons", "tracespace/boards/arduino-uno/arduino-uno.stc", Drawn::polygons,
+     false, 10, false},
+    // Copper where every pad meets a trace or a plane: nothing to convert.
+    {"HellboardFrontPolygons", "gerbv/example/hellboard/hellboard.front.gbr", Drawn::polygons,
+     false, 0, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(RealPadLayers, DrawToFlashRealBoards, ::testing::ValuesIn(k_cases),
