@@ -222,8 +222,7 @@ std::vector<dPOINT> exact_mitres(const std::vector<lPOINT>& pts, double d) {
 }
 
 // The largest of |dx| and |dy| from p to the nearest of the points.
-template <class POINTS>
-double nearest_chebyshev(double x, double y, const POINTS& points) {
+template <class POINTS> double nearest_chebyshev(double x, double y, const POINTS& points) {
     double best = 1e300;
     for (const auto& q : points)
         best = std::min(best, std::max(std::fabs(double(q.x) - x), std::fabs(double(q.y) - y)));
@@ -235,8 +234,7 @@ std::vector<dPOINT> geos_mitre_buffer(GEOSContextHandle_t ctx, const std::vector
                                       double distance) {
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size() + 1), 2);
     for (size_t k = 0; k <= pts.size(); ++k)
-        GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), pts[k % pts.size()].x,
-                             pts[k % pts.size()].y);
+        GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), pts[k % pts.size()].x, pts[k % pts.size()].y);
     GEOSGeometry* poly =
         GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, seq), nullptr, 0);
     GEOSGeometry* buffered =
@@ -263,11 +261,10 @@ std::vector<dPOINT> geos_mitre_buffer(GEOSContextHandle_t ctx, const std::vector
 // |dx| and |dy|. Every point of the swell is the exact mitre rounded (within half a unit). Where
 // the ring grows, Clipper's jtMiter offset computes the same mitres and agrees within 1 unit.
 // Where it shrinks, Clipper does not compute the mitre: it leaves the two rounded ends of the
-// moved edges and the original vertex and lets its union pass cross the moved edges, whose
-// rounded ends tilt them; at a corner turning by less than 30 degrees its point lands up to 3.5
-// units from the exact mitre (2.4 at 30 to 45 degrees, 1.5 beyond), so there the comparison is
-// with GEOS's mitred buffer, which crosses the moved edges in reals, within 1 unit, and Clipper
-// is held to its own 4.
+// moved edges and the original vertex and lets its union pass find their crossing on its integer
+// grid; at a corner turning by less than 30 degrees its point lands up to 3.5 units from the exact
+// mitre (2.4 at 30 to 45 degrees, 1.5 beyond), so there the comparison is with GEOS's mitred
+// buffer, which crosses the moved edges in reals, within 1 unit, and Clipper is held to its own 4.
 TEST(Swell, RandomRingsMatchExactAndClipperMitres) {
     GeosContext geos;
     std::mt19937 rng(1281);
