@@ -70,9 +70,10 @@ std::map<std::string, RingGap> ring_gaps() {
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream items(line);
-        std::string file;
+        std::string file, distance;
         RingGap g;
-        items >> file >> g.distance >> g.x1 >> g.y1 >> g.x2 >> g.y2;
+        items >> file >> distance >> g.x1 >> g.y1 >> g.x2 >> g.y2;
+        g.distance = distance == "-" ? -1 : std::atof(distance.c_str()); // "-": no holes
         out[file] = g;
     }
     return out;
