@@ -17,6 +17,7 @@
 #include "support/boolean_engine_guard.h"
 #include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "view/MonoBitmap.h"
 #include "view/RasterImages.h"
@@ -71,6 +72,7 @@ protected:
         return request;
     }
 
+    UnitsSnapshot units;
     EngineGuard engine;
     TestFolder folder;
     std::unique_ptr<QUOTE_DATA> data;
