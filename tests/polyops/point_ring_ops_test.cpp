@@ -221,12 +221,54 @@ std::vector<dPOINT> exact_mitres(const std::vector<lPOINT>& pts, double d) {
     return out;
 }
 
-// Random convex-ish rings (no corner sharp enough for a bevel): every point of the swell lies
-// within 1 unit of the exact mitre, and Clipper's jtMiter offset agrees within 4 (its own mitres
-// land up to 3 units from the exact ones on these rings).
+// The largest of |dx| and |dy| from p to the nearest of the points.
+template <class POINTS> double nearest_chebyshev(double x, double y, const POINTS& points) {
+    double best = 1e300;
+    for (const auto& q : points)
+        best = std::min(best, std::max(std::fabs(double(q.x) - x), std::fabs(double(q.y) - y)));
+    return best;
+}
+
+// The vertices of GEOS's mitred buffer of a straight ring (in reals, no rounding of its own).
+std::vector<dPOINT> geos_mitre_buffer(GEOSContextHandle_t ctx, const std::vector<lPOINT>& pts,
+                                      double distance) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size() + 1), 2);
+    for (size_t k = 0; k <= pts.size(); ++k)
+        GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), pts[k % pts.size()].x, pts[k % pts.size()].y);
+    GEOSGeometry* poly =
+        GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, seq), nullptr, 0);
+    GEOSGeometry* buffered =
+        GEOSBufferWithStyle_r(ctx, poly, distance, 8, GEOSBUF_CAP_FLAT, GEOSBUF_JOIN_MITRE, 10.0);
+    std::vector<dPOINT> out;
+    if (buffered && GEOSGeomTypeId_r(ctx, buffered) == GEOS_POLYGON) {
+        const GEOSCoordSequence* ring =
+            GEOSGeom_getCoordSeq_r(ctx, GEOSGetExteriorRing_r(ctx, buffered));
+        unsigned n = 0;
+        GEOSCoordSeq_getSize_r(ctx, ring, &n);
+        for (unsigned k = 0; k + 1 < n; ++k) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(ctx, ring, k, &x, &y);
+            out.push_back({x, y});
+        }
+    }
+    if (buffered)
+        GEOSGeom_destroy_r(ctx, buffered);
+    GEOSGeom_destroy_r(ctx, poly);
+    return out;
+}
+
+// Random convex-ish rings (no corner sharp enough for a bevel), distances as the largest of
+// |dx| and |dy|. Every point of the swell is the exact mitre rounded (within half a unit). Where
+// the ring grows, Clipper's jtMiter offset computes the same mitres and agrees within 1 unit.
+// Where it shrinks, Clipper does not compute the mitre: it leaves the two rounded ends of the
+// moved edges and the original vertex and lets its union pass find their crossing on its integer
+// grid; at a corner turning by less than 30 degrees its point lands up to 3.5 units from the exact
+// mitre (2.4 at 30 to 45 degrees, 1.5 beyond), so there the comparison is with GEOS's mitred
+// buffer, which crosses the moved edges in reals, within 1 unit, and Clipper is held to its own 4.
 TEST(Swell, RandomRingsMatchExactAndClipperMitres) {
+    GeosContext geos;
     std::mt19937 rng(1281);
-    int compared = 0;
+    int grown = 0, shrunk = 0;
     for (int round = 0; round < 200; ++round) {
         const int n = 6 + int(rng() % 10);
         std::vector<lPOINT> pts;
@@ -253,21 +295,32 @@ TEST(Swell, RandomRingsMatchExactAndClipperMitres) {
         // The ring is counter-clockwise: shrinking by d moves every edge d to its left.
         const std::vector<dPOINT> exact = exact_mitres(pts, d);
         EXPECT_EQ(ring.count(), pts.size()) << round;
-        for (const lPOINT& p : ring.points) {
-            double best = 1e300;
-            for (const dPOINT& q : exact)
-                best = std::min(best, std::hypot(q.x - p.x, q.y - p.y));
-            EXPECT_LE(best, 1.0) << round;
-        }
-        for (const ClipperLib::IntPoint& q : out[0]) {
-            double best = 1e300;
+        for (const lPOINT& p : ring.points)
+            EXPECT_LE(nearest_chebyshev(p.x, p.y, exact), 0.5 + 1e-6) << round;
+        std::vector<lPOINT> theirs;
+        for (const ClipperLib::IntPoint& q : out[0])
+            theirs.push_back({int32_t(q.X), int32_t(q.Y)});
+        if (d < 0) {
+            EXPECT_EQ(theirs.size(), ring.count()) << round;
             for (const lPOINT& p : ring.points)
-                best = std::min(best, std::hypot(double(q.X) - p.x, double(q.Y) - p.y));
-            EXPECT_LE(best, 4.0) << round;
+                EXPECT_LE(nearest_chebyshev(p.x, p.y, theirs), 1.0) << round;
+            for (const lPOINT& q : theirs)
+                EXPECT_LE(nearest_chebyshev(q.x, q.y, ring.points), 1.0) << round;
+            ++grown;
+            continue;
         }
-        ++compared;
+        const std::vector<dPOINT> mitred = geos_mitre_buffer(geos.ctx, pts, -d);
+        EXPECT_EQ(mitred.size(), ring.count()) << round;
+        for (const lPOINT& p : ring.points)
+            EXPECT_LE(nearest_chebyshev(p.x, p.y, mitred), 1.0) << round;
+        for (const dPOINT& q : mitred)
+            EXPECT_LE(nearest_chebyshev(q.x, q.y, ring.points), 1.0) << round;
+        for (const lPOINT& q : theirs)
+            EXPECT_LE(nearest_chebyshev(q.x, q.y, ring.points), 4.0) << round;
+        ++shrunk;
     }
-    EXPECT_GT(compared, 150);
+    EXPECT_GT(grown, 75);
+    EXPECT_GT(shrunk, 75);
 }
 
 } // namespace
