@@ -10,8 +10,11 @@ ordinary build's objects of every other core folder (uninstrumented, which the s
     scripts/sanitize_polysets.py [BUILD_DIR [OUT_DIR]]      (defaults: build, build-asan)
 
 BUILD_DIR must hold a finished build of test_polysets and test_polyops. JOBS (default 2) files
-compile at a time. The result is OUT_DIR/test_polysets and OUT_DIR/test_polyops; run them with
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1.
+compile at a time (at -O1). The result is OUT_DIR/test_polysets and OUT_DIR/test_polyops; run
+them with ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1.
+On a loaded machine a narrower run: SANITIZE_DIRS (the instrumented source folders or files,
+blank-separated; default "polysets/ polyops/") and SANITIZE_TESTS (default
+"test_polysets test_polyops").
 """
 import json
 import os
@@ -24,10 +27,13 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
 OUT = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build-asan"))
 JOBS = int(os.environ.get("JOBS", "2"))
-FLAGS = ["-fsanitize=address,undefined", "-fno-omit-frame-pointer", "-fno-sanitize-recover=all"]
-INSTRUMENTED = ("polysets/", "polyops/")
-TESTS = {"test_polysets": ("tests/polysets/", "tests/support/"),
-         "test_polyops": ("tests/polyops/", "tests/support/")}
+FLAGS = ["-fsanitize=address,undefined", "-fno-omit-frame-pointer", "-fno-sanitize-recover=all",
+         "-O1", "-g1"]
+INSTRUMENTED = tuple(os.environ.get("SANITIZE_DIRS", "polysets/ polyops/").split())
+ALL_TESTS = {"test_polysets": ("tests/polysets/", "tests/support/"),
+             "test_polyops": ("tests/polyops/", "tests/support/")}
+TESTS = {t: ALL_TESTS[t]
+         for t in os.environ.get("SANITIZE_TESTS", "test_polysets test_polyops").split()}
 
 
 def relative(path):
@@ -59,7 +65,8 @@ def compile_one(entry):
             skip = True
             continue
         cleaned.append(a)
-    cleaned[1:1] = FLAGS
+    # After the build's own flags, so that -O1 wins.
+    cleaned[-2:-2] = FLAGS
     subprocess.run(cleaned, cwd=entry["directory"], check=True)
     print("compiled", src, flush=True)
     return obj

@@ -362,8 +362,10 @@ std::string nearest_failure(const lPOLYGROUP_CHAIN& ours, RandomShapes& gen) {
             best = std::min(best, other.distance_to_point(p.x, p.y));
         }
         GRP_QT_ENTRY* e = set->closest_to_point(p.x, p.y);
-        if (!e || e->poly.distance_to_point(p.x, p.y) != best)
-            return "closest_to_point at " + std::to_string(p.x) + "," + std::to_string(p.y);
+        const uint32_t found = e ? e->poly.distance_to_point(p.x, p.y) : NO_DISTANCE;
+        if (found != best)
+            return "closest_to_point at " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                   ": " + std::to_string(found) + " brute force " + std::to_string(best);
     }
     for (int k = 0; k < 2; ++k) {
         pkPOLY probe(gen.group());
