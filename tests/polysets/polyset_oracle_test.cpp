@@ -362,10 +362,11 @@ std::string nearest_failure(const lPOLYGROUP_CHAIN& ours, RandomShapes& gen) {
             best = std::min(best, other.distance_to_point(p.x, p.y));
         }
         GRP_QT_ENTRY* e = set->closest_to_point(p.x, p.y);
+        // As below: none is found when every member is farther than NO_DISTANCE.
         const uint32_t found = e ? e->poly.distance_to_point(p.x, p.y) : NO_DISTANCE;
         if (found != best)
-            return "closest_to_point at " + std::to_string(p.x) + "," + std::to_string(p.y) +
-                   ": " + std::to_string(found) + " brute force " + std::to_string(best);
+            return "closest_to_point at " + std::to_string(p.x) + "," + std::to_string(p.y) + ": " +
+                   std::to_string(found) + " brute force " + std::to_string(best);
     }
     for (int k = 0; k < 2; ++k) {
         pkPOLY probe(gen.group());
@@ -377,8 +378,10 @@ std::string nearest_failure(const lPOLYGROUP_CHAIN& ours, RandomShapes& gen) {
             pkPOLY other(std::make_unique<lPOLYGROUP>(*m));
             best = std::min(best, other.distance_to(probe));
         }
+        // A member farther than the distance's 32 bits hold measures NO_DISTANCE, as in the
+        // brute force; then no member is nearer than any other and none is found.
         const GRP_QT_NEAREST r = set->closest_to(probe, 0, false);
-        if (!r.entry || r.distance != best)
+        if (r.distance != best || (best != NO_DISTANCE && !r.entry))
             return "closest_to: " + std::to_string(r.distance) + " brute force " +
                    std::to_string(best);
     }
@@ -521,9 +524,9 @@ std::string chain_words(const std::vector<const lPOLYGROUP*>& groups) {
         for (const lPOLY* p = g->polygons; p; p = p->next) {
             s += "{";
             for (int32_t i = 0; i < p->used; ++i)
-                s += (p->coords[i] == ARC_MARKER ? std::string("M")
-                                                 : std::to_string(p->coords[i])) +
-                     (i + 1 < p->used ? ", " : "");
+                s +=
+                    (p->coords[i] == ARC_MARKER ? std::string("M") : std::to_string(p->coords[i])) +
+                    (i + 1 < p->used ? ", " : "");
             s += p->next ? "}, " : "}";
         }
         s += "},\n";
@@ -693,51 +696,51 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Two nearly parallel edges of different groups cross 2 units from a strip line, where
         // both cross the line within a unit of each other.
-        REDUCED_CASE{"StripLineBesideACrossing_6001",
-                     {{{-37501, 37500, -37499, 37500, -37499, 62500, -37501, 62500}},
-                      {{M, -50000, -12500, 2, 1, -50002, -12500, M, -50000, -12500, 2, 1, -50000,
-                        -12498, M, -50000, -12500, 2, 1, -49998, -12500, M, -50000, -12500, 2, 1,
-                        -50000, -12502}}},
-                     {{{74608, -13396, 50001, -17805, 58140, 3069, 40672, -9486, 44620, -29090,
-                        55693, -28935, 50002, -17808}},
-                      {{15595, 49998, M, 59405, 50000, 2, 3, 59405, 49998, M, 59405, 50000, 2, 3,
-                        59407, 50000, 59405, 50002, M, 15595, 50000, 2, 3, 15595, 50002, M, 15595,
-                        50000, 2, 3, 15593, 50000}},
-                      {{48328, -8766, 41801, -96, 30089, -5227, 35498, -17515, 46382, -23395,
-                        40256, -12502}},
-                      {{M, 0, -37500, 25000, 1, -25000, -37500, M, 0, -37500, 25000, 1, 0, -12500,
-                        M, 0, -37500, 25000, 1, 25000, -37500, M, 0, -37500, 25000, 1, 0,
-                        -62500}}},
-                     "strips"},
-        REDUCED_CASE{"StripLineBesideACrossing_6025",
-                     {{{M, -50000, -37500, 2, 1, -50002, -37500, M, -50000, -37500, 2, 1, -50000,
-                        -37498, M, -50000, -37500, 2, 1, -49998, -37500, M, -50000, -37500, 2, 1,
-                        -50000, -37502}}},
-                     {{{50001, -43131, 38755, -34980, 49998, -43134, 42727, -53299, 46522, -51683,
-                        49999, -43135, 51785, -72342}},
-                      {{4587, -8970, -5690, -8929, -20161, -12499, -55274, -25672, -26378, -49481,
-                        -9092, -18304}},
-                      {{20312, -21794, 15510, -23468, -2087, -66342, 7855, -68231, 8746, -76816,
-                        15182, -53059, 33662, -56240}},
-                      {{M, -37500, 50000, 12500, 1, -50000, 50000, M, -37500, 50000, 12500, 1,
-                        -37500, 62500, M, -37500, 50000, 12500, 1, -25000, 50000, M, -37500,
-                        50000, 12500, 1, -37500, 37500},
-                       {M, -37500, 50000, 6250, 1, -43750, 50000, M, -37500, 50000, 6250, 1,
-                        -37500, 56250, M, -37500, 50000, 6250, 1, -31250, 50000, M, -37500,
-                        50000, 6250, 1, -37500, 43750}},
-                      {{58018, -25572, 71923, -9785, 15299, -18662, 49283, -34516, 37333,
-                        -70059}}},
-                     "strips"},
+        REDUCED_CASE{
+            "StripLineBesideACrossing_6001",
+            {{{-37501, 37500, -37499, 37500, -37499, 62500, -37501, 62500}},
+             {{M, -50000, -12500, 2, 1, -50002, -12500, M, -50000, -12500, 2, 1, -50000, -12498,
+               M, -50000, -12500, 2, 1, -49998, -12500, M, -50000, -12500, 2, 1, -50000, -12502}}},
+            {{{74608, -13396, 50001, -17805, 58140, 3069, 40672, -9486, 44620, -29090, 55693,
+               -28935, 50002, -17808}},
+             {{15595, 49998, M,     59405, 50000, 2,     3,     59405, 49998, M,     59405,
+               50000, 2,     3,     59407, 50000, 59405, 50002, M,     15595, 50000, 2,
+               3,     15595, 50002, M,     15595, 50000, 2,     3,     15593, 50000}},
+             {{48328, -8766, 41801, -96, 30089, -5227, 35498, -17515, 46382, -23395, 40256,
+               -12502}},
+             {{M, 0, -37500, 25000, 1, -25000, -37500, M, 0, -37500, 25000, 1, 0, -12500,
+               M, 0, -37500, 25000, 1, 25000,  -37500, M, 0, -37500, 25000, 1, 0, -62500}}},
+            "strips"},
+        REDUCED_CASE{
+            "StripLineBesideACrossing_6025",
+            {{{M, -50000, -37500, 2, 1, -50002, -37500, M, -50000, -37500, 2, 1, -50000, -37498,
+               M, -50000, -37500, 2, 1, -49998, -37500, M, -50000, -37500, 2, 1, -50000, -37502}}},
+            {{{50001, -43131, 38755, -34980, 49998, -43134, 42727, -53299, 46522, -51683, 49999,
+               -43135, 51785, -72342}},
+             {{4587, -8970, -5690, -8929, -20161, -12499, -55274, -25672, -26378, -49481, -9092,
+               -18304}},
+             {{20312, -21794, 15510, -23468, -2087, -66342, 7855, -68231, 8746, -76816, 15182,
+               -53059, 33662, -56240}},
+             {{M,     -37500, 50000,  12500, 1,     -50000, 50000,  M,     -37500, 50000,
+               12500, 1,      -37500, 62500, M,     -37500, 50000,  12500, 1,      -25000,
+               50000, M,      -37500, 50000, 12500, 1,      -37500, 37500},
+              {M, -37500, 50000, 6250, 1, -43750, 50000, M, -37500, 50000, 6250, 1, -37500, 56250,
+               M, -37500, 50000, 6250, 1, -31250, 50000, M, -37500, 50000, 6250, 1, -37500, 43750}},
+             {{58018, -25572, 71923, -9785, 15299, -18662, 49283, -34516, 37333, -70059}}},
+            "strips"},
         // A spike of the member, 3.6 units wide at its base, reaches 6,000 units into a
         // circular cutter and is about 1.75 units wide where it crosses the circle: the engine
         // reads the spike's pieces inside the circle as no area, so no piece showed the two
         // overlapping, and the member stayed whole with its tip inside the cutter (6,662 units
         // off); its difference, which ends the spike at the circle, is now taken.
-        REDUCED_CASE{"SpikeTipInsideACutter_6076",
-                     {{{24659, -25000, 32977, -20308, 37505, -3554, 14856, -2001, 24656, -25002,
-                        18967, -37740}}},
-                     {{{27205, -43448, M, 22795, -37500, 5948, 1, 22795, -43448, M, 22795,
-                        -37500, 5948, 1, 16847, -37500, 22795, -31552, M, 27205, -37500, 5948, 1,
-                        27205, -31552, M, 27205, -37500, 5948, 1, 33153, -37500}}},
-                     "subtract"}),
-    [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
+        REDUCED_CASE{
+            "SpikeTipInsideACutter_6076",
+            {{{24659, -25000, 32977, -20308, 37505, -3554, 14856, -2001, 24656, -25002, 18967,
+               -37740}}},
+            {{{27205,  -43448, M,      22795, -37500, 5948,   1,      22795, -43448, M,      22795,
+               -37500, 5948,   1,      16847, -37500, 22795,  -31552, M,     27205,  -37500, 5948,
+               1,      27205,  -31552, M,     27205,  -37500, 5948,   1,     33153,  -37500}}},
+            "subtract"}),
+    [](const ::testing::TestParamInfo<REDUCED_CASE>& info) {
+        return std::string(info.param.name);
+    });
