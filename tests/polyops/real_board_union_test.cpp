@@ -216,8 +216,7 @@ double clipper_union_area_in_bands(const lPOLYGROUP_CHAIN& chain, int bands) {
     return area / 256.0;
 }
 
-GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain,
-                         double sagitta) {
+GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta) {
     std::vector<GEOSGeometry*> parts;
     for (const lPOLYGROUP* g = chain.head; g; g = g->next)
         if (g->polygons && !g->polygons->is_degenerate())
