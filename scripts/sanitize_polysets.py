@@ -2,10 +2,10 @@
 """Builds the polygon-set and polygon-operation tests with AddressSanitizer and UBSan.
 
 A whole sanitizer build of the core takes hours on a shared machine, so only the code under test
-is instrumented: the sources of polysets/ and polyops/ and the test files of tests/polysets,
-tests/polyops and tests/support are compiled again with -fsanitize=address,undefined (the same
-commands as the ordinary build, from its compile_commands.json) into OUT, and linked with the
-ordinary build's objects of every other core folder (uninstrumented, which the sanitizers allow).
+is instrumented: the sources of polysets/ and polyops/ are compiled again with
+-fsanitize=address,undefined (the same commands as the ordinary build, from its
+compile_commands.json) into OUT, and linked with the ordinary build's test objects and its
+objects of every other core folder (uninstrumented, which the sanitizers allow).
 
     scripts/sanitize_polysets.py [BUILD_DIR [OUT_DIR]]      (defaults: build, build-asan)
 
@@ -30,10 +30,7 @@ JOBS = int(os.environ.get("JOBS", "2"))
 FLAGS = ["-fsanitize=address,undefined", "-fno-omit-frame-pointer", "-fno-sanitize-recover=all",
          "-O1", "-g1"]
 INSTRUMENTED = tuple(os.environ.get("SANITIZE_DIRS", "polysets/ polyops/").split())
-ALL_TESTS = {"test_polysets": ("tests/polysets/", "tests/support/"),
-             "test_polyops": ("tests/polyops/", "tests/support/")}
-TESTS = {t: ALL_TESTS[t]
-         for t in os.environ.get("SANITIZE_TESTS", "test_polysets test_polyops").split()}
+TESTS = os.environ.get("SANITIZE_TESTS", "test_polysets test_polyops").split()
 
 
 def relative(path):
@@ -80,8 +77,7 @@ def main():
         src = relative(os.path.join(e["directory"], e["file"]))
         if "/ui/" in src:
             continue
-        if src.startswith(INSTRUMENTED) or any(src.startswith(p) for ps in TESTS.values()
-                                                for p in ps):
+        if src.startswith(INSTRUMENTED):
             # A file compiled for several targets: the first command will do.
             wanted.setdefault(src, e)
     with ThreadPoolExecutor(JOBS) as pool:
@@ -102,19 +98,17 @@ def main():
         os.remove(archive)
     subprocess.run(["ar", "qcs", archive] + sorted(rest), check=True)
 
-    for target, prefixes in TESTS.items():
+    for target in TESTS:
         link = link_command(target)
         args = shlex.split(link)
         if args and args[0].endswith("ccache"):
             args = args[1:]
-        core = [a for a in args if a.endswith("libquillon_core.a")]
-        own = [a for a in args if a.endswith(".o")]
-        args = [a for a in args if a not in own and a not in core]
+        code = [o for s, o in objects.items() if s.startswith(INSTRUMENTED)]
+        core_at = next(i for i, a in enumerate(args) if a.endswith("libquillon_core.a"))
+        args[core_at:core_at + 1] = code + [archive]
         out_at = args.index("-o")
         args[out_at + 1] = os.path.join(OUT, target)
-        tests = [o for s, o in objects.items() if s.startswith(prefixes)]
-        code = [o for s, o in objects.items() if s.startswith(INSTRUMENTED)]
-        args[1:1] = FLAGS + tests + code + [archive]
+        args[1:1] = FLAGS
         subprocess.run(args, cwd=BUILD, check=True)
         print("linked", os.path.join(OUT, target), flush=True)
 
@@ -129,7 +123,8 @@ def link_command(target):
                          capture_output=True, text=True, check=True).stdout.splitlines()
     for line in reversed(out):
         if "-o tests/" + target in line:
-            return line.split("&&")[-1].strip() if "&&" in line else line
+            # "cd BUILD && c++ ... -o tests/T ... && :": the linker's own command.
+            return next(part.strip() for part in line.split("&&") if "-o tests/" + target in part)
     raise SystemExit("no link command for " + target)
 
 
