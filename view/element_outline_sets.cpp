@@ -79,8 +79,8 @@ void outline_elements_of_list(const REGION* first, int sublayer, bool selected, 
         if (!r->is_leaf() || !r->is_visible())
             continue;
         for (ITEM_LINK* item = r->first_item(); item; item = item->next)
-            out.push_back(OUTLINE_ELEMENT{DBP{const_cast<REGION*>(r), item}, sublayer, selected,
-                                          offset, in_block});
+            out.push_back(
+                OUTLINE_ELEMENT{DBP{const_cast<REGION*>(r), item}, sublayer, selected, offset, in_block});
     }
 }
 
@@ -109,8 +109,7 @@ lPOLYGROUP_CHAIN swell_group(const lPOLYGROUP& group, bool exact) {
         return out;
     }
     const double d = 0.01 * g_db_units_per_mil;
-    const int32_t swell =
-        std::max<int32_t>(1, int32_t(d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5)));
+    const int32_t swell = std::max<int32_t>(1, int32_t(d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5)));
     offset_group_chain(out, 2 * swell, false);
     bool changed = false;
     for (lPOLYGROUP* g = out.head; g; g = g->next)

@@ -1,7 +1,7 @@
 // A real layer's merged area (its polarity stack merged: paint united, scratch cut) drawn as
 // pixels looks like gerbv's picture of the file: each pixel is dark when its centre lies in the
-// merged area (the view's scan conversion, rings even-odd), gerbv renders the file over the same
-// window at the same resolution, and the pixels of differing patches wider than 2 pixels stay under
+// merged area (the view's scan conversion, rings even-odd), gerbv renders the file over the same window
+// at the same resolution, and the pixels of differing patches wider than 2 pixels stay under
 // 0.1 % of the dark pixels (single-pixel seams along edges are each rasterizer's own rounding).
 // Clear polarity (gerbv's polarity example) comes out as holes, so its pixels match too.
 
@@ -9,12 +9,12 @@
 #include "foundation/units.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/layer_outline_stacks.h"
+#include "view/ScanConversion.h"
 #include "support/boolean_engine_guard.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/nc_import_env.h"
 #include "support/test_data_guard.h"
-#include "view/ScanConversion.h"
 
 #include "export/gerbv_render.h"
 
@@ -94,9 +94,9 @@ TEST_P(MergedAreaRaster, LooksLikeGerbvsPicture) {
     const int h = int(std::ceil((box.ymax - y0) / per_pixel + 20));
     const RASTER ours = rasterize(merged, x0, y0, per_pixel, w, h);
     // A hundredth of a pixel more, so that gerbv's whole pixels of the window are w x h.
-    const RENDERED_IMAGE theirs =
-        render_with_gerbv(path, folder.file("gerbv.png"), k_dpi, (w + 0.01) / k_dpi,
-                          (h + 0.01) / k_dpi, x0 / per_inch, y0 / per_inch);
+    const RENDERED_IMAGE theirs = render_with_gerbv(path, folder.file("gerbv.png"), k_dpi,
+                                                    (w + 0.01) / k_dpi, (h + 0.01) / k_dpi,
+                                                    x0 / per_inch, y0 / per_inch);
     ASSERT_EQ(theirs.width, w);
     ASSERT_EQ(theirs.height, h);
     // A negative image (%IPNEG) is drawn by gerbv dark all over, what the layer paints light.
@@ -127,20 +127,22 @@ TEST_P(MergedAreaRaster, LooksLikeGerbvsPicture) {
         << GetParam() << ": ours " << c.ours << " painted pixels, gerbv's " << c.theirs;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boards, MergedAreaRaster,
-    ::testing::Values("gerbv/example/polarity/6_vbat.gbr",
-                      "gerbv/example/Mentor-BoardStation/artwork_1.grb",
-                      "tracespace/boards/arduino-uno/arduino-uno.cmp",
-                      "gerbv/example/eaglecad1/top-cop.gbx", "gerbv/example/dan/top_sr.gbx",
-                      "gerbv/example/amacro-ref/full-ex.grb", "gerbv/example/orcad/rs232_cm.sst",
-                      "gerbv/example/ekf2/l0.grb", "gerbv/example/hellboard/hellboard.front.gbr"),
-    [](const auto& info) {
-        std::string n = info.param;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Boards, MergedAreaRaster,
+                         ::testing::Values("gerbv/example/polarity/6_vbat.gbr",
+                                           "gerbv/example/Mentor-BoardStation/artwork_1.grb",
+                                           "tracespace/boards/arduino-uno/arduino-uno.cmp",
+                                           "gerbv/example/eaglecad1/top-cop.gbx",
+                                           "gerbv/example/dan/top_sr.gbx",
+                                           "gerbv/example/amacro-ref/full-ex.grb",
+                                           "gerbv/example/orcad/rs232_cm.sst",
+                                           "gerbv/example/ekf2/l0.grb",
+                                           "gerbv/example/hellboard/hellboard.front.gbr"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
 
 } // namespace

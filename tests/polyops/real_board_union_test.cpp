@@ -216,7 +216,8 @@ double clipper_union_area_in_bands(const lPOLYGROUP_CHAIN& chain, int bands) {
     return area / 256.0;
 }
 
-GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta) {
+GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain,
+                         double sagitta) {
     std::vector<GEOSGeometry*> parts;
     for (const lPOLYGROUP* g = chain.head; g; g = g->next)
         if (g->polygons && !g->polygons->is_degenerate())
@@ -351,6 +352,8 @@ TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
         std::cout << "GEOS check left out: " << words << " vertex words\n";
         return cut_and_check(merged, area, allowance);
     }
+    // QUILLON_FINE_SAGITTA=1 densifies both sides to 0.005 unit (slower) to tell the chords'
+    // share of a distance from the rounding's.
     const double sagitta = std::getenv("QUILLON_FINE_SAGITTA") ? 0.005 : k_geos_sagitta;
     GEOSGeometry* theirs = geos_stack(ctx, layers, sagitta);
     GEOSGeometry* ours = geos_chain(ctx, merged, sagitta);
