@@ -131,6 +131,17 @@ void debug_dump_circle(const CIRCLE& circle, int offset) {
     dump_arc(lARC::make_circle(lPOINT(circle.cx, circle.cy), int32_t(r)), offset);
 }
 
+void debug_dump_line_or_circle(const REAL_LINE_OR_CIRCLE& record, int offset) {
+    if (record.is_circle) {
+        debug_dump_circle(record.circle, offset);
+        return;
+    }
+    const END_PTS rounded = record.segment.to_end_pts();
+    if (rounded.p1.is_invalid() || rounded.p2.is_invalid())
+        return;
+    debug_dump_segment(rounded, offset);
+}
+
 void debug_dump_edge(const lPOLY_EDGE& edge, int offset) {
     if (!edge.is_arc()) {
         debug_dump_segment(END_PTS(edge.start_point(), edge.end_point()), offset);

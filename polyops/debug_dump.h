@@ -11,12 +11,12 @@
 // no empty group behind. An unusable object (a degenerate polygon, a zero-length trace) is
 // simply not added; the dumps report nothing. User-interface thread only.
 
+#include "geometry/LINE_ABC.h"
 #include "geometry/geometry_types.h"
 
 #include <functional>
 #include <vector>
 
-struct CIRCLE;
 class EDGE_CHAIN;
 class GRP_QT;
 class lPOLY;
@@ -46,6 +46,15 @@ void debug_dump_segment(const END_PTS& segment, int offset);
 void debug_dump_box(const lRECT& box, int offset);
 // A full circle of the radius rounded half away from zero (nothing below one unit).
 void debug_dump_circle(const CIRCLE& circle, int offset);
+// A line-or-circle record in reals: a segment, or (is_circle) a circle.
+struct REAL_LINE_OR_CIRCLE {
+    dEND_PTS segment;
+    CIRCLE circle;
+    bool is_circle = false;
+};
+// The segment rounded to whole units as a straight edge (nothing when an end is not finite), or
+// the circle as debug_dump_circle.
+void debug_dump_line_or_circle(const REAL_LINE_OR_CIRCLE& record, int offset);
 // Straight: a trace (a point when of zero length); arc: an arc in clockwise form.
 void debug_dump_edge(const lPOLY_EDGE& edge, int offset);
 // Nothing for null or empty; one vertex: a point; closed: a polygon of a one-polygon group;

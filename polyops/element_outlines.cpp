@@ -93,6 +93,16 @@ int ELEMENT_OUTLINER::add_kind(int kind, int32_t slot, ITEM_LINK* item, const EL
     }
 }
 
+bool element_has_extent(const REGION& region) {
+    if (region.kind > KIND_ARC)
+        return region.kind == KIND_POLYGON || region.kind == KIND_PATH;
+    const APERTURE* a = aperture_of_slot(region.slot);
+    if (!a)
+        return false;
+    const lPOINT size = a->get_size(true);
+    return size.x != 0 && size.y != 0;
+}
+
 int ELEMENT_OUTLINER::add_item(const REGION& region, ITEM_LINK* item, lPOINT offset,
                                lPOLYGROUP_CHAIN& out) {
     if (!item)

@@ -38,6 +38,10 @@ private:
     lPOLYGROUP_CHAIN cached_;
 };
 
+// Whether the elements of a leaf group cover area: polygons and routing paths always; pads,
+// traces and arcs only when their aperture exists and has a non-zero width and height.
+bool element_has_extent(const REGION& region);
+
 // The element value's outline groups (the value's kind, slot and geometry) into `out` (emptied
 // first).
 void element_value_outline_groups(const ELEMENT_VALUE& value, lPOLYGROUP_CHAIN& out);

@@ -20,17 +20,6 @@
 
 namespace {
 
-// A flash, draw or arc whose aperture has no width or no height covers no area.
-bool element_has_extent(const REGION& region) {
-    if (region.kind > KIND_ARC)
-        return region.kind == KIND_POLYGON || region.kind == KIND_PATH;
-    const APERTURE* a = aperture_of_slot(region.slot);
-    if (!a)
-        return false;
-    const lPOINT size = a->get_size(true);
-    return size.x != 0 && size.y != 0;
-}
-
 struct SET_BUILDER {
     GRP_QT& set;
     const lRECT* frame;

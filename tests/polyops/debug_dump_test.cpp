@@ -122,6 +122,26 @@ TEST_F(DebugDump, EachObjectBecomesItsElementKind) {
              debug_dump_circle(CIRCLE{0, 0, 0.2}, 0);
          },
          {}},
+        {"real segment",
+         [] {
+             debug_dump_line_or_circle({dEND_PTS{{0.4, 0.2}, {99.6, -0.4}}, {}, false}, 0);
+         },
+         {{KIND_TRACE, 1}}},
+        {"real segment rounding to a point",
+         [] {
+             debug_dump_line_or_circle({dEND_PTS{{0.4, 0.2}, {-0.3, 0.4}}, {}, false}, 0);
+         },
+         {{KIND_PAD, 1}}},
+        {"real segment with an end beyond the coordinates",
+         [] {
+             debug_dump_line_or_circle({dEND_PTS{{0, 0}, {3e10, 0}}, {}, false}, 0);
+         },
+         {}},
+        {"real line-or-circle record holding a circle",
+         [] {
+             debug_dump_line_or_circle({dEND_PTS{}, CIRCLE{5, 5, 20.5}, true}, 0);
+         },
+         {{KIND_ARC, 1}}},
         {"straight edge",
          [] {
              lPOLY_EDGE e;
@@ -183,6 +203,17 @@ TEST_F(DebugDump, EachObjectBecomesItsElementKind) {
         EXPECT_EQ(g_target_table, target) << c.name;
         g_source_table = g_target_table = 0;
     }
+}
+
+TEST_F(DebugDump, ARealSegmentIsRoundedToWholeUnits) {
+    debug_dump_line_or_circle({dEND_PTS{{10.5, -3.5}, {1000.4, 20.6}}, {}, false}, 0);
+    const REGION* r = ELEMENT_TABLES[0].layers[2].head->first;
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->kind, KIND_TRACE);
+    const DBP trace{const_cast<REGION*>(r), r->first_item()};
+    const END_PTS s = trace.segment();
+    EXPECT_EQ(s.p1, lPOINT(11, -4));
+    EXPECT_EQ(s.p2, lPOINT(1000, 21));
 }
 
 TEST_F(DebugDump, AnElementIsCopiedWithItsKindAndSlot) {

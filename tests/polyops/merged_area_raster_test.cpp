@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -110,6 +111,16 @@ TEST_P(MergedAreaRaster, LooksLikeGerbvsPicture) {
     ASSERT_GT(c.theirs, 1000) << "gerbv drew the layer";
     EXPECT_LT(double(c.wide), 0.001 * double(c.theirs))
         << GetParam() << ": ours " << c.ours << " painted pixels, gerbv's " << c.theirs;
+    // The exact area in pixels, against which each raster's dark count is measured.
+    const double exact = std::abs(merged.area()) / (double(per_pixel) * per_pixel);
+    std::printf("%s: exact %.0f pixels, ours %lld (%+.3f %%), gerbv's %lld (%+.3f %%), edge %lld\n",
+                GetParam(), exact, (long long)c.ours, 100.0 * (double(c.ours) - exact) / exact,
+                (long long)c.theirs, 100.0 * (double(c.theirs) - exact) / exact,
+                (long long)edge_pixels(gerbv_paints, w, h));
+    // Centre sampling keeps the count near the area: within 0.5 % on these files (0.36 % at
+    // most), where gerbv's count lies up to 1.55 % from it (Mentor artwork_1: -1.55 %,
+    // arduino-uno: +1.48 %), which is why the raw counts are not compared more tightly.
+    EXPECT_LE(std::abs(double(c.ours) - exact), 0.005 * exact) << GetParam();
     // Each rasterizer may move an edge by half a pixel: the counts differ by at most the pixels
     // along the edges.
     EXPECT_LE(std::abs(double(c.ours) - double(c.theirs)), double(edge_pixels(gerbv_paints, w, h)))

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -215,11 +216,12 @@ double clipper_union_area_in_bands(const lPOLYGROUP_CHAIN& chain, int bands) {
     return area / 256.0;
 }
 
-GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain) {
+GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain,
+                         double sagitta) {
     std::vector<GEOSGeometry*> parts;
     for (const lPOLYGROUP* g = chain.head; g; g = g->next)
         if (g->polygons && !g->polygons->is_degenerate())
-            parts.push_back(geos_polygon(ctx, *g));
+            parts.push_back(geos_polygon(ctx, *g, sagitta));
     GEOSGeometry* collection = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION,
                                                            parts.data(), unsigned(parts.size()));
     GEOSGeometry* united = GEOSUnaryUnion_r(ctx, collection);
@@ -229,10 +231,11 @@ GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain)
 
 // GEOS's evaluation of the stack's layers.
 GEOSGeometry* geos_stack(GEOSContextHandle_t ctx,
-                         const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& layers) {
+                         const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& layers,
+                         double sagitta) {
     GEOSGeometry* result = GEOSGeom_createEmptyPolygon_r(ctx);
     for (const auto& [dark, chain] : layers) {
-        GEOSGeometry* layer = geos_chain(ctx, chain);
+        GEOSGeometry* layer = geos_chain(ctx, chain, sagitta);
         GEOSGeometry* next =
             dark ? GEOSUnion_r(ctx, result, layer) : GEOSDifference_r(ctx, result, layer);
         GEOSGeom_destroy_r(ctx, layer);
@@ -349,8 +352,11 @@ TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
         std::cout << "GEOS check left out: " << words << " vertex words\n";
         return cut_and_check(merged, area, allowance);
     }
-    GEOSGeometry* theirs = geos_stack(ctx, layers);
-    GEOSGeometry* ours = geos_chain(ctx, merged);
+    // QUILLON_FINE_SAGITTA=1 densifies both sides to 0.005 unit (slower) to tell the chords'
+    // share of a distance from the rounding's.
+    const double sagitta = std::getenv("QUILLON_FINE_SAGITTA") ? 0.005 : k_geos_sagitta;
+    GEOSGeometry* theirs = geos_stack(ctx, layers, sagitta);
+    GEOSGeometry* ours = geos_chain(ctx, merged, sagitta);
     EXPECT_NEAR(area, geos_area(ctx, theirs), allowance) << "GEOS";
     // GEOS's arcs are chords 0.05 unit inside ours; its buffer's round joins are chorded too.
     const double bound = known && known->kind == KNOWN::hausdorff ? known->figure : 1.5;

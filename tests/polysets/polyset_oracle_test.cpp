@@ -362,8 +362,11 @@ std::string nearest_failure(const lPOLYGROUP_CHAIN& ours, RandomShapes& gen) {
             best = std::min(best, other.distance_to_point(p.x, p.y));
         }
         GRP_QT_ENTRY* e = set->closest_to_point(p.x, p.y);
-        if (!e || e->poly.distance_to_point(p.x, p.y) != best)
-            return "closest_to_point at " + std::to_string(p.x) + "," + std::to_string(p.y);
+        // As below: none is found when every member is farther than NO_DISTANCE.
+        const uint32_t found = e ? e->poly.distance_to_point(p.x, p.y) : NO_DISTANCE;
+        if (found != best)
+            return "closest_to_point at " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                   ": " + std::to_string(found) + " brute force " + std::to_string(best);
     }
     for (int k = 0; k < 2; ++k) {
         pkPOLY probe(gen.group());
@@ -375,8 +378,10 @@ std::string nearest_failure(const lPOLYGROUP_CHAIN& ours, RandomShapes& gen) {
             pkPOLY other(std::make_unique<lPOLYGROUP>(*m));
             best = std::min(best, other.distance_to(probe));
         }
+        // A member farther than the distance's 32 bits hold measures NO_DISTANCE, as in the
+        // brute force; then no member is nearer than any other and none is found.
         const GRP_QT_NEAREST r = set->closest_to(probe, 0, false);
-        if (!r.entry || r.distance != best)
+        if (r.distance != best || (best != NO_DISTANCE && !r.entry))
             return "closest_to: " + std::to_string(r.distance) + " brute force " +
                    std::to_string(best);
     }
