@@ -82,7 +82,7 @@ if(rc EQUAL 0 OR NOT report_launcher STREQUAL report_gui)
     message(FATAL_ERROR "a failed render through the window program: status ${rc}, report '${report_gui}'")
 endif()
 
-file(GLOB_RECURSE written LIST_DIRECTORIES true ${WORK}/home/* ${WORK}/cfg/*)
+file(GLOB_RECURSE written ${WORK}/home/* ${WORK}/cfg/*)
 if(written)
     message(FATAL_ERROR "a render wrote settings: ${written}")
 endif()

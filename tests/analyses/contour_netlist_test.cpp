@@ -316,9 +316,10 @@ TEST_F(ContourNetlistTest, AHoleJoinsCopperItsBarrelTouchesOffItsCentre) {
 // Areas are not walked for islands: a pad inside the hole of a closed trace ring, touching it
 // nowhere, is an area and a net of its own, with combining on and off alike.
 TEST_F(ContourNetlistTest, AnIslandInTheHoleOfAnotherAreaIsItsOwnNet) {
-    trace(0, 1, 1, trace_,
-          {lPOINT(x(100), -x(20)), lPOINT(x(140), -x(20)), lPOINT(x(140), x(20)),
-           lPOINT(x(100), x(20)), lPOINT(x(100), -x(20))});
+    const lPOINT corners[] = {lPOINT(x(100), -x(20)), lPOINT(x(140), -x(20)),
+                              lPOINT(x(140), x(20)), lPOINT(x(100), x(20))};
+    for (int i = 0; i < 4; ++i)
+        trace(0, 1, 1, trace_, {corners[i], corners[(i + 1) % 4]});
     PAD_ITEM* on_ring = at(1, 100, -20);
     PAD_ITEM* island = at(1, 120, 0);
     for (const uint16_t options : {uint16_t(0), uint16_t(k_cnl_no_combine)}) {
