@@ -198,16 +198,16 @@ TEST_F(DpfRoundTrip, MilsAndMillimetresComeBackAlike) {
 // Slanted draws of squares and rectangles come back from a DPF file as the outlines they sweep,
 // checked against shapely (the convex hull of the rectangle at both ends; in DPF the rectangle
 // keeps its own turn). The DPF files are written by our exporter from the public files that
-// draw with rectangles off the axes (every one of the shared test data, as
-// scripts/scan_rectangle_draws.py finds them: no real board there does); they are read with no
-// import kind set, as File > Open reads them, so the DPF reader's own kind decides the sweep.
+// draw with plain rectangles off the axes (scripts/scan_rectangle_draws.py finds no real board in
+// the shared test data that does; gerbv's test-aperture-rectangle-1.gbx draws its one slanted
+// line with a rectangle that has a hole); they are read with no import kind set, as File > Open
+// reads them, so the DPF reader's own kind decides the sweep.
 TEST_F(DpfRoundTrip, SlantedRectangleDrawsComeBackAsTheOutlinesShapelySweeps) {
     ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0)
         << "python3-shapely is not installed";
     const std::string root = QUILLON_TESTDATA_DIR;
     const char* const sources[] = {"/tracespace/gerbers/strokes/rect-tool-single-segment.gbr",
-                                   "/tracespace/gerbers/strokes/rect-tool-multi-segment.gbr",
-                                   "/gerbv/test/inputs/test-aperture-rectangle-1.gbx"};
+                                   "/tracespace/gerbers/strokes/rect-tool-multi-segment.gbr"};
     int draws = 0;
     for (const char* source : sources) {
         SCOPED_TRACE(source);
@@ -278,7 +278,7 @@ TEST_F(DpfRoundTrip, SlantedRectangleDrawsComeBackAsTheOutlinesShapelySweeps) {
         EXPECT_EQ(compared, slanted) << out;
         draws += compared;
     }
-    EXPECT_EQ(draws, 6);
+    EXPECT_EQ(draws, 5);
 }
 
 } // namespace
