@@ -61,6 +61,7 @@
 #include "app/import_commands.h"
 #include "app/job_file_association.h"
 #include "app/job_saving.h"
+#include "app/launcher.h"
 #include "app/layer_bar_commands.h"
 #include "app/layer_data_commands.h"
 #include "app/layer_view_commands.h"
@@ -133,11 +134,6 @@ void add_idle_step_once(bool (*step)()) {
     shell_hooks().idle_steps.push_back(step);
 }
 
-bool env_set(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 } // namespace
 
 CTarnApp::CTarnApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
@@ -148,7 +144,7 @@ CTarnApp::~CTarnApp() {
 }
 
 bool CTarnApp::display_available() {
-    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("QT_QPA_PLATFORM");
+    return display_reachable();
 }
 
 void CTarnApp::ensure_qt(bool offscreen) {
@@ -199,15 +195,7 @@ bool CTarnApp::InitInstance() {
         previous_sink_ = set_message_sink(batch_sink_.get());
     }
 
-    if (command_line_.settings_folder) {
-        if (command_line_.cfg_folder.IsEmpty()) {
-            show_error("cfg without folder argument");
-        } else {
-            g_cfg_folder = command_line_.cfg_folder;
-            if (!is_path_separator(g_cfg_folder[g_cfg_folder.GetLength() - 1]))
-                g_cfg_folder += '/';
-        }
-    }
+    apply_settings_folder_switch(command_line_);
     // Before the settings are read: the database's settings hooks apply what they hold.
     install_database_services();
     // Pads contrast gives way to a shown scratch part, found one sublayer per idle round.
@@ -238,7 +226,8 @@ bool CTarnApp::InitInstance() {
     if (g_app_mode.batch)
         set_verbosity(-1, false);
 
-    const CString executable = module_file_name(nullptr);
+    // The association names the launcher beside this program (app/launcher.h).
+    const CString executable = program_for_file_association(module_file_name(nullptr));
     if (command_line_.shell_command == CAMCommandLineInfo::AppUnregister) {
         if (!remove_job_file_association(true)) {
             show_error("Unregister failed");
@@ -521,7 +510,9 @@ void CTarnApp::register_app_commands() {
     });
     router_.add(
         CommandRouter::Application, 33825,
-        [] { toggle_job_file_association(module_file_name(nullptr)); },
+        [] {
+            toggle_job_file_association(program_for_file_association(module_file_name(nullptr)));
+        },
         [](CCmdUI& ui) {
             ui.SetCheck(g_app_settings.get(startup_field::register_bin_files) != 0);
         });

@@ -8,6 +8,11 @@ struct ShellHooks;
 class RgbFrame;
 
 void install_rendering_services();
+// The part of install_rendering_services that needs no window (app/core_rendering_services.cpp):
+// the render state, the element store's view entries, the view's drawing hooks, the batch
+// Gerber import, the shell's rendering and import entries and the export guard. The launcher's
+// unattended render runs on it alone.
+void install_core_rendering_services();
 // The element store's view entries (DB_SERVICES::redraw_view, mark_data_changed): the document's
 // redraw_view and mark_data_changed (app/document_services.h). Part of
 // install_rendering_services.

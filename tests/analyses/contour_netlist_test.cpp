@@ -313,6 +313,26 @@ TEST_F(ContourNetlistTest, AHoleJoinsCopperItsBarrelTouchesOffItsCentre) {
     EXPECT_EQ(net(hole_at(3, centre.x)), net(below));
 }
 
+// Areas are not walked for islands: a pad inside the hole of a closed trace ring, touching it
+// nowhere, is an area and a net of its own, with combining on and off alike.
+TEST_F(ContourNetlistTest, AnIslandInTheHoleOfAnotherAreaIsItsOwnNet) {
+    const lPOINT corners[] = {lPOINT(x(100), -x(20)), lPOINT(x(140), -x(20)),
+                              lPOINT(x(140), x(20)), lPOINT(x(100), x(20))};
+    for (int i = 0; i < 4; ++i)
+        trace(0, 1, 1, trace_, {corners[i], corners[(i + 1) % 4]});
+    PAD_ITEM* on_ring = at(1, 100, -20);
+    PAD_ITEM* island = at(1, 120, 0);
+    for (const uint16_t options : {uint16_t(0), uint16_t(k_cnl_no_combine)}) {
+        SCOPED_TRACE(options ? "without combining" : "combining");
+        g_app_settings.set(netlist_settings::word1, options);
+        ASSERT_TRUE(extract_contour_netlist(false, nullptr)) << g_last_error_text.GetString();
+        EXPECT_GT(net(on_ring), 0);
+        EXPECT_GT(net(island), 0);
+        EXPECT_NE(net(island), net(on_ring));
+        EXPECT_EQ(cnl_last_summary().nets, options ? 9 : 7);
+    }
+}
+
 // The vector run's job files: the environment (version 4), the data file and the parameter
 // file with what the data file counted; the run itself leaves none of them behind.
 TEST_F(ContourNetlistTest, VectorJobFilesHoldTheEnvironmentTheDataAndTheParameters) {

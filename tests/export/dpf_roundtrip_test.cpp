@@ -198,7 +198,9 @@ TEST_F(DpfRoundTrip, MilsAndMillimetresComeBackAlike) {
 // Slanted draws of squares and rectangles come back from a DPF file as the outlines they sweep,
 // checked against shapely (the convex hull of the rectangle at both ends; in DPF the rectangle
 // keeps its own turn). The DPF files are written by our exporter from the public files that
-// draw with rectangles off the axes; they are read with no import kind set, as File > Open
+// draw with plain rectangles off the axes (scripts/scan_rectangle_draws.py finds no real board in
+// the shared test data that does; gerbv's test-aperture-rectangle-1.gbx draws its one slanted
+// line with a rectangle that has a hole); they are read with no import kind set, as File > Open
 // reads them, so the DPF reader's own kind decides the sweep.
 TEST_F(DpfRoundTrip, SlantedRectangleDrawsComeBackAsTheOutlinesShapelySweeps) {
     ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0)
