@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -171,7 +172,67 @@ void drop_extra_outline_cuts(std::vector<CUT_SEG>& cuts, const lPOLY* outline) {
                cuts.end());
 }
 
-// One ring from the start entry along polygons and cuts, as a new group at the output's head.
+// The ring's vertices at the given word indices, in that order, as a polygon of its own. Each
+// vertex keeps its record (an arc vertex its arc to the next vertex), so the indices must run
+// from one point of the ring to where it comes back to that point.
+lPOLY ring_part(const lPOLY& ring, const std::vector<int32_t>& at, size_t from, size_t to) {
+    std::vector<int32_t> words;
+    for (size_t k = from; k < to; ++k) {
+        const int32_t i = at[k];
+        words.insert(words.end(), ring.coords + i, ring.coords + i + ring.vertex_size(i));
+    }
+    lPOLY part;
+    part.set_coords(words.data(), int32_t(words.size()), int32_t(to - from));
+    part.recount();
+    return part;
+}
+
+uint64_t point_key(lPOINT p) {
+    return (uint64_t(uint32_t(p.x)) << 32) | uint32_t(p.y);
+}
+
+// A traced ring that comes back to a point it passed before (where a hole touches the outline
+// or another hole at one point, the material on both sides meets only there) is taken apart at
+// that point into loops of the ring's own sense, so that no piece's boundary touches itself.
+// A loop of the opposite sense would be a hole still closed inside the piece: it stays joined.
+void split_touching_ring(lPOLY&& ring, std::vector<lPOLY>& pieces) {
+    std::vector<int32_t> stack;
+    std::unordered_map<uint64_t, size_t> seen; // point -> its place on the stack
+    const double whole = ring.area();
+    bool split = false;
+    for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i)) {
+        const uint64_t key = point_key(ring.vertex_point(i));
+        const auto found = seen.find(key);
+        if (found != seen.end() && whole != 0) {
+            const size_t j = found->second;
+            lPOLY loop = ring_part(ring, stack, j, stack.size());
+            const double a = loop.area();
+            if (stack.size() - j >= 3 && a != 0 && (a > 0) == (whole > 0)) {
+                for (size_t k = j + 1; k < stack.size(); ++k) {
+                    const auto it = seen.find(point_key(ring.vertex_point(stack[k])));
+                    if (it != seen.end() && it->second == k)
+                        seen.erase(it);
+                }
+                if (!loop.is_degenerate())
+                    pieces.push_back(std::move(loop));
+                stack.resize(j);
+                split = true;
+            }
+        }
+        seen[key] = stack.size();
+        stack.push_back(i);
+    }
+    if (!split) {
+        pieces.push_back(std::move(ring));
+        return;
+    }
+    lPOLY rest = ring_part(ring, stack, 0, stack.size());
+    if (rest.count >= 3 && !rest.is_degenerate())
+        pieces.push_back(std::move(rest));
+}
+
+// One ring from the start entry along polygons and cuts, as new groups at the output's head
+// (more than one where the ring touches itself).
 void trace_cut_ring(lPOLYGROUP_CHAIN& output, size_t start, std::vector<CUT_SEG>& cuts) {
     lPOLY_COLLECTOR collector;
     const lPOINT first = cuts[start].from.point;
@@ -211,12 +272,137 @@ void trace_cut_ring(lPOLYGROUP_CHAIN& output, size_t start, std::vector<CUT_SEG>
             break;
         current = next;
     }
-    lPOLY poly;
-    if (collector.make_polygon(poly) && !poly.is_degenerate()) {
+    // Taken apart before it is normalised: the touching points are straight-through vertices
+    // that normalising would drop.
+    lPOLY raw;
+    if (!collector.get(raw))
+        return;
+    raw.recount();
+    std::vector<lPOLY> pieces;
+    split_touching_ring(std::move(raw), pieces);
+    for (lPOLY& piece : pieces) {
+        piece.flags &= ~(POLY_NORMALIZED | POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+        piece.recount();
+        piece.normalize(4, 3);
+        if (piece.is_degenerate())
+            continue;
         auto* g = new lPOLYGROUP();
-        g->polygons = new lPOLY(std::move(poly));
+        g->polygons = new lPOLY(std::move(piece));
         output.push_front(g);
     }
+}
+
+// Where a vertex of the group lies inside a straight edge (a hole touching the outline or
+// another hole there), the edge gets a vertex at that point too, so that a traced ring that
+// passes the point twice does so at a vertex both times and can be taken apart there.
+void add_touch_vertices(lPOLYGROUP& group) {
+    std::vector<lPOINT> points;
+    for (const lPOLY* p = group.polygons; p; p = p->next)
+        for (int32_t i = 0; i < p->used; i += p->vertex_size(i))
+            points.push_back(p->vertex_point(i));
+    std::sort(points.begin(), points.end(),
+              [](lPOINT a, lPOINT b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    std::vector<std::pair<int64_t, lPOINT>>
+        inside; // points on one edge, by distance from its start
+    for (lPOLY* p = group.polygons; p; p = p->next) {
+        std::vector<int32_t> words;
+        bool added = false;
+        for (int32_t i = 0; i < p->used; i += p->vertex_size(i)) {
+            words.insert(words.end(), p->coords + i, p->coords + i + p->vertex_size(i));
+            if (p->is_arc_vertex(i))
+                continue;
+            const lPOINT a = p->vertex_point(i), b = p->vertex_point(p->next_vertex_index(i));
+            if (a == b)
+                continue;
+            inside.clear();
+            const auto lo = std::lower_bound(
+                points.begin(), points.end(), lPOINT(std::min(a.x, b.x), INT32_MIN),
+                [](lPOINT u, lPOINT v) { return u.x != v.x ? u.x < v.x : u.y < v.y; });
+            for (auto it = lo; it != points.end() && it->x <= std::max(a.x, b.x); ++it) {
+                const lPOINT q = *it;
+                if (q == a || q == b || q.y < std::min(a.y, b.y) || q.y > std::max(a.y, b.y))
+                    continue;
+                const int64_t cross =
+                    int64_t(b.x - a.x) * (q.y - a.y) - int64_t(b.y - a.y) * (q.x - a.x);
+                if (cross != 0)
+                    continue;
+                inside.push_back(
+                    {int64_t(q.x - a.x) * (b.x - a.x) + int64_t(q.y - a.y) * (b.y - a.y), q});
+            }
+            if (inside.empty())
+                continue;
+            std::sort(inside.begin(), inside.end(),
+                      [](const auto& u, const auto& v) { return u.first < v.first; });
+            for (const auto& [along, q] : inside) {
+                (void)along;
+                words.push_back(q.x);
+                words.push_back(q.y);
+            }
+            added = true;
+        }
+        if (added) {
+            p->set_coords(words.data(), int32_t(words.size()), 0);
+            p->recount();
+        }
+    }
+}
+
+// Takes out of a ring the loops between two visits of one point whose sense is the ring's own
+// (`own_sense`) or the opposite one; true when any was taken (`ring` then holds the rest).
+bool take_loops(lPOLY& ring, bool own_sense, std::vector<lPOLY>& loops) {
+    if (ring.count < 6)
+        return false;
+    const double whole = ring.area();
+    if (whole == 0)
+        return false;
+    std::unordered_map<uint64_t, size_t> seen;
+    std::vector<int32_t> stack;
+    const size_t before = loops.size();
+    for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i)) {
+        const uint64_t key = point_key(ring.vertex_point(i));
+        const auto found = seen.find(key);
+        if (found != seen.end()) {
+            const size_t j = found->second;
+            lPOLY loop = ring_part(ring, stack, j, stack.size());
+            const double a = loop.area();
+            if (stack.size() - j >= 3 && a != 0 && ((a > 0) == (whole > 0)) == own_sense) {
+                for (size_t k = j + 1; k < stack.size(); ++k) {
+                    const auto it = seen.find(point_key(ring.vertex_point(stack[k])));
+                    if (it != seen.end() && it->second == k)
+                        seen.erase(it);
+                }
+                loops.push_back(std::move(loop));
+                stack.resize(j);
+            }
+        }
+        seen[key] = stack.size();
+        stack.push_back(i);
+    }
+    lPOLY rest = ring_part(ring, stack, 0, stack.size());
+    if (loops.size() == before || rest.count < 3 || (rest.area() > 0) != (whole > 0)) {
+        loops.resize(before);
+        return false;
+    }
+    ring.take_contents(rest);
+    ring.recount();
+    return true;
+}
+
+// A ring of the group that comes back to a point it passed before holds, between the two
+// visits, a loop joined to the rest at that point. A loop of the opposite sense in the outline
+// is a hole joined to it (the Boolean engine's form of a hole touching the outline); a loop of
+// a hole's own sense is a second hole touching it. Either becomes a hole of its own, so that
+// every hole is cut open: a cut line across a loop that stayed joined would meet one ring on
+// both sides and cut nothing. Lobes of the outline's own sense stay (the traced rings are taken
+// apart there).
+void separate_joined_holes(lPOLYGROUP& group) {
+    std::vector<lPOLY> holes;
+    take_loops(*group.outline(), false, holes);
+    for (lPOLY* h = group.holes(); h; h = h->next)
+        take_loops(*h, true, holes);
+    for (lPOLY& hole : holes)
+        group.add_hole(new lPOLY(std::move(hole)));
 }
 
 // The rings of one group with holes into `out`.
@@ -260,6 +446,8 @@ void cut_holes(lPOLYGROUP_CHAIN& chain, int32_t tolerance) {
     lPOLYGROUP_CHAIN pending(chain.head);
     chain.head = nullptr;
     while (lPOLYGROUP* g = pending.pop_front()) {
+        add_touch_vertices(*g);
+        separate_joined_holes(*g);
         if (!g->holes()) {
             chain.push_front(g);
             continue;

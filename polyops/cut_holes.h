@@ -7,6 +7,12 @@
 // into closed rings, each a one-polygon group (tag -64). Arcs stay arcs from the landing point of
 // a cut on.
 //
+// Rings that touch at a point: a vertex lying inside another straight edge of the group gives
+// that edge a vertex there; a loop joined to a ring at a point becomes a hole of its own (a hole
+// joined to the outline, or a second hole touching a hole), and a traced ring that passes a
+// point twice is taken apart there into rings of its own sense, so no ring touches itself
+// (touching at an arc's inside is not looked for).
+//
 // The chain is first made valid (no crossing outlines or holes). Groups come back at the head of
 // the chain in reverse order of processing; the rings of one group in reverse order of tracing.
 // An error or a user abort while a group is cut puts that group and the groups not yet processed

@@ -9,6 +9,11 @@
 // (output units, contours, 324,525 lines of 4.9 MB against the strips' 46,867 lines of 0.73 MB)
 // about 80 ms. The offsets alone cost over 25 times the strip export, so the goal cannot be met
 // while the fill strokes the offset contour; scanning and writing would not reach it either.
+// Re-measured at a load of about 29 on 8 cores: the layer 1,056-1,101 ms against 16.7-27 ms
+// (about 50x); the largest pour 2.6 ms against 0.28 ms. perf shows the time spread over the
+// offset engine (the Boolean clean-up of the offset rings, the Voronoi offsets, hypot and
+// atan2, allocation), none of it in the fill's own code; skipping the 304 pours too small to
+// survive the shrink left the output byte for byte and the time unchanged (they are cheap).
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,47 +66,100 @@ TEST_P(CutHoles, PiecesHaveNoHolesAndCoverTheGroup) {
     // Clipper sees the arcs as chords of sagitta k_densify_sagitta.
     EXPECT_NEAR(clipper_union_area(chain), area,
                 area * 1e-6 + k_densify_sagitta * chain_perimeter(chain));
+    // No piece's ring comes back to a point it passed (a ring touching itself is not simple).
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
+        std::set<std::pair<int32_t, int32_t>> points;
+        const lPOLY& ring = *g->outline();
+        for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i)) {
+            const lPOINT p = ring.vertex_point(i);
+            EXPECT_TRUE(points.insert({p.x, p.y}).second)
+                << "a piece passes (" << p.x << ", " << p.y << ") twice";
+        }
+    }
+}
+
+lPOLY ring_of(const std::vector<lPOINT>& points) {
+    return lPOLY(points.data(), int(points.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CutHoles,
-    ::testing::Values(CutCase{"NoHoles",
-                              [](lPOLYGROUP_CHAIN& c) {
-                                  c.push_front(group_of(box_ring(0, 0, 1000, 1000), {}));
-                                  c.push_front(group_of(box_ring(2000, 0, 3000, 1000), {}));
-                              },
-                              2},
-                      CutCase{"SquareWithHoleInTheMiddle",
-                              [](lPOLYGROUP_CHAIN& c) {
-                                  c.push_front(group_of(box_ring(0, 0, 1000, 1000),
-                                                        {box_ring(400, 400, 600, 600)}));
-                              },
-                              2},
-                      CutCase{"TwoHolesSideBySide",
-                              [](lPOLYGROUP_CHAIN& c) {
-                                  c.push_front(group_of(box_ring(0, 0, 3000, 1000),
-                                                        {box_ring(500, 400, 1000, 600),
-                                                         box_ring(2000, 300, 2500, 700)}));
-                              },
-                              2},
-                      CutCase{"TwoHolesOneAboveTheOther",
-                              [](lPOLYGROUP_CHAIN& c) {
-                                  c.push_front(group_of(box_ring(0, 0, 1000, 3000),
-                                                        {box_ring(400, 500, 600, 1000),
-                                                         box_ring(400, 2000, 600, 2500)}));
-                              },
-                              3},
-                      CutCase{"HoleOfHeightOne",
-                              [](lPOLYGROUP_CHAIN& c) {
-                                  c.push_front(group_of(box_ring(0, 0, 1000, 1000),
-                                                        {box_ring(200, 500, 800, 501)}));
-                              },
-                              2},
-                      CutCase{"RoundHoleInARoundPad",
-                              [](lPOLYGROUP_CHAIN& c) {
-                                  c.push_front(group_of(lPOLY(0, 0, 10000), {lPOLY(0, 0, 4000)}));
-                              },
-                              2}),
+    ::testing::Values(
+        CutCase{"NoHoles",
+                [](lPOLYGROUP_CHAIN& c) {
+                    c.push_front(group_of(box_ring(0, 0, 1000, 1000), {}));
+                    c.push_front(group_of(box_ring(2000, 0, 3000, 1000), {}));
+                },
+                2},
+        CutCase{"SquareWithHoleInTheMiddle",
+                [](lPOLYGROUP_CHAIN& c) {
+                    c.push_front(
+                        group_of(box_ring(0, 0, 1000, 1000), {box_ring(400, 400, 600, 600)}));
+                },
+                2},
+        CutCase{"TwoHolesSideBySide",
+                [](lPOLYGROUP_CHAIN& c) {
+                    c.push_front(
+                        group_of(box_ring(0, 0, 3000, 1000),
+                                 {box_ring(500, 400, 1000, 600), box_ring(2000, 300, 2500, 700)}));
+                },
+                2},
+        CutCase{"TwoHolesOneAboveTheOther",
+                [](lPOLYGROUP_CHAIN& c) {
+                    c.push_front(
+                        group_of(box_ring(0, 0, 1000, 3000),
+                                 {box_ring(400, 500, 600, 1000), box_ring(400, 2000, 600, 2500)}));
+                },
+                3},
+        CutCase{"HoleOfHeightOne",
+                [](lPOLYGROUP_CHAIN& c) {
+                    c.push_front(
+                        group_of(box_ring(0, 0, 1000, 1000), {box_ring(200, 500, 800, 501)}));
+                },
+                2},
+        CutCase{"RoundHoleInARoundPad",
+                [](lPOLYGROUP_CHAIN& c) {
+                    c.push_front(group_of(lPOLY(0, 0, 10000), {lPOLY(0, 0, 4000)}));
+                },
+                2},
+        // The material below the cut meets only at the touching point: two pieces
+        // there, one above.
+        CutCase{"DiamondHoleTouchingTheBottomEdge",
+                [](lPOLYGROUP_CHAIN& c) {
+                    c.push_front(
+                        group_of(box_ring(0, 0, 1000, 1000),
+                                 {ring_of({{500, 0}, {700, 300}, {500, 600}, {300, 300}})}));
+                },
+                3},
+        CutCase{"DiamondHoleTouchingACorner",
+                [](lPOLYGROUP_CHAIN& c) {
+                    c.push_front(group_of(box_ring(0, 0, 1000, 1000),
+                                          {ring_of({{0, 0}, {300, 100}, {300, 400}, {100, 400}})}));
+                },
+                3},
+        // The hole is part of the outline's ring, joined to it at (0, 500).
+        CutCase{"HoleJoinedToTheOutlineAtAPoint",
+                [](lPOLYGROUP_CHAIN& c) {
+                    c.push_front(group_of(ring_of({{0, 0},
+                                                   {1000, 0},
+                                                   {1000, 1000},
+                                                   {0, 1000},
+                                                   {0, 500},
+                                                   {200, 700},
+                                                   {400, 500},
+                                                   {200, 300},
+                                                   {0, 500}}),
+                                          {}));
+                },
+                2},
+        CutCase{"TwoHolesTouchingEachOther",
+                [](lPOLYGROUP_CHAIN& c) {
+                    c.push_front(
+                        group_of(box_ring(0, 0, 2000, 1000),
+                                 {ring_of({{200, 500}, {600, 200}, {1000, 500}, {600, 800}}),
+                                  ring_of({{1000, 500}, {1400, 300}, {1800, 500}, {1400, 700}})}));
+                },
+                2}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 // Regression: an abort while a group was cut used to leave the chain without that group and
