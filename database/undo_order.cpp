@@ -189,6 +189,9 @@ void restore_sublayer(const UNDO_ORDER& order, int layer, int number,
         r->items.next = nullptr;
     for (int t = 0; t < 2; ++t)
         for (size_t k = 0; k < laid[t].size(); ++k) {
+            // A block's link word holds its payload.
+            if (laid[t][k].block)
+                continue;
             ITEM_LINK* tail = &groups[t][k]->items;
             for (ITEM_LINK* i : laid[t][k].items) {
                 tail->next = i;
