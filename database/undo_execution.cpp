@@ -9,13 +9,13 @@
 #include "database/LYDESC.h"
 #include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
-#include "database/same_text_block.h"
 #include "database/element_counts.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
 #include "database/prop_list_compare.h"
+#include "database/same_text_block.h"
 #include "database/selection_moves.h"
 #include "database/sr_blocks.h"
 #include "database/undo_order.h"
@@ -71,7 +71,24 @@ REGION* unlink_equal(int layer, int number, int kind, int slot, const ITEM_LINK*
     return nullptr;
 }
 
-int delete_after_images(int layer, SUBLAYER& saved) {
+// Frees the top-level groups of a layer's sublayers (both tables) that hold no item.
+void remove_empty_groups(int layer) {
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s;) {
+            SUBLAYER* next = s->next;
+            for (REGION* r = s->first; r;) {
+                REGION* after = r->next;
+                delete_region_if_empty(r);
+                r = after;
+            }
+            s = next;
+        }
+}
+
+// With keep_empty, a group the deletion empties stays linked (its counts lowered): the step's
+// order, restored after the commit, fills it again or frees it, so that a group that holds
+// elements before the step and after the undo stays the same object.
+int delete_after_images(int layer, SUBLAYER& saved, bool keep_empty) {
     int deleted = 0;
     for (REGION* r = saved.first; r; r = r->next) {
         if (r->is_leaf()) {
@@ -82,7 +99,12 @@ int delete_after_images(int layer, SUBLAYER& saved) {
             for (auto& [live, n] : touched) {
                 deleted += n;
                 g_el_counter.bind(live);
-                delete_region(live, n);
+                if (keep_empty) {
+                    g_el_counter.add(-n);
+                    live->recompute_extent();
+                } else {
+                    delete_region(live, n);
+                }
             }
             continue;
         }
@@ -372,10 +394,11 @@ bool undo_last_step(CString* message_out) {
         if (moved_back)
             g_view_dirty = 1;
         if (node.has_layer_data()) {
+            const UNDO_ORDER* order = find_undo_order(&node);
             int deleted = 0;
             for (LAYER_DATA& data : node.after.layers())
                 for (SUBLAYER* s = data.head; s; s = s->next)
-                    deleted += delete_after_images(data.layer, *s);
+                    deleted += delete_after_images(data.layer, *s, order != nullptr);
             for (LAYER_DATA& data : node.before.layers())
                 for (SUBLAYER* s = data.head; s; s = s->next)
                     restore_before_images(node, data.layer, *s);
@@ -386,9 +409,13 @@ bool undo_last_step(CString* message_out) {
                 // elements) selected.
                 g_db_services.draw_pending_elements(false);
             const int restored = commit_pending_plain();
-            // Every element back in its group and place, as the step found them.
-            if (const UNDO_ORDER* order = find_undo_order(&node))
+            // Every element back in its group and place, as the step found them; groups the
+            // deletion emptied and nothing filled again go.
+            if (order) {
                 undo_order_restore(*order);
+                for (LAYER_DATA& data : node.after.layers())
+                    remove_empty_groups(data.layer);
+            }
             message = restored ? count_found_text(restored, "element", "restored")
                                : count_found_text(deleted, "element", "undone");
         }

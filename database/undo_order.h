@@ -9,7 +9,10 @@
 // stay in the selected table, in the picture's order). Elements the picture does not know
 // (and elements an equal twin took the place of) keep the order the undo gave them, after the
 // others. The picture holds pointers only as keys; it never reads an element it did not find
-// live. User-interface thread only.
+// live. Putting the order back relinks the live groups: a group that outlives the step stays the
+// same object (a pointer to it held across the undo and a deselection stays good); groups are
+// made only where the picture splits what one live group holds, and freed only when left empty.
+// User-interface thread only.
 
 #include <cstdint>
 #include <map>
@@ -26,6 +29,7 @@ struct UNDO_ORDER_GROUP {
     uint8_t kind = 0;
     int32_t slot = 0;
     const REGION* block = nullptr;       // a step-and-repeat or text block: the block itself
+    const REGION* group = nullptr;       // a plain group: itself (a key only, never read)
     std::vector<const ITEM_LINK*> items; // a plain group: its items in list order
 };
 

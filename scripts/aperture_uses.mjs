@@ -1,10 +1,14 @@
 // Test helper: reads Gerber and NC drill files with the @tracespace/parser package (a reader
-// apart from the program's) and prints one line per flash ("P") and per drawn segment or arc
-// outside regions ("T"), each with the larger and the smaller extent of its tool in inches (a
-// straight draw that ends where it starts marks one spot as a flash does, and counts as one);
-// a drawn segment adds its length in inches (arcs are refused):
+// apart from the program's) and prints one line per flash ("P"), per drawn straight segment ("T")
+// and per drawn arc ("A") outside regions, each with the larger and the smaller extent of its
+// tool in inches (a straight draw that ends where it starts marks one spot as a flash does, and
+// counts as one); a segment adds its length in inches, an arc its radius times its sweep (the
+// radius from the centre to the start; single-quadrant arcs take the centre of the four sign
+// choices that sweeps at most a quarter turn with the nearest end radii; a multi-quadrant arc
+// that ends where it starts is a full circle):
 //   P 0.06 0.06
 //   T 0.008 0.008 0.1234
+//   A 0.013 0.013 0.4524
 // Standard shapes are measured directly; a macro's extent is the box of its circle, vector
 // line, centre line, outline and polygon primitives with the tool's parameters put in. Unknown
 // constructs stop the run with a message on stderr and exit code 2.
@@ -127,6 +131,36 @@ function decode(text, format, suppression) {
     return sign * parseInt(digits, 10) / Math.pow(10, format[1])
 }
 
+// An arc's radius times its sweep, from the start `from` to `to` with the centre offsets (i, j);
+// all in file units.
+function arcLength(from, to, i, j, clockwise, multi) {
+    const sweepOf = (c) => {
+        const a0 = Math.atan2(from[1] - c[1], from[0] - c[0])
+        const a1 = Math.atan2(to[1] - c[1], to[0] - c[0])
+        let sweep = clockwise ? a0 - a1 : a1 - a0
+        while (sweep < 0) sweep += 2 * Math.PI
+        while (sweep >= 2 * Math.PI) sweep -= 2 * Math.PI
+        return sweep
+    }
+    const radius = (c, p) => Math.hypot(p[0] - c[0], p[1] - c[1])
+    if (multi) {
+        const c = [from[0] + i, from[1] + j]
+        const full = from[0] === to[0] && from[1] === to[1]
+        return (full ? 2 * Math.PI : sweepOf(c)) * radius(c, from)
+    }
+    let best = null
+    for (const si of [1, -1])
+        for (const sj of [1, -1]) {
+            const c = [from[0] + si * Math.abs(i), from[1] + sj * Math.abs(j)]
+            const sweep = sweepOf(c)
+            if (sweep > Math.PI / 2 + 1e-9) continue
+            const miss = Math.abs(radius(c, from) - radius(c, to))
+            if (!best || miss < best.miss) best = {miss, length: sweep * radius(c, from)}
+        }
+    if (!best) fail('no single-quadrant centre')
+    return best.length
+}
+
 const out = []
 for (const file of process.argv.slice(2)) {
     const parser = createParser()
@@ -134,7 +168,7 @@ for (const file of process.argv.slice(2)) {
     const tree = parser.results()
     let scale = 1 // to inches
     const macros = {}, tools = {}
-    let tool = null, region = false, last = null
+    let tool = null, region = false, last = null, interpolation = 'line', multi = false
     let format = [2, 4], suppression = 'leading', x = 0, y = 0
     for (const node of tree.children) {
         switch (node.type) {
@@ -143,6 +177,8 @@ for (const file of process.argv.slice(2)) {
             case 'toolDefinition': tools[node.code] = toolSize(node.shape, macros).map((v) => v * scale); break
             case 'toolChange': tool = node.code; break
             case 'regionMode': region = node.region; break
+            case 'interpolateMode': if (node.mode) interpolation = node.mode; break
+            case 'quadrantMode': multi = node.quadrant === 'multi'; break
             case 'coordinateFormat':
                 if (node.format) format = node.format
                 if (node.zeroSuppression) suppression = node.zeroSuppression
@@ -165,7 +201,15 @@ for (const file of process.argv.slice(2)) {
                 if (kind === 'shape' || spot) {
                     out.push('P ' + big + ' ' + small)
                 } else {
-                    if ('i' in c || 'j' in c) fail(file + ': arcs are not measured')
+                    if (interpolation === 'cwArc' || interpolation === 'ccwArc') {
+                        const i = 'i' in c ? decode(c.i, format, suppression) : 0
+                        const j = 'j' in c ? decode(c.j, format, suppression) : 0
+                        const length = arcLength(from, [x, y], i, j, interpolation === 'cwArc',
+                                                 multi) * scale
+                        out.push('A ' + big + ' ' + small + ' ' + length)
+                        break
+                    }
+                    if ('i' in c || 'j' in c) fail(file + ': centre offsets on a straight draw')
                     const length = Math.hypot(x - from[0], y - from[1]) * scale
                     out.push('T ' + big + ' ' + small + ' ' + length)
                 }

@@ -1,11 +1,13 @@
 #!/bin/sh
-# Writes the fixtures of the tracespace boards' aperture uses: the flashes and drawn segments of
+# Writes the fixtures of the boards' aperture uses: the flashes, drawn segments and arcs of
 # each board's Gerber files as read by the @tracespace/parser npm package (a reader apart from
 # the program's), one line per distinct record with its count in front, as `uniq -c` gives it:
 #   tests/app/data/arduino_uno_aperture_uses.txt
 #   tests/export/data/mixtape_aperture_uses.txt, tests/export/data/core_aperture_uses.txt
-# Run once, with node and `npm install -g @tracespace/parser`; the output is committed, so the
-# tests never need node.
+#   tests/app/data/protel_pnp_aperture_uses.txt (gerbv's protel-pnp example: its copper and
+#   drill drawing layers, which draw arcs)
+# Run once, with node and `npm install -g @tracespace/parser@5.0.0-next.0`; the output is
+# committed, so the tests never need node.
 #   scripts/make_aperture_uses_fixture.sh [testdata folder]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,3 +37,6 @@ b=$boards/core
 fixture "$here/../tests/export/data/core_aperture_uses.txt" \
     "$b/core.GBL" "$b/core.GBO" "$b/core.GBP" "$b/core.GBS" "$b/core.GTL" "$b/core.GTO" \
     "$b/core.GTP" "$b/core.GTS" "$b/core.MIL"
+b=$testdata/gerbv/example/protel-pnp
+fixture "$here/../tests/app/data/protel_pnp_aperture_uses.txt" \
+    "$b/SE_SG_IF_V2.GTL" "$b/SE_SG_IF_V2.GBL" "$b/SE_SG_IF_V2.GD1"

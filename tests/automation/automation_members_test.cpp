@@ -309,11 +309,17 @@ protected:
     void SetUp() override {
         FoundationTestEnv::SetUp();
         install_core_automation_members();
+        // The import option members write the readers' records, which outlive the test: a
+        // later import in the same process (a board read with zero-length draws ignored, say)
+        // must see the options as they were.
+        keep_import_settings(saved_import_options_);
     }
     void TearDown() override {
+        apply_import_settings(saved_import_options_);
         clear_member_handlers();
         FoundationTestEnv::TearDown();
     }
+    APP_SETTINGS saved_import_options_;
     json call(const std::string& line) {
         const AutomationRequest request = parse_request_line(line);
         const PreparedCall prepared = prepare_call(request);

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,6 +119,92 @@ TEST_P(UndoRestoresPlaces, DeselectingLayerByLayerSavesTheJobAsBefore) {
     deselect_layer(1);
     const std::vector<uint8_t> after = job_bytes();
     EXPECT_TRUE(after == before) << first_difference(before, after);
+}
+
+// The top-level groups of the unselected table on layers 1 and 2, sublayer by sublayer.
+std::vector<std::vector<REGION*>> unselected_groups() {
+    std::vector<std::vector<REGION*>> out;
+    for (int l = 1; l <= 2; ++l)
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[l].head; s; s = s->next) {
+            out.emplace_back();
+            for (REGION* r = s->first; r; r = r->next)
+                out.back().push_back(r);
+        }
+    return out;
+}
+
+// Every group of both tables, blocks' nested lists included.
+std::set<const REGION*> live_groups() {
+    std::set<const REGION*> out;
+    std::function<void(const LIST_HOLDER*)> add = [&](const LIST_HOLDER* h) {
+        for (const REGION* r = h->first; r; r = r->next) {
+            out.insert(r);
+            if (r->is_block() && r->block_holder())
+                add(r->block_holder());
+        }
+    };
+    for (int t = 0; t < 2; ++t)
+        for (int l = 1; l <= 255; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                add(s);
+    return out;
+}
+
+// An unselected group that outlives the command and the undo is the same group after the
+// deselection, in its old place: whatever holds a group pointer across them (a picked element, a
+// walk's position) still holds a live group. Groups untouched by the command keep their items as
+// well. (A group the command moved into the selection whole is merged by the deselection into a
+// group of its D code, as a deselection does.)
+TEST_P(UndoRestoresPlaces, GroupsThatOutliveTheCommandStayTheSameObjects) {
+    const std::vector<std::vector<REGION*>> before = unselected_groups();
+    std::map<const REGION*, std::vector<const ITEM_LINK*>> items_before;
+    for (const auto& list : before)
+        for (const REGION* r : list)
+            for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+                items_before[r].push_back(i);
+    ASSERT_GT(GetParam().act(), 0);
+    // The groups the command kept, and those it left as they were.
+    const std::set<const REGION*> kept = live_groups();
+    std::set<const REGION*> untouched;
+    for (const auto& [r, items] : items_before) {
+        if (!kept.count(r))
+            continue;
+        std::vector<const ITEM_LINK*> now;
+        for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+            now.push_back(i);
+        if (now == items)
+            untouched.insert(r);
+    }
+    ASSERT_TRUE(undo_last_step());
+    // The unselected groups after the undo: the deselection files the selected ones' elements
+    // into groups of their D code.
+    std::set<const REGION*> after_undo;
+    for (const auto& list : unselected_groups())
+        after_undo.insert(list.begin(), list.end());
+    select_all(false);
+    const std::vector<std::vector<REGION*>> after = unselected_groups();
+    ASSERT_EQ(after.size(), before.size());
+    size_t same = 0, outliving = 0;
+    for (size_t s = 0; s < before.size(); ++s) {
+        ASSERT_EQ(after[s].size(), before[s].size()) << "sublayer " << s;
+        for (size_t k = 0; k < before[s].size(); ++k) {
+            const REGION* r = before[s][k];
+            if (!kept.count(r) || !after_undo.count(r))
+                continue;
+            ++outliving;
+            EXPECT_EQ(after[s][k], r) << "sublayer " << s << ", group " << k;
+            same += after[s][k] == r;
+            if (untouched.count(r) && after[s][k] == r) {
+                std::vector<const ITEM_LINK*> now;
+                for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    now.push_back(i);
+                EXPECT_EQ(now, items_before[r]) << "sublayer " << s << ", group " << k;
+            }
+        }
+    }
+    EXPECT_GT(outliving, 10u);
+    EXPECT_GT(untouched.size(), 0u);
+    EXPECT_EQ(same, outliving);
 }
 
 const PLACES_CASE k_places_cases[] = {

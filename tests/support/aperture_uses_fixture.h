@@ -1,7 +1,7 @@
 #pragma once
 // The committed fixtures of scripts/make_aperture_uses_fixture.sh: a board's flashes and drawn
 // segments as the @tracespace/parser package reads them, "count kind larger smaller [length]" a
-// line (kind P for a flash, T for a segment; the tool's extents and the segment's length in
+// line (kind P for a flash, T for a segment, A for an arc; the tool's extents and the length in
 // inches). Read apart from the process's numeric locale, which tests set to one with a decimal
 // comma. Fails the current test when the file cannot be read.
 
@@ -16,8 +16,9 @@
 struct APERTURE_USE {
     size_t count = 0;
     bool pad = false;
+    bool arc = false;
     double larger = 0, smaller = 0; // inches
-    double length = 0;              // a segment's, inches
+    double length = 0;              // a segment's or an arc's, inches
 };
 
 inline std::vector<APERTURE_USE> read_aperture_uses(const std::string& path) {
@@ -33,6 +34,7 @@ inline std::vector<APERTURE_USE> read_aperture_uses(const std::string& path) {
         if (fields >> use.count >> kind >> use.larger >> use.smaller) {
             fields >> use.length;
             use.pad = kind == 'P';
+            use.arc = kind == 'A';
             out.push_back(use);
         }
     }

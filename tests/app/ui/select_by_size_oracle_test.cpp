@@ -1,9 +1,10 @@
-// Select > Special by sizes and lengths on the tracespace boards arduino-uno, core and
-// 8bit-mixtape opened through the program, for a table of thresholds, against a count made apart
-// from the program: the board's Gerber files read by the @tracespace/parser package
-// (scripts/aperture_uses.mjs, run once into a committed fixture), one record per flash and per
-// drawn segment with its tool's extents and the segment's length. The drill file (which that
-// package does not read) is hidden first, so both sides count the same layers.
+// Select > Special by sizes and lengths, and View > Selection > Properties of the whole board, on
+// the tracespace boards arduino-uno, core and 8bit-mixtape and on the copper and drill drawing
+// of gerbv's protel-pnp example (which draw arcs), opened through the program, against a count
+// made apart from the program: the board's Gerber files read by the @tracespace/parser package
+// (scripts/aperture_uses.mjs, run once into a committed fixture), one record per flash, per
+// drawn segment and per drawn arc with its tool's extents and its length. The drill file (which
+// that package does not read) is hidden first, so both sides count the same layers.
 #include "tests/app/ui/real_app_env.h"
 
 #include "support/aperture_uses_fixture.h"
@@ -13,9 +14,13 @@
 #include "foundation/units.h"
 #include "view/selection_state.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <map>
@@ -25,24 +30,36 @@ namespace {
 
 struct USE {
     bool pad;
+    bool arc;
     double larger, smaller; // inches
-    double length;          // a segment's, inches
+    double length;          // a segment's or an arc's, inches
 };
 
 // A board folder of the shared data, its fixture (under the source tree) and the name ending of
-// its drill file, which the parser does not read.
+// its drill file, which the parser does not read (null: the board is opened from a copy of the
+// listed files only). `stem` begins the names of its files in the element counts fixture.
 struct BOARD {
     const char* folder;
     const char* fixture;
     const char* drill_ending;
     size_t least_records;
+    const char* stem;
+    std::vector<const char*> files = {};
 };
 const BOARD k_arduino{"tracespace/boards/arduino-uno",
-                      "tests/app/data/arduino_uno_aperture_uses.txt", ".drd", 20000};
+                      "tests/app/data/arduino_uno_aperture_uses.txt", ".drd", 20000,
+                      "arduino-uno."};
 const BOARD k_core{"tracespace/boards/core", "tests/export/data/core_aperture_uses.txt", ".TXT",
-                   4000};
+                   4000, "core."};
 const BOARD k_mixtape{"tracespace/boards/8bit-mixtape",
-                      "tests/export/data/mixtape_aperture_uses.txt", ".txt", 20000};
+                      "tests/export/data/mixtape_aperture_uses.txt", ".txt", 20000, "mixtape."};
+// Both copper layers and the drill drawing: 2,497 arcs among 21,000 draws, no regions.
+const BOARD k_protel{"gerbv/example/protel-pnp",
+                     "tests/app/data/protel_pnp_aperture_uses.txt",
+                     nullptr,
+                     15000,
+                     nullptr,
+                     {"SE_SG_IF_V2.GTL", "SE_SG_IF_V2.GBL", "SE_SG_IF_V2.GD1"}};
 
 // The records of a board's Gerber files, from the committed fixture that
 // scripts/make_aperture_uses_fixture.sh made: "count kind larger smaller [length]" a line.
@@ -53,7 +70,7 @@ const std::vector<USE>& aperture_uses(const BOARD& board) {
         return out;
     const std::string path = std::string(QUILLON_SOURCE_DIR) + "/" + board.fixture;
     for (const APERTURE_USE& r : read_aperture_uses(path))
-        out.insert(out.end(), r.count, USE{r.pad, r.larger, r.smaller, r.length});
+        out.insert(out.end(), r.count, USE{r.pad, r.arc, r.larger, r.smaller, r.length});
     EXPECT_GT(out.size(), board.least_records) << board.fixture;
     return out;
 }
@@ -65,12 +82,41 @@ struct SIZE_CASE {
     const BOARD* board = &k_arduino;
 };
 
-class SelectBySizeOracleTest : public RealAppEnv, public ::testing::WithParamInterface<SIZE_CASE> {
+// The board opened in the program with every layer in scope and its drill layer hidden; a board
+// of listed files is opened from a copy of them in the test's folder.
+class BoardOracleEnv : public RealAppEnv {
 protected:
     void TearDown() override {
         g_modal_driver = nullptr;
         RealAppEnv::TearDown();
     }
+    void open_board(const BOARD& board) {
+        const std::string source = std::string(QUILLON_TESTDATA_DIR) + "/" + board.folder;
+        if (board.files.empty()) {
+            start({source});
+        } else {
+            const std::string copy = folder.file("board");
+            std::filesystem::create_directory(copy);
+            for (const char* file : board.files)
+                std::filesystem::copy_file(source + "/" + file, copy + "/" + file);
+            start({copy});
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        g_selection_state.set_layer_scope(true);
+        if (!board.drill_ending)
+            return;
+        LAYER_CHOOSER_BASE drill;
+        for (int l = 1; l <= 255; ++l)
+            if (layer_has_data(l) && layer_desc(l).name.Right(4) == board.drill_ending)
+                drill.set(l, true);
+        ASSERT_EQ(drill.count(), 1);
+        ASSERT_EQ(make_layers_visible(drill, false), 1);
+    }
+};
+
+class SelectBySizeOracleTest : public BoardOracleEnv,
+                               public ::testing::WithParamInterface<SIZE_CASE> {
+protected:
     static void answer(std::vector<std::string> texts) {
         g_modal_driver = [texts](QDialog& d) {
             auto edits = d.findChildren<QLineEdit*>();
@@ -121,16 +167,8 @@ std::string inches(double v) {
 TEST_P(SelectBySizeOracleTest, CountEqualsTheSeparateReading) {
     const SIZE_CASE& c = GetParam();
     ASSERT_FALSE(aperture_uses(*c.board).empty());
-    start({std::string(QUILLON_TESTDATA_DIR) + "/" + c.board->folder});
-    ASSERT_FALSE(HasFatalFailure());
     // Every layer counts, the drill layer aside.
-    g_selection_state.set_layer_scope(true);
-    LAYER_CHOOSER_BASE drill;
-    for (int l = 1; l <= 255; ++l)
-        if (layer_has_data(l) && layer_desc(l).name.Right(4) == c.board->drill_ending)
-            drill.set(l, true);
-    ASSERT_EQ(drill.count(), 1);
-    ASSERT_EQ(make_layers_visible(drill, false), 1);
+    ASSERT_NO_FATAL_FAILURE(open_board(*c.board));
     if (c.command == 34111)
         answer({inches(c.low), inches(c.high)});
     else
@@ -180,7 +218,122 @@ INSTANTIATE_TEST_SUITE_P(
                       SIZE_CASE{"MixtapePadsIn20To60mil", 34111, 0.02001, 0.06001, &k_mixtape},
                       SIZE_CASE{"MixtapeWideTraces12mil", 33814, 0.012, 0, &k_mixtape},
                       SIZE_CASE{"MixtapeNarrowTraces7mil", 33813, 0.007, 0, &k_mixtape},
-                      SIZE_CASE{"MixtapeShortTraces30mil", 34121, 0.02999, 0, &k_mixtape}),
+                      SIZE_CASE{"MixtapeShortTraces30mil", 34121, 0.02999, 0, &k_mixtape},
+                      // Traces and arcs of protel-pnp (arcs of 4, 7 and 13 mil tools); the
+                      // lengths lie at least 0.4 mil from every trace's and arc's.
+                      SIZE_CASE{"ProtelWideTraces10mil", 33814, 0.01, 0, &k_protel},
+                      SIZE_CASE{"ProtelWideTraces5mil", 33814, 0.005, 0, &k_protel},
+                      SIZE_CASE{"ProtelNarrowTraces13mil", 33813, 0.013, 0, &k_protel},
+                      SIZE_CASE{"ProtelNarrowTraces7p5mil", 33813, 0.0075, 0, &k_protel},
+                      SIZE_CASE{"ProtelShortTraces58p5mil", 34121, 0.05846, 0, &k_protel},
+                      SIZE_CASE{"ProtelShortTraces101p4mil", 34121, 0.10141, 0, &k_protel},
+                      SIZE_CASE{"ProtelLargePads60mil", 33620, 0.0605, 0, &k_protel}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The region contours of a board's Gerber files in the element counts fixture: each becomes one
+// polygon.
+long region_contours(const BOARD& board) {
+    if (!board.stem)
+        return 0;
+    std::ifstream in(std::string(QUILLON_SOURCE_DIR) +
+                     "/tests/automation/data/tracespace_element_counts.txt");
+    EXPECT_TRUE(in.good());
+    long contours = 0;
+    size_t files = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string file;
+        long flashes = 0, straights = 0, arcs = 0, regions = 0;
+        if (line.empty() || line[0] == '#' ||
+            !(fields >> file >> flashes >> straights >> arcs >> regions))
+            continue;
+        if (file.rfind(board.stem, 0) == 0) {
+            contours += regions;
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 5u) << board.stem;
+    return contours;
+}
+
+// A length of the Selection Properties text ("123.45 mil") in inches.
+double inches_of(const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0;
+    std::string unit;
+    in >> value >> unit;
+    const std::map<std::string, double> per_inch{
+        {"inch", 1}, {"mil", 1000}, {"cm", 2.54}, {"mm", 25.4}, {"micron", 25400}};
+    const auto it = per_inch.find(unit);
+    EXPECT_NE(it, per_inch.end()) << text;
+    return it == per_inch.end() ? 0 : value / it->second;
+}
+
+class SelectionPropertiesOracleTest : public BoardOracleEnv,
+                                      public ::testing::WithParamInterface<const BOARD*> {
+protected:
+    // The text of View > Selection > Properties (33102), from its message box.
+    std::string properties_text() {
+        std::string text;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text().toStdString();
+                box->close();
+            }
+        });
+        closer.start(20);
+        run_menu_item(33102);
+        closer.stop();
+        return text;
+    }
+};
+
+// Everything selected: the counts of traces (arcs among them), polygons and pads, and the sum of
+// the trace and arc lengths, equal the separate reading's.
+TEST_P(SelectionPropertiesOracleTest, CountsAndTraceLengthsEqualTheSeparateReading) {
+    const BOARD& board = *GetParam();
+    long traces = 0, arcs = 0, pads = 0;
+    double length = 0;
+    for (const USE& u : aperture_uses(board)) {
+        pads += u.pad;
+        traces += !u.pad;
+        arcs += u.arc;
+        if (!u.pad)
+            length += u.length;
+    }
+    const long polygons = region_contours(board);
+    ASSERT_NO_FATAL_FAILURE(open_board(board));
+    run_menu_item(1096); // everything
+    const std::string text = properties_text();
+    const long total = traces + polygons + pads;
+    // With the drill layer hidden the text speaks of the visible part of the selection.
+    const std::string head = " contains " + std::to_string(total) + " elements\n(" +
+                             std::to_string(traces) + " traces (" + std::to_string(arcs) +
+                             " arcs), " + std::to_string(polygons) + " polygons, " +
+                             std::to_string(pads) + " pads)\n";
+    EXPECT_TRUE(text.rfind("Selection" + head, 0) == 0 ||
+                (board.drill_ending && text.rfind("Visible part of selection" + head, 0) == 0))
+        << text << "\nexpected:" << head;
+    const std::string sum_label = "\nSum of all trace lengths: ";
+    const size_t at = text.find(sum_label);
+    ASSERT_NE(at, std::string::npos) << text;
+    const double ours = inches_of(text.substr(at + sum_label.size()));
+    // The arcs' radii differ by parts of a database unit between the readings.
+    EXPECT_NEAR(ours, length, 1e-4 * length) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, SelectionPropertiesOracleTest,
+                         ::testing::Values(&k_arduino, &k_core, &k_mixtape, &k_protel),
+                         [](const auto& info) {
+                             std::string name = info.param->folder;
+                             name = name.substr(name.rfind('/') + 1);
+                             std::string out;
+                             for (char c : name)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     out += c;
+                             return out;
+                         });
 
 } // namespace
