@@ -577,6 +577,45 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
         }
 }
 
+// The hole subtraction runs in a frame of up to 16 steps per unit about the chains' box
+// centre, as the raw rings' clean-up does: at whole units the engine moves an arc that passes
+// within a couple of units of a vertex onto it, and where a grown hole's arc runs along the
+// shrunk outline at a shallow angle that cut off the thin wedge between them tens of units
+// short. The frame's rounding moves nothing by more than a sixteenth of a unit; the result
+// comes back rounded to whole units, its arcs set back on their operands' circles afterwards.
+void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
+    lRECT box = result.get_bbox();
+    const lRECT hb = holes.get_bbox();
+    box.xmin = std::min(box.xmin, hb.xmin);
+    box.ymin = std::min(box.ymin, hb.ymin);
+    box.xmax = std::max(box.xmax, hb.xmax);
+    box.ymax = std::max(box.ymax, hb.ymax);
+    const lPOINT origin{int32_t((int64_t(box.xmin) + box.xmax) / 2),
+                        int32_t((int64_t(box.ymin) + box.ymax) / 2)};
+    const double half = std::max({double(box.xmax) - origin.x, double(origin.x) - box.xmin,
+                                  double(box.ymax) - origin.y, double(origin.y) - box.ymin, 1.0});
+    int scale = 16;
+    while (scale > 1 && half * scale > double(1 << 29))
+        scale /= 2;
+    if (scale == 1) {
+        subtract_chains(result, holes, false);
+        return;
+    }
+    for (lPOLYGROUP_CHAIN* c : {&result, &holes}) {
+        c->translate(-origin);
+        for (lPOLYGROUP* g = c->head; g; g = g->next)
+            g->scale(scale);
+    }
+    subtract_chains(result, holes, false);
+    for (lPOLYGROUP* g = result.head; g; g = g->next)
+        g->scale(1.0 / scale);
+    result.translate(origin);
+    // A part narrower than a unit may round to an outline of no area.
+    result.remove_if_fn([](lPOLYGROUP* g) {
+        return g->is_empty() || g->outline()->is_degenerate() || g->outline()->area() == 0;
+    });
+}
+
 } // namespace
 
 std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
@@ -665,7 +704,7 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
             std::vector<ARC_CIRCLE> operands;
             collect_circles(result, operands);
             collect_circles(holes[i], operands);
-            subtract_chains(result, holes[i], false);
+            subtract_in_frame(result, holes[i]);
             settle_arc_meetings(result, operands);
         }
         result.remove_empty();
