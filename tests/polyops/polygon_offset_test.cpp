@@ -702,7 +702,9 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // shallow turn, rounded to the nearest integer point, turned the edge half a unit towards the
 // hole and the wedge became narrower than a unit (the vertex now slides along the edges); and
 // two wedges between a grown hole and a shrunk outline's notch that the hole subtraction at
-// whole units cut short (22 and 2.4 units from Clipper's tips; cut down below).
+// whole units cut short (22 and 2.4 units from Clipper's tips; cut down below), and an arc of
+// a grown hole meeting a straight edge that came back from the subtraction with a unit more
+// radius than its operand.
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -749,7 +751,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"GrownHoleEdgeKeepsItsPlace", 50001, 115},
                       ORACLE_RUN{"WedgeTipKeptPastARoundedShallowVertex", 70003, 150},
                       ORACLE_RUN{"WedgeAlongAGrownHolePassingNearAVertex", 90048, 32},
-                      ORACLE_RUN{"WedgeTipOfAGrownHoleAndAJointArc", 90072, 91}),
+                      ORACLE_RUN{"WedgeTipOfAGrownHoleAndAJointArc", 90072, 91},
+                      ORACLE_RUN{"SubtractedArcKeepsItsOperandsRadius", 90118, 92}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The long runs' wedge failures cut down to one reflex notch of the outline and one hole:
