@@ -529,7 +529,9 @@ void collect_circles(const lPOLYGROUP_CHAIN& chain, std::vector<ARC_CIRCLE>& out
 // the shrunk outline or another grown hole), the engine's rounded meeting point may lie a
 // couple of units along them and off one circle by a unit, and that arc is then completed
 // with a unit more radius than the operand it came from. Such a vertex moves to the nearest
-// integer point within two units that lies on both operands' circles, when there is one.
+// integer point within two units that lies on both operands' circles, when there is one. So
+// does a vertex where an arc meets a straight edge off its operand's circle (the subtraction's
+// frame rounds it back to whole units), onto that one circle.
 void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>& operands) {
     auto operand_circle = [&](const lPOLY_EDGE& e) {
         ARC_CIRCLE best{e.centre, e.radius};
@@ -552,19 +554,33 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
             for (auto it = edges.edges.begin(); it != edges.edges.end(); ++it) {
                 auto next =
                     std::next(it) == edges.edges.end() ? edges.edges.begin() : std::next(it);
-                if (next == it || !it->is_arc() || !next->is_arc() ||
-                    it->end_point() != next->start_point() || it->centre == next->centre)
+                if (next == it || (!it->is_arc() && !next->is_arc()) ||
+                    it->end_point() != next->start_point())
                     continue;
-                const ARC_CIRCLE a = operand_circle(*it), b = operand_circle(*next);
-                if (a.radius == it->radius && b.radius == next->radius)
+                std::vector<ARC_CIRCLE> circles;
+                bool off_radius = false;
+                for (const lPOLY_EDGE* e : {&*it, &*next}) {
+                    if (!e->is_arc())
+                        continue;
+                    const ARC_CIRCLE c = operand_circle(*e);
+                    off_radius = off_radius || c.radius != e->radius;
+                    if (circles.empty() || circles.front().centre != c.centre ||
+                        circles.front().radius != c.radius)
+                        circles.push_back(c);
+                }
+                // Only arcs whose radius is not their operand's: elsewhere a vertex may lie off
+                // the rounded radius on purpose (slid along a tangent).
+                if (!off_radius)
                     continue;
                 const lPOINT v = it->end_point();
-                const std::vector<ARC_CIRCLE> circles{a, b};
                 const lPOINT q = point_on_circles(v, dPOINT(v), circles, 2);
                 if (circle_miss(q, circles) != 0)
                     continue;
-                *it = arc_edge_about(it->centre, it->start_point(), q, it->is_ccw());
-                *next = arc_edge_about(next->centre, q, next->end_point(), next->is_ccw());
+                *it = it->is_arc() ? arc_edge_about(it->centre, it->start_point(), q, it->is_ccw())
+                                   : straight_edge(it->start_point(), q);
+                *next = next->is_arc()
+                            ? arc_edge_about(next->centre, q, next->end_point(), next->is_ccw())
+                            : straight_edge(q, next->end_point());
                 moved = true;
             }
             if (moved) {
@@ -575,6 +591,45 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
                 p->flags |= keep;
             }
         }
+}
+
+// The hole subtraction runs in a frame of up to 16 steps per unit about the chains' box
+// centre, as the raw rings' clean-up does: at whole units the engine moves an arc that passes
+// within a couple of units of a vertex onto it, and where a grown hole's arc runs along the
+// shrunk outline at a shallow angle that cut off the thin wedge between them tens of units
+// short. The frame's rounding moves nothing by more than a sixteenth of a unit; the result
+// comes back rounded to whole units, its arcs set back on their operands' circles afterwards.
+void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
+    lRECT box = result.get_bbox();
+    const lRECT hb = holes.get_bbox();
+    box.xmin = std::min(box.xmin, hb.xmin);
+    box.ymin = std::min(box.ymin, hb.ymin);
+    box.xmax = std::max(box.xmax, hb.xmax);
+    box.ymax = std::max(box.ymax, hb.ymax);
+    const lPOINT origin{int32_t((int64_t(box.xmin) + box.xmax) / 2),
+                        int32_t((int64_t(box.ymin) + box.ymax) / 2)};
+    const double half = std::max({double(box.xmax) - origin.x, double(origin.x) - box.xmin,
+                                  double(box.ymax) - origin.y, double(origin.y) - box.ymin, 1.0});
+    int scale = 16;
+    while (scale > 1 && half * scale > double(1 << 29))
+        scale /= 2;
+    if (scale == 1) {
+        subtract_chains(result, holes, false);
+        return;
+    }
+    for (lPOLYGROUP_CHAIN* c : {&result, &holes}) {
+        c->translate(-origin);
+        for (lPOLYGROUP* g = c->head; g; g = g->next)
+            g->scale(scale);
+    }
+    subtract_chains(result, holes, false);
+    for (lPOLYGROUP* g = result.head; g; g = g->next)
+        g->scale(1.0 / scale);
+    result.translate(origin);
+    // A part narrower than a unit may round to an outline of no area.
+    result.remove_if_fn([](lPOLYGROUP* g) {
+        return g->is_empty() || g->outline()->is_degenerate() || g->outline()->area() == 0;
+    });
 }
 
 } // namespace
@@ -665,7 +720,7 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
             std::vector<ARC_CIRCLE> operands;
             collect_circles(result, operands);
             collect_circles(holes[i], operands);
-            subtract_chains(result, holes[i], false);
+            subtract_in_frame(result, holes[i]);
             settle_arc_meetings(result, operands);
         }
         result.remove_empty();

@@ -700,7 +700,11 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // that the pieces as read do not have; and a 4-degree wedge between a shrunk outline and a grown
 // hole whose tip vanished 19 units short: the outline's vertex where two moved edges meet at a
 // shallow turn, rounded to the nearest integer point, turned the edge half a unit towards the
-// hole and the wedge became narrower than a unit (the vertex now slides along the edges).
+// hole and the wedge became narrower than a unit (the vertex now slides along the edges); and
+// two wedges between a grown hole and a shrunk outline's notch that the hole subtraction at
+// whole units cut short (22 and 2.4 units from Clipper's tips; cut down below), and an arc of
+// a grown hole meeting a straight edge that came back from the subtraction with a unit more
+// radius than its operand.
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -745,7 +749,86 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"WedgeTipFourUnitsShort", 70053, 202},
                       ORACLE_RUN{"WedgeTipFourUnitsShortBesideAJointArc", 70064, 36},
                       ORACLE_RUN{"GrownHoleEdgeKeepsItsPlace", 50001, 115},
-                      ORACLE_RUN{"WedgeTipKeptPastARoundedShallowVertex", 70003, 150}),
+                      ORACLE_RUN{"WedgeTipKeptPastARoundedShallowVertex", 70003, 150},
+                      ORACLE_RUN{"WedgeAlongAGrownHolePassingNearAVertex", 90048, 32},
+                      ORACLE_RUN{"WedgeTipOfAGrownHoleAndAJointArc", 90072, 91},
+                      ORACLE_RUN{"SubtractedArcKeepsItsOperandsRadius", 90118, 92}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The long runs' wedge failures cut down to one reflex notch of the outline and one hole:
+// shrunk by the width, the hole's grown boundary runs along the notch's joint arc and moved
+// edge at a shallow angle. The hole subtraction at whole units moved the grown hole's arc onto
+// the outline's vertex where it passed 1.7 units from it, and the wedge between them lost 45
+// units of its tip (22 units from Clipper's boundary); in the other, the meeting of the grown
+// hole and the joint arc came out 2.4 units short of both oracles' tips.
+struct REDUCED_CASE {
+    const char* name;
+    std::vector<lPOINT> outline, hole;
+    int w;
+};
+
+void PrintTo(const REDUCED_CASE& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReducedOffsetCases : public ::testing::TestWithParam<REDUCED_CASE> {};
+
+TEST_P(ReducedOffsetCases, AgreeWithClipperAndGeos) {
+    EngineGuard engine;
+    GeosContext geos;
+    const REDUCED_CASE& c = GetParam();
+    lPOLYGROUP group(lPOLY(c.outline.data(), int(c.outline.size())));
+    lPOLY* hole = new lPOLY(c.hole.data(), int(c.hole.size()));
+    group.add_hole(hole);
+    group.orient(true);
+    expect_offset_agrees_with_oracles(geos, group, c.w, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReducedOffsetCases,
+    ::testing::Values(REDUCED_CASE{"GrownHoleAlongANotchKeepsTheWedgeTip",
+                                   {{-7000, 8550},
+                                    {-3720, 4085},
+                                    {-3861, 3952},
+                                    {-7904, 7722},
+                                    {-12000, -4000},
+                                    {5000, -4000},
+                                    {5000, 11000},
+                                    {-7000, 11000}},
+                                   {{-1589, 1352}, {-1556, 1283}, {-1439, 1348}, {-1433, 1344},
+                                    {-1432, 1274}, {-1400, 1270}, {-1350, 1280}, {-1361, 1348},
+                                    {-1274, 1368}, {-1205, 1400}, {-1274, 1432}, {-1344, 1433},
+                                    {-1296, 1478}, {-1322, 1504}, {-1325, 1580}, {-1352, 1589},
+                                    {-1400, 1465}, {-1450, 1520}, {-1456, 1433}, {-1526, 1432}},
+                                   -3424},
+                      REDUCED_CASE{"GrownHoleMeetsAJointArcAtTheWedgeTip",
+                                   {{-9000, 5000},
+                                    {-7904, -7722},
+                                    {-3861, -3952},
+                                    {-6936, -8602},
+                                    {-3124, -4557},
+                                    {-5760, -9430},
+                                    {5000, -10000},
+                                    {5000, 5000}},
+                                   {{-1463, -1416},
+                                    {-1439, -1452},
+                                    {-1466, -1512},
+                                    {-1400, -1530},
+                                    {-1361, -1452},
+                                    {-1348, -1439},
+                                    {-1340, -1425},
+                                    {-1211, -1448},
+                                    {-1337, -1384},
+                                    {-1280, -1350},
+                                    {-1232, -1301},
+                                    {-1325, -1220},
+                                    {-1352, -1211},
+                                    {-1400, -1205},
+                                    {-1425, -1340},
+                                    {-1512, -1334},
+                                    {-1460, -1375},
+                                    {-1589, -1352}},
+                                   -3597}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
