@@ -9,6 +9,8 @@ given, the drawing rendered by ezdxf's drawing add-on (matplotlib, black on whit
 the test reads gray levels below 128 as dark) over exactly that window.
 """
 import json
+import multiprocessing
+import os
 import sys
 
 import ezdxf
@@ -87,15 +89,24 @@ def check(job):
     return record
 
 
+def check_or_failure(job):
+    try:
+        return check(job)
+    except Exception as e:  # reported to the test as the job's failure
+        return {"failure": repr(e)}
+
+
 def main():
     with open(sys.argv[1]) as f:
         jobs = json.load(f)
-    results = []
-    for job in jobs:
-        try:
-            results.append(check(job))
-        except Exception as e:  # reported to the test as the job's failure
-            results.append({"failure": repr(e)})
+    # The jobs are independent and the large drawings take minutes each in matplotlib: they
+    # run in worker processes, the results kept in the jobs' order.
+    workers = max(1, min(len(jobs), os.cpu_count() or 1))
+    if workers == 1:
+        results = [check_or_failure(job) for job in jobs]
+    else:
+        with multiprocessing.get_context("fork").Pool(workers) as pool:
+            results = pool.map(check_or_failure, jobs, chunksize=1)
     json.dump(results, sys.stdout)
 
 
