@@ -93,15 +93,24 @@ struct LAYER_PLAN {
     std::vector<PAD_PLAN> pads;
 };
 
+// An inner point of the element's outline, and whether its outline holds it (a thin sliver's
+// computed point may not lie inside).
+void set_inner_point(ELEMENT_REF& ref, const lPOLYGROUP& outline) {
+    ref.inner = outline.inner_point();
+    ref.has_inner = outline.contains_point(ref.inner.x, ref.inner.y);
+}
+
 // The outlines of one layer's elements in one table, per sublayer. With `refs` (table 1) each
 // selected element is listed with its outline box, and its outline goes to `own` (the same
-// index) instead of its sublayer.
+// index) instead of its sublayer; the caller then sets the inner points it needs
+// (`set_inner_point`).
 void layer_outlines(int table_number, int layer, std::map<int32_t, lPOLYGROUP_CHAIN>& sublayers,
                     std::vector<ELEMENT_REF>* refs, std::vector<lPOLYGROUP_CHAIN>* own = nullptr) {
     ELEMENT_TABLE& table = ELEMENT_TABLES[table_number];
     if (layer > table.highest_layer)
         return;
     ELEMENT_OUTLINER outliner;
+    unsigned polled = 0;
     for (SUBLAYER* s = table.layers[layer].head; s; s = s->next)
         for (REGION* r = s->first; r; r = r->next) {
             if (!r->is_leaf() || !r->is_visible())
@@ -109,7 +118,8 @@ void layer_outlines(int table_number, int layer, std::map<int32_t, lPOLYGROUP_CH
             if (r->kind > KIND_POLYGON)
                 continue;
             for (ITEM_LINK* item = r->first_item(); item; item = item->next) {
-                throw_if_user_abort();
+                if ((polled++ & 63) == 0)
+                    throw_if_user_abort();
                 lPOLYGROUP_CHAIN chain;
                 if (outliner.add_item(*r, item, lPOINT{0, 0}, chain) == 0)
                     continue;
@@ -122,13 +132,13 @@ void layer_outlines(int table_number, int layer, std::map<int32_t, lPOLYGROUP_CH
                     ref.sublayer = s->number;
                     ref.kind = r->kind;
                     ref.box = chain.get_bbox();
-                    ref.inner = chain.head->inner_point();
-                    ref.has_inner = chain.head->contains_point(ref.inner.x, ref.inner.y);
-                    refs->push_back(ref);
                     if (own) {
+                        refs->push_back(ref);
                         own->push_back(std::move(chain));
                         continue;
                     }
+                    set_inner_point(ref, *chain.head);
+                    refs->push_back(ref);
                 }
                 lPOLYGROUP_CHAIN& into = sublayers[s->number];
                 into.splice_front(chain.head);
@@ -210,13 +220,13 @@ bool plain_convex_ring(const lPOLY& poly) {
         return false;
     const int32_t n = poly.count;
     int sign = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t* u = poly.coords + 2 * ((i + n - 1) % n);
-        const int32_t* v = poly.coords + 2 * i;
-        const int32_t* w = poly.coords + 2 * ((i + 1) % n);
+    const int32_t* u = poly.coords + 2 * (n - 1);
+    const int32_t* v = poly.coords;
+    for (int32_t i = 0; i < n; ++i, u = v, v += 2) {
+        const int32_t* w = i + 1 < n ? v + 2 : poly.coords;
         if (u[0] == v[0] && u[1] == v[1])
             return false;
-        if (poly.coords[2 * i] == ARC_MARKER)
+        if (v[0] == ARC_MARKER)
             return false;
         const double cross = (double(v[0]) - u[0]) * (double(w[1]) - v[1]) -
                              (double(v[1]) - u[1]) * (double(w[0]) - v[0]);
@@ -258,15 +268,17 @@ std::vector<char> lone_elements(const std::vector<ELEMENT_REF>& refs,
             cell(b.ymin, bounds.ymin, bounds.ymax), cell(b.ymax, bounds.ymin, bounds.ymax)};
     };
     // Many large boxes over each other: no element is taken as lone, all are merged.
+    std::vector<std::array<int, 4>> spans(n);
     uint64_t entries = 0;
     for (size_t e = 0; e < n; ++e) {
-        const auto [x0, x1, y0, y1] = cells_of(e);
+        spans[e] = cells_of(e);
+        const auto [x0, x1, y0, y1] = spans[e];
         entries += uint64_t(x1 - x0 + 1) * uint64_t(y1 - y0 + 1);
     }
     if (entries > 16 * uint64_t(n) + 1024)
         return lone;
     const auto for_cells = [&](size_t e, auto&& fn) {
-        const auto [x0, x1, y0, y1] = cells_of(e);
+        const auto [x0, x1, y0, y1] = spans[e];
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 fn(size_t(y) * side + x);
@@ -313,7 +325,8 @@ public:
         }
         const lRECT& box = outline->box;
         const lPOINT centre = mid_point(lPOINT{box.xmin, box.ymin}, lPOINT{box.xmax, box.ymax});
-        std::vector<int32_t> key(size_t(outline->used));
+        std::vector<int32_t>& key = key_;
+        key.resize(size_t(outline->used));
         for (int32_t i = 0; i < outline->used; i += 2) {
             key[size_t(i)] = outline->coords[i] - centre.x;
             key[size_t(i) + 1] = outline->coords[i + 1] - centre.y;
@@ -327,7 +340,7 @@ public:
         }
         lPOLYGROUP copy(island);
         const int shape = classify_drawn_shape(copy);
-        known_.emplace(std::move(key), shape);
+        known_.emplace(key, shape);
         return shape;
     }
 
@@ -341,6 +354,7 @@ private:
         }
     };
     std::unordered_map<std::vector<int32_t>, int, KEY_HASH> known_;
+    std::vector<int32_t> key_; // the lookup key, reused from island to island
 };
 
 // The guide shapes: the merged outlines of every element of the guide layer, grown by the
@@ -380,6 +394,9 @@ LAYER_PLAN plan_layer(int layer, const lPOLYGROUP_CHAIN* guide, SHAPE_CACHE& sha
     layer_outlines(1, layer, sublayers, &refs, &own);
     // Elements that stand alone are their own islands; the others are merged.
     const std::vector<char> lone = lone_elements(refs, own);
+    for (size_t e = 0; e < refs.size(); ++e)
+        if (!lone[e])
+            set_inner_point(refs[e], *own[e].head);
     lPOLYGROUP_CHAIN lone_islands;
     std::vector<std::pair<lPOLYGROUP*, int>> found; // island and its lone element (-1: merged)
     for (size_t e = 0; e < refs.size(); ++e) {
@@ -539,16 +556,17 @@ void assign_dcodes(const std::vector<LAYER_PLAN>& plans, int start, DRAWN_PAD_RE
 // Deletes (with undo) the elements of the planned pads and adds their flashes to the pending
 // selected table.
 int apply_plans(const std::vector<LAYER_PLAN>& plans) {
-    std::unordered_map<const ITEM_LINK*, bool> doomed;
+    std::vector<const ITEM_LINK*> doomed;
     for (const LAYER_PLAN& plan : plans)
         for (const PAD_PLAN& pad : plan.pads)
-            for (ITEM_LINK* item : pad.items)
-                doomed[item] = true;
+            doomed.insert(doomed.end(), pad.items.begin(), pad.items.end());
     if (doomed.empty())
         return 0;
+    std::sort(doomed.begin(), doomed.end());
     progress_printf("Converting to flashed: ");
     const bool ok = run_element_operation(ELEMENT_VISITOR{}, [&] {
-        return doomed.count(g_walk_cursor.item) != 0 ? ACT_DELETE : ACT_KEEP;
+        return std::binary_search(doomed.begin(), doomed.end(), g_walk_cursor.item) ? ACT_DELETE
+                                                                                     : ACT_KEEP;
     });
     if (!ok)
         throw_error("Draw to flash stopped");

@@ -6,7 +6,10 @@
 //
 // Measured at load 31-35 (CPU time): Convert To Polygons 7.4 ms, Global 22.3-22.8 ms alone and
 // 24.3-25.0 ms right after the Convert To Polygons benchmark in the same process (1.07-1.12x);
-// the earlier 6-7x slowdown after it did not come back.
+// the earlier 6-7x slowdown after it did not come back. On a quiet machine (load 1, medians of
+// 7 and 15 runs) the ratio was 2.76-3.13x; with inner points only for merged elements, the
+// lone-element grid's cells computed once, a sorted list in place of a hash map for the deleted
+// elements and the shape key's buffer reused, 2.15-2.34x at load 27-29 (CPU medians of 11).
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
