@@ -15,22 +15,14 @@ import zlib
 
 import numpy as np
 
+from object_lines import read_objects
+
 
 def signed_distances(objects, x1, y1, width, height, dpi):
     """Per pixel centre the least signed distance to any object, in pixels (inside negative)."""
-    tools = {}
+    tools, lines = read_objects(objects)
     best = np.full((height, width), np.inf)
-    for line in open(objects):
-        f = line.split()
-        if not f:
-            continue
-        if f[0] == 'T':
-            hole = float(f[f.index('hole') + 1]) if 'hole' in f else 0.0
-            if f[2] == 'circle':
-                tools[f[1]] = ('C', float(f[3]), float(f[3]), hole)
-            else:
-                tools[f[1]] = ('R', float(f[3]), float(f[4]), hole)
-            continue
+    for f in lines:
         kind, sx, sy, hole = tools[f[1]]
         if f[0] == 'F':
             xa = xb = float(f[2])
@@ -59,7 +51,7 @@ def signed_distances(objects, x1, y1, width, height, dpi):
             sd = np.maximum(np.abs(X - xa) - sx / 2, np.abs(Y - ya) - sy / 2)
         else:
             if xa != xb and ya != yb:
-                sys.exit('%s: a rectangle drawn off the axes' % line.strip())
+                sys.exit('%s: a rectangle drawn off the axes' % ' '.join(f))
             sd = np.maximum(np.maximum(min(xa, xb) - sx / 2 - X, X - max(xa, xb) - sx / 2),
                             np.maximum(min(ya, yb) - sy / 2 - Y, Y - max(ya, yb) - sy / 2))
         if f[0] == 'F' and hole > 0:

@@ -17,6 +17,8 @@ import sys
 from shapely.geometry import LineString, Point, Polygon, box
 from shapely.ops import nearest_points, unary_union
 
+from object_lines import read_objects
+
 SEGMENTS = 128  # per quarter circle
 FINE_SEGMENTS = 8192  # per quarter circle, near the least gaps
 SLIVER_AREA = 1e-8  # square inches: 0.01 square mil
@@ -51,17 +53,9 @@ TOOLS = {}
 
 
 def shapes(objects, segments):
-    for line in open(objects):
-        f = line.split()
-        if not f:
-            continue
-        if f[0] == 'T':
-            hole = float(f[f.index('hole') + 1]) if 'hole' in f else 0.0
-            if f[2] == 'circle':
-                TOOLS[f[1]] = ('C', float(f[3]), float(f[3]), hole)
-            else:
-                TOOLS[f[1]] = ('R', float(f[3]), float(f[4]), hole)
-            continue
+    tools, lines = read_objects(objects)
+    TOOLS.update(tools)
+    for f in lines:
         LINES.append(f)
         yield shape_of(f, segments)
 

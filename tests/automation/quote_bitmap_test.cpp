@@ -19,6 +19,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
+#include "support/quote_form.h"
 #include "view/MonoBitmap.h"
 #include "view/RasterImages.h"
 
@@ -55,27 +56,18 @@ protected:
         BatchRunEnv::SetUp();
         set_display_unit(0);
         g_quote_hooks = QUOTE_HOOKS();
-        data = std::make_unique<QUOTE_DATA>();
-        quote = data.get();
-        quote->work_folder = CString((folder.path().string() + "/").c_str());
+        form.open(folder);
     }
     void TearDown() override {
-        data.reset();
-        quote = nullptr;
-        g_quote_hooks = QUOTE_HOOKS();
+        form.close();
         BatchRunEnv::TearDown();
     }
-    COMMAND_REQUEST run(const std::string& line) {
-        COMMAND_REQUEST request;
-        request.command = line.c_str();
-        quote->process_cmd(request);
-        return request;
-    }
+    COMMAND_REQUEST run(const std::string& line) { return form.run(line); }
 
     UnitsSnapshot units;
     EngineGuard engine;
     TestFolder folder;
-    std::unique_ptr<QUOTE_DATA> data;
+    QuoteForm form;
 };
 
 TEST_F(QuoteBitmapTest, CreateBitmapFileFollowsTheCentreRule) {

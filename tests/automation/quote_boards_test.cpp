@@ -26,6 +26,7 @@
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
 #include "support/program_output.h"
+#include "support/quote_form.h"
 
 #include <gtest/gtest.h>
 
@@ -95,22 +96,14 @@ protected:
         layer_desc(2).type = uint8_t(layer_type_from_abbrev("CPL"));
         for (int l = 1; l <= 4; ++l)
             layer_desc(l).state |= LAYER_VISIBLE;
-        data = std::make_unique<QUOTE_DATA>();
-        quote = data.get();
-        quote->work_folder = CString((folder.path().string() + "/").c_str());
+        form.open(folder);
         ASSERT_EQ(run("StopAfterXErrors, 1000000, False").code, 0);
     }
     void TearDown() override {
-        data.reset();
-        quote = nullptr;
+        form.close();
         NcImportEnv::TearDown();
     }
-    COMMAND_REQUEST run(const std::string& line) {
-        COMMAND_REQUEST request;
-        request.command = line.c_str();
-        quote->process_cmd(request);
-        return request;
-    }
+    COMMAND_REQUEST run(const std::string& line) { return form.run(line); }
     double to_db(double shown) const { return shown / quote->unit_factor; }
     // What the display's rounding of two points may add to a length, in database units.
     double shown_step() const { return 2 * std::pow(10.0, -quote->decimals) / quote->unit_factor; }
@@ -130,7 +123,7 @@ protected:
 
     EngineGuard engine;
     TestFolder folder;
-    std::unique_ptr<QUOTE_DATA> data;
+    QuoteForm form;
 };
 
 TEST_P(QuoteBoards, LeastSpacingEqualsGeos) {

@@ -30,6 +30,7 @@
 #include "support/database_test_dcode.h"
 #include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
+#include "support/quote_form.h"
 
 #include <gtest/gtest.h>
 
@@ -64,25 +65,16 @@ protected:
         g_quote_hooks = QUOTE_HOOKS();
         clear_dcode_table();
         g_tool_table.reset();
-        data = std::make_unique<QUOTE_DATA>();
-        quote = data.get();
-        quote->work_folder = CString((folder.path().string() + "/").c_str());
+        form.open(folder);
         // The unit factor and decimals of the display unit, as each command sets them.
         run("GetUnits");
     }
     void TearDown() override {
-        data.reset();
-        quote = nullptr;
-        g_quote_hooks = QUOTE_HOOKS();
+        form.close();
         BatchRunEnv::TearDown();
     }
 
-    COMMAND_REQUEST run(const std::string& line) {
-        COMMAND_REQUEST request;
-        request.command = line.c_str();
-        quote->process_cmd(request);
-        return request;
-    }
+    COMMAND_REQUEST run(const std::string& line) { return form.run(line); }
 
     // A length in the display unit that reads back as exactly `db` database units.
     std::string len(int64_t db) const {
@@ -127,7 +119,7 @@ protected:
 
     EngineGuard engine;
     TestFolder folder;
-    std::unique_ptr<QUOTE_DATA> data;
+    QuoteForm form;
 };
 
 // ---- Measurements of spacing and width.

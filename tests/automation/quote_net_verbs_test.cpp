@@ -27,6 +27,7 @@
 #include "support/database_test_dcode.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
+#include "support/quote_form.h"
 
 #include <gtest/gtest.h>
 
@@ -77,25 +78,16 @@ protected:
         pad(0, 5, 1, opening_, x(30), 0);
         for (int l : {1, 2, 3, 5})
             ELEMENT_TABLES[0].raise_highest(l);
-        data = std::make_unique<QUOTE_DATA>();
-        quote = data.get();
-        quote->work_folder = CString((folder.path().string() + "/").c_str());
+        form.open(folder);
         run("GetUnits");
     }
     void TearDown() override {
-        data.reset();
-        quote = nullptr;
-        g_quote_hooks = QUOTE_HOOKS();
+        form.close();
         g_drc_hooks = DRC_HOOKS();
         NetlistJobEnv::TearDown();
     }
 
-    COMMAND_REQUEST run(const std::string& line) {
-        COMMAND_REQUEST request;
-        request.command = line.c_str();
-        quote->process_cmd(request);
-        return request;
-    }
+    COMMAND_REQUEST run(const std::string& line) { return form.run(line); }
     static int32_t x(int tens) { return tens * 10 * k_mil; } // tens of mils
     static void layer(int l, int type, int bnum, const char* name) {
         reset_layer_desc(l);
@@ -121,7 +113,7 @@ protected:
     }
 
     TestFolder folder;
-    std::unique_ptr<QUOTE_DATA> data;
+    QuoteForm form;
     int pad_ = 0, trace_ = 0, hole_ = 0, opening_ = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
+#include "support/quote_form.h"
 #include "view/RenderState.h"
 #include "view/markers.h"
 #include "view/selection_state.h"
@@ -82,26 +83,17 @@ protected:
         g_quote_hooks.status_message_window = [this](const char* t) { messages.push_back(t); };
         g_quote_hooks.create_trace_window = []() -> IQuoteTraceWindow* { return new TraceDouble; };
         DFM_debug_flags = 0;
-        data = std::make_unique<QUOTE_DATA>();
-        quote = data.get();
-        quote->work_folder = CString((folder.path().string() + "/").c_str());
+        form.open(folder);
     }
     void TearDown() override {
-        data.reset();
-        quote = nullptr;
-        g_quote_hooks = QUOTE_HOOKS();
+        form.close();
         g_quote_extra_folder.Empty();
         DFM_debug_flags = 0;
         g_marker_list.clear();
         BatchRunEnv::TearDown();
     }
 
-    COMMAND_REQUEST run(const char* line) {
-        COMMAND_REQUEST request;
-        request.command = line;
-        quote->process_cmd(request);
-        return request;
-    }
+    COMMAND_REQUEST run(const std::string& line) { return form.run(line); }
 
     std::string last_box() const {
         const std::vector<std::string> texts = box_texts();
@@ -123,7 +115,7 @@ protected:
     }
 
     TestFolder folder;
-    std::unique_ptr<QUOTE_DATA> data;
+    QuoteForm form;
     std::vector<int> window_states;
     int tiled = 0;
     std::string title;

@@ -18,6 +18,7 @@
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
+#include "support/quote_form.h"
 
 #include <gtest/gtest.h>
 
@@ -111,26 +112,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, GetParam().path, 1));
         layer_desc(1).type = uint8_t(layer_type_from_abbrev("CPU"));
         layer_desc(1).state |= LAYER_VISIBLE;
-        data = std::make_unique<QUOTE_DATA>();
-        quote = data.get();
-        quote->work_folder = CString((folder.path().string() + "/").c_str());
+        form.open(folder);
     }
     void TearDown() override {
-        data.reset();
-        quote = nullptr;
+        form.close();
         NcImportEnv::TearDown();
     }
-    COMMAND_REQUEST run(const std::string& line) {
-        COMMAND_REQUEST request;
-        request.command = line.c_str();
-        quote->process_cmd(request);
-        return request;
-    }
+    COMMAND_REQUEST run(const std::string& line) { return form.run(line); }
 
     UnitsSnapshot units;
     EngineGuard engine;
     TestFolder folder;
-    std::unique_ptr<QUOTE_DATA> data;
+    QuoteForm form;
 };
 
 TEST_P(QuoteTraceWidthBoards, NarrowestPlaceIsTheThinnestTraceTool) {
