@@ -127,6 +127,9 @@ void BM_KLayoutStrm2gdsSameLayout(benchmark::State& state) {
     }
     state.counters["vertices"] = double(k_rings) * k_vertices;
 }
-BENCHMARK(BM_KLayoutStrm2gdsSameLayout)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_KLayoutStrm2gdsSameLayout)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace

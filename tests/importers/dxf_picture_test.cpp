@@ -66,12 +66,10 @@ struct DRAWING {
     const char* skip_layer; // a DXF layer left out of the pictures (the reason at the top)
 };
 
-const DRAWING k_fixtures[] = {{"geometry.dxf", false, nullptr},
-                              {"blocks.dxf", true, nullptr},
-                              {"arrays.dxf", true, nullptr},
-                              {"arrays_elsewhere.dxf", true, nullptr},
-                              {"transforms.dxf", true, nullptr},
-                              {"shapes.dxf", true, "S"}};
+const DRAWING k_fixtures[] = {
+    {"geometry.dxf", false, nullptr},  {"blocks.dxf", true, nullptr},
+    {"arrays.dxf", true, nullptr},     {"arrays_elsewhere.dxf", true, nullptr},
+    {"transforms.dxf", true, nullptr}, {"shapes.dxf", true, "S"}};
 
 // The groups of lines without thickness (the fill D code's traces and arcs), in blocks too,
 // moved to the round pen's D code.
@@ -86,7 +84,7 @@ void give_pen(LIST_HOLDER* holder, int fill_slot, int pen_slot) {
 
 struct PICTURE_JOB {
     std::string name, dxf, png, librecad_png, skip_layer;
-    int w = 0, h = 0;        // the window in pixels
+    int w = 0, h = 0;           // the window in pixels
     int ours_w = 0, ours_h = 0; // our picture's size (within a pixel of the window's)
     std::vector<uint8_t> ours;  // 1 dark, rows from the top
     bool dark(int x, int y) const { return ours[size_t(y) * ours_w + x] != 0; }
@@ -124,15 +122,14 @@ protected:
                 layers.push_back(layer);
         ASSERT_FALSE(layers.empty());
 
-        const int pen_slot = define_test_dcode(9990, k_shape_circle,
-                                               int32_t(std::lround(k_pen_mm * mm)), 0);
+        const int pen_slot =
+            define_test_dcode(9990, k_shape_circle, int32_t(std::lround(k_pen_mm * mm)), 0);
         for (int slot = 0; slot < k_dcode_slots; ++slot)
             if (g_dcode_table.entries[slot].number != 0 &&
                 g_dcode_table.entries[slot].aperture.shape == k_shape_fill)
                 for (int table = 0; table < 2; ++table)
                     for (int layer : layers)
-                        for (SUBLAYER* s = ELEMENT_TABLES[table].layers[layer].head; s;
-                             s = s->next)
+                        for (SUBLAYER* s = ELEMENT_TABLES[table].layers[layer].head; s; s = s->next)
                             give_pen(s, slot, pen_slot);
 
         // The window: whole pixels, an even number of them each way.
@@ -146,10 +143,9 @@ protected:
         y2 += std::fmod(y2 - y1, 2.0);
         job.w = int(x2 - x1);
         job.h = int(y2 - y1);
-        const lRECT area(int32_t(std::lround(x1 / k_per_mm * mm)),
-                         int32_t(std::lround(y1 / k_per_mm * mm)),
-                         int32_t(std::lround(x2 / k_per_mm * mm)),
-                         int32_t(std::lround(y2 / k_per_mm * mm)));
+        const lRECT area(
+            int32_t(std::lround(x1 / k_per_mm * mm)), int32_t(std::lround(y1 / k_per_mm * mm)),
+            int32_t(std::lround(x2 / k_per_mm * mm)), int32_t(std::lround(y2 / k_per_mm * mm)));
         RENDER_JOB render(false, &area, 1000.0 / (k_per_mm * 25.4), false, nullptr, nullptr, 0,
                           true);
         ASSERT_TRUE(render.ready());
@@ -164,17 +160,17 @@ protected:
             for (int x = 0; x < job.ours_w; ++x)
                 job.ours[size_t(y) * job.ours_w + x] = raster.get_pixel(x, y);
         job.dxf = dxf;
-        oracle_jobs_.push_back({{"dxf", dxf},
-                                {"png", job.png},
-                                {"librecad_png", job.librecad_png},
-                                {"x0", x1 / k_per_mm},
-                                {"y0", y1 / k_per_mm},
-                                {"w", job.w},
-                                {"h", job.h},
-                                {"dpi", k_per_mm},
-                                {"stroke", k_pen_mm},
-                                {"skip_layers", job.skip_layer.empty()
-                                                    ? nlohmann::json::array()
+        oracle_jobs_.push_back(
+            {{"dxf", dxf},
+             {"png", job.png},
+             {"librecad_png", job.librecad_png},
+             {"x0", x1 / k_per_mm},
+             {"y0", y1 / k_per_mm},
+             {"w", job.w},
+             {"h", job.h},
+             {"dpi", k_per_mm},
+             {"stroke", k_pen_mm},
+             {"skip_layers", job.skip_layer.empty() ? nlohmann::json::array()
                                                     : nlohmann::json::array({job.skip_layer})}});
     }
 
@@ -184,8 +180,8 @@ protected:
         const std::string script =
             std::string(QUILLON_SOURCE_DIR) + "/tests/importers/dxf_picture_oracle.py";
         const std::string command = "/usr/bin/python3 '" + script + "' '" +
-                                    folder.file("jobs.json") + "' > '" +
-                                    folder.file("out.json") + "'";
+                                    folder.file("jobs.json") + "' > '" + folder.file("out.json") +
+                                    "'";
         if (std::system(command.c_str()) != 0) {
             ADD_FAILURE() << command;
             return false;
@@ -213,8 +209,8 @@ protected:
         const int64_t edges = edge_pixels([&](int x, int y) { return job.dark(x, y); }, cw, ch);
         EXPECT_GT(c.theirs, 1000);
         EXPECT_LE(double(std::abs(c.ours - c.theirs)), c.ours * 0.005 + edges / 3.0)
-            << "dark pixels: ours " << c.ours << ", " << who << " " << c.theirs << "; "
-            << edges << " edge pixels";
+            << "dark pixels: ours " << c.ours << ", " << who << " " << c.theirs << "; " << edges
+            << " edge pixels";
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
     }
 
@@ -225,8 +221,7 @@ protected:
 TEST_F(DxfPictures, ImportedDrawingsLookAsEzdxfAndLibreCadDrawThem) {
     ASSERT_EQ(std::system("/usr/bin/python3 -c 'import ezdxf, matplotlib, PIL' 2>/dev/null"), 0)
         << "python3-ezdxf or python3-matplotlib is not installed (scripts/install-deps.sh)";
-    ASSERT_EQ(std::system("command -v librecad > /dev/null && command -v pdftoppm > /dev/null"),
-              0)
+    ASSERT_EQ(std::system("command -v librecad > /dev/null && command -v pdftoppm > /dev/null"), 0)
         << "librecad or poppler-utils is not installed (scripts/install-deps.sh)";
     ASSERT_EQ(std::system("pcb-rnd --version > /dev/null 2>&1"), 0) << "pcb-rnd is not installed";
 

@@ -342,8 +342,8 @@ TEST_P(SelectionPropertiesOracleTest, CountsAndTraceLengthsEqualTheSeparateReadi
     // printing of the sum.
     const double unit = 1 / db_units_per(k_unit_inch);
     const double bound = (double(traces - arcs) + M_PI * double(arcs)) * unit + ours.half_step;
-    EXPECT_NEAR(ours.inches, length, bound)
-        << text << "\n" << (ours.inches - length) / length << " relative";
+    EXPECT_NEAR(ours.inches, length, bound) << text << "\n"
+                                            << (ours.inches - length) / length << " relative";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, SelectionPropertiesOracleTest,
