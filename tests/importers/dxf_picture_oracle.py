@@ -167,7 +167,9 @@ def render_librecad(job):
     folder = os.path.dirname(job["librecad_png"])
     stem = os.path.splitext(os.path.basename(job["librecad_png"]))[0]
     doc.saveas(os.path.join(folder, stem + ".dxf"))
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=folder)
+    # Its settings and runtime files go to the private folder too.
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=folder, HOME=folder,
+               XDG_CONFIG_HOME=folder)
     # The PDF is written to the working folder, named after the drawing.
     subprocess.run(["librecad", "dxf2pdf", "-m", "-c", "-s", "1", stem + ".dxf"], cwd=folder,
                    env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
