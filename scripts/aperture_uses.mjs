@@ -2,10 +2,14 @@
 // apart from the program's) and prints one line per flash ("P"), per drawn straight segment ("T")
 // and per drawn arc ("A") outside regions, each with the larger and the smaller extent of its
 // tool in inches (a straight draw that ends where it starts marks one spot as a flash does, and
-// counts as one); a segment adds its length in inches, an arc its radius times its sweep (the
-// radius from the centre to the start; single-quadrant arcs take the centre of the four sign
-// choices that sweeps at most a quarter turn with the nearest end radii; a multi-quadrant arc
-// that ends where it starts is a full circle):
+// counts as one); a segment adds its length in inches, an arc its radius times its sweep
+// (single-quadrant arcs take the centre of the four sign choices that sweeps at most a quarter
+// turn with the nearest end radii; a multi-quadrant arc that ends where it starts is a full
+// circle about the given centre). An arc whose end radii differ is measured as the circular arc
+// through both of its ends whose centre lies nearest the given one (the given centre moved
+// onto the chord's perpendicular bisector), so that the arc measured ends where the file says:
+// measured with the start radius about the given centre, an arc of gerbv's protel-pnp whose end
+// radii differ by 1 mil is 0.7 mil shorter than the arc drawn to its end.
 //   P 0.06 0.06
 //   T 0.008 0.008 0.1234
 //   A 0.013 0.013 0.4524
@@ -143,10 +147,24 @@ function arcLength(from, to, i, j, clockwise, multi) {
         return sweep
     }
     const radius = (c, p) => Math.hypot(p[0] - c[0], p[1] - c[1])
+    // The point of the chord's perpendicular bisector nearest c (c itself for a full circle).
+    const onBisector = (c) => {
+        const dx = to[0] - from[0], dy = to[1] - from[1]
+        const chord = Math.hypot(dx, dy)
+        if (chord === 0) return c
+        const mx = (from[0] + to[0]) / 2, my = (from[1] + to[1]) / 2
+        const nx = -dy / chord, ny = dx / chord
+        const t = (c[0] - mx) * nx + (c[1] - my) * ny
+        return [mx + nx * t, my + ny * t]
+    }
+    const lengthAbout = (c) => {
+        const drawn = onBisector(c)
+        return sweepOf(drawn) * radius(drawn, from)
+    }
     if (multi) {
         const c = [from[0] + i, from[1] + j]
         const full = from[0] === to[0] && from[1] === to[1]
-        return (full ? 2 * Math.PI : sweepOf(c)) * radius(c, from)
+        return full ? 2 * Math.PI * radius(c, from) : lengthAbout(c)
     }
     let best = null
     for (const si of [1, -1])
@@ -155,7 +173,7 @@ function arcLength(from, to, i, j, clockwise, multi) {
             const sweep = sweepOf(c)
             if (sweep > Math.PI / 2 + 1e-9) continue
             const miss = Math.abs(radius(c, from) - radius(c, to))
-            if (!best || miss < best.miss) best = {miss, length: sweep * radius(c, from)}
+            if (!best || miss < best.miss) best = {miss, length: lengthAbout(c)}
         }
     if (!best) fail('no single-quadrant centre')
     return best.length

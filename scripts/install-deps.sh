@@ -12,6 +12,7 @@ PACKAGES=(
     libzxing-dev hershey-fonts-data libhersheyfont-dev zbar-tools zxing-cpp-tools
     desktop-file-utils xdg-utils libfile-mimeinfo-perl hp2xx
     libdxflib-dev python3-ezdxf python3-matplotlib klayout python3-gdspy python3-opencv pcb-rnd
+    librecad
     libxml2-utils poppler-utils
     libarchive-dev python3-mapbox-earcut
     libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev

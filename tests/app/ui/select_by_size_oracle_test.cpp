@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -220,13 +221,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SIZE_CASE{"MixtapeNarrowTraces7mil", 33813, 0.007, 0, &k_mixtape},
                       SIZE_CASE{"MixtapeShortTraces30mil", 34121, 0.02999, 0, &k_mixtape},
                       // Traces and arcs of protel-pnp (arcs of 4, 7 and 13 mil tools); the
-                      // lengths lie at least 0.4 mil from every trace's and arc's.
+                      // lengths lie at least 0.24 mil from every trace's and arc's, but for
+                      // 41.51 mil: 0.026 mil below an arc of the bottom copper whose end radii
+                      // differ by 1 mil (32.8 and 33.8): drawn through both of its ends it is
+                      // 41.54 mil long, 40.9 with its start radius about the file's centre.
                       SIZE_CASE{"ProtelWideTraces10mil", 33814, 0.01, 0, &k_protel},
                       SIZE_CASE{"ProtelWideTraces5mil", 33814, 0.005, 0, &k_protel},
                       SIZE_CASE{"ProtelNarrowTraces13mil", 33813, 0.013, 0, &k_protel},
                       SIZE_CASE{"ProtelNarrowTraces7p5mil", 33813, 0.0075, 0, &k_protel},
                       SIZE_CASE{"ProtelShortTraces58p5mil", 34121, 0.05846, 0, &k_protel},
                       SIZE_CASE{"ProtelShortTraces101p4mil", 34121, 0.10141, 0, &k_protel},
+                      SIZE_CASE{"ProtelShortTraces41p51mil", 34121, 0.04151, 0, &k_protel},
                       SIZE_CASE{"ProtelLargePads60mil", 33620, 0.0605, 0, &k_protel}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -256,18 +261,29 @@ long region_contours(const BOARD& board) {
     return contours;
 }
 
-// A length of the Selection Properties text ("123.45 mil") in inches.
-double inches_of(const std::string& text) {
+// A length of the Selection Properties text ("123.45 mil") in inches, and half the step of its
+// last printed digit in inches.
+struct PRINTED_LENGTH {
+    double inches = 0, half_step = 0;
+};
+PRINTED_LENGTH inches_of(const std::string& text) {
     std::istringstream in(text);
     in.imbue(std::locale::classic());
-    double value = 0;
-    std::string unit;
-    in >> value >> unit;
+    std::string number, unit;
+    in >> number >> unit;
     const std::map<std::string, double> per_inch{
         {"inch", 1}, {"mil", 1000}, {"cm", 2.54}, {"mm", 25.4}, {"micron", 25400}};
     const auto it = per_inch.find(unit);
     EXPECT_NE(it, per_inch.end()) << text;
-    return it == per_inch.end() ? 0 : value / it->second;
+    if (it == per_inch.end())
+        return {};
+    std::istringstream value_text(number);
+    value_text.imbue(std::locale::classic());
+    double value = 0;
+    value_text >> value;
+    const size_t point = number.find('.');
+    const int decimals = point == std::string::npos ? 0 : int(number.size() - point - 1);
+    return {value / it->second, 0.5 * std::pow(10.0, -decimals) / it->second};
 }
 
 class SelectionPropertiesOracleTest : public BoardOracleEnv,
@@ -319,9 +335,15 @@ TEST_P(SelectionPropertiesOracleTest, CountsAndTraceLengthsEqualTheSeparateReadi
     const std::string sum_label = "\nSum of all trace lengths: ";
     const size_t at = text.find(sum_label);
     ASSERT_NE(at, std::string::npos) << text;
-    const double ours = inches_of(text.substr(at + sum_label.size()));
-    // The arcs' radii differ by parts of a database unit between the readings.
-    EXPECT_NEAR(ours, length, 1e-4 * length) << text;
+    const PRINTED_LENGTH ours = inches_of(text.substr(at + sum_label.size()));
+    // The separate reading measures each arc as the circular arc through both of its ends (as
+    // the program draws it): the sums differ by the database's rounding alone, a unit per
+    // segment (its ends rounded) and half a unit of radius per radian of arc, and by the
+    // printing of the sum.
+    const double unit = 1 / db_units_per(k_unit_inch);
+    const double bound = (double(traces - arcs) + M_PI * double(arcs)) * unit + ours.half_step;
+    EXPECT_NEAR(ours.inches, length, bound) << text << "\n"
+                                            << (ours.inches - length) / length << " relative";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, SelectionPropertiesOracleTest,
