@@ -17,7 +17,7 @@ named. JOBS files compile at a time (default 2, at -O1).
 --tests: the test programs (test_fabrication, ...) are linked into OUT (default build-asan).
     Run them with ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1.
 --fuzz: the libFuzzer target of fuzz/CMakeLists.txt (fuzz_dxf_import, ...) is linked into OUT
-    (default build-fuzz-<target>): SOURCES and the target's own file are compiled by clang with
+    (default build-<target>): SOURCES and the target's own file are compiled by clang with
     the fuzzer's coverage as well, the rest of the core comes from the ordinary (gcc) build. The
     target's source folder need not be named; name the reader's folders.
 """
@@ -133,7 +133,7 @@ def main():
     a = p.parse_args()
     build = os.path.abspath(a.build)
     out = os.path.abspath(a.out or os.path.join(
-        ROOT, "build-asan" if a.tests else "build-fuzz-" + a.fuzz))
+        ROOT, "build-asan" if a.tests else "build-" + a.fuzz))
     instrumented = tuple(a.sources)
     fuzz = a.fuzz is not None
     flags = SANITIZERS + (["-fsanitize=fuzzer-no-link"] if fuzz else [])
