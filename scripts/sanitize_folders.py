@@ -112,13 +112,16 @@ def link_command(build, target):
 
 
 def fuzz_source(target):
-    """The source file of TARGET in fuzz/CMakeLists.txt's list of target and source pairs."""
+    """The source file of TARGET in fuzz/CMakeLists.txt's list of target and source pairs, and
+    the definitions the file gives that target alone."""
     with open(os.path.join(ROOT, "fuzz", "CMakeLists.txt")) as f:
         text = f.read()
     m = re.search(r"^\s*" + re.escape(target) + r"\s+(\S+\.cpp)\s*\)?\s*$", text, re.M)
     if not m:
         raise SystemExit("no fuzz target " + target + " in fuzz/CMakeLists.txt")
-    return "fuzz/" + m.group(1)
+    defs = re.findall(r"target_compile_definitions\(\s*" + re.escape(target) +
+                      r"\s+PRIVATE\s+([^)]*)\)", text)
+    return "fuzz/" + m.group(1), ["-D" + d for d in " ".join(defs).split()]
 
 
 def main():
@@ -156,9 +159,12 @@ def main():
     jobs = [(e, s) for s, e in wanted.items()]
     if fuzz:
         # The target compiles as any core file does, with the root on the include path.
-        jobs.append((next(iter(wanted.values())), fuzz_source(a.fuzz)))
+        source, defs = fuzz_source(a.fuzz)
+        jobs.append((next(iter(wanted.values())), source, defs))
     with ThreadPoolExecutor(a.jobs) as pool:
-        objects = list(pool.map(lambda j: compile_one(j[0], j[1], out, flags, compiler), jobs))
+        objects = list(pool.map(
+            lambda j: compile_one(j[0], j[1], out, flags + (j[2] if len(j) > 2 else []), compiler),
+            jobs))
     archive = core_rest_archive(build, out, instrumented)
 
     if fuzz:
