@@ -267,8 +267,12 @@ void convert_tables() {
     for (int t = 0; t < 2; ++t) {
         ELEMENT_TABLE& table = ELEMENT_TABLES[t];
         for (int l = 1; l <= table.highest_layer; ++l)
-            for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
+            for (SUBLAYER* s = table.layers[l].head; s;) {
+                // A sublayer whose every element vanishes is freed by its conversion.
+                SUBLAYER* next = s->next;
                 convert_region_chain(s);
+                s = next;
+            }
     }
     remove_empty_sublayers_all();
     refresh_highest_layers(0xF);

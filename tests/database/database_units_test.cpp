@@ -303,4 +303,24 @@ TEST_F(DatabaseUnits, RoutingPathsConvertWithTheJob) {
     set_fine_resolution();
 }
 
+// Converting a sublayer whose elements all vanish frees it: the walk over the layer's sublayers
+// must not read the next one from it afterwards (AddressSanitizer showed the read; without it
+// the freed record usually still holds the link). The sublayer after it is converted too.
+TEST_F(DatabaseUnits, ASublayerThatVanishesIsNotReadAfterItIsFreed) {
+    g_tool_table.set_diameter(3, 1000);
+    const lPOINT tiny[] = {{0, 0}, {3, 0}};
+    lPOLY open(tiny, 2);
+    open.flags |= POLY_OPEN;
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 2, 1}, ROUTING_PATH(open, 3, 0, 0)));
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 2, 2},
+                                   ROUTING_PATH(lPOLY(lRECT{0, 0, 100000, 50000}), 3, 0, 0)));
+    ASSERT_EQ(layer(0, 2).count, 2);
+    ASSERT_TRUE(set_database_resolution(false));
+    ASSERT_EQ(layer(0, 2).count, 1);
+    EXPECT_EQ(layer(0, 2).head->number, 2);
+    const auto* item = static_cast<PATH_ITEM*>(layer(0, 2).head->first->first_item());
+    EXPECT_EQ(item->path.path.box, lRECT(0, 0, 10000, 5000));
+    set_fine_resolution();
+}
+
 } // namespace
