@@ -31,6 +31,7 @@
 #include <QPainterPath>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -229,6 +230,15 @@ void paint_vector(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<
     }
 }
 
+// Where a raster picture of w by h pixels goes on the page: its top-left corner at the print
+// rectangle's, rounded to whole printer pixels, one picture pixel per printer pixel. A picture
+// placed between pixels would be resampled by the device, which blurs every edge.
+QRectF raster_rect(const PRINT_GEOMETRY& g, int w, int h) {
+    double left, top, right, bottom;
+    g.page_rect(left, top, right, bottom);
+    return QRectF(std::round(left), std::round(top), w, h);
+}
+
 // The layers of the page by the raster method: our renderer's image at the page's scale.
 bool paint_raster(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<int>& layers,
                   bool white_on_black) {
@@ -247,36 +257,37 @@ bool paint_raster(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<
         std::memcpy(image.scanLine(y), raster.row(y), size_t(bytes));
     if (g.mirror_x)
         image = image.mirrored(true, false);
-    double left, top, right, bottom;
-    g.page_rect(left, top, right, bottom);
-    painter.drawImage(QRectF(QPointF(left, top), QPointF(right, bottom)), image);
+    painter.drawImage(raster_rect(g, image.width(), image.height()), image);
     return true;
 }
 
 // The layers of the page in their screen colours (the raster method of colours 2 and 3): the
-// view's own colour drawing of the print area, in a picture as large as the view (the area's
-// aspect kept), stretched over the print rectangle. Only the page's layers are shown while it
-// draws; the view's state and the layers' visibility are put back. On white paper the palette's
-// background entry is black while drawing and every black pixel then becomes white.
+// view's own colour drawing with the view set to the print area at the page's scales, one
+// picture pixel per printer pixel, laid over the area as the one-bit raster method lays its
+// image (pixel (i, j) covers the area's column i and row j from its top-left corner). Only the
+// page's layers are shown while it draws; the view's state and the layers' visibility are put
+// back. On white paper the palette's background entry is black while drawing and every black
+// pixel then becomes white.
+//
+// The picture is drawn in bands of whole rows: every band keeps the view centre and the scales
+// of the whole picture and only moves the window's centre up, so each band's pixels are exactly
+// the rows of the whole picture (the mapping rounds the same offsets from the same centre).
+// Bands start on rows that are multiples of 8, which keeps the dimming stipple in phase.
 bool paint_raster_colours(QPainter& painter, const PRINT_GEOMETRY& g,
                           const std::vector<int>& layers, bool white_page) {
-    const VIEW_STATE view = save_view_state();
-    double left, top, right, bottom;
-    g.page_rect(left, top, right, bottom);
-    // The view's size; without a view (an unattended run), the print rectangle's up to the
-    // size of a large screen.
-    double room_w = view.w > 0 ? view.w + 1.0 : std::min(right - left, 1920.0);
-    double room_h = view.h > 0 ? view.h + 1.0 : std::min(bottom - top, 1200.0);
-    room_w = std::min(room_w, std::max(1.0, right - left));
-    room_h = std::min(room_h, std::max(1.0, bottom - top));
-    const double aspect = double(g.area.width()) / std::max<double>(1, g.area.height());
-    int w = int(room_w), h = int(std::lround(room_w / aspect));
-    if (h > room_h) {
-        h = int(room_h);
-        w = int(std::lround(room_h * aspect));
-    }
-    if (w < 1 || h < 1)
+    const double w_real = std::round(double(g.area.width()) * g.scale_x);
+    const double h_real = std::round(double(g.area.height()) * g.scale_y);
+    if (!(w_real >= 1 && h_real >= 1) || w_real > 1e6 || h_real > 1e6 || !(g.scale_x > 0) ||
+        !(g.scale_y > 0))
         return false;
+    const int w = int(w_real), h = int(h_real);
+    const int band_rows =
+        int(std::clamp<int64_t>(g_print_colour_band_pixels / w / 8 * 8, 8, h + 7));
+
+    const VIEW_STATE view = save_view_state();
+    const DrawingAbortCheck abort_check = g_drawing_abort_check;
+    // A print is not abandoned by the keys and wheel turns that cut a screen drawing short.
+    g_drawing_abort_check = nullptr;
     uint8_t states[256];
     for (int layer = 1; layer <= 255; ++layer) {
         states[layer] = LAYER_DESCRIPTORS[layer].state;
@@ -287,46 +298,66 @@ bool paint_raster_colours(QPainter& painter, const PRINT_GEOMETRY& g,
     const uint32_t background = g_layer_palette[0];
     if (white_page)
         g_layer_palette[0] = 0;
-    RgbFrame frame;
-    bool ok = false;
+
+    // The whole picture's window centre and the view centre placing pixel (0, 0) at the area's
+    // top-left corner.
+    const int32_t centre_x = (w - 1) / 2, centre_y = (h - 1) / 2;
+    const lPOINT view_centre{int32_t(std::round(g.area.xmin + (0.5 + centre_x) / g.scale_x)),
+                             int32_t(std::round(g.area.ymax - (0.5 + centre_y) / g.scale_y))};
+    RgbFrame* const previous_dc = g_draw_callbacks.dc;
+    bool ok = true;
     try {
-        frame = RgbFrame(w, h);
-        ok = draw_view(frame, g.area);
+        RgbFrame frame;
+        for (int y0 = 0; ok && y0 < h; y0 += band_rows) {
+            const int rows = std::min(band_rows, h - y0);
+            if (frame.width() != w || frame.height() != rows)
+                frame = RgbFrame(w, rows);
+            set_window_size(w - 1, rows - 1);
+            set_view_scale(g.scale_x, g.scale_y);
+            g_view_centre = view_centre;
+            size_element_raster_to_window();
+            g_window_centre = {centre_x, centre_y - y0};
+            update_view_box();
+            g_draw_callbacks.dc = &frame;
+            frame.set_text_colour(0);
+            frame.fill(g_layer_palette[0]);
+            ok = draw_view();
+            g_draw_callbacks.dc = previous_dc;
+            if (!ok)
+                break;
+            QImage image(w, rows, QImage::Format_RGB32);
+            for (int y = 0; y < rows; ++y) {
+                QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+                const uint32_t* in = frame.row(y);
+                for (int x = 0; x < w; ++x) {
+                    // The palette's words hold red in the low byte.
+                    const uint32_t c = in[x] & 0xFFFFFF;
+                    out[x] = white_page && c == 0
+                                 ? qRgb(255, 255, 255)
+                                 : qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+                }
+            }
+            if (g.mirror_x)
+                image = image.mirrored(true, false);
+            painter.drawImage(raster_rect(g, w, h).topLeft() + QPointF(0, y0), image);
+        }
     } catch (...) {
         ok = false;
     }
+    g_draw_callbacks.dc = previous_dc;
     g_layer_palette[0] = background;
     for (int layer = 1; layer <= 255; ++layer)
         LAYER_DESCRIPTORS[layer].state = states[layer];
+    g_drawing_abort_check = abort_check;
     apply_view_state(view);
-    if (!ok)
-        return false;
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const uint32_t* in = frame.row(y);
-        for (int x = 0; x < w; ++x) {
-            // The palette's words hold red in the low byte.
-            const uint32_t c = in[x] & 0xFFFFFF;
-            out[x] = white_page && c == 0 ? qRgb(255, 255, 255)
-                                          : qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-        }
-    }
-    if (g.mirror_x)
-        image = image.mirrored(true, false);
-    // Stretched here, pixel for pixel, so that the device does not smooth the picture's edges
-    // (up to a page of 16 million pixels; a larger one is left to the device).
-    const QSize page_size(int(std::lround(right - left)), int(std::lround(bottom - top)));
-    if (page_size.width() > 0 && page_size.height() > 0 &&
-        double(page_size.width()) * page_size.height() <= 16e6)
-        image = image.scaled(page_size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    painter.drawImage(QRectF(QPointF(left, top), QPointF(right, bottom)), image);
-    return true;
+    return ok;
 }
 
 PRINT_RESULT g_last_print_result;
 
 } // namespace
+
+int64_t g_print_colour_band_pixels = int64_t(8) << 20;
 
 const PRINT_RESULT& last_print_result() {
     return g_last_print_result;
@@ -408,6 +439,9 @@ PRINT_RESULT paint_print_job(QPrinter& printer, const PRINT_OPTIONS& options,
             printer.newPage();
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
+        // The raster pictures go to a PDF as they are: without the hint its writer may store a
+        // colour picture as JPEG, whose ringing moves the edges and tints the background.
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
         if (!white_page)
             painter.fillRect(QRect(0, 0, device.page_w, device.page_h), Qt::black);
         // The header lines, at the page's left edge.

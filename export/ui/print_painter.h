@@ -3,17 +3,25 @@
 // set-up of export/print_layout.h, the header and layer-info lines in the header font, and the
 // layers of each page by the vector method (filled outlines and aperture pens through QPainter)
 // or by the raster method (the layers rendered by our own renderer into a one-bit image at the
-// printer's scale, put on the page; in screen colours, the view's colour drawing of the area at
-// the view's size, stretched over the page's rectangle). User-interface thread only.
+// printer's scale, put on the page; in screen colours, the view's colour drawing with the view
+// set to the area at the page's scale, one picture pixel per printer pixel, drawn in bands of
+// bounded memory). User-interface thread only.
 
 #include "export/print_layout.h"
 
 #include <QFont>
 
+#include <cstdint>
+
 class QPainter;
 class QPainterPath;
 class QPrinter;
 class lPOLYGROUP;
+
+// The largest band of a screen-colour page drawn at once, in pixels (8 Mi: 32 MB of colour
+// words; a page at a printer's resolution is drawn band after band). Tests lower it to draw a
+// page in many bands.
+extern int64_t g_print_colour_band_pixels;
 
 // The header font for the run of the program (the printer's default when never chosen).
 QFont& print_header_font();

@@ -45,7 +45,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdint>
 #include <set>
+#include <vector>
 
 bool g_layers_table_by_board_layer = false;
 
@@ -115,13 +117,18 @@ bool layer_mode_entry(unsigned id) {
 
 } // namespace
 
-// The table's cells, read from the layers each time they are asked.
+// The table's cells, read from the layers each time they are asked. The model also keeps, per
+// cell, the values it last handed to the view (text, check, background and foreground), so
+// that a row's refresh signals only the cells whose shown value changed: a setter changes one or
+// two cells of its row, and every signalled cell costs the view a repaint of its rectangle.
 class LayersTableModel : public QAbstractTableModel {
 public:
     using Edit = std::function<bool(int row, int column, const QVariant& value, int role)>;
 
     LayersTableModel(LAYERS_TABLE_ROWS* rows, QObject* parent)
-        : QAbstractTableModel(parent), rows_(rows) {}
+        : QAbstractTableModel(parent), rows_(rows) {
+        forget_shown();
+    }
     void set_edit(Edit edit) { edit_ = std::move(edit); }
 
     int rowCount(const QModelIndex& parent) const override {
@@ -133,34 +140,14 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid())
             return {};
-        const int row = index.row();
-        const int column = index.column();
-        const int layer = rows_->shown_layer(row);
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return qt_text(rows_->cell_text(row, column));
-        case Qt::CheckStateRole: {
-            const int check = rows_->cell_check(row, column);
-            if (check < 0)
-                return {};
-            return check ? Qt::Checked : Qt::Unchecked;
+        QVariant v = value(index.row(), index.column(), role);
+        const int slot = shown_slot(role);
+        const size_t cell = size_t(index.row()) * k_layers_table_columns + index.column();
+        if (slot >= 0 && cell < shown_.size()) {
+            shown_[cell].values[slot] = v;
+            shown_[cell].known |= uint8_t(1u << slot);
         }
-        case Qt::BackgroundRole: {
-            const bool data = rows_->row_has_data(row);
-            if (column == k_col_colour && layer > 0)
-                return QBrush(bgr_colour(layer_color(layer)));
-            if (column == k_col_name && data && layer > 0 && !LAYER_DESCRIPTORS[layer].is_visible())
-                return QBrush(QColor(128, 128, 128), Qt::DiagCrossPattern);
-            return QBrush(data ? QColor(Qt::white) : QColor(192, 192, 192));
-        }
-        case Qt::ForegroundRole:
-            if (column == k_col_colour && layer > 0)
-                return QBrush(bgr_colour(layer_color(layer)));
-            return {};
-        default:
-            return {};
-        }
+        return v;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole)
@@ -210,6 +197,9 @@ public:
         return false;
     }
 
+    // Signals the row's cells whose values differ from those last handed to the view; none
+    // when nothing shown changed. A cell the view never asked for is not signalled: the view
+    // asks for it when it first paints it.
     void refresh_row(int row) {
         if (row < 0 || row >= rowCount({}))
             return;
@@ -217,17 +207,92 @@ public:
         // a header change would have the header measure every section again.
         // One signal per cell: the view repaints a single changed cell's rectangle, but the
         // whole viewport for a range of cells.
-        for (int column = 0; column < k_layers_table_columns; ++column)
+        if (shown_.size() < size_t(rowCount({})) * k_layers_table_columns) {
+            // Rows came without a reset: nothing is known of them.
+            emit dataChanged(index(row, 0), index(row, k_layers_table_columns - 1));
+            return;
+        }
+        for (int column = 0; column < k_layers_table_columns; ++column) {
+            SHOWN_CELL& cell = shown_[size_t(row) * k_layers_table_columns + column];
+            bool changed = false;
+            for (int slot = 0; slot < k_shown_slots && !changed; ++slot)
+                changed = (cell.known & (1u << slot)) &&
+                          cell.values[slot] != value(row, column, k_shown_roles[slot]);
+            if (!changed)
+                continue;
+            // The view asks again when it repaints the cell, and records what it gets then.
+            cell.known = 0;
             emit dataChanged(index(row, column), index(row, column));
+        }
     }
     void reset() {
         beginResetModel();
+        forget_shown();
         endResetModel();
     }
 
 private:
+    // The roles whose values the view shows; every other role is always empty.
+    static constexpr int k_shown_slots = 4;
+    static constexpr int k_shown_roles[k_shown_slots] = {Qt::DisplayRole, Qt::CheckStateRole,
+                                                         Qt::BackgroundRole, Qt::ForegroundRole};
+    static int shown_slot(int role) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: // the same text
+            return 0;
+        case Qt::CheckStateRole:
+            return 1;
+        case Qt::BackgroundRole:
+            return 2;
+        case Qt::ForegroundRole:
+            return 3;
+        default:
+            return -1;
+        }
+    }
+    struct SHOWN_CELL {
+        QVariant values[k_shown_slots];
+        uint8_t known = 0; // bit k: values[k] was handed to the view
+    };
+
+    void forget_shown() {
+        shown_.clear();
+        shown_.resize(size_t(rows_->row_count()) * k_layers_table_columns);
+    }
+
+    QVariant value(int row, int column, int role) const {
+        const int layer = rows_->shown_layer(row);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return qt_text(rows_->cell_text(row, column));
+        case Qt::CheckStateRole: {
+            const int check = rows_->cell_check(row, column);
+            if (check < 0)
+                return {};
+            return check ? Qt::Checked : Qt::Unchecked;
+        }
+        case Qt::BackgroundRole: {
+            const bool data = rows_->row_has_data(row);
+            if (column == k_col_colour && layer > 0)
+                return QBrush(bgr_colour(layer_color(layer)));
+            if (column == k_col_name && data && layer > 0 && !LAYER_DESCRIPTORS[layer].is_visible())
+                return QBrush(QColor(128, 128, 128), Qt::DiagCrossPattern);
+            return QBrush(data ? QColor(Qt::white) : QColor(192, 192, 192));
+        }
+        case Qt::ForegroundRole:
+            if (column == k_col_colour && layer > 0)
+                return QBrush(bgr_colour(layer_color(layer)));
+            return {};
+        default:
+            return {};
+        }
+    }
+
     LAYERS_TABLE_ROWS* rows_;
     Edit edit_;
+    mutable std::vector<SHOWN_CELL> shown_;
 };
 
 namespace {

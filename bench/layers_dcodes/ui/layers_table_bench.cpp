@@ -4,11 +4,12 @@
 // should stay at or below 2, `row_refresh_vs_reset` at or below 1/50 (0.02).
 //
 // Last measured (RelWithDebInfo, a loaded machine): row_refresh_vs_reset 0.002-0.007 (a row
-// out of sight: the view repaints nothing), a reset 1.9-3.6 ms. For information,
-// `shown_row_refresh_vs_reset` (a row in sight) 0.07-0.14 while a row's refresh was one signal
-// over its 11 cells (Qt 6.4 repaints the whole viewport for a range); with one signal per cell
-// (only the row's rectangle repainted) 0.05-0.08 at load 29, against a reset of 15-18 ms there.
-// What is left is the fixed cost of one paint pass of the view.
+// out of sight: the view repaints nothing), a reset 1.9-3.6 ms. `shown_row_refresh_vs_reset`
+// (a row in sight, one setter changing one cell) is held to the same 1/50: 0.07-0.14 while a
+// row's refresh was one signal over its 11 cells (Qt 6.4 repaints the whole viewport for a
+// range); 0.05-0.08 with one signal per cell; 0.010-0.017 at load 25-27 (a reset 5.6-10.6 ms)
+// now that only the cells whose shown value changed are signalled (here the Negative box).
+// open_vs_standard_model 0.91-1.05 at the same load.
 #include "layers_dcodes/ui/CSetupLayers.h"
 
 #include "bench/layers_dcodes/ui/loaded_layers_ui.h"

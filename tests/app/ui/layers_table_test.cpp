@@ -34,12 +34,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -302,8 +304,7 @@ TEST_F(LayersTableTest, CtrlShiftRightButtonOpensTheGridsOwnMenu) {
         QAction* copy = menu->actions().at(0);
         EXPECT_EQ(copy->text().toStdString(), "&Copy");
         copy->trigger();
-        const QStringList lines =
-            QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 3);
         EXPECT_TRUE(lines[0].startsWith("L#\t"));
         EXPECT_EQ(lines[0].count('\t'), k_layers_table_columns);
@@ -559,6 +560,73 @@ TEST_F(LayersTableTest, SpaceOnTheNameCellNamesTheLayerFromAFile) {
             files->accept();
         }));
     EXPECT_EQ(fs::path(LAYER_DESCRIPTORS[7].name.str()), fs::path(chosen));
+}
+
+// While the table is open a layer setter refreshes its row: only the cells whose shown value
+// changed are signalled (each signal costs the view a repaint of the cell), none when nothing
+// changed; after the view has repainted, the next change of the same cell is signalled again.
+TEST_F(LayersTableTest, SettersSignalOnlyTheCellsTheyChange) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(layer_has_data(1));
+    LAYER_CHOOSER_BASE first;
+    first.set(1, true);
+    struct SetterCase {
+        const char* name;
+        std::function<void()> change;
+        std::set<int> columns; // of row 0 (layer 1)
+    };
+    const int colour = LAYER_DESCRIPTORS[1].colour % 15 + 1;
+    const int board_layer = LAYER_DESCRIPTORS[1].bnum + 7;
+    const std::vector<SetterCase> cases = {
+        {"negative on",
+         [&] { set_layer_state_bits(first, true, LAYER_NEGATIVE, true); },
+         {k_col_negative}},
+        {"negative on again", [&] { set_layer_state_bits(first, true, LAYER_NEGATIVE, true); }, {}},
+        {"negative off",
+         [&] { set_layer_state_bits(first, false, LAYER_NEGATIVE, true); },
+         {k_col_negative}},
+        {"colour", [&] { set_layer_colour(1, colour); }, {k_col_colour}},
+        {"board layer", [&] { set_board_layer(1, board_layer); }, {k_col_board_layer}},
+        // A hidden layer with data shows its name hatched.
+        {"hidden",
+         [&] { set_layer_state_bits(first, false, LAYER_VISIBLE, true); },
+         {k_col_name, k_col_visible}},
+        {"shown",
+         [&] { set_layer_state_bits(first, true, LAYER_VISIBLE, true); },
+         {k_col_name, k_col_visible}},
+        {"refresh without a change", [] { refresh_layer_row(1); }, {}},
+    };
+    ASSERT_TRUE(with_table([&](CSetupLayers& t) {
+        t.resize(900, 600);
+        t.show();
+        QAbstractItemModel* model = t.table()->model();
+        // Layer 1's row in sight and painted: the view has asked for its cells.
+        t.table()->scrollToTop();
+        QApplication::processEvents();
+        t.table()->viewport()->repaint();
+        ASSERT_GE(t.table()->rowViewportPosition(0), 0);
+        for (const SetterCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            QSignalSpy spy(model, &QAbstractItemModel::dataChanged);
+            c.change();
+            std::set<int> signalled;
+            for (const QList<QVariant>& signal : spy) {
+                const QModelIndex a = signal[0].value<QModelIndex>();
+                const QModelIndex b = signal[1].value<QModelIndex>();
+                EXPECT_EQ(a, b) << "one cell per signal";
+                EXPECT_EQ(a.row(), 0);
+                signalled.insert(a.column());
+            }
+            EXPECT_EQ(signalled, c.columns);
+            EXPECT_EQ(size_t(spy.size()), c.columns.size()) << "each cell signalled once";
+            // The view repaints the signalled cells (and asks for their new values).
+            t.table()->viewport()->repaint();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(model->index(0, k_col_board_layer).data().toString().toStdString(),
+                  std::to_string(board_layer));
+    }));
 }
 
 // Print...: the rows go to the printer under "Layers" and the job's title.

@@ -7,7 +7,7 @@
 // factor 1.0 one inch of the board is one inch on paper; all board layers give one page each; fit
 // fills the page inside its margins; the header and the layer line print above the data; mirror X
 // mirrors; both methods agree; the preview shows the pages that print; the screen-colour modes
-// print each layer in its own colour on white or on black.
+// print each layer in its own colour on white or on black, at the printer's resolution.
 #include "real_app_env.h"
 
 #include "app/print_commands.h"
@@ -240,13 +240,18 @@ TEST_F(PrintCommandsTest, FitHeaderMirrorAndPreview) {
     EXPECT_DOUBLE_EQ(last_print_result().geometry.scale_x, g.scale_x);
 }
 
-// Screen colours on white and on black (File > Print..., raster by rule): each board layer's
-// page shows the layer in its palette colour where our bitmap of the page has data, on white
-// paper or on the view's background. The picture is the view's screen drawing at the view's size
-// stretched over the page: the printed pixels agree with our bitmap at the page's scale within
-// 15 %, and a quarter of them at least carry the layer's own colour.
+// Screen colours on white and on black (File > Print..., raster by rule; on black mirrored):
+// each board layer's page is the view's colour drawing of the print area at the page's scale,
+// one picture pixel per printer pixel. Where our bitmap of the page's area has data the page
+// shows something other than the background, within the comparison rules (dark counts within
+// 0.5 %, no differing blob wider than 2 pixels) and in fact to the pixel; a quarter of the
+// printed pixels at least carry the layer's own colour. Drawn in many bands of rows, the page
+// is the same to the pixel as drawn in one. The pages are read by pdftocairo: pdftoppm maps a
+// picture onto one more pixel column and row than it covers and resamples it bilinearly, which
+// blurs every edge of a picture placed exactly on the printer's pixels.
 TEST_F(PrintCommandsTest, ScreenColoursPrintEachLayerInItsColour) {
-    ASSERT_EQ(std::system("pdftoppm -v > /dev/null 2>&1"), 0) << "pdftoppm (poppler-utils) missing";
+    ASSERT_EQ(std::system("pdftocairo -v > /dev/null 2>&1"), 0)
+        << "pdftocairo (poppler-utils) missing";
     open_board_copy(k_real_app_board, "board");
     if (HasFatalFailure())
         return;
@@ -255,22 +260,37 @@ TEST_F(PrintCommandsTest, ScreenColoursPrintEachLayerInItsColour) {
         if (is_layer_active_with_data(layer))
             layers.push_back(layer);
     ASSERT_GE(layers.size(), 2u);
-    for (const int colours : {2, 3}) {
-        SCOPED_TRACE(colours == 2 ? "on white" : "on black");
-        const std::string pdf = folder.file(colours == 2 ? "white.pdf" : "black.pdf");
+    struct ColourCase {
+        const char* name;
+        int colours;
+        bool mirror;
+        int64_t band_pixels; // 0: as the program draws
+    };
+    const int64_t program_bands = g_print_colour_band_pixels;
+    // A page of this board is 1775 by 971 pixels at 300 dpi, one band as the program draws it;
+    // 16 Ki pixels a band make some 120 bands of 8 rows.
+    const ColourCase cases[] = {{"on white", 2, false, 0},
+                                {"on black mirrored", 3, true, 0},
+                                {"on black mirrored in bands", 3, true, 16 << 10}};
+    std::vector<uint8_t> unbanded[2];
+    for (const ColourCase& cc : cases) {
+        SCOPED_TRACE(cc.name);
+        g_print_colour_band_pixels = cc.band_pixels ? cc.band_pixels : program_bands;
+        const std::string pdf = folder.file(std::string(cc.name) + ".pdf");
         const int pages = print_to_pdf(
             [&](CFilePrintDialog& d) {
                 d.content[k_print_all_board_layers]->setChecked(true);
-                d.colours[colours]->setChecked(true);
+                d.colours[cc.colours]->setChecked(true);
                 by_factor(d, "1");
                 d.raster->setChecked(false);
                 d.header->setChecked(false);
                 d.layer_line->setChecked(false);
-                d.mirror_x->setChecked(false);
+                d.mirror_x->setChecked(cc.mirror);
                 d.frame->setChecked(false);
                 d.inside_frame->setChecked(false);
             },
             pdf);
+        g_print_colour_band_pixels = program_bands;
         ASSERT_EQ(pages, int(layers.size()));
         const PRINT_GEOMETRY& g = last_print_result().geometry;
         const QRect paint =
@@ -279,13 +299,19 @@ TEST_F(PrintCommandsTest, ScreenColoursPrintEachLayerInItsColour) {
             SCOPED_TRACE("page " + std::to_string(page));
             const int layer = layers[size_t(page - 1)];
             const std::string base = folder.file("colour");
-            const std::string command = "pdftoppm -r " + std::to_string(k_dpi) + " -png -f " +
+            const std::string command = "pdftocairo -r " + std::to_string(k_dpi) + " -png -f " +
                                         std::to_string(page) + " -l " + std::to_string(page) +
                                         " -singlefile '" + pdf + "' '" + base + "'";
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
             std::vector<uint8_t> rgb;
             int w = 0, h = 0;
             ASSERT_TRUE(read_png_rgb(base + ".png", rgb, w, h));
+            if (cc.band_pixels) {
+                EXPECT_TRUE(rgb == unbanded[page - 1]) << "the page drawn in bands differs";
+                continue;
+            }
+            if (cc.mirror)
+                unbanded[page - 1] = rgb;
             RENDER_JOB job(false, &g.area, 1.0 / (g.scale_x * g_db_units_per_mil), false, nullptr,
                            nullptr, 0, true);
             ASSERT_TRUE(job.ready());
@@ -294,9 +320,10 @@ TEST_F(PrintCommandsTest, ScreenColoursPrintEachLayerInItsColour) {
             const uint32_t c = layer_color(layer);
             const int lr = int(c & 0xFF), lg = int((c >> 8) & 0xFF), lb = int((c >> 16) & 0xFF);
             const uint32_t back = g_layer_palette[0];
-            const int br = colours == 2 ? 255 : int(back & 0xFF);
-            const int bg = colours == 2 ? 255 : int((back >> 8) & 0xFF);
-            const int bb = colours == 2 ? 255 : int((back >> 16) & 0xFF);
+            const bool white = cc.colours == 2;
+            const int br = white ? 255 : int(back & 0xFF);
+            const int bg = white ? 255 : int((back >> 8) & 0xFF);
+            const int bb = white ? 255 : int((back >> 16) & 0xFF);
             ASSERT_NE(std::abs(lr - br) + std::abs(lg - bg) + std::abs(lb - bb), 0);
             const int x0 = paint.left() + int(std::lround(g.origin_x));
             const int y0 = paint.top() + int(std::lround(g.origin_y));
@@ -304,29 +331,42 @@ TEST_F(PrintCommandsTest, ScreenColoursPrintEachLayerInItsColour) {
                       ch = std::min<int>(ours.height(), h - y0);
             ASSERT_GT(cw, 10);
             ASSERT_GT(ch, 10);
-            int64_t printed = 0, in_layer_colour = 0, data = 0;
+            const auto pixel = [&](int x, int y) {
+                return &rgb[(size_t(y + y0) * w + x + x0) * 3];
+            };
+            const auto data = [&](int x, int y) {
+                return ours.get_pixel(cc.mirror ? ours.width() - 1 - x : x, y);
+            };
+            const auto printed = [&](int x, int y) {
+                const uint8_t* p = pixel(x, y);
+                return std::abs(p[0] - br) + std::abs(p[1] - bg) + std::abs(p[2] - bb) > 96;
+            };
+            const DARK_COMPARISON cmp = compare_dark(data, printed, cw, ch);
+            EXPECT_GT(cmp.ours, 1000);
+            EXPECT_LE(std::abs(cmp.ours - cmp.theirs), cmp.theirs * 0.005 + 2)
+                << "our bitmap's data " << cmp.ours << ", printed pixels " << cmp.theirs;
+            EXPECT_EQ(cmp.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+            // Beyond the rules: the picture is our view's drawing with our bitmap's pixel grid,
+            // on whole printer pixels, and pdftocairo copies it unchanged, so no pixel may
+            // differ. (The rules alone would pass a picture moved by one pixel.)
+            int64_t differing = 0;
+            for (int y = 0; y < ch; ++y)
+                for (int x = 0; x < cw; ++x)
+                    differing += data(x, y) != printed(x, y);
+            EXPECT_EQ(differing, 0) << "pixels where the page and our bitmap differ";
+            // In the layer's colour (pads may take the view's contrast colour).
+            int64_t in_layer_colour = 0;
             for (int y = 0; y < ch; ++y)
                 for (int x = 0; x < cw; ++x) {
-                    const uint8_t* p = &rgb[(size_t(y + y0) * w + x + x0) * 3];
-                    const int to_layer =
-                        std::abs(p[0] - lr) + std::abs(p[1] - lg) + std::abs(p[2] - lb);
-                    const int to_back =
-                        std::abs(p[0] - br) + std::abs(p[1] - bg) + std::abs(p[2] - bb);
-                    printed += to_back > 96;
-                    in_layer_colour += to_layer < 48;
-                    data += ours.get_pixel(x, y);
+                    const uint8_t* p = pixel(x, y);
+                    in_layer_colour +=
+                        std::abs(p[0] - lr) + std::abs(p[1] - lg) + std::abs(p[2] - lb) < 48;
                 }
-            EXPECT_GT(data, 1000);
-            // The view's screen drawing at the view's own size, its edges a view pixel coarse on
-            // the page: within 15 % of our bitmap at the page's scale.
-            EXPECT_LE(std::abs(printed - data), data * 0.15 + 2)
-                << "printed pixels " << printed << ", our bitmap's data " << data;
-            // In the layer's colour (pads may take the view's contrast colour).
-            EXPECT_GE(in_layer_colour, printed / 4)
-                << in_layer_colour << " of " << printed << " printed pixels in the layer's colour";
+            EXPECT_GE(in_layer_colour, cmp.theirs / 4) << in_layer_colour << " of " << cmp.theirs
+                                                       << " printed pixels in the layer's colour";
             // The print rectangle's corner (no data there) shows the background.
-            const uint8_t* corner = &rgb[(size_t(y0 + 1) * w + (x0 + 1)) * 3];
-            if (!ours.get_pixel(1, 1)) {
+            if (!data(1, 1)) {
+                const uint8_t* corner = pixel(1, 1);
                 EXPECT_EQ(int(corner[0]) + corner[1] + corner[2], br + bg + bb);
             }
         }
