@@ -187,19 +187,25 @@ lPOINT slide_along_tangent(lPOINT p, const OFFSET_EDGE& before, const OFFSET_EDG
     };
     const int64_t miss = circle_miss(p, circles);
     lPOINT best = p;
-    double best_off = off_lines(p), best_d = std::hypot(p.x - exact.x, p.y - exact.y);
+    // Distances compare squared.
+    auto d2_of = [&](lPOINT q) {
+        const double dx = q.x - exact.x, dy = q.y - exact.y;
+        return dx * dx + dy * dy;
+    };
+    double best_off = off_lines(p), best_d2 = d2_of(p);
     for (int dx = -reach; dx <= reach; ++dx)
         for (int dy = -reach; dy <= reach; ++dy) {
             const lPOINT q{p.x + dx, p.y + dy};
-            const double d = std::hypot(q.x - exact.x, q.y - exact.y);
-            if (d > reach || circle_miss(q, circles) > miss)
+            const double d2 = d2_of(q);
+            if (d2 > double(reach) * reach)
                 continue;
             const double off = off_lines(q);
-            if (off < best_off - 1e-9 || (off <= best_off + 1e-9 && d < best_d)) {
-                best = q;
-                best_off = off;
-                best_d = d;
-            }
+            if (off > best_off + 1e-9 || (off >= best_off - 1e-9 && d2 >= best_d2) ||
+                circle_miss(q, circles) > miss)
+                continue;
+            best = q;
+            best_off = off;
+            best_d2 = d2;
         }
     return best;
 }

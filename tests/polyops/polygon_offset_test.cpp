@@ -667,7 +667,9 @@ struct ORACLE_SEQUENCE {
 };
 
 // QUILLON_OFFSET_ORACLE_RUNS sets the number of groups, QUILLON_OFFSET_ORACLE_SEED the
-// sequence, and QUILLON_OFFSET_ORACLE_ALL keeps going after a failure (for long runs:
+// sequence, QUILLON_OFFSET_ORACLE_FIRST the first run compared (the ones before it are drawn
+// and skipped, to look at one failing case), and QUILLON_OFFSET_ORACLE_ALL keeps going after a
+// failure (for long runs:
 // scripts/oracle_long_runs.sh). QUILLON_OFFSET_ORACLE_DUMP names a file that gets the last
 // compared case as WKT (the distance, the input, ours, GEOS's, Clipper's).
 TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
@@ -675,9 +677,12 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
     GeosContext geos;
     ORACLE_SEQUENCE sequence(oracle_seed());
     const int runs = oracle_runs();
+    const char* first = std::getenv("QUILLON_OFFSET_ORACLE_FIRST");
     for (int run = 0; run < runs; ++run) {
         int w = 0;
         const auto group = sequence.next(w);
+        if (first && run < std::atoi(first))
+            continue;
         expect_offset_agrees_with_oracles(geos, *group, w, "run " + std::to_string(run));
         if (HasFailure() && !std::getenv("QUILLON_OFFSET_ORACLE_ALL"))
             break;
