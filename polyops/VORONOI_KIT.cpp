@@ -489,13 +489,19 @@ BOX box_of(const PIECE& p) {
     BOX b{std::min(p.x1, p.x2), std::min(p.y1, p.y2), std::max(p.x1, p.x2), std::max(p.y1, p.y2)};
     if (p.arc) {
         const double r = arc_radius(p);
-        if (within_sweep(p, 1, 0))
+        // within_sweep for the four axis directions, the arc's angles taken once.
+        const double a = angle_of(p.x1 - p.cx, p.y1 - p.cy), sweep = piece_sweep(p);
+        auto within = [&](double x, double y) {
+            const double q = angle_of(x, y);
+            return (p.ccw ? ccw_sweep(a, q, false) : ccw_sweep(q, a, false)) <= sweep;
+        };
+        if (within(1, 0))
             b.x1 = std::max(b.x1, p.cx + r);
-        if (within_sweep(p, -1, 0))
+        if (within(-1, 0))
             b.x0 = std::min(b.x0, p.cx - r);
-        if (within_sweep(p, 0, 1))
+        if (within(0, 1))
             b.y1 = std::max(b.y1, p.cy + r);
-        if (within_sweep(p, 0, -1))
+        if (within(0, -1))
             b.y0 = std::min(b.y0, p.cy - r);
     }
     return b;
