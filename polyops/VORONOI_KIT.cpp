@@ -489,13 +489,19 @@ BOX box_of(const PIECE& p) {
     BOX b{std::min(p.x1, p.x2), std::min(p.y1, p.y2), std::max(p.x1, p.x2), std::max(p.y1, p.y2)};
     if (p.arc) {
         const double r = arc_radius(p);
-        if (within_sweep(p, 1, 0))
+        // within_sweep for the four axis directions, the arc's angles taken once.
+        const double a = angle_of(p.x1 - p.cx, p.y1 - p.cy), sweep = piece_sweep(p);
+        auto within = [&](double x, double y) {
+            const double q = angle_of(x, y);
+            return (p.ccw ? ccw_sweep(a, q, false) : ccw_sweep(q, a, false)) <= sweep;
+        };
+        if (within(1, 0))
             b.x1 = std::max(b.x1, p.cx + r);
-        if (within_sweep(p, -1, 0))
+        if (within(-1, 0))
             b.x0 = std::min(b.x0, p.cx - r);
-        if (within_sweep(p, 0, 1))
+        if (within(0, 1))
             b.y1 = std::max(b.y1, p.cy + r);
-        if (within_sweep(p, 0, -1))
+        if (within(0, -1))
             b.y0 = std::min(b.y0, p.cy - r);
     }
     return b;
@@ -669,6 +675,18 @@ bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, 
     return true;
 }
 
+// The direction of travel (not of unit length) of a piece at its point (x, y).
+void travel_direction(const PIECE& p, double x, double y, double& dx, double& dy) {
+    if (!p.arc) {
+        dx = p.x2 - p.x1;
+        dy = p.y2 - p.y1;
+        return;
+    }
+    const double rx = x - p.cx, ry = y - p.cy;
+    dx = p.ccw ? -ry : ry;
+    dy = p.ccw ? rx : -rx;
+}
+
 double shoelace2(const std::vector<PIECE>& ring) {
     double a = 0;
     for (const PIECE& p : ring) {
@@ -682,10 +700,11 @@ double shoelace2(const std::vector<PIECE>& ring) {
 }
 
 // A ring whose only tangles are the loops through the vertices of joints whose moved sites
-// overlap needs no clean-up: each loop is cut off where its two sites cross, and what is left
+// overlap needs no clean-up: each loop is cut off where its two pieces cross, and what is left
 // is the region. This holds when the trimmed ring is simple and turns the input's way (sense
-// +1 or -1) where each loop was cut off, each loop winds the other way, and nothing else comes
-// within a few steps of anything. The region's ring, in database units and turning the
+// +1 or -1), each loop lies outside it and winds the other way or lies inside it and winds its
+// way (which side follows from the ring's turn where the loop was cut off), and nothing else
+// comes within a few steps of anything. The region's ring, in database units and turning the
 // input's way, is then appended to `out` and true returned; false leaves `out` alone (the
 // Boolean engine is needed).
 bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<uint8_t>& kinds,
@@ -715,17 +734,49 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         return false;
     auto at = [&](size_t i) -> const PIECE& { return pieces[(start + i) % n]; };
     auto kind = [&](size_t i) { return kinds[(start + i) % n]; };
-    auto straight_site = [&](size_t i) { return kind(i) == MOVED_SITE && !at(i).arc; };
+    // A loop is cut off where two pieces of the ring cross: moved sites, straight or arcs, and
+    // the joint arcs between them (beyond a swallowed short site, the site on one side often
+    // crosses the joint arc on the other).
+    auto cuts = [&](size_t i) { return kind(i) == MOVED_SITE || kind(i) == JOINT_ARC; };
     auto crossing_of = [](const PIECE& a, const PIECE& b, double& x, double& y) {
-        const double d1 = side_of(a, b.x1, b.y1), d2 = side_of(a, b.x2, b.y2);
-        const double d3 = side_of(b, a.x1, a.y1), d4 = side_of(b, a.x2, a.y2);
-        if (!(((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
-              ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))))
-            return false;
-        const double ta = d3 / (d3 - d4);
-        x = std::round(a.x1 + ta * (a.x2 - a.x1));
-        y = std::round(a.y1 + ta * (a.y2 - a.y1));
-        return true;
+        if (!a.arc && !b.arc) {
+            const double d1 = side_of(a, b.x1, b.y1), d2 = side_of(a, b.x2, b.y2);
+            const double d3 = side_of(b, a.x1, a.y1), d4 = side_of(b, a.x2, a.y2);
+            if (!(((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
+                  ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))))
+                return false;
+            const double ta = d3 / (d3 - d4);
+            x = std::round(a.x1 + ta * (a.x2 - a.x1));
+            y = std::round(a.y1 + ta * (a.y2 - a.y1));
+            return true;
+        }
+        // With an arc: of the points where the pieces cross (not touch), the one nearest the
+        // end of `a`, so that the loop is the smallest; a wrong pick fails the checks below.
+        double pts[8];
+        const int count = meeting_points(a, b, pts);
+        double nearest = std::numeric_limits<double>::max();
+        for (int k = 0; k < count; ++k) {
+            const double px = pts[2 * k], py = pts[2 * k + 1];
+            double ux, uy, wx, wy;
+            travel_direction(a, px, py, ux, uy);
+            travel_direction(b, px, py, wx, wy);
+            const double turn = std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy);
+            if (std::min(turn, PI - turn) < MIN_PARTING)
+                continue;
+            const double to_end =
+                a.arc ? (a.ccw ? ccw_sweep(angle_of(px - a.cx, py - a.cy),
+                                           angle_of(a.x2 - a.cx, a.y2 - a.cy), false)
+                               : ccw_sweep(angle_of(a.x2 - a.cx, a.y2 - a.cy),
+                                           angle_of(px - a.cx, py - a.cy), false)) *
+                            arc_radius(a)
+                      : std::hypot(a.x2 - px, a.y2 - py);
+            if (to_end < nearest) {
+                nearest = to_end;
+                x = std::round(px);
+                y = std::round(py);
+            }
+        }
+        return nearest < std::numeric_limits<double>::max();
     };
     // Each loop runs from the site before it (first) to the site after it (last), which cross
     // at (x, y). Where sites shorter than the offset are swallowed, the sites that cross lie
@@ -736,7 +787,7 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         double x, y;
     };
     std::vector<LOOP> spans;
-    constexpr size_t REACH = 16;
+    constexpr size_t REACH = 32;
     for (size_t i = 1; i < n; ++i) {
         if (kind(i) != DETOUR || kind(i - 1) == DETOUR)
             continue;
@@ -747,10 +798,10 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         auto cross_between = [&](size_t lo, size_t hi, LOOP& loop) {
             std::vector<size_t> before, after;
             for (size_t k = lo + 1; k-- > 0 && before.size() < REACH;)
-                if (straight_site(k))
+                if (cuts(k))
                     before.push_back(k);
             for (size_t k = hi; k <= n && after.size() < REACH; ++k)
-                if (k == n || straight_site(k))
+                if (k == n || cuts(k))
                     after.push_back(k);
             for (size_t sum = 0; sum + 1 < before.size() + after.size(); ++sum)
                 for (size_t p = 0; p <= sum; ++p) {
@@ -807,8 +858,12 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         if (swallowed[i])
             continue;
         const PIECE& p = trimmed[i];
+        // A cut piece still runs its way: a straight one in its direction, an arc within its
+        // sweep (a crossing rounded past an end turns it nearly all the way round).
         if (!p.arc &&
             ((p.x2 - p.x1) * (at(i).x2 - at(i).x1) + (p.y2 - p.y1) * (at(i).y2 - at(i).y1) <= 0))
+            return false;
+        if (p.arc && piece_sweep(p) > piece_sweep(at(i)) + 1e-9)
             return false;
         ring_index[i] = ring.size();
         ring.push_back(p);
@@ -816,6 +871,7 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
     struct RING_LOOP {
         size_t before, after; // the ring pieces that cross there
         std::vector<PIECE> pieces;
+        bool inward = false; // inside the ring, winding its way
     };
     std::vector<RING_LOOP> loops;
     for (const LOOP& span : spans) {
@@ -824,13 +880,26 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         loop.after = ring_index[span.last % n];
         const PIECE& a = at(span.first);
         const PIECE& b = at(span.last);
-        // The ring turns the input's way there.
-        if (sense * ((a.x2 - a.x1) * (b.y2 - b.y1) - (a.y2 - a.y1) * (b.x2 - b.x1)) <= 0)
+        // Where the ring turns the input's way, the loop leaves it outwards and must wind the
+        // other way; where it turns against it (a concave corner of the offset, as where an
+        // outline grows round a notch), the loop leaves it inwards and must wind the input's
+        // way: either way the region is what the ring holds.
+        double ux, uy, wx, wy;
+        travel_direction(a, span.x, span.y, ux, uy);
+        travel_direction(b, span.x, span.y, wx, wy);
+        const double turn = sense * (ux * wy - uy * wx);
+        if (turn == 0)
             return false;
-        loop.pieces.push_back(PIECE{span.x, span.y, a.x2, a.y2});
+        loop.inward = turn < 0;
+        PIECE rest_of_a = a, start_of_b = b;
+        rest_of_a.x1 = span.x;
+        rest_of_a.y1 = span.y;
+        start_of_b.x2 = span.x;
+        start_of_b.y2 = span.y;
+        loop.pieces.push_back(rest_of_a);
         for (size_t k = span.first + 1; k < span.last; ++k)
             loop.pieces.push_back(at(k));
-        loop.pieces.push_back(PIECE{b.x1, b.y1, span.x, span.y});
+        loop.pieces.push_back(start_of_b);
         loops.push_back(std::move(loop));
     }
     if (ring.size() < 3)
@@ -843,7 +912,8 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         for (const PIECE& p : loop.pieces)
             if (p.x1 == p.x2 && p.y1 == p.y2)
                 return false;
-        if (sense * shoelace2(loop.pieces) > 0)
+        const double winding = sense * shoelace2(loop.pieces);
+        if (loop.inward ? winding < 0 : winding > 0)
             return false;
     }
     if (sense * shoelace2(ring) < 1)
@@ -893,8 +963,8 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
             const ENTRY& f = all[j];
             if (f.box.y0 > e.box.y1 + NEAR_STEPS || f.box.y1 < e.box.y0 - NEAR_STEPS)
                 continue;
-            // Loops only wind the other way: where two of them overlap, nothing is kept
-            // either way.
+            // Two loops overlap only on one side of the ring, where they wind alike: the
+            // region is the same either way.
             if (e.chain != 0 && f.chain != 0 && e.chain != f.chain)
                 continue;
             bool e_end = false, f_end = false;

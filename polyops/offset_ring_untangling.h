@@ -1,6 +1,6 @@
 #pragma once
 // Most raw offset rings need no Boolean clean-up: their only tangles are the small loops
-// through the vertices where two moved sites overlap, which are cut off where the sites cross
+// through the vertices where two moved sites overlap, which are cut off where the ring crosses
 // (polyops/VORONOI_KIT.cpp). A ring that comes close to itself anywhere else still goes through
 // the Boolean engine. Setting this switch sends every ring there, which tests and benchmarks
 // use to compare the two roads. Process-wide; user-interface thread only.

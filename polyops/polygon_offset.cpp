@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <iterator>
 #include <stdexcept>
@@ -187,19 +188,25 @@ lPOINT slide_along_tangent(lPOINT p, const OFFSET_EDGE& before, const OFFSET_EDG
     };
     const int64_t miss = circle_miss(p, circles);
     lPOINT best = p;
-    double best_off = off_lines(p), best_d = std::hypot(p.x - exact.x, p.y - exact.y);
+    // Distances compare squared.
+    auto d2_of = [&](lPOINT q) {
+        const double dx = q.x - exact.x, dy = q.y - exact.y;
+        return dx * dx + dy * dy;
+    };
+    double best_off = off_lines(p), best_d2 = d2_of(p);
     for (int dx = -reach; dx <= reach; ++dx)
         for (int dy = -reach; dy <= reach; ++dy) {
             const lPOINT q{p.x + dx, p.y + dy};
-            const double d = std::hypot(q.x - exact.x, q.y - exact.y);
-            if (d > reach || circle_miss(q, circles) > miss)
+            const double d2 = d2_of(q);
+            if (d2 > double(reach) * reach)
                 continue;
             const double off = off_lines(q);
-            if (off < best_off - 1e-9 || (off <= best_off + 1e-9 && d < best_d)) {
-                best = q;
-                best_off = off;
-                best_d = d;
-            }
+            if (off > best_off + 1e-9 || (off >= best_off - 1e-9 && d2 >= best_d2) ||
+                circle_miss(q, circles) > miss)
+                continue;
+            best = q;
+            best_off = off;
+            best_d2 = d2;
         }
     return best;
 }
@@ -531,16 +538,40 @@ void collect_circles(const lPOLYGROUP_CHAIN& chain, std::vector<ARC_CIRCLE>& out
 // with a unit more radius than the operand it came from. Such a vertex moves to the nearest
 // integer point within two units that lies on both operands' circles, when there is one. So
 // does a vertex where an arc meets a straight edge off its operand's circle (the subtraction's
-// frame rounds it back to whole units), onto that one circle.
+// frame rounds it back to whole units), onto that one circle. An arc of a large sweep whose
+// ends came back off its circle may also have been completed about a centre several units
+// away: it goes back about its operand's centre.
 void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>& operands) {
+    // How far a completed arc's centre may have moved (its ends staying within two units of
+    // the operand's circle).
+    constexpr int32_t CENTRE_REACH = 16;
+    constexpr double END_REACH = 2;
     auto operand_circle = [&](const lPOLY_EDGE& e) {
         ARC_CIRCLE best{e.centre, e.radius};
-        int32_t best_off = 2;
-        for (const ARC_CIRCLE& c : operands)
-            if (c.centre == e.centre && std::abs(c.radius - e.radius) < best_off) {
-                best = c;
-                best_off = std::abs(c.radius - e.radius);
+        int64_t best_off = std::numeric_limits<int64_t>::max();
+        const lPOINT ends[2] = {e.start_point(), e.end_point()};
+        for (const ARC_CIRCLE& c : operands) {
+            const int64_t dx = std::llabs(int64_t(c.centre.x) - e.centre.x);
+            const int64_t dy = std::llabs(int64_t(c.centre.y) - e.centre.y);
+            const int64_t dr = std::llabs(int64_t(c.radius) - e.radius);
+            // The same centre a unit of radius off, or a centre moved with both ends near the
+            // operand's circle.
+            if (dx > CENTRE_REACH || dy > CENTRE_REACH || dr > (dx || dy ? 2 : 1))
+                continue;
+            if (dx || dy) {
+                bool near = true;
+                for (const lPOINT& q : ends)
+                    near = near && std::fabs(std::hypot(double(q.x) - c.centre.x,
+                                                        double(q.y) - c.centre.y) -
+                                             c.radius) <= END_REACH;
+                if (!near)
+                    continue;
             }
+            if (dx + dy + dr < best_off) {
+                best = c;
+                best_off = dx + dy + dr;
+            }
+        }
         return best;
     };
     for (lPOLYGROUP* g = chain.head; g; g = g->next)
@@ -559,11 +590,13 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
                     continue;
                 std::vector<ARC_CIRCLE> circles;
                 bool off_radius = false;
+                lPOINT it_centre = it->centre, next_centre = next->centre;
                 for (const lPOLY_EDGE* e : {&*it, &*next}) {
                     if (!e->is_arc())
                         continue;
                     const ARC_CIRCLE c = operand_circle(*e);
-                    off_radius = off_radius || c.radius != e->radius;
+                    off_radius = off_radius || c.radius != e->radius || c.centre != e->centre;
+                    (e == &*it ? it_centre : next_centre) = c.centre;
                     if (circles.empty() || circles.front().centre != c.centre ||
                         circles.front().radius != c.radius)
                         circles.push_back(c);
@@ -574,12 +607,29 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
                     continue;
                 const lPOINT v = it->end_point();
                 const lPOINT q = point_on_circles(v, dPOINT(v), circles, 2);
-                if (circle_miss(q, circles) != 0)
+                if (circle_miss(q, circles) != 0) {
+                    // No integer point near two arcs' meeting lies on both circles: each arc
+                    // ends on its own and a straight edge of a unit or so joins them, as the
+                    // receiver does, rather than one arc being completed about a centre moved
+                    // off its operand's (a unit off over its whole length).
+                    if (circles.size() != 2 || !it->is_arc() || !next->is_arc())
+                        continue;
+                    const lPOINT on_it = point_on_circles(v, dPOINT(v), {circles[0]}, 2);
+                    const lPOINT on_next = point_on_circles(v, dPOINT(v), {circles[1]}, 2);
+                    if (circle_miss(on_it, {circles[0]}) != 0 ||
+                        circle_miss(on_next, {circles[1]}) != 0)
+                        continue;
+                    *it = arc_edge_about(it_centre, it->start_point(), on_it, it->is_ccw());
+                    *next = arc_edge_about(next_centre, on_next, next->end_point(), next->is_ccw());
+                    if (on_it != on_next)
+                        it = edges.edges.insert(next, straight_edge(on_it, on_next));
+                    moved = true;
                     continue;
-                *it = it->is_arc() ? arc_edge_about(it->centre, it->start_point(), q, it->is_ccw())
+                }
+                *it = it->is_arc() ? arc_edge_about(it_centre, it->start_point(), q, it->is_ccw())
                                    : straight_edge(it->start_point(), q);
                 *next = next->is_arc()
-                            ? arc_edge_about(next->centre, q, next->end_point(), next->is_ccw())
+                            ? arc_edge_about(next_centre, q, next->end_point(), next->is_ccw())
                             : straight_edge(q, next->end_point());
                 moved = true;
             }

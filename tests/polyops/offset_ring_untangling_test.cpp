@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -153,9 +154,32 @@ TEST(OffsetRingUntangling, PourRegionsGiveTheEnginesRegion) {
             if (HasFailure())
                 return;
         }
-        // Shrinking, most rings take the fast road; growing, those whose concave corners cut
-        // off cleanly.
-        EXPECT_GT(g_offset_rings_untangled, w < 0 ? rings / 3 : rings / 10) << "w " << w;
+        // Most rings take the fast road both ways (growing, the loops of the concave corners
+        // stay inside the ring).
+        EXPECT_GT(g_offset_rings_untangled, rings / 2) << "w " << w;
+    }
+}
+
+// The largest region of the front copper (its pour), shrunk by 500 units and grown and shrunk
+// by 100 (the offset benchmark's plane and widths): the loops of its concave corners are cut
+// off where the ring crosses itself, at the joint arcs beyond short edges too, and the loops
+// inside the concave corners of the grown ring are left inside it, so the one ring skips the
+// engine each time and gives the engine's region.
+TEST(OffsetRingUntangling, FrontPourSkipsTheEngineBothWays) {
+    EngineGuard engine;
+    GeosContext geos;
+    const std::vector<lPOLYGROUP> regions = straight_regions(
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.front.gbr");
+    ASSERT_FALSE(regions.empty());
+    const lPOLYGROUP* pour = &regions.front();
+    for (const lPOLYGROUP& g : regions)
+        if (std::fabs(g.outline()->area()) > std::fabs(pour->outline()->area()))
+            pour = &g;
+    for (int w : {-1000, -200, 200}) {
+        g_offset_rings_untangled = 0;
+        const ROADS r = offset_both_ways(*pour, w);
+        expect_same_region(geos, r, "front pour w " + std::to_string(w));
+        EXPECT_EQ(g_offset_rings_untangled, 1u) << "w " << w;
     }
 }
 

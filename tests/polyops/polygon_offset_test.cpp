@@ -667,7 +667,9 @@ struct ORACLE_SEQUENCE {
 };
 
 // QUILLON_OFFSET_ORACLE_RUNS sets the number of groups, QUILLON_OFFSET_ORACLE_SEED the
-// sequence, and QUILLON_OFFSET_ORACLE_ALL keeps going after a failure (for long runs:
+// sequence, QUILLON_OFFSET_ORACLE_FIRST the first run compared (the ones before it are drawn
+// and skipped, to look at one failing case), and QUILLON_OFFSET_ORACLE_ALL keeps going after a
+// failure (for long runs:
 // scripts/oracle_long_runs.sh). QUILLON_OFFSET_ORACLE_DUMP names a file that gets the last
 // compared case as WKT (the distance, the input, ours, GEOS's, Clipper's).
 TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
@@ -675,9 +677,12 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
     GeosContext geos;
     ORACLE_SEQUENCE sequence(oracle_seed());
     const int runs = oracle_runs();
+    const char* first = std::getenv("QUILLON_OFFSET_ORACLE_FIRST");
     for (int run = 0; run < runs; ++run) {
         int w = 0;
         const auto group = sequence.next(w);
+        if (first && run < std::atoi(first))
+            continue;
         expect_offset_agrees_with_oracles(geos, *group, w, "run " + std::to_string(run));
         if (HasFailure() && !std::getenv("QUILLON_OFFSET_ORACLE_ALL"))
             break;
@@ -704,7 +709,10 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // two wedges between a grown hole and a shrunk outline's notch that the hole subtraction at
 // whole units cut short (22 and 2.4 units from Clipper's tips; cut down below), and an arc of
 // a grown hole meeting a straight edge that came back from the subtraction with a unit more
-// radius than its operand.
+// radius than its operand; and grown holes' arcs of large sweep that came back from the
+// subtraction completed about a centre moved by up to 7 units with a unit more radius (1.1 to
+// 1.4 units from Clipper along the arc), two of them meeting at a wedge tip where no integer
+// point lies on both circles.
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -752,7 +760,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"WedgeTipKeptPastARoundedShallowVertex", 70003, 150},
                       ORACLE_RUN{"WedgeAlongAGrownHolePassingNearAVertex", 90048, 32},
                       ORACLE_RUN{"WedgeTipOfAGrownHoleAndAJointArc", 90072, 91},
-                      ORACLE_RUN{"SubtractedArcKeepsItsOperandsRadius", 90118, 92}),
+                      ORACLE_RUN{"SubtractedArcKeepsItsOperandsRadius", 90118, 92},
+                      ORACLE_RUN{"SubtractedArcBackAboutACentreSevenUnitsOff", 90122, 209},
+                      ORACLE_RUN{"SubtractedArcBackAboutItsOperandsCentre", 90122, 238},
+                      ORACLE_RUN{"SubtractedArcsMeetOffTheLatticeAtAWedgeTip", 90126, 109},
+                      ORACLE_RUN{"SubtractedArcKeepsItsCentreAtAShrunkNotch", 90125, 217},
+                      ORACLE_RUN{"SubtractedArcKeepsItsCentreFarShrunk", 90127, 30},
+                      ORACLE_RUN{"SubtractedArcKeepsItsCentreFarShrunkAgain", 90127, 152},
+                      ORACLE_RUN{"SubtractedArcKeepsItsCentreNearTheTip", 90129, 78}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The long runs' wedge failures cut down to one reflex notch of the outline and one hole:
