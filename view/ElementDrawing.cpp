@@ -284,8 +284,7 @@ public:
         } forget{*this};
         if (edges_.empty())
             return;
-        std::sort(edges_.begin(), edges_.end(),
-                  [](const Edge& l, const Edge& r) { return l.y_low < r.y_low; });
+        sort_edges();
         const double y_top = edges_.front().y_low;
         double y_bottom = edges_.front().y_high;
         for (const Edge& e : edges_)
@@ -317,6 +316,23 @@ public:
     }
 
 private:
+    // By their upper ends. A trace's or pad's outline has a few dozen edges: insertion sort
+    // beats the general sort there. Edges of equal upper ends may come in another order, which
+    // changes nothing, as each row's crossings are sorted by x.
+    void sort_edges() {
+        const auto lower = [](const Edge& l, const Edge& r) { return l.y_low < r.y_low; };
+        if (edges_.size() > 48) {
+            std::sort(edges_.begin(), edges_.end(), lower);
+            return;
+        }
+        for (size_t i = 1; i < edges_.size(); ++i) {
+            const Edge e = edges_[i];
+            size_t j = i;
+            for (; j > 0 && lower(e, edges_[j - 1]); --j)
+                edges_[j] = edges_[j - 1];
+            edges_[j] = e;
+        }
+    }
     // A row of a trace or pad crosses a handful of edges: insertion sort beats the general
     // sort there (the order is the same).
     void sort_crossings() {
