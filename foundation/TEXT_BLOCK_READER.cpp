@@ -5,6 +5,10 @@
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
 TEXT_BLOCK_READER g_block_reader;
 
 namespace {
@@ -40,6 +44,62 @@ void TEXT_BLOCK_READER::append_growing(int c) {
 void TEXT_BLOCK_READER::count_block_end() {
     if ((++g_text_stream.block_end_count & 0x1FF) == 0)
         throw_if_user_abort();
+}
+
+int TEXT_BLOCK_READER::read_significant_translated() {
+    for (;;) {
+        int c = text_stream_getc();
+        if (c < 0)
+            return -1;
+        if (c == '*') {
+            if (g_text_stream.warn_on_star)
+                asterisk_met();
+            return '*';
+        }
+        if (c == '\r' || c == '\n') {
+            if (g_text_stream.newline_ends_block)
+                return '*';
+            continue;
+        }
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+        if ((c >= 0x25 && c <= 0x5F) || c == '"' || c == '$') {
+            append(c);
+            return c;
+        }
+    }
+}
+
+const uint8_t* TEXT_BLOCK_READER::buffered_bytes(uint32_t& count) {
+    count = 0;
+    const TEXT_STREAM& s = g_text_stream;
+    FILE* const f = s.file;
+    if (!f || current != 0 || (s.code != k_text_ascii && s.table))
+        return nullptr;
+    // What getc_unlocked hands out next: stdio's buffer from its read position.
+    const auto* p = reinterpret_cast<const uint8_t*>(f->_IO_read_ptr);
+    const auto* end = reinterpret_cast<const uint8_t*>(f->_IO_read_end);
+    if (!p || p >= end)
+        return nullptr;
+    // The block keeps a spare zero byte and its length limit, as the byte-by-byte appends do.
+    if (block.size() + 2 >= block.capacity() || block.size() >= k_max_block_length)
+        return nullptr;
+    const uint32_t room = std::min(block.capacity() - block.size() - 2,
+                                   k_max_block_length - block.size());
+    count = uint32_t(std::min<ptrdiff_t>(end - p, room));
+    return p;
+}
+
+void TEXT_BLOCK_READER::take_buffered_bytes(uint32_t n) {
+    if (n == 0)
+        return;
+    TEXT_STREAM& s = g_text_stream;
+    FILE* const f = s.file;
+    const auto* p = reinterpret_cast<const uint8_t*>(f->_IO_read_ptr);
+    block.append(p, n);
+    f->_IO_read_ptr += n;
+    s.last_raw = p[n - 1];
+    s.last_char = p[n - 1];
 }
 
 const char* TEXT_BLOCK_READER::text() const {
@@ -136,9 +196,9 @@ void TEXT_BLOCK_READER::unget_last() {
 
 void TEXT_BLOCK_READER::end_block() {
     ++block_count;
-    previous.clear();
-    previous.append(block.data(), block.size());
-    previous.push_back(0);
+    // The block becomes the previous one by trading buffers; both stay zero-terminated, as
+    // every byte past a buffer's size is zero.
+    std::swap(previous, block);
     block.clear();
 }
 

@@ -15,7 +15,9 @@
 #include "foundation/TEXT_STREAM.h"
 #include "platform/CString.h"
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
 
 // The longest block (significant bytes between two block ends) any reader keeps: no real
 // Gerber or NC block comes near it, and it bounds a reader's memory for one block.
@@ -45,6 +47,15 @@ public:
     // upper-case, '"', '$'), which is appended to block and returned; '*' (and a line end when
     // line ends end blocks) comes back as '*' without being stored; -1 at the end.
     inline int read_significant();
+    // The same for streams that translate their bytes, and for the end of the file.
+    int read_significant_translated();
+    // For readers that take several bytes at once: the bytes the stream has buffered beyond
+    // those read (count of them in count), or null when there are none or they cannot be taken
+    // directly (a translating stream, a character waiting in current, a block near its limit).
+    const uint8_t* buffered_bytes(uint32_t& count);
+    // Takes the first n of those bytes, all significant and none a block end, appending them
+    // to block as read_significant would.
+    void take_buffered_bytes(uint32_t n);
     // The raw text of one block into block; returns the character that ended it ('*', '%',
     // -1), which stays in current.
     int read_block(bool skip_blanks);
@@ -81,27 +92,59 @@ private:
     static void asterisk_met();
 };
 
+namespace text_block_detail {
+
+// What an ASCII byte is to the block reader: the significant character it stands for, or one of
+// the classes below (no significant character is below '"'). Bytes from 0x80 read as blanks.
+constexpr uint8_t k_skip = 0, k_star = 1, k_line_end = 2;
+constexpr std::array<uint8_t, 256> ascii_classes() {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x80; ++c) {
+        const int upper = c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+        if (c == '*')
+            t[c] = k_star;
+        else if (c == '\r' || c == '\n')
+            t[c] = k_line_end;
+        else if ((upper >= 0x25 && upper <= 0x5F) || upper == '"' || upper == '$')
+            t[c] = uint8_t(upper);
+    }
+    return t;
+}
+inline constexpr std::array<uint8_t, 256> k_ascii_classes = ascii_classes();
+
+} // namespace text_block_detail
+
 int TEXT_BLOCK_READER::read_significant() {
+    namespace d = text_block_detail;
+    TEXT_STREAM& s = g_text_stream;
+    FILE* const f = s.file;
+    if (!f || (s.code != k_text_ascii && s.table))
+        return read_significant_translated();
+    // ASCII: one table look-up per byte; the stream's last byte is stored once, for the byte
+    // that ends the call (the bytes passed over in between are never looked at).
     for (;;) {
-        int c = text_stream_getc();
-        if (c < 0)
+        const int raw = getc_unlocked(f);
+        if (raw < 0) {
+            s.last_raw = -1;
+            s.last_char = -1;
             return -1;
-        if (c == '*') {
-            if (g_text_stream.warn_on_star)
+        }
+        const uint8_t k = d::k_ascii_classes[raw];
+        if (k == d::k_skip)
+            continue;
+        s.last_raw = raw;
+        s.last_char = raw;
+        if (k > d::k_line_end) {
+            append(k);
+            return k;
+        }
+        if (k == d::k_star) {
+            if (s.warn_on_star)
                 asterisk_met();
             return '*';
         }
-        if (c == '\r' || c == '\n') {
-            if (g_text_stream.newline_ends_block)
-                return '*';
-            continue;
-        }
-        if (c >= 'a' && c <= 'z')
-            c -= 'a' - 'A';
-        if ((c >= 0x25 && c <= 0x5F) || c == '"' || c == '$') {
-            append(c);
-            return c;
-        }
+        if (s.newline_ends_block)
+            return '*';
     }
 }
 // Reports error 91 ("Block too long") for the stream's file at its current line, with the first

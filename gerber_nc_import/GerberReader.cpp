@@ -158,16 +158,12 @@ void GerberReader::ReportBlockError(int code, bool skip) {
         abort_read(-1);
 }
 
-void GerberReader::MarkField(int index) {
-    const uint32_t bit = 1u << index;
-    if (f_.mask & bit) {
-        skip_rest_of_block();
-        const CString text = block_text();
-        note_problem(format_message(false, 40, k_field_letters[index], text.GetString()));
-        if (!ask_warning(40, 2, k_field_letters[index], text.GetString()))
-            abort_read(-1);
-    }
-    f_.mask |= bit;
+void GerberReader::field_repeated(int index) {
+    skip_rest_of_block();
+    const CString text = block_text();
+    note_problem(format_message(false, 40, k_field_letters[index], text.GetString()));
+    if (!ask_warning(40, 2, k_field_letters[index], text.GetString()))
+        abort_read(-1);
 }
 
 namespace {
@@ -222,8 +218,25 @@ int64_t GerberReader::ReadCoordinate(int total, bool trailing) {
             if (too_many_digits_answer_ == 1)
                 continue;
         }
-        value = times_ten(value) + (c - '0');
+        // Below 16 digits the value stays under a tenth of the cap: no saturation to check.
+        value = (count < 16 ? value * 10 : times_ten(value)) + (c - '0');
         ++count;
+        // The digits that follow at once in the file's buffer, up to the format's count, are
+        // taken in one go (below 16 digits in all, so that nothing can saturate).
+        uint32_t available = 0;
+        const int most = std::min(total, 16) - count;
+        if (most <= 0)
+            continue;
+        if (const uint8_t* run = r.buffered_bytes(available)) {
+            const uint32_t limit = std::min(available, uint32_t(most));
+            uint32_t n = 0;
+            int64_t v = value;
+            for (; n < limit && is_digit(run[n]); ++n)
+                v = v * 10 + (run[n] - '0');
+            value = v;
+            count += int(n);
+            r.take_buffered_bytes(n);
+        }
     }
     if (c == '.') {
         r.take_significant();

@@ -87,7 +87,14 @@ private:
     bool ReadBlockFields();
     int32_t ReadInteger(int max_digits, int& digits);
     int64_t ReadCoordinate(int total, bool trailing);
-    void MarkField(int index);
+    // Marks a field read in this block; a field met twice in one block asks warning 40.
+    void MarkField(int index) {
+        const uint32_t bit = 1u << index;
+        if (f_.mask & bit)
+            field_repeated(index);
+        f_.mask |= bit;
+    }
+    void field_repeated(int index);
     void ReportBlockError(int code, bool skip);
     void skip_rest_of_block();
     void skip_comment();

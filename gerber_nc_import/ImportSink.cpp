@@ -814,6 +814,9 @@ void ImportSink::check_draw_aperture(int slot) {
 void ImportSink::sweep_draws(int slot) {
     // The draws an aperture sweeps into a polygon become polygon items carrying the draw's net.
     const APERTURE& aperture = g_dcode_table.entries[slot].aperture;
+    // Round apertures (and rotated ones) sweep nothing: their draws stay draws.
+    if (!aperture_may_sweep(aperture))
+        return;
     bool draws_left = false;
     for (Item& item : queue_) {
         if (item.kind != 1)

@@ -64,6 +64,11 @@ bool draw_aperture_supported(const APERTURE& a) {
     }
 }
 
+bool aperture_may_sweep(const APERTURE& a) {
+    return a.rotation == 0.0 && (a.shape == k_shape_square || a.shape == k_shape_rectangle ||
+                                 a.shape == k_shape_diamond || a.shape == k_shape_custom);
+}
+
 lPOLYGROUP* DrawToPolygon(lPOINT s, lPOINT e, const APERTURE& a, uint32_t import_kind) {
     // A rotated aperture or a shape with no rectangle to sweep stays as it is.
     if (a.rotation != 0.0)

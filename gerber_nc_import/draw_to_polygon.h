@@ -16,6 +16,10 @@ class lPOLYGROUP;
 // ask the import's warning 31.
 bool draw_aperture_supported(const APERTURE& aperture);
 
+// False when no draw with the aperture can become a polygon (a rotated aperture, or a shape with
+// no rectangle to sweep): DrawToPolygon then gives null for every draw.
+bool aperture_may_sweep(const APERTURE& aperture);
+
 // The swept outline of the draw from s to e as a new one-polygon group owned by the caller, or
 // null when the draw stays a trace (a round, fill, undefined or drill aperture; a square or
 // rectangle in a Gerber import (kind 0) or along an axis; a sweep under 2 units; an aperture that

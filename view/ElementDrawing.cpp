@@ -92,10 +92,21 @@ double px_len(double db) {
     return db * g_view_scale.sx;
 }
 
+// The chord angle for a radius in pixels; the last radius's angle is kept, as the traces of one
+// aperture ask for the same radius again and again.
+double chord_step(double radius_px) {
+    static double last_radius = -1, last_step = 0;
+    if (radius_px != last_radius) {
+        last_step = 2 * std::acos(1 - k_chord_error / radius_px);
+        last_radius = radius_px;
+    }
+    return last_step;
+}
+
 int chords_for(double radius_px, double sweep) {
     if (radius_px <= k_chord_error)
         return std::max(1, static_cast<int>(std::ceil(sweep / (k_pi / 2))));
-    const double step = 2 * std::acos(1 - k_chord_error / radius_px);
+    const double step = chord_step(radius_px);
     const double n = std::ceil(sweep / step);
     return static_cast<int>(std::clamp(n, 4.0, double(k_max_chords)));
 }
@@ -243,7 +254,7 @@ class RingScanner {
 public:
     void add_ring(const dPOINT* ring, size_t n) {
         for (size_t k = 0; k < n; ++k) {
-            dPOINT a = ring[k], b = ring[(k + 1) % n];
+            dPOINT a = ring[k], b = ring[k + 1 == n ? 0 : k + 1];
             if (a.y == b.y || !std::isfinite(a.x + a.y + b.x + b.y))
                 continue;
             if (a.y > b.y)
@@ -273,8 +284,7 @@ public:
         } forget{*this};
         if (edges_.empty())
             return;
-        std::sort(edges_.begin(), edges_.end(),
-                  [](const Edge& l, const Edge& r) { return l.y_low < r.y_low; });
+        sort_edges();
         const double y_top = edges_.front().y_low;
         double y_bottom = edges_.front().y_high;
         for (const Edge& e : edges_)
@@ -295,7 +305,7 @@ public:
             for (const Edge* e : active_)
                 if (e->y_low <= y)
                     xs_.push_back(e->x_at_low + (y - e->y_low) * e->slope);
-            std::sort(xs_.begin(), xs_.end());
+            sort_crossings();
             for (size_t k = 0; k + 1 < xs_.size(); k += 2) {
                 const double x1 = std::max(std::ceil(xs_[k]), 0.0);
                 const double x2 = std::min(std::ceil(xs_[k + 1]) - 1, w);
@@ -306,6 +316,39 @@ public:
     }
 
 private:
+    // By their upper ends. A trace's or pad's outline has a few dozen edges: insertion sort
+    // beats the general sort there. Edges of equal upper ends may come in another order, which
+    // changes nothing, as each row's crossings are sorted by x.
+    void sort_edges() {
+        const auto lower = [](const Edge& l, const Edge& r) { return l.y_low < r.y_low; };
+        if (edges_.size() > 48) {
+            std::sort(edges_.begin(), edges_.end(), lower);
+            return;
+        }
+        for (size_t i = 1; i < edges_.size(); ++i) {
+            const Edge e = edges_[i];
+            size_t j = i;
+            for (; j > 0 && lower(e, edges_[j - 1]); --j)
+                edges_[j] = edges_[j - 1];
+            edges_[j] = e;
+        }
+    }
+    // A row of a trace or pad crosses a handful of edges: insertion sort beats the general
+    // sort there (the order is the same).
+    void sort_crossings() {
+        if (xs_.size() > 16) {
+            std::sort(xs_.begin(), xs_.end());
+            return;
+        }
+        for (size_t i = 1; i < xs_.size(); ++i) {
+            const double x = xs_[i];
+            size_t j = i;
+            for (; j > 0 && xs_[j - 1] > x; --j)
+                xs_[j] = xs_[j - 1];
+            xs_[j] = x;
+        }
+    }
+
     std::vector<Edge> edges_;
     std::vector<const Edge*> active_;
     std::vector<double> xs_;

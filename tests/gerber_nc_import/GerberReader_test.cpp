@@ -1,6 +1,7 @@
 #include "gerber_test_support.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -327,3 +328,61 @@ TEST_F(GerberReaderTest, UnknownMCodeIsReportedAndReadingGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+// A coordinate's database value from its digits in a 2.4 inch format: leading zeros omitted, or
+// trailing zeros omitted (the digits padded to six on the right).
+int32_t inch_24_units(const std::string& digits, bool trailing_omitted) {
+    const std::string padded =
+        trailing_omitted ? digits + std::string(6 - digits.size(), '0') : digits;
+    return int32_t(std::stoll(padded) * 1000);
+}
+
+} // namespace
+
+// Digits that follow one another are taken from the file's buffer several at a time: wherever
+// the buffer's end falls inside a number, and with blanks and line ends inside numbers, every
+// coordinate comes out as its digits say.
+TEST_F(GerberReaderTest, CoordinatesAreTheSameWhereverTheReadBufferEnds) {
+    struct Case {
+        const char* name;
+        bool trailing_omitted;
+        bool broken_numbers; // blanks and CR LF inside the numbers
+    };
+    const Case cases[] = {
+        {"leading zeros omitted", false, false},
+        {"trailing zeros omitted", true, false},
+        {"blanks and line ends inside numbers", false, true},
+    };
+    constexpr int k_flashes = 700;
+    for (const Case& c : cases) {
+        const std::string header = c.trailing_omitted
+                                       ? "%FSTAX24Y24*%%MOIN*%%ADD10C,0.0100*%\n"
+                                       : "%FSLAX24Y24*%%MOIN*%%ADD10C,0.0100*%\n";
+        std::string body;
+        std::vector<lPOINT> expected;
+        for (int i = 0; i < k_flashes; ++i) {
+            const std::string x = std::to_string((i * 7919) % 999999 + 1);
+            const std::string y = std::to_string((i * 104729) % 999999 + 1);
+            expected.emplace_back(inch_24_units(x, c.trailing_omitted),
+                                  inch_24_units(y, c.trailing_omitted));
+            std::string xt = x, yt = y;
+            if (c.broken_numbers && xt.size() > 2)
+                xt.insert(2, " ");
+            if (c.broken_numbers && yt.size() > 1)
+                yt.insert(1, "\r\n");
+            body += "X" + xt + "Y" + yt + "D03*\n";
+        }
+        // Comments of every length up to 40 move the numbers across the buffer's end.
+        for (int shift = 0; shift <= 40; shift += 3) {
+            SCOPED_TRACE(std::string(c.name) + ", shift " + std::to_string(shift));
+            const std::string text =
+                header + "G04 " + std::string(size_t(shift), 'Q') + "*\nD10*\n" + body + "M02*\n";
+            ASSERT_TRUE(read_text(text));
+            ASSERT_EQ(result->count(0), k_flashes);
+            for (int i = 0; i < k_flashes; ++i)
+                ASSERT_EQ(result->objects[size_t(i)].p1, expected[size_t(i)]) << "flash " << i;
+        }
+    }
+}
