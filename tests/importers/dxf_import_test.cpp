@@ -448,6 +448,55 @@ TEST_F(DxfImport, ElementsAreWhereEzdxfReadsThem) {
     }
 }
 
+bool within_a_unit(const lPOINT& a, const lPOINT& b) {
+    return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
+}
+
+// One program's DXF drawing against its Gerber file of the same layer: as many lines as Gerber
+// segments, each DXF line with both ends within one unit of a segment of its own (either way
+// round); and as many arcs, each with the centre, radius and both ends of an arc of its own
+// within one unit (either way round: a DXF arc always runs anticlockwise).
+void expect_lines_as_in_gerber(const std::vector<END_PTS>& dxf,
+                               const std::vector<END_PTS>& gerber) {
+    EXPECT_EQ(dxf.size(), gerber.size());
+    std::vector<bool> used(gerber.size());
+    for (const END_PTS& s : dxf) {
+        bool found = false;
+        for (size_t i = 0; i < gerber.size() && !found; ++i) {
+            const END_PTS& g = gerber[i];
+            if (!used[i] && ((within_a_unit(s.p1, g.p1) && within_a_unit(s.p2, g.p2)) ||
+                             (within_a_unit(s.p1, g.p2) && within_a_unit(s.p2, g.p1))))
+                used[i] = found = true;
+        }
+        EXPECT_TRUE(found) << "DXF line " << s.p1.x << "," << s.p1.y << " " << s.p2.x << ","
+                           << s.p2.y << " has no Gerber draw";
+    }
+}
+
+void expect_arcs_as_in_gerber(const std::vector<const ARC_ITEM*>& dxf,
+                              const std::vector<const ARC_ITEM*>& gerber) {
+    EXPECT_EQ(dxf.size(), gerber.size());
+    std::vector<bool> used(gerber.size());
+    for (const ARC_ITEM* d : dxf) {
+        const lARC& a = d->arc;
+        bool found = false;
+        for (size_t i = 0; i < gerber.size() && !found; ++i) {
+            const lARC& g = gerber[i]->arc;
+            if (!used[i] && within_a_unit(a.centre, g.centre) &&
+                std::abs(a.radius - g.radius) <= 1 &&
+                ((within_a_unit(a.start_abs(), g.start_abs()) &&
+                  within_a_unit(a.end_abs(), g.end_abs())) ||
+                 (within_a_unit(a.start_abs(), g.end_abs()) &&
+                  within_a_unit(a.end_abs(), g.start_abs()))))
+                used[i] = found = true;
+        }
+        EXPECT_TRUE(found) << "DXF arc about " << a.centre.x << "," << a.centre.y << " radius "
+                           << a.radius << " from " << a.start_abs().x << "," << a.start_abs().y
+                           << " to " << a.end_abs().x << "," << a.end_abs().y
+                           << " has no Gerber arc";
+    }
+}
+
 // A real board through another program's two writers: pcb-rnd (Debian pcb-rnd) writes gerbv's
 // numpres board as a DXF drawing and as Gerber files (from a private copy of the board). The
 // DXF's top copper comes in as the Gerber top copper does: each DXF LINE (a trace, or a side of a
@@ -477,9 +526,6 @@ TEST_F(DxfImport, PcbRndsDrawingOfARealBoardMatchesItsGerber) {
     const LAYER_CONTENT from_dxf = content_of(drawn);
     const LAYER_CONTENT from_gerber = content_of(50);
 
-    const auto near = [](const lPOINT& a, const lPOINT& b) {
-        return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
-    };
     // pcb-rnd draws each pad of the Gerber's regions as a hatch and its outline as lines: the
     // Gerber segments are its drawn traces and the sides of its regions.
     std::vector<END_PTS> gerber_traces;
@@ -499,19 +545,7 @@ TEST_F(DxfImport, PcbRndsDrawingOfARealBoardMatchesItsGerber) {
         << from_gerber.arcs << " arcs, " << from_gerber.polygons
         << " polygons; DXF: " << from_dxf.traces << " traces, " << from_dxf.pads << " pads, "
         << from_dxf.arcs << " arcs, " << from_dxf.polygons << " polygons";
-    EXPECT_EQ(from_dxf.segments.size(), gerber_traces.size());
-    std::vector<bool> used(gerber_traces.size());
-    for (const END_PTS& s : from_dxf.segments) {
-        bool found = false;
-        for (size_t i = 0; i < gerber_traces.size() && !found; ++i) {
-            const END_PTS& g = gerber_traces[i];
-            if (!used[i] &&
-                ((near(s.p1, g.p1) && near(s.p2, g.p2)) || (near(s.p1, g.p2) && near(s.p2, g.p1))))
-                used[i] = found = true;
-        }
-        EXPECT_TRUE(found) << "DXF line " << s.p1.x << "," << s.p1.y << " " << s.p2.x << ","
-                           << s.p2.y << " has no Gerber draw";
-    }
+    expect_lines_as_in_gerber(from_dxf.segments, gerber_traces);
 
     std::vector<lPOINT> dxf_pads;
     for (const ARC_ITEM* a : from_dxf.arc_items)
@@ -526,8 +560,49 @@ TEST_F(DxfImport, PcbRndsDrawingOfARealBoardMatchesItsGerber) {
     for (const lPOINT& flash : from_gerber.pad_points) {
         bool found = false;
         for (const lPOINT& c : dxf_pads)
-            found = found || near(c, flash);
+            found = found || within_a_unit(c, flash);
         EXPECT_TRUE(found) << "Gerber pad at " << flash.x << "," << flash.y << " has no DXF pad";
+    }
+}
+
+// KiCad's board outlines (Edge.Cuts, plotted by scripts/plot_kicad_board.py) as a DXF drawing and
+// as a Gerber file: the DXF's lines and arcs are the Gerber's draws and arcs, one to one, within
+// one unit. ecc83-pp's outline is four lines; StickHub's has rounded corners and notches.
+TEST_F(DxfImport, KiCadsOutlineDrawingMatchesItsGerber) {
+    struct OUTLINE_CASE {
+        const char* folder;
+        const char* name;
+        size_t lines, arcs;
+    };
+    const OUTLINE_CASE cases[] = {
+        {"kicad_ecc83", "ecc83-pp-Edge_Cuts", 4, 0},
+        {"kicad_stickhub", "StickHub-Edge_Cuts", 12, 8},
+    };
+    for (const OUTLINE_CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_database(true, false);
+        for (int layer = 1; layer <= 255; ++layer)
+            reset_layer_desc(layer);
+        TestFolder work;
+        const std::string source =
+            std::string(QUILLON_SOURCE_DIR) + "/tests/app/data/" + c.folder + "/" + c.name;
+        const std::string dxf = work.file(std::string(c.name) + ".dxf");
+        const std::string gerber = work.file(std::string(c.name) + ".gbr");
+        std::filesystem::copy_file(source + ".dxf", dxf);
+        std::filesystem::copy_file(source + ".gbr", gerber);
+
+        // KiCad writes no $INSUNITS: the drawing is read in millimetres, as plotted.
+        ASSERT_TRUE(import_dxf_with(dxf.c_str(), 1, options)) << g_last_error_text.str();
+        const int drawn = layer_named("BLACK"); // KiCad's layer for a plot in black
+        ASSERT_GT(drawn, 0);
+        ASSERT_TRUE(import_gerber_file(gerber.c_str(), 50));
+        const LAYER_CONTENT from_dxf = content_of(drawn);
+        const LAYER_CONTENT from_gerber = content_of(50);
+        ASSERT_EQ(from_dxf.segments.size(), c.lines);
+        ASSERT_EQ(from_dxf.arc_items.size(), c.arcs);
+        EXPECT_EQ(from_dxf.pads + from_dxf.polygons + from_gerber.pads + from_gerber.polygons, 0);
+        expect_lines_as_in_gerber(from_dxf.segments, from_gerber.segments);
+        expect_arcs_as_in_gerber(from_dxf.arc_items, from_gerber.arc_items);
     }
 }
 
