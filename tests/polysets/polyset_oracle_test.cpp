@@ -742,5 +742,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{27205, -43448, M, 22795, -37500, 5948, 1, 22795, -43448, M, 22795,
                         -37500, 5948, 1, 16847, -37500, 22795, -31552, M, 27205, -37500, 5948, 1,
                         27205, -31552, M, 27205, -37500, 5948, 1, 33153, -37500}}},
-                     "subtract"}),
+                     "subtract"},
+        // A box two units wide whose top edge runs through a circle's leftmost point, where the
+        // circle's arc pieces begin, added to a set holding the circle and a star that meets it.
+        // The set's arc from the star's crossing to that point has its ends at rounded radii
+        // 12,501 and 12,500, and the box's top corners, a unit either side of its end, were taken
+        // as its meetings with the box: the arc folded over the box's top edge and the ring walk
+        // stopped ("The ring walk cannot continue at (-49999, -25000).") in every operation.
+        REDUCED_CASE{"BoxTopThroughACirclesLeftmostPoint_8068",
+                     {{{-25674, -45815, -39191, -10792, -37500, -49862, -49191, -54287, -37498,
+                        -49865}},
+                      {{M, -37500, -25000, 12500, 1, -50000, -25000, M, -37500, -25000, 12500, 1,
+                        -37500, -12500, M, -37500, -25000, 12500, 1, -25000, -25000, M, -37500,
+                        -25000, 12500, 1, -37500, -37500}}},
+                     {{{-50001, -50000, -49999, -50000, -49999, -25000, -50001, -25000}}},
+                     ""}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
