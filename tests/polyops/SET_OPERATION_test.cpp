@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The groups of `a` (and `b` for a difference) are read as the union sweep reads a component:
 // every ring as it would be filled (SET_CLEAN_OUTLINE over the groups linked together), or a
 // minus b. The result passes the ring checks and lies within a unit of GEOS's answer (arcs
-// densified to 0.005 unit), features narrower than a unit aside (thin_feature_distance).
+// densified to 0.005 unit), features narrower than a unit square's diagonal aside
+// (thin_feature_distance).
 namespace {
 
 using GROUP_WORDS = std::vector<std::vector<int32_t>>; // rings: outline first, then holes
