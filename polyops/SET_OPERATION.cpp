@@ -677,6 +677,26 @@ double curve_distance(const CURVE& c, lPOINT p) {
     return std::abs(std::hypot(px - c.c.x, py - c.c.y) - r);
 }
 
+// Whether p lies within `limit` of the curve beside its course, where the nearest point of the
+// curve is not one of its ends (the projection falls strictly inside the segment, the angle
+// strictly inside the arc's sweep). A point beside an end, or beyond it, is nearest to that end,
+// which is a vertex already: cutting the curve there makes it run out to the point and back.
+bool beside_course(const CURVE& c, lPOINT p, double limit) {
+    if (!c.arc) {
+        const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
+        const double t = ((double(p.x) - c.a.x) * dx + (double(p.y) - c.a.y) * dy) /
+                         (dx * dx + dy * dy);
+        if (!(t > 0 && t < 1))
+            return false;
+    } else {
+        const double total = sweep_between(angle_of(c.a, c.c), angle_of(c.b, c.c), c.ccw);
+        const double at = sweep_between(angle_of(c.a, c.c), angle_of(p, c.c), c.ccw);
+        if (!(at > 0 && at < total))
+            return false;
+    }
+    return curve_distance(c, p) <= limit;
+}
+
 // Whether the curve passes through the hot pixel of p, the open unit square about it: a piece
 // that only grazes its border or corner (a triangle of area 1 past its vertex) is not bent onto
 // p. An arc is taken to pass when it comes within half the square's diagonal.
@@ -699,6 +719,19 @@ bool passes_pixel(const CURVE& c, lPOINT p) {
     };
     return clip(dx, double(p.x) - c.a.x - 0.5, double(p.x) - c.a.x + 0.5) &&
            clip(dy, double(p.y) - c.a.y - 0.5, double(p.y) - c.a.y + 0.5);
+}
+
+// Whether a meeting point p of the curve with `other` is to split the curve. An end of the
+// other curve that lies beside or beyond the curve's own ends, a unit or more from it, is not on
+// the curve: the edge meetings give it where an arc's ends lie at different rounded radii and
+// the other curve is within a unit of one of those radii (a box's corner a unit beside the point
+// where a circle's arc ends on the box's edge). Cut there, the curve would run out to the point
+// and back to its end, over the other's pieces. A point whose pixel the curve passes is split
+// by the snapping anyway.
+bool splits_at_end_of(const CURVE& c, const CURVE& other, lPOINT p) {
+    if (p == c.a || p == c.b || (p != other.a && p != other.b))
+        return true;
+    return beside_course(c, p, 1.0) || passes_pixel(c, p);
 }
 
 lPOLY_EDGE curve_edge(const CURVE& c) {
@@ -812,8 +845,10 @@ void SET_OPERATION::collect_crossings() {
         EDGE& e = edges_[i];
         rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i], points);
         for (const lPOINT p : points) {
-            add_split(e, p);
-            add_split(o, p);
+            if (splits_at_end_of(e.curve, o.curve, p))
+                add_split(e, p);
+            if (splits_at_end_of(o.curve, e.curve, p))
+                add_split(o, p);
         }
     });
     // Snap rounding bends pieces onto rounded points, and bent pieces can cross one another
@@ -1011,7 +1046,10 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
 // beside a shared end each such split leaves a new end inside the circle whose meeting is found
 // again a unit or two further on, so that a thin wedge between the two closes over many units
 // (or a vertex well inside a grown disc is kept on the boundary). So an end of one piece is a
-// meeting only where it lies within a unit of the other as read, and a point that is an end of
+// meeting only where it lies within a unit of the other as read, beside its course (an end a
+// unit beyond the other's end, or a unit off it at its end's angle, is nearest to that end: a
+// box's corner a unit from where a circle's arc ends on the box's edge would fold the arc out to
+// the corner and back), and a point that is an end of
 // neither, within a few units of an end the two share, only where the readings cross within a
 // unit of it; the readings' own crossings are the meetings instead. Farther on the circle's
 // meetings stand: the arc is written on its circle, and a curve grazing it there crosses it.
@@ -1041,7 +1079,7 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
         const bool of_p = is_end(p, x), of_q = is_end(q, x);
         bool kept = true;
         if (of_p != of_q) {
-            kept = curve_distance(of_p ? q : p, x) <= 1.0;
+            kept = beside_course(of_p ? q : p, x, 1.0);
         } else if (!of_p && beside_shared_end(x)) {
             if (!read) {
                 reading_crossings(p, q, crossings);

@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The groups of `a` (and `b` for a difference) are read as the union sweep reads a component:
 // every ring as it would be filled (SET_CLEAN_OUTLINE over the groups linked together), or a
 // minus b. The result passes the ring checks and lies within a unit of GEOS's answer (arcs
-// densified to 0.005 unit), features narrower than a unit aside (thin_feature_distance).
+// densified to 0.005 unit), features narrower than a unit square's diagonal aside
+// (thin_feature_distance).
 namespace {
 
 using GROUP_WORDS = std::vector<std::vector<int32_t>>; // rings: outline first, then holes
@@ -287,7 +288,21 @@ INSTANTIATE_TEST_SUITE_P(
         // new end inside the circle, and the wedge closed over eight units (tip 6.5 units short).
         ORACLE_CASE{"WedgeBetweenAnEdgeAndADiscKeepsItsTip",
                     {{{-3135, -2132, -2889, -2460, -2500, -1800}}},
-                    {{{M, -1478, -1504, 1733, 3, -3104, -2103, -1826, -3202, -1478, -1504}}}}),
+                    {{{M, -1478, -1504, 1733, 3, -3104, -2103, -1826, -3202, -1478, -1504}}}},
+        // A box two units wide whose top edge runs through a circle's leftmost point, where one
+        // of the circle's arcs ends; that arc starts where a star's edge crosses the circle, its
+        // ends at rounded radii 12,501 and 12,500. The edge meetings at the larger radius gave
+        // the box's two top corners, a unit either side of the arc's end and at its end's angle,
+        // as the arc's meetings: cut there, the arc ran out to one corner, across to the other and
+        // back, over the box's top edge, and the ring walk stopped at the corner.
+        ORACLE_CASE{"BoxCornersBesideACirclesArcEnd_8068",
+                    {{{-50001, -50000, -49999, -50000, -49999, -25000, -50001, -25000}},
+                     {{M, -37500, -25000, 12500, 3, -50000, -25000, M, -37500, -25000, 12500, 3,
+                       -37500, -37500, M, -37500, -25000, 12500, 3, -25000, -25000, M, -37500,
+                       -25000, 12500, 3, -37500, -12500}},
+                     {{-25674, -45815, -39191, -10792, -37500, -49862, -49191, -54287, -37498,
+                       -49865}}},
+                    {}}),
     [](const ::testing::TestParamInfo<ORACLE_CASE>& info) { return std::string(info.param.name); });
 
 } // namespace

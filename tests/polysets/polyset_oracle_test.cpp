@@ -307,12 +307,12 @@ Outcome compare(GEOSContextHandle_t ctx, double allowed, const lPOLYGROUP_CHAIN&
         }
         const double limit = allowed + (radius > 0 ? k_fine_sagitta : 0.0);
         if (out.hausdorff > limit) {
-            // Past the limit, features of GEOS's answer narrower than a unit are left out
-            // (thin_feature_distance): whole-unit rounding closes them.
+            // Past the limit, features of either side narrower than a unit square's diagonal are
+            // left out (thin_feature_distance): whole-unit rounding closes or opens them.
             const double plain = out.hausdorff;
             out.hausdorff = thin_feature_distance(ctx, mine, theirs);
             if (std::getenv("QUILLON_POLYSET_TRACE"))
-                std::fprintf(stderr, "  without features narrower than a unit: %.3f (plain %.3f)\n",
+                std::fprintf(stderr, "  without thin features: %.3f (plain %.3f)\n",
                              out.hausdorff, plain);
         }
         GEOSGeom_destroy_r(ctx, mine);
@@ -325,6 +325,9 @@ Outcome compare(GEOSContextHandle_t ctx, double allowed, const lPOLYGROUP_CHAIN&
 // No two groups of the result share more area than their rounding allows.
 std::string overlap_failure(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& ours) {
     const std::vector<const lPOLYGROUP*> g = groups_of(ours);
+    for (size_t i = 0; i < g.size(); ++i)
+        if (!g[i]->outline())
+            return "group " + std::to_string(i) + " has no outline";
     for (size_t i = 0; i < g.size(); ++i)
         for (size_t j = i + 1; j < g.size(); ++j) {
             if (g[i]->outline()->box.interiors_disjoint(g[j]->outline()->box))
@@ -742,5 +745,42 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{27205, -43448, M, 22795, -37500, 5948, 1, 22795, -43448, M, 22795,
                         -37500, 5948, 1, 16847, -37500, 22795, -31552, M, 27205, -37500, 5948, 1,
                         27205, -31552, M, 27205, -37500, 5948, 1, 33153, -37500}}},
+                     "subtract"},
+        // A box two units wide whose top edge runs through a circle's leftmost point, where the
+        // circle's arc pieces begin, added to a set holding the circle and a star that meets it.
+        // The set's arc from the star's crossing to that point has its ends at rounded radii
+        // 12,501 and 12,500, and the box's top corners, a unit either side of its end, were taken
+        // as its meetings with the box: the arc folded over the box's top edge and the ring walk
+        // stopped ("The ring walk cannot continue at (-49999, -25000).") in every operation.
+        REDUCED_CASE{"BoxTopThroughACirclesLeftmostPoint_8068",
+                     {{{-25674, -45815, -39191, -10792, -37500, -49862, -49191, -54287, -37498,
+                        -49865}},
+                      {{M, -37500, -25000, 12500, 1, -50000, -25000, M, -37500, -25000, 12500, 1,
+                        -37500, -12500, M, -37500, -25000, 12500, 1, -25000, -25000, M, -37500,
+                        -25000, 12500, 1, -37500, -37500}}},
+                     {{{-50001, -50000, -49999, -50000, -49999, -25000, -50001, -25000}}},
+                     ""},
+        // A dart-shaped cutter whose point reaches 3,160 units past another cutter's edge, 1.1
+        // units wide where it crosses it: its crossings with the edge round to points a unit
+        // apart, one side of the dart passes through the unit square about the other side's
+        // crossing and is bent onto it, and the two sides run between the same points: the
+        // notch is no area. Narrower than a unit square's diagonal, it is a thin feature of the
+        // reference (before, only features narrower than a unit were: 234 units off).
+        REDUCED_CASE{"DartNarrowerThanADiagonalPastACuttersEdge_6187",
+                     {{{11661, -54793, 68219, -54793, 68219, -4793, 11661, -4793}}},
+                     {{{3489, -78715, 24619, -78715, 24619, -21241, 3489, -21241}},
+                      {{19520, -37500, 27779, -28119, 19518, -37498, 7956, -42250}}},
+                     "subtract"},
+        // Two nearly parallel edges, one of the set's stored union (its vertex rounded 0.3 unit
+        // off the member's edge) and one of the cutter, cross 179 units from where the members'
+        // own edges cross: the difference holds a sliver less than 0.35 unit wide over those
+        // 179 units, a thin feature of the result.
+        REDUCED_CASE{"NearlyParallelEdgesOfARoundedUnion_7141",
+                     {{{6543, -40244, -5829, -31991, -24310, -40293, -26272, -50020, -1274,
+                        -50001, -7940, -60573, 496, -74937}},
+                      {{-6543, -40244, 5829, -31991, 24310, -40293, 26272, -50020, 1274, -50001,
+                        7940, -60573, -496, -74937}}},
+                     {{{19043, -40244, 6671, -31991, -11810, -40293, -13772, -50020, 11226,
+                        -50001, 4560, -60573, 12996, -74937}}},
                      "subtract"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });

@@ -109,17 +109,25 @@ inline GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP* chain
     return coll ? coll : refuse();
 }
 
-// The rule for features narrower than a unit. Rounding every crossing to a whole unit cannot keep
-// a spike or a sliver of material narrower than a unit, nor a slit or a sliver hole that narrow:
-// the two sides round to one point and the feature is read as no area (its area lies within the
-// rounding allowance, but its length can be thousands of units). The reference the result must
-// come near is therefore the oracle's answer opened by half a unit (what that removes is
-// narrower than a unit) and then closed by half a unit (slits and holes that narrow close). The
-// other way round the result is measured against the oracle's answer as it is, so a result
-// that keeps part of such a feature, or adds anything, is still caught.
+// The rule for features narrower than a unit square's diagonal. Rounding every crossing to a
+// whole unit cannot keep a spike or a sliver of material that narrow, nor a slit or a sliver hole:
+// the two sides round to one point, or one side passes through the unit square about the other's
+// rounded crossing and is bent onto it (each side moves by up to half the diagonal, 0.71 unit),
+// and the feature is read as no area (its area lies within the rounding allowance, but its length
+// can be thousands of units). The reference the result must come near is therefore the oracle's
+// answer opened by half the diagonal (what that removes is narrower than the diagonal) and then
+// closed by as much (slits and holes that narrow close). The other way round the same holds for
+// the result: where two nearly parallel edges cross, an earlier run's rounding of one of them
+// (a fraction of a unit across) moves their crossing hundreds of units along them, and the result
+// then holds a sliver narrower than the diagonal beyond the exact crossing (or lacks one short of
+// it). The result without its thin features must lie near the oracle's answer as it is, so a
+// result that adds anything wider, or keeps a wrong part of a wide feature, is still caught.
+constexpr double k_thin_feature_half_width = 0.7072;
+
 inline GEOSGeometry* geos_without_thin_features(GEOSContextHandle_t ctx, const GEOSGeometry* g) {
     GEOSGeometry* step = GEOSGeom_clone_r(ctx, g);
-    for (const double d : {-0.5, 0.5, 0.5, -0.5}) {
+    const double h = k_thin_feature_half_width;
+    for (const double d : {-h, h, h, -h}) {
         if (!step)
             return nullptr;
         GEOSGeometry* next = GEOSBuffer_r(ctx, step, d, 8);
@@ -176,16 +184,20 @@ inline double directed_boundary_distance(GEOSContextHandle_t ctx, const GEOSGeom
 }
 
 // The distance of the result from the reference under the rule for thin features above: the
-// larger of the result's distance from the reference and the distance of the reference without
-// its thin features from the result. Infinity when GEOS gives no answer.
+// larger of the distance of the result without its thin features from the reference and the
+// distance of the reference without its thin features from the result. Infinity when GEOS gives
+// no answer.
 inline double thin_feature_distance(GEOSContextHandle_t ctx, const GEOSGeometry* ours,
                                     const GEOSGeometry* reference) {
     GEOSGeometry* wide = geos_without_thin_features(ctx, reference);
-    if (!wide)
-        return std::numeric_limits<double>::infinity();
-    const double d = std::max(directed_boundary_distance(ctx, ours, reference),
-                              directed_boundary_distance(ctx, wide, ours));
-    GEOSGeom_destroy_r(ctx, wide);
+    GEOSGeometry* our_wide = geos_without_thin_features(ctx, ours);
+    double d = std::numeric_limits<double>::infinity();
+    if (wide && our_wide)
+        d = std::max(directed_boundary_distance(ctx, our_wide, reference),
+                     directed_boundary_distance(ctx, wide, ours));
+    for (GEOSGeometry* g : {wide, our_wide})
+        if (g)
+            GEOSGeom_destroy_r(ctx, g);
     return d;
 }
 
