@@ -8,17 +8,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_set>
+#include <vector>
 
 namespace {
+// Called for every hole-free outline of every export, so it keeps one buffer for the run of
+// the process (user-interface thread only) instead of allocating per outline.
 bool passes_a_point_twice(const lPOLY& ring) {
-    std::unordered_set<uint64_t> seen;
+    static std::vector<uint64_t> keys;
+    keys.clear();
     for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i)) {
         const lPOINT p = ring.vertex_point(i);
-        if (!seen.insert((uint64_t(uint32_t(p.x)) << 32) | uint32_t(p.y)).second)
-            return true;
+        keys.push_back((uint64_t(uint32_t(p.x)) << 32) | uint32_t(p.y));
     }
-    return false;
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
 }
 } // namespace
 

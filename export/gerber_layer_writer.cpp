@@ -17,8 +17,8 @@
 #include "foundation/number_text.h"
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP.h"
-#include "geometry/lPOLY_EDGE.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/lPOLY_EDGE.h"
 #include "polyops/polygon_offset.h"
 #include "view/ScanConversion.h"
 
@@ -414,9 +414,15 @@ double box_area(const lRECT& b) {
 // each written as a region of its own: no polarity change, so it suits scratch sub-layers,
 // step-and-repeat blocks and formats without polarity.
 void write_polygons_as_strips(const std::vector<const POLY_ITEM*>& polys) {
+    // Cut lines keep at least one output grid step from the holes' tips where they can: closer,
+    // the two crossings of a line with a tip's sides may round to one point, where the strips
+    // would touch.
+    const double step = g_coord_writer.scale > 0 ? std::ceil(1.0 / g_coord_writer.scale) : 1.0;
+    const int32_t tolerance = int32_t(std::clamp(step, 1.0, double(INT32_MAX / 4)));
     for (const POLY_ITEM* p : polys) {
         write_net_attribute(p->group.tag);
-        for_each_cut_polygon(p->group, [](const lPOLY& piece) { write_region(piece); });
+        for_each_cut_polygon(
+            p->group, [](const lPOLY& piece) { write_region(piece); }, tolerance);
     }
 }
 } // namespace

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -112,31 +112,72 @@ void sweep_cut_line(int32_t y, pkPOLY& group, std::vector<const lPOLY*>& holes,
     }
 }
 
-// The height of the next cut line (see the header of the module).
-int32_t choose_cut_height(const std::vector<const lPOLY*>& holes,
-                          const std::unordered_set<int32_t>& taken) {
-    int64_t lo = INT32_MIN, hi = INT32_MAX;
-    for (size_t k = 0; k < holes.size(); ++k) {
+// The height within [lo, hi] farthest from the holes' box edges (`edges`, sorted), distances
+// counted up to `reach`, and among those the one nearest the middle (the lower on a tie); with
+// that distance.
+std::pair<int64_t, int64_t> clearest_height(int64_t lo, int64_t hi,
+                                            const std::vector<int32_t>& edges, int64_t reach) {
+    const int64_t mid = (lo + hi) / 2;
+    auto clearance = [&](int64_t y) {
+        const auto it = std::lower_bound(edges.begin(), edges.end(), y,
+                                         [](int32_t e, int64_t v) { return e < v; });
+        int64_t d = reach;
+        if (it != edges.end())
+            d = std::min<int64_t>(d, int64_t(*it) - y);
+        if (it != edges.begin())
+            d = std::min<int64_t>(d, y - int64_t(*std::prev(it)));
+        return d;
+    };
+    // The best height is the middle, an end of the range, a point `reach` off an edge, or the
+    // middle between two edges.
+    std::vector<int64_t> candidates{mid, lo, hi};
+    const auto first = std::lower_bound(edges.begin(), edges.end(), lo - reach,
+                                        [](int32_t e, int64_t v) { return e < v; });
+    for (auto it = first; it != edges.end() && *it <= hi + reach; ++it) {
+        candidates.push_back(int64_t(*it) - reach);
+        candidates.push_back(int64_t(*it) + reach);
+        if (std::next(it) != edges.end())
+            candidates.push_back((int64_t(*it) + *std::next(it)) / 2);
+    }
+    int64_t best = hi, best_clearance = -1;
+    for (const int64_t y : candidates) {
+        if (y < lo || y > hi)
+            continue;
+        const int64_t c = clearance(y);
+        const int64_t d = y > mid ? y - mid : mid - y;
+        const int64_t best_d = best > mid ? best - mid : mid - best;
+        if (c > best_clearance ||
+            (c == best_clearance && (d < best_d || (d == best_d && y < best)))) {
+            best = y;
+            best_clearance = c;
+        }
+    }
+    return {best, best_clearance};
+}
+
+// The height of the next cut line (see the header of the module): in the height range that the
+// most holes from the first (lowest) on share, as long as the range keeps a height at least
+// `tolerance` from every hole's box edge (or as far as the first hole's range allows). A line
+// passing close to a hole's tip crosses its two sides close together, and a writer's grid may
+// round both crossings to one point, where the pieces would touch.
+int32_t choose_cut_height(const std::vector<const lPOLY*>& holes, const std::vector<int32_t>& edges,
+                          int32_t tolerance) {
+    const int64_t reach = std::max<int32_t>(1, tolerance);
+    int64_t lo = holes[0]->box.ymin, hi = holes[0]->box.ymax;
+    std::pair<int64_t, int64_t> best = clearest_height(lo, hi, edges, reach);
+    for (size_t k = 1; k < holes.size(); ++k) {
         const int64_t nlo = std::max<int64_t>(lo, holes[k]->box.ymin);
         const int64_t nhi = std::min<int64_t>(hi, holes[k]->box.ymax);
-        if (nhi - nlo < 3) {
-            if (k == 0) {
-                lo = holes[0]->box.ymin;
-                hi = holes[0]->box.ymax;
-            }
+        if (nhi - nlo < 3)
             break;
-        }
+        const std::pair<int64_t, int64_t> next = clearest_height(nlo, nhi, edges, reach);
+        if (next.second < best.second)
+            break;
         lo = nlo;
         hi = nhi;
+        best = next;
     }
-    const int64_t mid = (lo + hi) / 2;
-    for (int64_t y = mid; y >= lo; --y)
-        if (!taken.count(int32_t(y)))
-            return int32_t(y);
-    for (int64_t y = mid + 1; y < hi; ++y)
-        if (!taken.count(int32_t(y)))
-            return int32_t(y);
-    return int32_t(hi);
+    return int32_t(best.first);
 }
 
 // Drops the extra cuts between one hole and the outline: one per direction stays (the last in
@@ -406,20 +447,22 @@ void separate_joined_holes(lPOLYGROUP& group) {
 }
 
 // The rings of one group with holes into `out`.
-void cut_group(pkPOLY& indexed, lPOLYGROUP_CHAIN& out) {
+void cut_group(pkPOLY& indexed, int32_t tolerance, lPOLYGROUP_CHAIN& out) {
     lPOLYGROUP& group = *indexed.group;
     std::vector<const lPOLY*> holes;
-    std::unordered_set<int32_t> taken;
+    std::vector<int32_t> edges;
     for (const lPOLY* h = group.holes(); h; h = h->next) {
         holes.push_back(h);
-        taken.insert(h->box.ymin);
-        taken.insert(h->box.ymax);
+        edges.push_back(h->box.ymin);
+        edges.push_back(h->box.ymax);
     }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     std::stable_sort(holes.begin(), holes.end(),
                      [](const lPOLY* a, const lPOLY* b) { return a->box.ymin < b->box.ymin; });
     std::vector<CUT_SEG> found;
     while (!holes.empty())
-        sweep_cut_line(choose_cut_height(holes, taken), indexed, holes, found);
+        sweep_cut_line(choose_cut_height(holes, edges, tolerance), indexed, holes, found);
     std::vector<CUT_SEG> cuts;
     cuts.reserve(found.size() * 2);
     for (const CUT_SEG& c : found) {
@@ -437,7 +480,6 @@ void cut_group(pkPOLY& indexed, lPOLYGROUP_CHAIN& out) {
 } // namespace
 
 void cut_holes(lPOLYGROUP_CHAIN& chain, int32_t tolerance) {
-    (void)tolerance;
     make_valid(chain);
     if (chain.is_empty()) {
         chain.clear();
@@ -457,7 +499,7 @@ void cut_holes(lPOLYGROUP_CHAIN& chain, int32_t tolerance) {
         try {
             throw_if_user_abort();
             indexed.prepare(true);
-            cut_group(indexed, rings);
+            cut_group(indexed, tolerance, rings);
         } catch (...) {
             // The group and the ones not yet processed go back uncut.
             indexed.free_index();

@@ -14,6 +14,11 @@
 // offset engine (the Boolean clean-up of the offset rings, the Voronoi offsets, hypot and
 // atan2, allocation), none of it in the fill's own code; skipping the 304 pours too small to
 // survive the shrink left the output byte for byte and the time unchanged (they are cheap).
+// Again at a load of 28-30: the layer 986 ms against 25.3 ms; the largest pour 2.87 ms against
+// 0.24 ms (1,875 lines against 68). The fill offsets every pour once, by the one distance, so a
+// skeleton kept for several distances has nothing to share; the offset of a pour with holes is
+// every ring's raw offset, its clean-up and the subtraction of the grown holes, all in the
+// offset engine.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

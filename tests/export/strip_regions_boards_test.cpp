@@ -136,10 +136,13 @@ TEST_P(StripRegionsBoards, StripsAreValidHoleFreeAndSumToTheLayer) {
     EXPECT_EQ(text_of(strips).find("%LPC*%"), std::string::npos);
     EXPECT_EQ(int(j["multi_contour"]), 0) << "strips with a second contour";
     EXPECT_EQ(int(j["invalid"]), 0) << "strips whose contour crosses itself";
-    // A hole that touches its polygon's outline at one point is part of the outline's ring
-    // there (the Boolean engine's form), and the strip that holds that point keeps it: shapely
-    // calls such a ring invalid, though its area is whole. They are counted, not refused.
+    // No strip touches itself: cut lines keep a grid step off the holes' tips, so the two
+    // crossings of a line with a tip's sides do not round to one point (hellboard.back had 20
+    // such strips). mixtape.gtl keeps one strip whose flattened arc meets a straight edge of its
+    // own ring a few grid steps from a vertex, away from any cut line.
     RecordProperty("touching_strips", int(j["touching"]));
+    const int touching_left = name.find("mixtape") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(int(j["touching"]), touching_left) << "strips whose contour touches itself";
     const double sum = j["area_sum"], united = j["union_area"], layer = j["layer_area"];
     // Where a cut lands on an arc its point is rounded to the output grid, which moves the
     // arc's end by up to half a unit: with arcs the sum holds within 1e-5.

@@ -180,4 +180,43 @@ TEST_F(FoundationTestEnv, AbortPutsTheGroupsBackUncut) {
     EXPECT_NEAR(chain.area(), area, 1);
 }
 
+// A writer passes its output grid step as the tolerance: a cut line a few units above a hole's
+// tip would cross its two sides at points that the grid rounds to one. Here the three holes
+// share the heights 465 to 600, whose middle lies 67 units above the triangle's tip (465): every
+// cut line keeps the tolerance off all the holes' box edges instead.
+TEST_F(FoundationTestEnv, CutLinesKeepTheToleranceOffTheHolesBoxEdges) {
+    EngineGuard engine;
+    lPOLYGROUP_CHAIN chain;
+    chain.push_front(group_of(box_ring(0, 0, 3000, 2000),
+                              {box_ring(100, 100, 300, 600), box_ring(500, 340, 700, 900),
+                               ring_of({{1800, 465}, {2435, 1100}, {1165, 1100}})}));
+    std::set<std::pair<int32_t, int32_t>> given;
+    std::vector<int32_t> edges;
+    for (const lPOLY* p = chain.head->polygons; p; p = p->next) {
+        for (int32_t i = 0; i < p->used; i += p->vertex_size(i))
+            given.insert({p->vertex_point(i).x, p->vertex_point(i).y});
+        if (p != chain.head->outline()) {
+            edges.push_back(p->box.ymin);
+            edges.push_back(p->box.ymax);
+        }
+    }
+    const double area = chain.area();
+    cut_holes(chain, 100);
+    EXPECT_EQ(chain_hole_count(chain), 0);
+    EXPECT_NEAR(chain.area(), area, area * 1e-6 + 1);
+    int cut_points = 0;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
+        const lPOLY& ring = *g->outline();
+        for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i)) {
+            const lPOINT p = ring.vertex_point(i);
+            if (given.count({p.x, p.y}))
+                continue;
+            ++cut_points;
+            for (const int32_t e : edges)
+                EXPECT_GE(std::abs(p.y - e), 100) << "a cut at height " << p.y;
+        }
+    }
+    EXPECT_GT(cut_points, 0);
+}
+
 } // namespace
