@@ -8,10 +8,11 @@ and texts, the INSERT count of every block name, the block names defined, and, w
 given, the drawing rendered by ezdxf's drawing add-on (matplotlib, black on white, antialiased:
 the test reads gray levels below 128 as dark) over exactly that window.
 """
-import json
-import multiprocessing
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from oracle_jobs import run_jobs  # noqa: E402
 
 import ezdxf
 from ezdxf.addons.drawing import Frontend, RenderContext
@@ -89,26 +90,7 @@ def check(job):
     return record
 
 
-def check_or_failure(job):
-    try:
-        return check(job)
-    except Exception as e:  # reported to the test as the job's failure
-        return {"failure": repr(e)}
-
-
-def main():
-    with open(sys.argv[1]) as f:
-        jobs = json.load(f)
-    # The jobs are independent and the large drawings take minutes each in matplotlib: they
-    # run in worker processes, the results kept in the jobs' order.
-    workers = max(1, min(len(jobs), os.cpu_count() or 1))
-    if workers == 1:
-        results = [check_or_failure(job) for job in jobs]
-    else:
-        with multiprocessing.get_context("fork").Pool(workers) as pool:
-            results = pool.map(check_or_failure, jobs, chunksize=1)
-    json.dump(results, sys.stdout)
-
-
 if __name__ == "__main__":
-    main()
+    # The jobs are independent and the large drawings take minutes each in matplotlib: they
+    # run in worker processes, one per processor.
+    run_jobs(check)

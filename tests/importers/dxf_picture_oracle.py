@@ -22,11 +22,12 @@ prints lineweights in millimetres at scale 1:1) and a thin frame lies 2 mm outsi
 "dxf2pdf -m -c -s 1" centres the frame on its A3 page; pdftoppm (poppler-utils) draws the page at
 the window's resolution, and the window is cut out about the frame's centre.
 """
-import json
-import multiprocessing
 import os
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from oracle_jobs import run_jobs  # noqa: E402
 
 import ezdxf
 from ezdxf.addons.drawing import Frontend, RenderContext
@@ -188,27 +189,12 @@ def render_librecad(job):
     image.crop((left, top, left + job["w"], top + job["h"])).save(job["librecad_png"])
 
 
-def render_or_failure(job):
-    try:
-        render(job)
-        if job.get("librecad_png"):
-            render_librecad(job)
-        return {}
-    except Exception as e:  # reported to the test as the job's failure
-        return {"failure": repr(e)}
-
-
-def main():
-    with open(sys.argv[1]) as f:
-        jobs = json.load(f)
-    workers = max(1, min(len(jobs), os.cpu_count() or 1, 3))
-    if workers == 1:
-        results = [render_or_failure(job) for job in jobs]
-    else:
-        with multiprocessing.get_context("fork").Pool(workers) as pool:
-            results = pool.map(render_or_failure, jobs, chunksize=1)
-    json.dump(results, sys.stdout)
+def render_job(job):
+    render(job)
+    if job.get("librecad_png"):
+        render_librecad(job)
 
 
 if __name__ == "__main__":
-    main()
+    # At most three drawings at a time: each LibreCAD run is a whole program.
+    run_jobs(render_job, max_workers=3)
