@@ -8,14 +8,18 @@
 #include "database/db_services.h"
 #include "export/ui/CFilePrintDialog.h"
 #include "export/ui/print_painter.h"
+#include "foundation/messages.h"
+#include "platform/AtomicOutputFile.h"
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
 
+#include <QFile>
 #include <QFontDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -37,11 +41,54 @@ void choose_font(QWidget* parent) {
         print_header_font() = dialog.selectedFont();
 }
 
+// The pages into the PDF file the printer names, written as every file of the program is: Qt's
+// PDF writer writes straight into the file and reports no failed write, so the pages go to a
+// scratch file first and the file chosen is replaced only by a complete document (one that
+// ends in the "%%EOF" trailer); otherwise the failure is reported and the old file kept. The
+// pages are drawn on a PDF printer of their own with the printer's page and resolution: Qt's
+// PDF writer keeps a failed write's state for the rest of its printer's life, so that every
+// later document of that printer would come out empty.
+void print_into_pdf_file(const QPrinter& printer) {
+    const QByteArray target_path = printer.outputFileName().toUtf8();
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        report_file_write_error(target_path.constData());
+        return;
+    }
+    const QString pages = scratch.filePath("pages.pdf");
+    {
+        QPrinter pdf(QPrinter::ScreenResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(pages);
+        pdf.setResolution(printer.resolution());
+        pdf.setPageLayout(printer.pageLayout());
+        pdf.setFullPage(printer.fullPage());
+        pdf.setColorMode(printer.colorMode());
+        pdf.setDocName(printer.docName());
+        pdf.setCreator(printer.creator());
+        pdf.setPdfVersion(printer.pdfVersion());
+        print_job_pages(pdf);
+    }
+    QFile file(pages);
+    if (!file.exists())
+        return; // nothing printed: the refusal has been reported
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!bytes.trimmed().endsWith("%%EOF") ||
+        !write_file_atomically(target_path.constData(), bytes.constData(), size_t(bytes.size())))
+        report_file_write_error(target_path.constData());
+}
+
 void print_now(QWidget* parent) {
-    QPrintDialog dialog(&program_printer(), parent);
+    QPrinter& printer = program_printer();
+    QPrintDialog dialog(&printer, parent);
     if (run_modal(dialog) != QDialog::Accepted)
         return;
-    print_job_pages(program_printer());
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        print_into_pdf_file(printer);
+    else
+        print_job_pages(printer);
 }
 
 void preview_now(QWidget* parent) {

@@ -2,7 +2,9 @@
 // File > Print... (33088, Ctrl+P) and File > Print Preview... (33089): the print options dialog
 // (CFilePrintDialog) and then the framework's Print (57607: the printer dialog, then the pages)
 // or Print Preview (57609: the preview window, whose pages are drawn by the same painter).
-// The printer is the one Print Setup edits. User-interface thread only.
+// The printer is the one Print Setup edits. A print into a PDF file (the printer dialog's file
+// output) replaces the file only with a complete document; a failed write is reported and keeps
+// the old file. User-interface thread only.
 
 #include "export/print_layout.h"
 

@@ -11,6 +11,8 @@
 #include "database/db_services.h"
 #include "database/element_walks.h"
 #include "database/layer_palette.h"
+#include "foundation/c_number.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
@@ -207,8 +209,9 @@ bool paint_region(REGION* region, void* context) {
     return true;
 }
 
-// The layers of the page by the vector method.
-void paint_vector(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<int>& layers) {
+// The layers of the page by the vector method; false when a layer's walk stopped (out of
+// memory, or the user's abort: the walk has reported it).
+bool paint_vector(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<int>& layers) {
     LAYER_PAINT lp;
     lp.painter = &painter;
     lp.g = &g;
@@ -226,8 +229,9 @@ void paint_vector(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<
         for (int table = 0; table < 2; ++table)
             if (!walk_layer_data_safe(ELEMENT_TABLES[table].layers[layer], true, true, paint_region,
                                       &lp))
-                return;
+                return false;
     }
+    return true;
 }
 
 // Where a raster picture of w by h pixels goes on the page: its top-left corner at the print
@@ -239,15 +243,39 @@ QRectF raster_rect(const PRINT_GEOMETRY& g, int w, int h) {
     return QRectF(std::round(left), std::round(top), w, h);
 }
 
-// The layers of the page by the raster method: our renderer's image at the page's scale.
-bool paint_raster(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<int>& layers,
-                  bool white_on_black) {
+// Empty when a page's picture of w by h pixels at `bytes_per_pixel` (1/8 for one bit) fits the
+// limit; else the refusal.
+CString picture_too_large(double w, double h, double bytes_per_pixel, int64_t limit) {
+    const double bytes = w * h * bytes_per_pixel;
+    if (bytes <= double(limit))
+        return CString();
+    return c_format("the page's picture of %.0f x %.0f pixels needs %.0f MB, more than the %.0f MB "
+                    "a page may take",
+                    w, h, std::ceil(bytes / double(1 << 20)), double(limit) / double(1 << 20));
+}
+
+// The layers of the page by the raster method: our renderer's image at the page's scale. The
+// reason of a failure, or empty.
+CString paint_raster(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<int>& layers,
+                     bool white_on_black) {
     const double pixel_mils = 1.0 / (g.scale_x * g_db_units_per_mil);
-    RENDER_JOB job(false, &g.area, pixel_mils, false, nullptr, nullptr, 256, true);
-    if (!job.ready() || !job.render_layer_list(layers))
-        return false;
+    // Sized as the render job sizes it; a picture over the limit is refused, not shrunk: a
+    // shrunk picture would print the page at another scale than the one shown in its header.
+    const CString too_large = picture_too_large(std::round(double(g.area.width()) * g.scale_x),
+                                                std::round(double(g.area.height()) * g.scale_x),
+                                                1.0 / 8, g_print_raster_bytes);
+    if (!too_large.IsEmpty())
+        return too_large;
+    RENDER_JOB job(false, &g.area, pixel_mils, false, nullptr, nullptr, 0, true);
+    if (!job.ready())
+        return "the print area cannot be drawn at the page's scale";
+    if (!job.render_layer_list(layers))
+        return "drawing the page's layers failed";
     MonoBitmap& raster = job.raster();
     QImage image(raster.width(), raster.height(), QImage::Format_Mono);
+    if (image.isNull())
+        return c_format("no memory for the page's picture of %d x %d pixels", raster.width(),
+                        raster.height());
     image.setColorCount(2);
     // A set bit is data: black on white paper, white on a black page.
     image.setColor(0, white_on_black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
@@ -258,7 +286,7 @@ bool paint_raster(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<
     if (g.mirror_x)
         image = image.mirrored(true, false);
     painter.drawImage(raster_rect(g, image.width(), image.height()), image);
-    return true;
+    return CString();
 }
 
 // The layers of the page in their screen colours (the raster method of colours 2 and 3): the
@@ -273,13 +301,15 @@ bool paint_raster(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<
 // of the whole picture and only moves the window's centre up, so each band's pixels are exactly
 // the rows of the whole picture (the mapping rounds the same offsets from the same centre).
 // Bands start on rows that are multiples of 8, which keeps the dimming stipple in phase.
-bool paint_raster_colours(QPainter& painter, const PRINT_GEOMETRY& g,
-                          const std::vector<int>& layers, bool white_page) {
+// The reason of a failure, or empty.
+CString paint_raster_colours(QPainter& painter, const PRINT_GEOMETRY& g,
+                             const std::vector<int>& layers, bool white_page) {
     const double w_real = std::round(double(g.area.width()) * g.scale_x);
     const double h_real = std::round(double(g.area.height()) * g.scale_y);
-    if (!(w_real >= 1 && h_real >= 1) || w_real > 1e6 || h_real > 1e6 || !(g.scale_x > 0) ||
-        !(g.scale_y > 0))
-        return false;
+    if (!(w_real >= 1 && h_real >= 1) || !(g.scale_x > 0) || !(g.scale_y > 0))
+        return "the print area cannot be drawn at the page's scale";
+    if (w_real > 1e6 || h_real > 1e6)
+        return c_format("the page's picture of %.0f x %.0f pixels is too large", w_real, h_real);
     const int w = int(w_real), h = int(h_real);
     const int band_rows =
         int(std::clamp<int64_t>(g_print_colour_band_pixels / w / 8 * 8, 8, h + 7));
@@ -305,10 +335,10 @@ bool paint_raster_colours(QPainter& painter, const PRINT_GEOMETRY& g,
     const lPOINT view_centre{int32_t(std::round(g.area.xmin + (0.5 + centre_x) / g.scale_x)),
                              int32_t(std::round(g.area.ymax - (0.5 + centre_y) / g.scale_y))};
     RgbFrame* const previous_dc = g_draw_callbacks.dc;
-    bool ok = true;
+    CString failure;
     try {
         RgbFrame frame;
-        for (int y0 = 0; ok && y0 < h; y0 += band_rows) {
+        for (int y0 = 0; failure.IsEmpty() && y0 < h; y0 += band_rows) {
             const int rows = std::min(band_rows, h - y0);
             if (frame.width() != w || frame.height() != rows)
                 frame = RgbFrame(w, rows);
@@ -321,11 +351,17 @@ bool paint_raster_colours(QPainter& painter, const PRINT_GEOMETRY& g,
             g_draw_callbacks.dc = &frame;
             frame.set_text_colour(0);
             frame.fill(g_layer_palette[0]);
-            ok = draw_view();
+            const bool drawn = draw_view();
             g_draw_callbacks.dc = previous_dc;
-            if (!ok)
+            if (!drawn) {
+                failure = "drawing the page's layers failed";
                 break;
+            }
             QImage image(w, rows, QImage::Format_RGB32);
+            if (image.isNull()) {
+                failure = c_format("no memory for the page's picture of %d x %d pixels", w, rows);
+                break;
+            }
             for (int y = 0; y < rows; ++y) {
                 QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
                 const uint32_t* in = frame.row(y);
@@ -341,8 +377,10 @@ bool paint_raster_colours(QPainter& painter, const PRINT_GEOMETRY& g,
                 image = image.mirrored(true, false);
             painter.drawImage(raster_rect(g, w, h).topLeft() + QPointF(0, y0), image);
         }
+    } catch (const KRV_EXCEPTION& e) {
+        failure = e.message().IsEmpty() ? CString("drawing the page's layers failed") : e.message();
     } catch (...) {
-        ok = false;
+        failure = "drawing the page's layers failed";
     }
     g_draw_callbacks.dc = previous_dc;
     g_layer_palette[0] = background;
@@ -350,7 +388,7 @@ bool paint_raster_colours(QPainter& painter, const PRINT_GEOMETRY& g,
         LAYER_DESCRIPTORS[layer].state = states[layer];
     g_drawing_abort_check = abort_check;
     apply_view_state(view);
-    return ok;
+    return failure;
 }
 
 PRINT_RESULT g_last_print_result;
@@ -358,6 +396,7 @@ PRINT_RESULT g_last_print_result;
 } // namespace
 
 int64_t g_print_colour_band_pixels = int64_t(8) << 20;
+int64_t g_print_raster_bytes = int64_t(256) << 20;
 
 const PRINT_RESULT& last_print_result() {
     return g_last_print_result;
@@ -435,8 +474,11 @@ PRINT_RESULT paint_print_job(QPrinter& printer, const PRINT_OPTIONS& options,
     for (size_t k = 0; k < pages.size(); ++k) {
         const PRINT_PAGE& page = pages[k];
         show_progress(preview ? "Page %d" : "Printing page %d", int(k + 1));
-        if (k > 0)
-            printer.newPage();
+        if (k > 0 && !printer.newPage()) {
+            show_error("The printer cannot start page %d", int(k + 1));
+            result.failed = true;
+            break;
+        }
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
         // The raster pictures go to a PDF as they are: without the hint its writer may store a
@@ -464,12 +506,24 @@ PRINT_RESULT paint_print_job(QPrinter& printer, const PRINT_OPTIONS& options,
         g.page_rect(left, top, right, bottom);
         painter.setClipRect(QRectF(QPointF(left - 9, std::max<double>(top - 9, g.header_height)),
                                    QPointF(right + 9, bottom + 9)));
+        // A page that cannot be drawn ends the job: the pages before it stay printed, the page
+        // under way keeps what it shows (its header), and the result says the job failed.
+        CString failure;
+        bool drawn = true;
         if (options.colours() >= 2)
-            paint_raster_colours(painter, g, page.layers, white_page);
+            drawn = (failure = paint_raster_colours(painter, g, page.layers, white_page)).IsEmpty();
         else if (raster)
-            paint_raster(painter, g, page.layers, !white_page);
+            drawn = (failure = paint_raster(painter, g, page.layers, !white_page)).IsEmpty();
         else
-            paint_vector(painter, g, page.layers);
+            drawn = paint_vector(painter, g, page.layers); // a failed walk has reported itself
+        if (!drawn) {
+            painter.restore();
+            if (!failure.IsEmpty())
+                show_error("Bitmap generation failed\nPage %d: %s", int(k + 1),
+                           failure.GetString());
+            result.failed = true;
+            break;
+        }
         if (options.has(k_print_frame) && !job_frame.is_inverted()) {
             painter.setPen(QPen(white_page ? Qt::black : Qt::white, 0));
             painter.setBrush(Qt::NoBrush);
@@ -480,7 +534,10 @@ PRINT_RESULT paint_print_job(QPrinter& printer, const PRINT_OPTIONS& options,
         painter.restore();
         ++result.pages;
     }
-    painter.end();
+    if (!painter.end() && !result.failed) {
+        show_error("The print job could not be finished");
+        result.failed = true;
+    }
     clear_progress_text();
     g_last_print_result = result;
     return result;

@@ -23,6 +23,11 @@ class lPOLYGROUP;
 // page in many bands.
 extern int64_t g_print_colour_band_pixels;
 
+// The largest one-bit picture of a page by the raster method, in bytes (256 MB: a Letter page
+// at some 4,800 dpi). A larger picture is refused ("Bitmap generation failed"), not shrunk,
+// which would print at another scale than asked. Tests lower it.
+extern int64_t g_print_raster_bytes;
+
 // The header font for the run of the program (the printer's default when never chosen).
 QFont& print_header_font();
 
@@ -30,9 +35,12 @@ QFont& print_header_font();
 void draw_group_path(QPainterPath& path, const lPOLYGROUP& group, const PRINT_GEOMETRY& g,
                      lPOINT offset = {0, 0});
 
-// What a print job did: the pages drawn, and the geometry of the last.
+// What a print job did: the pages drawn, and the geometry of the last. failed: a page could
+// not be drawn (or the printer refused a page) and the job stopped there, reported; pages
+// counts the pages printed before it.
 struct PRINT_RESULT {
     int pages = 0;
+    bool failed = false;
     PRINT_GEOMETRY geometry;
 };
 
@@ -42,7 +50,8 @@ const PRINT_RESULT& last_print_result();
 // Prints the options' content on the printer, one page after another (newPage between them).
 // The visible area and the job frame are the view's; current_layer picks the board layer of
 // content 2. Returns the pages printed; 0 after a reported refusal ("Frame is outside screen",
-// nothing to print).
+// nothing to print). A page that cannot be drawn shows "Bitmap generation failed" with the
+// page and the reason and ends the job (failed).
 PRINT_RESULT paint_print_job(QPrinter& printer, const PRINT_OPTIONS& options,
                              const lRECT& visible_area, const lRECT& job_frame, int current_layer,
                              const char* job_path, bool preview);

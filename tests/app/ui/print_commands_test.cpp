@@ -12,12 +12,16 @@
 
 #include "app/print_commands.h"
 #include "app/print_setup.h"
+#include "database/db_services.h"
 #include "database/layer_palette.h"
 #include "export/ui/CFilePrintDialog.h"
 #include "export/ui/print_painter.h"
 #include "foundation/units.h"
+#include "platform/MessageSink.h"
+#include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
+#include "view/VIEW_OVERLAYS.h"
 
 #include "export/gerbv_render.h"
 
@@ -31,13 +35,71 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+
+#include <sys/resource.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int k_dpi = 300;
+
+// Passes everything on to the sink it replaces, noting the raster kit's work so far
+// (g_raster_work) each time a page's progress text ("Printing page %d...") shows.
+class PageWorkSink : public IMessageSink {
+public:
+    PageWorkSink() : inner_(set_message_sink(this)) {}
+    ~PageWorkSink() override { set_message_sink(inner_); }
+    PageWorkSink(const PageWorkSink&) = delete;
+    PageWorkSink& operator=(const PageWorkSink&) = delete;
+
+    std::vector<uint64_t> work_at_page; // entry k: the work when page k + 1 began
+
+    void set_status_pane(int pane, const CString& text) override {
+        if (pane == 1 && std::string(text.GetString()).rfind("Printing page ", 0) == 0)
+            work_at_page.push_back(g_raster_work);
+        inner_->set_status_pane(pane, text);
+    }
+    int message_box(const CString& caption, const CString& text, unsigned style) override {
+        return inner_->message_box(caption, text, style);
+    }
+    void beep(unsigned type) override { inner_->beep(type); }
+    bool poll_abort_key() override { return inner_->poll_abort_key(); }
+    void discard_abort_keys() override { inner_->discard_abort_keys(); }
+    void pump_messages() override { inner_->pump_messages(); }
+    int wait_for_key() override { return inner_->wait_for_key(); }
+    void set_wait_cursor(bool on) override { inner_->set_wait_cursor(on); }
+    std::unique_ptr<IProgressDialog> create_progress_dialog(const CString& title,
+                                                            bool show) override {
+        return inner_->create_progress_dialog(title, show);
+    }
+    CString choose(const CString& caption, const CString& prompt,
+                   const std::vector<CString>& choices) override {
+        return inner_->choose(caption, prompt, choices);
+    }
+
+private:
+    IMessageSink* inner_;
+};
+
+// The pages of a PDF file (pdfinfo, poppler-utils), or -1.
+int pdf_page_count(const std::string& pdf) {
+    const std::string command = "pdfinfo '" + pdf + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    int pages = -1;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe))
+        if (std::sscanf(line, "Pages: %d", &pages) == 1)
+            break;
+    pclose(pipe);
+    return pages;
+}
 
 class PrintCommandsTest : public RealAppEnv {
 protected:
@@ -371,6 +433,206 @@ TEST_F(PrintCommandsTest, ScreenColoursPrintEachLayerInItsColour) {
             }
         }
     }
+}
+
+// Current board layer with "Print only what is inside Frame" (File > Print..., by factor 1, by
+// both methods): one page of the current layer's board layer, its area the job frame (a part of
+// the board), titled "(Board layer %d)"; the page agrees with our bitmap of the frame's area.
+TEST_F(PrintCommandsTest, CurrentBoardLayerInsideTheFrameByBothMethods) {
+    ASSERT_EQ(std::system("pdftotext -v > /dev/null 2>&1"), 0) << "pdftotext (poppler-utils) missing";
+    open_board_copy(k_real_app_board, "board");
+    if (HasFatalFailure())
+        return;
+    std::vector<int> layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer))
+            layers.push_back(layer);
+    ASSERT_GE(layers.size(), 2u);
+    const int current = layers[1];
+    const int board = layer_desc(current).bnum;
+    std::vector<int> board_layers;
+    for (int layer : layers)
+        if (layer_desc(layer).bnum == board)
+            board_layers.push_back(layer);
+    ASSERT_NE(g_db_services.set_current_layer, nullptr);
+    g_db_services.set_current_layer(current);
+    // The frame: the middle of the board, a quarter of its extent from each side.
+    const lRECT extent = layers_extent(layers);
+    ASSERT_FALSE(extent.is_inverted());
+    const int32_t qx = extent.width() / 4, qy = extent.height() / 4;
+    const lRECT frame(extent.xmin + qx, extent.ymin + qy, extent.xmax - qx, extent.ymax - qy);
+    ASSERT_TRUE(set_frame_rect(frame));
+    for (bool raster : {false, true}) {
+        SCOPED_TRACE(raster ? "raster" : "vector");
+        const std::string pdf = folder.file(raster ? "raster.pdf" : "vector.pdf");
+        ASSERT_EQ(print_to_pdf(
+                      [&](CFilePrintDialog& d) {
+                          d.content[k_print_current_board_layer]->setChecked(true);
+                          d.colours[0]->setChecked(true);
+                          by_factor(d, "1");
+                          d.raster->setChecked(raster);
+                          d.header->setChecked(true);
+                          d.layer_line->setChecked(false);
+                          d.mirror_x->setChecked(false);
+                          d.frame->setChecked(false);
+                          d.inside_frame->setChecked(true);
+                      },
+                      pdf),
+                  1);
+        EXPECT_FALSE(last_print_result().failed);
+        const PRINT_GEOMETRY& g = last_print_result().geometry;
+        EXPECT_EQ(g.area.xmin, frame.xmin);
+        EXPECT_EQ(g.area.ymin, frame.ymin);
+        EXPECT_EQ(g.area.xmax, frame.xmax);
+        EXPECT_EQ(g.area.ymax, frame.ymax);
+        EXPECT_NEAR(g.scale_x * db_units_per(k_unit_inch), k_dpi, 1e-9);
+        compare_page(pdf, 1, board_layers, false, raster);
+        // The title names the board layer.
+        const std::string text = folder.file(raster ? "raster.txt" : "vector.txt");
+        ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + text + "'").c_str()), 0);
+        std::ifstream in(text);
+        const std::string words((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_NE(words.find("(Board layer " + std::to_string(board) + ")"), std::string::npos)
+            << words;
+    }
+}
+
+// Printing into a PDF file replaces the file only with a complete document: a write cut short
+// (the file size limit reached: Qt's PDF writer does not say so) is reported, the old file stays
+// as it was, and no temporary file is left beside it. Without the limit the same print replaces it.
+TEST_F(PrintCommandsTest, AFailedPdfWriteKeepsTheOldFile) {
+    open_board_copy(k_real_app_board, "board");
+    if (HasFatalFailure())
+        return;
+    const std::string old_text = "the old document\n";
+    folder.write("kept.pdf", old_text);
+    const std::string pdf = folder.file("kept.pdf");
+    const auto fill = [](CFilePrintDialog& d) {
+        d.content[k_print_all_board_layers]->setChecked(true);
+        d.colours[0]->setChecked(true);
+        by_factor(d, "1");
+        d.raster->setChecked(false);
+    };
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 20000;
+    g_last_error_text.Empty();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    print_to_pdf(fill, pdf);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_NE(std::string(g_last_error_text.GetString()).find("Can't write file '" + pdf + "'"),
+              std::string::npos)
+        << g_last_error_text.GetString();
+    EXPECT_EQ(folder.read("kept.pdf"), old_text);
+    for (const auto& e : fs::directory_iterator(folder.path()))
+        EXPECT_EQ(e.path().filename().string().rfind("XXXtmp", 0), std::string::npos)
+            << e.path();
+
+    g_last_error_text.Empty();
+    EXPECT_GT(print_to_pdf(fill, pdf), 0);
+    EXPECT_TRUE(g_last_error_text.IsEmpty()) << g_last_error_text.GetString();
+    EXPECT_GT(pdf_page_count(pdf), 0);
+}
+
+// A page whose picture cannot be made ends the job (File > Print..., all board layers, by
+// factor 1): "Bitmap generation failed" names the page and the reason, the pages before it stay
+// printed and counted, no later page is drawn, and the result says the job failed. The raster
+// kit stops a drawing that passes its work limit (the limit the bitmap files are drawn under):
+// set half-way into page 2's drawing, measured by a first run, it stops page 2 of the one-bit
+// and of the screen-colour method. A one-bit picture larger than a page may take is refused on
+// page 1 (it was shrunk before and printed at the wrong scale).
+TEST_F(PrintCommandsTest, APageThatCannotBeDrawnStopsTheJob) {
+    ASSERT_EQ(std::system("pdfinfo -v > /dev/null 2>&1"), 0) << "pdfinfo (poppler-utils) missing";
+    open_board_copy(k_real_app_board, "board");
+    if (HasFatalFailure())
+        return;
+    int board_layers = 0;
+    for (int layer = 1; layer <= 255; ++layer)
+        board_layers += is_layer_active_with_data(layer);
+    ASSERT_GE(board_layers, 3);
+    struct Restore {
+        int64_t bytes = g_print_raster_bytes;
+        ~Restore() {
+            g_raster_work_limit = 0;
+            g_print_raster_bytes = bytes;
+        }
+    } restore;
+    struct FailCase {
+        const char* name;
+        int colours;
+        bool raster;
+        bool over_size; // else the work limit half-way into page 2
+        int printed;    // pages printed before the failure
+    };
+    const FailCase cases[] = {{"one-bit raster, stopped on page 2", 0, true, false, 1},
+                              {"screen colours, stopped on page 2", 2, false, false, 1},
+                              {"one-bit picture over the page limit", 0, true, true, 0}};
+    for (const FailCase& fc : cases) {
+        SCOPED_TRACE(fc.name);
+        const auto fill = [&](CFilePrintDialog& d) {
+            d.content[k_print_all_board_layers]->setChecked(true);
+            d.colours[fc.colours]->setChecked(true);
+            by_factor(d, "1");
+            d.raster->setChecked(fc.raster);
+            d.header->setChecked(true);
+            d.layer_line->setChecked(false);
+            d.mirror_x->setChecked(false);
+            d.frame->setChecked(false);
+            d.inside_frame->setChecked(false);
+        };
+        if (fc.over_size) {
+            // The page's one-bit picture here is 1775 x 971 pixels, some 215 KB.
+            g_print_raster_bytes = 64 << 10;
+        } else {
+            PageWorkSink sink;
+            g_raster_work = 0;
+            ASSERT_EQ(print_to_pdf(fill, folder.file("whole.pdf")), board_layers);
+            ASSERT_FALSE(last_print_result().failed);
+            ASSERT_EQ(sink.work_at_page.size(), size_t(board_layers));
+            const uint64_t page2 = sink.work_at_page[2] - sink.work_at_page[1];
+            ASSERT_GT(page2, 1000u);
+            g_raster_work_limit = sink.work_at_page[1] + page2 / 2;
+        }
+        g_last_error_text.Empty();
+        PageWorkSink sink;
+        g_raster_work = 0;
+        const std::string pdf = folder.file("stopped.pdf");
+        EXPECT_EQ(print_to_pdf(fill, pdf), fc.printed);
+        g_raster_work_limit = 0;
+        g_print_raster_bytes = restore.bytes;
+        EXPECT_TRUE(last_print_result().failed);
+        const std::string error = g_last_error_text.GetString();
+        const std::string expected = "Bitmap generation failed\nPage " +
+                                     std::to_string(fc.printed + 1) + ": " +
+                                     (fc.over_size ? "the page's picture of" : "drawing the");
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
+        // No page after the failed one was begun; the failed page keeps its header only.
+        EXPECT_EQ(sink.work_at_page.size(), size_t(fc.printed + 1));
+        EXPECT_EQ(pdf_page_count(pdf), fc.printed + 1);
+        if (fc.printed > 0 && fc.raster) {
+            std::vector<int> first;
+            for (int layer = 1; layer <= 255 && first.empty(); ++layer)
+                if (is_layer_active_with_data(layer))
+                    first.push_back(layer);
+            compare_page(pdf, 1, first, false, true);
+        }
+    }
+    // Without the limits the job prints every page again.
+    g_last_error_text.Empty();
+    EXPECT_EQ(print_to_pdf(
+                  [](CFilePrintDialog& d) {
+                      d.content[k_print_all_board_layers]->setChecked(true);
+                      d.colours[0]->setChecked(true);
+                      d.raster->setChecked(true);
+                  },
+                  folder.file("again.pdf")),
+              board_layers);
+    EXPECT_FALSE(last_print_result().failed);
+    EXPECT_TRUE(g_last_error_text.IsEmpty()) << g_last_error_text.GetString();
 }
 
 } // namespace
