@@ -16,6 +16,10 @@ named. JOBS files compile at a time (default 2, at -O1).
 
 --tests: the test programs (test_fabrication, ...) are linked into OUT (default build-asan).
     Run them with ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1.
+    --run N then runs each of them in N shards at a time (gtest's sharding), at the lowest
+    priority, from BUILD/tests as ctest runs them, with those options (and --filter's gtest
+    filter); each shard's output goes to OUT/TEST.shardK.log and the summary line of each
+    shard is printed. The exit status is 1 when a shard failed or reported.
 --fuzz: the libFuzzer target of fuzz/CMakeLists.txt (fuzz_dxf_import, ...) is linked into OUT
     (default build-<target>): SOURCES and the target's own file are compiled by clang with
     the fuzzer's coverage as well, the rest of the core comes from the ordinary (gcc) build. The
@@ -133,6 +137,9 @@ def main():
     kind = p.add_mutually_exclusive_group(required=True)
     kind.add_argument("--tests", nargs="+")
     kind.add_argument("--fuzz")
+    p.add_argument("--run", type=int, default=0, metavar="N",
+                   help="run the linked test programs in N shards at a time")
+    p.add_argument("--filter", default="", help="gtest filter for --run")
     a = p.parse_args()
     build = os.path.abspath(a.build)
     out = os.path.abspath(a.out or os.path.join(
@@ -190,6 +197,34 @@ def main():
         args[1:1] = flags
         subprocess.run(args, cwd=build, check=True)
         print("linked", os.path.join(out, target), flush=True)
+    if a.run > 0:
+        sys.exit(0 if all(run_shards(build, out, t, a.run, a.filter) for t in a.tests) else 1)
+
+
+def run_shards(build, out, target, shards, gtest_filter):
+    """Runs OUT/TARGET in SHARDS processes at once under the sanitizers; true when all passed."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="offscreen",
+               ASAN_OPTIONS="detect_leaks=1:halt_on_error=1",
+               UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
+    if gtest_filter:
+        env["GTEST_FILTER"] = gtest_filter
+    runs = []
+    for k in range(shards):
+        log = os.path.join(out, "%s.shard%d.log" % (target, k))
+        shard_env = dict(env, GTEST_TOTAL_SHARDS=str(shards), GTEST_SHARD_INDEX=str(k))
+        with open(log, "w") as f:
+            runs.append((log, subprocess.Popen(["nice", "-n", "15", os.path.join(out, target)],
+                                               cwd=os.path.join(build, "tests"), env=shard_env,
+                                               stdout=f, stderr=subprocess.STDOUT)))
+    ok = True
+    for log, run in runs:
+        code = run.wait()
+        with open(log, errors="replace") as f:
+            lines = f.read().splitlines()
+        summary = [x for x in lines if x.startswith(("[  PASSED  ]", "[  FAILED  ]", "==", "SUMMARY"))]
+        print(log, "exit", code, *summary[-6:], sep="\n    ", flush=True)
+        ok = ok and code == 0
+    return ok
 
 
 if __name__ == "__main__":

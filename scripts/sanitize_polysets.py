@@ -5,7 +5,11 @@ sanitize_folders.py with polysets/ and polyops/ instrumented.
     scripts/sanitize_polysets.py [BUILD_DIR [OUT_DIR]]      (defaults: build, build-asan)
 
 SANITIZE_DIRS (the instrumented folders or files, blank-separated; default "polysets/ polyops/")
-and SANITIZE_TESTS (default "test_polysets test_polyops") narrow the run on a loaded machine.
+and SANITIZE_TESTS (default "test_polysets test_polyops") narrow the run on a loaded machine;
+SANITIZE_RUN=N then runs the programs in N shards at a time (sanitize_folders.py --run), e.g.
+all of polyops/ under the whole of test_polyops:
+
+    SANITIZE_DIRS=polyops/ SANITIZE_TESTS=test_polyops SANITIZE_RUN=2 scripts/sanitize_polysets.py
 """
 import os
 import sys
@@ -17,4 +21,6 @@ args = [sys.executable, os.path.join(here, "sanitize_folders.py"),
         "--out", sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "build-asan")]
 args += os.environ.get("SANITIZE_DIRS", "polysets/ polyops/").split()
 args += ["--tests"] + os.environ.get("SANITIZE_TESTS", "test_polysets test_polyops").split()
+if os.environ.get("SANITIZE_RUN"):
+    args += ["--run", os.environ["SANITIZE_RUN"]]
 os.execv(sys.executable, args)

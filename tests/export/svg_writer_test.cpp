@@ -16,11 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -181,6 +184,35 @@ TEST_F(SvgWriter, UnwritableFileIsReported) {
     EXPECT_TRUE(print_to_svg(path.c_str(), false, true));
     EXPECT_EQ(g_status_text, CString("File saved to ") + path.c_str());
     EXPECT_NE(folder.read("kept.svg").find("</svg>"), std::string::npos);
+}
+
+// A write that fails half-way (the file size limit reached) is reported, leaves the old picture
+// as it was, and no temporary file stays beside it.
+TEST_F(SvgWriter, AFailedWriteKeepsTheOldPicture) {
+    aperture(1, k_shape_circle, 100);
+    for (int k = 0; k < 2000; ++k)
+        pad(0, 1, 1, 1, 100 + k * 10, 100);
+    ELEMENT_TABLES[0].raise_highest(1);
+    const std::string old_text = "the old picture\n";
+    folder.write("kept.svg", old_text);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 20000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    g_last_error_text.Empty();
+    const bool written = print_to_svg(folder.file("kept.svg").c_str(), false, true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(g_last_error_text.IsEmpty());
+    EXPECT_NE(g_status_text, CString("File saved to ") + folder.file("kept.svg").c_str());
+    EXPECT_EQ(folder.read("kept.svg"), old_text);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
 }
 
 TEST_F(SvgWriter, NothingVisibleIsAnErrorWithoutAFile) {
