@@ -159,7 +159,7 @@ void BM_FillLargestPourWithTraces(benchmark::State& state) {
 void BM_LargestPourAsStrips(benchmark::State& state) {
     export_polygons(state, false, true);
 }
-BENCHMARK(BM_FillLargestPourWithTraces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillLargestPourWithTraces)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_LargestPourAsStrips)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FillPoursWithTraces)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -194,6 +194,29 @@ void BM_ShrinkPoursOnly(benchmark::State& state) {
     state.counters["rings"] = double(rings);
 }
 BENCHMARK(BM_ShrinkPoursOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The largest pour alone: its shrink by the 5 mil aperture, and its rows scanned.
+void BM_ShrinkLargestPourOnly(benchmark::State& state) {
+    if (!load_board(state, true))
+        return;
+    const std::vector<lPOLYGROUP> pours = board_pours();
+    size_t rings = 0, vertices = 0, arcs = 0;
+    for (const lPOLY* p = pours.front().polygons; p; p = p->next) {
+        ++rings;
+        vertices += size_t(p->count);
+        p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) { arcs += e.is_arc() ? 1 : 0; });
+    }
+    for (auto _ : state) {
+        lPOLYGROUP_CHAIN shrunk;
+        shrunk.assign_group(pours.front());
+        offset_group_chain(shrunk, -int32_t(5 * g_db_units_per_mil), false);
+        benchmark::DoNotOptimize(shrunk.head);
+    }
+    state.counters["rings"] = double(rings);
+    state.counters["vertices"] = double(vertices);
+    state.counters["arcs"] = double(arcs);
+}
+BENCHMARK(BM_ShrinkLargestPourOnly)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_ScanShrunkPoursOnly(benchmark::State& state) {
     if (!load_board(state))
