@@ -7,6 +7,7 @@
 #include "export/gerber_layer_writer.h"
 #include "export/mda_output.h"
 #include "gerbv_render.h"
+#include "mda_as_gerber.h"
 #include "polyops/offset_ring_untangling.h"
 #include "support/boolean_engine_guard.h"
 #include "support/export_gerber_env.h"
@@ -375,6 +376,16 @@ TEST_F(PolygonOutputTest, MacroPolygonSetHolesAreCutIntoTheOutline) {
     // In mils: the 400 mil frame without its 200 mil hole.
     EXPECT_NEAR(double(m["sum"]), 160000.0 - 40000.0, (160000.0 - 40000.0) * 1e-3) << mda << entry;
     EXPECT_NEAR(double(m["union"]), double(m["sum"]), 1e-9 * double(m["sum"])) << mda;
+    // The MDA file (through the test's own MDA-to-RS-274X translator) draws like the RS-274X
+    // export: the subfigures cover the frame, the hole stays open.
+    GERBER_EXPORT_REQUEST req = request(EXPORT_MDA, {layer_named(1, "macro.mda")});
+    req.settings = settings_with(0);
+    ASSERT_TRUE(export_layers(req).ok) << g_last_error_text.GetString();
+    std::string why;
+    const std::string translated = mda_as_gerber(folder.read("macro.mda"), why);
+    ASSERT_FALSE(translated.empty()) << why;
+    folder.write("macro_mda.gbr", translated);
+    expect_alike(render("macro_mda.gbr"), image, "MDA polygon subfigures");
 }
 
 // An MDA polygon arc's sweep is written exactly (thousandths of an arc second), so that the arc
