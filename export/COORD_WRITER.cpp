@@ -77,9 +77,18 @@ double COORD_WRITER::length_in_units(double db) const {
 }
 
 std::string COORD_WRITER::digits(char letter, int32_t value) const {
-    if (zero_mode == 3)
-        return real_text(value);
+    std::string s;
+    append_digits(s, letter, value);
+    return s;
+}
+
+void COORD_WRITER::append_digits(std::string& out, char letter, int32_t value) const {
+    if (zero_mode == 3) {
+        out += real_text(value);
+        return;
+    }
     char buf[32];
+    size_t len = 0;
     if (total_digits >= 1 && total_digits <= 16) {
         // The common case by hand (a fill writes millions of these): the text "%d" or
         // "%0*d" gives, without the formatter.
@@ -100,36 +109,45 @@ std::string COORD_WRITER::digits(char letter, int32_t value) const {
         while (n > 0)
             *p++ = reversed[--n];
         *p = 0;
+        len = size_t(p - buf);
     } else if (zero_mode == 0) {
         std::snprintf(buf, sizeof buf, "%d", value);
+        len = std::strlen(buf);
     } else {
         std::snprintf(buf, sizeof buf, "%0*d", total_digits + (value < 0 ? 1 : 0), value);
+        len = std::strlen(buf);
     }
-    size_t len = std::strlen(buf);
     size_t limit = size_t(total_digits) + ((buf[0] < '0' || buf[0] > '9') ? 1 : 0);
     if (len > limit)
         throw_error("Coordinate %c%s is too large for %d digit output.\nFormat is: %s", letter, buf,
                     total_digits, describe_coord_format(format).c_str());
-    std::string s(buf);
     if (zero_mode == 1) {
-        while (s.size() > 1 && s.back() == '0' && s[s.size() - 2] != '-')
-            s.pop_back();
+        while (len > 1 && buf[len - 1] == '0' && buf[len - 2] != '-')
+            --len;
     }
-    return s;
+    out.append(buf, len);
 }
 
 std::string COORD_WRITER::xy_text(int32_t x, int32_t y, bool force) {
+    std::string out;
+    append_xy_text(out, x, y, force);
+    return out;
+}
+
+void COORD_WRITER::append_xy_text(std::string& out, int32_t x, int32_t y, bool force) {
     delta_x = x - last_x;
     delta_y = y - last_y;
     last_x = x;
     last_y = y;
     bool absolute = (format.flags & COORD_ABSOLUTE) != 0;
-    std::string out;
-    if (delta_x != 0 || force)
-        out += 'X' + digits('X', absolute ? x : delta_x);
-    if (delta_y != 0 || force)
-        out += 'Y' + digits('Y', absolute ? y : delta_y);
-    return out;
+    if (delta_x != 0 || force) {
+        out += 'X';
+        append_digits(out, 'X', absolute ? x : delta_x);
+    }
+    if (delta_y != 0 || force) {
+        out += 'Y';
+        append_digits(out, 'Y', absolute ? y : delta_y);
+    }
 }
 
 std::string COORD_WRITER::value_text(char letter, int32_t value) const {

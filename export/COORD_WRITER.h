@@ -52,6 +52,8 @@ struct COORD_WRITER {
     // The output integers of one point; unchanged coordinates left out unless forced. Throws
     // KRV_EXCEPTION when a number is wider than the format.
     std::string xy_text(int32_t x, int32_t y, bool force);
+    // xy_text appended to `out` (the writers' per-block path, which keeps one buffer).
+    void append_xy_text(std::string& out, int32_t x, int32_t y, bool force);
     std::string value_text(char letter, int32_t value) const;
     // A database point (step-and-repeat offset added, converted): its xy_text, forced, or with
     // both coordinates when "Both X&Y" is set.
@@ -68,6 +70,7 @@ struct COORD_WRITER {
 
 private:
     std::string digits(char letter, int32_t value) const;
+    void append_digits(std::string& out, char letter, int32_t value) const;
 };
 
 extern COORD_WRITER g_coord_writer;

@@ -21,19 +21,22 @@ bool has_field(uint8_t flag) {
     return g_gerber_format && (g_gerber_format->field_flags & flag) != 0;
 }
 
-// The G code (as its own block in X2), the coordinates and the D code of one block.
-void coordinate_block(int g, lPOINT p, bool force, const std::string& tail) {
+// The G code (as its own block in X2), the coordinates and the D code of one block. The text
+// is built in one buffer kept for the process (user-interface thread only): a fill writes
+// millions of these blocks.
+void coordinate_block(int g, lPOINT p, bool force, const char* tail) {
     GERBER_WRITER_STATE& w = g_gerber_writer;
     std::string code = g_coord_writer.code_text(g, false);
     bool both = force || !code.empty() || w.full_next || has_field(FIELD_BOTH_XY);
-    std::string out;
+    static std::string out;
+    out.clear();
     if (!code.empty()) {
         if (is_x2())
             write_text(code + block_end());
         else
             out = code;
     }
-    out += g_coord_writer.xy_text(p.x, p.y, both);
+    g_coord_writer.append_xy_text(out, p.x, p.y, both);
     out += tail;
     out += block_end();
     write_text(out);
@@ -41,10 +44,10 @@ void coordinate_block(int g, lPOINT p, bool force, const std::string& tail) {
     w.pen = p;
 }
 
-std::string draw_tail() {
+const char* draw_tail() {
     GERBER_WRITER_STATE& w = g_gerber_writer;
     if (w.d_state == 1 && !has_field(FIELD_D_EVERY_BLOCK))
-        return {};
+        return "";
     return draw_code_text();
 }
 } // namespace
@@ -94,8 +97,7 @@ void write_move_forced(lPOINT p) {
 }
 
 void write_draw(lPOINT p) {
-    std::string tail = draw_tail();
-    coordinate_block(1, p, false, tail);
+    coordinate_block(1, p, false, draw_tail());
     g_gerber_writer.d_state = 1;
 }
 
@@ -119,7 +121,7 @@ namespace {
 void arc_block(int g, lPOINT end, int32_t i, int32_t j) {
     std::string tail = g_coord_writer.value_text('I', i) + g_coord_writer.value_text('J', j);
     tail += draw_tail();
-    coordinate_block(g, end, false, tail);
+    coordinate_block(g, end, false, tail.c_str());
     g_gerber_writer.d_state = 1;
 }
 

@@ -344,8 +344,45 @@ void write_block_contents(const LIST_HOLDER* holder, const SUBLAYER* sublayer) {
     }
 }
 
+// An arc's centre in output integers, rounded on its own, may leave the arc's two ends (rounded
+// on their own) at radii a unit apart. A reader draws the arc about the centre from its start's
+// radius and then joins the end: where the next edge leaves that end back alongside the arc (a
+// sharp turn), the join crosses it and the contour crosses itself. The centre moves, within two
+// units, to the integer point that leaves the ends' radii closest (the nearest to where it was
+// among equals), when that brings them within half a unit where they were not.
+void centre_arc_between_ends(lPOINT start, lPOINT end, int32_t* centre, int32_t* radius) {
+    if (start == end)
+        return;
+    auto spread = [&](double cx, double cy) {
+        return std::fabs(std::hypot(start.x - cx, start.y - cy) - std::hypot(end.x - cx, end.y - cy));
+    };
+    const lPOINT c{centre[0], centre[1]};
+    if (spread(c.x, c.y) <= 0.5)
+        return;
+    lPOINT best = c;
+    double best_spread = spread(c.x, c.y), best_move = 0;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            const double x = double(c.x) + dx, y = double(c.y) + dy;
+            const double sp = spread(x, y), move = double(dx * dx + dy * dy);
+            if (sp < best_spread - 1e-9 || (sp <= best_spread + 1e-9 && move < best_move)) {
+                best = lPOINT(int32_t(x), int32_t(y));
+                best_spread = sp;
+                best_move = move;
+            }
+        }
+    if (best_spread > 0.5)
+        return;
+    centre[0] = best.x;
+    centre[1] = best.y;
+    *radius = int32_t(std::lround(
+        (std::hypot(double(start.x) - best.x, double(start.y) - best.y) +
+         std::hypot(double(end.x) - best.x, double(end.y) - best.y)) /
+        2));
+}
+
 // A copy of a database polygon in output integers (step-and-repeat offset added): vertices and
-// arc centres converted, radii scaled.
+// arc centres converted, radii scaled, each arc's centre set between its ends.
 lPOLY polygon_in_output_units(const lPOLY& poly) {
     lPOLY out(poly);
     for (int32_t i = 0; i < out.used; i += out.vertex_size(i)) {
@@ -360,6 +397,11 @@ lPOLY polygon_in_output_units(const lPOLY& poly) {
             out.coords[i + 3] = g_coord_writer.length_to_output(double(out.coords[i + 3]));
         }
     }
+    for (int32_t i = 0; i < out.used; i += out.vertex_size(i))
+        if (out.is_arc_vertex(i))
+            centre_arc_between_ends(out.vertex_point(i),
+                                    out.vertex_point(out.next_vertex_index(i)), out.coords + i + 1,
+                                    out.coords + i + 3);
     out.recount();
     return out;
 }

@@ -19,6 +19,14 @@
 // skeleton kept for several distances has nothing to share; the offset of a pour with holes is
 // every ring's raw offset, its clean-up and the subtraction of the grown holes, all in the
 // offset engine.
+// The largest pour is one ring of 56 straight vertices without holes, so a pass over all rings
+// of a group at once has nothing to gain there. Counted in instructions (callgrind, per export,
+// load-proof): the fill 3.10M (4.01M before the coordinate blocks were built in one buffer)
+// against the strips' 0.21M; of the fill, the coordinate blocks 1.43M (3,750 lines), the offset
+// of the one ring 1.09M (its untangling 0.66M, the receiver 0.38M), the row scan 0.25M. The
+// strips' time is mostly the file's system calls (create, rename), so the goal of twice the
+// strips' time (about 0.45 ms) leaves about 0.8M instructions for the fill: less than the one
+// ring's offset alone. At a load of about 25: the fill 0.9-1.4 ms against 0.21-0.32 ms.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -159,8 +167,8 @@ void BM_FillLargestPourWithTraces(benchmark::State& state) {
 void BM_LargestPourAsStrips(benchmark::State& state) {
     export_polygons(state, false, true);
 }
-BENCHMARK(BM_FillLargestPourWithTraces)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LargestPourAsStrips)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillLargestPourWithTraces)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_LargestPourAsStrips)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_FillPoursWithTraces)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The parts of the fill apart: every pour shrunk by the 5 mil aperture (the offsets alone), and
@@ -194,6 +202,29 @@ void BM_ShrinkPoursOnly(benchmark::State& state) {
     state.counters["rings"] = double(rings);
 }
 BENCHMARK(BM_ShrinkPoursOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The largest pour alone: its shrink by the 5 mil aperture, and its rows scanned.
+void BM_ShrinkLargestPourOnly(benchmark::State& state) {
+    if (!load_board(state, true))
+        return;
+    const std::vector<lPOLYGROUP> pours = board_pours();
+    size_t rings = 0, vertices = 0, arcs = 0;
+    for (const lPOLY* p = pours.front().polygons; p; p = p->next) {
+        ++rings;
+        vertices += size_t(p->count);
+        p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) { arcs += e.is_arc() ? 1 : 0; });
+    }
+    for (auto _ : state) {
+        lPOLYGROUP_CHAIN shrunk;
+        shrunk.assign_group(pours.front());
+        offset_group_chain(shrunk, -int32_t(5 * g_db_units_per_mil), false);
+        benchmark::DoNotOptimize(shrunk.head);
+    }
+    state.counters["rings"] = double(rings);
+    state.counters["vertices"] = double(vertices);
+    state.counters["arcs"] = double(arcs);
+}
+BENCHMARK(BM_ShrinkLargestPourOnly)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_ScanShrunkPoursOnly(benchmark::State& state) {
     if (!load_board(state))

@@ -102,6 +102,25 @@ TEST_P(PolygonFillBoards, FilledPolygonsDrawLikeTheRegions) {
     if (std::string(GetParam()) != "gerbv/example/jj/l1-2.grb")
         EXPECT_NEAR(double(c.ours), double(c.theirs), 0.005 * double(c.theirs));
     EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+    // The fill adds nothing outside the regions: every dark pixel of ours lies within a pixel of
+    // a dark pixel of theirs (the strokes' edges lie on the boundary).
+    if (std::string(GetParam()) != "gerbv/example/jj/l1-2.grb") {
+        int outside = 0;
+        for (int y = 0; y < reference.height; ++y)
+            for (int x = 0; x < pw; ++x) {
+                if (!ours.dark[size_t(y) * pw + x])
+                    continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx) {
+                        const int u = x + dx, v = y + dy;
+                        near = u >= 0 && v >= 0 && u < pw && v < reference.height &&
+                               reference.dark[size_t(v) * pw + u];
+                    }
+                outside += near ? 0 : 1;
+            }
+        EXPECT_EQ(outside, 0) << "dark pixels of the fill more than a pixel outside the regions";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 #include "export/gerber_layer_writer.h"
 #include "export/mda_output.h"
 #include "gerbv_render.h"
+#include "mda_as_gerber.h"
 #include "polyops/offset_ring_untangling.h"
 #include "support/boolean_engine_guard.h"
 #include "support/export_gerber_env.h"
@@ -281,6 +282,21 @@ TEST_F(PolygonOutputTest, OneFileWithStepAndRepeatSwitchesToStrips) {
     const std::string text = folder.read("all.gbr");
     EXPECT_EQ(text.find("%LPC*%"), std::string::npos) << text;
     EXPECT_GE(count_of(text, "G36*"), 2) << text;
+    // The strips draw like the layers written apart (the polygon as a region with a clear hole,
+    // the step-and-repeat pads on their own), their pictures laid over each other.
+    for (const char* name : {"a.gbr", "b.gbr"}) {
+        GERBER_EXPORT_REQUEST one =
+            request(EXPORT_RS274X, {layer_named(name[0] == 'a' ? 1 : 2, name)});
+        one.settings = settings_with(0);
+        ASSERT_TRUE(export_layers(one).ok) << name << ": " << g_last_error_text.GetString();
+    }
+    EXPECT_NE(folder.read("a.gbr").find("%LPC*%"), std::string::npos) << "a hole written clear";
+    RENDERED_IMAGE apart = render("a.gbr");
+    const RENDERED_IMAGE pads = render("b.gbr");
+    ASSERT_EQ(apart.dark.size(), pads.dark.size());
+    for (size_t k = 0; k < apart.dark.size(); ++k)
+        apart.dark[k] = apart.dark[k] || pads.dark[k];
+    expect_alike(render("all.gbr"), apart, "strips of one file with step-and-repeat");
 }
 
 // Macro outlines of a polygon set with a hole: the hole is cut into the outline, so no clear
@@ -357,8 +373,19 @@ TEST_F(PolygonOutputTest, MacroPolygonSetHolesAreCutIntoTheOutline) {
     const nlohmann::json m = nlohmann::json::parse(mda);
     EXPECT_EQ(int(m["rings"]), count_of(entry, "POL,")) << mda << entry;
     EXPECT_EQ(int(m["invalid"]), 0) << mda << entry;
-    EXPECT_GT(double(m["sum"]), 0) << mda;
+    // In mils: the 400 mil frame without its 200 mil hole.
+    EXPECT_NEAR(double(m["sum"]), 160000.0 - 40000.0, (160000.0 - 40000.0) * 1e-3) << mda << entry;
     EXPECT_NEAR(double(m["union"]), double(m["sum"]), 1e-9 * double(m["sum"])) << mda;
+    // The MDA file (through the test's own MDA-to-RS-274X translator) draws like the RS-274X
+    // export: the subfigures cover the frame, the hole stays open.
+    GERBER_EXPORT_REQUEST req = request(EXPORT_MDA, {layer_named(1, "macro.mda")});
+    req.settings = settings_with(0);
+    ASSERT_TRUE(export_layers(req).ok) << g_last_error_text.GetString();
+    std::string why;
+    const std::string translated = mda_as_gerber(folder.read("macro.mda"), why);
+    ASSERT_FALSE(translated.empty()) << why;
+    folder.write("macro_mda.gbr", translated);
+    expect_alike(render("macro_mda.gbr"), image, "MDA polygon subfigures");
 }
 
 // An MDA polygon arc's sweep is written exactly (thousandths of an arc second), so that the arc

@@ -138,11 +138,11 @@ TEST_P(StripRegionsBoards, StripsAreValidHoleFreeAndSumToTheLayer) {
     EXPECT_EQ(int(j["invalid"]), 0) << "strips whose contour crosses itself";
     // No strip touches itself: cut lines keep a grid step off the holes' tips, so the two
     // crossings of a line with a tip's sides do not round to one point (hellboard.back had 20
-    // such strips). mixtape.gtl keeps one strip whose flattened arc meets a straight edge of its
-    // own ring a few grid steps from a vertex, away from any cut line.
+    // such strips), and an arc's centre is set between its ends in output units, so that an
+    // edge leaving the arc's end at a sharp turn does not cross the arc as a reader draws it
+    // (mixtape.gtl had one such strip).
     RecordProperty("touching_strips", int(j["touching"]));
-    const int touching_left = name.find("mixtape") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(int(j["touching"]), touching_left) << "strips whose contour touches itself";
+    EXPECT_EQ(int(j["touching"]), 0) << "strips whose contour touches itself";
     const double sum = j["area_sum"], united = j["union_area"], layer = j["layer_area"];
     // Where a cut lands on an arc its point is rounded to the output grid, which moves the
     // arc's end by up to half a unit: with arcs the sum holds within 1e-5.
