@@ -325,52 +325,43 @@ public:
     // having drawn nothing, for any other ring (or one with a coordinate or slope that is not
     // finite): scan then does the work.
     template <class Span> bool scan_monotone(const dPOINT* ring, size_t n, const Span& span) {
-        // The lowest vertex (the first of equals) and the number of changes between rising and
-        // falling edges around the ring; edges without height count for neither.
-        size_t low = 0;
-        int first = 0, last = 0, turns = 0;
-        for (size_t k = 0; k < n; ++k) {
-            const dPOINT& a = ring[k];
-            const dPOINT& b = ring[k + 1 == n ? 0 : k + 1];
-            if (!std::isfinite(a.x + a.y + b.x + b.y))
-                return false;
-            if (a.y < ring[low].y)
+        if (n == 0)
+            return true;
+        size_t low = 0; // the lowest vertex, the first of equals
+        for (size_t k = 1; k < n; ++k)
+            if (ring[k].y < ring[low].y)
                 low = k;
-            if (a.y == b.y)
-                continue;
-            const int dir = a.y < b.y ? 1 : -1;
-            if (first == 0)
-                first = dir;
-            else if (dir != last)
-                ++turns;
-            last = dir;
-        }
-        if (first == 0)
-            return true; // no edge with height: nothing to draw, as scan finds
-        if (last != first)
-            ++turns;
-        if (turns != 2)
-            return false;
-        // From the lowest vertex, forward along the rising run and backward along the falling
-        // one; each run's edges go up in y, one after the other.
+        // From the lowest vertex forward while the edges do not fall (the rising run) and
+        // backward while they do not fall going back (the falling run). The two walks cover
+        // the whole ring only when it rises and falls once: then they may share only edges
+        // without height, at the top. Each run's edges go up in y, one after the other.
         rise_.clear();
         fall_.clear();
-        for (size_t k = low, m = 0; m < n; ++m) {
+        size_t covered = 0;
+        for (size_t k = low; covered < n; ++covered) {
             const size_t j = k + 1 == n ? 0 : k + 1;
+            if (!std::isfinite(ring[k].x + ring[k].y + ring[j].x + ring[j].y))
+                return false;
             if (ring[j].y < ring[k].y)
                 break;
             if (ring[j].y > ring[k].y && !push_edge(rise_, ring[k], ring[j]))
                 return false;
             k = j;
         }
-        for (size_t k = low, m = 0; m < n; ++m) {
+        for (size_t k = low, m = 0; m < n && covered < n; ++m, ++covered) {
             const size_t j = k == 0 ? n - 1 : k - 1;
+            if (!std::isfinite(ring[j].x + ring[j].y + ring[k].x + ring[k].y))
+                return false;
             if (ring[j].y < ring[k].y)
                 break;
             if (ring[j].y > ring[k].y && !push_edge(fall_, ring[k], ring[j]))
                 return false;
             k = j;
         }
+        if (covered < n)
+            return false;
+        if (rise_.empty() && fall_.empty())
+            return true; // no edge with height: nothing to draw, as scan finds
         if (rise_.empty() || fall_.empty() || rise_.back().y_high != fall_.back().y_high)
             return false;
         // The rows scan would visit: those of the window within [lowest y, highest y).
