@@ -36,7 +36,9 @@ void raster_span(MonoBitmap& raster, int32_t row, int32_t a, int32_t b, bool on)
         return;
     }
     p[first] = on ? uint8_t(p[first] | lead) : uint8_t(p[first] & ~lead);
-    std::memset(p + first + 1, on ? 0xFF : 0x00, size_t(last - first - 1));
+    // Most spans of a large panel are a few pixels wide: no call for the empty middle.
+    if (last - first > 1)
+        std::memset(p + first + 1, on ? 0xFF : 0x00, size_t(last - first - 1));
     p[last] = on ? uint8_t(p[last] | trail) : uint8_t(p[last] & ~trail);
     raster.invalidate_used_rows();
 }

@@ -17,6 +17,7 @@
 #include "view/RenderState.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -315,7 +316,89 @@ public:
         }
     }
 
+    // The shortcut for one ring whose vertices, followed around the ring, rise (in y) along one
+    // run of edges and fall along the other (every convex ring is one: a trace's stadium or
+    // swept rectangle, a round or rectangular pad). Such a ring crosses every row it spans at
+    // one edge of each run, so a row has exactly two crossings and one span between them, and
+    // no edge list needs sorting and no active list keeping. The crossings are computed from the
+    // same edges by the same expression as scan's, so every pixel decision is the same. False,
+    // having drawn nothing, for any other ring (or one with a coordinate or slope that is not
+    // finite): scan then does the work.
+    template <class Span> bool scan_monotone(const dPOINT* ring, size_t n, const Span& span) {
+        if (n == 0)
+            return true;
+        size_t low = 0; // the lowest vertex, the first of equals
+        for (size_t k = 1; k < n; ++k)
+            if (ring[k].y < ring[low].y)
+                low = k;
+        // From the lowest vertex forward while the edges do not fall (the rising run) and
+        // backward while they do not fall going back (the falling run). The two walks cover
+        // the whole ring only when it rises and falls once: then they may share only edges
+        // without height, at the top. Each run's edges go up in y, one after the other.
+        rise_.clear();
+        fall_.clear();
+        size_t covered = 0;
+        for (size_t k = low; covered < n; ++covered) {
+            const size_t j = k + 1 == n ? 0 : k + 1;
+            if (!std::isfinite(ring[k].x + ring[k].y + ring[j].x + ring[j].y))
+                return false;
+            if (ring[j].y < ring[k].y)
+                break;
+            if (ring[j].y > ring[k].y && !push_edge(rise_, ring[k], ring[j]))
+                return false;
+            k = j;
+        }
+        for (size_t k = low, m = 0; m < n && covered < n; ++m, ++covered) {
+            const size_t j = k == 0 ? n - 1 : k - 1;
+            if (!std::isfinite(ring[j].x + ring[j].y + ring[k].x + ring[k].y))
+                return false;
+            if (ring[j].y < ring[k].y)
+                break;
+            if (ring[j].y > ring[k].y && !push_edge(fall_, ring[k], ring[j]))
+                return false;
+            k = j;
+        }
+        if (covered < n)
+            return false;
+        if (rise_.empty() && fall_.empty())
+            return true; // no edge with height: nothing to draw, as scan finds
+        if (rise_.empty() || fall_.empty() || rise_.back().y_high != fall_.back().y_high)
+            return false;
+        // The rows scan would visit: those of the window within [lowest y, highest y).
+        const double first_row = std::max(std::ceil(rise_.front().y_low), 0.0);
+        const double last_row = std::min(std::ceil(rise_.back().y_high) - 1, double(g_clip_size.h));
+        if (first_row > last_row)
+            return true;
+        const double w = g_clip_size.w;
+        size_t r = 0, f = 0;
+        for (int32_t row = static_cast<int32_t>(first_row); row <= static_cast<int32_t>(last_row);
+             ++row) {
+            const double y = row;
+            while (rise_[r].y_high <= y)
+                ++r;
+            while (fall_[f].y_high <= y)
+                ++f;
+            const Edge& er = rise_[r];
+            const Edge& ef = fall_[f];
+            const double xr = er.x_at_low + (y - er.y_low) * er.slope;
+            const double xf = ef.x_at_low + (y - ef.y_low) * ef.slope;
+            const double x1 = std::max(std::ceil(std::min(xr, xf)), 0.0);
+            const double x2 = std::min(std::ceil(std::max(xr, xf)) - 1, w);
+            if (x1 <= x2)
+                span(row, static_cast<int32_t>(x1), static_cast<int32_t>(x2));
+        }
+        return true;
+    }
+
 private:
+    // The edge from a (lower) to b as scan keeps it; false when its slope is not finite.
+    static bool push_edge(std::vector<Edge>& run, const dPOINT& a, const dPOINT& b) {
+        const double slope = (b.x - a.x) / (b.y - a.y);
+        if (!std::isfinite(slope))
+            return false;
+        run.push_back({a.y, b.y, a.x, slope});
+        return true;
+    }
     // By their upper ends. A trace's or pad's outline has a few dozen edges: insertion sort
     // beats the general sort there. Edges of equal upper ends may come in another order, which
     // changes nothing, as each row's crossings are sorted by x.
@@ -352,6 +435,7 @@ private:
     std::vector<Edge> edges_;
     std::vector<const Edge*> active_;
     std::vector<double> xs_;
+    std::vector<Edge> rise_, fall_;
 };
 
 // The scanner and ring buffer of the shape being drawn. A drawing inside another (a component's
@@ -374,7 +458,20 @@ public:
     SCRATCH_SCOPE& operator=(const SCRATCH_SCOPE&) = delete;
     ShapeScratch& scratch() { return own_ ? *own_ : s_levels[level_]; }
     FlatRings& rings() { return scratch().rings; }
-    template <class Rings, class Span> void fill(const Rings& rings, const Span& span) {
+    template <class Span> void fill(const FlatRings& rings, const Span& span) {
+        if (rings.count() == 1 && !g_ring_scan_general_only) {
+            size_t n = 0;
+            const dPOINT* ring = rings.ring(0, n);
+            if (scratch().scanner.scan_monotone(ring, n, span))
+                return;
+        }
+        scratch().scanner.add(rings);
+        scratch().scanner.scan(span);
+    }
+    template <class Span> void fill(const PixelRings& rings, const Span& span) {
+        if (rings.size() == 1 && !g_ring_scan_general_only &&
+            scratch().scanner.scan_monotone(rings[0].data(), rings[0].size(), span))
+            return;
         scratch().scanner.add(rings);
         scratch().scanner.scan(span);
     }
@@ -507,6 +604,8 @@ void draw_mixed_flash(const PRIM_LIST_HEADER* list, const dPOINT& at) {
 
 } // namespace
 
+bool g_ring_scan_general_only = false;
+
 void fill_pixel_rings(const PixelRings& rings) {
     SCRATCH_SCOPE scratch;
     scratch.fill(rings, fill_span_in_window);
@@ -562,15 +661,16 @@ bool is_rectangular(const APERTURE& aperture) {
     return aperture.shape == k_shape_square || aperture.shape == k_shape_rectangle;
 }
 
-// The convex hull of points (monotone chain), as one ring.
-std::vector<dPOINT> convex_hull(std::vector<dPOINT> pts) {
+// The convex hull of the eight corners a rectangle has at a trace's two ends (monotone chain),
+// as one ring; built in place, so a trace allocates nothing.
+void add_corner_hull(FlatRings& rings, std::array<dPOINT, 8>& pts) {
     std::sort(pts.begin(), pts.end(), [](const dPOINT& a, const dPOINT& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
     const auto cross = [](const dPOINT& o, const dPOINT& a, const dPOINT& b) {
         return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
     };
-    std::vector<dPOINT> hull(2 * pts.size());
+    std::array<dPOINT, 16> hull;
     size_t k = 0;
     for (size_t i = 0; i < pts.size(); ++i) {
         while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0)
@@ -582,8 +682,10 @@ std::vector<dPOINT> convex_hull(std::vector<dPOINT> pts) {
             --k;
         hull[k++] = pts[i];
     }
-    hull.resize(k > 1 ? k - 1 : k);
-    return hull;
+    rings.begin();
+    for (size_t i = 0; i < (k > 1 ? k - 1 : k); ++i)
+        rings.push(hull[i]);
+    rings.end();
 }
 
 } // namespace
@@ -595,15 +697,13 @@ void draw_trace(const APERTURE& aperture, const END_PTS& segment) {
         if (is_rectangular(aperture)) {
             const double hx = aperture.x / 2.0;
             const double hy = (aperture.shape == k_shape_square ? aperture.x : aperture.y) / 2.0;
-            std::vector<dPOINT> corners;
+            std::array<dPOINT, 8> corners;
+            size_t n = 0;
             for (const dPOINT& p : {p1, p2})
                 for (int sx : {-1, 1})
                     for (int sy : {-1, 1})
-                        corners.push_back(to_px(p.x + sx * hx, p.y + sy * hy));
-            rings.begin();
-            for (const dPOINT& p : convex_hull(std::move(corners)))
-                rings.push(p);
-            rings.end();
+                        corners[n++] = to_px(p.x + sx * hx, p.y + sy * hy);
+            add_corner_hull(rings, corners);
         } else {
             add_stadium(rings, p1, p2, stroke_radius(aperture));
         }

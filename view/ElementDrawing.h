@@ -23,6 +23,10 @@ using PixelRings = std::vector<std::vector<dPOINT>>;
 
 // Even-odd fill of the rings through fill_span, rows clipped to the window.
 void fill_pixel_rings(const PixelRings& rings);
+// True sends every shape through the general even-odd scan, also a single ring that rises and
+// falls only once (one span a row), which otherwise takes a shortcut with the same pixels. For
+// tests that hold the shortcut to the general scan; false by default.
+extern bool g_ring_scan_general_only;
 // Appends a circle of radius r pixels around c, with enough vertices that no chord strays more
 // than a twentieth of a pixel from the circle.
 void add_pixel_circle(PixelRings& rings, const dPOINT& c, double r);
