@@ -8,11 +8,39 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <string>
+#include <system_error>
 #include <vector>
 
+// The scratch files live in a folder of this process's own, readable only by the user, so two
+// benchmark runs at once (or another user's files of the same name) never meet; it is removed
+// when the benchmark ends.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillon-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty() && ::getpid() == owner_)
+            std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    pid_t owner_ = ::getpid();
+};
+
 inline std::string scratch(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    static const ScratchFolder folder;
+    if (folder.path().empty())
+        return {}; // no private folder: the benchmark's writes fail and it says so
+    return (folder.path() / name).string();
 }
 
 // What a finished child cost: user plus system CPU seconds, and its peak resident size.

@@ -21,9 +21,7 @@
 namespace {
 
 std::string hostile_scratch(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("quillon_hostile_" + std::to_string(getpid()) + "_" + name))
-        .string();
+    return scratch("hostile_" + name);
 }
 
 const std::string k_head = "%FSLAX24Y24*%%MOIN*%%ADD11C,0.01*%\n";
