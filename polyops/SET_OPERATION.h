@@ -183,14 +183,25 @@ private:
     bool overlap_ = false;
     std::vector<EDGE> edges_;
     std::vector<PIECE> pieces_;
-    // The pieces as the search for bent pieces' meetings takes them (split_at_piece_crossings).
+    // The pieces as the search for bent pieces' meetings takes them (split_at_piece_crossings);
+    // fresh: its edge has split points that the previous round of that search did not see.
     struct SPAN {
         CURVE curve;
         int32_t owner;
         bool bent;
+        bool fresh;
         double xmin, xmax, ymin, ymax;
     };
     std::vector<SPAN> spans_;
+    // The rounds of collect_crossings repeat their searches only where something changed:
+    // splits only grow during the rounds, so an edge whose split count is the one a round saw
+    // still has the pieces it had then. Per edge, the split count the last meeting search saw
+    // (crossed_splits_) and the one at which the last snapping found no further hot point on
+    // it (snapped_splits_, k_unsettled when it did not settle); the hot points of the last
+    // snapping (sorted).
+    static constexpr size_t k_unsettled = ~size_t(0);
+    std::vector<size_t> crossed_splits_, snapped_splits_;
+    std::vector<lPOINT> snapped_hot_;
     // The largest work arrays are kept between runs (cleared, their room kept, up to a bound):
     // memory fresh from the system costs a page fault per page on first touch, which was a
     // sixth of a layer compare made of many runs. A run takes them when it is made and gives
