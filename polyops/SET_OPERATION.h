@@ -13,7 +13,9 @@
 //    passes within half a unit of any such point or of an edge end is split there as well (an
 //    arc piece measured as the rays read it, below: through its ends). The
 //    pieces bent off their edges' courses by that are intersected again, and their new meeting
-//    points rounded and snapped to, until no new point appears. When the walk of step 4 stops
+//    points rounded and snapped to, until no new point appears (a round after the first looks
+//    only at the pieces of edges that gained split points and at the hot points that are new:
+//    nothing else can give anything new). When the walk of step 4 stops
 //    (a selected piece with no way on), the run is made again with the crossings of the bent
 //    arc pieces as the rays read them (below) searched as well: a piece that comes within a
 //    fraction of a unit of an arc's circle can cross that reading without meeting the circle.
