@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -751,18 +752,28 @@ lPOLY_EDGE curve_edge(const CURVE& c) {
 
 namespace {
 
-// Every pair of items whose boxes (xmin, xmax, ymin, ymax) meet and of which one at least is
-// marked (marked(i) true), by a sweep over x: fn(earlier, later) with the indices of the item
-// entered first and of the other. Items not marked are compared only with the marked ones in
-// reach, so that a few marked items among many cost about one pass over the items rather than
-// every pair whose boxes meet.
-template <class ITEM, class MARKED, class FN>
-void for_each_meeting_pair_marked(const std::vector<ITEM>& items, MARKED marked, FN fn) {
-    std::vector<int32_t> order(items.size());
+// How the sweep below takes an item.
+enum SWEEP_ROLE { SWEEP_SKIPPED, SWEEP_PLAIN, SWEEP_MARKED };
+
+// The items' indices by the low ends of their boxes on x: the sweep's order.
+template <class ITEM> void sweep_order(const std::vector<ITEM>& items, std::vector<int32_t>& order) {
+    order.resize(items.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int32_t(i);
     std::sort(order.begin(), order.end(),
               [&](int32_t l, int32_t r) { return items[l].xmin < items[r].xmin; });
+}
+
+// Every pair of items whose boxes (xmin, xmax, ymin, ymax) meet and of which one at least is
+// marked (role(i) SWEEP_MARKED) and neither skipped, by a sweep over x in the order of
+// sweep_order: fn(earlier, later) with the indices of the item entered first and of the other
+// (skipped items keep their places in the order, so a pair comes in the same orientation
+// whatever the roles of the others). Plain items are compared only with the marked ones in
+// reach, so that a few marked items among many cost about one pass over the items rather than
+// every pair whose boxes meet.
+template <class ITEM, class ROLE, class FN>
+void for_each_meeting_pair_in_order(const std::vector<ITEM>& items,
+                                    const std::vector<int32_t>& order, ROLE role, FN fn) {
     // Items passed on the sweep are dropped from a list when it is next gone through.
     std::vector<int32_t> active_marked, active_other;
     auto visit = [&](std::vector<int32_t>& active, int32_t i) {
@@ -780,11 +791,12 @@ void for_each_meeting_pair_marked(const std::vector<ITEM>& items, MARKED marked,
         active.resize(keep);
     };
     for (int32_t i : order) {
-        if (marked(i)) {
+        const SWEEP_ROLE r = role(i);
+        if (r == SWEEP_MARKED) {
             visit(active_marked, i);
             visit(active_other, i);
             active_marked.push_back(i);
-        } else {
+        } else if (r == SWEEP_PLAIN) {
             visit(active_marked, i);
             active_other.push_back(i);
         }
@@ -793,8 +805,10 @@ void for_each_meeting_pair_marked(const std::vector<ITEM>& items, MARKED marked,
 
 // Every pair of items whose boxes meet.
 template <class ITEM, class FN> void for_each_meeting_pair(const std::vector<ITEM>& items, FN fn) {
-    for_each_meeting_pair_marked(
-        items, [](int32_t) { return true; }, fn);
+    std::vector<int32_t> order;
+    sweep_order(items, order);
+    for_each_meeting_pair_in_order(
+        items, order, [](int32_t) { return SWEEP_MARKED; }, fn);
 }
 
 // The rounded points where the two curves meet (given with their edges, o entered first).
@@ -840,6 +854,9 @@ void SET_OPERATION::collect_crossings() {
             e.splits.push_back(p);
     };
     std::vector<lPOINT> points;
+    crossed_splits_.assign(edges_.size(), k_unsettled);
+    snapped_splits_.assign(edges_.size(), k_unsettled);
+    snapped_hot_.clear();
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
         EDGE& o = edges_[k];
         EDGE& e = edges_[i];
@@ -1110,46 +1127,76 @@ bool SET_OPERATION::split_at_piece_crossings() {
     for (const EDGE& e : edges_)
         pieces += e.splits.size();
     spans.reserve(pieces);
-    size_t bent = 0;
+    crossed_splits_.resize(edges_.size(), k_unsettled);
+    size_t fresh_bent = 0, old_bent = 0, fresh_straight = 0;
     for (size_t i = 0; i < edges_.size(); ++i) {
+        const bool fresh = crossed_splits_[i] != edges_[i].splits.size();
+        crossed_splits_[i] = edges_[i].splits.size();
         edge_pieces(edges_[i], piece_scratch_);
         for (const CURVE& c : piece_scratch_) {
             const bool off = !on_course(c, edges_[i].curve);
-            bent += off ? 1 : 0;
+            if (off && fresh)
+                ++fresh_bent;
+            else if (off)
+                ++old_bent;
+            else if (fresh)
+                ++fresh_straight;
             spans.push_back(
-                SPAN{c, int32_t(i), off, double(std::min(c.a.x, c.b.x)) - 1.0,
+                SPAN{c, int32_t(i), off, fresh, double(std::min(c.a.x, c.b.x)) - 1.0,
                      double(std::max(c.a.x, c.b.x)) + 1.0, double(std::min(c.a.y, c.b.y)) - 1.0,
                      double(std::max(c.a.y, c.b.y)) + 1.0});
         }
     }
     // Pieces on their edges' courses meet only where the edges met, which is known already:
     // only pairs with a bent piece are intersected, and without one there is nothing to do.
-    if (bent == 0)
+    // Nor is a pair of pieces that the previous round saw as they are: what they gave then is
+    // among the splits, or an edge of theirs would have changed. So the pairs are those of a
+    // fresh bent piece with any other, and those of a bent piece seen before with a fresh one on
+    // its course.
+    if (fresh_bent == 0 && (old_bent == 0 || fresh_straight == 0))
         return false;
     std::vector<std::pair<int32_t, lPOINT>> found;
     std::vector<lPOINT> points;
-    for_each_meeting_pair_marked(
-        spans, [&](int32_t i) { return spans[i].bent; },
-        [&](int32_t k, int32_t i) {
-            const SPAN& o = spans[k];
-            const SPAN& s = spans[i];
-            rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
-            if (o.curve.arc && o.bent)
-                keep_read_meetings(o.curve, s.curve, points);
-            else if (s.curve.arc && s.bent)
-                keep_read_meetings(s.curve, o.curve, points);
-            if (!search_readings_) {
-            } else if (o.curve.arc && o.bent) {
-                if (searches_readings_of(o.curve))
-                    reading_crossings(o.curve, s.curve, points);
-            } else if (s.curve.arc && s.bent && searches_readings_of(s.curve)) {
-                reading_crossings(s.curve, o.curve, points);
-            }
-            for (const lPOINT p : points)
-                for (const SPAN* t : {&s, &o})
-                    if (p != t->curve.a && p != t->curve.b)
-                        found.push_back({t->owner, p});
-        });
+    auto meet = [&](int32_t k, int32_t i) {
+        const SPAN& o = spans[k];
+        const SPAN& s = spans[i];
+        rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
+        if (o.curve.arc && o.bent)
+            keep_read_meetings(o.curve, s.curve, points);
+        else if (s.curve.arc && s.bent)
+            keep_read_meetings(s.curve, o.curve, points);
+        if (!search_readings_) {
+        } else if (o.curve.arc && o.bent) {
+            if (searches_readings_of(o.curve))
+                reading_crossings(o.curve, s.curve, points);
+        } else if (s.curve.arc && s.bent && searches_readings_of(s.curve)) {
+            reading_crossings(s.curve, o.curve, points);
+        }
+        for (const lPOINT p : points)
+            for (const SPAN* t : {&s, &o})
+                if (p != t->curve.a && p != t->curve.b)
+                    found.push_back({t->owner, p});
+    };
+    std::vector<int32_t> order;
+    sweep_order(spans, order);
+    if (fresh_bent > 0)
+        for_each_meeting_pair_in_order(
+            spans, order,
+            [&](int32_t i) { return spans[i].bent && spans[i].fresh ? SWEEP_MARKED : SWEEP_PLAIN; },
+            meet);
+    if (old_bent > 0 && fresh_straight > 0)
+        for_each_meeting_pair_in_order(
+            spans, order,
+            [&](int32_t i) {
+                const SPAN& s = spans[i];
+                return s.bent ? (s.fresh ? SWEEP_SKIPPED : SWEEP_MARKED)
+                              : (s.fresh ? SWEEP_PLAIN : SWEEP_SKIPPED);
+            },
+            [&](int32_t k, int32_t i) {
+                // Two bent pieces seen before were met in an earlier round.
+                if (spans[k].fresh || spans[i].fresh)
+                    meet(k, i);
+            });
     bool added = false;
     for (const auto& [index, p] : found) {
         EDGE& e = edges_[index];
@@ -1272,10 +1319,24 @@ void SET_OPERATION::snap_to_hot_points() {
     std::sort(hot.begin(), hot.end());
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const HOT_GRID grid(hot);
+    // Splits only grow, so the hot points of the last snapping are among these. An edge that
+    // settled then (no hot point left to split it at) and has not changed since can only pass
+    // the hot points that are new: it is looked at against those first.
+    std::vector<lPOINT> added;
+    std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
+                        std::back_inserter(added));
+    const HOT_GRID added_grid(added);
+    snapped_splits_.resize(edges_.size(), k_unsettled);
     std::vector<lPOINT> known, found;
-    for (EDGE& e : edges_) {
+    for (size_t i = 0; i < edges_.size(); ++i) {
+        EDGE& e = edges_[i];
+        const bool settled = snapped_splits_[i] == e.splits.size();
+        if (settled && added.empty())
+            continue;
         known = e.splits;
+        snapped_splits_[i] = k_unsettled;
         for (int round = 0; round < 4; ++round) {
+            const HOT_GRID& look_in = round == 0 && settled ? added_grid : grid;
             found.clear();
             edge_pieces(e, piece_scratch_);
             for (const CURVE& c : piece_scratch_) {
@@ -1292,12 +1353,14 @@ void SET_OPERATION::snap_to_hot_points() {
                 // A hot pixel that a straight piece passes lies within a unit of its course
                 // across its major axis.
                 if (c.arc)
-                    grid.in_box(x0, x1, y0, y1, look);
+                    look_in.in_box(x0, x1, y0, y1, look);
                 else
-                    grid.along(c.a, c.b, 1.5, look);
+                    look_in.along(c.a, c.b, 1.5, look);
             }
-            if (found.empty())
+            if (found.empty()) {
+                snapped_splits_[i] = e.splits.size();
                 break;
+            }
             // In order along the hot points' sort, as the points were looked through before.
             std::sort(found.begin(), found.end());
             for (lPOINT p : found)
@@ -1307,6 +1370,7 @@ void SET_OPERATION::snap_to_hot_points() {
                 }
         }
     }
+    snapped_hot_ = std::move(hot);
 }
 
 void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {

@@ -13,7 +13,9 @@
 //    passes within half a unit of any such point or of an edge end is split there as well (an
 //    arc piece measured as the rays read it, below: through its ends). The
 //    pieces bent off their edges' courses by that are intersected again, and their new meeting
-//    points rounded and snapped to, until no new point appears. When the walk of step 4 stops
+//    points rounded and snapped to, until no new point appears (a round after the first looks
+//    only at the pieces of edges that gained split points and at the hot points that are new:
+//    nothing else can give anything new). When the walk of step 4 stops
 //    (a selected piece with no way on), the run is made again with the crossings of the bent
 //    arc pieces as the rays read them (below) searched as well: a piece that comes within a
 //    fraction of a unit of an arc's circle can cross that reading without meeting the circle.
@@ -183,14 +185,25 @@ private:
     bool overlap_ = false;
     std::vector<EDGE> edges_;
     std::vector<PIECE> pieces_;
-    // The pieces as the search for bent pieces' meetings takes them (split_at_piece_crossings).
+    // The pieces as the search for bent pieces' meetings takes them (split_at_piece_crossings);
+    // fresh: its edge has split points that the previous round of that search did not see.
     struct SPAN {
         CURVE curve;
         int32_t owner;
         bool bent;
+        bool fresh;
         double xmin, xmax, ymin, ymax;
     };
     std::vector<SPAN> spans_;
+    // The rounds of collect_crossings repeat their searches only where something changed:
+    // splits only grow during the rounds, so an edge whose split count is the one a round saw
+    // still has the pieces it had then. Per edge, the split count the last meeting search saw
+    // (crossed_splits_) and the one at which the last snapping found no further hot point on
+    // it (snapped_splits_, k_unsettled when it did not settle); the hot points of the last
+    // snapping (sorted).
+    static constexpr size_t k_unsettled = ~size_t(0);
+    std::vector<size_t> crossed_splits_, snapped_splits_;
+    std::vector<lPOINT> snapped_hot_;
     // The largest work arrays are kept between runs (cleared, their room kept, up to a bound):
     // memory fresh from the system costs a page fault per page on first touch, which was a
     // sixth of a layer compare made of many runs. A run takes them when it is made and gives

@@ -7,7 +7,20 @@
 // also counts other processes' time: merge_cpu_ms, clipper_cpu_ms and cpu_vs_clipper are the
 // same on this thread's CPU clock.
 //
-// Last measured (RelWithDebInfo, load 18 to 35 on 8 cores, one iteration each): merge_cpu_ms
+// Last measured (RelWithDebInfo, load 41 to 45 on 8 cores, one iteration each, this build and
+// the one before it run in turns): merge_cpu_ms 2,950 / 2,570 / 2,660 against Clipper's 2,740 /
+// 2,830 / 2,750 (cpu_vs_clipper 1.08 / 0.91 / 0.97, median 0.97), and with the repetitions of
+// --benchmark_repetitions=3 at load 40 to 45 2,610 / 2,340 / 2,700 against 2,870 / 2,590 / 2,860
+// (0.91 / 0.90 / 0.95); the build before, in the same turns, 2,940 / 3,160 / 3,160 against 2,730
+// / 2,390 / 2,810 (1.08 / 1.32 / 1.12, median 1.12), and at load 1 1,912 / 2,106 / 2,746
+// against 1,390 / 2,308 / 2,284 (1.38 / 0.91 / 1.20). Of the merge, nearly all is the engine's
+// runs (508 of them, one of 96,851 edges); the later rounds of the crossing search now look only
+// at what changed since the round before, which cut the pairs of pieces intersected from 591,564
+// to 354,678 and the merge's time by about a sixth. The instructions are not counted: this
+// machine's processor gives no hardware counters (perf stat: instructions "not supported"), and
+// under valgrind (whose long double has, by its manual, only double's precision) the engine's
+// ring walk stops ("The ring walk cannot continue").
+// Measured before (load 18 to 35): merge_cpu_ms
 // 2,250 to 2,560 against Clipper's 1,750 to 2,290 (cpu_vs_clipper 1.12 to 1.29); the build
 // before the ray-test bands were sized by the pieces' spans, in the same minutes, 2,310 to
 // 2,400 against 1,610 to 2,420 (0.99 to 1.43): the goal is not shown, and Clipper's own time
