@@ -757,6 +757,29 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale) {
         }
 }
 
+// A ring of the frame's result back at whole units, as lPOLY::scale rounds it, but cleaned only
+// of repeated points and of vertices within 0.4 unit of a straight run: the 0.7-unit clean-up
+// of sharp turns there also removed the tip of a thin triangle, and with it the remnant of a
+// shrinking hole a unit wide (22 units from both oracles' remnant). The receiver leaves such
+// rings as they are, and so does this.
+void round_back_from_frame(lPOLY& poly, int scale) {
+    const double f = 1.0 / scale;
+    for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
+        int32_t* v = poly.vertex_ptr(i);
+        v[0] = round_to_int(v[0] * f);
+        v[1] = round_to_int(v[1] * f);
+        if (poly.coords[i] == ARC_MARKER) {
+            poly.coords[i + 1] = round_to_int(poly.coords[i + 1] * f);
+            poly.coords[i + 2] = round_to_int(poly.coords[i + 2] * f);
+            poly.coords[i + 3] = int32_t(vector_length(
+                lPOINT{v[0], v[1]} - lPOINT{poly.coords[i + 1], poly.coords[i + 2]}));
+        }
+    }
+    poly.flags &= ~POLY_NORMALIZED;
+    poly.recount();
+    poly.normalize(0, 2);
+}
+
 // The hole subtraction runs in a frame of up to 16 steps per unit about the chains' box
 // centre, as the raw rings' clean-up does: at whole units the engine moves an arc that passes
 // within a couple of units of a vertex onto it, and where a grown hole's arc runs along the
@@ -788,8 +811,11 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
         arc_vertices_on_circles(*c, scale);
     }
     subtract_chains(result, holes, false);
-    for (lPOLYGROUP* g = result.head; g; g = g->next)
-        g->scale(1.0 / scale);
+    for (lPOLYGROUP* g = result.head; g; g = g->next) {
+        for (lPOLY* p = g->polygons; p; p = p->next)
+            round_back_from_frame(*p, scale);
+        g->remove_degenerate_holes();
+    }
     result.translate(origin);
     // A part narrower than a unit may round to an outline of no area.
     result.remove_if_fn([](lPOLYGROUP* g) {

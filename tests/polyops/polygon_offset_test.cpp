@@ -724,7 +724,10 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // that their shallow crossings with the shrunk outline's arcs moved along by one or two units
 // (1.2 to 1.35 units from Clipper); a sliver 0.98 units wide between three arcs that the
 // oracles' chords widen past a unit; and a case where GEOS's input simplification moves its
-// boundary 2.39 units off the exact offset.
+// boundary 2.39 units off the exact offset; and results of the subtraction's frame that lost
+// sharp turns within 0.7 unit of a neighbouring edge to the clean-up at whole units: a
+// shrinking hole's remnant a unit wide (22 units from both oracles), a whole part (3,559
+// units) and a tip (1.49 units from Clipper).
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -784,7 +787,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"FramedHoleArcOnItsCircle", 90142, 32},
                       ORACLE_RUN{"FramedHoleArcOnItsCircleAgain", 90148, 18},
                       ORACLE_RUN{"FramedHoleArcOnItsCircleNearAWedge", 90154, 210},
-                      ORACLE_RUN{"GeosDropsAVertexOfANearlyStraightRun", 90153, 119}),
+                      ORACLE_RUN{"GeosDropsAVertexOfANearlyStraightRun", 90153, 119},
+                      ORACLE_RUN{"ShrunkHoleRemnantAUnitWideKept", 90182, 128},
+                      ORACLE_RUN{"WholePartKeptThroughTheSubtraction", 90180, 140},
+                      ORACLE_RUN{"SubtractionKeepsItsSharpTurns", 90176, 78}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The long runs' wedge failures cut down to one reflex notch of the outline and one hole:
