@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -650,7 +651,12 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
 // outline's two joint arcs and a grown hole lost two of its six units). Each vertex next to an
 // arc therefore moves, by at most a unit, to the frame's point nearest where the arcs' true
 // circles meet (radius in whole units, scaled), or onto the one circle next to a straight edge.
-void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale) {
+// `moved` maps each moved point to where it was, so that a vertex the subtraction keeps goes
+// back to its own place (rounding it back from the frame would set it anywhere within half a
+// unit, off its arc's rounded radius); a point two vertices moved to is left out.
+using FRAME_MOVES = std::map<std::pair<int32_t, int32_t>, lPOINT>;
+
+void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& moved) {
     struct CIRCLE {
         double cx, cy, r;
     };
@@ -707,7 +713,7 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale) {
             std::vector<lPOINT> starts(n);
             for (size_t k = 0; k < n; ++k)
                 starts[k] = edges[k].start_point();
-            bool moved = false;
+            bool any_moved = false;
             for (size_t k = 0; k < n; ++k) {
                 const size_t before = (k + n - 1) % n;
                 const lPOLY_EDGE& a = edges[before];
@@ -738,9 +744,12 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale) {
                     q == starts[(k + 1) % n])
                     continue;
                 starts[k] = q;
-                moved = true;
+                any_moved = true;
+                const auto [at, fresh] = moved.try_emplace({q.x, q.y}, v);
+                if (!fresh && at->second != v)
+                    at->second = lPOINT::invalid();
             }
-            if (!moved)
+            if (!any_moved)
                 continue;
             chain_edges.edges.clear();
             for (size_t k = 0; k < n; ++k) {
@@ -761,11 +770,17 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale) {
 // of repeated points and of vertices within 0.4 unit of a straight run: the 0.7-unit clean-up
 // of sharp turns there also removed the tip of a thin triangle, and with it the remnant of a
 // shrinking hole a unit wide (22 units from both oracles' remnant). The receiver leaves such
-// rings as they are, and so does this.
-void round_back_from_frame(lPOLY& poly, int scale) {
+// rings as they are, and so does this. Vertices moved onto their arcs' circles for the frame
+// go back to their own places.
+void round_back_from_frame(lPOLY& poly, int scale, const FRAME_MOVES& moved) {
     const double f = 1.0 / scale;
     for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
         int32_t* v = poly.vertex_ptr(i);
+        if (const auto it = moved.find({v[0], v[1]});
+            it != moved.end() && !it->second.is_invalid()) {
+            v[0] = it->second.x;
+            v[1] = it->second.y;
+        }
         v[0] = round_to_int(v[0] * f);
         v[1] = round_to_int(v[1] * f);
         if (poly.coords[i] == ARC_MARKER) {
@@ -804,16 +819,17 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
         subtract_chains(result, holes, false);
         return;
     }
+    FRAME_MOVES moved;
     for (lPOLYGROUP_CHAIN* c : {&result, &holes}) {
         c->translate(-origin);
         for (lPOLYGROUP* g = c->head; g; g = g->next)
             g->scale(scale);
-        arc_vertices_on_circles(*c, scale);
+        arc_vertices_on_circles(*c, scale, moved);
     }
     subtract_chains(result, holes, false);
     for (lPOLYGROUP* g = result.head; g; g = g->next) {
         for (lPOLY* p = g->polygons; p; p = p->next)
-            round_back_from_frame(*p, scale);
+            round_back_from_frame(*p, scale, moved);
         g->remove_degenerate_holes();
     }
     result.translate(origin);

@@ -727,7 +727,9 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // boundary 2.39 units off the exact offset; and results of the subtraction's frame that lost
 // sharp turns within 0.7 unit of a neighbouring edge to the clean-up at whole units: a
 // shrinking hole's remnant a unit wide (22 units from both oracles), a whole part (3,559
-// units) and a tip (1.49 units from Clipper).
+// units) and a tip (1.49 units from Clipper); and vertices the subtraction kept that came back
+// from its frame half a unit off their arc's rounded radius and were then set on the circle a
+// unit further along (1.5 units from Clipper).
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -790,7 +792,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"GeosDropsAVertexOfANearlyStraightRun", 90153, 119},
                       ORACLE_RUN{"ShrunkHoleRemnantAUnitWideKept", 90182, 128},
                       ORACLE_RUN{"WholePartKeptThroughTheSubtraction", 90180, 140},
-                      ORACLE_RUN{"SubtractionKeepsItsSharpTurns", 90176, 78}),
+                      ORACLE_RUN{"SubtractionKeepsItsSharpTurns", 90176, 78},
+                      ORACLE_RUN{"SubtractionKeepsItsSharpTurnsAgain", 90206, 6},
+                      ORACLE_RUN{"KeptVertexBackOnItsArcsRadius", 90209, 203},
+                      ORACLE_RUN{"KeptVertexBackOnItsArcsRadiusAgain", 90211, 8},
+                      ORACLE_RUN{"KeptVertexBackOnItsArcsRadiusFarShrunk", 90213, 175}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The long runs' wedge failures cut down to one reflex notch of the outline and one hole:
