@@ -786,8 +786,8 @@ void round_back_from_frame(lPOLY& poly, int scale, const FRAME_MOVES& moved) {
         if (poly.coords[i] == ARC_MARKER) {
             poly.coords[i + 1] = round_to_int(poly.coords[i + 1] * f);
             poly.coords[i + 2] = round_to_int(poly.coords[i + 2] * f);
-            poly.coords[i + 3] = int32_t(vector_length(
-                lPOINT{v[0], v[1]} - lPOINT{poly.coords[i + 1], poly.coords[i + 2]}));
+            const lPOINT centre{poly.coords[i + 1], poly.coords[i + 2]};
+            poly.coords[i + 3] = int32_t(vector_length(lPOINT{v[0], v[1]} - centre));
         }
     }
     poly.flags &= ~POLY_NORMALIZED;
