@@ -740,8 +740,9 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
                 const lPOINT q =
                     point_on_circles(lPOINT{int32_t(std::llround(x)), int32_t(std::llround(y))},
                                      dPOINT(x, y), on, 3);
+                // A point on the whole-unit lattice could be another vertex that stays.
                 if (q == v || circle_miss(q, on) != 0 || q == starts[before] ||
-                    q == starts[(k + 1) % n])
+                    q == starts[(k + 1) % n] || (q.x % scale == 0 && q.y % scale == 0))
                     continue;
                 starts[k] = q;
                 any_moved = true;
