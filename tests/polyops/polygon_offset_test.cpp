@@ -440,19 +440,13 @@ std::string farthest_vertex(GEOSContextHandle_t ctx, const GEOSGeometry* from,
            std::to_string(worst);
 }
 
-// Regions and holes narrower than a unit removed (opened by half a unit and the oracles' arc
-// tolerance, then closed by half a unit). GEOS keeps slivers of a fraction of a square unit,
-// such as a shrinking hole's last sliver or a neck a tenth of a unit wide, that no ring of
-// integer vertices holds; both sides of the comparison lose them alike. The oracles' chords
-// cut inside the arcs, so a part between arcs that is just under a unit wide (0.98 between a
-// shrunk outline's two joint arcs and a grown hole) comes out of them a little wider than a
-// unit: the opening allows for their 0.05-unit arc tolerance.
-constexpr double k_oracle_arc_tolerance = 0.05;
-
+// Regions and holes narrower than a unit removed (opened, then closed, by half a unit). GEOS
+// keeps slivers of a fraction of a square unit, such as a shrinking hole's last sliver or a
+// neck a tenth of a unit wide, that no ring of integer vertices holds; both sides of the
+// comparison lose them alike.
 GEOSGeometry* without_sub_unit_parts(GEOSContextHandle_t ctx, const GEOSGeometry* g) {
-    const double open = 0.5 + k_oracle_arc_tolerance;
-    GEOSGeometry* opened = GEOSBuffer_r(ctx, g, -open, 8);
-    GEOSGeometry* grown = GEOSBuffer_r(ctx, opened, open + 0.5, 8);
+    GEOSGeometry* opened = GEOSBuffer_r(ctx, g, -0.5, 8);
+    GEOSGeometry* grown = GEOSBuffer_r(ctx, opened, 1.0, 8);
     GEOSGeometry* out = GEOSBuffer_r(ctx, grown, -0.5, 8);
     GEOSGeom_destroy_r(ctx, opened);
     GEOSGeom_destroy_r(ctx, grown);
@@ -722,8 +716,8 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // point lies on both circles; and grown holes' arcs whose vertices, off their circles by a
 // fraction of a unit, gave them a third of a unit more radius in the subtraction's frame, so
 // that their shallow crossings with the shrunk outline's arcs moved along by one or two units
-// (1.2 to 1.35 units from Clipper); a sliver 0.98 units wide between three arcs that the
-// oracles' chords widen past a unit; and a case where GEOS's input simplification moves its
+// (1.2 to 1.35 units from Clipper); a sliver 0.98 units wide between three arcs, kept as a
+// triangle at whole units; and a case where GEOS's input simplification moves its
 // boundary 2.39 units off the exact offset; and results of the subtraction's frame that lost
 // sharp turns within 0.7 unit of a neighbouring edge to the clean-up at whole units: a
 // shrinking hole's remnant a unit wide (22 units from both oracles), a whole part (3,559
