@@ -783,6 +783,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"FramedHoleArcOnItsCircle", 90142, 32},
                       ORACLE_RUN{"FramedHoleArcOnItsCircleAgain", 90148, 18},
                       ORACLE_RUN{"FramedHoleArcOnItsCircleNearAWedge", 90154, 210},
+                      ORACLE_RUN{"FramedHoleArcOnItsCircleShrunkLess", 90183, 54},
                       ORACLE_RUN{"GeosDropsAVertexOfANearlyStraightRun", 90153, 119},
                       ORACLE_RUN{"ShrunkHoleRemnantAUnitWideKept", 90182, 128},
                       ORACLE_RUN{"WholePartKeptThroughTheSubtraction", 90180, 140},
