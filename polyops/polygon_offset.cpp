@@ -11,9 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -643,6 +644,158 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
         }
 }
 
+// In the frame, an arc's radius is taken from its vertex, which lies up to half a unit off its
+// circle (no integer point may lie on both circles where two arcs meet), so a grown hole's arc
+// went into the subtraction with a third of a unit more radius; where it crosses another arc at
+// a shallow angle the crossing then moves along them by units (a sliver between a shrunk
+// outline's two joint arcs and a grown hole lost two of its six units). Each vertex next to an
+// arc therefore moves, by at most a unit, to the frame's point nearest where the arcs' true
+// circles meet (radius in whole units, scaled), or onto the one circle next to a straight edge.
+// `moved` maps each moved point to where it was, so that a vertex the subtraction keeps goes
+// back to its own place (rounding it back from the frame would set it anywhere within half a
+// unit, off its arc's rounded radius); a point two vertices moved to is left out.
+using FRAME_MOVES = std::map<std::pair<int32_t, int32_t>, lPOINT>;
+
+void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& moved) {
+    struct CIRCLE {
+        double cx, cy, r;
+    };
+    // The radius in whole units is the start's distance rounded there (the arc's own radius
+    // field, rounded in the frame, may round a distance just under a half up).
+    auto circle_of = [scale](const lPOLY_EDGE& e) {
+        const lPOINT s = e.start_point();
+        const double d = std::hypot(double(s.x) - e.centre.x, double(s.y) - e.centre.y);
+        return CIRCLE{double(e.centre.x), double(e.centre.y),
+                      double(std::llround(d / scale)) * scale};
+    };
+    // The point of the circle nearest v.
+    auto onto = [](const CIRCLE& c, double vx, double vy, double& x, double& y) {
+        const double dx = vx - c.cx, dy = vy - c.cy, d = std::hypot(dx, dy);
+        if (d == 0)
+            return false;
+        x = c.cx + dx * c.r / d;
+        y = c.cy + dy * c.r / d;
+        return true;
+    };
+    // The meeting of two circles nearest v.
+    auto meeting = [](const CIRCLE& a, const CIRCLE& b, double vx, double vy, double& x,
+                      double& y) {
+        const double dx = b.cx - a.cx, dy = b.cy - a.cy, d = std::hypot(dx, dy);
+        if (d == 0 || d > a.r + b.r || d < std::fabs(a.r - b.r))
+            return false;
+        const double along = (d * d + a.r * a.r - b.r * b.r) / (2 * d);
+        const double across = std::sqrt(std::max(0.0, a.r * a.r - along * along));
+        const double mx = a.cx + dx * along / d, my = a.cy + dy * along / d;
+        const double x1 = mx - dy * across / d, y1 = my + dx * across / d;
+        const double x2 = mx + dy * across / d, y2 = my - dx * across / d;
+        const bool first = std::hypot(x1 - vx, y1 - vy) <= std::hypot(x2 - vx, y2 - vy);
+        x = first ? x1 : x2;
+        y = first ? y1 : y2;
+        return true;
+    };
+    const double reach = scale; // a unit
+    for (lPOLYGROUP* g = chain.head; g; g = g->next)
+        for (lPOLY* p = g->polygons; p; p = p->next) {
+            if (!p->has_arcs())
+                continue;
+            EDGE_CHAIN chain_edges(*p, false);
+            std::vector<lPOLY_EDGE> edges(chain_edges.edges.begin(), chain_edges.edges.end());
+            for (lPOLY_EDGE& e : edges)
+                e.from_clockwise_form();
+            const size_t n = edges.size();
+            if (n < 2)
+                continue;
+            // The circles before any end moves.
+            std::vector<CIRCLE> circles(n);
+            for (size_t k = 0; k < n; ++k)
+                if (edges[k].is_arc())
+                    circles[k] = circle_of(edges[k]);
+            std::vector<lPOINT> starts(n);
+            for (size_t k = 0; k < n; ++k)
+                starts[k] = edges[k].start_point();
+            bool any_moved = false;
+            for (size_t k = 0; k < n; ++k) {
+                const size_t before = (k + n - 1) % n;
+                const lPOLY_EDGE& a = edges[before];
+                const lPOLY_EDGE& b = edges[k];
+                if (!a.is_arc() && !b.is_arc())
+                    continue;
+                const lPOINT v = starts[k];
+                double x = 0, y = 0;
+                bool found;
+                if (a.is_arc() && b.is_arc() &&
+                    (a.centre != b.centre || circles[before].r != circles[k].r))
+                    found = meeting(circles[before], circles[k], v.x, v.y, x, y);
+                else
+                    found = onto(a.is_arc() ? circles[before] : circles[k], v.x, v.y, x, y);
+                if (!found || std::hypot(x - v.x, y - v.y) > reach)
+                    continue;
+                // A point whose rounded distances are the radii, so that completing the arcs
+                // keeps their centres.
+                std::vector<ARC_CIRCLE> on;
+                for (const auto& [e, c] :
+                     {std::pair{&a, &circles[before]}, std::pair{&b, &circles[k]}})
+                    if (e->is_arc())
+                        on.push_back({e->centre, int32_t(c->r)});
+                const lPOINT q =
+                    point_on_circles(lPOINT{int32_t(std::llround(x)), int32_t(std::llround(y))},
+                                     dPOINT(x, y), on, 3);
+                // A point on the whole-unit lattice could be another vertex that stays.
+                if (q == v || circle_miss(q, on) != 0 || q == starts[before] ||
+                    q == starts[(k + 1) % n] || (q.x % scale == 0 && q.y % scale == 0))
+                    continue;
+                starts[k] = q;
+                any_moved = true;
+                const auto [at, fresh] = moved.try_emplace({q.x, q.y}, v);
+                if (!fresh && at->second != v)
+                    at->second = lPOINT::invalid();
+            }
+            if (!any_moved)
+                continue;
+            chain_edges.edges.clear();
+            for (size_t k = 0; k < n; ++k) {
+                const lPOLY_EDGE& e = edges[k];
+                const lPOINT from = starts[k], to = starts[(k + 1) % n];
+                chain_edges.append_edge(e.is_arc() ? arc_edge_about(e.centre, from, to, e.is_ccw())
+                                                   : straight_edge(from, to));
+            }
+            const uint32_t keep = p->flags & (POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
+            lPOLY* after = p->next;
+            p->assign_edge_chain(chain_edges);
+            p->next = after;
+            p->flags |= keep;
+        }
+}
+
+// A ring of the frame's result back at whole units, as lPOLY::scale rounds it, but cleaned only
+// of repeated points and of vertices within 0.4 unit of a straight run: the 0.7-unit clean-up
+// of sharp turns there also removed the tip of a thin triangle, and with it the remnant of a
+// shrinking hole a unit wide (22 units from both oracles' remnant). The receiver leaves such
+// rings as they are, and so does this. Vertices moved onto their arcs' circles for the frame
+// go back to their own places.
+void round_back_from_frame(lPOLY& poly, int scale, const FRAME_MOVES& moved) {
+    const double f = 1.0 / scale;
+    for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
+        int32_t* v = poly.vertex_ptr(i);
+        if (const auto it = moved.find({v[0], v[1]});
+            it != moved.end() && !it->second.is_invalid()) {
+            v[0] = it->second.x;
+            v[1] = it->second.y;
+        }
+        v[0] = round_to_int(v[0] * f);
+        v[1] = round_to_int(v[1] * f);
+        if (poly.coords[i] == ARC_MARKER) {
+            poly.coords[i + 1] = round_to_int(poly.coords[i + 1] * f);
+            poly.coords[i + 2] = round_to_int(poly.coords[i + 2] * f);
+            const lPOINT centre{poly.coords[i + 1], poly.coords[i + 2]};
+            poly.coords[i + 3] = int32_t(vector_length(lPOINT{v[0], v[1]} - centre));
+        }
+    }
+    poly.flags &= ~POLY_NORMALIZED;
+    poly.recount();
+    poly.normalize(0, 2);
+}
+
 // The hole subtraction runs in a frame of up to 16 steps per unit about the chains' box
 // centre, as the raw rings' clean-up does: at whole units the engine moves an arc that passes
 // within a couple of units of a vertex onto it, and where a grown hole's arc runs along the
@@ -667,14 +820,19 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
         subtract_chains(result, holes, false);
         return;
     }
+    FRAME_MOVES moved;
     for (lPOLYGROUP_CHAIN* c : {&result, &holes}) {
         c->translate(-origin);
         for (lPOLYGROUP* g = c->head; g; g = g->next)
             g->scale(scale);
+        arc_vertices_on_circles(*c, scale, moved);
     }
     subtract_chains(result, holes, false);
-    for (lPOLYGROUP* g = result.head; g; g = g->next)
-        g->scale(1.0 / scale);
+    for (lPOLYGROUP* g = result.head; g; g = g->next) {
+        for (lPOLY* p = g->polygons; p; p = p->next)
+            round_back_from_frame(*p, scale, moved);
+        g->remove_degenerate_holes();
+    }
     result.translate(origin);
     // A part narrower than a unit may round to an outline of no area.
     result.remove_if_fn([](lPOLYGROUP* g) {

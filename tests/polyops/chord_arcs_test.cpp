@@ -477,4 +477,34 @@ TEST(CloseGroupChain, WidthZeroOrOneOnlySimplifies) {
     }
 }
 
+
+TEST(ChordArcs, RingWhoseArcBulgesPastEveryVertexSplitsAtTheNearestOne) {
+    // A true arc of three quarters of a turn (radius 10000, from -45 to 225 degrees) closed by
+    // 16 chords of the last quarter: the box's left and right sides are the arc's bulges, where
+    // no vertex lies, so the ring is split at the vertices nearest them (the arc's ends) and the
+    // chords still become an arc of the same circle, which with the true arc makes the circle.
+    EDGE_CHAIN chain;
+    auto at = [](double degrees) {
+        const double a = degrees * PI / 180;
+        return lPOINT{int32_t(std::llround(10000 * std::cos(a))),
+                      int32_t(std::llround(10000 * std::sin(a)))};
+    };
+    chain.append_edge(arc_edge_about({0, 0}, at(-45), at(225), true));
+    for (int k = 0; k < 16; ++k)
+        chain.append_edge(straight_edge(at(225 + 90.0 * k / 16), at(225 + 90.0 * (k + 1) / 16)));
+    chain.open = false;
+    lPOLY p;
+    p.assign_edge_chain(chain);
+    const double area = PI * 1e8;
+    for (bool split_on_y : {false, true}) {
+        lPOLY q = p;
+        EXPECT_GE(fit_arcs(q, 25, split_on_y), 13) << split_on_y;
+        EDGE_CHAIN fitted(q, true);
+        for (const lPOLY_EDGE& e : fitted.edges)
+            if (e.is_arc())
+                EXPECT_NEAR(e.radius, 10000, 15) << split_on_y;
+        EXPECT_NEAR(std::fabs(q.area()), area, 1e-4 * area) << split_on_y;
+    }
+}
+
 } // namespace

@@ -504,11 +504,12 @@ double hausdorff_allowance(double h, double base) {
 // Against Clipper, whose offset keeps every input vertex, the boundaries agree within a unit
 // (integer vertices: half a unit each way). GEOS buffer first drops input vertices that lie
 // within a hundredth of the distance of a straight run on the inner side of the offset, which
-// moves its boundary by up to a couple of units where a short edge meets a long one at a
-// shallow angle (a 3-unit kink seen from 1038 units away, seed 2718 run 209); against it the
-// allowance is 2 units.
+// moves its boundary by a few units where a short edge meets a long one at a shallow angle (a
+// 3-unit kink seen from 1038 units away, seed 2718 run 209; a run of four vertices within 23
+// units of a line, seen from 1272 units, moved GEOS's boundary 2.39 units off the exact offset,
+// from which ours lies 0.09, seed 90153 run 119); against it the allowance is 2.5 units.
 constexpr double k_clipper_base = 1.0;
-constexpr double k_geos_base = 2.0;
+constexpr double k_geos_base = 2.5;
 
 // Clipper's round offset (arc tolerance 0.05 unit) of the group, in a frame scaled by 16, as
 // outlines with their holes.
@@ -712,7 +713,17 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // radius than its operand; and grown holes' arcs of large sweep that came back from the
 // subtraction completed about a centre moved by up to 7 units with a unit more radius (1.1 to
 // 1.4 units from Clipper along the arc), two of them meeting at a wedge tip where no integer
-// point lies on both circles.
+// point lies on both circles; and grown holes' arcs whose vertices, off their circles by a
+// fraction of a unit, gave them a third of a unit more radius in the subtraction's frame, so
+// that their shallow crossings with the shrunk outline's arcs moved along by one or two units
+// (1.2 to 1.35 units from Clipper); a sliver 0.98 units wide between three arcs, kept as a
+// triangle at whole units; and a case where GEOS's input simplification moves its
+// boundary 2.39 units off the exact offset; and results of the subtraction's frame that lost
+// sharp turns within 0.7 unit of a neighbouring edge to the clean-up at whole units: a
+// shrinking hole's remnant a unit wide (22 units from both oracles), a whole part (3,559
+// units) and a tip (1.49 units from Clipper); and vertices the subtraction kept that came back
+// from its frame half a unit off their arc's rounded radius and were then set on the circle a
+// unit further along (1.5 units from Clipper).
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -767,7 +778,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"SubtractedArcKeepsItsCentreAtAShrunkNotch", 90125, 217},
                       ORACLE_RUN{"SubtractedArcKeepsItsCentreFarShrunk", 90127, 30},
                       ORACLE_RUN{"SubtractedArcKeepsItsCentreFarShrunkAgain", 90127, 152},
-                      ORACLE_RUN{"SubtractedArcKeepsItsCentreNearTheTip", 90129, 78}),
+                      ORACLE_RUN{"SubtractedArcKeepsItsCentreNearTheTip", 90129, 78},
+                      ORACLE_RUN{"SliverJustUnderAUnitBetweenThreeArcs", 90143, 23},
+                      ORACLE_RUN{"FramedHoleArcOnItsCircle", 90142, 32},
+                      ORACLE_RUN{"FramedHoleArcOnItsCircleAgain", 90148, 18},
+                      ORACLE_RUN{"FramedHoleArcOnItsCircleNearAWedge", 90154, 210},
+                      ORACLE_RUN{"FramedHoleArcOnItsCircleShrunkLess", 90183, 54},
+                      ORACLE_RUN{"GeosDropsAVertexOfANearlyStraightRun", 90153, 119},
+                      ORACLE_RUN{"ShrunkHoleRemnantAUnitWideKept", 90182, 128},
+                      ORACLE_RUN{"WholePartKeptThroughTheSubtraction", 90180, 140},
+                      ORACLE_RUN{"SubtractionKeepsItsSharpTurns", 90176, 78},
+                      ORACLE_RUN{"SubtractionKeepsItsSharpTurnsAgain", 90206, 6},
+                      ORACLE_RUN{"KeptVertexBackOnItsArcsRadius", 90209, 203},
+                      ORACLE_RUN{"KeptVertexBackOnItsArcsRadiusAgain", 90211, 8},
+                      ORACLE_RUN{"KeptVertexBackOnItsArcsRadiusFarShrunk", 90213, 175}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The long runs' wedge failures cut down to one reflex notch of the outline and one hole:
