@@ -206,6 +206,18 @@ void GRP_QT::add_chain(lPOLYGROUP_CHAIN& incoming) {
     if (!incoming.head)
         return;
     if (groups.is_empty() && tree_is_empty()) {
+        // The chain moves in as the other path would leave it (incoming groups united when
+        // there are several, a single one oriented as its probe orients it, an empty one
+        // dropped): whether the set held anything must not change the union, and a member with
+        // no outline or running clockwise would mislead every later query. A single group
+        // needs no index here.
+        if (incoming.head->next) {
+            GRP_QT_SCOPE current(this);
+            regroup_chain(incoming, true);
+        } else {
+            incoming.remove_empty();
+            incoming.orient(true);
+        }
         groups.clear();
         groups.head = incoming.head;
         incoming.head = nullptr;

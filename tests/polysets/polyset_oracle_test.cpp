@@ -671,7 +671,9 @@ lPOLYGROUP_CHAIN chain_of(const REDUCED_CASE& c) {
     lPOLYGROUP_CHAIN chain;
     for (const std::vector<GROUP_WORDS>* part : {&c.incoming, &c.set})
         for (auto g = part->rbegin(); g != part->rend(); ++g) {
-            auto* group = new lPOLYGROUP(poly_from_words(g->front()));
+            // No rings: a group without polygons.
+            auto* group =
+                g->empty() ? new lPOLYGROUP() : new lPOLYGROUP(poly_from_words(g->front()));
             for (size_t k = 1; k < g->size(); ++k)
                 group->add_hole(new lPOLY(poly_from_words((*g)[k])));
             chain.push_front(group);
@@ -782,5 +784,20 @@ INSTANTIATE_TEST_SUITE_P(
                         7940, -60573, -496, -74937}}},
                      {{{19043, -40244, 6671, -31991, -11810, -40293, -13772, -50020, 11226,
                         -50001, 4560, -60573, 12996, -74937}}},
-                     "subtract"}),
+                     "subtract"},
+        // A set whose only group has no polygons took the incoming chain as it came: an incoming
+        // group without polygons stayed in the set as a member with no outline, and a clockwise
+        // circle stayed clockwise (the other path orients every incoming group).
+        REDUCED_CASE{"EmptyGroupAddedToASetOfAnEmptyGroup_7707", {{}}, {{}}, "add_chain"},
+        REDUCED_CASE{"ClockwiseCircleAddedToASetOfAnEmptyGroup_8817",
+                     {{}},
+                     {{{M, -31, -382, 125, 1, -156, -382, M, -31, -382, 125, 1, -31, -257, M, -31,
+                        -382, 125, 1, 94, -382, M, -31, -382, 125, 1, -31, -507}}},
+                     "add_chain"},
+        REDUCED_CASE{"ClockwiseCircleAddedToASetOfAnEmptyGroup_9154",
+                     {{}},
+                     {{{M, -50000, 12500, 12500, 1, -62500, 12500, M, -50000, 12500, 12500, 1,
+                        -50000, 25000, M, -50000, 12500, 12500, 1, -37500, 12500, M, -50000,
+                        12500, 12500, 1, -50000, 0}}},
+                     "add_chain"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
