@@ -356,6 +356,43 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
     }
     if (tree_is_empty())
         return;
+    // A cutter put off as a hole lay clear of every member's boundary when it was met, but a
+    // later cutter touching it (the cutters were united, so touching is all they can do) may
+    // since have cut the member's boundary up to it: as a hole it would then touch or cross its
+    // outline. Such a cutter is cut after all, which may bring a boundary to another one, so
+    // this repeats until none is left; the others keep their order.
+    for (bool recut = true; recut && deferred.head && !tree_is_empty();) {
+        recut = false;
+        lPOLYGROUP_CHAIN kept;
+        lPOLYGROUP** tail = &kept.head;
+        while (lPOLYGROUP* raw = deferred.pop_front()) {
+            pkPOLY probe{std::unique_ptr<lPOLYGROUP>(raw)};
+            const lPOINT v = probe.group->polygons->vertex_point(0);
+            GRP_QT_ENTRY* e = root->find_at_point(v.x, v.y);
+            if (!e)
+                throw_internal_error(nullptr);
+            e->ensure_index();
+            probe.ensure_index(false);
+            if (probe.is_indexed() && e->poly.is_indexed() && probe.boundaries_meet(e->poly)) {
+                PKPOLY_PROBE_SCOPE published(&probe);
+                root->cut_by(probe, probe.outline_box());
+                insert_chain(pieces, 0);
+                recut = true;
+                if (tree_is_empty())
+                    break;
+                continue;
+            }
+            probe.free_index();
+            lPOLYGROUP* h = probe.group.release();
+            h->next = nullptr;
+            *tail = h;
+            tail = &h->next;
+        }
+        deferred.splice_front(kept.head);
+        kept.head = nullptr;
+    }
+    if (tree_is_empty())
+        return;
     std::set<GRP_QT_ENTRY*> changed;
     while (lPOLYGROUP* raw = deferred.pop_front()) {
         std::unique_ptr<lPOLYGROUP> h(raw);

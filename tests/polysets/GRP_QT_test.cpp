@@ -733,6 +733,27 @@ GRP_QT_ENTRY* only_member_with_hole(GRP_QT& set, lPOINT at, const lRECT& hole, d
     return e;
 }
 
+// A cutter inside a member is put off to become a hole; a later cutter whose edge touches its
+// tip cuts the member's outline up to it. Whichever comes first, the tip must not end up on the
+// outline as a hole's vertex: the member is cut by both.
+TEST_F(GrpQtTest, SubtractCutsAHoleALaterCutBroughtToTheOutline) {
+    const lPOLY diamond = ring({{50, 20}, {60, 35}, {50, 50}, {40, 35}});
+    const lPOLY band = rect(-10, 50, 110, 60);
+    for (const bool diamond_first : {true, false}) {
+        GRP_QT set;
+        fill_set(set, {rect_group(0, 0, 100, 100)});
+        lPOLYGROUP_CHAIN cutters;
+        cutters.push_front(new lPOLYGROUP(diamond_first ? band : diamond));
+        cutters.push_front(new lPOLYGROUP(diamond_first ? diamond : band));
+        set.subtract(cutters);
+        set.drop_tree();
+        EXPECT_EQ(set.groups.count(), 2) << diamond_first;
+        EXPECT_DOUBLE_EQ(set.groups.area(), 100.0 * 50 - 20.0 * 30 / 2 + 100.0 * 40);
+        for (const lPOLYGROUP* g = set.groups.head; g; g = g->next)
+            EXPECT_FALSE(g->has_crossings(true)) << diamond_first;
+    }
+}
+
 TEST_F(GrpQtTest, SubtractSettlesOutsideInsideAndCoveringCutters) {
     GRP_QT set;
     set.push_group(rect_group(0, 0, 1000, 1000));
