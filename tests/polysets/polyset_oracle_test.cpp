@@ -843,5 +843,25 @@ INSTANTIATE_TEST_SUITE_P(
                         M, -19785, -37500, 2, 3, -19787, -37500}},
                       {{28742, -7378, 22725, -5310, 12502, -12499, 12501, -12498, 12500, -12502,
                         17207, -24080, 12502, -12501}}},
-                     "subtract"}),
+                     "subtract"},
+        // The set's united circles end an arc piece at the big circle's lowest point (25000,
+        // 12500), its other end at a rounded radius a unit larger; a box edge of the set's other
+        // group runs a unit below that point. Read at the larger radius, the arc met the edge
+        // at (25000, 12499): the union with a star over both made a hole of the gap between
+        // them whose arc ran through the outline's vertex at the arc's end.
+        REDUCED_CASE{"ArcEndAUnitAboveAnEdge_6112",
+                     {{{M, 0, 44274, 12500, 1, -12500, 44274, M, 0, 44274, 12500, 1, 0, 56774, M, 0,
+                        44274, 12500, 1, 12500, 44274, M, 0, 44274, 12500, 1, 0, 31774}},
+                      {{M, 25000, 37500, 25000, 1, 0, 37500, M, 25000, 37500, 25000, 1, 25000,
+                        62500, M, 25000, 37500, 25000, 1, 50000, 37500, M, 25000, 37500, 25000, 1,
+                        25000, 12500}},
+                      {{15226, -20541, 48004, -20541, 48004, 12499, 15226, 12499}},
+                      {{-12500, -36641, M, 12500, -18758, 17883, 3, 12500, -36641, M, 12500,
+                        -18758, 17883, 3, 30383, -18758, 12500, -875, M, -12500, -18758, 17883, 3,
+                        -12500, -875, M, -12500, -18758, 17883, 3, -30383, -18758},
+                       {M, 0, -18758, 8941, 1, -8941, -18758, M, 0, -18758, 8941, 1, 0, -9817, M,
+                        0, -18758, 8941, 1, 8941, -18758, M, 0, -18758, 8941, 1, 0, -27699}}},
+                     {{{14764, 27197, -12498, 12501, -46726, 27823, -16602, -12161, -14326,
+                        -12433}}},
+                     "add_chain"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
