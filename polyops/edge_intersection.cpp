@@ -414,11 +414,22 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
             tries[1] = radii.end;
         }
     }
+    // The end whose radius is tried first lies within 2 of the segment; where the first try
+    // finds nothing, the other end's radius can only show where the arc's far part meets the
+    // segment: a point it gives near the first end is the arc's end read at the other radius
+    // (at a rounded radius a unit larger the circle reaches a segment that passes a unit from
+    // the end), not a meeting.
     LINE_CIRCLE lc;
-    for (double r : tries) {
-        if (r < 0)
-            break;
-        lc = line_circle(s, a.centre, r);
+    for (int k = 0; k < 2 && tries[k] >= 0; ++k) {
+        lc = line_circle(s, a.centre, tries[k]);
+        if (k == 1 && lc.n > 0) {
+            const lPOINT first_end = tries[0] == radii.end ? B : A;
+            int kept = 0;
+            for (int i = 0; i < lc.n; ++i)
+                if (cheb(lc.p[i], first_end) > 2.0)
+                    lc.p[kept++] = lc.p[i];
+            lc.n = kept;
+        }
         if (lc.n > 0)
             break;
     }

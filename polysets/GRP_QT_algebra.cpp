@@ -206,6 +206,18 @@ void GRP_QT::add_chain(lPOLYGROUP_CHAIN& incoming) {
     if (!incoming.head)
         return;
     if (groups.is_empty() && tree_is_empty()) {
+        // The chain moves in as the other path would leave it (incoming groups united when
+        // there are several, a single one oriented as its probe orients it, an empty one
+        // dropped): whether the set held anything must not change the union, and a member with
+        // no outline or running clockwise would mislead every later query. A single group
+        // needs no index here.
+        if (incoming.head->next) {
+            GRP_QT_SCOPE current(this);
+            regroup_chain(incoming, true);
+        } else {
+            incoming.remove_empty();
+            incoming.orient(true);
+        }
         groups.clear();
         groups.head = incoming.head;
         incoming.head = nullptr;
@@ -341,6 +353,43 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
         }
         root->cut_by(probe, probe_box);
         insert_chain(pieces, 0);
+    }
+    if (tree_is_empty())
+        return;
+    // A cutter put off as a hole lay clear of every member's boundary when it was met, but a
+    // later cutter touching it (the cutters were united, so touching is all they can do) may
+    // since have cut the member's boundary up to it: as a hole it would then touch or cross its
+    // outline. Such a cutter is cut after all, which may bring a boundary to another one, so
+    // this repeats until none is left; the others keep their order.
+    for (bool recut = true; recut && deferred.head && !tree_is_empty();) {
+        recut = false;
+        lPOLYGROUP_CHAIN kept;
+        lPOLYGROUP** tail = &kept.head;
+        while (lPOLYGROUP* raw = deferred.pop_front()) {
+            pkPOLY probe{std::unique_ptr<lPOLYGROUP>(raw)};
+            const lPOINT v = probe.group->polygons->vertex_point(0);
+            GRP_QT_ENTRY* e = root->find_at_point(v.x, v.y);
+            if (!e)
+                throw_internal_error(nullptr);
+            e->ensure_index();
+            probe.ensure_index(false);
+            if (probe.is_indexed() && e->poly.is_indexed() && probe.boundaries_meet(e->poly)) {
+                PKPOLY_PROBE_SCOPE published(&probe);
+                root->cut_by(probe, probe.outline_box());
+                insert_chain(pieces, 0);
+                recut = true;
+                if (tree_is_empty())
+                    break;
+                continue;
+            }
+            probe.free_index();
+            lPOLYGROUP* h = probe.group.release();
+            h->next = nullptr;
+            *tail = h;
+            tail = &h->next;
+        }
+        deferred.splice_front(kept.head);
+        kept.head = nullptr;
     }
     if (tree_is_empty())
         return;

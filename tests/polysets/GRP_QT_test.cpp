@@ -569,13 +569,86 @@ TEST_F(GrpQtTest, AddChainIntoEmptySetMovesTheChain) {
     GRP_QT set;
     lPOLYGROUP_CHAIN in;
     in.push_front(rect_group(0, 0, 10, 10));
-    in.push_front(rect_group(5, 5, 20, 20)); // overlapping, but nothing is merged here
+    in.push_front(rect_group(15, 5, 20, 20));
     set.add_chain(in);
     EXPECT_EQ(in.head, nullptr);
     EXPECT_FALSE(set.root);
     EXPECT_EQ(set.chain_count, 2);
     EXPECT_EQ(set.bounds, lRECT(0, 0, 20, 20));
 }
+
+// add_chain into a set whose chain holds no group with area: the incoming groups are moved in
+// the form the set's other path gives them (united, oriented, empty ones dropped).
+struct EMPTY_SET_ADD_CASE {
+    const char* name;
+    bool set_holds_empty_group;
+    std::vector<std::vector<lPOLY>> incoming; // outline, then holes, as given
+    int32_t groups;
+    double area;
+};
+
+class AddChainIntoSetWithoutArea : public ::testing::TestWithParam<EMPTY_SET_ADD_CASE> {
+protected:
+    EngineGuard engine_;
+};
+
+lPOLY reversed(lPOLY p) {
+    p.reverse();
+    return p;
+}
+
+TEST_P(AddChainIntoSetWithoutArea, GivesOrientedDisjointGroups) {
+    const EMPTY_SET_ADD_CASE& c = GetParam();
+    GRP_QT set;
+    if (c.set_holds_empty_group) {
+        set.push_group(new lPOLYGROUP());
+        set.recompute_from_chain();
+    }
+    lPOLYGROUP_CHAIN in;
+    for (auto g = c.incoming.rbegin(); g != c.incoming.rend(); ++g) {
+        auto* group = g->empty() ? new lPOLYGROUP() : new lPOLYGROUP(g->front());
+        for (size_t k = 1; k < g->size(); ++k)
+            group->add_hole(new lPOLY((*g)[k]));
+        in.push_front(group);
+    }
+    set.add_chain(in);
+    EXPECT_EQ(in.head, nullptr);
+    set.drop_tree();
+    EXPECT_EQ(set.groups.count(), c.groups);
+    EXPECT_DOUBLE_EQ(set.groups.area(), c.area);
+    for (const lPOLYGROUP* g = set.groups.head; g; g = g->next) {
+        ASSERT_NE(g->polygons, nullptr);
+        EXPECT_GT(g->polygons->area(), 0) << "outline clockwise";
+        for (const lPOLY* h = g->polygons->next; h; h = h->next)
+            EXPECT_LT(h->area(), 0) << "hole counter-clockwise";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddChainIntoSetWithoutArea,
+    ::testing::Values(
+        EMPTY_SET_ADD_CASE{"OverlappingGroupsUnited",
+                           false,
+                           {{rect(0, 0, 10, 10)}, {rect(5, 5, 20, 20)}},
+                           1,
+                           300.0},
+        // rect() runs counter-clockwise: here the outline is clockwise and the hole is not.
+        EMPTY_SET_ADD_CASE{"ClockwiseGroupWithHoleOriented",
+                           false,
+                           {{reversed(rect(0, 0, 30, 30)), rect(10, 10, 20, 20)}},
+                           1,
+                           800.0},
+        EMPTY_SET_ADD_CASE{
+            "EmptyGroupHeldClockwiseGroupAdded", true, {{reversed(rect(0, 0, 10, 10))}}, 1, 100.0},
+        EMPTY_SET_ADD_CASE{"EmptyGroupHeldEmptyGroupAdded", true, {{}}, 0, 0.0},
+        EMPTY_SET_ADD_CASE{"EmptyGroupHeldOverlappingGroupsAdded",
+                           true,
+                           {{}, {reversed(rect(0, 0, 10, 10))}, {rect(5, 0, 20, 10)}},
+                           1,
+                           200.0}),
+    [](const ::testing::TestParamInfo<EMPTY_SET_ADD_CASE>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(GrpQtTest, AddChainSettlesCoveredAndDisjointGroups) {
     GRP_QT set;
@@ -658,6 +731,27 @@ GRP_QT_ENTRY* only_member_with_hole(GRP_QT& set, lPOINT at, const lRECT& hole, d
     EXPECT_DOUBLE_EQ(e->group()->area(), area);
     EXPECT_EQ(set.find_at_point((hole.xmin + hole.xmax) / 2, (hole.ymin + hole.ymax) / 2), nullptr);
     return e;
+}
+
+// A cutter inside a member is put off to become a hole; a later cutter whose edge touches its
+// tip cuts the member's outline up to it. Whichever comes first, the tip must not end up on the
+// outline as a hole's vertex: the member is cut by both.
+TEST_F(GrpQtTest, SubtractCutsAHoleALaterCutBroughtToTheOutline) {
+    const lPOLY diamond = ring({{50, 20}, {60, 35}, {50, 50}, {40, 35}});
+    const lPOLY band = rect(-10, 50, 110, 60);
+    for (const bool diamond_first : {true, false}) {
+        GRP_QT set;
+        fill_set(set, {rect_group(0, 0, 100, 100)});
+        lPOLYGROUP_CHAIN cutters;
+        cutters.push_front(new lPOLYGROUP(diamond_first ? band : diamond));
+        cutters.push_front(new lPOLYGROUP(diamond_first ? diamond : band));
+        set.subtract(cutters);
+        set.drop_tree();
+        EXPECT_EQ(set.groups.count(), 2) << diamond_first;
+        EXPECT_DOUBLE_EQ(set.groups.area(), 100.0 * 50 - 20.0 * 30 / 2 + 100.0 * 40);
+        for (const lPOLYGROUP* g = set.groups.head; g; g = g->next)
+            EXPECT_FALSE(g->has_crossings(true)) << diamond_first;
+    }
 }
 
 TEST_F(GrpQtTest, SubtractSettlesOutsideInsideAndCoveringCutters) {

@@ -671,7 +671,9 @@ lPOLYGROUP_CHAIN chain_of(const REDUCED_CASE& c) {
     lPOLYGROUP_CHAIN chain;
     for (const std::vector<GROUP_WORDS>* part : {&c.incoming, &c.set})
         for (auto g = part->rbegin(); g != part->rend(); ++g) {
-            auto* group = new lPOLYGROUP(poly_from_words(g->front()));
+            // No rings: a group without polygons.
+            auto* group =
+                g->empty() ? new lPOLYGROUP() : new lPOLYGROUP(poly_from_words(g->front()));
             for (size_t k = 1; k < g->size(); ++k)
                 group->add_hole(new lPOLY(poly_from_words((*g)[k])));
             chain.push_front(group);
@@ -782,5 +784,84 @@ INSTANTIATE_TEST_SUITE_P(
                         7940, -60573, -496, -74937}}},
                      {{{19043, -40244, 6671, -31991, -11810, -40293, -13772, -50020, 11226,
                         -50001, 4560, -60573, 12996, -74937}}},
-                     "subtract"}),
+                     "subtract"},
+        // A set whose only group has no polygons took the incoming chain as it came: an incoming
+        // group without polygons stayed in the set as a member with no outline, and a clockwise
+        // circle stayed clockwise (the other path orients every incoming group).
+        REDUCED_CASE{"EmptyGroupAddedToASetOfAnEmptyGroup_7707", {{}}, {{}}, "add_chain"},
+        REDUCED_CASE{"ClockwiseCircleAddedToASetOfAnEmptyGroup_8817",
+                     {{}},
+                     {{{M, -31, -382, 125, 1, -156, -382, M, -31, -382, 125, 1, -31, -257, M, -31,
+                        -382, 125, 1, 94, -382, M, -31, -382, 125, 1, -31, -507}}},
+                     "add_chain"},
+        REDUCED_CASE{"ClockwiseCircleAddedToASetOfAnEmptyGroup_9154",
+                     {{}},
+                     {{{M, -50000, 12500, 12500, 1, -62500, 12500, M, -50000, 12500, 12500, 1,
+                        -50000, 25000, M, -50000, 12500, 12500, 1, -37500, 12500, M, -50000,
+                        12500, 12500, 1, -50000, 0}}},
+                     "add_chain"},
+        // A cutter circle inside the member, put off as a hole, whose top touches the lower edge
+        // of a stadium cut later: the stadium's cut brought the member's outline to the circle,
+        // and the hole touched it without a common vertex.
+        REDUCED_CASE{"HoleTouchedByALaterCut_8428",
+                     {{{M, -48009, 25000, 25643, 1, -73652, 25000, M, -48009, 25000, 25643, 1,
+                        -48009, 50643, M, -48009, 25000, 25643, 1, -22366, 25000, M, -48009, 25000,
+                        25643, 1, -48009, -643}}},
+                     {{{-87674, 25000, M, -12326, 37500, 12500, 3, -12326, 25000, M, -12326, 37500,
+                        12500, 3, 174, 37500, -12326, 50000, M, -87674, 37500, 12500, 3, -87674,
+                        50000, M, -87674, 37500, 12500, 3, -100174, 37500}},
+                      {{M, -44647, 12500, 12500, 1, -57147, 12500, M, -44647, 12500, 12500, 1,
+                        -44647, 25000, M, -44647, 12500, 12500, 1, -32147, 12500, M, -44647, 12500,
+                        12500, 1, -44647, 0}}},
+                     "subtract"},
+        REDUCED_CASE{"HoleTouchedByALaterCut_7961",
+                     {{{-62500000, -12500000, -37500000, -12500000, -37500000, 37500000, -62500000,
+                        37500000}}},
+                     {{{-49999998, 12500000, -33792915, 21881617, -49999998, 12500001, -50000000,
+                        12500002, -45262226, 932654}},
+                      {{-37500000, 16208879, M, -12500000, 21923760, 5714881, 3, -12500000,
+                        16208879, M, -12500000, 21923760, 5714881, 3, -6785119, 21923760,
+                        -12500000, 27638641, M, -37500000, 21923760, 5714881, 3, -37500000,
+                        27638641, M, -37500000, 21923760, 5714881, 3, -43214881, 21923760}}},
+                     "subtract"},
+        REDUCED_CASE{"HoleTouchedByALaterCut_8368",
+                     {{{-50000, -50205, M, 0, -37500, 12705, 3, 0, -50205, M, 0, -37500, 12705, 3,
+                        12705, -37500, 0, -24795, M, -50000, -37500, 12705, 3, -50000, -24795, M,
+                        -50000, -37500, 12705, 3, -62705, -37500},
+                       {M, -25000, -37500, 6352, 1, -31352, -37500, M, -25000, -37500, 6352, 1,
+                        -25000, -31148, M, -25000, -37500, 6352, 1, -18648, -37500, M, -25000,
+                        -37500, 6352, 1, -25000, -43852}}},
+                     {{{-23700, 27130, -61085, 47921, -65293, -10869, -12891, -9529, -37498, 18766,
+                        -8897, 10856}},
+                      {{-30801, -18301, -19199, -18301, -19199, -6699, -30801, -6699}},
+                      {{-13872, -37502, -8329, -48703, -1565, -39683}},
+                      {{M, -37500, 37500, 25000, 1, -62500, 37500, M, -37500, 37500, 25000, 1,
+                        -37500, 62500, M, -37500, 37500, 25000, 1, -12500, 37500, M, -37500, 37500,
+                        25000, 1, -37500, 12500}},
+                      {{-19785, -37502, M, -5215, -37500, 2, 3, -5215, -37502, M, -5215, -37500, 2,
+                        3, -5213, -37500, -5215, -37498, M, -19785, -37500, 2, 3, -19785, -37498,
+                        M, -19785, -37500, 2, 3, -19787, -37500}},
+                      {{28742, -7378, 22725, -5310, 12502, -12499, 12501, -12498, 12500, -12502,
+                        17207, -24080, 12502, -12501}}},
+                     "subtract"},
+        // The set's united circles end an arc piece at the big circle's lowest point (25000,
+        // 12500), its other end at a rounded radius a unit larger; a box edge of the set's other
+        // group runs a unit below that point. Read at the larger radius, the arc met the edge
+        // at (25000, 12499): the union with a star over both made a hole of the gap between
+        // them whose arc ran through the outline's vertex at the arc's end.
+        REDUCED_CASE{"ArcEndAUnitAboveAnEdge_6112",
+                     {{{M, 0, 44274, 12500, 1, -12500, 44274, M, 0, 44274, 12500, 1, 0, 56774, M, 0,
+                        44274, 12500, 1, 12500, 44274, M, 0, 44274, 12500, 1, 0, 31774}},
+                      {{M, 25000, 37500, 25000, 1, 0, 37500, M, 25000, 37500, 25000, 1, 25000,
+                        62500, M, 25000, 37500, 25000, 1, 50000, 37500, M, 25000, 37500, 25000, 1,
+                        25000, 12500}},
+                      {{15226, -20541, 48004, -20541, 48004, 12499, 15226, 12499}},
+                      {{-12500, -36641, M, 12500, -18758, 17883, 3, 12500, -36641, M, 12500,
+                        -18758, 17883, 3, 30383, -18758, 12500, -875, M, -12500, -18758, 17883, 3,
+                        -12500, -875, M, -12500, -18758, 17883, 3, -30383, -18758},
+                       {M, 0, -18758, 8941, 1, -8941, -18758, M, 0, -18758, 8941, 1, 0, -9817, M,
+                        0, -18758, 8941, 1, 8941, -18758, M, 0, -18758, 8941, 1, 0, -27699}}},
+                     {{{14764, 27197, -12498, 12501, -46726, 27823, -16602, -12161, -14326,
+                        -12433}}},
+                     "add_chain"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
