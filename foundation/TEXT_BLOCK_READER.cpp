@@ -70,6 +70,38 @@ int TEXT_BLOCK_READER::read_significant_translated() {
     }
 }
 
+const uint8_t* TEXT_BLOCK_READER::buffered_bytes(uint32_t& count) {
+    count = 0;
+    const TEXT_STREAM& s = g_text_stream;
+    FILE* const f = s.file;
+    if (!f || current != 0 || (s.code != k_text_ascii && s.table))
+        return nullptr;
+    // What getc_unlocked hands out next: stdio's buffer from its read position.
+    const auto* p = reinterpret_cast<const uint8_t*>(f->_IO_read_ptr);
+    const auto* end = reinterpret_cast<const uint8_t*>(f->_IO_read_end);
+    if (!p || p >= end)
+        return nullptr;
+    // The block keeps a spare zero byte and its length limit, as the byte-by-byte appends do.
+    if (block.size() + 2 >= block.capacity() || block.size() >= k_max_block_length)
+        return nullptr;
+    const uint32_t room = std::min(block.capacity() - block.size() - 2,
+                                   k_max_block_length - block.size());
+    count = uint32_t(std::min<ptrdiff_t>(end - p, room));
+    return p;
+}
+
+void TEXT_BLOCK_READER::take_buffered_bytes(uint32_t n) {
+    if (n == 0)
+        return;
+    TEXT_STREAM& s = g_text_stream;
+    FILE* const f = s.file;
+    const auto* p = reinterpret_cast<const uint8_t*>(f->_IO_read_ptr);
+    block.append(p, n);
+    f->_IO_read_ptr += n;
+    s.last_raw = p[n - 1];
+    s.last_char = p[n - 1];
+}
+
 const char* TEXT_BLOCK_READER::text() const {
     return block.data() ? reinterpret_cast<const char*>(block.data()) : "";
 }

@@ -15,9 +15,7 @@
 #include "foundation/TEXT_STREAM.h"
 #include "platform/CString.h"
 
-#include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -54,11 +52,10 @@ public:
     // For readers that take several bytes at once: the bytes the stream has buffered beyond
     // those read (count of them in count), or null when there are none or they cannot be taken
     // directly (a translating stream, a character waiting in current, a block near its limit).
-    // Inline: the Gerber reader asks for them after every coordinate's first digit.
-    inline const uint8_t* buffered_bytes(uint32_t& count);
+    const uint8_t* buffered_bytes(uint32_t& count);
     // Takes the first n of those bytes, all significant and none a block end, appending them
     // to block as read_significant would.
-    inline void take_buffered_bytes(uint32_t n);
+    void take_buffered_bytes(uint32_t n);
     // The raw text of one block into block; returns the character that ended it ('*', '%',
     // -1), which stays in current.
     int read_block(bool skip_blanks);
@@ -116,40 +113,6 @@ constexpr std::array<uint8_t, 256> ascii_classes() {
 inline constexpr std::array<uint8_t, 256> k_ascii_classes = ascii_classes();
 
 } // namespace text_block_detail
-
-const uint8_t* TEXT_BLOCK_READER::buffered_bytes(uint32_t& count) {
-    count = 0;
-    const TEXT_STREAM& s = g_text_stream;
-    FILE* const f = s.file;
-    if (!f || current != 0 || (s.code != k_text_ascii && s.table))
-        return nullptr;
-    // What getc_unlocked hands out next: stdio's buffer from its read position.
-    const auto* p = reinterpret_cast<const uint8_t*>(f->_IO_read_ptr);
-    const auto* end = reinterpret_cast<const uint8_t*>(f->_IO_read_end);
-    if (!p || p >= end)
-        return nullptr;
-    // The block keeps a spare zero byte and its length limit, as the byte-by-byte appends do.
-    const uint32_t size = block.size();
-    if (size + 2 >= block.capacity() || size >= k_max_block_length)
-        return nullptr;
-    const uint32_t room = std::min(block.capacity() - size - 2, k_max_block_length - size);
-    count = uint32_t(std::min<ptrdiff_t>(end - p, room));
-    return p;
-}
-
-void TEXT_BLOCK_READER::take_buffered_bytes(uint32_t n) {
-    if (n == 0)
-        return;
-    TEXT_STREAM& s = g_text_stream;
-    FILE* const f = s.file;
-    const auto* p = reinterpret_cast<const uint8_t*>(f->_IO_read_ptr);
-    // buffered_bytes left room for them: each goes in place.
-    for (uint32_t i = 0; i < n; ++i)
-        block.push_back(p[i]);
-    f->_IO_read_ptr += n;
-    s.last_raw = p[n - 1];
-    s.last_char = p[n - 1];
-}
 
 int TEXT_BLOCK_READER::read_significant() {
     namespace d = text_block_detail;

@@ -168,26 +168,6 @@ void GerberReader::field_repeated(int index) {
 
 namespace {
 
-// The digits that follow at once in the file's buffer, at most `most` of them, added to value
-// (value * 10 + digit each) and taken from the file; their count.
-int take_buffered_digits(int64_t& value, int most) {
-    TEXT_BLOCK_READER& r = g_block_reader;
-    uint32_t available = 0;
-    if (most <= 0)
-        return 0;
-    const uint8_t* run = r.buffered_bytes(available);
-    if (!run)
-        return 0;
-    const uint32_t limit = std::min(available, uint32_t(most));
-    uint32_t n = 0;
-    int64_t v = value;
-    for (; n < limit && is_digit(run[n]); ++n)
-        v = v * 10 + (run[n] - '0');
-    value = v;
-    r.take_buffered_bytes(n);
-    return int(n);
-}
-
 // An optional sign in front of a number; true for "-".
 bool read_sign() {
     TEXT_BLOCK_READER& r = g_block_reader;
@@ -210,8 +190,6 @@ int32_t GerberReader::ReadInteger(int max_digits, int& digits) {
         r.take_significant();
         value = value * 10 + (c - '0');
         ++digits;
-        // At most 10 digits in all (an int32's), so that value cannot overflow.
-        digits += take_buffered_digits(value, std::min(max_digits, 10) - digits);
     }
     if (value > INT32_MAX)
         value = INT32_MAX;
@@ -245,7 +223,20 @@ int64_t GerberReader::ReadCoordinate(int total, bool trailing) {
         ++count;
         // The digits that follow at once in the file's buffer, up to the format's count, are
         // taken in one go (below 16 digits in all, so that nothing can saturate).
-        count += take_buffered_digits(value, std::min(total, 16) - count);
+        uint32_t available = 0;
+        const int most = std::min(total, 16) - count;
+        if (most <= 0)
+            continue;
+        if (const uint8_t* run = r.buffered_bytes(available)) {
+            const uint32_t limit = std::min(available, uint32_t(most));
+            uint32_t n = 0;
+            int64_t v = value;
+            for (; n < limit && is_digit(run[n]); ++n)
+                v = v * 10 + (run[n] - '0');
+            value = v;
+            count += int(n);
+            r.take_buffered_bytes(n);
+        }
     }
     if (c == '.') {
         r.take_significant();
