@@ -2,6 +2,7 @@
 // and /makebmp run here without Qt; every other command line goes to the window program.
 
 #include "app/launcher.h"
+#include "database/element_exit.h"
 #include "foundation/paths.h"
 #include "foundation/startup_tables.h"
 #include "platform/AtomicOutputFile.h"
@@ -29,5 +30,9 @@ int main(int argc, char** argv) {
     // A run ended by SIGTERM or SIGINT while it writes leaves no temporary file behind.
     install_temporary_file_cleanup();
     run_startup_tables();
-    return run_unattended_render(line, self);
+    const int status = run_unattended_render(line, self);
+    // The bitmap and its report are written and closed: the process ends now, and the system
+    // takes the job's memory back at once.
+    leave_elements_to_exit();
+    return status;
 }

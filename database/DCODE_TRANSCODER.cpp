@@ -19,16 +19,21 @@ CString g_scope_report_path;
 void DCODE_TRANSCODER::begin_file(const CString& path) {
     file_name_ = path;
     slots_.clear();
+    cache_valid_ = false;
     renumbered_.clear();
     tool_lines_.Empty();
 }
 
-int DCODE_TRANSCODER::slot_for(int32_t number) const {
+int DCODE_TRANSCODER::look_up_slot(int32_t number) const {
     const auto it = slots_.find(number);
-    return it == slots_.end() ? k_no_dcode_slot : it->second;
+    cached_number_ = number;
+    cached_slot_ = it == slots_.end() ? k_no_dcode_slot : it->second;
+    cache_valid_ = true;
+    return cached_slot_;
 }
 
 void DCODE_TRANSCODER::assign(int32_t number, int slot, int32_t job_number) {
+    cache_valid_ = false;
     const auto it = slots_.find(number);
     // A file that defines a number again the same way keeps its mapping and its one line.
     const bool again = it != slots_.end() && it->second == slot;

@@ -28,7 +28,9 @@ public:
 
     // The job slot the file's D code `number` was mapped to; the D-code table's sentinel slot
     // (10000) when the file has not defined that number.
-    int slot_for(int32_t number) const;
+    int slot_for(int32_t number) const {
+        return cache_valid_ && number == cached_number_ ? cached_slot_ : look_up_slot(number);
+    }
     // Records that the file's D code `number` stores its elements with `slot`, whose D-code
     // number is `job_number`; a number that differs from the file's becomes a report line.
     void assign(int32_t number, int slot, int32_t job_number);
@@ -52,8 +54,15 @@ public:
     CString end_file();
 
 private:
+    int look_up_slot(int32_t number) const;
+
     CString file_name_;
     std::map<int32_t, int> slots_;
+    // The last number looked up and its slot: a file draws with one D code for long runs, and
+    // each element asks for it more than once.
+    mutable int32_t cached_number_ = 0;
+    mutable int cached_slot_ = 0;
+    mutable bool cache_valid_ = false;
     std::vector<std::pair<int32_t, int32_t>> renumbered_;
     CString tool_lines_;
 };

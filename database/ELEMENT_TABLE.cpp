@@ -3,12 +3,28 @@
 #include "database/EL_COUNTER.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/db_services.h"
+#include "database/element_exit.h"
 #include "database/selection_moves.h"
 
 ELEMENT_TABLE ELEMENT_TABLES[4] = {ELEMENT_TABLE(0), ELEMENT_TABLE(1), ELEMENT_TABLE(2),
                                    ELEMENT_TABLE(3)};
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_frees_for_leak_checks = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool k_frees_for_leak_checks = true;
+#else
+constexpr bool k_frees_for_leak_checks = false;
+#endif
+#else
+constexpr bool k_frees_for_leak_checks = false;
+#endif
+
+bool g_leave_elements_to_exit = false;
+
 // The tables are linked into every program that uses the database; so is this installer.
 struct HOOKS_INSTALLER {
     HOOKS_INSTALLER() { install_database_hooks(); }
@@ -22,7 +38,13 @@ ELEMENT_TABLE::ELEMENT_TABLE(int id_) : id(id_) {
     }
 }
 
+void leave_elements_to_exit() {
+    g_leave_elements_to_exit = true;
+}
+
 ELEMENT_TABLE::~ELEMENT_TABLE() {
+    if (g_leave_elements_to_exit && !k_frees_for_leak_checks)
+        return;
     for (int l = 255; l >= 1; --l)
         layers[l].clear();
 }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 #include <unordered_set>
 
@@ -29,7 +28,6 @@ struct ChunkHeader {
 };
 
 struct Pool {
-    std::mutex mutex;
     std::unordered_set<uintptr_t> arenas;
     FreeBlock* free_lists[k_classes + 1] = {};
     // The chunk of each size being carved, and its next unused byte.
@@ -70,7 +68,6 @@ namespace {
 void* allocate_block(size_t block) {
     const size_t cls = block / k_granule;
     Pool& p = pool();
-    const std::lock_guard lock(p.mutex);
     if (FreeBlock* f = p.free_lists[cls]) {
         p.free_lists[cls] = f->next;
         return f;
@@ -105,7 +102,6 @@ void item_pool_free(void* ptr) noexcept {
         return;
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     Pool& p = pool();
-    const std::lock_guard lock(p.mutex);
     if (!p.arenas.contains(address & ~uintptr_t(k_arena_bytes - 1))) {
         ::operator delete(ptr);
         return;

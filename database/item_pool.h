@@ -6,7 +6,7 @@
 // in 64 KB chunks of one size each; a freed item goes on its size's free list for the next one,
 // so the memory is proportional to the most items the program has held. Larger items and
 // pointers from elsewhere go to the general heap. An item may be freed through any of its types
-// (the arena is found by its address). Any thread may call; a mutex guards the lists.
+// (the arena is found by its address). User-interface thread only, as all job data: no lock.
 
 #include <cstddef>
 

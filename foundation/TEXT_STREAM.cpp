@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 TEXT_STREAM g_text_stream;
 
 namespace {
-
-constexpr size_t k_stream_buffer = 1048576;
 
 // Code page 037 for Latin-1; the low half is the program's EBCDIC table, which differs from the
 // code page in the eleven entries patched in make_ebcdic_write().
@@ -207,7 +206,9 @@ bool open_text_stream(const char* path, const char* mode, int code, bool newline
         if (!s.file)
             return false;
     }
-    if (std::setvbuf(s.file, nullptr, _IOFBF, k_stream_buffer) != 0) {
+    // stdio takes the size only together with a buffer (given none, glibc keeps its 4 KB one).
+    s.buffer = std::make_unique_for_overwrite<char[]>(k_text_stream_buffer_bytes);
+    if (std::setvbuf(s.file, s.buffer.get(), _IOFBF, k_text_stream_buffer_bytes) != 0) {
         discard_text_stream();
         return false;
     }
@@ -234,6 +235,7 @@ bool close_text_stream() {
         ok = std::fclose(s.file) == 0 && !s.write_failed;
     }
     s.file = nullptr;
+    s.buffer.reset();
     return ok;
 }
 
@@ -244,6 +246,15 @@ void discard_text_stream() {
     else if (s.file)
         std::fclose(s.file);
     s.file = nullptr;
+    s.buffer.reset();
+}
+
+TEXT_STREAM::~TEXT_STREAM() {
+    if (output.is_open())
+        output.discard();
+    else if (file)
+        std::fclose(file);
+    file = nullptr;
 }
 
 void set_text_stream_code(int code) {

@@ -18,13 +18,23 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 enum TextCode : int8_t { k_text_ascii = 0, k_text_ebcdic = 1, k_text_eia = 2 };
 
 // The names of the codings as the user interface shows them: "ASCII", "EBCDIC", "EIA".
 const char* text_code_name(int code);
 
+// The stdio buffer of the stream's files: reads ask the system for this much at a time.
+inline constexpr size_t k_text_stream_buffer_bytes = size_t(1) << 20;
+
 struct TEXT_STREAM {
+    TEXT_STREAM() = default;
+    TEXT_STREAM(const TEXT_STREAM&) = delete;
+    TEXT_STREAM& operator=(const TEXT_STREAM&) = delete;
+    // Closes a file still open (without keeping what was written) before its buffer goes.
+    ~TEXT_STREAM();
+
     FILE* file = nullptr;
     uint8_t reading = 0;
     int8_t code = k_text_ascii;
@@ -40,6 +50,10 @@ struct TEXT_STREAM {
     // The raw byte behind last_char, for handing it back to the file.
     int32_t last_raw = -1;
     bool write_failed = false;
+    // The open file's stdio buffer (k_text_stream_buffer_bytes), allocated when a file opens and
+    // freed once the file is closed. Declared before `output`, so
+    // that it outlives the file that output may hold.
+    std::unique_ptr<char[]> buffer;
     AtomicOutputFile output;
     CString path;
 };

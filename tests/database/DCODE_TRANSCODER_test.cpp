@@ -92,6 +92,36 @@ INSTANTIATE_TEST_SUITE_P(
                                      100, 0, 100, k_shape_circle, 10}),
     [](const ::testing::TestParamInfo<DefinitionCase>& info) { return info.param.name; });
 
+// Each step asks for the slot of the number just asked, so that a remembered answer that
+// outlives a new mapping or a new file shows.
+TEST(DcodeTranscoderSlots, EachLookUpSeesTheLatestMapping) {
+    DCODE_TRANSCODER t;
+    t.begin_file("a.gbr");
+    const struct {
+        const char* step;
+        int assign_slot; // -1: no assignment before the look-up
+        bool new_file;
+        int expected;
+    } steps[] = {
+        {"unknown number", -1, false, k_no_dcode_slot},
+        {"first mapping", 3, false, 3},
+        {"asked again", -1, false, 3},
+        {"mapped again elsewhere", 7, false, 7},
+        {"the next file", -1, true, k_no_dcode_slot},
+        {"mapped in the next file", 5, false, 5},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (s.new_file)
+            t.begin_file("b.gbr");
+        if (s.assign_slot >= 0)
+            t.assign(11, s.assign_slot, 11);
+        EXPECT_EQ(t.slot_for(11), s.expected);
+        EXPECT_EQ(t.slot_for(12), k_no_dcode_slot);
+        EXPECT_EQ(t.slot_for(11), s.expected);
+    }
+}
+
 TEST_F(ImportDefinition, AWithinToleranceSizeKeepsTheJobsAperture) {
     // 0.04 % larger: the same aperture for the import's 0.05 % tolerance.
     EXPECT_EQ(define(10, make(k_shape_circle, 10 * k_mil + 40, 0)), 10);

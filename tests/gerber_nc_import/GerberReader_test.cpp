@@ -1,5 +1,7 @@
 #include "gerber_test_support.h"
 
+#include "foundation/TEXT_STREAM.h"
+
 #include <string>
 #include <vector>
 
@@ -343,7 +345,8 @@ int32_t inch_24_units(const std::string& digits, bool trailing_omitted) {
 
 // Digits that follow one another are taken from the file's buffer several at a time: wherever
 // the buffer's end falls inside a number, and with blanks and line ends inside numbers, every
-// coordinate comes out as its digits say.
+// coordinate comes out as its digits say. The flashes come at the file's start and, after a
+// lead of comments, across the end of the stream's first buffer.
 TEST_F(GerberReaderTest, CoordinatesAreTheSameWhereverTheReadBufferEnds) {
     struct Case {
         const char* name;
@@ -374,15 +377,26 @@ TEST_F(GerberReaderTest, CoordinatesAreTheSameWhereverTheReadBufferEnds) {
                 yt.insert(1, "\r\n");
             body += "X" + xt + "Y" + yt + "D03*\n";
         }
-        // Comments of every length up to 40 move the numbers across the buffer's end.
-        for (int shift = 0; shift <= 40; shift += 3) {
-            SCOPED_TRACE(std::string(c.name) + ", shift " + std::to_string(shift));
-            const std::string text =
-                header + "G04 " + std::string(size_t(shift), 'Q') + "*\nD10*\n" + body + "M02*\n";
-            ASSERT_TRUE(read_text(text));
-            ASSERT_EQ(result->count(0), k_flashes);
-            for (int i = 0; i < k_flashes; ++i)
-                ASSERT_EQ(result->objects[size_t(i)].p1, expected[size_t(i)]) << "flash " << i;
+        // Comment lines up to the buffer's end less half the flashes.
+        std::string lead;
+        const std::string line = "G04 " + std::string(70, 'L') + "*\n";
+        while (header.size() + lead.size() + body.size() / 2 + line.size() <
+               k_text_stream_buffer_bytes)
+            lead += line;
+        for (const std::string& before : {std::string(), lead}) {
+            // Comments of every length up to 40 move the numbers across the buffer's end.
+            for (int shift = 0; shift <= 40; shift += 3) {
+                SCOPED_TRACE(std::string(c.name) + ", shift " + std::to_string(shift) +
+                             (before.empty() ? "" : ", after the lead"));
+                const std::string text = header + before + "G04 " +
+                                         std::string(size_t(shift), 'Q') + "*\nD10*\n" + body +
+                                         "M02*\n";
+                ASSERT_TRUE(read_text(text));
+                ASSERT_EQ(result->count(0), k_flashes);
+                for (int i = 0; i < k_flashes; ++i)
+                    ASSERT_EQ(result->objects[size_t(i)].p1, expected[size_t(i)])
+                        << "flash " << i;
+            }
         }
     }
 }
