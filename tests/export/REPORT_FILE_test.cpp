@@ -12,6 +12,7 @@
 #include "platform/settings_folder.h"
 #include "support/database_test_env.h"
 #include "support/foundation_test_folder.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -131,16 +132,11 @@ TEST_F(ReportFileTest, AFailedWriteLeavesTheOldReportByteForByte) {
     folder.write("kept.txt", "first report\r\n");
     REPORT_FILE report;
     ASSERT_TRUE(report.open("T", true, folder.file("kept.txt").c_str(), true));
-    rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.active());
     report.puts(std::string(1 << 20, 'x').c_str());
     const CString message = report.close("Done");
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    limit.restore();
     EXPECT_EQ(folder.read("kept.txt"), "first report\r\n");
     EXPECT_EQ(g_last_error_code, 25);
     EXPECT_EQ(temporary_files_in_flight(), 0);

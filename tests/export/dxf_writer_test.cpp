@@ -17,6 +17,7 @@
 
 #include "dxf_test_reader.h"
 #include "gerbv_render.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -452,18 +453,13 @@ TEST_F(DxfWriterTest, AFailedWriteKeepsTheOldFile) {
         add_pad(1, 1, d10, at(k * 0.01, 0));
     const std::string old_text = "the old drawing\n";
     folder.write("top.dxf", old_text);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 20000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(20000);
+    ASSERT_TRUE(limit.active());
     ELEMENT_TABLES[0].raise_highest(1);
     GERBER_EXPORT_REQUEST req = request(EXPORT_DXF, {layer_named(1, "top")});
     g_last_error_text.Empty();
     GERBER_EXPORT_RESULT r = export_layers(req);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    limit.restore();
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(g_last_error_text.IsEmpty());
     EXPECT_EQ(folder.read("top.dxf"), old_text);

@@ -12,6 +12,7 @@
 #include "support/database_test_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
+#include "support/file_size_limit.h"
 #include "support/zip_entries.h"
 
 #include <gtest/gtest.h>
@@ -195,16 +196,11 @@ TEST_F(SvgWriter, AFailedWriteKeepsTheOldPicture) {
     ELEMENT_TABLES[0].raise_highest(1);
     const std::string old_text = "the old picture\n";
     folder.write("kept.svg", old_text);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 20000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(20000);
+    ASSERT_TRUE(limit.active());
     g_last_error_text.Empty();
     const bool written = print_to_svg(folder.file("kept.svg").c_str(), false, true);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    limit.restore();
     EXPECT_FALSE(written);
     EXPECT_FALSE(g_last_error_text.IsEmpty());
     EXPECT_NE(g_status_text, CString("File saved to ") + folder.file("kept.svg").c_str());

@@ -3,6 +3,7 @@
 #include "foundation/exceptions.h"
 #include "platform/HeadlessMessageSink.h"
 #include "support/foundation_test_folder.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -333,18 +334,12 @@ TEST_F(TextStreamTest, OldFileSurvivesAnAbandonedOrFailedWrite) {
 
     // A write beyond the file-size limit fails; the close then fails and keeps the old file.
     ASSERT_TRUE(open_text_stream(path.c_str(), "wb", k_text_ascii, false));
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
+    FileSizeLimit limit(4096);
     std::string big(3u << 20, 'x');
     text_stream_write(big.data(), big.size());
     text_stream_puts("more");
     const bool closed = close_text_stream();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
+    limit.restore();
     EXPECT_FALSE(closed);
     EXPECT_EQ(folder_.read("board.gbr"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);

@@ -24,6 +24,7 @@
 #include "view/VIEW_OVERLAYS.h"
 
 #include "export/gerbv_render.h"
+#include "support/file_size_limit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -187,6 +188,15 @@ protected:
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
     }
 
+    // The job's layers that are active and hold data, in layer order.
+    static std::vector<int> layers_with_data() {
+        std::vector<int> layers;
+        for (int layer = 1; layer <= 255; ++layer)
+            if (is_layer_active_with_data(layer))
+                layers.push_back(layer);
+        return layers;
+    }
+
     static void by_factor(CFilePrintDialog& d, const char* factor) {
         d.by_factor->setChecked(true);
         d.factor->setText(factor);
@@ -198,10 +208,7 @@ TEST_F(PrintCommandsTest, AllBoardLayersAtTrueSizeByBothMethods) {
     open_board_copy(k_real_app_board, "board");
     if (HasFatalFailure())
         return;
-    std::vector<int> layers;
-    for (int layer = 1; layer <= 255; ++layer)
-        if (is_layer_active_with_data(layer))
-            layers.push_back(layer);
+    const std::vector<int> layers = layers_with_data();
     ASSERT_GE(layers.size(), 3u);
     for (bool raster : {false, true}) {
         SCOPED_TRACE(raster ? "raster" : "vector");
@@ -317,10 +324,7 @@ TEST_F(PrintCommandsTest, ScreenColoursPrintEachLayerInItsColour) {
     open_board_copy(k_real_app_board, "board");
     if (HasFatalFailure())
         return;
-    std::vector<int> layers;
-    for (int layer = 1; layer <= 255; ++layer)
-        if (is_layer_active_with_data(layer))
-            layers.push_back(layer);
+    const std::vector<int> layers = layers_with_data();
     ASSERT_GE(layers.size(), 2u);
     struct ColourCase {
         const char* name;
@@ -443,10 +447,7 @@ TEST_F(PrintCommandsTest, CurrentBoardLayerInsideTheFrameByBothMethods) {
     open_board_copy(k_real_app_board, "board");
     if (HasFatalFailure())
         return;
-    std::vector<int> layers;
-    for (int layer = 1; layer <= 255; ++layer)
-        if (is_layer_active_with_data(layer))
-            layers.push_back(layer);
+    const std::vector<int> layers = layers_with_data();
     ASSERT_GE(layers.size(), 2u);
     const int current = layers[1];
     const int board = layer_desc(current).bnum;
@@ -514,16 +515,11 @@ TEST_F(PrintCommandsTest, AFailedPdfWriteKeepsTheOldFile) {
         by_factor(d, "1");
         d.raster->setChecked(false);
     };
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 20000;
     g_last_error_text.Empty();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(20000);
+    ASSERT_TRUE(limit.active());
     print_to_pdf(fill, pdf);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    limit.restore();
     EXPECT_NE(std::string(g_last_error_text.GetString()).find("Can't write file '" + pdf + "'"),
               std::string::npos)
         << g_last_error_text.GetString();
