@@ -82,41 +82,75 @@ std::string COORD_WRITER::digits(char letter, int32_t value) const {
     return s;
 }
 
+// The two digits of every number below 100.
+constexpr char k_digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233"
+                                 "34353637383940414243444546474849505152535455565758596061626364656667"
+                                 "6869707172737475767778798081828384858687888990919293949596979899";
+static_assert(sizeof(k_digit_pairs) == 201);
+
+// The digits of `value` as the format writes them, at `at` (room for k_max_number_text
+// characters); returns the end. Only for the formats of at most 16 digits without a decimal
+// point (the writers' common case: a fill writes millions of these). Two digits a step.
+char* COORD_WRITER::put_digits(char* at, char letter, int32_t value) const {
+    const bool negative = value < 0;
+    uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
+    char digits[12];
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    while (magnitude >= 100) {
+        const uint32_t pair = magnitude % 100;
+        magnitude /= 100;
+        first -= 2;
+        first[0] = k_digit_pairs[2 * pair];
+        first[1] = k_digit_pairs[2 * pair + 1];
+    }
+    if (magnitude >= 10) {
+        first -= 2;
+        first[0] = k_digit_pairs[2 * magnitude];
+        first[1] = k_digit_pairs[2 * magnitude + 1];
+    } else {
+        *--first = char('0' + magnitude);
+    }
+    const int n = int(end - first);
+    char* p = at;
+    if (negative)
+        *p++ = '-';
+    if (n > total_digits) {
+        std::memcpy(p, first, size_t(n));
+        p[n] = 0;
+        throw_error("Coordinate %c%s is too large for %d digit output.\nFormat is: %s", letter, at,
+                    total_digits, describe_coord_format(format).c_str());
+    }
+    if (zero_mode != 0)
+        for (int k = n; k < total_digits; ++k)
+            *p++ = '0';
+    for (const char* d = first; d != end; ++d)
+        *p++ = *d;
+    if (zero_mode == 1)
+        while (p - at > 1 && p[-1] == '0' && p[-2] != '-')
+            --p;
+    return p;
+}
+
+bool COORD_WRITER::digits_direct() const {
+    return zero_mode != 3 && total_digits >= 1 && total_digits <= 16;
+}
+
 void COORD_WRITER::append_digits(std::string& out, char letter, int32_t value) const {
     if (zero_mode == 3) {
         out += real_text(value);
         return;
     }
-    char buf[32];
-    size_t len = 0;
-    if (total_digits >= 1 && total_digits <= 16) {
-        // The common case by hand (a fill writes millions of these): the text "%d" or
-        // "%0*d" gives, without the formatter.
-        const bool negative = value < 0;
-        uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
-        char reversed[16];
-        int n = 0;
-        do {
-            reversed[n++] = char('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        char* p = buf;
-        if (negative)
-            *p++ = '-';
-        if (zero_mode != 0)
-            for (int k = n; k < total_digits; ++k)
-                *p++ = '0';
-        while (n > 0)
-            *p++ = reversed[--n];
-        *p = 0;
-        len = size_t(p - buf);
-    } else if (zero_mode == 0) {
-        std::snprintf(buf, sizeof buf, "%d", value);
-        len = std::strlen(buf);
-    } else {
-        std::snprintf(buf, sizeof buf, "%0*d", total_digits + (value < 0 ? 1 : 0), value);
-        len = std::strlen(buf);
+    char buf[k_max_number_text];
+    if (digits_direct()) {
+        out.append(buf, size_t(put_digits(buf, letter, value) - buf));
+        return;
     }
+    if (zero_mode == 0)
+        std::snprintf(buf, sizeof buf, "%d", value);
+    else
+        std::snprintf(buf, sizeof buf, "%0*d", total_digits + (value < 0 ? 1 : 0), value);
+    size_t len = std::strlen(buf);
     size_t limit = size_t(total_digits) + ((buf[0] < '0' || buf[0] > '9') ? 1 : 0);
     if (len > limit)
         throw_error("Coordinate %c%s is too large for %d digit output.\nFormat is: %s", letter, buf,
@@ -135,11 +169,13 @@ std::string COORD_WRITER::xy_text(int32_t x, int32_t y, bool force) {
 }
 
 void COORD_WRITER::append_xy_text(std::string& out, int32_t x, int32_t y, bool force) {
-    delta_x = x - last_x;
-    delta_y = y - last_y;
-    last_x = x;
-    last_y = y;
-    bool absolute = (format.flags & COORD_ABSOLUTE) != 0;
+    if (digits_direct()) {
+        char buf[2 * k_max_number_text + 2];
+        out.append(buf, size_t(put_xy_text(buf, x, y, force) - buf));
+        return;
+    }
+    move_to(x, y);
+    const bool absolute = (format.flags & COORD_ABSOLUTE) != 0;
     if (delta_x != 0 || force) {
         out += 'X';
         append_digits(out, 'X', absolute ? x : delta_x);
@@ -150,6 +186,27 @@ void COORD_WRITER::append_xy_text(std::string& out, int32_t x, int32_t y, bool f
     }
 }
 
+void COORD_WRITER::move_to(int32_t x, int32_t y) {
+    delta_x = x - last_x;
+    delta_y = y - last_y;
+    last_x = x;
+    last_y = y;
+}
+
+char* COORD_WRITER::put_xy_text(char* at, int32_t x, int32_t y, bool force) {
+    move_to(x, y);
+    const bool absolute = (format.flags & COORD_ABSOLUTE) != 0;
+    if (delta_x != 0 || force) {
+        *at++ = 'X';
+        at = put_digits(at, 'X', absolute ? x : delta_x);
+    }
+    if (delta_y != 0 || force) {
+        *at++ = 'Y';
+        at = put_digits(at, 'Y', absolute ? y : delta_y);
+    }
+    return at;
+}
+
 std::string COORD_WRITER::value_text(char letter, int32_t value) const {
     return letter + digits(letter, value);
 }
@@ -158,6 +215,8 @@ std::string COORD_WRITER::code_text(int code, bool force) {
     if (code == last_code && !force)
         return {};
     last_code = code;
+    if (code >= 0 && code < 100 && std::strcmp(code_format, "%02d") == 0)
+        return std::string{'G', k_digit_pairs[2 * code], k_digit_pairs[2 * code + 1]};
     char buf[16];
     std::snprintf(buf, sizeof buf, code_format, code);
     return std::string("G") + buf;
@@ -204,6 +263,10 @@ void set_block_style(bool two_digit, bool new_line) {
 
 const char* block_end() {
     return g_block_end.c_str();
+}
+
+const std::string& block_end_text() {
+    return g_block_end;
 }
 
 const char* draw_code_text() {

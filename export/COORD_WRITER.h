@@ -54,6 +54,13 @@ struct COORD_WRITER {
     std::string xy_text(int32_t x, int32_t y, bool force);
     // xy_text appended to `out` (the writers' per-block path, which keeps one buffer).
     void append_xy_text(std::string& out, int32_t x, int32_t y, bool force);
+    // The longest text of one number (sign, 16 digits) with room to spare.
+    static constexpr int k_max_number_text = 32;
+    // Whether the format's numbers are written by put_digits (no decimal point, at most 16
+    // digits): then put_xy_text writes xy_text at `at` (room for 2 * k_max_number_text + 2
+    // characters) and returns its end.
+    bool digits_direct() const;
+    char* put_xy_text(char* at, int32_t x, int32_t y, bool force);
     std::string value_text(char letter, int32_t value) const;
     // A database point (step-and-repeat offset added, converted): its xy_text, forced, or with
     // both coordinates when "Both X&Y" is set.
@@ -71,6 +78,9 @@ struct COORD_WRITER {
 private:
     std::string digits(char letter, int32_t value) const;
     void append_digits(std::string& out, char letter, int32_t value) const;
+    char* put_digits(char* at, char letter, int32_t value) const;
+    // The point becomes the last one, its deltas from the one before kept.
+    void move_to(int32_t x, int32_t y);
 };
 
 extern COORD_WRITER g_coord_writer;
@@ -78,6 +88,7 @@ extern COORD_WRITER g_coord_writer;
 // The block end ("*" and, with new lines, "\r\n") and the code width of the block style.
 void set_block_style(bool two_digit, bool new_line);
 const char* block_end();
+const std::string& block_end_text();
 const char* draw_code_text(); // "D01" or "D1"
 const char* move_code_text(); // "D02" or "D2"
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 GERBER_WRITER_STATE g_gerber_writer;
@@ -21,24 +22,65 @@ bool has_field(uint8_t flag) {
     return g_gerber_format && (g_gerber_format->field_flags & flag) != 0;
 }
 
-// The G code (as its own block in X2), the coordinates and the D code of one block. The text
-// is built in one buffer kept for the process (user-interface thread only): a fill writes
-// millions of these blocks.
+// While a BLOCK_BATCH lives, the text of the block writers collects here and goes to the text
+// stream in pieces of about this size, not a stream call a block.
+std::string g_pending;
+int g_batch_depth = 0;
+constexpr size_t k_batch_piece = size_t(1) << 16;
+// Room for a block's D code and block end when it is built in place.
+constexpr size_t k_block_tail_room = 16;
+
+void flush_pending() {
+    if (!g_pending.empty())
+        text_stream_write(g_pending.data(), g_pending.size());
+    g_pending.clear();
+}
+
+void write_bytes(const char* text, size_t length) {
+    if (g_batch_depth == 0) {
+        text_stream_write(text, length);
+        return;
+    }
+    g_pending.append(text, length);
+    if (g_pending.size() >= k_batch_piece)
+        flush_pending();
+}
+
+// The G code (as its own block in X2), the coordinates and the D code of one block. A fill
+// writes millions of these: with the format's numbers written directly, the block is built in
+// place, otherwise in one buffer kept for the process (user-interface thread only).
 void coordinate_block(int g, lPOINT p, bool force, const char* tail) {
     GERBER_WRITER_STATE& w = g_gerber_writer;
-    std::string code = g_coord_writer.code_text(g, false);
-    bool both = force || !code.empty() || w.full_next || has_field(FIELD_BOTH_XY);
+    const std::string& end = block_end_text();
+    if (g == g_coord_writer.last_code && g_coord_writer.digits_direct()) {
+        const size_t tail_length = std::strlen(tail);
+        if (tail_length + end.size() <= k_block_tail_room) {
+            const bool both = force || w.full_next || has_field(FIELD_BOTH_XY);
+            char line[2 * COORD_WRITER::k_max_number_text + 2 + k_block_tail_room];
+            char* at = g_coord_writer.put_xy_text(line, p.x, p.y, both);
+            std::memcpy(at, tail, tail_length);
+            at += tail_length;
+            std::memcpy(at, end.data(), end.size());
+            at += end.size();
+            write_bytes(line, size_t(at - line));
+            w.full_next = false;
+            w.pen = p;
+            return;
+        }
+    }
+    const std::string code = g_coord_writer.code_text(g, false);
+    const bool both = force || !code.empty() || w.full_next || has_field(FIELD_BOTH_XY);
     static std::string out;
     out.clear();
     if (!code.empty()) {
         if (is_x2())
-            write_text(code + block_end());
+            write_text(code + end);
         else
             out = code;
     }
     g_coord_writer.append_xy_text(out, p.x, p.y, both);
     out += tail;
-    out += block_end();
+    out += end;
     write_text(out);
     w.full_next = false;
     w.pen = p;
@@ -61,7 +103,16 @@ void GERBER_WRITER_STATE::reset_for_layer() {
 }
 
 void write_text(const std::string& text) {
-    text_stream_write(text.data(), text.size());
+    write_bytes(text.data(), text.size());
+}
+
+BLOCK_BATCH::BLOCK_BATCH() {
+    ++g_batch_depth;
+}
+
+BLOCK_BATCH::~BLOCK_BATCH() {
+    if (--g_batch_depth == 0)
+        flush_pending();
 }
 
 void write_code_block(int code, bool force) {

@@ -27,6 +27,16 @@ struct GERBER_WRITER_STATE {
 extern GERBER_WRITER_STATE g_gerber_writer;
 
 void write_text(const std::string& text);
+// While one lives, the block writers' text is collected and written to the stream in large
+// pieces (the rest when the last one ends): for runs of many blocks with no other writer of the
+// stream in between, such as a fill.
+class BLOCK_BATCH {
+public:
+    BLOCK_BATCH();
+    ~BLOCK_BATCH();
+    BLOCK_BATCH(const BLOCK_BATCH&) = delete;
+    BLOCK_BATCH& operator=(const BLOCK_BATCH&) = delete;
+};
 // A code block: the code text and the block end; nothing when the code is modal and unchanged.
 void write_code_block(int code, bool force);
 void select_aperture(int dcode);

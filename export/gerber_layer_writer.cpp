@@ -477,6 +477,8 @@ int32_t fill_row_step(int32_t aperture_size) {
 
 void fill_polygons_with_traces(const std::vector<const lPOLYGROUP*>& groups, int32_t row_step,
                                int32_t shrink) {
+    // Thousands of short blocks a pour: written to the stream in large pieces.
+    BLOCK_BATCH batch;
     select_aperture(int(g_gerber_format->fill_dcode));
     for (const lPOLYGROUP* source : groups) {
         lPOLYGROUP_CHAIN shrunk;

@@ -242,9 +242,14 @@ enum PIECE_KIND : uint8_t { MOVED_SITE, JOINT_ARC, DETOUR, COLLAPSED };
 // left), the joints closed; the kind of every piece in `kinds`.
 std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first, size_t last,
                                    double t, int sd, std::vector<uint8_t>& kinds) {
+    // One or two pieces a site, held in place (no allocation per site).
     struct MOVED {
-        std::vector<PIECE> pieces; // empty: never
-        bool collapsed = false;    // an arc that shrank to nothing: the pieces run through it
+        PIECE pieces[2];
+        uint8_t count = 0;
+        bool collapsed = false; // an arc that shrank to nothing: the pieces run through it
+        void push_back(const PIECE& p) { pieces[count++] = p; }
+        const PIECE& front() const { return pieces[0]; }
+        const PIECE& back() const { return pieces[count - 1]; }
     };
     const size_t n = last - first;
     std::vector<MOVED> moved(n);
@@ -256,7 +261,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
             site_tangent(s, false, tx, ty);
             // The right normal of the direction (tx, ty) is (ty, -tx).
             const double mx = sd * t * ty, my = -sd * t * tx;
-            m.pieces.push_back(PIECE{s.sx + mx, s.sy + my, s.ex + mx, s.ey + my});
+            m.push_back(PIECE{s.sx + mx, s.sy + my, s.ex + mx, s.ey + my});
             continue;
         }
         const double r = s.radius();
@@ -264,8 +269,8 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         const double r2 = s.orientation > 0 ? r + sd * t : r - sd * t;
         if (r2 <= 1e-9) {
             m.collapsed = true;
-            m.pieces.push_back(PIECE{s.sx, s.sy, s.cx, s.cy});
-            m.pieces.push_back(PIECE{s.cx, s.cy, s.ex, s.ey});
+            m.push_back(PIECE{s.sx, s.sy, s.cx, s.cy});
+            m.push_back(PIECE{s.cx, s.cy, s.ex, s.ey});
             continue;
         }
         const double f = r2 / r;
@@ -280,10 +285,10 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         if (s.full_circle()) {
             // Two halves, so that no piece has equal ends.
             const double hx = s.cx - (p.x1 - s.cx), hy = s.cy - (p.y1 - s.cy);
-            m.pieces.push_back(PIECE{p.x1, p.y1, hx, hy, s.cx, s.cy, true, p.ccw});
-            m.pieces.push_back(PIECE{hx, hy, p.x2, p.y2, s.cx, s.cy, true, p.ccw});
+            m.push_back(PIECE{p.x1, p.y1, hx, hy, s.cx, s.cy, true, p.ccw});
+            m.push_back(PIECE{hx, hy, p.x2, p.y2, s.cx, s.cy, true, p.ccw});
         } else {
-            m.pieces.push_back(p);
+            m.push_back(p);
         }
     }
     std::vector<PIECE> out;
@@ -295,8 +300,8 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         const MOVED& cur = moved[k];
         const SITE& a = sites[first + (k + n - 1) % n];
         const SITE& b = sites[first + k];
-        const double ax = prev.pieces.back().x2, ay = prev.pieces.back().y2;
-        const double bx = cur.pieces.front().x1, by = cur.pieces.front().y1;
+        const double ax = prev.back().x2, ay = prev.back().y2;
+        const double bx = cur.front().x1, by = cur.front().y1;
         const double vx = b.sx, vy = b.sy; // the joint's vertex
         // Ends closer than this meet after rounding anyway; a detour through the vertex would
         // only add a needle.
@@ -324,8 +329,8 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
                 }
             }
         }
-        out.insert(out.end(), cur.pieces.begin(), cur.pieces.end());
-        kinds.insert(kinds.end(), cur.pieces.size(), cur.collapsed ? COLLAPSED : MOVED_SITE);
+        out.insert(out.end(), cur.pieces, cur.pieces + cur.count);
+        kinds.insert(kinds.end(), cur.count, cur.collapsed ? COLLAPSED : MOVED_SITE);
     }
     return out;
 }
@@ -460,25 +465,43 @@ constexpr double MIN_PARTING = 0.01;
 
 using i128 = __int128;
 
-// The angle (0 to pi) between two unit vectors.
-double angle_between_units(double ux, double uy, double wx, double wy) {
-    return std::fabs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy));
+// Whether two unit vectors lie closer in direction than MIN_PARTING. The arc tangent is taken
+// only near the limit: for a positive dot product d the angle is atan(c / d) of the cross
+// product's size c, above the limit when c > 0.02 d and below it when c < 0.005 d; a negative
+// dot product parts them by more than a right angle.
+bool closer_than_parting(double ux, double uy, double wx, double wy) {
+    static_assert(MIN_PARTING > 0.005 && MIN_PARTING < 0.0199);
+    const double c = std::fabs(ux * wy - uy * wx), d = ux * wx + uy * wy;
+    if (d > 0) {
+        if (c > 0.02 * d)
+            return false;
+        if (c < 0.005 * d)
+            return true;
+    } else if (d < 0) {
+        return false;
+    }
+    return std::fabs(std::atan2(ux * wy - uy * wx, d)) < MIN_PARTING;
 }
 
 double arc_radius(const PIECE& p) {
     return std::max(std::hypot(p.x1 - p.cx, p.y1 - p.cy), std::hypot(p.x2 - p.cx, p.y2 - p.cy));
 }
 
+// The sweep of an arc piece in its own sense, its start's angle `a` already taken.
+double piece_sweep_from(const PIECE& p, double a) {
+    const double b = angle_of(p.x2 - p.cx, p.y2 - p.cy);
+    return p.ccw ? ccw_sweep(a, b, false) : ccw_sweep(b, a, false);
+}
+
 // The sweep of an arc piece in its own sense.
 double piece_sweep(const PIECE& p) {
-    const double a = angle_of(p.x1 - p.cx, p.y1 - p.cy), b = angle_of(p.x2 - p.cx, p.y2 - p.cy);
-    return p.ccw ? ccw_sweep(a, b, false) : ccw_sweep(b, a, false);
+    return piece_sweep_from(p, angle_of(p.x1 - p.cx, p.y1 - p.cy));
 }
 
 // Whether the direction (dx, dy) from the centre lies within the arc's sweep.
 bool within_sweep(const PIECE& p, double dx, double dy) {
     const double a = angle_of(p.x1 - p.cx, p.y1 - p.cy), q = angle_of(dx, dy);
-    return (p.ccw ? ccw_sweep(a, q, false) : ccw_sweep(q, a, false)) <= piece_sweep(p);
+    return (p.ccw ? ccw_sweep(a, q, false) : ccw_sweep(q, a, false)) <= piece_sweep_from(p, a);
 }
 
 struct BOX {
@@ -490,7 +513,7 @@ BOX box_of(const PIECE& p) {
     if (p.arc) {
         const double r = arc_radius(p);
         // within_sweep for the four axis directions, the arc's angles taken once.
-        const double a = angle_of(p.x1 - p.cx, p.y1 - p.cy), sweep = piece_sweep(p);
+        const double a = angle_of(p.x1 - p.cx, p.y1 - p.cy), sweep = piece_sweep_from(p, a);
         auto within = [&](double x, double y) {
             const double q = angle_of(x, y);
             return (p.ccw ? ccw_sweep(a, q, false) : ccw_sweep(q, a, false)) <= sweep;
@@ -663,7 +686,7 @@ bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, 
     double ux, uy, wx, wy;
     leaving_direction(p, p_at_end, ux, uy);
     leaving_direction(q, q_at_end, wx, wy);
-    if (angle_between_units(ux, uy, wx, wy) < MIN_PARTING)
+    if (closer_than_parting(ux, uy, wx, wy))
         return false;
     if (!p.arc && !q.arc)
         return true;
@@ -788,6 +811,10 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
     };
     std::vector<LOOP> spans;
     constexpr size_t REACH = 32;
+    // The candidates of cross_between, kept for the whole ring.
+    std::vector<size_t> before, after;
+    before.reserve(REACH);
+    after.reserve(REACH);
     for (size_t i = 1; i < n; ++i) {
         if (kind(i) != DETOUR || kind(i - 1) == DETOUR)
             continue;
@@ -796,7 +823,8 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
             ++d_end;
         // The nearest straight sites at or before `lo` and at or after `hi` that cross.
         auto cross_between = [&](size_t lo, size_t hi, LOOP& loop) {
-            std::vector<size_t> before, after;
+            before.clear();
+            after.clear();
             for (size_t k = lo + 1; k-- > 0 && before.size() < REACH;)
                 if (cuts(k))
                     before.push_back(k);

@@ -8,6 +8,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/element_items.h"
+#include "dpf_reading.h"
 #include "export/dpf_writer.h"
 #include "export/export_settings.h"
 #include "fine_gerber_import_env.h"
@@ -146,25 +147,14 @@ TEST_F(DpfRoundTrip, BoardLayersComeBackWithTheirElementsAndRenderLikeTheirRs274
 
         // The DPF file itself through a test-only interpreter written from the format's statement
         // tables (tests/export/dpf_interpreter.py), against the same picture of the layer.
-        char box_text[160];
-        std::snprintf(box_text, sizeof box_text, " %d %.9g %.9g %.9g %.9g", dpi, x0, y0, w, h);
-        const std::string run =
-            "/usr/bin/python3 '" QUILLON_SOURCE_DIR "/tests/export/dpf_interpreter.py' '" +
-            folder.file("d.dpf") + "' '" + folder.file("i.png") + "'" + box_text;
-        ASSERT_EQ(std::system(run.c_str()), 0) << run;
-        std::vector<uint8_t> gray;
-        int iw = 0, ih = 0;
-        ASSERT_TRUE(read_png_gray(folder.file("i.png"), gray, iw, ih));
-        ASSERT_LE(std::abs(iw - a.width), 1);
-        ASSERT_LE(std::abs(ih - a.height), 1);
-        const int cw = std::min(iw, a.width), ch = std::min(ih, a.height);
-        const auto theirs = [&](int px, int py) { return a.dark[size_t(py) * a.width + px]; };
-        const DARK_COMPARISON ci = compare_dark(
-            [&](int px, int py) { return gray[size_t(py) * iw + px] < 128; }, theirs, cw, ch);
+        const INTERPRETED_DPF i = compare_interpreted_dpf(
+            folder.file("d.dpf"), folder.file("i.png"), dpi, x0, y0, w, h, a);
+        ASSERT_TRUE(i.ok) << i.why;
+        const DARK_COMPARISON& ci = i.c;
         // The interpreter darkens a pixel whose centre is covered; gerbv's edges follow rules of
         // their own (a 43.3-pixel pad comes out 42 pixels wide): beyond 0.5 %, a quarter of a
         // pixel per edge pixel of gerbv's picture.
-        const int64_t edge = edge_pixels(theirs, cw, ch);
+        const int64_t edge = i.edge;
         EXPECT_LE(std::abs(ci.ours - ci.theirs), ci.theirs * 0.005 + edge / 4 + 2)
             << "dark pixels: DPF interpreted " << ci.ours << ", RS-274X " << ci.theirs << ", edge "
             << edge;

@@ -7,6 +7,7 @@
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
 #include "database/net_names.h"
+#include "dpf_reading.h"
 #include "editing/text_geometry.h"
 #include "export/dpf_writer.h"
 #include "export/export_settings.h"
@@ -176,80 +177,6 @@ TEST_F(DpfApertureTest, ARoundedRectangleGivesItsCornerRadius) {
     a.y = mils(40);
     a.data = uintptr_t(mils(10));
     EXPECT_EQ(dpf_aperture_text(a, k_unit_mil), "BOX,60,40,R=10");
-}
-
-// The contours of a COMPLEX text: each M starts one; D and C end its edges. The area enclosed
-// (arcs as their circular segments), each contour counted positive. With `rings` each contour's
-// points are added as "x y ..." lines, arcs in steps of half a degree.
-double complex_area(const std::string& text, int* contours, std::string* rings = nullptr) {
-    std::istringstream in(text);
-    std::string token;
-    double area = 0, part = 0;
-    double x0 = 0, y0 = 0, x = 0, y = 0;
-    *contours = 0;
-    const auto close = [&] {
-        area += std::fabs(part);
-        part = 0;
-    };
-    while (in >> token) {
-        const char c = token[0];
-        if ((c != 'M' && c != 'D' && c != 'C') || token.size() < 2 ||
-            !(std::isdigit(static_cast<unsigned char>(token[1])) || token[1] == '-' ||
-              token[1] == '.'))
-            continue; // "COMPLEX,(" and ")"
-        std::vector<double> v;
-        std::string rest = token.substr(1);
-        for (char& ch : rest)
-            if (ch == ',')
-                ch = ' ';
-        std::istringstream numbers(rest);
-        for (double d; numbers >> d;)
-            v.push_back(d);
-        const auto point = [&](double px, double py) {
-            if (rings)
-                *rings += " " + std::to_string(px) + " " + std::to_string(py);
-        };
-        if (c == 'M') {
-            if (*contours)
-                close();
-            ++*contours;
-            x = x0 = v.at(0);
-            y = y0 = v.at(1);
-            if (rings && !rings->empty())
-                *rings += "\n";
-            point(x, y);
-            continue;
-        }
-        const double nx = v.at(0), ny = v.at(1);
-        part += (x * ny - nx * y) / 2;
-        if (c == 'C') {
-            const double cx = v.at(2), cy = v.at(3);
-            const bool ccw = token.find("CCW") != std::string::npos;
-            const double r = std::hypot(x - cx, y - cy);
-            double sweep = std::atan2(ny - cy, nx - cx) - std::atan2(y - cy, x - cx);
-            if (ccw)
-                while (sweep <= 0)
-                    sweep += 2 * M_PI;
-            else
-                while (sweep >= 0)
-                    sweep -= 2 * M_PI;
-            const double a = std::fabs(sweep);
-            part += (ccw ? 1 : -1) * r * r / 2 * (a - std::sin(a));
-            const int steps = std::max(2, int(std::ceil(a / (M_PI / 360))));
-            const double a0 = std::atan2(y - cy, x - cx);
-            for (int k = 1; k < steps; ++k)
-                point(cx + r * std::cos(a0 + sweep * k / steps),
-                      cy + r * std::sin(a0 + sweep * k / steps));
-        }
-        point(nx, ny);
-        x = nx;
-        y = ny;
-    }
-    (void)x0;
-    (void)y0;
-    if (*contours)
-        close();
-    return area;
 }
 
 // A turned rectangle is COMPLEX with its four corners, never the letter R.

@@ -3,7 +3,9 @@
 // step-and-repeat or mixed polarity). gerbv's picture of each must match the one of plain regions.
 
 #include "database/MACRO_BUILDER.h"
+#include "dpf_reading.h"
 #include "export/COORD_WRITER.h"
+#include "export/export_settings.h"
 #include "export/gerber_layer_writer.h"
 #include "export/mda_output.h"
 #include "gerbv_render.h"
@@ -75,6 +77,22 @@ protected:
                     {box(0.4, 0.4, 0.8, 0.8), box(0.9, 0.5, 1.2, 1.2)});
         add_polygon(1, sublayer, box(0.5, 0.5, 0.7, 0.7));
         add_polygon(1, sublayer, box(1.8, 0.3, 2.6, 1.1));
+    }
+    // D code `number`: a macro of a 0.4 inch square frame round a 0.2 inch square hole (a
+    // polygon set with a hole) and a 0.1 inch circle inside the hole, all about the flash point.
+    void define_frame_macro(int number) {
+        PrimListBuffer records;
+        records.append_circle(1, mils(100), 0, 0);
+        lPOLYGROUP group(lPOLY(lRECT(-mils(200), -mils(200), mils(200), mils(200))));
+        group.add_hole(new lPOLY(lRECT(-mils(100), -mils(100), mils(100), mils(100))));
+        records.append_polyset(1, group);
+        records.finish();
+        MACRO_BUILDER builder("Frame", 2);
+        builder.add_list(records.header());
+        ASSERT_NE(builder.finish(), nullptr);
+        APERTURE a;
+        ASSERT_TRUE(builder.assign_to(a));
+        ASSERT_TRUE(define_dcode(a, number));
     }
     GERBER_EXPORT_SETTINGS settings_with(uint8_t extra_field_flags, uint32_t fill_dcode = 0) {
         GERBER_EXPORT_SETTINGS s;
@@ -302,18 +320,7 @@ TEST_F(PolygonOutputTest, OneFileWithStepAndRepeatSwitchesToStrips) {
 // Macro outlines of a polygon set with a hole: the hole is cut into the outline, so no clear
 // primitive erases the dark primitive drawn inside the hole before it.
 TEST_F(PolygonOutputTest, MacroPolygonSetHolesAreCutIntoTheOutline) {
-    PrimListBuffer records;
-    records.append_circle(1, mils(100), 0, 0);
-    lPOLYGROUP group(lPOLY(lRECT(-mils(200), -mils(200), mils(200), mils(200))));
-    group.add_hole(new lPOLY(lRECT(-mils(100), -mils(100), mils(100), mils(100))));
-    records.append_polyset(1, group);
-    records.finish();
-    MACRO_BUILDER builder("Frame", 2);
-    builder.add_list(records.header());
-    ASSERT_NE(builder.finish(), nullptr);
-    APERTURE a;
-    ASSERT_TRUE(builder.assign_to(a));
-    ASSERT_TRUE(define_dcode(a, 20));
+    define_frame_macro(20);
     add_pad(1, 1, dcode_slot_of(20), at(1, 1));
     const std::string x = export_text(EXPORT_RS274X, "macro.gbr", settings_with(0));
     EXPECT_EQ(x.find("\r\n4,0,"), std::string::npos) << x; // no clear outline
@@ -386,6 +393,58 @@ TEST_F(PolygonOutputTest, MacroPolygonSetHolesAreCutIntoTheOutline) {
     ASSERT_FALSE(translated.empty()) << why;
     folder.write("macro_mda.gbr", translated);
     expect_alike(render("macro_mda.gbr"), image, "MDA polygon subfigures");
+}
+
+// The same macro in a Barco DPF file: a COMPLEX definition whose contours are the frame cut open
+// at its hole and the circle, each a simple polygon (shapely), none overlapping, together the
+// aperture's area; the file drawn by the test-only DPF reader matches gerbv's picture of the
+// RS-274X export (the reader fills every COMPLEX contour as an outline of its own, so a hole
+// written as a contour would come out dark).
+TEST_F(PolygonOutputTest, DpfComplexContoursOfAMacroWithAHoleAreCutOpen) {
+    define_frame_macro(20);
+    add_pad(1, 1, dcode_slot_of(20), at(1, 1));
+    const int8_t saved_units = g_app_settings.get(settings_field::dpf_units);
+    const uint8_t saved_flags = g_app_settings.get(settings_field::dpf_flags);
+    g_app_settings.set(settings_field::dpf_units, int8_t(0)); // inch
+    g_app_settings.set(settings_field::dpf_flags, uint8_t(0));
+    const bool written = export_layers(request(EXPORT_DPF, {layer_named(1, "macro.dpf")})).ok;
+    g_app_settings.set(settings_field::dpf_units, saved_units);
+    g_app_settings.set(settings_field::dpf_flags, saved_flags);
+    ASSERT_TRUE(written) << g_last_error_text.GetString();
+    const std::string text = folder.read("macro.dpf");
+    const size_t from = text.find("=COMPLEX,(");
+    ASSERT_NE(from, std::string::npos) << text;
+    const size_t to = text.find("\r\n)", from);
+    ASSERT_NE(to, std::string::npos) << text;
+    const std::string definition = text.substr(from + 1, to + 3 - from - 1);
+    int contours = 0;
+    std::string rings;
+    const double expected = 0.16 - 0.04 + M_PI * 0.05 * 0.05;
+    EXPECT_NEAR(complex_area(definition, &contours, &rings), expected, expected * 1e-3)
+        << definition;
+    EXPECT_GE(contours, 3) << "the frame in two pieces at least, and the circle: " << definition;
+    folder.write("complex.txt", rings + "\n");
+    const std::string out =
+        program_output(std::string("/usr/bin/python3 ") + QUILLON_SOURCE_DIR +
+                       "/tests/export/simple_polygons.py '" + folder.file("complex.txt") + "'");
+    ASSERT_FALSE(out.empty()) << "the shapely check printed nothing";
+    const nlohmann::json j = nlohmann::json::parse(out);
+    EXPECT_EQ(int(j["rings"]), contours) << out;
+    EXPECT_EQ(int(j["invalid"]), 0) << out << definition;
+    EXPECT_NEAR(double(j["union"]), double(j["sum"]), 1e-6 * expected) << out;
+    EXPECT_NEAR(double(j["sum"]), expected, expected * 1e-3) << out;
+
+    export_text(EXPORT_RS274X, "macro.gbr", settings_with(0));
+    const RENDERED_IMAGE image = render("macro.gbr");
+    ASSERT_FALSE(image.dark.empty());
+    const INTERPRETED_DPF read = compare_interpreted_dpf(
+        folder.file("macro.dpf"), folder.file("macro.dpf.png"), k_dpi, 0, 0, k_w, k_h, image);
+    ASSERT_TRUE(read.ok) << read.why;
+    // The reader darkens a pixel whose centre is covered, gerbv by rules of its own: beyond
+    // 0.5 %, a quarter of a pixel per edge pixel of gerbv's picture.
+    EXPECT_LE(std::abs(read.c.ours - read.c.theirs), read.c.theirs * 0.005 + read.edge / 4 + 2)
+        << "dark pixels: DPF read " << read.c.ours << ", RS-274X " << read.c.theirs;
+    EXPECT_EQ(read.c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
 }
 
 // An MDA polygon arc's sweep is written exactly (thousandths of an arc second), so that the arc
