@@ -27,6 +27,15 @@
 // strips' time is mostly the file's system calls (create, rename), so the goal of twice the
 // strips' time (about 0.45 ms) leaves about 0.8M instructions for the fill: less than the one
 // ring's offset alone. At a load of about 25: the fill 0.9-1.4 ms against 0.21-0.32 ms.
+// Counted again with the count switched on for export_layers only (callgrind, per export): the
+// fill 3.11M before, 2.34M after the coordinate blocks were built in place (two digits a step)
+// and written to the stream in 64 KB pieces, and the offset's untangling lost its allocation per
+// site and per detour and most of its arc tangents; the strips 0.108M before, 0.088M after. Of
+// the fill now: the coordinate blocks 0.73M (1.43M before; 1,865 blocks), the offset of the ring
+// 1.00M (the kit's offset 0.57M, the receiver 0.38M of which its snapping 0.21M), the row scan
+// 0.31M. Time, old and new binaries in turns at a load of 24-26 (CPU, medians of 5 repetitions,
+// 3 turns each): the fill 0.75, 0.72, 0.91 ms before, 0.59, 0.65, 0.67 ms after, against
+// 0.15-0.30 ms for the strips: about 3x, the goal of twice not met.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

@@ -1,10 +1,16 @@
 #include "dpf_reading.h"
 
+#include "support/program_output.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -75,6 +81,19 @@ double complex_area(const std::string& text, int* contours, std::string* rings) 
     if (*contours)
         close();
     return area;
+}
+
+void expect_simple_contours(const std::string& rings, int contours, double expected,
+                            const std::string& path, const std::string& context) {
+    std::ofstream(path) << rings << "\n";
+    const std::string out = program_output(std::string("/usr/bin/python3 ") + QUILLON_SOURCE_DIR +
+                                           "/tests/export/simple_polygons.py '" + path + "'");
+    ASSERT_FALSE(out.empty()) << "the shapely check printed nothing";
+    const nlohmann::json j = nlohmann::json::parse(out);
+    EXPECT_EQ(int(j["rings"]), contours) << out;
+    EXPECT_EQ(int(j["invalid"]), 0) << out << context;
+    EXPECT_NEAR(double(j["union"]), double(j["sum"]), 1e-6 * expected) << out;
+    EXPECT_NEAR(double(j["sum"]), expected, expected * 1e-3) << out;
 }
 
 INTERPRETED_DPF compare_interpreted_dpf(const std::string& dpf_path, const std::string& png_path,

@@ -13,6 +13,13 @@
 // points are added as "x y ..." lines, arcs in steps of half a degree.
 double complex_area(const std::string& text, int* contours, std::string* rings = nullptr);
 
+// The contours of a COMPLEX text (as complex_area gives `rings`) checked by shapely
+// (tests/export/simple_polygons.py, the rings written to `path` first): `contours` rings, every
+// one simple, none overlapping the others, their areas summing to `expected` within 0.1 %.
+// Failures name `context`.
+void expect_simple_contours(const std::string& rings, int contours, double expected,
+                            const std::string& path, const std::string& context);
+
 // The DPF file at `dpf_path` drawn by the interpreter into `png_path` over the window of
 // `w` x `h` inches whose lower left corner is (x0, y0), at `dpi`, against `reference` (gerbv's
 // picture of that window). `edge` counts the reference's edge pixels (edge_pixels).

@@ -14,15 +14,11 @@
 #include "foundation/NAME_ID_MAP.h"
 #include "foundation/messages.h"
 #include "support/export_gerber_env.h"
-#include "support/program_output.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,16 +208,7 @@ TEST_F(DpfApertureTest, AComplexApertureWithAHoleIsCutOpen) {
     EXPECT_NEAR(area, expected, expected * 1e-3) << text;
     EXPECT_GE(contours, 2) << text;
     // shapely: every contour a simple polygon, no two overlapping, the aperture's area.
-    folder.write("complex.txt", rings + "\n");
-    const std::string out =
-        program_output(std::string("/usr/bin/python3 ") + QUILLON_SOURCE_DIR +
-                       "/tests/export/simple_polygons.py '" + folder.file("complex.txt") + "'");
-    ASSERT_FALSE(out.empty()) << "the shapely check printed nothing";
-    const nlohmann::json j = nlohmann::json::parse(out);
-    EXPECT_EQ(int(j["rings"]), contours) << out;
-    EXPECT_EQ(int(j["invalid"]), 0) << out << text;
-    EXPECT_NEAR(double(j["union"]), double(j["sum"]), 1e-6 * expected) << out;
-    EXPECT_NEAR(double(j["sum"]), expected, expected * 1e-3) << out;
+    expect_simple_contours(rings, contours, expected, folder.file("complex.txt"), text);
 }
 
 TEST_F(DpfTest, ChainedTracesAHoledPadAndAContourWithAHole) {

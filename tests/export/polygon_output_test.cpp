@@ -423,16 +423,7 @@ TEST_F(PolygonOutputTest, DpfComplexContoursOfAMacroWithAHoleAreCutOpen) {
     EXPECT_NEAR(complex_area(definition, &contours, &rings), expected, expected * 1e-3)
         << definition;
     EXPECT_GE(contours, 3) << "the frame in two pieces at least, and the circle: " << definition;
-    folder.write("complex.txt", rings + "\n");
-    const std::string out =
-        program_output(std::string("/usr/bin/python3 ") + QUILLON_SOURCE_DIR +
-                       "/tests/export/simple_polygons.py '" + folder.file("complex.txt") + "'");
-    ASSERT_FALSE(out.empty()) << "the shapely check printed nothing";
-    const nlohmann::json j = nlohmann::json::parse(out);
-    EXPECT_EQ(int(j["rings"]), contours) << out;
-    EXPECT_EQ(int(j["invalid"]), 0) << out << definition;
-    EXPECT_NEAR(double(j["union"]), double(j["sum"]), 1e-6 * expected) << out;
-    EXPECT_NEAR(double(j["sum"]), expected, expected * 1e-3) << out;
+    expect_simple_contours(rings, contours, expected, folder.file("complex.txt"), definition);
 
     export_text(EXPORT_RS274X, "macro.gbr", settings_with(0));
     const RENDERED_IMAGE image = render("macro.gbr");
