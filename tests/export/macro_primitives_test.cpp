@@ -11,13 +11,7 @@ class MacroOutputTest : public GerberExportEnv {
 protected:
     // D20 as a custom aperture of the records, flashed once on layer 1.
     void custom_pad(PrimListBuffer& records) {
-        records.finish();
-        MACRO_BUILDER builder("Shape", 2);
-        builder.add_list(records.header());
-        ASSERT_NE(builder.finish(), nullptr);
-        APERTURE a;
-        ASSERT_TRUE(builder.assign_to(a));
-        ASSERT_TRUE(define_dcode(a, 20));
+        define_macro(records, "Shape", 20);
         add_pad(1, 1, dcode_slot_of(20), at(0.5, 0.5));
     }
     // D20 of a round-ended line, a clear rectangle and an outline.

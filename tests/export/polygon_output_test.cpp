@@ -86,13 +86,7 @@ protected:
         lPOLYGROUP group(lPOLY(lRECT(-mils(200), -mils(200), mils(200), mils(200))));
         group.add_hole(new lPOLY(lRECT(-mils(100), -mils(100), mils(100), mils(100))));
         records.append_polyset(1, group);
-        records.finish();
-        MACRO_BUILDER builder("Frame", 2);
-        builder.add_list(records.header());
-        ASSERT_NE(builder.finish(), nullptr);
-        APERTURE a;
-        ASSERT_TRUE(builder.assign_to(a));
-        ASSERT_TRUE(define_dcode(a, number));
+        define_macro(records, "Frame", number);
     }
     GERBER_EXPORT_SETTINGS settings_with(uint8_t extra_field_flags, uint32_t fill_dcode = 0) {
         GERBER_EXPORT_SETTINGS s;
@@ -455,13 +449,7 @@ TEST_F(PolygonOutputTest, MdaPolygonArcsKeepTheirExactSweep) {
     // A circle beside it gives the aperture its size (a polygon set alone gives none).
     records.append_circle(1, mils(10), 0, 0);
     records.append_polyset(1, group);
-    records.finish();
-    MACRO_BUILDER builder("Sector", 2);
-    builder.add_list(records.header());
-    ASSERT_NE(builder.finish(), nullptr);
-    APERTURE a;
-    ASSERT_TRUE(builder.assign_to(a));
-    ASSERT_TRUE(define_dcode(a, 21));
+    define_macro(records, "Sector", 21);
     const std::string entry = mda_aperture_entry(21, *find_dcode_aperture(21), true, false);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(entry, m, std::regex(R"(CUR,(-?\d+))"))) << entry;

@@ -4,6 +4,7 @@
 // the elements of a small job.
 
 #include "database/DCODE_TABLE.h"
+#include "database/MACRO_BUILDER.h"
 #include "database/aperture_primitives.h"
 #include "export/gerber_export.h"
 #include "geometry/lPOLYGROUP.h"
@@ -39,6 +40,16 @@ protected:
         a.rotation = rotation;
         EXPECT_TRUE(define_dcode(a, number));
         return dcode_slot_of(number);
+    }
+    // Defines D code `number` as the macro `name` of the records (finished here).
+    void define_macro(PrimListBuffer& records, const char* name, int number) {
+        records.finish();
+        MACRO_BUILDER builder(name, 2);
+        builder.add_list(records.header());
+        ASSERT_NE(builder.finish(), nullptr);
+        APERTURE a;
+        ASSERT_TRUE(builder.assign_to(a));
+        ASSERT_TRUE(define_dcode(a, number));
     }
     // Defines D code `number` as a four-cut thermal (sizes in mils); returns its slot, or
     // k_no_dcode_slot (with a test failure) when it cannot be made.
