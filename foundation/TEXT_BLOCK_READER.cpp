@@ -102,6 +102,47 @@ void TEXT_BLOCK_READER::take_buffered_bytes(uint32_t n) {
     s.last_char = p[n - 1];
 }
 
+bool TEXT_BLOCK_READER::take_buffered_number(int most_digits, bool ends_at_most,
+                                             BUFFERED_NUMBER& out) {
+    uint32_t available = 0;
+    const uint8_t* p = buffered_bytes(available);
+    if (!p || most_digits <= 0)
+        return false;
+    uint32_t first = 0;
+    if (p[0] == '+' || p[0] == '-')
+        first = 1;
+    const uint32_t limit = std::min(available, first + uint32_t(most_digits));
+    int64_t value = 0;
+    uint32_t k = first;
+    for (; k < limit && p[k] >= '0' && p[k] <= '9'; ++k)
+        value = value * 10 + (p[k] - '0');
+    if (k == first)
+        return false;
+    if (!(ends_at_most && k - first == uint32_t(most_digits))) {
+        // The byte after the digits must be in the buffer and end the number for certain:
+        // blanks and line ends are passed over by the character reader, so digits may follow.
+        if (k >= available)
+            return false;
+        namespace d = text_block_detail;
+        const uint8_t next = d::k_ascii_classes[p[k]];
+        const bool ends = next == d::k_star || (next > d::k_line_end && next != '.' &&
+                                                !(next >= '0' && next <= '9'));
+        if (!ends)
+            return false;
+    }
+    // buffered_bytes left room for the bytes and the spare zero: no growth.
+    for (uint32_t i = 0; i < k; ++i)
+        block.push_back(p[i]);
+    TEXT_STREAM& s = g_text_stream;
+    s.file->_IO_read_ptr += k;
+    s.last_raw = p[k - 1];
+    s.last_char = p[k - 1];
+    out.value = value;
+    out.digits = int(k - first);
+    out.negative = p[0] == '-';
+    return true;
+}
+
 const char* TEXT_BLOCK_READER::text() const {
     return block.data() ? reinterpret_cast<const char*>(block.data()) : "";
 }
@@ -192,14 +233,6 @@ void TEXT_BLOCK_READER::unget_last() {
     }
     if (!block.empty() && block.data()[block.size() - 1] == uint8_t(s.last_char))
         block.pop_back();
-}
-
-void TEXT_BLOCK_READER::end_block() {
-    ++block_count;
-    // The block becomes the previous one by trading buffers; both stay zero-terminated, as
-    // every byte past a buffer's size is zero.
-    std::swap(previous, block);
-    block.clear();
 }
 
 CString TEXT_BLOCK_READER::block_text(bool with_star) const {
