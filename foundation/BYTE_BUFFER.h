@@ -61,6 +61,9 @@ public:
         }
         return append(&byte, 1);
     }
+    // Counts n more bytes as in use: bytes the caller wrote into the room past size() (at most
+    // capacity() - size(); growth zero-fills that room).
+    void extend_in_place(uint32_t n) { size_ += n; }
     // Inserts n bytes before pos and returns pos's new place (storage may move).
     uint8_t* insert_at(uint8_t* pos, const void* data, uint32_t n);
     uint8_t* erase_at(uint8_t* pos, uint32_t n);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 TEXT_BLOCK_READER g_block_reader;
@@ -104,37 +105,54 @@ void TEXT_BLOCK_READER::take_buffered_bytes(uint32_t n) {
 
 bool TEXT_BLOCK_READER::take_buffered_number(int most_digits, bool ends_at_most,
                                              BUFFERED_NUMBER& out) {
-    uint32_t available = 0;
-    const uint8_t* p = buffered_bytes(available);
-    if (!p || most_digits <= 0)
+    TEXT_STREAM& s = g_text_stream;
+    FILE* const f = s.file;
+    if (!f || current != 0 || (s.code != k_text_ascii && s.table) || most_digits <= 0 ||
+        most_digits > 18)
         return false;
-    uint32_t first = 0;
-    if (p[0] == '+' || p[0] == '-')
-        first = 1;
-    const uint32_t limit = std::min(available, first + uint32_t(most_digits));
+    // What getc_unlocked hands out next: stdio's buffer from its read position. Only a number
+    // whose sign, digits and following byte all lie in it is taken here, and only while the
+    // block has room for them and its spare zero.
+    const auto* p = reinterpret_cast<const uint8_t*>(f->_IO_read_ptr);
+    const auto* end = reinterpret_cast<const uint8_t*>(f->_IO_read_end);
+    const uint32_t size = block.size();
+    const uint32_t most = uint32_t(most_digits);
+    if (!p || end - p < ptrdiff_t(most + 2) || size + most + 3 > block.capacity() ||
+        size + most + 2 > k_max_block_length)
+        return false;
+    // The bytes go straight into the block's zeroed room; a number that cannot be taken here
+    // zeroes them again.
+    uint8_t* const to = block.data() + size;
+    uint32_t k = 0;
+    if (p[0] == '+' || p[0] == '-') {
+        to[0] = p[0];
+        k = 1;
+    }
+    const uint32_t first = k, limit = k + most;
     int64_t value = 0;
-    uint32_t k = first;
-    for (; k < limit && p[k] >= '0' && p[k] <= '9'; ++k)
-        value = value * 10 + (p[k] - '0');
-    if (k == first)
-        return false;
-    if (!(ends_at_most && k - first == uint32_t(most_digits))) {
-        // The byte after the digits must be in the buffer and end the number for certain:
-        // blanks and line ends are passed over by the character reader, so digits may follow.
-        if (k >= available)
-            return false;
+    for (; k < limit; ++k) {
+        const uint8_t c = p[k];
+        const uint32_t digit = uint32_t(c) - '0';
+        if (digit > 9)
+            break;
+        to[k] = c;
+        value = value * 10 + digit;
+    }
+    bool ends = k > first;
+    if (ends && !(ends_at_most && k == limit)) {
+        // The byte after the digits must end the number for certain: blanks and line ends are
+        // passed over by the character reader, so digits may follow them.
         namespace d = text_block_detail;
         const uint8_t next = d::k_ascii_classes[p[k]];
-        const bool ends = next == d::k_star || (next > d::k_line_end && next != '.' &&
-                                                !(next >= '0' && next <= '9'));
-        if (!ends)
-            return false;
+        ends = next == d::k_star ||
+               (next > d::k_line_end && next != '.' && !(next >= '0' && next <= '9'));
     }
-    // buffered_bytes left room for the bytes and the spare zero: no growth.
-    for (uint32_t i = 0; i < k; ++i)
-        block.push_back(p[i]);
-    TEXT_STREAM& s = g_text_stream;
-    s.file->_IO_read_ptr += k;
+    if (!ends) {
+        std::memset(to, 0, k);
+        return false;
+    }
+    block.extend_in_place(k);
+    f->_IO_read_ptr += k;
     s.last_raw = p[k - 1];
     s.last_char = p[k - 1];
     out.value = value;

@@ -61,7 +61,7 @@ public:
     // bytes show where the number ends: at a significant byte that is no digit and no '.', at a
     // '*', or (with ends_at_most) at its most_digits-th digit. Otherwise nothing is taken and the
     // answer is false: the caller reads the number character by character (a blank, a line end,
-    // the buffer's end or a '.' after the digits, too many digits).
+    // a '.' after the digits, too many digits, a number near the buffer's end).
     struct BUFFERED_NUMBER {
         int64_t value = 0;
         int digits = 0;
