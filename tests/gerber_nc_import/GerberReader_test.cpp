@@ -352,7 +352,7 @@ TEST_F(GerberReaderTest, CoordinatesAreTheSameWhereverTheReadBufferEnds) {
     struct Case {
         const char* name;
         bool trailing_omitted;
-        bool broken_numbers; // blanks and CR LF inside the numbers
+        bool broken_numbers;   // blanks and CR LF inside the numbers
         bool signs_and_points; // X with a minus sign, Y with a plus sign and a decimal point
     };
     const Case cases[] = {
