@@ -38,25 +38,6 @@ void EL_COUNTER::bind(REGION* region) {
     weight = region->copy_weight();
 }
 
-namespace {
-
-// Step-and-repeat blocks read from files can hold more copies than a counter holds: counts
-// saturate instead of overflowing.
-int32_t saturated_sum(int32_t count, int64_t change) {
-    return static_cast<int32_t>(std::clamp<int64_t>(count + change, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
-
-void EL_COUNTER::add(int32_t n) {
-    const int64_t w = static_cast<int64_t>(n) * weight;
-    if (main)
-        *main = saturated_sum(*main, w);
-    if (layer)
-        *layer = saturated_sum(*layer, w);
-    total = saturated_sum(total, w);
-}
-
 void update_region_use_counts(REGION* region, bool subtract) {
     if (region->is_leaf()) {
         g_el_counter.bind(region);

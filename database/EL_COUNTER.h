@@ -8,16 +8,21 @@
 
 struct REGION;
 
+// Step-and-repeat blocks read from files can hold more copies than a counter holds: counts
+// saturate instead of overflowing.
+inline int32_t saturated_sum(int32_t count, int64_t change) {
+    const int64_t v = int64_t(count) + change;
+    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
 // Six counters, one per element kind 0 to 5: pads, traces, arcs, polygons, routing paths and
 // other elements (components, text). Sums saturate at the limits of the counter type.
 struct ELEMENT_COUNTS {
     int32_t n[6] = {0, 0, 0, 0, 0, 0};
     // Adds another record counter by counter, each staying within INT32_MIN..INT32_MAX.
     void add(const ELEMENT_COUNTS& other) {
-        for (int k = 0; k < 6; ++k) {
-            const int64_t v = int64_t(n[k]) + other.n[k];
-            n[k] = static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-        }
+        for (int k = 0; k < 6; ++k)
+            n[k] = saturated_sum(n[k], other.n[k]);
     }
     // The sum of the counters whose kind bit (bit k for kind k) is set in the mask.
     int64_t sum_kinds(unsigned mask) const {
@@ -51,7 +56,15 @@ struct EL_COUNTER {
 
     // Points the counters at the group's; blocks keep the previous counters.
     void bind(REGION* region);
-    void add(int32_t n);
+    // Inline: every added item counts through it.
+    void add(int32_t n) {
+        const int64_t w = static_cast<int64_t>(n) * weight;
+        if (main)
+            *main = saturated_sum(*main, w);
+        if (layer)
+            *layer = saturated_sum(*layer, w);
+        total = saturated_sum(total, w);
+    }
 };
 extern EL_COUNTER g_el_counter;
 

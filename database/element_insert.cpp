@@ -7,18 +7,29 @@
 #include "editing/TEXT_BLOCK.h"
 #include "view/ELEMENT_VALUE.h"
 
+#include <algorithm>
+
 REGION* region_add_same_place(const REGION* region) {
     EL_PLACE place = EL_PLACE::of_region(region);
     place.table = g_target_table;
     return place.add_region(region->kind, region->slot);
 }
 
-void cursor_insert_item(ITEM_LINK* item) {
+namespace {
+
+// Links an item at the head of the cursor's group; returns the group.
+REGION* link_at_cursor(ITEM_LINK* item) {
     REGION* g = g_walk_cursor.region;
     item->next = g->items.next;
     g->items.next = item;
     g_walk_cursor.item = item;
-    g->include_item_extent(item);
+    return g;
+}
+
+} // namespace
+
+void cursor_insert_item(ITEM_LINK* item) {
+    link_at_cursor(item)->include_item_extent(item);
     g_el_counter.add(1);
 }
 
@@ -34,7 +45,16 @@ bool add_trace_item(const END_PTS& segment) {
         return false;
     auto* item = new TRACE_ITEM;
     item->seg = segment;
-    cursor_insert_item(item);
+    // Imports add traces by the hundred thousand: the box of the two ends (never empty) widens
+    // the group's box here, without the kind dispatch of include_item_extent.
+    lRECT& box = link_at_cursor(item)->box;
+    const lPOINT& a = segment.p1;
+    const lPOINT& b = segment.p2;
+    box.xmin = std::min({box.xmin, a.x, b.x});
+    box.ymin = std::min({box.ymin, a.y, b.y});
+    box.xmax = std::max({box.xmax, a.x, b.x});
+    box.ymax = std::max({box.ymax, a.y, b.y});
+    g_el_counter.add(1);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -32,10 +31,6 @@ BYTE_BUFFER::BYTE_BUFFER(const BYTE_BUFFER& other)
     }
 }
 
-BYTE_BUFFER::BYTE_BUFFER(BYTE_BUFFER&& other) noexcept
-    : size_(std::exchange(other.size_, 0)), capacity_(std::exchange(other.capacity_, 0)),
-      data_(std::exchange(other.data_, nullptr)) {}
-
 BYTE_BUFFER& BYTE_BUFFER::operator=(const BYTE_BUFFER& other) {
     if (this == &other)
         return *this;
@@ -51,17 +46,7 @@ BYTE_BUFFER& BYTE_BUFFER::operator=(const BYTE_BUFFER& other) {
     return *this;
 }
 
-BYTE_BUFFER& BYTE_BUFFER::operator=(BYTE_BUFFER&& other) noexcept {
-    if (this != &other) {
-        std::free(data_);
-        size_ = std::exchange(other.size_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
-        data_ = std::exchange(other.data_, nullptr);
-    }
-    return *this;
-}
-
-BYTE_BUFFER::~BYTE_BUFFER() {
+void BYTE_BUFFER::release() noexcept {
     std::free(data_);
 }
 
@@ -111,12 +96,6 @@ uint8_t* BYTE_BUFFER::erase_at(uint8_t* pos, uint32_t n) {
     std::memmove(pos, pos + n, size_ - offset - n);
     size_ -= n;
     return pos;
-}
-
-void BYTE_BUFFER::clear() {
-    if (data_)
-        std::memset(data_, 0, size_);
-    size_ = 0;
 }
 
 void BYTE_BUFFER::pop_back() {

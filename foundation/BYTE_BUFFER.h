@@ -6,15 +6,42 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class BYTE_BUFFER {
 public:
     BYTE_BUFFER() = default;
     BYTE_BUFFER(const BYTE_BUFFER& other);
-    BYTE_BUFFER(BYTE_BUFFER&& other) noexcept;
+    // Moves and swaps are inline: the block readers trade buffers at every block end.
+    BYTE_BUFFER(BYTE_BUFFER&& other) noexcept
+        : size_(other.size_), capacity_(other.capacity_), data_(other.data_) {
+        other.size_ = other.capacity_ = 0;
+        other.data_ = nullptr;
+    }
     BYTE_BUFFER& operator=(const BYTE_BUFFER& other);
-    BYTE_BUFFER& operator=(BYTE_BUFFER&& other) noexcept;
-    ~BYTE_BUFFER();
+    BYTE_BUFFER& operator=(BYTE_BUFFER&& other) noexcept {
+        if (this != &other) {
+            release();
+            size_ = other.size_;
+            capacity_ = other.capacity_;
+            data_ = other.data_;
+            other.size_ = other.capacity_ = 0;
+            other.data_ = nullptr;
+        }
+        return *this;
+    }
+    ~BYTE_BUFFER() { release(); }
+    void swap(BYTE_BUFFER& other) noexcept {
+        const uint32_t size = size_, capacity = capacity_;
+        uint8_t* const data = data_;
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        data_ = other.data_;
+        other.size_ = size;
+        other.capacity_ = capacity;
+        other.data_ = data;
+    }
+    friend void swap(BYTE_BUFFER& a, BYTE_BUFFER& b) noexcept { a.swap(b); }
 
     uint32_t size() const { return size_; }
     uint32_t capacity() const { return capacity_; }
@@ -34,11 +61,18 @@ public:
         }
         return append(&byte, 1);
     }
+    // Counts n more bytes as in use: bytes the caller wrote into the room past size() (at most
+    // capacity() - size(); growth zero-fills that room).
+    void extend_in_place(uint32_t n) { size_ += n; }
     // Inserts n bytes before pos and returns pos's new place (storage may move).
     uint8_t* insert_at(uint8_t* pos, const void* data, uint32_t n);
     uint8_t* erase_at(uint8_t* pos, uint32_t n);
     // Zeroes the bytes in use and sets the size to 0; the storage stays for reuse.
-    void clear();
+    void clear() {
+        if (size_)
+            std::memset(data_, 0, size_);
+        size_ = 0;
+    }
     // Drops the last byte, zeroing it.
     void pop_back();
     // A malloc copy of the bytes in use; the caller frees it.
@@ -47,6 +81,9 @@ public:
     void rotate_right(uint32_t n);
 
 private:
+    // Frees the storage (the members are left for the caller to set).
+    void release() noexcept;
+
     uint32_t size_ = 0;
     uint32_t capacity_ = 0;
     uint8_t* data_ = nullptr;

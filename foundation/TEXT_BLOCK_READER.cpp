@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 TEXT_BLOCK_READER g_block_reader;
@@ -102,6 +103,64 @@ void TEXT_BLOCK_READER::take_buffered_bytes(uint32_t n) {
     s.last_char = p[n - 1];
 }
 
+bool TEXT_BLOCK_READER::take_buffered_number(int most_digits, bool ends_at_most,
+                                             BUFFERED_NUMBER& out) {
+    TEXT_STREAM& s = g_text_stream;
+    FILE* const f = s.file;
+    if (!f || current != 0 || (s.code != k_text_ascii && s.table) || most_digits <= 0 ||
+        most_digits > 18)
+        return false;
+    // What getc_unlocked hands out next: stdio's buffer from its read position. Only a number
+    // whose sign, digits and following byte all lie in it is taken here, and only while the
+    // block has room for them and its spare zero.
+    const auto* p = reinterpret_cast<const uint8_t*>(f->_IO_read_ptr);
+    const auto* end = reinterpret_cast<const uint8_t*>(f->_IO_read_end);
+    const uint32_t size = block.size();
+    const uint32_t most = uint32_t(most_digits);
+    if (!p || end - p < ptrdiff_t(most + 2) || size + most + 3 > block.capacity() ||
+        size + most + 2 > k_max_block_length)
+        return false;
+    // The bytes go straight into the block's zeroed room; a number that cannot be taken here
+    // zeroes them again.
+    uint8_t* const to = block.data() + size;
+    uint32_t k = 0;
+    if (p[0] == '+' || p[0] == '-') {
+        to[0] = p[0];
+        k = 1;
+    }
+    const uint32_t first = k, limit = k + most;
+    int64_t value = 0;
+    for (; k < limit; ++k) {
+        const uint8_t c = p[k];
+        const uint32_t digit = uint32_t(c) - '0';
+        if (digit > 9)
+            break;
+        to[k] = c;
+        value = value * 10 + digit;
+    }
+    bool ends = k > first;
+    if (ends && !(ends_at_most && k == limit)) {
+        // The byte after the digits must end the number for certain: blanks and line ends are
+        // passed over by the character reader, so digits may follow them.
+        namespace d = text_block_detail;
+        const uint8_t next = d::k_ascii_classes[p[k]];
+        ends = next == d::k_star ||
+               (next > d::k_line_end && next != '.' && !(next >= '0' && next <= '9'));
+    }
+    if (!ends) {
+        std::memset(to, 0, k);
+        return false;
+    }
+    block.extend_in_place(k);
+    f->_IO_read_ptr += k;
+    s.last_raw = p[k - 1];
+    s.last_char = p[k - 1];
+    out.value = value;
+    out.digits = int(k - first);
+    out.negative = p[0] == '-';
+    return true;
+}
+
 const char* TEXT_BLOCK_READER::text() const {
     return block.data() ? reinterpret_cast<const char*>(block.data()) : "";
 }
@@ -192,14 +251,6 @@ void TEXT_BLOCK_READER::unget_last() {
     }
     if (!block.empty() && block.data()[block.size() - 1] == uint8_t(s.last_char))
         block.pop_back();
-}
-
-void TEXT_BLOCK_READER::end_block() {
-    ++block_count;
-    // The block becomes the previous one by trading buffers; both stay zero-terminated, as
-    // every byte past a buffer's size is zero.
-    std::swap(previous, block);
-    block.clear();
 }
 
 CString TEXT_BLOCK_READER::block_text(bool with_star) const {

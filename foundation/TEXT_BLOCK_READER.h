@@ -56,6 +56,18 @@ public:
     // Takes the first n of those bytes, all significant and none a block end, appending them
     // to block as read_significant would.
     void take_buffered_bytes(uint32_t n);
+    // A number read straight from those bytes: an optional sign and 1 to most_digits digits
+    // (most_digits at most 18), taken and appended to block as read_significant would, when the
+    // bytes show where the number ends: at a significant byte that is no digit and no '.', at a
+    // '*', or (with ends_at_most) at its most_digits-th digit. Otherwise nothing is taken and the
+    // answer is false: the caller reads the number character by character (a blank, a line end,
+    // a '.' after the digits, too many digits, a number near the buffer's end).
+    struct BUFFERED_NUMBER {
+        int64_t value = 0;
+        int digits = 0;
+        bool negative = false;
+    };
+    bool take_buffered_number(int most_digits, bool ends_at_most, BUFFERED_NUMBER& out);
     // The raw text of one block into block; returns the character that ended it ('*', '%',
     // -1), which stays in current.
     int read_block(bool skip_blanks);
@@ -64,7 +76,13 @@ public:
     void skip_to_percent();
     // Hands the last character read back to the stream.
     void unget_last();
-    void end_block();
+    // The block becomes the previous one by trading buffers; both stay zero-terminated, as
+    // every byte past a buffer's size is zero.
+    void end_block() {
+        ++block_count;
+        previous.swap(block);
+        block.clear();
+    }
     // Where a reader stopped, for messages: the previous block and the current one.
     CString block_text(bool with_star) const;
 

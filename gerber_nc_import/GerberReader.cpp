@@ -182,6 +182,13 @@ bool read_sign() {
 
 int32_t GerberReader::ReadInteger(int max_digits, int& digits) {
     TEXT_BLOCK_READER& r = g_block_reader;
+    TEXT_BLOCK_READER::BUFFERED_NUMBER quick;
+    if (r.take_buffered_number(max_digits, true, quick)) {
+        // At most 10 digits: no overflow before the clamp.
+        digits = quick.digits;
+        const int64_t v = std::min<int64_t>(quick.value, INT32_MAX);
+        return int32_t(quick.negative ? -v : v);
+    }
     const bool negative = read_sign();
     int c = 0;
     int64_t value = 0;
@@ -198,6 +205,16 @@ int32_t GerberReader::ReadInteger(int max_digits, int& digits) {
 
 int64_t GerberReader::ReadCoordinate(int total, bool trailing) {
     TEXT_BLOCK_READER& r = g_block_reader;
+    // Most coordinates lie whole in the file's buffer, within the format's digits (below 16, so
+    // that nothing can saturate) and ended by the next field's letter or the block's end.
+    TEXT_BLOCK_READER::BUFFERED_NUMBER quick;
+    if (r.take_buffered_number(std::min(total, 16), false, quick)) {
+        int64_t value = quick.value;
+        if (trailing)
+            for (int k = quick.digits; k < total; ++k)
+                value = times_ten(value);
+        return quick.negative ? -value : value;
+    }
     const bool negative = read_sign();
     int c = 0;
     int64_t value = 0;

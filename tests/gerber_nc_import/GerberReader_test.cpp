@@ -2,6 +2,7 @@
 
 #include "foundation/TEXT_STREAM.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -343,20 +344,22 @@ int32_t inch_24_units(const std::string& digits, bool trailing_omitted) {
 
 } // namespace
 
-// Digits that follow one another are taken from the file's buffer several at a time: wherever
-// the buffer's end falls inside a number, and with blanks and line ends inside numbers, every
-// coordinate comes out as its digits say. The flashes come at the file's start and, after a
-// lead of comments, across the end of the stream's first buffer.
+// Numbers are taken from the file's buffer several digits at a time: wherever the buffer's end
+// falls inside a number, with blanks and line ends inside numbers, and with signs and decimal
+// points, every coordinate comes out as its text says. The flashes come at the file's start and,
+// after a lead of comments, across the end of the stream's first buffer.
 TEST_F(GerberReaderTest, CoordinatesAreTheSameWhereverTheReadBufferEnds) {
     struct Case {
         const char* name;
         bool trailing_omitted;
-        bool broken_numbers; // blanks and CR LF inside the numbers
+        bool broken_numbers;   // blanks and CR LF inside the numbers
+        bool signs_and_points; // X with a minus sign, Y with a plus sign and a decimal point
     };
     const Case cases[] = {
-        {"leading zeros omitted", false, false},
-        {"trailing zeros omitted", true, false},
-        {"blanks and line ends inside numbers", false, true},
+        {"leading zeros omitted", false, false, false},
+        {"trailing zeros omitted", true, false, false},
+        {"blanks and line ends inside numbers", false, true, false},
+        {"signs and decimal points", false, false, true},
     };
     constexpr int k_flashes = 700;
     for (const Case& c : cases) {
@@ -368,13 +371,20 @@ TEST_F(GerberReaderTest, CoordinatesAreTheSameWhereverTheReadBufferEnds) {
         for (int i = 0; i < k_flashes; ++i) {
             const std::string x = std::to_string((i * 7919) % 999999 + 1);
             const std::string y = std::to_string((i * 104729) % 999999 + 1);
-            expected.emplace_back(inch_24_units(x, c.trailing_omitted),
+            const int32_t x_units = inch_24_units(x, c.trailing_omitted);
+            expected.emplace_back(c.signs_and_points ? -x_units : x_units,
                                   inch_24_units(y, c.trailing_omitted));
             std::string xt = x, yt = y;
             if (c.broken_numbers && xt.size() > 2)
                 xt.insert(2, " ");
             if (c.broken_numbers && yt.size() > 1)
                 yt.insert(1, "\r\n");
+            if (c.signs_and_points) {
+                // 2.4 digits as inches with a point: 57 is "0.0057", 123456 is "12.3456".
+                const std::string padded = std::string(6 - std::min<size_t>(6, y.size()), '0') + y;
+                xt = "-" + x;
+                yt = "+" + std::to_string(std::stoi(padded.substr(0, 2))) + "." + padded.substr(2);
+            }
             body += "X" + xt + "Y" + yt + "D03*\n";
         }
         // Comment lines up to the buffer's end less half the flashes.
