@@ -563,14 +563,9 @@ TEST_F(PrintCommandsTest, ScreenColoursPrintEachLayerInItsColour) {
         for (int page : {1, 2}) {
             SCOPED_TRACE("page " + std::to_string(page));
             const int layer = layers[size_t(page - 1)];
-            const std::string base = folder.file("colour");
-            const std::string command = "pdftocairo -r " + std::to_string(k_dpi) + " -png -f " +
-                                        std::to_string(page) + " -l " + std::to_string(page) +
-                                        " -singlefile '" + pdf + "' '" + base + "'";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            std::vector<uint8_t> rgb;
             int w = 0, h = 0;
-            ASSERT_TRUE(read_png_rgb(base + ".png", rgb, w, h));
+            const std::vector<uint8_t> rgb = page_rgb(pdf, page, w, h);
+            ASSERT_GT(w, 0);
             if (cc.band_pixels) {
                 EXPECT_TRUE(rgb == unbanded[page - 1]) << "the page drawn in bands differs";
                 continue;
