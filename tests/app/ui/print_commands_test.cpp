@@ -3,13 +3,14 @@
 // turned into a PNG by pdftoppm (poppler-utils) at the printer's resolution and compared with our
 // renderer's bitmap of the page's area at the page's scale: no differing blob wider than 2
 // pixels, dark counts within 0.5 % (the raster method), plus a quarter of the edge pixels for the
-// vector method (pdftoppm's stroke adjustment). By
-// factor 1.0 one inch of the board is one inch on paper; all board layers give one page each; fit
-// fills the page inside its margins; the header and the layer line print above the data; mirror X
-// mirrors; both methods agree; the preview shows the pages that print; the screen-colour modes
-// print each layer in its own colour on white or on black, at the printer's resolution.
+// vector method (pdftoppm's stroke adjustment). By factor 1.0 one inch of the board is one inch
+// on paper; all board layers give one page each; fit fills the page inside its margins; the
+// header and the layer line print above the data; mirror X mirrors; both methods agree; the
+// preview's own pages are the printed pages; the screen-colour modes print each layer in its own
+// colour on white or on black, at the printer's resolution.
 #include "real_app_env.h"
 
+#include "app/document_services.h"
 #include "app/print_commands.h"
 #include "app/print_setup.h"
 #include "database/db_services.h"
@@ -27,14 +28,21 @@
 #include "support/file_size_limit.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -201,6 +209,68 @@ protected:
         d.by_factor->setChecked(true);
         d.factor->setText(factor);
     }
+
+    // Runs File > Print Preview... with the dialog's fields set by `fill`: the preview's own
+    // pages, each the paper at the printer's resolution as the preview window draws it (the
+    // pictures the preview recorded while the job painted its pages, played back by the
+    // window's scene onto white paper, the margins washed out), one printer pixel a pixel.
+    std::vector<QImage> preview_pages(const std::function<void(CFilePrintDialog&)>& fill) {
+        const QPrinter& printer = program_printer();
+        const QSize paper = printer.pageLayout().fullRectPixels(printer.resolution()).size();
+        std::vector<QImage> pages;
+        int shown = -1;
+        g_modal_driver = [&](QDialog& dialog) {
+            if (auto* options = dynamic_cast<CFilePrintDialog*>(&dialog)) {
+                fill(*options);
+                options->accept();
+                return;
+            }
+            auto* preview = dynamic_cast<QPrintPreviewDialog*>(&dialog);
+            auto* widget = preview ? preview->findChild<QPrintPreviewWidget*>() : nullptr;
+            auto* view = widget ? widget->findChild<QGraphicsView*>() : nullptr;
+            if (!view || !view->scene()) {
+                ADD_FAILURE() << "no preview window: " << dialog.windowTitle().toStdString();
+                dialog.reject();
+                return;
+            }
+            widget->updatePreview();
+            shown = widget->pageCount();
+            QList<QGraphicsItem*> items = view->scene()->items();
+            std::sort(items.begin(), items.end(), [](QGraphicsItem* a, QGraphicsItem* b) {
+                return a->pos().y() != b->pos().y() ? a->pos().y() < b->pos().y()
+                                                    : a->pos().x() < b->pos().x();
+            });
+            for (QGraphicsItem* item : items) {
+                // Drawn afresh at this scale, not through the window's cache of its pixels.
+                item->setCacheMode(QGraphicsItem::NoCache);
+                QImage image(paper, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                view->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(paper)),
+                                      QRectF(item->pos(), QSizeF(paper)));
+                painter.end();
+                pages.push_back(image);
+            }
+            dialog.reject();
+        };
+        run_menu_item(k_cmd_file_print_preview);
+        g_modal_driver = nullptr;
+        EXPECT_EQ(shown, int(pages.size()));
+        return pages;
+    }
+
+    // The page of the PDF as red, green and blue bytes at the printer's resolution, through
+    // pdftocairo: it copies a picture placed on whole pixels unchanged (pdftoppm resamples it).
+    std::vector<uint8_t> page_rgb(const std::string& pdf, int page, int& w, int& h) {
+        const std::string base = folder.file("printed");
+        const std::string command = "pdftocairo -r " + std::to_string(k_dpi) + " -png -f " +
+                                    std::to_string(page) + " -l " + std::to_string(page) +
+                                    " -singlefile '" + pdf + "' '" + base + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(read_png_rgb(base + ".png", rgb, w, h));
+        return rgb;
+    }
 };
 
 TEST_F(PrintCommandsTest, AllBoardLayersAtTrueSizeByBothMethods) {
@@ -309,6 +379,135 @@ TEST_F(PrintCommandsTest, FitHeaderMirrorAndPreview) {
     EXPECT_DOUBLE_EQ(last_print_result().geometry.scale_x, g.scale_x);
 }
 
+// File > Print Preview... shows the pages File > Print... prints: all board layers (a page
+// each) with the header and the layer line, by the vector method at true size, by both methods
+// fitted and mirrored, and in screen colours on black. Every page of the preview (its own
+// recorded picture, played back at one printer pixel a pixel) is compared with the printed PDF's
+// page (pdftocairo at the printer's resolution):
+// - the whole page within the comparison rules (dark counts within 0.5 %, no differing blob
+//   wider than 2 pixels; by the vector method a quarter of the edge pixels more): the PDF
+//   renderer anti-aliases the header's letters and the vector method's edges, the preview does
+//   not, so pixels on an edge may differ;
+// - by the raster methods the print rectangle to the pixel and the colour: both put the same
+//   picture on the same whole printer pixels.
+// The title's date and time are left out: the clock may tick between the print and the preview.
+TEST_F(PrintCommandsTest, PreviewPagesEqualPrintedPages) {
+    ASSERT_EQ(std::system("pdftocairo -v > /dev/null 2>&1"), 0)
+        << "pdftocairo (poppler-utils) missing";
+    open_board_copy(k_real_app_board, "board");
+    if (HasFatalFailure())
+        return;
+    const std::vector<int> layers = layers_with_data();
+    ASSERT_GE(layers.size(), 3u);
+    struct PreviewCase {
+        const char* name;
+        int colours;
+        bool raster, fit, mirror;
+    };
+    const PreviewCase cases[] = {{"vector at true size", 0, false, false, false},
+                                 {"vector fitted and mirrored", 0, false, true, true},
+                                 {"raster fitted and mirrored", 0, true, true, true},
+                                 {"screen colours on black mirrored", 3, false, false, true}};
+    for (const PreviewCase& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        const auto fill = [&](CFilePrintDialog& d) {
+            d.content[k_print_all_board_layers]->setChecked(true);
+            d.colours[pc.colours]->setChecked(true);
+            if (pc.fit)
+                d.fit->setChecked(true);
+            else
+                by_factor(d, "1");
+            d.raster->setChecked(pc.raster);
+            d.header->setChecked(true);
+            d.layer_line->setChecked(true);
+            d.mirror_x->setChecked(pc.mirror);
+            d.frame->setChecked(false);
+            d.inside_frame->setChecked(false);
+        };
+        const std::string pdf = folder.file("printed.pdf");
+        ASSERT_EQ(print_to_pdf(fill, pdf), int(layers.size()));
+        const PRINT_GEOMETRY printed = last_print_result().geometry;
+        const std::vector<QImage> shown = preview_pages(fill);
+        ASSERT_EQ(shown.size(), layers.size());
+        EXPECT_FALSE(last_print_result().failed);
+        const PRINT_GEOMETRY& g = last_print_result().geometry;
+        EXPECT_EQ(g.scale_x, printed.scale_x);
+        EXPECT_EQ(g.scale_y, printed.scale_y);
+        EXPECT_EQ(g.origin_x, printed.origin_x);
+        EXPECT_EQ(g.origin_y, printed.origin_y);
+
+        // The title line's rows, and the column where its date and time (the last 24
+        // characters) begin, on each page.
+        QPrinter& printer = program_printer();
+        const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
+        const PRINT_OPTIONS options = PRINT_OPTIONS::from_settings();
+        const int current = g_db_services.current_layer ? g_db_services.current_layer() : 1;
+        const std::vector<PRINT_PAGE> pages = print_pages(options, current);
+        ASSERT_EQ(pages.size(), layers.size());
+        const QFont font(print_header_font(), &printer);
+        const QFontMetricsF metrics(font, &printer);
+        const int title_top = paint.top() + options.header_offset;
+        const int title_bottom =
+            title_top + int(std::ceil(metrics.height() + metrics.leading())) + 3;
+        double left, top, right, bottom;
+        g.page_rect(left, top, right, bottom);
+        const QRect data(
+            QPoint(paint.left() + int(std::round(left)), paint.top() + int(std::round(top))),
+            QPoint(paint.left() + int(std::round(right)) - 1,
+                   paint.top() + int(std::round(bottom)) - 1));
+        for (size_t k = 0; k < pages.size(); ++k) {
+            SCOPED_TRACE("page " + std::to_string(k + 1));
+            const std::string title =
+                print_title_line(options, pages[k], job_file_title(true), g.shown_scale, 0)
+                    .GetString();
+            ASSERT_GT(title.size(), 24u);
+            const int date_left = paint.left() +
+                                  int(metrics.horizontalAdvance(QString::fromUtf8(
+                                      title.substr(0, title.size() - 24).c_str()))) -
+                                  2;
+            int w = 0, h = 0;
+            const std::vector<uint8_t> rgb = page_rgb(pdf, int(k + 1), w, h);
+            const QImage& image = shown[k];
+            ASSERT_EQ(w, image.width());
+            ASSERT_EQ(h, image.height());
+            ASSERT_TRUE(QRect(0, 0, w, h).contains(data));
+            const auto in_date = [&](int x, int y) {
+                return y >= title_top && y < title_bottom && x >= date_left;
+            };
+            const auto printed_pixel = [&](int x, int y) {
+                return &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            };
+            const auto preview_dark = [&](int x, int y) {
+                return !in_date(x, y) && qGray(image.pixel(x, y)) < 128;
+            };
+            const auto printed_dark = [&](int x, int y) {
+                const uint8_t* p = printed_pixel(x, y);
+                return !in_date(x, y) && qGray(p[0], p[1], p[2]) < 128;
+            };
+            const DARK_COMPARISON c = compare_dark(preview_dark, printed_dark, w, h);
+            EXPECT_GT(c.theirs, 1000);
+            // By the vector method, beyond 0.5 %, a quarter of a pixel per edge pixel of the
+            // preview, as for the printed page against our bitmap (the arduino-uno pages
+            // differ by at most 0.03 a pixel: the preview's fills leave edge pixels light).
+            const int64_t edge = pc.raster || pc.colours >= 2 ? 0 : edge_pixels(preview_dark, w, h);
+            EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + edge / 4 + 2)
+                << "dark pixels: preview " << c.ours << ", printed " << c.theirs << ", edge "
+                << edge;
+            EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+            if (pc.raster || pc.colours >= 2) {
+                int64_t differing = 0;
+                for (int y = data.top(); y <= data.bottom(); ++y)
+                    for (int x = data.left(); x <= data.right(); ++x) {
+                        const QRgb q = image.pixel(x, y);
+                        const uint8_t* p = printed_pixel(x, y);
+                        differing += qRed(q) != p[0] || qGreen(q) != p[1] || qBlue(q) != p[2];
+                    }
+                EXPECT_EQ(differing, 0) << "pixels of the print rectangle that differ";
+            }
+        }
+    }
+}
+
 // Screen colours on white and on black (File > Print..., raster by rule; on black mirrored):
 // each board layer's page is the view's colour drawing of the print area at the page's scale,
 // one picture pixel per printer pixel. Where our bitmap of the page's area has data the page
@@ -364,14 +563,9 @@ TEST_F(PrintCommandsTest, ScreenColoursPrintEachLayerInItsColour) {
         for (int page : {1, 2}) {
             SCOPED_TRACE("page " + std::to_string(page));
             const int layer = layers[size_t(page - 1)];
-            const std::string base = folder.file("colour");
-            const std::string command = "pdftocairo -r " + std::to_string(k_dpi) + " -png -f " +
-                                        std::to_string(page) + " -l " + std::to_string(page) +
-                                        " -singlefile '" + pdf + "' '" + base + "'";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            std::vector<uint8_t> rgb;
             int w = 0, h = 0;
-            ASSERT_TRUE(read_png_rgb(base + ".png", rgb, w, h));
+            const std::vector<uint8_t> rgb = page_rgb(pdf, page, w, h);
+            ASSERT_GT(w, 0);
             if (cc.band_pixels) {
                 EXPECT_TRUE(rgb == unbanded[page - 1]) << "the page drawn in bands differs";
                 continue;
@@ -443,7 +637,8 @@ TEST_F(PrintCommandsTest, ScreenColoursPrintEachLayerInItsColour) {
 // both methods): one page of the current layer's board layer, its area the job frame (a part of
 // the board), titled "(Board layer %d)"; the page agrees with our bitmap of the frame's area.
 TEST_F(PrintCommandsTest, CurrentBoardLayerInsideTheFrameByBothMethods) {
-    ASSERT_EQ(std::system("pdftotext -v > /dev/null 2>&1"), 0) << "pdftotext (poppler-utils) missing";
+    ASSERT_EQ(std::system("pdftotext -v > /dev/null 2>&1"), 0)
+        << "pdftotext (poppler-utils) missing";
     open_board_copy(k_real_app_board, "board");
     if (HasFatalFailure())
         return;
@@ -525,8 +720,7 @@ TEST_F(PrintCommandsTest, AFailedPdfWriteKeepsTheOldFile) {
         << g_last_error_text.GetString();
     EXPECT_EQ(folder.read("kept.pdf"), old_text);
     for (const auto& e : fs::directory_iterator(folder.path()))
-        EXPECT_EQ(e.path().filename().string().rfind("XXXtmp", 0), std::string::npos)
-            << e.path();
+        EXPECT_EQ(e.path().filename().string().rfind("XXXtmp", 0), std::string::npos) << e.path();
 
     g_last_error_text.Empty();
     EXPECT_GT(print_to_pdf(fill, pdf), 0);
