@@ -137,6 +137,28 @@ inline GEOSGeometry* geos_without_thin_features(GEOSContextHandle_t ctx, const G
     return step;
 }
 
+// Calls visit(px, py, x, y, has_previous) for each point (x, y) of each line of `lines` (a
+// geometry's boundary), with the point before it on its line when there is one.
+template <class VISIT>
+void for_each_line_point(GEOSContextHandle_t ctx, const GEOSGeometry* lines, VISIT&& visit) {
+    const int parts = lines ? GEOSGetNumGeometries_r(ctx, lines) : 0;
+    for (int k = 0; k < parts; ++k) {
+        const GEOSCoordSequence* seq =
+            GEOSGeom_getCoordSeq_r(ctx, GEOSGetGeometryN_r(ctx, lines, k));
+        unsigned n = 0;
+        if (!seq || !GEOSCoordSeq_getSize_r(ctx, seq, &n))
+            continue;
+        double px = 0, py = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(ctx, seq, i, &x, &y);
+            visit(px, py, x, y, i > 0);
+            px = x;
+            py = y;
+        }
+    }
+}
+
 // The segments of a geometry's boundary, indexed for the distance from a point to the nearest
 // of them: a tree of boxes over runs of segments (split at the median of the longer side), searched
 // nearest box first. The distance is GEOS's own point-to-segment distance (the same arithmetic),
@@ -145,23 +167,11 @@ inline GEOSGeometry* geos_without_thin_features(GEOSContextHandle_t ctx, const G
 class BOUNDARY_SEGMENTS {
 public:
     BOUNDARY_SEGMENTS(GEOSContextHandle_t ctx, const GEOSGeometry* boundary) {
-        const int parts = boundary ? GEOSGetNumGeometries_r(ctx, boundary) : 0;
-        for (int k = 0; k < parts; ++k) {
-            const GEOSCoordSequence* seq =
-                GEOSGeom_getCoordSeq_r(ctx, GEOSGetGeometryN_r(ctx, boundary, k));
-            unsigned n = 0;
-            if (!seq || !GEOSCoordSeq_getSize_r(ctx, seq, &n))
-                continue;
-            double px = 0, py = 0;
-            for (unsigned i = 0; i < n; ++i) {
-                double x = 0, y = 0;
-                GEOSCoordSeq_getXY_r(ctx, seq, i, &x, &y);
-                if (i > 0)
-                    segments_.push_back({px, py, x, y});
-                px = x;
-                py = y;
-            }
-        }
+        for_each_line_point(ctx, boundary,
+                            [&](double px, double py, double x, double y, bool has_previous) {
+                                if (has_previous)
+                                    segments_.push_back({px, py, x, y});
+                            });
         if (!segments_.empty())
             build(0, segments_.size());
     }
@@ -248,9 +258,13 @@ private:
     size_t build(size_t first, size_t last) {
         const size_t index = nodes_.size();
         nodes_.push_back({});
-        NODE n{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-               -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-               first, last, true};
+        NODE n{std::numeric_limits<double>::infinity(),
+               std::numeric_limits<double>::infinity(),
+               -std::numeric_limits<double>::infinity(),
+               -std::numeric_limits<double>::infinity(),
+               first,
+               last,
+               true};
         for (size_t i = first; i < last; ++i) {
             const SEGMENT& s = segments_[i];
             n.xmin = std::min({n.xmin, s.ax, s.bx});
@@ -261,12 +275,11 @@ private:
         if (last - first > 8) {
             const bool by_x = n.xmax - n.xmin >= n.ymax - n.ymin;
             const size_t middle = first + (last - first) / 2;
-            std::nth_element(segments_.begin() + long(first), segments_.begin() + long(middle),
-                             segments_.begin() + long(last),
-                             [by_x](const SEGMENT& a, const SEGMENT& b) {
-                                 return by_x ? a.ax + a.bx < b.ax + b.bx
-                                             : a.ay + a.by < b.ay + b.by;
-                             });
+            std::nth_element(
+                segments_.begin() + long(first), segments_.begin() + long(middle),
+                segments_.begin() + long(last), [by_x](const SEGMENT& a, const SEGMENT& b) {
+                    return by_x ? a.ax + a.bx < b.ax + b.bx : a.ay + a.by < b.ay + b.by;
+                });
             n.leaf = false;
             n.first = build(first, middle);
             n.last = build(middle, last);
@@ -299,24 +312,14 @@ inline double directed_boundary_distance(GEOSContextHandle_t ctx, const GEOSGeom
         last_y = y;
         worst = std::max(worst, last);
     };
-    const int parts = edges && !nearest.empty() ? GEOSGetNumGeometries_r(ctx, edges) : 0;
-    for (int k = 0; k < parts; ++k) {
-        const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(ctx, GEOSGetGeometryN_r(ctx, edges, k));
-        unsigned n = 0;
-        if (!seq || !GEOSCoordSeq_getSize_r(ctx, seq, &n))
-            continue;
-        double px = 0, py = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            double x = 0, y = 0;
-            GEOSCoordSeq_getXY_r(ctx, seq, i, &x, &y);
-            if (i > 0)
-                for (const double t : {0.25, 0.5, 0.75})
-                    measure(px + (x - px) * t, py + (y - py) * t);
-            measure(x, y);
-            px = x;
-            py = y;
-        }
-    }
+    if (!nearest.empty())
+        for_each_line_point(ctx, edges,
+                            [&](double px, double py, double x, double y, bool has_previous) {
+                                if (has_previous)
+                                    for (const double t : {0.25, 0.5, 0.75})
+                                        measure(px + (x - px) * t, py + (y - py) * t);
+                                measure(x, y);
+                            });
     for (GEOSGeometry* g : {edges, target})
         if (g)
             GEOSGeom_destroy_r(ctx, g);
