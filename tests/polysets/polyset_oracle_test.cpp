@@ -11,6 +11,7 @@
 // 12 cases run by default. QUILLON_POLYSET_CASES=n runs n cases from QUILLON_POLYSET_FIRST
 // (default 0); the full comparison is 100,000 cases, run in shards. The cases the engine does not
 // settle yet are listed below and run on request.
+#include "bench/support/thread_cpu_clock.h"
 #include "foundation/exceptions.h"
 #include "geometry/distance.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
@@ -37,6 +38,43 @@ namespace {
 int env_int(const char* name, int fallback) {
     const char* v = std::getenv(name);
     return v ? std::atoi(v) : fallback;
+}
+
+// CPU seconds spent per step of the cases run so far, the engine's operations ("sweep",
+// "add_chain", ...) apart from the oracle's own work ("oracle ..."): QUILLON_POLYSET_TIMES=1 prints
+// them for each case and for the whole run.
+std::map<std::string, double> step_seconds;
+
+class StepClock {
+public:
+    explicit StepClock(const char* step) : step_(step), start_(thread_cpu_seconds()) {}
+    StepClock(const StepClock&) = delete;
+    StepClock& operator=(const StepClock&) = delete;
+    ~StepClock() { stop(); }
+    // Ends the step early (the steps counted must not nest).
+    void stop() {
+        if (step_)
+            step_seconds[step_] += thread_cpu_seconds() - start_;
+        step_ = nullptr;
+    }
+
+private:
+    const char* step_;
+    double start_;
+};
+
+std::string step_times_text(const std::map<std::string, double>& seconds) {
+    std::string s;
+    double engine = 0, oracle = 0;
+    for (const auto& [step, t] : seconds) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, " %s %.3f", step.c_str(), t);
+        s += buf;
+        (step.rfind("oracle", 0) == 0 ? oracle : engine) += t;
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " | engine %.3f oracle %.3f", engine, oracle);
+    return s + buf;
 }
 
 // A chain of 2 to 50 random groups of case n: about a third are twins of earlier ones (copies,
@@ -85,17 +123,22 @@ std::vector<const lPOLYGROUP*> groups_of(const lPOLYGROUP_CHAIN& c) {
     return out;
 }
 
-// The union of the groups through Clipper: each group even-odd on its own, then all non-zero.
-ClipperLib::Paths clipper_union(const std::vector<const lPOLYGROUP*>& groups) {
+// A group's area through Clipper: its rings even-odd.
+ClipperLib::Paths clipper_group_area(const lPOLYGROUP& g) {
+    const lPOLYGROUP alone(g);
+    ClipperLib::Clipper c;
+    c.AddPaths(clipper_paths(&alone), ClipperLib::ptSubject, true);
+    ClipperLib::Paths area;
+    c.Execute(ClipperLib::ctUnion, area, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return area;
+}
+
+// The union of groups' areas (clipper_group_area) through Clipper, non-zero.
+ClipperLib::Paths clipper_union(std::vector<ClipperLib::Paths>::const_iterator first,
+                                std::vector<ClipperLib::Paths>::const_iterator last) {
     ClipperLib::Clipper all;
-    for (const lPOLYGROUP* g : groups) {
-        const lPOLYGROUP alone(*g);
-        ClipperLib::Clipper c;
-        c.AddPaths(clipper_paths(&alone), ClipperLib::ptSubject, true);
-        ClipperLib::Paths area;
-        c.Execute(ClipperLib::ctUnion, area, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-        all.AddPaths(area, ClipperLib::ptSubject, true);
-    }
+    for (auto it = first; it != last; ++it)
+        all.AddPaths(*it, ClipperLib::ptSubject, true);
     ClipperLib::Paths out;
     all.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     return out;
@@ -136,15 +179,13 @@ GEOSGeometry* polygons_only(GEOSContextHandle_t ctx, GEOSGeometry* r) {
                                        unsigned(parts.size()));
 }
 
-// The union of the groups through GEOS, each group's rings taken even-odd, arcs densified to
-// the sagitta.
-GEOSGeometry* geos_union(GEOSContextHandle_t ctx, const std::vector<const lPOLYGROUP*>& groups,
-                         double sagitta) {
+// The union through GEOS of groups' operands (geos_operand of each group alone: its rings taken
+// even-odd, arcs densified), each cloned.
+GEOSGeometry* geos_union(GEOSContextHandle_t ctx, std::vector<GEOSGeometry*>::const_iterator first,
+                         std::vector<GEOSGeometry*>::const_iterator last) {
     std::vector<GEOSGeometry*> parts;
-    for (const lPOLYGROUP* g : groups) {
-        const lPOLYGROUP alone(*g);
-        parts.push_back(geos_operand(ctx, &alone, sagitta));
-    }
+    for (auto it = first; it != last; ++it)
+        parts.push_back(*it ? GEOSGeom_clone_r(ctx, *it) : nullptr);
     GEOSGeometry* coll = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, parts.data(),
                                                      unsigned(parts.size()));
     GEOSGeometry* u = GEOSUnaryUnion_r(ctx, coll);
@@ -252,6 +293,7 @@ struct Outcome {
 Outcome compare(GEOSContextHandle_t ctx, double allowed, const lPOLYGROUP_CHAIN& ours,
                 GEOSGeometry* theirs, double clip, const std::vector<const lPOLYGROUP*>& inputs) {
     Outcome out;
+    StepClock clock("oracle compare");
     // A group that overlaps nothing passes through as it came (oriented), touching or crossing
     // rings included; the ring checks hold for every other one.
     for (const lPOLYGROUP* g = ours.head; g && out.why.empty(); g = g->next) {
@@ -286,7 +328,9 @@ Outcome compare(GEOSContextHandle_t ctx, double allowed, const lPOLYGROUP_CHAIN&
         return out;
     }
     const double radius = largest_radius(inputs);
+    clock.stop();
     if (radius <= k_hausdorff_radius) {
+        StepClock distance_clock("oracle distance");
         GEOSGeometry* mine = geos_chain(ctx, ours.head, k_fine_sagitta);
         const bool mine_empty = GEOSisEmpty_r(ctx, mine) == 1;
         const bool theirs_empty = GEOSisEmpty_r(ctx, theirs) == 1;
@@ -310,6 +354,8 @@ Outcome compare(GEOSContextHandle_t ctx, double allowed, const lPOLYGROUP_CHAIN&
             // Past the limit, features of either side narrower than a unit square's diagonal are
             // left out (thin_feature_distance): whole-unit rounding closes or opens them.
             const double plain = out.hausdorff;
+            distance_clock.stop();
+            StepClock thin_clock("oracle thin features");
             out.hausdorff = thin_feature_distance(ctx, mine, theirs);
             if (std::getenv("QUILLON_POLYSET_TRACE"))
                 std::fprintf(stderr, "  without thin features: %.3f (plain %.3f)\n",
@@ -324,34 +370,47 @@ Outcome compare(GEOSContextHandle_t ctx, double allowed, const lPOLYGROUP_CHAIN&
 
 // No two groups of the result share more area than their rounding allows.
 std::string overlap_failure(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& ours) {
+    StepClock clock("oracle overlap");
     const std::vector<const lPOLYGROUP*> g = groups_of(ours);
     for (size_t i = 0; i < g.size(); ++i)
         if (!g[i]->outline())
             return "group " + std::to_string(i) + " has no outline";
-    for (size_t i = 0; i < g.size(); ++i)
-        for (size_t j = i + 1; j < g.size(); ++j) {
+    // Each group as a GEOS polygon, made when its box first meets another's.
+    std::vector<GEOSGeometry*> polygon(g.size(), nullptr);
+    auto polygon_of = [&](size_t i) {
+        if (!polygon[i])
+            polygon[i] = geos_polygon(ctx, *g[i]);
+        return polygon[i];
+    };
+    std::string failure;
+    for (size_t i = 0; i < g.size() && failure.empty(); ++i)
+        for (size_t j = i + 1; j < g.size() && failure.empty(); ++j) {
             if (g[i]->outline()->box.interiors_disjoint(g[j]->outline()->box))
                 continue;
-            GEOSGeometry* a = geos_polygon(ctx, *g[i]);
-            GEOSGeometry* b = geos_polygon(ctx, *g[j]);
-            GEOSGeometry* common = GEOSIntersection_r(ctx, a, b);
+            // Groups that do not meet share nothing: the overlay is taken only for those that do.
+            if (GEOSIntersects_r(ctx, polygon_of(i), polygon_of(j)) == 0)
+                continue;
+            GEOSGeometry* common = GEOSIntersection_r(ctx, polygon_of(i), polygon_of(j));
             double shared = 0;
-            if (common)
+            if (common) {
                 GEOSArea_r(ctx, common, &shared);
-            for (GEOSGeometry* x : {a, b, common})
-                if (x)
-                    GEOSGeom_destroy_r(ctx, x);
+                GEOSGeom_destroy_r(ctx, common);
+            }
             if (shared > 1e-9 * std::max(g[i]->area(), g[j]->area()) + 0.5)
-                return "groups " + std::to_string(i) + " and " + std::to_string(j) + " share " +
-                       std::to_string(shared);
+                failure = "groups " + std::to_string(i) + " and " + std::to_string(j) +
+                          " share " + std::to_string(shared);
         }
-    return "";
+    for (GEOSGeometry* p : polygon)
+        if (p)
+            GEOSGeom_destroy_r(ctx, p);
+    return failure;
 }
 
 // The nearest-member searches over the result equal a brute force over its groups.
 std::string nearest_failure(const lPOLYGROUP_CHAIN& ours, RandomShapes& gen) {
     if (!ours.head)
         return "";
+    StepClock clock("oracle nearest");
     std::unique_ptr<GRP_QT> set = GRP_QT::from_chain(ours);
     const std::vector<const lPOLYGROUP*> g = groups_of(ours);
     const lRECT box = ours.get_bbox();
@@ -427,9 +486,27 @@ std::string check_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, 
     RandomShapes probes(0x51ea + uint64_t(n));
     probes.scale = std::max<int64_t>(1000, chain.get_bbox().width() / 2);
     probes.grid = std::max<int64_t>(1, probes.scale / 8);
-    const ClipperLib::Paths clip_all = clipper_union(all);
+    // Each group's operand is made once for the unions of the case (all groups, the set's part,
+    // the incoming part).
+    std::vector<ClipperLib::Paths> clip_areas;
+    ClipperLib::Paths clip_all;
+    {
+        StepClock clock("oracle Clipper");
+        for (const lPOLYGROUP* g : all)
+            clip_areas.push_back(clipper_group_area(*g));
+        clip_all = clipper_union(clip_areas.begin(), clip_areas.end());
+    }
     const double sagitta = reference_sagitta(all);
-    GEOSGeometry* geos_all = geos_union(ctx, all, sagitta);
+    std::vector<GEOSGeometry*> geos_operands;
+    GEOSGeometry* geos_all = nullptr;
+    {
+        StepClock clock("oracle GEOS union");
+        for (const lPOLYGROUP* g : all) {
+            const lPOLYGROUP alone(*g);
+            geos_operands.push_back(geos_operand(ctx, &alone, sagitta));
+        }
+        geos_all = geos_union(ctx, geos_operands.begin(), geos_operands.end());
+    }
     std::string why;
     auto check = [&](const char* what, const lPOLYGROUP_CHAIN& ours, GEOSGeometry* theirs,
                      double clip, const std::vector<const lPOLYGROUP*>& inputs) {
@@ -451,12 +528,18 @@ std::string check_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, 
         auto runs = [&](const char* what) { return only.empty() || only == what; };
         if (runs("sweep")) {
             lPOLYGROUP_CHAIN sweep(chain);
-            regroup_chain(sweep, false);
+            {
+                StepClock clock("sweep");
+                regroup_chain(sweep, false);
+            }
             check("sweep", sweep, geos_all, clip, all);
         }
         if (runs("strips")) {
             lPOLYGROUP_CHAIN strips(chain);
-            regroup_chain_in_strips(strips);
+            {
+                StepClock clock("strips");
+                regroup_chain_in_strips(strips);
+            }
             check("strips", strips, geos_all, clip, all);
         }
 
@@ -478,22 +561,40 @@ std::string check_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, 
             return c;
         };
         if (runs("add_chain")) {
-            std::unique_ptr<GRP_QT> set = set_of_first();
-            lPOLYGROUP_CHAIN incoming = chain_of_rest();
-            set->add_chain(incoming);
-            set->drop_tree();
+            std::unique_ptr<GRP_QT> set;
+            {
+                StepClock clock("add_chain");
+                set = set_of_first();
+                lPOLYGROUP_CHAIN incoming = chain_of_rest();
+                set->add_chain(incoming);
+                set->drop_tree();
+            }
             check("add_chain", set->groups, geos_all, clip, all);
         }
         if (runs("subtract")) {
-            std::unique_ptr<GRP_QT> set = set_of_first();
-            lPOLYGROUP_CHAIN cutters = chain_of_rest();
-            set->subtract(cutters);
-            set->drop_tree();
-            GEOSGeometry* a = geos_union(ctx, first, sagitta);
-            GEOSGeometry* b = geos_union(ctx, rest, sagitta);
-            GEOSGeometry* d = polygons_only(ctx, GEOSDifference_r(ctx, a, b));
-            check("subtract", set->groups, d,
-                  clipper_difference_area(clipper_union(first), clipper_union(rest)), all);
+            std::unique_ptr<GRP_QT> set;
+            {
+                StepClock clock("subtract");
+                set = set_of_first();
+                lPOLYGROUP_CHAIN cutters = chain_of_rest();
+                set->subtract(cutters);
+                set->drop_tree();
+            }
+            GEOSGeometry *a = nullptr, *b = nullptr, *d = nullptr;
+            {
+                StepClock clock("oracle GEOS union");
+                a = geos_union(ctx, geos_operands.begin(), geos_operands.begin() + long(k));
+                b = geos_union(ctx, geos_operands.begin() + long(k), geos_operands.end());
+                d = polygons_only(ctx, GEOSDifference_r(ctx, a, b));
+            }
+            double clip_difference = 0;
+            {
+                StepClock clock("oracle Clipper");
+                clip_difference = clipper_difference_area(
+                    clipper_union(clip_areas.begin(), clip_areas.begin() + long(k)),
+                    clipper_union(clip_areas.begin() + long(k), clip_areas.end()));
+            }
+            check("subtract", set->groups, d, clip_difference, all);
             for (GEOSGeometry* x : {a, b, d})
                 GEOSGeom_destroy_r(ctx, x);
         }
@@ -503,6 +604,9 @@ std::string check_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, 
         why = std::string("threw: ") + e.what();
     }
     GEOSGeom_destroy_r(ctx, geos_all);
+    for (GEOSGeometry* g : geos_operands)
+        if (g)
+            GEOSGeom_destroy_r(ctx, g);
     if (!why.empty())
         why += "\n chain " + describe(chain);
     return why;
@@ -517,6 +621,13 @@ std::string check_case(GEOSContextHandle_t ctx, int n, WorstByOperation& worst) 
 // Hausdorff", "threw: The ring walk").
 std::string failure_kind(const std::string& why) {
     return why.substr(0, std::min<size_t>(why.find('\n'), 16));
+}
+
+// The Hausdorff distance a failure's text names (0 for other failures).
+double hausdorff_of(const std::string& why) {
+    const std::string tag = "Hausdorff distance ";
+    const size_t at = why.find(tag);
+    return at == std::string::npos ? 0.0 : std::atof(why.c_str() + at + tag.size());
 }
 
 // A chain's groups as vertex words (M for the arc marker), one braced list of rings per group.
@@ -564,7 +675,10 @@ void reduce_case(GEOSContextHandle_t ctx, int n, const std::string& why) {
         if (f.empty())
             return false;
         const std::string w = failure(f, r);
-        return !w.empty() && failure_kind(w) == kind;
+        // A distance must stay near the case's own: a wrong part tens of units off must not
+        // be reduced to another case's rounding just past the bound.
+        return !w.empty() && failure_kind(w) == kind &&
+               hausdorff_of(w) >= 0.9 * hausdorff_of(why);
     };
     // Runs of groups first (half a part, then a quarter, ...), single groups at the end.
     for (size_t run = std::max(first.size(), rest.size()) / 2; run >= 1; run /= 2)
@@ -610,6 +724,7 @@ TEST_F(PolysetOracle, UnionsAndDifferencesAgreeWithClipperAndGeos) {
     const int cases = env_int("QUILLON_POLYSET_CASES", 12);
     const bool trace = std::getenv("QUILLON_POLYSET_TRACE") != nullptr;
     const bool known = std::getenv("QUILLON_POLYSET_KNOWN") != nullptr;
+    const bool times = std::getenv("QUILLON_POLYSET_TIMES") != nullptr;
     // A full run reports every failure (one line each) and the totals; the default run stops
     // after 20.
     const int max_failures = cases > 1000 ? cases : 20;
@@ -630,7 +745,23 @@ TEST_F(PolysetOracle, UnionsAndDifferencesAgreeWithClipperAndGeos) {
         }
         if (trace)
             std::fprintf(stderr, "case %d\n", n);
-        const std::string why = check_case(geos.ctx, n, worst);
+        const std::map<std::string, double> seconds_before = step_seconds;
+        WorstByOperation measured;
+        const std::string why = check_case(geos.ctx, n, measured);
+        for (const auto& [what, w] : measured)
+            if (w.distance > worst[what].distance)
+                worst[what] = w;
+        if (times) {
+            // The case's steps and its Hausdorff distances, to compare one build with another.
+            std::map<std::string, double> seconds = step_seconds;
+            for (auto& [step, t] : seconds)
+                t -= seconds_before.count(step) ? seconds_before.at(step) : 0.0;
+            std::string distances;
+            for (const auto& [what, w] : measured)
+                distances += " " + what + " " + std::to_string(w.distance);
+            std::fprintf(stderr, "case %d seconds:%s\ncase %d distances:%s\n", n,
+                         step_times_text(seconds).c_str(), n, distances.c_str());
+        }
         ++run;
         if (!why.empty()) {
             ++failures;
@@ -650,8 +781,11 @@ TEST_F(PolysetOracle, UnionsAndDifferencesAgreeWithClipperAndGeos) {
                  "polyset oracle: %d cases run, %d failed, %d known engine cases passed over, "
                  "worst Hausdorff:%s\n",
                  run, failures, passed_over, worst_text.c_str());
-    if (cases > 1000)
+    if (times)
+        std::fprintf(stderr, "polyset oracle seconds:%s\n", step_times_text(step_seconds).c_str());
+    if (cases > 1000) {
         EXPECT_EQ(failures, 0);
+    }
 }
 
 namespace {
@@ -665,6 +799,10 @@ struct REDUCED_CASE {
     const char* name;
     std::vector<GROUP_WORDS> set, incoming;
     const char* operation;
+    // A case the operation does not settle yet (the comment above it says why): the Hausdorff
+    // distance it measures now. It must fail that way and come no farther; once it passes, the
+    // mark is to be taken off.
+    double open_distance = 0;
 };
 
 lPOLYGROUP_CHAIN chain_of(const REDUCED_CASE& c) {
@@ -693,7 +831,14 @@ TEST_P(ReducedPolysetCases, AgreeWithClipperAndGeos) {
     const REDUCED_CASE& c = GetParam();
     const lPOLYGROUP_CHAIN chain = chain_of(c);
     WorstByOperation worst;
-    EXPECT_EQ(check_chain(geos.ctx, chain, c.set.size(), 0, worst, c.operation), "");
+    const std::string why = check_chain(geos.ctx, chain, c.set.size(), 0, worst, c.operation);
+    if (c.open_distance == 0) {
+        EXPECT_EQ(why, "");
+        return;
+    }
+    EXPECT_NE(why, "") << "the case passes now: take its open mark off";
+    EXPECT_EQ(failure_kind(why), failure_kind(std::string(c.operation) + ": Hausdorff")) << why;
+    EXPECT_LE(hausdorff_of(why), c.open_distance + 1e-3) << why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -863,5 +1008,72 @@ INSTANTIATE_TEST_SUITE_P(
                         0, -18758, 8941, 1, 8941, -18758, M, 0, -18758, 8941, 1, 0, -27699}}},
                      {{{14764, 27197, -12498, 12501, -46726, 27823, -16602, -12161, -14326,
                         -12433}}},
-                     "add_chain"}),
+                     "add_chain"},
+        // The set's triangle crosses the ring's outer circle near its top, the incoming quad
+        // its lower right: the set's union rounds the circle's pieces once, the merge with the
+        // quad again, and the boundary ends 1.58 units from the exact one (the sweep, one run:
+        // 0.54).
+        REDUCED_CASE{"TwoRoundingRunsPastTheBound_9664",
+                     {{{12498, 1, 12499, -2, 20316, -2332}},
+                      {{M, 12500, -25000, 24187, 1, -11687, -25000, M, 12500, -25000, 24187, 1,
+                        12500, -813, M, 12500, -25000, 24187, 1, 36687, -25000, M, 12500, -25000,
+                        24187, 1, 12500, -49187},
+                       {M, 12500, -25000, 12093, 1, 407, -25000, M, 12500, -25000, 12093, 1, 12500,
+                        -12907, M, 12500, -25000, 12093, 1, 24593, -25000, M, 12500, -25000, 12093,
+                        1, 12500, -37093}}},
+                     {{{37004, -43858, 27156, -38838, 27497, -57814, 48705, -55284}}},
+                     "add_chain",
+                     1.585},
+        // Open, one engine run: uniting the seven groups in one run loses the right end of the
+        // box two units tall, (-422, 499)..(328, 501), where it leaves the circle of radius 250
+        // about (-125, 368): 222 units of it. Found through add_chain, whose set unites the same
+        // groups; in the whole case of 50 groups the sweep kept it.
+        REDUCED_CASE{"BoxTwoUnitsTallLosesItsEnd_10548",
+                     {{{-365, -39, 365, -39, 365, 39, -365, 39}},
+                      {{-422, 499, 328, 499, 328, 501, -422, 501}},
+                      {{-522, 0, M, -172, 125, 125, 3, -172, 0, M, -172, 125, 125, 3, -47, 125,
+                        -172, 250, M, -522, 125, 125, 3, -522, 250, M, -522, 125, 125, 3, -647,
+                        125}},
+                      {{M, -125, 368, 250, 1, -375, 368, M, -125, 368, 250, 1, -125, 618, M, -125,
+                        368, 250, 1, 125, 368, M, -125, 368, 250, 1, -125, 118}},
+                      {{M, -250, -250, 250, 1, -500, -250, M, -250, -250, 250, 1, -250, 0, M,
+                        -250, -250, 250, 1, 0, -250, M, -250, -250, 250, 1, -250, -500}},
+                      {{M, 250, -481, 331, 1, -81, -481, M, 250, -481, 331, 1, 250, -150, M, 250,
+                        -481, 331, 1, 581, -481, M, 250, -481, 331, 1, 250, -812}},
+                      {{1, -262, 47, -147, -203, -191}}},
+                     {},
+                     "sweep",
+                     221.951},
+        // Open, one engine run just past its bound of 1 unit, as 6888, 7806 and 8218 were (where
+        // a piece bent onto one rounded point passes within half a unit of the next); these
+        // were not traced one by one.
+        REDUCED_CASE{"OneRunJustPastAUnit_9726",
+                     {{{107, -88, 60, -43, 123, 87, -41, 94, -250, -162, -258, -167, -97, -168, 52,
+                        -368}}},
+                     {{{M, 0, 3, 75, 1, -75, 3, M, 0, 3, 75, 1, 0, 78, M, 0, 3, 75, 1, 75, 3, M, 0, 3,
+                        75, 1, 0, -72}}},
+                     "sweep",
+                     1.012},
+        REDUCED_CASE{"OneRunJustPastAUnit_10260",
+                     {{{-875, -396, M, -125, -250, 146, 3, -125, -396, M, -125, -250, 146, 3, 21,
+                        -250, -125, -104, M, -875, -250, 146, 3, -875, -104, M, -875, -250, 146, 3,
+                        -1021, -250},
+                       {M, -500, -250, 73, 1, -573, -250, M, -500, -250, 73, 1, -500, -177, M, -500,
+                        -250, 73, 1, -427, -250, M, -500, -250, 73, 1, -500, -323}}},
+                     {{{34, -123, -89, -147, 1, -476}}},
+                     "sweep",
+                     1.123},
+        REDUCED_CASE{"OneRunJustPastAUnit_10560",
+                     {{{1917, 1692, 1558, 1299, 1718, 1221}}},
+                     {{{1922, 1453, M, 2078, 1523, 70, 3, 2078, 1453, M, 2078, 1523, 70, 3, 2148,
+                        1523, 2078, 1593, M, 1922, 1523, 70, 3, 1922, 1593, M, 1922, 1523, 70, 3,
+                        1852, 1523}}},
+                     "sweep",
+                     1.277},
+        REDUCED_CASE{"OneRunJustPastAUnit_11118",
+                     {{{M, -875, -625, 250, 1, -1125, -625, M, -875, -625, 250, 1, -875, -375, M,
+                        -875, -625, 250, 1, -625, -625, M, -875, -625, 250, 1, -875, -875}}},
+                     {{{-623, -624, -705, -388, -627, -624, -529, -856, -544, -720, -347, -645}}},
+                     "sweep",
+                     1.070}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });

@@ -137,6 +137,161 @@ inline GEOSGeometry* geos_without_thin_features(GEOSContextHandle_t ctx, const G
     return step;
 }
 
+// Calls visit(px, py, x, y, has_previous) for each point (x, y) of each line of `lines` (a
+// geometry's boundary), with the point before it on its line when there is one.
+template <class VISIT>
+void for_each_line_point(GEOSContextHandle_t ctx, const GEOSGeometry* lines, VISIT&& visit) {
+    const int parts = lines ? GEOSGetNumGeometries_r(ctx, lines) : 0;
+    for (int k = 0; k < parts; ++k) {
+        const GEOSCoordSequence* seq =
+            GEOSGeom_getCoordSeq_r(ctx, GEOSGetGeometryN_r(ctx, lines, k));
+        unsigned n = 0;
+        if (!seq || !GEOSCoordSeq_getSize_r(ctx, seq, &n))
+            continue;
+        double px = 0, py = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(ctx, seq, i, &x, &y);
+            visit(px, py, x, y, i > 0);
+            px = x;
+            py = y;
+        }
+    }
+}
+
+// The segments of a geometry's boundary, indexed for the distance from a point to the nearest
+// of them: a tree of boxes over runs of segments (split at the median of the longer side), searched
+// nearest box first. The distance is GEOS's own point-to-segment distance (the same arithmetic),
+// so the figure equals that of GEOS's prepared distance to the boundary, which made a point
+// geometry and a search tree of its own for every point measured.
+class BOUNDARY_SEGMENTS {
+public:
+    BOUNDARY_SEGMENTS(GEOSContextHandle_t ctx, const GEOSGeometry* boundary) {
+        for_each_line_point(ctx, boundary,
+                            [&](double px, double py, double x, double y, bool has_previous) {
+                                if (has_previous)
+                                    segments_.push_back({px, py, x, y});
+                            });
+        if (!segments_.empty())
+            build(0, segments_.size());
+    }
+
+    bool empty() const { return segments_.empty(); }
+
+    // The distance from (x, y) to the nearest segment (infinity when there is none). `within`,
+    // when given, is a distance the nearest segment is known to lie within (that of a point
+    // nearby plus the step to it): only boxes nearer than that are searched, and the whole tree
+    // only when none holds a segment that near after all.
+    double distance(double x, double y,
+                    double within = std::numeric_limits<double>::infinity()) const {
+        if (nodes_.empty())
+            return std::numeric_limits<double>::infinity();
+        // A margin far above the rounding of the distances.
+        const double bound = within * (1 + 1e-9) + 1e-9;
+        const double found = search(x, y, bound);
+        return found < bound ? found : search(x, y, std::numeric_limits<double>::infinity());
+    }
+
+private:
+    // The nearest segment's distance when below `best`, otherwise `best`.
+    double search(double x, double y, double best) const {
+        // Boxes nearer than the best so far, the nearer child first.
+        size_t stack[128];
+        size_t top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const NODE& node = nodes_[stack[--top]];
+            // A box is passed over only when clearly farther: its distance and the segments'
+            // are rounded apart.
+            if (box_distance(node, x, y) > best * (1 + 1e-12))
+                continue;
+            if (node.leaf) {
+                for (size_t i = node.first; i < node.last; ++i)
+                    best = std::min(best, segment_distance(segments_[i], x, y));
+                continue;
+            }
+            const double dl = box_distance(nodes_[node.first], x, y);
+            const double dr = box_distance(nodes_[node.last], x, y);
+            if (dl <= dr) {
+                stack[top++] = node.last;
+                stack[top++] = node.first;
+            } else {
+                stack[top++] = node.first;
+                stack[top++] = node.last;
+            }
+        }
+        return best;
+    }
+
+    struct SEGMENT {
+        double ax, ay, bx, by;
+    };
+    // A leaf holds segments [first, last); an inner node its children's indices.
+    struct NODE {
+        double xmin, ymin, xmax, ymax;
+        size_t first, last;
+        bool leaf;
+    };
+
+    static double segment_distance(const SEGMENT& s, double x, double y) {
+        if (s.ax == s.bx && s.ay == s.by)
+            return std::sqrt((x - s.ax) * (x - s.ax) + (y - s.ay) * (y - s.ay));
+        const double dx = s.bx - s.ax, dy = s.by - s.ay;
+        const double len2 = dx * dx + dy * dy;
+        const double r = ((x - s.ax) * dx + (y - s.ay) * dy) / len2;
+        if (r <= 0.0)
+            return std::sqrt((x - s.ax) * (x - s.ax) + (y - s.ay) * (y - s.ay));
+        if (r >= 1.0)
+            return std::sqrt((x - s.bx) * (x - s.bx) + (y - s.by) * (y - s.by));
+        const double t = ((s.ay - y) * dx - (s.ax - x) * dy) / len2;
+        return std::abs(t) * std::sqrt(len2);
+    }
+
+    static double box_distance(const NODE& n, double x, double y) {
+        const double dx = std::max({n.xmin - x, 0.0, x - n.xmax});
+        const double dy = std::max({n.ymin - y, 0.0, y - n.ymax});
+        return std::sqrt(dx * dx + dy * dy);
+    }
+
+    // The node over segments [first, last), its index returned. Halving the runs keeps the
+    // depth at the count's logarithm, well inside the search's stack.
+    size_t build(size_t first, size_t last) {
+        const size_t index = nodes_.size();
+        nodes_.push_back({});
+        NODE n{std::numeric_limits<double>::infinity(),
+               std::numeric_limits<double>::infinity(),
+               -std::numeric_limits<double>::infinity(),
+               -std::numeric_limits<double>::infinity(),
+               first,
+               last,
+               true};
+        for (size_t i = first; i < last; ++i) {
+            const SEGMENT& s = segments_[i];
+            n.xmin = std::min({n.xmin, s.ax, s.bx});
+            n.ymin = std::min({n.ymin, s.ay, s.by});
+            n.xmax = std::max({n.xmax, s.ax, s.bx});
+            n.ymax = std::max({n.ymax, s.ay, s.by});
+        }
+        if (last - first > 8) {
+            const bool by_x = n.xmax - n.xmin >= n.ymax - n.ymin;
+            const size_t middle = first + (last - first) / 2;
+            std::nth_element(
+                segments_.begin() + long(first), segments_.begin() + long(middle),
+                segments_.begin() + long(last), [by_x](const SEGMENT& a, const SEGMENT& b) {
+                    return by_x ? a.ax + a.bx < b.ax + b.bx : a.ay + a.by < b.ay + b.by;
+                });
+            n.leaf = false;
+            n.first = build(first, middle);
+            n.last = build(middle, last);
+        }
+        nodes_[index] = n;
+        return index;
+    }
+
+    std::vector<SEGMENT> segments_;
+    std::vector<NODE> nodes_;
+};
+
 // The largest distance from a point of `from`'s boundary (its vertices and the quarter points of
 // its segments) to `to`'s boundary: 0 when `from` is empty, infinity when only `to` is.
 inline double directed_boundary_distance(GEOSContextHandle_t ctx, const GEOSGeometry* from,
@@ -147,36 +302,24 @@ inline double directed_boundary_distance(GEOSContextHandle_t ctx, const GEOSGeom
         return std::numeric_limits<double>::infinity();
     GEOSGeometry* edges = GEOSBoundary_r(ctx, from);
     GEOSGeometry* target = GEOSBoundary_r(ctx, to);
-    const GEOSPreparedGeometry* prepared = target ? GEOSPrepare_r(ctx, target) : nullptr;
+    const BOUNDARY_SEGMENTS nearest(ctx, target);
     double worst = 0;
+    // Each point's nearest segment lies within the last point's distance plus the step to it.
+    double last_x = 0, last_y = 0, last = std::numeric_limits<double>::infinity();
     auto measure = [&](double x, double y) {
-        GEOSGeometry* pt = GEOSGeom_createPointFromXY_r(ctx, x, y);
-        double d = 0;
-        if (pt && GEOSPreparedDistance_r(ctx, prepared, pt, &d))
-            worst = std::max(worst, d);
-        if (pt)
-            GEOSGeom_destroy_r(ctx, pt);
+        last = nearest.distance(x, y, last + std::hypot(x - last_x, y - last_y));
+        last_x = x;
+        last_y = y;
+        worst = std::max(worst, last);
     };
-    const int parts = edges && prepared ? GEOSGetNumGeometries_r(ctx, edges) : 0;
-    for (int k = 0; k < parts; ++k) {
-        const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(ctx, GEOSGetGeometryN_r(ctx, edges, k));
-        unsigned n = 0;
-        if (!seq || !GEOSCoordSeq_getSize_r(ctx, seq, &n))
-            continue;
-        double px = 0, py = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            double x = 0, y = 0;
-            GEOSCoordSeq_getXY_r(ctx, seq, i, &x, &y);
-            if (i > 0)
-                for (const double t : {0.25, 0.5, 0.75})
-                    measure(px + (x - px) * t, py + (y - py) * t);
-            measure(x, y);
-            px = x;
-            py = y;
-        }
-    }
-    if (prepared)
-        GEOSPreparedGeom_destroy_r(ctx, prepared);
+    if (!nearest.empty())
+        for_each_line_point(ctx, edges,
+                            [&](double px, double py, double x, double y, bool has_previous) {
+                                if (has_previous)
+                                    for (const double t : {0.25, 0.5, 0.75})
+                                        measure(px + (x - px) * t, py + (y - py) * t);
+                                measure(x, y);
+                            });
     for (GEOSGeometry* g : {edges, target})
         if (g)
             GEOSGeom_destroy_r(ctx, g);
