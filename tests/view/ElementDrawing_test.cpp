@@ -1,6 +1,8 @@
 // The one-span-a-row shortcut of the ring scanner against the general even-odd scan: random
 // rings straight through fill_pixel_rings (same spans, in the same order), and random traces and
-// flashes through a render job (same raster, byte for byte), clipped at the window's edges.
+// flashes through a render job (same raster, byte for byte), clipped at the window's edges; and
+// trace outlines from the offsets kept per direction and aperture against outlines built point by
+// point from their angles.
 #include "view/ElementDrawing.h"
 
 #include "database/DCODE_TABLE.h"
