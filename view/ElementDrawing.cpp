@@ -55,8 +55,7 @@ public:
     void push(const dPOINT& p) { *append(1) = p; }
     // Room for n more points of the current ring, to be written through the pointer.
     dPOINT* append(size_t n) {
-        if (points_.size() - size_ < n)
-            points_.resize(std::max(2 * points_.size(), size_ + n));
+        reserve_more(n);
         size_ += n;
         return points_.data() + size_ - n;
     }
@@ -182,7 +181,7 @@ void add_stadium_by_angles(FlatRings& rings, const dPOINT& p1, const dPOINT& p2,
 // add_stadium_by_angles makes, less the centre and the mapping. Traces repeat a few directions
 // with a few apertures, so the offsets of the last shapes are kept, keyed by direction, radius
 // and scale; a trace's outline is then a few additions per point with the same values, so the
-// same pixels. Shapes of more chords than kept ones have go the long way.
+// same pixels. Shapes of more than k_most_chords chords a half go the long way.
 class StadiumShapes {
 public:
     static constexpr int k_most_chords = 64;
