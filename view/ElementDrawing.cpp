@@ -46,36 +46,45 @@ dPOINT to_px(double x, double y) {
 class FlatRings {
 public:
     void clear() {
-        points_.clear();
+        size_ = 0;
         ends_.clear();
         start_ = 0;
     }
     // A new ring starts at the next point pushed.
-    void begin() { start_ = points_.size(); }
-    void push(const dPOINT& p) { points_.push_back(p); }
+    void begin() { start_ = size_; }
+    void push(const dPOINT& p) { *append(1) = p; }
+    // Room for n more points of the current ring, to be written through the pointer.
+    dPOINT* append(size_t n) {
+        reserve_more(n);
+        size_ += n;
+        return points_.data() + size_ - n;
+    }
     // Appends a vertex unless it lies within the chord error of the ring's last one in both
     // directions: an outline of many more vertices than pixels costs no more than its pixels.
     void push_vertex(const dPOINT& p) {
-        if (points_.size() > start_ && std::fabs(p.x - points_.back().x) < k_chord_error &&
-            std::fabs(p.y - points_.back().y) < k_chord_error)
+        if (size_ > start_ && std::fabs(p.x - points_[size_ - 1].x) < k_chord_error &&
+            std::fabs(p.y - points_[size_ - 1].y) < k_chord_error)
             return;
-        points_.push_back(p);
+        push(p);
     }
     void drop_last() {
-        if (points_.size() > start_)
-            points_.pop_back();
+        if (size_ > start_)
+            --size_;
     }
-    size_t ring_size() const { return points_.size() - start_; }
+    size_t ring_size() const { return size_ - start_; }
     // Ends the ring begun last; a ring of fewer than min_points vertices is dropped.
     void end(size_t min_points = 0) {
         if (ring_size() < min_points) {
-            points_.resize(start_);
+            size_ = start_;
             return;
         }
-        ends_.push_back(points_.size());
-        start_ = points_.size();
+        ends_.push_back(size_);
+        start_ = size_;
     }
-    void reserve_more(size_t n) { points_.reserve(points_.size() + n); }
+    void reserve_more(size_t n) {
+        if (points_.size() - size_ < n)
+            points_.resize(std::max(2 * points_.size(), size_ + n));
+    }
     size_t count() const { return ends_.size(); }
     const dPOINT* ring(size_t k, size_t& n) const {
         const size_t from = k == 0 ? 0 : ends_[k - 1];
@@ -84,7 +93,9 @@ public:
     }
 
 private:
+    // The points in use are the first size_; the rest is room kept for later shapes.
     std::vector<dPOINT> points_;
+    size_t size_ = 0;
     std::vector<size_t> ends_;
     size_t start_ = 0;
 };
@@ -145,13 +156,106 @@ void add_arc_points(FlatRings& rings, const dPOINT& centre_db, double r_db, doub
     }
 }
 
-// The convex shape a disc of radius r sweeps along p1-p2, as one ring (database units).
-void add_stadium(FlatRings& rings, const dPOINT& p1, const dPOINT& p2, double r) {
-    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
-    const double a = (dx == 0 && dy == 0) ? 0.0 : std::atan2(dy, dx);
+// The direction of (dx, dy) as std::atan2 gives it (0 for no direction). Along the axes the
+// value is fixed by the floating-point standard (0, pi/2, pi and their negatives, each the
+// nearest double), so the library call is left for the other directions.
+double direction_angle(double dx, double dy) {
+    if (dy == 0)
+        return dx < 0 ? std::copysign(k_pi, dy) : dx > 0 ? dy : 0.0;
+    if (dx == 0)
+        return std::copysign(k_pi / 2, dy);
+    return std::atan2(dy, dx);
+}
+
+// The convex shape a disc of radius r sweeps along p1-p2 in direction a, as one ring: the half
+// circle around p2 and then the one around p1, mapped to pixels.
+void add_stadium_by_angles(FlatRings& rings, const dPOINT& p1, const dPOINT& p2, double r,
+                           double a) {
     rings.begin();
     add_arc_points(rings, p2, r, a - k_pi / 2, k_pi);
     add_arc_points(rings, p1, r, a + k_pi / 2, k_pi);
+    rings.end();
+}
+
+// A stadium's two half circles as offsets from their centres (database units): the points
+// add_stadium_by_angles makes, less the centre and the mapping. Traces repeat a few directions
+// with a few apertures, so the offsets of the last shapes are kept, keyed by direction, radius
+// and scale; a trace's outline is then a few additions per point with the same values, so the
+// same pixels. Shapes of more than k_most_chords chords a half go the long way.
+class StadiumShapes {
+public:
+    static constexpr int k_most_chords = 64;
+    // The offsets, or null for a shape of more than k_most_chords chords a half.
+    const std::vector<dPOINT>* offsets(double a, double r) {
+        const double sx = g_view_scale.sx;
+        Entry& e = table_[slot(a, r)];
+        if (!e.valid || !same_bits(e.a, a) || !same_bits(e.r, r) || !same_bits(e.sx, sx)) {
+            const int n = chords_for(px_len(r), k_pi);
+            if (n > k_most_chords)
+                return nullptr;
+            e.valid = true;
+            e.a = a;
+            e.r = r;
+            e.sx = sx;
+            e.offsets.clear();
+            half(e.offsets, r, a - k_pi / 2, n);
+            half(e.offsets, r, a + k_pi / 2, n);
+        }
+        return &e.offsets;
+    }
+
+private:
+    struct Entry {
+        bool valid = false;
+        double a = 0, r = 0, sx = 0;
+        std::vector<dPOINT> offsets;
+    };
+    static bool same_bits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+    static size_t slot(double a, double r) {
+        uint64_t ab, rb;
+        std::memcpy(&ab, &a, sizeof ab);
+        std::memcpy(&rb, &r, sizeof rb);
+        return size_t(((ab ^ (rb * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >> 56);
+    }
+    // add_arc_points' offsets from the centre over half a turn from a0, in n chords.
+    static void half(std::vector<dPOINT>& out, double r, double a0, int n) {
+        for (int k = 0; k <= n; ++k) {
+            const CosSin cs = cos_sin(a0 + k_pi * k / n);
+            out.push_back({r * cs.c, r * cs.s});
+        }
+    }
+
+    std::array<Entry, 256> table_;
+};
+
+// The convex shape a disc of radius r sweeps along p1-p2, as one ring (database units).
+void add_stadium(FlatRings& rings, const dPOINT& p1, const dPOINT& p2, double r) {
+    if (g_draw_without_shortcuts) {
+        const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+        add_stadium_by_angles(rings, p1, p2, r,
+                              (dx == 0 && dy == 0) ? 0.0 : std::atan2(dy, dx));
+        return;
+    }
+    static StadiumShapes shapes;
+    const double a = direction_angle(p2.x - p1.x, p2.y - p1.y);
+    const std::vector<dPOINT>* offsets = shapes.offsets(a, r);
+    if (!offsets) {
+        add_stadium_by_angles(rings, p1, p2, r, a);
+        return;
+    }
+    // to_px's sums and mapping, with the view's values taken once.
+    const double ox = s_offset.x, oy = s_offset.y;
+    const SCREEN_MAPPING map;
+    const size_t half = offsets->size() / 2;
+    const dPOINT* from = offsets->data();
+    rings.begin();
+    dPOINT* out = rings.append(2 * half);
+    for (const dPOINT& c : {p2, p1})
+        for (size_t k = 0; k < half; ++k, ++from, ++out) {
+            dPOINT p{(c.x + from->x) + ox, (c.y + from->y) + oy};
+            map(p);
+            *out = p;
+        }
     rings.end();
 }
 
@@ -327,61 +431,74 @@ public:
     template <class Span> bool scan_monotone(const dPOINT* ring, size_t n, const Span& span) {
         if (n == 0)
             return true;
-        size_t low = 0; // the lowest vertex, the first of equals
-        for (size_t k = 1; k < n; ++k)
-            if (ring[k].y < ring[low].y)
+        // The lowest vertex (the first of equals), and whether every coordinate is so small that
+        // no sum of four overflows (false for one that is not a number), so that every edge's
+        // finiteness test below would pass.
+        size_t low = 0;
+        double low_y = ring[0].y;
+        double magnitudes = 0; // not a number, or past k_small, when some coordinate is
+        for (size_t k = 0; k < n; ++k) {
+            magnitudes += std::fabs(ring[k].x) + std::fabs(ring[k].y);
+            if (ring[k].y < low_y) {
                 low = k;
-        // From the lowest vertex forward while the edges do not fall (the rising run) and
-        // backward while they do not fall going back (the falling run). The two walks cover
-        // the whole ring only when it rises and falls once: then they may share only edges
-        // without height, at the top. Each run's edges go up in y, one after the other.
-        rise_.clear();
-        fall_.clear();
-        size_t covered = 0;
-        for (size_t k = low; covered < n; ++covered) {
-            const size_t j = k + 1 == n ? 0 : k + 1;
-            if (!std::isfinite(ring[k].x + ring[k].y + ring[j].x + ring[j].y))
-                return false;
-            if (ring[j].y < ring[k].y)
-                break;
-            if (ring[j].y > ring[k].y && !push_edge(rise_, ring[k], ring[j]))
-                return false;
-            k = j;
+                low_y = ring[k].y;
+            }
         }
-        for (size_t k = low, m = 0; m < n && covered < n; ++m, ++covered) {
-            const size_t j = k == 0 ? n - 1 : k - 1;
-            if (!std::isfinite(ring[j].x + ring[j].y + ring[k].x + ring[k].y))
-                return false;
-            if (ring[j].y < ring[k].y)
-                break;
-            if (ring[j].y > ring[k].y && !push_edge(fall_, ring[k], ring[j]))
-                return false;
-            k = j;
+        const bool small = magnitudes <= k_small;
+        // Around the ring from the lowest vertex: the edges rise (or keep their height) up to
+        // the first one that falls, and from there on none may rise. The rising run's edges are
+        // kept from the bottom up; the falling run's come top down and are kept from the end of
+        // their array backwards, so that they too go up in y, one after the other.
+        if (rise_.size() < n) {
+            rise_.resize(n);
+            fall_.resize(n);
         }
-        if (covered < n)
+        Edge* const rise = rise_.data();
+        Edge* const fall_end = fall_.data() + n;
+        size_t rises = 0, falls = 0;
+        bool falling = false;
+        // One edge a-b in ring order; false when the ring is not one for this scan.
+        const auto take = [&](const dPOINT& a, const dPOINT& b) {
+            if (!small && !std::isfinite(a.x + a.y + b.x + b.y))
+                return false;
+            falling = falling || b.y < a.y;
+            if (!falling)
+                return !(b.y > a.y) || make_edge(rise[rises++], a, b);
+            if (b.y > a.y)
+                return false;
+            return !(b.y < a.y) ||
+                   make_edge(fall_end[-1 - static_cast<ptrdiff_t>(falls++)], b, a);
+        };
+        for (size_t k = low; k + 1 < n; ++k)
+            if (!take(ring[k], ring[k + 1]))
+                return false;
+        if (!take(ring[n - 1], ring[0]))
             return false;
-        if (rise_.empty() && fall_.empty())
+        for (size_t k = 0; k < low; ++k)
+            if (!take(ring[k], ring[k + 1]))
+                return false;
+        if (rises == 0 && falls == 0)
             return true; // no edge with height: nothing to draw, as scan finds
-        if (rise_.empty() || fall_.empty() || rise_.back().y_high != fall_.back().y_high)
+        const Edge* const fall = fall_end - falls;
+        if (rises == 0 || falls == 0 || rise[rises - 1].y_high != fall[falls - 1].y_high)
             return false;
         // The rows scan would visit: those of the window within [lowest y, highest y).
-        const double first_row = std::max(std::ceil(rise_.front().y_low), 0.0);
-        const double last_row = std::min(std::ceil(rise_.back().y_high) - 1, double(g_clip_size.h));
+        const double first_row = std::max(std::ceil(rise[0].y_low), 0.0);
+        const double last_row = std::min(std::ceil(rise[rises - 1].y_high) - 1, double(g_clip_size.h));
         if (first_row > last_row)
             return true;
         const double w = g_clip_size.w;
-        size_t r = 0, f = 0;
+        const Edge* er = rise;
+        const Edge* ef = fall;
         for (int32_t row = static_cast<int32_t>(first_row); row <= static_cast<int32_t>(last_row);
              ++row) {
             const double y = row;
-            while (rise_[r].y_high <= y)
-                ++r;
-            while (fall_[f].y_high <= y)
-                ++f;
-            const Edge& er = rise_[r];
-            const Edge& ef = fall_[f];
-            const double xr = er.x_at_low + (y - er.y_low) * er.slope;
-            const double xf = ef.x_at_low + (y - ef.y_low) * ef.slope;
+            while (er->y_high <= y)
+                ++er;
+            while (ef->y_high <= y)
+                ++ef;
+            const double xr = er->x_at_low + (y - er->y_low) * er->slope;
+            const double xf = ef->x_at_low + (y - ef->y_low) * ef->slope;
             const double x1 = std::max(std::ceil(std::min(xr, xf)), 0.0);
             const double x2 = std::min(std::ceil(std::max(xr, xf)) - 1, w);
             if (x1 <= x2)
@@ -391,13 +508,14 @@ public:
     }
 
 private:
+    // Coordinates whose magnitudes add up to no more than this add up, four at a time, to a
+    // finite sum.
+    static constexpr double k_small = 1e300;
     // The edge from a (lower) to b as scan keeps it; false when its slope is not finite.
-    static bool push_edge(std::vector<Edge>& run, const dPOINT& a, const dPOINT& b) {
+    static bool make_edge(Edge& e, const dPOINT& a, const dPOINT& b) {
         const double slope = (b.x - a.x) / (b.y - a.y);
-        if (!std::isfinite(slope))
-            return false;
-        run.push_back({a.y, b.y, a.x, slope});
-        return true;
+        e = {a.y, b.y, a.x, slope};
+        return std::isfinite(slope);
     }
     // By their upper ends. A trace's or pad's outline has a few dozen edges: insertion sort
     // beats the general sort there. Edges of equal upper ends may come in another order, which
@@ -435,6 +553,7 @@ private:
     std::vector<Edge> edges_;
     std::vector<const Edge*> active_;
     std::vector<double> xs_;
+    // The two runs of scan_monotone (as long as the longest ring so far, used from the start).
     std::vector<Edge> rise_, fall_;
 };
 
@@ -459,7 +578,7 @@ public:
     ShapeScratch& scratch() { return own_ ? *own_ : s_levels[level_]; }
     FlatRings& rings() { return scratch().rings; }
     template <class Span> void fill(const FlatRings& rings, const Span& span) {
-        if (rings.count() == 1 && !g_ring_scan_general_only) {
+        if (rings.count() == 1 && !g_draw_without_shortcuts) {
             size_t n = 0;
             const dPOINT* ring = rings.ring(0, n);
             if (scratch().scanner.scan_monotone(ring, n, span))
@@ -469,7 +588,7 @@ public:
         scratch().scanner.scan(span);
     }
     template <class Span> void fill(const PixelRings& rings, const Span& span) {
-        if (rings.size() == 1 && !g_ring_scan_general_only &&
+        if (rings.size() == 1 && !g_draw_without_shortcuts &&
             scratch().scanner.scan_monotone(rings[0].data(), rings[0].size(), span))
             return;
         scratch().scanner.add(rings);
@@ -604,7 +723,7 @@ void draw_mixed_flash(const PRIM_LIST_HEADER* list, const dPOINT& at) {
 
 } // namespace
 
-bool g_ring_scan_general_only = false;
+bool g_draw_without_shortcuts = false;
 
 void fill_pixel_rings(const PixelRings& rings) {
     SCRATCH_SCOPE scratch;

@@ -23,10 +23,11 @@ using PixelRings = std::vector<std::vector<dPOINT>>;
 
 // Even-odd fill of the rings through fill_span, rows clipped to the window.
 void fill_pixel_rings(const PixelRings& rings);
-// True sends every shape through the general even-odd scan, also a single ring that rises and
-// falls only once (one span a row), which otherwise takes a shortcut with the same pixels. For
-// tests that hold the shortcut to the general scan; false by default.
-extern bool g_ring_scan_general_only;
+// True draws every shape the long way: each trace's outline point by point from its angles
+// (otherwise kept per direction and aperture), and every shape through the general even-odd
+// scan, also a single ring that rises and falls only once (one span a row, otherwise a shortcut).
+// The shortcuts give the same pixels; for tests that hold them to the long way. False by default.
+extern bool g_draw_without_shortcuts;
 // Appends a circle of radius r pixels around c, with enough vertices that no chord strays more
 // than a twentieth of a pixel from the circle.
 void add_pixel_circle(PixelRings& rings, const dPOINT& c, double r);

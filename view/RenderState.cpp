@@ -182,11 +182,6 @@ bool box_inside_window(const lRECT& box) {
     return box.xmin >= 0 && box.ymin >= 0 && box.xmax <= g_clip_size.w && box.ymax <= g_clip_size.h;
 }
 
-void db_to_screen_f(dPOINT& p) {
-    p.x = (p.x - g_view_centre.x) * g_view_scale.sx + g_window_centre.cx;
-    p.y = (double(g_view_centre.y) - p.y) * g_view_scale.sy + g_window_centre.cy;
-}
-
 void scale_vector(lPOINT& v) {
     v = {round_to_int_saturating(v.x * g_view_scale.sx),
          round_to_int_saturating(-(v.y * g_view_scale.sy))};

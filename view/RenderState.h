@@ -140,8 +140,20 @@ bool segment_in_view(const END_PTS& s);
 // Pixel boxes: touches or lies inside the window.
 bool box_touches_window(const lRECT& box);
 bool box_inside_window(const lRECT& box);
-// The same mapping in reals, without rounding.
-void db_to_screen_f(dPOINT& p);
+// The same mapping in reals, without rounding, with the view's values as they are when made
+// (for loops over many points: no value is read again after each point's store).
+struct SCREEN_MAPPING {
+    double view_x = g_view_centre.x, view_y = g_view_centre.y;
+    double sx = g_view_scale.sx, sy = g_view_scale.sy;
+    double window_x = g_window_centre.cx, window_y = g_window_centre.cy;
+    void operator()(dPOINT& p) const {
+        p.x = (p.x - view_x) * sx + window_x;
+        p.y = (view_y - p.y) * sy + window_y;
+    }
+};
+inline void db_to_screen_f(dPOINT& p) {
+    SCREEN_MAPPING()(p);
+}
 // Vectors relative to an aperture's centre: scaled with y flipped, optionally moved to the flash
 // point.
 void scale_vector(lPOINT& v);

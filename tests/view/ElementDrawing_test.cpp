@@ -1,6 +1,8 @@
 // The one-span-a-row shortcut of the ring scanner against the general even-odd scan: random
 // rings straight through fill_pixel_rings (same spans, in the same order), and random traces and
-// flashes through a render job (same raster, byte for byte), clipped at the window's edges.
+// flashes through a render job (same raster, byte for byte), clipped at the window's edges; and
+// trace outlines from the offsets kept per direction and aperture against outlines built point by
+// point from their angles.
 #include "view/ElementDrawing.h"
 
 #include "database/DCODE_TABLE.h"
@@ -33,9 +35,9 @@ void record_span(int32_t row, int32_t x1, int32_t x2) {
 // The spans fill_pixel_rings hands to the span writer, through the shortcut or the general scan.
 std::vector<Span> spans_of(const PixelRings& rings, bool general) {
     g_spans.clear();
-    g_ring_scan_general_only = general;
+    g_draw_without_shortcuts = general;
     fill_pixel_rings(rings);
-    g_ring_scan_general_only = false;
+    g_draw_without_shortcuts = false;
     return g_spans;
 }
 
@@ -185,7 +187,7 @@ protected:
     void TearDown() override {
         g_clip_size = saved_clip_;
         g_draw_callbacks.span_a = saved_writer_;
-        g_ring_scan_general_only = false;
+        g_draw_without_shortcuts = false;
     }
 
 private:
@@ -226,21 +228,21 @@ struct ApertureCase {
     void (*set)(APERTURE& a, int32_t width, std::mt19937_64& rng);
 };
 
-class ElementScanShortcut : public SlotAperturesEnv,
-                            public testing::WithParamInterface<ApertureCase> {
+// Renders the job's layer 1 with or without the drawing's shortcuts.
+class ShortcutRenderEnv : public SlotAperturesEnv {
 protected:
     void TearDown() override {
-        g_ring_scan_general_only = false;
+        g_draw_without_shortcuts = false;
         SlotAperturesEnv::TearDown();
     }
     // The rendered raster's rows, byte for byte.
     static std::vector<uint8_t> render(bool general) {
-        g_ring_scan_general_only = general;
+        g_draw_without_shortcuts = general;
         RENDER_JOB job(false, &k_area, k_pixel / g_db_units_per_mil, false, nullptr, nullptr, 0,
                        true);
         EXPECT_TRUE(job.ready());
         EXPECT_TRUE(job.render_layer_list({1}));
-        g_ring_scan_general_only = false;
+        g_draw_without_shortcuts = false;
         const MonoBitmap& raster = job.raster();
         std::vector<uint8_t> bytes;
         if (!raster.has_buffer())
@@ -250,6 +252,9 @@ protected:
         return bytes;
     }
 };
+
+class ElementScanShortcut : public ShortcutRenderEnv,
+                            public testing::WithParamInterface<ApertureCase> {};
 
 TEST_P(ElementScanShortcut, DrawsTracesAndFlashesAsTheGeneralScan) {
     const ApertureCase& c = GetParam();
@@ -323,5 +328,33 @@ INSTANTIATE_TEST_SUITE_P(
                                      a.y = w % 15;
                                  }}),
     [](const testing::TestParamInfo<ApertureCase>& info) { return std::string(info.param.name); });
+
+// Traces along the axes and diagonals and in a few other directions, many of each at sub-pixel
+// places, with round apertures from a hair to far wider than a trace is, and of no length: each
+// trace's outline comes from the offsets kept per direction and aperture (or, for the widest,
+// from its angles), and the raster must be the one the outlines built point by point give.
+using TraceOutlines = ShortcutRenderEnv;
+
+TEST_F(TraceOutlines, RepeatedDirectionsDrawAsOutlinesBuiltPointByPoint) {
+    std::mt19937_64 rng(2026);
+    std::uniform_int_distribution<int> coordinate(-2300, 2300);
+    std::uniform_int_distribution<int> length(1, 1500);
+    const int32_t directions[][2] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1}, {1, 1},  {1, -1},
+                                     {-1, 1}, {-1, -1}, {2, 1}, {-3, 7}, {0, 0}};
+    for (const double width_px : {0.05, 0.5, 1.0, 2.7, 6.0, 15.5, 40.0, 400.0}) {
+        clear_database(true, true);
+        circle(1, std::max(1, static_cast<int>(std::lround(width_px * k_pixel))));
+        for (const auto& d : directions)
+            for (int k = 0; k < 12; ++k) {
+                const lPOINT a(coordinate(rng), coordinate(rng));
+                const int32_t l = length(rng);
+                trace(0, 1, 1, 1, END_PTS(a, lPOINT(a.x + d[0] * l, a.y + d[1] * l)));
+            }
+        const std::vector<uint8_t> long_way = render(true);
+        ASSERT_FALSE(long_way.empty());
+        ASSERT_NE(std::count(long_way.begin(), long_way.end(), uint8_t(0)), long(long_way.size()));
+        ASSERT_TRUE(render(false) == long_way) << "width " << width_px << " pixels";
+    }
+}
 
 } // namespace
