@@ -232,6 +232,10 @@ public:
 
     // The union of the set and the incoming groups; the chain is consumed.
     void add_chain(lPOLYGROUP_CHAIN& incoming);
+    // add_chain for a chain already normalised (no empty group, no two groups sharing area,
+    // outlines counter-clockwise and holes clockwise, as GRP_QT::normalize leaves it): into a
+    // set that holds nothing the chain moves as it is, in its order, not united again.
+    void add_normalized_chain(lPOLYGROUP_CHAIN& incoming);
     // The set minus the cutters' area; the chain is consumed.
     void subtract(lPOLYGROUP_CHAIN& cutters);
 
@@ -248,6 +252,9 @@ public:
     void load_layer(bool active_only, bool quiet, bool invert_negative, int32_t negative_margin);
 
 private:
+    // The chain becomes the set's (what the set held is freed); bounds and count recomputed, the
+    // tree dropped.
+    void move_chain_in(lPOLYGROUP_CHAIN& incoming);
     void place(GRP_QT_ENTRY_PTR entry);
     void insert_borrowed(lPOLYGROUP* group);
 };

@@ -202,6 +202,26 @@ GRP_QT_NEAREST GRP_QT::closest_to(pkPOLY& probe, uint32_t /*limit*/, bool skip_i
     return result;
 }
 
+void GRP_QT::add_normalized_chain(lPOLYGROUP_CHAIN& incoming) {
+    if (!incoming.head)
+        return;
+    if (!groups.is_empty() || !tree_is_empty()) {
+        add_chain(incoming);
+        return;
+    }
+    // Uniting the chain again would find nothing to unite, at the cost of indexing and
+    // sweeping every group once more.
+    move_chain_in(incoming);
+}
+
+void GRP_QT::move_chain_in(lPOLYGROUP_CHAIN& incoming) {
+    groups.clear();
+    groups.head = incoming.head;
+    incoming.head = nullptr;
+    recompute_from_chain();
+    root.reset();
+}
+
 void GRP_QT::add_chain(lPOLYGROUP_CHAIN& incoming) {
     if (!incoming.head)
         return;
@@ -218,11 +238,7 @@ void GRP_QT::add_chain(lPOLYGROUP_CHAIN& incoming) {
             incoming.remove_empty();
             incoming.orient(true);
         }
-        groups.clear();
-        groups.head = incoming.head;
-        incoming.head = nullptr;
-        recompute_from_chain();
-        root.reset();
+        move_chain_in(incoming);
         return;
     }
     GRP_QT_SCOPE current(this);

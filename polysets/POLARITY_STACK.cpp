@@ -166,7 +166,7 @@ void POLARITY_STACK::merge_into(GRP_QT& result) {
         layer->normalize();
         lPOLYGROUP_CHAIN chain = layer->take_chain();
         if (is_dark(layer->layer)) {
-            result.add_chain(chain);
+            result.add_normalized_chain(chain);
         } else {
             if (reporting)
                 progress_detail((CString(" scratch polygons") + detail).GetString());

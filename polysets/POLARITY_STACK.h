@@ -49,7 +49,8 @@ public:
     void prepare();
     // Paints the dark layers into the result and cuts the clear ones out of it, bottom to top
     // (progress detail " (n)" with the layers still above, " scratch polygons" before a cut);
-    // the result's tree is dropped at the end. The layers are emptied.
+    // the result's tree is dropped at the end. The layers are emptied. Each layer is normalised
+    // first; a dark layer coming into an empty result moves in as normalised, not united again.
     void merge_into(GRP_QT& result);
 
     void drop_layer_trees();

@@ -7,9 +7,19 @@
 // also counts other processes' time: merge_cpu_ms, clipper_cpu_ms and cpu_vs_clipper are the
 // same on this thread's CPU clock.
 //
-// Last measured (RelWithDebInfo, load 41 to 45 on 8 cores, one iteration each, this build and
-// the one before it run in turns): merge_cpu_ms 2,950 / 2,570 / 2,660 against Clipper's 2,740 /
-// 2,830 / 2,750 (cpu_vs_clipper 1.08 / 0.91 / 0.97, median 0.97), and with the repetitions of
+// Last measured (RelWithDebInfo, --benchmark_repetitions=3, two rounds each of this build and
+// the one before it in turns, load 22 to 26 on 8 cores): merge_cpu_ms median 1,366 against 1,351
+// before, cpu_vs_clipper median 0.59 against 0.63 (0.37 to 0.84 and 0.57 to 0.74: the same within
+// the load's noise). The merge's union is nearly all in the layer's own regroup (its 2,205
+// outlines come out as one group), so the first dark layer no longer being united a second time
+// in the merge saves nothing measurable here. A sampling profile (perf, cpu-clock) of the merge:
+// winding_beside about a tenth, most of it waiting on the piece records the band lists point to;
+// split_at_piece_crossings about a tenth, most of it writing the span list it rebuilds for every
+// edge at every round; allocation about a tenth; snapping and the first round's pair search
+// each about 7 %.
+// Measured before that (one iteration each, load 41 to 45, that build and the one before it
+// in turns): merge_cpu_ms 2,950 / 2,570 / 2,660 against Clipper's 2,740 / 2,830 / 2,750
+// (cpu_vs_clipper 1.08 / 0.91 / 0.97, median 0.97), and with the repetitions of
 // --benchmark_repetitions=3 at load 40 to 45 2,610 / 2,340 / 2,700 against 2,870 / 2,590 / 2,860
 // (0.91 / 0.90 / 0.95); the build before, in the same turns, 2,940 / 3,160 / 3,160 against 2,730
 // / 2,390 / 2,810 (1.08 / 1.32 / 1.12, median 1.12), and at load 1 1,912 / 2,106 / 2,746

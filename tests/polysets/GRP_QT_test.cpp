@@ -577,6 +577,44 @@ TEST_F(GrpQtTest, AddChainIntoEmptySetMovesTheChain) {
     EXPECT_EQ(set.bounds, lRECT(0, 0, 20, 20));
 }
 
+// A normalised chain moves into an empty set as it is: the same group objects in the same
+// order (add_chain unites a chain of six or more groups again, by the strip path, which copies
+// every group). Into a set that holds something it is a union like add_chain's.
+TEST_F(GrpQtTest, AddNormalizedChainIntoEmptySetMovesTheGroupsAsTheyAre) {
+    GRP_QT set;
+    lPOLYGROUP_CHAIN in;
+    for (int32_t k = 6; k >= 0; --k)
+        in.push_front(k == 3 ? framed_group(k * 100, 0, k * 100 + 60, 60, 20)
+                             : rect_group(k * 100, 0, k * 100 + 50, 50));
+    std::vector<const lPOLYGROUP*> given;
+    for (const lPOLYGROUP* g = in.head; g; g = g->next)
+        given.push_back(g);
+    set.add_normalized_chain(in);
+    EXPECT_EQ(in.head, nullptr);
+    EXPECT_FALSE(set.root);
+    EXPECT_EQ(set.chain_count, 7);
+    EXPECT_EQ(set.bounds, lRECT(0, 0, 650, 60));
+    std::vector<const lPOLYGROUP*> held;
+    for (const lPOLYGROUP* g = set.groups.head; g; g = g->next)
+        held.push_back(g);
+    EXPECT_EQ(held, given);
+    check_invariants(set, 7);
+}
+
+TEST_F(GrpQtTest, AddNormalizedChainIntoASetThatHoldsGroupsUnitesThem) {
+    GRP_QT set;
+    set.push_group(rect_group(0, 0, 10, 10));
+    set.recompute_from_chain();
+    lPOLYGROUP_CHAIN in;
+    in.push_front(rect_group(5, 0, 20, 10));
+    in.push_front(rect_group(100, 0, 110, 10));
+    set.add_normalized_chain(in);
+    EXPECT_EQ(in.head, nullptr);
+    set.drop_tree();
+    EXPECT_EQ(set.groups.count(), 2);
+    EXPECT_DOUBLE_EQ(set.groups.area(), 300.0);
+}
+
 // add_chain into a set whose chain holds no group with area: the incoming groups are moved in
 // the form the set's other path gives them (united, oriented, empty ones dropped).
 struct EMPTY_SET_ADD_CASE {

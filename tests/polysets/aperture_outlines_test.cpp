@@ -186,6 +186,36 @@ TEST(PolarityStack, ClearRunOnAnEmptyStackIsDropped) {
     EXPECT_TRUE(clear.is_empty());
 }
 
+// The first dark layer, united by the layer's normalisation, moves into the empty result as it
+// is: its chain of seven groups goes through the strip union (which plans its strips first) once
+// in the merge, not a second time in the result's union. The area is the union's.
+TEST(PolarityStack, MergeUnitesTheFirstDarkLayerOnce) {
+    EngineGuard engine;
+    static int plans = 0;
+    static STRIP_PARTITION (*plan)(const lPOLYGROUP_CHAIN&) = nullptr;
+    plan = g_boolean_engine.plan_strips;
+    g_boolean_engine.plan_strips = [](const lPOLYGROUP_CHAIN& chain) {
+        ++plans;
+        return plan(chain);
+    };
+    POLARITY_STACK stack;
+    lPOLYGROUP_CHAIN dark;
+    for (int32_t k = 0; k < 8; ++k)
+        dark.push_front(new lPOLYGROUP(lPOLY(k * 3000, 0, 1000)));
+    dark.push_front(new lPOLYGROUP(lPOLY(1500, 0, 2400))); // joins the first two circles
+    stack.add_groups(dark, true);
+    stack.prepare();
+    ASSERT_EQ(stack.layers.front()->groups.count(), 7);
+    plans = 0;
+    GRP_QT_SCOPE keep(g_current_grp_qt);
+    GRP_QT result(0, 1);
+    stack.merge_into(result);
+    EXPECT_EQ(plans, 1);
+    EXPECT_EQ(result.groups.count(), 7);
+    for (const lPOLYGROUP* g = result.groups.head; g; g = g->next)
+        EXPECT_EQ(g->holes(), nullptr);
+}
+
 TEST(PolarityStack, RunsAlternateAndEqualRunsJoin) {
     EngineGuard engine;
     POLARITY_STACK stack;
