@@ -101,6 +101,18 @@ void add_sites(VORONOI_KIT& kit, const EDGE_CHAIN& chain) {
     }
 }
 
+// The kit's exact meeting points of two straight edges, by the integer vertex the receiver made
+// of each (NaN where meetings of different places rounded to the same vertex), for the hole
+// subtraction's frame.
+using EXACT_CORNERS = std::map<std::pair<int32_t, int32_t>, dPOINT>;
+EXACT_CORNERS g_exact_corners;
+
+void add_exact_corner(EXACT_CORNERS& corners, lPOINT at, dPOINT exact) {
+    const auto [it, fresh] = corners.try_emplace({at.x, at.y}, exact);
+    if (!fresh && (it->second.x != exact.x || it->second.y != exact.y))
+        it->second = dPOINT(std::numeric_limits<double>::quiet_NaN(), 0);
+}
+
 // The angle (0 to pi) between the directions of two vectors.
 double angle_between(double ax, double ay, double bx, double by) {
     return std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
@@ -302,6 +314,11 @@ bool OFFSETS_TO_POLYGONS::apply_corner_rule() {
 void OFFSETS_TO_POLYGONS::end_curve() {
     snap_arc_ends();
     const bool cornered = sharp_corners_ && apply_corner_rule();
+    for (auto it = edges_.begin(); it != edges_.end(); ++it) {
+        const auto prev = it == edges_.begin() ? std::prev(edges_.end()) : std::prev(it);
+        if (prev != it && prev->direction == 0 && it->direction == 0 && prev->end == it->start)
+            add_exact_corner(g_exact_corners, it->start, it->exact_start);
+    }
     EDGE_CHAIN chain;
     for (const OFFSET_EDGE& o : edges_)
         chain.append_edge(edge_of(o));
@@ -378,8 +395,10 @@ namespace {
 
 // The offsets of one ring by several widths, as OffsetPolygons gives each (owned by the caller;
 // null where nothing remains): the ring's sites go to the kit once.
+// With `corners`, element k gets the exact corners of the width's rings (add_exact_corner).
 std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>& widths,
-                                            bool sharp_corners) {
+                                            bool sharp_corners,
+                                            std::vector<EXACT_CORNERS>* corners = nullptr) {
     std::vector<lPOLYGROUP*> out(widths.size(), nullptr);
     auto free_out = [&out] {
         for (lPOLYGROUP*& g : out) {
@@ -473,9 +492,14 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
             const uint32_t mag = uint32_t(std::abs(int64_t(h)));
             g_offset_magnitude = mag;
             g_offset_result.clear();
+            g_exact_corners.clear();
             kit.compute_offset(double(mag), h < 0);
             OFFSETS_TO_POLYGONS sink(sharp_corners);
             kit.EmitOffsetsToSink(sink);
+            if (corners)
+                for (const auto& [at, exact] : g_exact_corners)
+                    add_exact_corner((*corners)[k], {at.first, at.second}, exact);
+            g_exact_corners.clear();
             lPOLYGROUP_CHAIN result(std::move(g_offset_result));
             group_polygons(result, 2, true);
             if (!result.is_empty())
@@ -485,6 +509,7 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
     } catch (...) {
         kit.release();
         g_offset_result.clear();
+        g_exact_corners.clear();
         free_out();
         throw;
     }
@@ -654,9 +679,14 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
 // `moved` maps each moved point to where it was, so that a vertex the subtraction keeps goes
 // back to its own place (rounding it back from the frame would set it anywhere within half a
 // unit, off its arc's rounded radius); a point two vertices moved to is left out.
+// A corner of two straight edges moves likewise to the frame's point nearest the kit's exact
+// meeting point (`corners`, by the whole-unit vertex; the chain lies about `origin`): rounded to
+// whole units it turned a moved edge by half a unit, and where that edge met a grown hole's arc
+// at a shallow angle eight units on, the wedge between them lost 1.3 units of its tip.
 using FRAME_MOVES = std::map<std::pair<int32_t, int32_t>, lPOINT>;
 
-void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& moved) {
+void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& moved,
+                             const EXACT_CORNERS& corners, lPOINT origin) {
     struct CIRCLE {
         double cx, cy, r;
     };
@@ -696,7 +726,7 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
     const double reach = scale; // a unit
     for (lPOLYGROUP* g = chain.head; g; g = g->next)
         for (lPOLY* p = g->polygons; p; p = p->next) {
-            if (!p->has_arcs())
+            if (!p->has_arcs() && corners.empty())
                 continue;
             EDGE_CHAIN chain_edges(*p, false);
             std::vector<lPOLY_EDGE> edges(chain_edges.edges.begin(), chain_edges.edges.end());
@@ -718,12 +748,18 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
                 const size_t before = (k + n - 1) % n;
                 const lPOLY_EDGE& a = edges[before];
                 const lPOLY_EDGE& b = edges[k];
-                if (!a.is_arc() && !b.is_arc())
-                    continue;
                 const lPOINT v = starts[k];
                 double x = 0, y = 0;
                 bool found;
-                if (a.is_arc() && b.is_arc() &&
+                if (!a.is_arc() && !b.is_arc()) {
+                    const auto at = corners.find({int32_t(v.x / scale + origin.x),
+                                                  int32_t(v.y / scale + origin.y)});
+                    if (at == corners.end() || !std::isfinite(at->second.x))
+                        continue;
+                    x = (at->second.x - origin.x) * scale;
+                    y = (at->second.y - origin.y) * scale;
+                    found = true;
+                } else if (a.is_arc() && b.is_arc() &&
                     (a.centre != b.centre || circles[before].r != circles[k].r))
                     found = meeting(circles[before], circles[k], v.x, v.y, x, y);
                 else
@@ -802,7 +838,8 @@ void round_back_from_frame(lPOLY& poly, int scale, const FRAME_MOVES& moved) {
 // shrunk outline at a shallow angle that cut off the thin wedge between them tens of units
 // short. The frame's rounding moves nothing by more than a sixteenth of a unit; the result
 // comes back rounded to whole units, its arcs set back on their operands' circles afterwards.
-void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
+void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
+                       const EXACT_CORNERS& corners) {
     lRECT box = result.get_bbox();
     const lRECT hb = holes.get_bbox();
     box.xmin = std::min(box.xmin, hb.xmin);
@@ -825,7 +862,7 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
         c->translate(-origin);
         for (lPOLYGROUP* g = c->head; g; g = g->next)
             g->scale(scale);
-        arc_vertices_on_circles(*c, scale, moved);
+        arc_vertices_on_circles(*c, scale, moved, corners, origin);
     }
     subtract_chains(result, holes, false);
     for (lPOLYGROUP* g = result.head; g; g = g->next) {
@@ -900,8 +937,9 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
         return chains;
     };
     lPOLY outline(*copy.outline());
+    std::vector<EXACT_CORNERS> corners(moving.size());
     std::vector<lPOLYGROUP_CHAIN> results =
-        take(offset_ring_widths(outline, moving, sharp_corners));
+        take(offset_ring_widths(outline, moving, sharp_corners, &corners));
     // Every hole is offset, thin ones too: a shrinking group widens them, and where a growing
     // group closes one the offset leaves nothing of it.
     std::vector<lPOLYGROUP_CHAIN> holes(moving.size());
@@ -913,7 +951,7 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
             progress();
         lPOLY ring_copy(*hole);
         std::vector<lPOLYGROUP_CHAIN> grown =
-            take(offset_ring_widths(ring_copy, moving, sharp_corners));
+            take(offset_ring_widths(ring_copy, moving, sharp_corners, &corners));
         for (size_t i = 0; i < moving.size(); ++i)
             if (!results[i].is_empty())
                 holes[i].splice_front(std::exchange(grown[i].head, nullptr));
@@ -928,7 +966,7 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
             std::vector<ARC_CIRCLE> operands;
             collect_circles(result, operands);
             collect_circles(holes[i], operands);
-            subtract_in_frame(result, holes[i]);
+            subtract_in_frame(result, holes[i], corners[i]);
             settle_arc_meetings(result, operands);
         }
         result.remove_empty();
