@@ -567,7 +567,12 @@ void collect_circles(const lPOLYGROUP_CHAIN& chain, std::vector<ARC_CIRCLE>& out
 // frame rounds it back to whole units), onto that one circle. An arc of a large sweep whose
 // ends came back off its circle may also have been completed about a centre several units
 // away: it goes back about its operand's centre.
-void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>& operands) {
+// `places` gives the subtraction's own place of a vertex it made (the nearest point on the
+// circles is taken from there, not from the rounded vertex: from the rounded tip of a thin wedge,
+// a point a unit along the arc towards the tip tied with one a unit across, and the tip came
+// out 1.6 units long).
+void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>& operands,
+                         const EXACT_CORNERS& places) {
     // How far a completed arc's centre may have moved (its ends staying within two units of
     // the operand's circle).
     constexpr int32_t CENTRE_REACH = 16;
@@ -632,7 +637,11 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
                 if (!off_radius)
                     continue;
                 const lPOINT v = it->end_point();
-                const lPOINT q = point_on_circles(v, dPOINT(v), circles, 2);
+                const auto place = places.find({v.x, v.y});
+                const dPOINT exact = place != places.end() && std::isfinite(place->second.x)
+                                         ? place->second
+                                         : dPOINT(v);
+                const lPOINT q = point_on_circles(v, exact, circles, 2);
                 if (circle_miss(q, circles) != 0) {
                     // No integer point near two arcs' meeting lies on both circles: each arc
                     // ends on its own and a straight edge of a unit or so joins them, as the
@@ -640,8 +649,8 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
                     // off its operand's (a unit off over its whole length).
                     if (circles.size() != 2 || !it->is_arc() || !next->is_arc())
                         continue;
-                    const lPOINT on_it = point_on_circles(v, dPOINT(v), {circles[0]}, 2);
-                    const lPOINT on_next = point_on_circles(v, dPOINT(v), {circles[1]}, 2);
+                    const lPOINT on_it = point_on_circles(v, exact, {circles[0]}, 2);
+                    const lPOINT on_next = point_on_circles(v, exact, {circles[1]}, 2);
                     if (circle_miss(on_it, {circles[0]}) != 0 ||
                         circle_miss(on_next, {circles[1]}) != 0)
                         continue;
@@ -808,18 +817,24 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
 // of sharp turns there also removed the tip of a thin triangle, and with it the remnant of a
 // shrinking hole a unit wide (22 units from both oracles' remnant). The receiver leaves such
 // rings as they are, and so does this. Vertices moved onto their arcs' circles for the frame
-// go back to their own places.
-void round_back_from_frame(lPOLY& poly, int scale, const FRAME_MOVES& moved) {
+// go back to their own places; the others' places in the frame go into `places` (about
+// `origin`, by the whole-unit point).
+void round_back_from_frame(lPOLY& poly, int scale, const FRAME_MOVES& moved, lPOINT origin,
+                           EXACT_CORNERS& places) {
     const double f = 1.0 / scale;
     for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
         int32_t* v = poly.vertex_ptr(i);
-        if (const auto it = moved.find({v[0], v[1]});
-            it != moved.end() && !it->second.is_invalid()) {
+        const auto it = moved.find({v[0], v[1]});
+        const bool kept = it != moved.end() && !it->second.is_invalid();
+        if (kept) {
             v[0] = it->second.x;
             v[1] = it->second.y;
         }
+        const dPOINT place(v[0] * f + origin.x, v[1] * f + origin.y);
         v[0] = round_to_int(v[0] * f);
         v[1] = round_to_int(v[1] * f);
+        if (!kept)
+            add_exact_corner(places, {v[0] + origin.x, v[1] + origin.y}, place);
         if (poly.coords[i] == ARC_MARKER) {
             poly.coords[i + 1] = round_to_int(poly.coords[i + 1] * f);
             poly.coords[i + 2] = round_to_int(poly.coords[i + 2] * f);
@@ -839,7 +854,7 @@ void round_back_from_frame(lPOLY& poly, int scale, const FRAME_MOVES& moved) {
 // short. The frame's rounding moves nothing by more than a sixteenth of a unit; the result
 // comes back rounded to whole units, its arcs set back on their operands' circles afterwards.
 void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
-                       const EXACT_CORNERS& corners) {
+                       const EXACT_CORNERS& corners, EXACT_CORNERS& places) {
     lRECT box = result.get_bbox();
     const lRECT hb = holes.get_bbox();
     box.xmin = std::min(box.xmin, hb.xmin);
@@ -867,7 +882,7 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
     subtract_chains(result, holes, false);
     for (lPOLYGROUP* g = result.head; g; g = g->next) {
         for (lPOLY* p = g->polygons; p; p = p->next)
-            round_back_from_frame(*p, scale, moved);
+            round_back_from_frame(*p, scale, moved, origin, places);
         g->remove_degenerate_holes();
     }
     result.translate(origin);
@@ -966,8 +981,9 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
             std::vector<ARC_CIRCLE> operands;
             collect_circles(result, operands);
             collect_circles(holes[i], operands);
-            subtract_in_frame(result, holes[i], corners[i]);
-            settle_arc_meetings(result, operands);
+            EXACT_CORNERS places;
+            subtract_in_frame(result, holes[i], corners[i], places);
+            settle_arc_meetings(result, operands, places);
         }
         result.remove_empty();
         result.orient(true);
