@@ -101,9 +101,9 @@ void add_sites(VORONOI_KIT& kit, const EDGE_CHAIN& chain) {
     }
 }
 
-// The kit's exact meeting points of two straight edges, by the integer vertex the receiver made
-// of each (NaN where meetings of different places rounded to the same vertex), for the hole
-// subtraction's frame.
+// Exact places of whole-unit vertices, by the vertex (NaN where different places rounded to the
+// same vertex): the kit's meeting points of two straight edges as the receiver rounded them, for
+// the hole subtraction's frame, and the frame's own places of the vertices it made.
 using EXACT_CORNERS = std::map<std::pair<int32_t, int32_t>, dPOINT>;
 EXACT_CORNERS g_exact_corners;
 
