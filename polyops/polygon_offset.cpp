@@ -101,6 +101,18 @@ void add_sites(VORONOI_KIT& kit, const EDGE_CHAIN& chain) {
     }
 }
 
+// Exact places of whole-unit vertices, by the vertex (NaN where different places rounded to the
+// same vertex): the kit's meeting points of two straight edges as the receiver rounded them, for
+// the hole subtraction's frame, and the frame's own places of the vertices it made.
+using EXACT_CORNERS = std::map<std::pair<int32_t, int32_t>, dPOINT>;
+EXACT_CORNERS g_exact_corners;
+
+void add_exact_corner(EXACT_CORNERS& corners, lPOINT at, dPOINT exact) {
+    const auto [it, fresh] = corners.try_emplace({at.x, at.y}, exact);
+    if (!fresh && (it->second.x != exact.x || it->second.y != exact.y))
+        it->second = dPOINT(std::numeric_limits<double>::quiet_NaN(), 0);
+}
+
 // The angle (0 to pi) between the directions of two vectors.
 double angle_between(double ax, double ay, double bx, double by) {
     return std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
@@ -302,6 +314,11 @@ bool OFFSETS_TO_POLYGONS::apply_corner_rule() {
 void OFFSETS_TO_POLYGONS::end_curve() {
     snap_arc_ends();
     const bool cornered = sharp_corners_ && apply_corner_rule();
+    for (auto it = edges_.begin(); it != edges_.end(); ++it) {
+        const auto prev = it == edges_.begin() ? std::prev(edges_.end()) : std::prev(it);
+        if (prev != it && prev->direction == 0 && it->direction == 0 && prev->end == it->start)
+            add_exact_corner(g_exact_corners, it->start, it->exact_start);
+    }
     EDGE_CHAIN chain;
     for (const OFFSET_EDGE& o : edges_)
         chain.append_edge(edge_of(o));
@@ -378,8 +395,10 @@ namespace {
 
 // The offsets of one ring by several widths, as OffsetPolygons gives each (owned by the caller;
 // null where nothing remains): the ring's sites go to the kit once.
+// With `corners`, element k gets the exact corners of the width's rings (add_exact_corner).
 std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>& widths,
-                                            bool sharp_corners) {
+                                            bool sharp_corners,
+                                            std::vector<EXACT_CORNERS>* corners = nullptr) {
     std::vector<lPOLYGROUP*> out(widths.size(), nullptr);
     auto free_out = [&out] {
         for (lPOLYGROUP*& g : out) {
@@ -473,9 +492,14 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
             const uint32_t mag = uint32_t(std::abs(int64_t(h)));
             g_offset_magnitude = mag;
             g_offset_result.clear();
+            g_exact_corners.clear();
             kit.compute_offset(double(mag), h < 0);
             OFFSETS_TO_POLYGONS sink(sharp_corners);
             kit.EmitOffsetsToSink(sink);
+            if (corners)
+                for (const auto& [at, exact] : g_exact_corners)
+                    add_exact_corner((*corners)[k], {at.first, at.second}, exact);
+            g_exact_corners.clear();
             lPOLYGROUP_CHAIN result(std::move(g_offset_result));
             group_polygons(result, 2, true);
             if (!result.is_empty())
@@ -485,6 +509,7 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
     } catch (...) {
         kit.release();
         g_offset_result.clear();
+        g_exact_corners.clear();
         free_out();
         throw;
     }
@@ -542,7 +567,12 @@ void collect_circles(const lPOLYGROUP_CHAIN& chain, std::vector<ARC_CIRCLE>& out
 // frame rounds it back to whole units), onto that one circle. An arc of a large sweep whose
 // ends came back off its circle may also have been completed about a centre several units
 // away: it goes back about its operand's centre.
-void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>& operands) {
+// `places` gives the subtraction's own place of a vertex it made (the nearest point on the
+// circles is taken from there, not from the rounded vertex: from the rounded tip of a thin wedge,
+// a point a unit along the arc towards the tip tied with one a unit across, and the tip came
+// out 1.6 units long).
+void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>& operands,
+                         const EXACT_CORNERS& places) {
     // How far a completed arc's centre may have moved (its ends staying within two units of
     // the operand's circle).
     constexpr int32_t CENTRE_REACH = 16;
@@ -607,7 +637,11 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
                 if (!off_radius)
                     continue;
                 const lPOINT v = it->end_point();
-                const lPOINT q = point_on_circles(v, dPOINT(v), circles, 2);
+                const auto place = places.find({v.x, v.y});
+                const dPOINT exact = place != places.end() && std::isfinite(place->second.x)
+                                         ? place->second
+                                         : dPOINT(v);
+                const lPOINT q = point_on_circles(v, exact, circles, 2);
                 if (circle_miss(q, circles) != 0) {
                     // No integer point near two arcs' meeting lies on both circles: each arc
                     // ends on its own and a straight edge of a unit or so joins them, as the
@@ -615,8 +649,8 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
                     // off its operand's (a unit off over its whole length).
                     if (circles.size() != 2 || !it->is_arc() || !next->is_arc())
                         continue;
-                    const lPOINT on_it = point_on_circles(v, dPOINT(v), {circles[0]}, 2);
-                    const lPOINT on_next = point_on_circles(v, dPOINT(v), {circles[1]}, 2);
+                    const lPOINT on_it = point_on_circles(v, exact, {circles[0]}, 2);
+                    const lPOINT on_next = point_on_circles(v, exact, {circles[1]}, 2);
                     if (circle_miss(on_it, {circles[0]}) != 0 ||
                         circle_miss(on_next, {circles[1]}) != 0)
                         continue;
@@ -654,9 +688,14 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
 // `moved` maps each moved point to where it was, so that a vertex the subtraction keeps goes
 // back to its own place (rounding it back from the frame would set it anywhere within half a
 // unit, off its arc's rounded radius); a point two vertices moved to is left out.
+// A corner of two straight edges moves likewise to the frame's point nearest the kit's exact
+// meeting point (`corners`, by the whole-unit vertex; the chain lies about `origin`): rounded to
+// whole units it turned a moved edge by half a unit, and where that edge met a grown hole's arc
+// at a shallow angle eight units on, the wedge between them lost 1.3 units of its tip.
 using FRAME_MOVES = std::map<std::pair<int32_t, int32_t>, lPOINT>;
 
-void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& moved) {
+void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& moved,
+                             const EXACT_CORNERS& corners, lPOINT origin) {
     struct CIRCLE {
         double cx, cy, r;
     };
@@ -696,7 +735,7 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
     const double reach = scale; // a unit
     for (lPOLYGROUP* g = chain.head; g; g = g->next)
         for (lPOLY* p = g->polygons; p; p = p->next) {
-            if (!p->has_arcs())
+            if (!p->has_arcs() && corners.empty())
                 continue;
             EDGE_CHAIN chain_edges(*p, false);
             std::vector<lPOLY_EDGE> edges(chain_edges.edges.begin(), chain_edges.edges.end());
@@ -718,12 +757,18 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
                 const size_t before = (k + n - 1) % n;
                 const lPOLY_EDGE& a = edges[before];
                 const lPOLY_EDGE& b = edges[k];
-                if (!a.is_arc() && !b.is_arc())
-                    continue;
                 const lPOINT v = starts[k];
                 double x = 0, y = 0;
                 bool found;
-                if (a.is_arc() && b.is_arc() &&
+                if (!a.is_arc() && !b.is_arc()) {
+                    const auto at = corners.find({int32_t(v.x / scale + origin.x),
+                                                  int32_t(v.y / scale + origin.y)});
+                    if (at == corners.end() || !std::isfinite(at->second.x))
+                        continue;
+                    x = (at->second.x - origin.x) * scale;
+                    y = (at->second.y - origin.y) * scale;
+                    found = true;
+                } else if (a.is_arc() && b.is_arc() &&
                     (a.centre != b.centre || circles[before].r != circles[k].r))
                     found = meeting(circles[before], circles[k], v.x, v.y, x, y);
                 else
@@ -772,18 +817,24 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
 // of sharp turns there also removed the tip of a thin triangle, and with it the remnant of a
 // shrinking hole a unit wide (22 units from both oracles' remnant). The receiver leaves such
 // rings as they are, and so does this. Vertices moved onto their arcs' circles for the frame
-// go back to their own places.
-void round_back_from_frame(lPOLY& poly, int scale, const FRAME_MOVES& moved) {
+// go back to their own places; the others' places in the frame go into `places` (about
+// `origin`, by the whole-unit point).
+void round_back_from_frame(lPOLY& poly, int scale, const FRAME_MOVES& moved, lPOINT origin,
+                           EXACT_CORNERS& places) {
     const double f = 1.0 / scale;
     for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
         int32_t* v = poly.vertex_ptr(i);
-        if (const auto it = moved.find({v[0], v[1]});
-            it != moved.end() && !it->second.is_invalid()) {
+        const auto it = moved.find({v[0], v[1]});
+        const bool kept = it != moved.end() && !it->second.is_invalid();
+        if (kept) {
             v[0] = it->second.x;
             v[1] = it->second.y;
         }
+        const dPOINT place(v[0] * f + origin.x, v[1] * f + origin.y);
         v[0] = round_to_int(v[0] * f);
         v[1] = round_to_int(v[1] * f);
+        if (!kept)
+            add_exact_corner(places, {v[0] + origin.x, v[1] + origin.y}, place);
         if (poly.coords[i] == ARC_MARKER) {
             poly.coords[i + 1] = round_to_int(poly.coords[i + 1] * f);
             poly.coords[i + 2] = round_to_int(poly.coords[i + 2] * f);
@@ -802,7 +853,8 @@ void round_back_from_frame(lPOLY& poly, int scale, const FRAME_MOVES& moved) {
 // shrunk outline at a shallow angle that cut off the thin wedge between them tens of units
 // short. The frame's rounding moves nothing by more than a sixteenth of a unit; the result
 // comes back rounded to whole units, its arcs set back on their operands' circles afterwards.
-void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
+void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
+                       const EXACT_CORNERS& corners, EXACT_CORNERS& places) {
     lRECT box = result.get_bbox();
     const lRECT hb = holes.get_bbox();
     box.xmin = std::min(box.xmin, hb.xmin);
@@ -825,12 +877,12 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
         c->translate(-origin);
         for (lPOLYGROUP* g = c->head; g; g = g->next)
             g->scale(scale);
-        arc_vertices_on_circles(*c, scale, moved);
+        arc_vertices_on_circles(*c, scale, moved, corners, origin);
     }
     subtract_chains(result, holes, false);
     for (lPOLYGROUP* g = result.head; g; g = g->next) {
         for (lPOLY* p = g->polygons; p; p = p->next)
-            round_back_from_frame(*p, scale, moved);
+            round_back_from_frame(*p, scale, moved, origin, places);
         g->remove_degenerate_holes();
     }
     result.translate(origin);
@@ -900,8 +952,9 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
         return chains;
     };
     lPOLY outline(*copy.outline());
+    std::vector<EXACT_CORNERS> corners(moving.size());
     std::vector<lPOLYGROUP_CHAIN> results =
-        take(offset_ring_widths(outline, moving, sharp_corners));
+        take(offset_ring_widths(outline, moving, sharp_corners, &corners));
     // Every hole is offset, thin ones too: a shrinking group widens them, and where a growing
     // group closes one the offset leaves nothing of it.
     std::vector<lPOLYGROUP_CHAIN> holes(moving.size());
@@ -913,7 +966,7 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
             progress();
         lPOLY ring_copy(*hole);
         std::vector<lPOLYGROUP_CHAIN> grown =
-            take(offset_ring_widths(ring_copy, moving, sharp_corners));
+            take(offset_ring_widths(ring_copy, moving, sharp_corners, &corners));
         for (size_t i = 0; i < moving.size(); ++i)
             if (!results[i].is_empty())
                 holes[i].splice_front(std::exchange(grown[i].head, nullptr));
@@ -928,8 +981,9 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
             std::vector<ARC_CIRCLE> operands;
             collect_circles(result, operands);
             collect_circles(holes[i], operands);
-            subtract_in_frame(result, holes[i]);
-            settle_arc_meetings(result, operands);
+            EXACT_CORNERS places;
+            subtract_in_frame(result, holes[i], corners[i], places);
+            settle_arc_meetings(result, operands, places);
         }
         result.remove_empty();
         result.orient(true);

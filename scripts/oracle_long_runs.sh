@@ -25,12 +25,22 @@ jobs=${JOBS:-1}
 mkdir -p "$out"
 chmod 700 "$out"
 
+# A shard is done only when its test ran to the end (failures included); one whose binary could
+# not start or that crashed stays to be run again, and the driver says so.
+mark_done() {
+    if grep -q '^\[==========\] .* ran\.' "$1"; then
+        touch "$2"
+    else
+        echo "shard not finished, see $1" >&2
+    fi
+}
+
 run_offset_shard() {
     local seed=$1 runs=$2
     local log="$out/offset-$seed.log"
     QUILLON_OFFSET_ORACLE_SEED=$seed QUILLON_OFFSET_ORACLE_RUNS=$runs QUILLON_OFFSET_ORACLE_ALL=1 \
         "$build/tests/test_polyops" --gtest_filter='PolygonOffsetOracle.*' >"$log" 2>&1 || true
-    touch "$out/offset-$seed.done"
+    mark_done "$log" "$out/offset-$seed.done"
 }
 
 run_polyset_shard() {
@@ -38,7 +48,7 @@ run_polyset_shard() {
     local log="$out/polyset-$from.log"
     QUILLON_POLYSET_FIRST=$from QUILLON_POLYSET_CASES=$cases \
         "$build/tests/test_polysets" --gtest_filter='PolysetOracle.Unions*' >"$log" 2>&1 || true
-    touch "$out/polyset-$from.done"
+    mark_done "$log" "$out/polyset-$from.done"
 }
 
 shards=()

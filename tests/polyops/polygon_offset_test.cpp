@@ -723,7 +723,11 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // shrinking hole's remnant a unit wide (22 units from both oracles), a whole part (3,559
 // units) and a tip (1.49 units from Clipper); and vertices the subtraction kept that came back
 // from its frame half a unit off their arc's rounded radius and were then set on the circle a
-// unit further along (1.5 units from Clipper).
+// unit further along (1.5 units from Clipper); and a 7-degree corner of a shrunk outline's two
+// moved edges, rounded half a unit off them, that turned the edge running on into a grown hole's
+// arc at a shallow angle eight units on, so that the wedge between them lost 1.3 units of its tip;
+// and a wedge tip the subtraction put right that, rounded back off its arc's radius, was set on
+// the circle a unit further along the wedge (1.6 units from Clipper's tip).
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -791,7 +795,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"SubtractionKeepsItsSharpTurnsAgain", 90206, 6},
                       ORACLE_RUN{"KeptVertexBackOnItsArcsRadius", 90209, 203},
                       ORACLE_RUN{"KeptVertexBackOnItsArcsRadiusAgain", 90211, 8},
-                      ORACLE_RUN{"KeptVertexBackOnItsArcsRadiusFarShrunk", 90213, 175}),
+                      ORACLE_RUN{"KeptVertexBackOnItsArcsRadiusFarShrunk", 90213, 175},
+                      ORACLE_RUN{"ShallowCornerOfMovedEdgesKeepsAWedgeTip", 90348, 122},
+                      ORACLE_RUN{"WedgeTipSetOnItsArcFromTheFramesPlace", 90404, 108}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The long runs' wedge failures cut down to one reflex notch of the outline and one hole:
