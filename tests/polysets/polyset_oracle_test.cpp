@@ -1024,10 +1024,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{37004, -43858, 27156, -38838, 27497, -57814, 48705, -55284}}},
                      "add_chain",
                      1.585},
-        // Open, one engine run: uniting the seven groups in one run loses the right end of the
-        // box two units tall, (-422, 499)..(328, 501), where it leaves the circle of radius 250
-        // about (-125, 368): 222 units of it. Found through add_chain, whose set unites the same
-        // groups; in the whole case of 50 groups the sweep kept it.
+        // Open: uniting the seven groups loses both ends of the box two units tall, (-422,
+        // 499)..(328, 501), where it leaves the circle of radius 250 about (-125, 368): 222
+        // units of it. The engine's run keeps them. Its ring ends the arc of radius 331 about
+        // (250, -481) at (0, -265), 0.6 unit inside the circle, and turns back past the
+        // triangle's corner (1, -262), 0.6 unit outside it: a notch less than a unit wide,
+        // which the outline index takes for a crossing (without the points (0, -265) and
+        // (0, -262) it finds none). The whole group then goes through the group-chain repair,
+        // whose clean-up (lPOLY::clean at size 10; already at size 2) takes the box's ends for
+        // needle spikes and drops them.
+        // Without any one of the seven groups the ends are kept. Found through add_chain, whose
+        // set unites the same groups.
         REDUCED_CASE{"BoxTwoUnitsTallLosesItsEnd_10548",
                      {{{-365, -39, 365, -39, 365, 39, -365, 39}},
                       {{-422, 499, 328, 499, 328, 501, -422, 501}},
