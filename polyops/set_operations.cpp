@@ -145,11 +145,9 @@ int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b) {
         return 1;
     if (!b.group)
         return 0;
-    if (coincide(a, b, 3)) {
-        a.free_index();
-        a.group.reset();
-        return 1;
-    }
+    // No shortcut for groups that coincide within a few units: what a holds beyond b may still
+    // be wider than the engine's rounding (a small box across b's corner, all its vertices
+    // within 3 units of b, leaves an L with arms 2 units wide), and only the run tells.
     // One run gives the difference and tells whether the two share any area (when they only
     // touch, a stays as it is). Should that run fail, the intersection alone decides as before
     // whether the failure matters.

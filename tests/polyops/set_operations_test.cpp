@@ -380,6 +380,40 @@ TEST(SetOperation, OperandsOverlapWhenTheirIntersectionHasArea) {
     }
 }
 
+// A group whose every vertex lies within a few units of the cutter's boundary (and the
+// cutter's of its) is not taken for the cutter itself: what it holds beyond the cutter stays.
+TEST(SetOperation, SubtractionKeepsWhatLiesAFewUnitsBeyondTheCutter) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> a, b;
+        int result;
+        double area;
+    };
+    const Case cases[] = {
+        {"a small box across the corner",
+         {0, 0, 248, 0, 248, -2, 252, -2, 252, 2, 250, 2, 250, 250, 0, 250},
+         {0, 0, 250, 0, 250, 250, 0, 250},
+         3,
+         12},
+        {"a box two units taller",
+         {0, 0, 250, 0, 250, 252, 0, 252},
+         {0, 0, 250, 0, 250, 250, 0, 250},
+         3,
+         500},
+        {"the same box", {0, 0, 250, 0, 250, 250, 0, 250}, {0, 0, 250, 0, 250, 250, 0, 250}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::list<lPOLYGROUP*> out;
+        pkPOLY a(group_of(ring(c.a))), b(group_of(ring(c.b)));
+        EXPECT_EQ(subtract_group(out, a, b), c.result) << c.name;
+        double area = 0;
+        for (const lPOLYGROUP* g : out)
+            area += g->area();
+        EXPECT_NEAR(area, c.area, 1e-6) << c.name;
+        free_poly_group_list(out);
+    }
+}
+
 TEST(SetOperation, IndexedEntriesFollowTheirResults) {
     // Union of overlapping squares: the first operand holds it, the second is consumed.
     pkPOLY a(sq100()), b(sq_shifted());

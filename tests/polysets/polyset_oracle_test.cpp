@@ -1082,5 +1082,12 @@ INSTANTIATE_TEST_SUITE_P(
                         -875, -625, 250, 1, -625, -625, M, -875, -625, 250, 1, -875, -875}}},
                      {{{-623, -624, -705, -388, -627, -624, -529, -856, -544, -720, -347, -645}}},
                      "sweep",
-                     1.070}),
+                     1.070},
+        // A box 4 units square across the corner of a big one, less the big box: an L of 12
+        // square units, arms 2 units wide, stays.
+        REDUCED_CASE{"SmallBoxAcrossACornerLessTheBigBox_12351",
+                     {{{-625, 375, -375, 375, -375, 625, -625, 625}},
+                      {{-377, 373, -373, 373, -373, 377, -377, 377}}},
+                     {{{-625, 375, -375, 375, -375, 625, -625, 625}}},
+                     "subtract"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
