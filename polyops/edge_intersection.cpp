@@ -388,7 +388,12 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
     const lPOINT A = a.start_abs(), B = a.end_abs();
     NEAR_ENDS& ne = rec.near;
     ne = NEAR_ENDS(0.7);
-    for (const lPOINT& p : {s.p1, s.p2})
+    // An end the edges share is offered first: of two candidates within a unit of each other
+    // the first stays on a tie, and an uneven arc's allowance can give the segment's other end,
+    // a unit inside the arc's end, the shared end's deviation of 0 too (the segment from the
+    // arc's end to that point then met the arc at its far end, not at their common vertex).
+    const bool p2_first = (s.p2 == A || s.p2 == B) && s.p1 != A && s.p1 != B;
+    for (const lPOINT& p : {p2_first ? s.p2 : s.p1, p2_first ? s.p1 : s.p2})
         ne.offer(p, end_to_arc(p, a, radii));
     for (const lPOINT& p : {A, B})
         ne.offer(p, end_to_segment(p, s));

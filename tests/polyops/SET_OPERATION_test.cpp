@@ -264,6 +264,19 @@ TEST_P(ReducedOracleChains, AgreeWithGeos) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReducedOracleChains,
     ::testing::Values(
+        // A box across a ring's leftmost point leaves a notch whose lower edge runs from (126, 0)
+        // to the circle's point (125, 0), where an arc to a stadium's corner starts; that arc's
+        // far end lies at a rounded radius a unit smaller, which reaches (126, 0): the edge and
+        // the arc met there, not at their common vertex, and the ring read as crossing itself.
+        ORACLE_CASE{"NotchEdgeEndingOnAnUnevenArcsStart_13767",
+                    {{{M, 500, 0, 375, 1, 125, 0, M, 500, 0, 375, 1, 500, 375, M, 500, 0, 375, 1,
+                       875, 0, M, 500, 0, 375, 1, 500, -375},
+                      {M, 500, 0, 187, 1, 313, 0, M, 500, 0, 187, 1, 500, 187, M, 500, 0, 187, 1,
+                       687, 0, M, 500, 0, 187, 1, 500, -187}}},
+                    {{{250, -547, M, 750, -375, 172, 3, 750, -547, M, 750, -375, 172, 3, 922, -375,
+                       750, -203, M, 250, -375, 172, 3, 250, -203, M, 250, -375, 172, 3, 78,
+                       -375}},
+                     {{124, 0, 126, 0, 126, 250, 124, 250}}}},
         ORACLE_CASE{"SmallCircleBesideBandArc_5019",
                     {{{-250, 385, M, 0, 375, 250, 3, 250, 385, 136, 585, M, 0, 375, 250, 3, -136,
                        585}},
@@ -306,3 +319,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ORACLE_CASE>& info) { return std::string(info.param.name); });
 
 } // namespace
+

@@ -989,6 +989,20 @@ INSTANTIATE_TEST_SUITE_P(
                       {{28742, -7378, 22725, -5310, 12502, -12499, 12501, -12498, 12500, -12502,
                         17207, -24080, 12502, -12501}}},
                      "subtract"},
+        // A ring less a stadium across its bottom and a box across its leftmost point: the
+        // notch's edge from (126, 0) to (125, 0) met the arc leaving (125, 0), whose far end lies
+        // at a rounded radius a unit smaller, at (126, 0) in place of their common vertex, and
+        // the result read as crossing itself.
+        REDUCED_CASE{"RingLessAStadiumAndABoxAtItsLeftmostPoint_13767",
+                     {{{M, 500, 0, 375, 1, 125, 0, M, 500, 0, 375, 1, 500, 375, M, 500, 0, 375, 1,
+                        875, 0, M, 500, 0, 375, 1, 500, -375},
+                       {M, 500, 0, 187, 1, 313, 0, M, 500, 0, 187, 1, 500, 187, M, 500, 0, 187, 1,
+                        687, 0, M, 500, 0, 187, 1, 500, -187}}},
+                     {{{250, -547, M, 750, -375, 172, 3, 750, -547, M, 750, -375, 172, 3, 922,
+                        -375, 750, -203, M, 250, -375, 172, 3, 250, -203, M, 250, -375, 172, 3, 78,
+                        -375}},
+                      {{124, 0, 126, 0, 126, 250, 124, 250}}},
+                     "subtract"},
         // The set's united circles end an arc piece at the big circle's lowest point (25000,
         // 12500), its other end at a rounded radius a unit larger; a box edge of the set's other
         // group runs a unit below that point. Read at the larger radius, the arc met the edge
