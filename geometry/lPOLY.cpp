@@ -427,10 +427,14 @@ void lPOLY::set_orientation_flag(bool clockwise) {
 }
 
 void lPOLY::translate(lPOINT d) {
-    box.xmin += d.x;
-    box.xmax += d.x;
-    box.ymin += d.y;
-    box.ymax += d.y;
+    // A ring without vertices keeps its empty box: moved, the empty box's extreme corners
+    // would wrap round into a box spanning the whole plane.
+    if (!box.is_inverted()) {
+        box.xmin += d.x;
+        box.xmax += d.x;
+        box.ymin += d.y;
+        box.ymax += d.y;
+    }
     for (int32_t i = 0; i < used; i += vertex_size(i)) {
         if (coords[i] == ARC_MARKER) {
             coords[i + 1] += d.x;

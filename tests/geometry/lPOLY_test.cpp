@@ -202,6 +202,17 @@ TEST(lPOLY, EdgeConstructorMakesOpenPolyline) {
     EXPECT_EQ(p.box, lRECT(0, 0, 10, 10));
 }
 
+TEST(lPOLY, RingWithoutVerticesMovedKeepsItsEmptyBox) {
+    for (const lPOINT shift : {lPOINT(25000, 12500), lPOINT(-12500, -25000)}) {
+        lPOLY p = poly_from_words({});
+        p.translate(shift);
+        EXPECT_TRUE(p.box.is_inverted());
+        lRECT chain_box;
+        chain_box.include(p.box);
+        EXPECT_TRUE(chain_box == lRECT::empty());
+    }
+}
+
 TEST(lPOLY, SmallEdits) {
     lPOLY p = poly_from_words({0, 0, ARC_MARKER, 10, 5, 5, 1, 10, 0, 10, 10});
     p.translate({1, 2});

@@ -841,6 +841,31 @@ TEST_P(ReducedPolysetCases, AgreeWithClipperAndGeos) {
     EXPECT_LE(hausdorff_of(why), c.open_distance + 1e-3) << why;
 }
 
+// Case 12808: two of the generator's groups whose only ring has no vertices, moved by the grid
+// as twins are, beside a set of one small circle. Moved, the rings' empty boxes wrapped round
+// into boxes spanning the whole plane: the chain's box, which sizes the nearest-member probes,
+// put probes past the coordinate range ("Malformed polygon vertex array (8 words)").
+TEST(ReducedPolysetCase, MovedRingsWithoutVerticesBesideASmallCircle_12808) {
+    EngineGuard engine;
+    GeosContext geos;
+    const REDUCED_CASE c{"",
+                         {{{M, -50000, -37500, 2, 1, -50002, -37500, M, -50000, -37500, 2, 1,
+                            -50000, -37498, M, -50000, -37500, 2, 1, -49998, -37500, M, -50000,
+                            -37500, 2, 1, -50000, -37502}}},
+                         {GROUP_WORDS{RING_WORDS{}}, GROUP_WORDS{RING_WORDS{}}},
+                         ""};
+    lPOLYGROUP_CHAIN chain = chain_of(c);
+    const lPOINT shifts[] = {{25000, 12500}, {-12500, -25000}};
+    lPOLYGROUP* g = chain.head->next;
+    for (const lPOINT& shift : shifts) {
+        g->polygons->translate(shift);
+        g = g->next;
+    }
+    EXPECT_TRUE(chain.get_bbox() == chain.head->polygons->box);
+    WorstByOperation worst;
+    EXPECT_EQ(check_chain(geos.ctx, chain, c.set.size(), 12808, worst), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReducedPolysetCases,
     ::testing::Values(
