@@ -228,13 +228,28 @@ size_t component_root(std::vector<size_t>& parent, size_t i) {
     return i;
 }
 
+// Whether a united group that the outline index reads as crossing or touching itself goes
+// through the group-chain repair: only a small outline (under 10 vertices) without holes. A
+// larger group is what the engine made of many rings, and the rounding of its crossings can
+// leave a vertex within a unit of a neighbouring arc of the same ring (the index measures the
+// vertex against the arc's circle, the engine reads the arc through its rounded ends), which the
+// index reads as a meeting. The repair's clean-up would take every part of such a group under
+// 10 units wide for a needle (a box two units tall reaching out of a disc loses its ends); the
+// group is settled by the engine's own clean-up instead, which keeps it whole where the engine
+// finds it simple and takes apart what really crosses or touches.
+bool goes_to_repair(const lPOLYGROUP& g) {
+    const lPOLY* outline = g.outline();
+    return !g.holes() && outline && outline->count < 10;
+}
+
 // The groups of one component of overlapping entries (two or more) united in one run of the
 // Boolean engine: every ring read as it would be filled, which for outlines counter-clockwise
 // and holes clockwise is the union. One run rounds each crossing once, where a chain of pairwise
 // unions would round the growing group again at every step; and its cost grows with the
 // component's size, not with the number of groups times the merged group's size. The result
 // takes the first entry's polygon id and keeps the outline mark when any entry had it; a result
-// group that still crosses or touches itself goes through the group-chain repair.
+// group that still crosses or touches itself goes through the group-chain repair when it is a
+// small outline, and through the engine's clean-up again otherwise (goes_to_repair).
 void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, PKPOLY_LIST& out) {
     const int32_t polygon_id = members.front()->group->tag & ~63;
     bool marked = false;
@@ -248,25 +263,34 @@ void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, PKPOLY_LIST&
     }
     lPOLYGROUP_CHAIN united;
     clean_group_as_filled(*operands.head, united);
-    lPOLYGROUP_CHAIN repaired;
+    auto take_ids = [&](lPOLYGROUP& g) {
+        g.tag = polygon_id | (g.tag & 63);
+        if (marked && g.polygons)
+            g.polygons->flags |= POLY_MARK;
+    };
+    lPOLYGROUP_CHAIN repaired, settled;
     while (lPOLYGROUP* g = united.pop_front()) {
-        g->tag = polygon_id | (g->tag & 63);
-        if (marked && g->polygons)
-            g->polygons->flags |= POLY_MARK;
+        take_ids(*g);
         auto entry = std::make_unique<pkPOLY>(std::unique_ptr<lPOLYGROUP>(g));
         entry->ensure_index(true);
         if (entry_is_empty(*entry))
             continue;
         if (crosses_itself(*entry)) {
             entry->free_index();
-            repaired.push_front(entry->group.release());
+            if (goes_to_repair(*entry->group))
+                repaired.push_front(entry->group.release());
+            else
+                clean_group_as_filled(*entry->group, settled);
             continue;
         }
         out.push_back(std::move(entry));
     }
-    if (repaired.is_empty())
-        return;
-    repair_crossing_groups(repaired, 3, 0);
+    if (!repaired.is_empty())
+        repair_crossing_groups(repaired, 3, 0);
+    for (lPOLYGROUP* g = settled.head; g; g = g->next)
+        take_ids(*g);
+    repaired.splice_front(settled.head);
+    settled.head = nullptr;
     while (lPOLYGROUP* g = repaired.pop_front()) {
         auto entry = std::make_unique<pkPOLY>(std::unique_ptr<lPOLYGROUP>(g));
         entry->ensure_index(true);

@@ -803,6 +803,8 @@ struct REDUCED_CASE {
     // distance it measures now. It must fail that way and come no farther; once it passes, the
     // mark is to be taken off.
     double open_distance = 0;
+    // Or the kind of another failure it still shows ("ring check"), with the same rule.
+    const char* open_failure = nullptr;
 };
 
 lPOLYGROUP_CHAIN chain_of(const REDUCED_CASE& c) {
@@ -832,11 +834,16 @@ TEST_P(ReducedPolysetCases, AgreeWithClipperAndGeos) {
     const lPOLYGROUP_CHAIN chain = chain_of(c);
     WorstByOperation worst;
     const std::string why = check_chain(geos.ctx, chain, c.set.size(), 0, worst, c.operation);
-    if (c.open_distance == 0) {
+    if (c.open_distance == 0 && !c.open_failure) {
         EXPECT_EQ(why, "");
         return;
     }
     EXPECT_NE(why, "") << "the case passes now: take its open mark off";
+    if (c.open_failure) {
+        EXPECT_EQ(failure_kind(why), failure_kind(std::string(c.operation) + ": " + c.open_failure))
+            << why;
+        return;
+    }
     EXPECT_EQ(failure_kind(why), failure_kind(std::string(c.operation) + ": Hausdorff")) << why;
     EXPECT_LE(hausdorff_of(why), c.open_distance + 1e-3) << why;
 }
@@ -1063,17 +1070,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{37004, -43858, 27156, -38838, 27497, -57814, 48705, -55284}}},
                      "add_chain",
                      1.585},
-        // Open: uniting the seven groups loses both ends of the box two units tall, (-422,
-        // 499)..(328, 501), where it leaves the circle of radius 250 about (-125, 368): 222
-        // units of it. The engine's run keeps them. Its ring ends the arc of radius 331 about
-        // (250, -481) at (0, -265), 0.6 unit inside the circle, and turns back past the
-        // triangle's corner (1, -262), 0.6 unit outside it: a notch less than a unit wide,
-        // which the outline index takes for a crossing (without the points (0, -265) and
-        // (0, -262) it finds none). The whole group then goes through the group-chain repair,
-        // whose clean-up (lPOLY::clean at size 10; already at size 2) takes the box's ends for
-        // needle spikes and drops them.
-        // Without any one of the seven groups the ends are kept. Found through add_chain, whose
-        // set unites the same groups.
+        // Open, no longer for lost area: uniting the seven groups lost both ends of the box two
+        // units tall, (-422, 499)..(328, 501), where it leaves the circle of radius 250 about
+        // (-125, 368): 222 units of it. The engine's run keeps them. Its ring ends the arc of
+        // radius 331 about (250, -481) at (0, -265), 0.6 unit inside the circle, and turns back
+        // past the triangle's corner (1, -262), 0.6 unit outside it (the triangle's tip comes
+        // within a unit of the circle without reaching it): a notch less than a unit wide, which
+        // the outline index takes for the ring touching itself. The whole group of 35 vertices
+        // went through the group-chain repair, whose clean-up (lPOLY::clean at size 10) took the
+        // box's ends for needle spikes. Such a group is now settled by the engine, which keeps
+        // it whole; the ring checks still read the corner 0.6 unit from the arc as a touch.
+        // (Cut at that touch instead, the arc comes back about a centre moved by a unit, 1.5
+        // units from the oracles' boundary.) Without any one of the seven groups there is no
+        // notch. Found through add_chain, whose set unites the same groups.
         REDUCED_CASE{"BoxTwoUnitsTallLosesItsEnd_10548",
                      {{{-365, -39, 365, -39, 365, 39, -365, 39}},
                       {{-422, 499, 328, 499, 328, 501, -422, 501}},
@@ -1089,7 +1098,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {{1, -262, 47, -147, -203, -191}}},
                      {},
                      "sweep",
-                     221.951},
+                     0,
+                     "ring check"},
         // Open, one engine run just past its bound of 1 unit, as 6888, 7806 and 8218 were (where
         // a piece bent onto one rounded point passes within half a unit of the next); these
         // were not traced one by one.

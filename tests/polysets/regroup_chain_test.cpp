@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <list>
 #include <memory>
 #include <string>
@@ -132,23 +133,30 @@ TEST_F(RegroupChain, IndexedGroupMergeIsTheUnionEntry) {
     EXPECT_DOUBLE_EQ(f.group->area(), 100.0 * 100);
 }
 
-// An engine whose first union answers with a ring that touches itself: two 100-unit squares
-// joined at the corner (100, 100); later unions are the real engine's.
+// An engine whose first union answers with a given ring; later unions are the real engine's.
 void (*g_real_clean)(const lPOLYGROUP&, lPOLYGROUP_CHAIN&) = nullptr;
 int g_pinched_unions = 0;
+lPOLY g_first_union;
 
-void pinched_clean(const lPOLYGROUP& groups, lPOLYGROUP_CHAIN& out) {
+void scripted_clean(const lPOLYGROUP& groups, lPOLYGROUP_CHAIN& out) {
     if (g_pinched_unions++ > 0)
         return g_real_clean(groups, out);
-    const lPOINT ring[] = {{0, 0},     {100, 0},   {100, 100}, {200, 100},
-                           {200, 200}, {100, 200}, {100, 100}, {0, 100}};
-    out.push_front(new lPOLYGROUP(lPOLY(ring, 8)));
+    out.push_front(new lPOLYGROUP(g_first_union));
 }
 
-void install_pinched_union() {
+void install_first_union(const lPOLY& ring) {
+    g_first_union = ring;
     g_real_clean = g_boolean_engine.clean;
     g_pinched_unions = 0;
-    g_boolean_engine.clean = pinched_clean;
+    g_boolean_engine.clean = scripted_clean;
+}
+
+// The first union is a ring that touches itself: two 100-unit squares joined at the corner
+// (100, 100).
+void install_pinched_union() {
+    const lPOINT ring[] = {{0, 0},     {100, 0},   {100, 100}, {200, 100},
+                           {200, 200}, {100, 200}, {100, 100}, {0, 100}};
+    install_first_union(lPOLY(ring, 8));
 }
 
 TEST_F(RegroupChain, MergedGroupThatTouchesItselfIsRepairedIntoSimpleGroups) {
@@ -176,6 +184,100 @@ TEST_F(RegroupChain, WithoutTheRepairASelfTouchingMergeFailsAndKeepsTheChain) {
     chain.push_front(rect_group(0, 0, 100, 100));
     chain.push_front(rect_group(50, 50, 200, 200));
     expect_not_built(chain, false, "a self-touching merge kept without the repair");
+}
+
+namespace {
+
+constexpr int32_t M = ARC_MARKER;
+
+// A united ring that the outline index reads as crossing or touching itself, and what is made of
+// it: a small outline goes through the group-chain repair, a larger group is settled by the
+// engine again. Either way the area is the ring's own (a needle has none).
+struct CROSSING_UNION_CASE {
+    const char* name;
+    std::vector<int32_t> ring;
+    int groups;
+    lPOINT kept;    // a vertex that must stay (a box's end), or invalid
+    lPOINT dropped; // a vertex that must go (a needle's tip), or invalid
+};
+
+const CROSSING_UNION_CASE k_crossing_unions[] = {
+    // Seven groups united by the engine: the arc of radius 331 about (250, -481) ends at
+    // (0, -265), 0.6 unit inside its circle, and the ring turns at (1, -262), 0.6 unit outside
+    // it; the index reads a meeting there. The box (-422, 499)..(328, 501), two units tall,
+    // reaches out of the circle about (-125, 368) at both ends, which are real area.
+    {"ArcNotchUnderAUnitWideKeepsATwoUnitBox",
+     {M,    250,  -481, 331,  3,    -81,  -481, M,    250,  -481, 331,  3,    250,  -812,
+      M,    250,  -481, 331,  3,    581,  -481, M,    250,  -481, 331,  3,    250,  -150,
+      0,    -265, 0,    -262, 1,    -262, 47,   -147, M,    -250, -250, 250,  3,    -17,
+      -158, -116, -39,  365,  -39,  365,  39,   M,    -172, 125,  125,  3,    -81,  39,
+      -47,  125,  M,    -125, 368,  250,  3,    -47,  130,  M,    -125, 368,  250,  3,
+      125,  368,  88,   499,  328,  499,  328,  501,  M,    -125, 368,  250,  3,    87,
+      501,  M,    -125, 368,  250,  3,    -125, 618,  -337, 501,  -422, 501,  -422, 499,
+      M,    -125, 368,  250,  3,    -338, 499,  M,    -125, 368,  250,  3,    -375, 368,
+      -345, 250,  M,    -522, 125,  125,  3,    -522, 250,  M,    -522, 125,  125,  3,
+      -647, 125,  -522, 0,    -365, 0,    M,    -250, -250, 250,  3,    -365, -28,
+      M,    -250, -250, 250,  3,    -500, -250, M,    -250, -250, 250,  3,    -250, -500,
+      M,    250,  -481, 331,  3,    -77,  -431},
+     1,
+     {328, 501},
+     lPOINT::invalid()},
+    // A needle of no area out of a staircase of 12 vertices, out to (1500, 400) and back.
+    {"NeedleOfALargeRingIsRemoved",
+     {0,    0,    1000, 0,    1000, 400, 1500, 400, 1000, 400, 1000, 600, 800, 600, 800,
+      800,  600,  800,  600,  1000, 0,    1000},
+     1,
+     {800, 800},
+     {1500, 400}},
+    {"NeedleOfASmallRingIsRemoved",
+     {0, 0, 1000, 0, 1000, 400, 1500, 400, 1000, 400, 1000, 1000, 0, 1000},
+     1,
+     {1000, 1000},
+     {1500, 400}},
+    // Two staircases of 10 vertices each joined at the corner (1000, 1000).
+    {"LargeRingTouchingItselfComesApart",
+     {0,    0,    1000, 0,    1000, 1000, 2000, 1000, 2000, 1200, 1800, 1200, 1800, 1400,
+      1600, 1400, 1600, 1600, 1400, 1600, 1400, 1800, 1200, 1800, 1200, 2000, 1000, 2000,
+      1000, 1000, 0,    1000},
+     2,
+     {1800, 1400},
+     lPOINT::invalid()},
+};
+
+bool has_vertex(const lPOLYGROUP_CHAIN& chain, lPOINT p) {
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        for (const lPOLY* r = g->polygons; r; r = r->next)
+            for (int32_t i = 0; i < r->used; i += r->vertex_size(i))
+                if (r->vertex_point(i) == p)
+                    return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(RegroupChain, UnionReadAsCrossingItselfKeepsItsAreaAndLosesOnlyNeedles) {
+    for (const CROSSING_UNION_CASE& c : k_crossing_unions) {
+        SCOPED_TRACE(c.name);
+        lPOLY ring;
+        ring.set_coords_checked(c.ring.data(), int32_t(c.ring.size()), "test");
+        const double area = std::fabs(lPOLYGROUP(ring).area());
+        install_first_union(ring);
+        lPOLYGROUP_CHAIN chain;
+        chain.push_front(rect_group(0, 0, 100, 100));
+        chain.push_front(rect_group(50, 50, 150, 150));
+        regroup_chain(chain, false);
+        EXPECT_EQ(chain.count(), c.groups);
+        EXPECT_NEAR(chain.area(), area, 1.0);
+        for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+            EXPECT_FALSE(g->has_crossings(false) && g->outline()->count < 10);
+        if (!c.kept.is_invalid()) {
+            EXPECT_TRUE(has_vertex(chain, c.kept));
+        }
+        if (!c.dropped.is_invalid()) {
+            EXPECT_FALSE(has_vertex(chain, c.dropped));
+        }
+        g_boolean_engine.clean = g_real_clean;
+    }
 }
 
 TEST_F(RegroupChain, SimpleMergesNeverAskForTheRepair) {
