@@ -1090,6 +1090,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "sweep",
                      221.951},
+        // Open: a spike 12,500 units long, 3 units wide at its base inside the set's pentagon,
+        // leaves the pentagon's edge (11276, 104280)-(-24998, 117741) 1.44 units wide (its sides
+        // cross the edge 1.97 units apart, at (-18957.38, 115499.37) and (-18955.53,
+        // 115498.69)) and runs 5,700 units on to its tip (-13803, 118057). The crossings round to
+        // (-18957, 115499) and (-18956, 115499), a unit apart; the side from the first to the
+        // tip then passes 0.45 unit from the second, within the half unit at which an edge end
+        // meets a segment, so it is split there and both sides run as one piece to the tip: the
+        // union has no spike. Kept apart, the ring would touch itself there by that rule; on the
+        // unit grid a base this narrow is not kept with the crossings rounded to their nearest
+        // points. GEOS keeps the spike; taken out as thin below 1.41 units, 70 units of it stay.
+        // Add_chain and the strip union of the two give the same.
+        REDUCED_CASE{"SpikeLeavingAnEdgeObliquely_19216",
+                     {{{-24998, 117741, 2247, 141294, -38866, 152582, -27119, 105421, 11276,
+                        104280}}},
+                     {{{-13803, 118057, -25002, 112500, -25000, 112498, -24999, 112498}}},
+                     "sweep",
+                     70.357},
         // Open, one engine run just past its bound of 1 unit, as 6888, 7806 and 8218 were (where
         // a piece bent onto one rounded point passes within half a unit of the next); these
         // were not traced one by one.
