@@ -152,8 +152,18 @@ void export_polygons(benchmark::State& state, bool fill, bool largest_only = fal
     }
     state.counters["bytes"] = bytes;
     state.counters["lines"] = lines;
-    if (!std::getenv("QUILLON_BENCH_KEEP"))
-        std::filesystem::remove_all(out);
+    // QUILLON_BENCH_KEEP=<folder>: the written files are copied there (to compare exports of
+    // two builds byte for byte), in a sub-folder named for the mode and the pours written.
+    if (const char* keep = std::getenv("QUILLON_BENCH_KEEP"); keep && *keep) {
+        const std::filesystem::path to = std::filesystem::path(keep) /
+                                         (std::string(fill ? "fill" : "strips") +
+                                          (largest_only ? "_largest" : "_all"));
+        std::filesystem::create_directories(to);
+        std::filesystem::copy(out, to,
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+    }
+    std::filesystem::remove_all(out);
 }
 
 void BM_FillPoursWithTraces(benchmark::State& state) {
