@@ -23,17 +23,21 @@ bool has_field(uint8_t flag) {
 }
 
 // While a BLOCK_BATCH lives, the text of the block writers collects here and goes to the text
-// stream in pieces of about this size, not a stream call a block.
-std::string g_pending;
-int g_batch_depth = 0;
+// stream in pieces of about k_batch_piece, not a stream call a block; coordinate blocks are
+// built in place at its end.
 constexpr size_t k_batch_piece = size_t(1) << 16;
 // Room for a block's D code and block end when it is built in place.
 constexpr size_t k_block_tail_room = 16;
+// The longest coordinate block built in place.
+constexpr size_t k_block_room = 2 * COORD_WRITER::k_max_number_text + 2 + k_block_tail_room;
+char g_pending[k_batch_piece + k_block_room];
+size_t g_pending_used = 0;
+int g_batch_depth = 0;
 
 void flush_pending() {
-    if (!g_pending.empty())
-        text_stream_write(g_pending.data(), g_pending.size());
-    g_pending.clear();
+    if (g_pending_used != 0)
+        text_stream_write(g_pending, g_pending_used);
+    g_pending_used = 0;
 }
 
 void write_bytes(const char* text, size_t length) {
@@ -41,28 +45,48 @@ void write_bytes(const char* text, size_t length) {
         text_stream_write(text, length);
         return;
     }
-    g_pending.append(text, length);
-    if (g_pending.size() >= k_batch_piece)
+    if (g_pending_used + length > sizeof g_pending) {
+        flush_pending();
+        if (length >= k_batch_piece) {
+            text_stream_write(text, length);
+            return;
+        }
+    }
+    std::memcpy(g_pending + g_pending_used, text, length);
+    g_pending_used += length;
+    if (g_pending_used >= k_batch_piece)
         flush_pending();
 }
 
 // The G code (as its own block in X2), the coordinates and the D code of one block. A fill
 // writes millions of these: with the format's numbers written directly, the block is built in
-// place, otherwise in one buffer kept for the process (user-interface thread only).
+// place (at the end of the batch's text while one lives), otherwise in one buffer kept for the
+// process (user-interface thread only).
 void coordinate_block(int g, lPOINT p, bool force, const char* tail) {
     GERBER_WRITER_STATE& w = g_gerber_writer;
     const std::string& end = block_end_text();
     if (g == g_coord_writer.last_code && g_coord_writer.digits_direct()) {
-        const size_t tail_length = std::strlen(tail);
+        // Tails and block ends are a few characters: counted and copied here, not by calls.
+        size_t tail_length = 0;
+        while (tail_length <= k_block_tail_room && tail[tail_length] != 0)
+            ++tail_length;
         if (tail_length + end.size() <= k_block_tail_room) {
             const bool both = force || w.full_next || has_field(FIELD_BOTH_XY);
-            char line[2 * COORD_WRITER::k_max_number_text + 2 + k_block_tail_room];
-            char* at = g_coord_writer.put_xy_text(line, p.x, p.y, both);
-            std::memcpy(at, tail, tail_length);
-            at += tail_length;
-            std::memcpy(at, end.data(), end.size());
-            at += end.size();
-            write_bytes(line, size_t(at - line));
+            char line[k_block_room];
+            // While batching, g_pending always has k_block_room free after its text.
+            char* const first = g_batch_depth != 0 ? g_pending + g_pending_used : line;
+            char* at = g_coord_writer.put_xy_text(first, p.x, p.y, both);
+            for (size_t k = 0; k < tail_length; ++k)
+                *at++ = tail[k];
+            for (const char c : end)
+                *at++ = c;
+            if (g_batch_depth != 0) {
+                g_pending_used += size_t(at - first);
+                if (g_pending_used >= k_batch_piece)
+                    flush_pending();
+            } else {
+                write_bytes(line, size_t(at - line));
+            }
             w.full_next = false;
             w.pen = p;
             return;
