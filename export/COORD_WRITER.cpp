@@ -88,53 +88,51 @@ constexpr char k_digit_pairs[] = "0001020304050607080910111213141516171819202122
                                  "6869707172737475767778798081828384858687888990919293949596979899";
 static_assert(sizeof(k_digit_pairs) == 201);
 
-namespace {
-// The number of decimal digits of a value (at least 1).
-int decimal_width(uint32_t v) {
-    int n = 1;
-    while (v >= 10000) {
-        v /= 10000;
-        n += 4;
-    }
-    return n + (v >= 10) + (v >= 100) + (v >= 1000);
-}
-
-// The digits of `magnitude`, exactly `n` of them, written backwards from `end`, two a step.
-void put_decimal(char* end, uint32_t magnitude, int n) {
-    for (; n >= 2; n -= 2) {
-        const uint32_t pair = magnitude % 100;
-        magnitude /= 100;
-        end -= 2;
-        end[0] = k_digit_pairs[2 * pair];
-        end[1] = k_digit_pairs[2 * pair + 1];
-    }
-    if (n == 1)
-        end[-1] = char('0' + magnitude);
-}
-} // namespace
-
 // The digits of `value` as the format writes them, at `at` (room for k_max_number_text
 // characters); returns the end. Only for the formats of at most 16 digits without a decimal
-// point (the writers' common case: a fill writes millions of these). The digits go straight to
-// their place, two a step.
+// point (the writers' common case: a fill writes millions of these). The digits are made two a
+// step at the end of a small buffer; with leading zeros omitted (the usual format) they are
+// moved with one fixed-size copy, whatever their number.
 char* COORD_WRITER::put_digits(char* at, char letter, int32_t value) const {
     const bool negative = value < 0;
-    const uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
-    const int n = decimal_width(magnitude);
+    uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
+    constexpr int k_copy = 16; // more than the 10 digits of any 32-bit value
+    char digits[2 * k_copy] = {};
+    char* const end = digits + k_copy;
+    char* first = end;
+    while (magnitude >= 100) {
+        const uint32_t pair = magnitude % 100;
+        magnitude /= 100;
+        first -= 2;
+        first[0] = k_digit_pairs[2 * pair];
+        first[1] = k_digit_pairs[2 * pair + 1];
+    }
+    if (magnitude >= 10) {
+        first -= 2;
+        first[0] = k_digit_pairs[2 * magnitude];
+        first[1] = k_digit_pairs[2 * magnitude + 1];
+    } else {
+        *--first = char('0' + magnitude);
+    }
+    const int n = int(end - first);
     char* p = at;
     if (negative)
         *p++ = '-';
     if (n > total_digits) {
-        put_decimal(p + n, magnitude, n);
+        std::memcpy(p, first, size_t(n));
         p[n] = 0;
         throw_error("Coordinate %c%s is too large for %d digit output.\nFormat is: %s", letter, at,
                     total_digits, describe_coord_format(format).c_str());
     }
-    if (zero_mode != 0)
-        for (int k = n; k < total_digits; ++k)
-            *p++ = '0';
-    p += n;
-    put_decimal(p, magnitude, n);
+    if (zero_mode == 0) {
+        // At most 1 + k_copy characters from `at`, within its room.
+        std::memcpy(p, first, k_copy);
+        return p + n;
+    }
+    for (int k = n; k < total_digits; ++k)
+        *p++ = '0';
+    for (const char* d = first; d != end; ++d)
+        *p++ = *d;
     if (zero_mode == 1)
         while (p - at > 1 && p[-1] == '0' && p[-2] != '-')
             --p;

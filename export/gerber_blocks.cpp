@@ -58,35 +58,23 @@ void write_bytes(const char* text, size_t length) {
         flush_pending();
 }
 
-// The G code (as its own block in X2), the coordinates and the D code of one block. A fill
-// writes millions of these: with the format's numbers written directly, the block is built in
-// place (at the end of the batch's text while one lives), otherwise in one buffer kept for the
-// process (user-interface thread only).
+// The G code (as its own block in X2), the coordinates and the D code of one block: with the
+// format's numbers written directly, the block is built in place, otherwise in one buffer kept
+// for the process (user-interface thread only).
 void coordinate_block(int g, lPOINT p, bool force, const char* tail) {
     GERBER_WRITER_STATE& w = g_gerber_writer;
     const std::string& end = block_end_text();
     if (g == g_coord_writer.last_code && g_coord_writer.digits_direct()) {
-        // Tails and block ends are a few characters: counted and copied here, not by calls.
-        size_t tail_length = 0;
-        while (tail_length <= k_block_tail_room && tail[tail_length] != 0)
-            ++tail_length;
+        const size_t tail_length = std::strlen(tail);
         if (tail_length + end.size() <= k_block_tail_room) {
             const bool both = force || w.full_next || has_field(FIELD_BOTH_XY);
             char line[k_block_room];
-            // While batching, g_pending always has k_block_room free after its text.
-            char* const first = g_batch_depth != 0 ? g_pending + g_pending_used : line;
-            char* at = g_coord_writer.put_xy_text(first, p.x, p.y, both);
-            for (size_t k = 0; k < tail_length; ++k)
-                *at++ = tail[k];
-            for (const char c : end)
-                *at++ = c;
-            if (g_batch_depth != 0) {
-                g_pending_used += size_t(at - first);
-                if (g_pending_used >= k_batch_piece)
-                    flush_pending();
-            } else {
-                write_bytes(line, size_t(at - line));
-            }
+            char* at = g_coord_writer.put_xy_text(line, p.x, p.y, both);
+            std::memcpy(at, tail, tail_length);
+            at += tail_length;
+            std::memcpy(at, end.data(), end.size());
+            at += end.size();
+            write_bytes(line, size_t(at - line));
             w.full_next = false;
             w.pen = p;
             return;
@@ -116,6 +104,50 @@ const char* draw_tail() {
         return "";
     return draw_code_text();
 }
+
+// The D code and block end of a move, of a draw and of a draw that needs no D code, kept while
+// a batch lives (the block style does not change inside one), padded to the full room so that
+// they are copied with one fixed-size copy.
+struct BLOCK_TAIL {
+    char text[k_block_tail_room] = {};
+    bool usable = false;
+    size_t length = 0;
+
+    void set(const char* code) {
+        const std::string& end = block_end_text();
+        const size_t code_length = std::strlen(code);
+        usable = code_length + end.size() <= k_block_tail_room;
+        if (!usable)
+            return;
+        std::memset(text, 0, sizeof text);
+        std::memcpy(text, code, code_length);
+        std::memcpy(text + code_length, end.data(), end.size());
+        length = code_length + end.size();
+    }
+};
+BLOCK_TAIL g_move_tail, g_draw_tail, g_bare_tail;
+
+// A move or draw block built straight at the end of the batch's text: the fill's millions of
+// blocks. False (nothing written) where the general path is needed: no batch, a G code to
+// write, numbers the format cannot write directly.
+bool batched_coordinate_block(lPOINT p, bool force, const BLOCK_TAIL& tail) {
+    if (g_batch_depth == 0 || !tail.usable || g_coord_writer.last_code != 1 ||
+        !g_coord_writer.digits_direct())
+        return false;
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    const bool both = force || w.full_next || has_field(FIELD_BOTH_XY);
+    // g_pending always has k_block_room free after its text.
+    char* const first = g_pending + g_pending_used;
+    char* at = g_coord_writer.put_xy_text(first, p.x, p.y, both);
+    std::memcpy(at, tail.text, sizeof tail.text);
+    at += tail.length;
+    g_pending_used += size_t(at - first);
+    if (g_pending_used >= k_batch_piece)
+        flush_pending();
+    w.full_next = false;
+    w.pen = p;
+    return true;
+}
 } // namespace
 
 void GERBER_WRITER_STATE::reset_for_layer() {
@@ -131,7 +163,11 @@ void write_text(const std::string& text) {
 }
 
 BLOCK_BATCH::BLOCK_BATCH() {
-    ++g_batch_depth;
+    if (g_batch_depth++ == 0) {
+        g_move_tail.set(move_code_text());
+        g_draw_tail.set(draw_code_text());
+        g_bare_tail.set("");
+    }
 }
 
 BLOCK_BATCH::~BLOCK_BATCH() {
@@ -162,17 +198,21 @@ void write_move(lPOINT p) {
     GERBER_WRITER_STATE& w = g_gerber_writer;
     if (p == w.pen && !w.full_next && w.d_state != 0)
         return;
-    coordinate_block(1, p, false, move_code_text());
+    if (!batched_coordinate_block(p, false, g_move_tail))
+        coordinate_block(1, p, false, move_code_text());
     w.d_state = 2;
 }
 
 void write_move_forced(lPOINT p) {
-    coordinate_block(1, p, true, move_code_text());
+    if (!batched_coordinate_block(p, true, g_move_tail))
+        coordinate_block(1, p, true, move_code_text());
     g_gerber_writer.d_state = 2;
 }
 
 void write_draw(lPOINT p) {
-    coordinate_block(1, p, false, draw_tail());
+    const char* tail = draw_tail();
+    if (!batched_coordinate_block(p, false, *tail ? g_draw_tail : g_bare_tail))
+        coordinate_block(1, p, false, tail);
     g_gerber_writer.d_state = 1;
 }
 
