@@ -186,18 +186,7 @@ struct ChainScanner {
         crossings.clear();
         for (SCAN_POLY& s : states)
             ScanRowCrossings(s, y, crossings);
-        // Most rows cross a few edges: sorted in place without the general sort's set-up.
-        if (crossings.size() <= 16) {
-            for (size_t i = 1; i < crossings.size(); ++i) {
-                const int32_t v = crossings[i];
-                size_t j = i;
-                for (; j > 0 && crossings[j - 1] > v; --j)
-                    crossings[j] = crossings[j - 1];
-                crossings[j] = v;
-            }
-        } else {
-            std::sort(crossings.begin(), crossings.end());
-        }
+        sort_row_crossings(crossings);
         crossings.push_back(INT32_MAX);
         return crossings;
     }
