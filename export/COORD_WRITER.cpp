@@ -90,12 +90,15 @@ static_assert(sizeof(k_digit_pairs) == 201);
 
 // The digits of `value` as the format writes them, at `at` (room for k_max_number_text
 // characters); returns the end. Only for the formats of at most 16 digits without a decimal
-// point (the writers' common case: a fill writes millions of these). Two digits a step.
+// point (the writers' common case: a fill writes millions of these). The digits are made two a
+// step at the end of a small buffer; with leading zeros omitted (the usual format) they are
+// moved with one fixed-size copy, whatever their number.
 char* COORD_WRITER::put_digits(char* at, char letter, int32_t value) const {
     const bool negative = value < 0;
     uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
-    char digits[12];
-    char* const end = digits + sizeof digits;
+    constexpr int k_copy = 16; // more than the 10 digits of any 32-bit value
+    char digits[2 * k_copy] = {};
+    char* const end = digits + k_copy;
     char* first = end;
     while (magnitude >= 100) {
         const uint32_t pair = magnitude % 100;
@@ -121,19 +124,19 @@ char* COORD_WRITER::put_digits(char* at, char letter, int32_t value) const {
         throw_error("Coordinate %c%s is too large for %d digit output.\nFormat is: %s", letter, at,
                     total_digits, describe_coord_format(format).c_str());
     }
-    if (zero_mode != 0)
-        for (int k = n; k < total_digits; ++k)
-            *p++ = '0';
+    if (zero_mode == 0) {
+        // At most 1 + k_copy characters from `at`, within its room.
+        std::memcpy(p, first, k_copy);
+        return p + n;
+    }
+    for (int k = n; k < total_digits; ++k)
+        *p++ = '0';
     for (const char* d = first; d != end; ++d)
         *p++ = *d;
     if (zero_mode == 1)
         while (p - at > 1 && p[-1] == '0' && p[-2] != '-')
             --p;
     return p;
-}
-
-bool COORD_WRITER::digits_direct() const {
-    return zero_mode != 3 && total_digits >= 1 && total_digits <= 16;
 }
 
 void COORD_WRITER::append_digits(std::string& out, char letter, int32_t value) const {

@@ -59,7 +59,7 @@ struct COORD_WRITER {
     // Whether the format's numbers are written by put_digits (no decimal point, at most 16
     // digits): then put_xy_text writes xy_text at `at` (room for 2 * k_max_number_text + 2
     // characters) and returns its end.
-    bool digits_direct() const;
+    bool digits_direct() const { return zero_mode != 3 && total_digits >= 1 && total_digits <= 16; }
     char* put_xy_text(char* at, int32_t x, int32_t y, bool force);
     std::string value_text(char letter, int32_t value) const;
     // A database point (step-and-repeat offset added, converted): its xy_text, forced, or with

@@ -23,17 +23,21 @@ bool has_field(uint8_t flag) {
 }
 
 // While a BLOCK_BATCH lives, the text of the block writers collects here and goes to the text
-// stream in pieces of about this size, not a stream call a block.
-std::string g_pending;
-int g_batch_depth = 0;
+// stream in pieces of about k_batch_piece, not a stream call a block; coordinate blocks are
+// built in place at its end.
 constexpr size_t k_batch_piece = size_t(1) << 16;
 // Room for a block's D code and block end when it is built in place.
 constexpr size_t k_block_tail_room = 16;
+// The longest coordinate block built in place.
+constexpr size_t k_block_room = 2 * COORD_WRITER::k_max_number_text + 2 + k_block_tail_room;
+char g_pending[k_batch_piece + k_block_room];
+size_t g_pending_used = 0;
+int g_batch_depth = 0;
 
 void flush_pending() {
-    if (!g_pending.empty())
-        text_stream_write(g_pending.data(), g_pending.size());
-    g_pending.clear();
+    if (g_pending_used != 0)
+        text_stream_write(g_pending, g_pending_used);
+    g_pending_used = 0;
 }
 
 void write_bytes(const char* text, size_t length) {
@@ -41,14 +45,22 @@ void write_bytes(const char* text, size_t length) {
         text_stream_write(text, length);
         return;
     }
-    g_pending.append(text, length);
-    if (g_pending.size() >= k_batch_piece)
+    if (g_pending_used + length > sizeof g_pending) {
+        flush_pending();
+        if (length >= k_batch_piece) {
+            text_stream_write(text, length);
+            return;
+        }
+    }
+    std::memcpy(g_pending + g_pending_used, text, length);
+    g_pending_used += length;
+    if (g_pending_used >= k_batch_piece)
         flush_pending();
 }
 
-// The G code (as its own block in X2), the coordinates and the D code of one block. A fill
-// writes millions of these: with the format's numbers written directly, the block is built in
-// place, otherwise in one buffer kept for the process (user-interface thread only).
+// The G code (as its own block in X2), the coordinates and the D code of one block: with the
+// format's numbers written directly, the block is built in place, otherwise in one buffer kept
+// for the process (user-interface thread only).
 void coordinate_block(int g, lPOINT p, bool force, const char* tail) {
     GERBER_WRITER_STATE& w = g_gerber_writer;
     const std::string& end = block_end_text();
@@ -56,7 +68,7 @@ void coordinate_block(int g, lPOINT p, bool force, const char* tail) {
         const size_t tail_length = std::strlen(tail);
         if (tail_length + end.size() <= k_block_tail_room) {
             const bool both = force || w.full_next || has_field(FIELD_BOTH_XY);
-            char line[2 * COORD_WRITER::k_max_number_text + 2 + k_block_tail_room];
+            char line[k_block_room];
             char* at = g_coord_writer.put_xy_text(line, p.x, p.y, both);
             std::memcpy(at, tail, tail_length);
             at += tail_length;
@@ -92,6 +104,50 @@ const char* draw_tail() {
         return "";
     return draw_code_text();
 }
+
+// The D code and block end of a move, of a draw and of a draw that needs no D code, kept while
+// a batch lives (the block style does not change inside one), padded to the full room so that
+// they are copied with one fixed-size copy.
+struct BLOCK_TAIL {
+    char text[k_block_tail_room] = {};
+    bool usable = false;
+    size_t length = 0;
+
+    void set(const char* code) {
+        const std::string& end = block_end_text();
+        const size_t code_length = std::strlen(code);
+        usable = code_length + end.size() <= k_block_tail_room;
+        if (!usable)
+            return;
+        std::memset(text, 0, sizeof text);
+        std::memcpy(text, code, code_length);
+        std::memcpy(text + code_length, end.data(), end.size());
+        length = code_length + end.size();
+    }
+};
+BLOCK_TAIL g_move_tail, g_draw_tail, g_bare_tail;
+
+// A move or draw block built straight at the end of the batch's text: the fill's millions of
+// blocks. False (nothing written) where the general path is needed: no batch, a G code to
+// write, numbers the format cannot write directly.
+bool batched_coordinate_block(lPOINT p, bool force, const BLOCK_TAIL& tail) {
+    if (g_batch_depth == 0 || !tail.usable || g_coord_writer.last_code != 1 ||
+        !g_coord_writer.digits_direct())
+        return false;
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    const bool both = force || w.full_next || has_field(FIELD_BOTH_XY);
+    // g_pending always has k_block_room free after its text.
+    char* const first = g_pending + g_pending_used;
+    char* at = g_coord_writer.put_xy_text(first, p.x, p.y, both);
+    std::memcpy(at, tail.text, sizeof tail.text);
+    at += tail.length;
+    g_pending_used += size_t(at - first);
+    if (g_pending_used >= k_batch_piece)
+        flush_pending();
+    w.full_next = false;
+    w.pen = p;
+    return true;
+}
 } // namespace
 
 void GERBER_WRITER_STATE::reset_for_layer() {
@@ -107,7 +163,11 @@ void write_text(const std::string& text) {
 }
 
 BLOCK_BATCH::BLOCK_BATCH() {
-    ++g_batch_depth;
+    if (g_batch_depth++ == 0) {
+        g_move_tail.set(move_code_text());
+        g_draw_tail.set(draw_code_text());
+        g_bare_tail.set("");
+    }
 }
 
 BLOCK_BATCH::~BLOCK_BATCH() {
@@ -138,17 +198,21 @@ void write_move(lPOINT p) {
     GERBER_WRITER_STATE& w = g_gerber_writer;
     if (p == w.pen && !w.full_next && w.d_state != 0)
         return;
-    coordinate_block(1, p, false, move_code_text());
+    if (!batched_coordinate_block(p, false, g_move_tail))
+        coordinate_block(1, p, false, move_code_text());
     w.d_state = 2;
 }
 
 void write_move_forced(lPOINT p) {
-    coordinate_block(1, p, true, move_code_text());
+    if (!batched_coordinate_block(p, true, g_move_tail))
+        coordinate_block(1, p, true, move_code_text());
     g_gerber_writer.d_state = 2;
 }
 
 void write_draw(lPOINT p) {
-    coordinate_block(1, p, false, draw_tail());
+    const char* tail = draw_tail();
+    if (!batched_coordinate_block(p, false, *tail ? g_draw_tail : g_bare_tail))
+        coordinate_block(1, p, false, tail);
     g_gerber_writer.d_state = 1;
 }
 

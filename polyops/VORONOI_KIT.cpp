@@ -415,13 +415,15 @@ std::vector<PIECE> pieces_in_frame(const std::vector<PIECE>& raw, const RING_FRA
         return ARC_CIRCLE{round_point(p.cx, p.cy),
                           int32_t(std::llround(std::hypot(p.x1 - p.cx, p.y1 - p.cy)))};
     };
+    std::vector<ARC_CIRCLE> circles; // of the vertex at hand, kept for the whole ring
+    circles.reserve(2);
     for (size_t k = 0; k < n; ++k) {
         const PIECE& before = pieces[(k + n - 1) % n];
         const PIECE& here = pieces[k];
         // Only where the pieces meet (a raw ring is closed, but be safe).
         if (round_point(before.x2, before.y2) != vertex[k])
             continue;
-        std::vector<ARC_CIRCLE> circles;
+        circles.clear();
         if (here.arc)
             circles.push_back(circle_of(here));
         if (before.arc && n > 1)
@@ -591,6 +593,20 @@ int circle_points(const PIECE& a, const PIECE& b, double out[4]) {
     return 2;
 }
 
+// The points where the circles (or lines) of two pieces, one of them an arc, meet within the
+// straight one: candidates of meeting_points before the arcs' sweeps are tested.
+int circle_meeting_points(const PIECE& p, const PIECE& q, double pts[4]) {
+    return !p.arc ? segment_circle_points(p, q, pts)
+           : !q.arc ? segment_circle_points(q, p, pts)
+                    : circle_points(p, q, pts);
+}
+
+// Whether a point of the circles lies within the sweep of every arc of the two.
+bool within_sweeps(const PIECE& p, const PIECE& q, double x, double y) {
+    return (!p.arc || within_sweep(p, x - p.cx, y - p.cy)) &&
+           (!q.arc || within_sweep(q, x - q.cx, y - q.cy));
+}
+
 // The points where two pieces meet (at most four; straight pieces that cross give one).
 int meeting_points(const PIECE& p, const PIECE& q, double out[8]) {
     if (!p.arc && !q.arc) {
@@ -606,14 +622,11 @@ int meeting_points(const PIECE& p, const PIECE& q, double out[8]) {
         return 0;
     }
     double pts[4];
-    const int n = !p.arc   ? segment_circle_points(p, q, pts)
-                  : !q.arc ? segment_circle_points(q, p, pts)
-                           : circle_points(p, q, pts);
+    const int n = circle_meeting_points(p, q, pts);
     int m = 0;
     for (int i = 0; i < n; ++i) {
         const double x = pts[2 * i], y = pts[2 * i + 1];
-        if ((p.arc && !within_sweep(p, x - p.cx, y - p.cy)) ||
-            (q.arc && !within_sweep(q, x - q.cx, y - q.cy)))
+        if (!within_sweeps(p, q, x, y))
             continue;
         out[2 * m] = x;
         out[2 * m + 1] = y;
@@ -690,10 +703,13 @@ bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, 
         return false;
     if (!p.arc && !q.arc)
         return true;
-    double pts[8];
-    const int n = meeting_points(p, q, pts);
+    // One of the circles' meeting points is usually the shared point itself: the sweeps (arc
+    // tangents) are tested only for those farther away.
+    double pts[4];
+    const int n = circle_meeting_points(p, q, pts);
     for (int i = 0; i < n; ++i)
-        if (std::hypot(pts[2 * i] - x, pts[2 * i + 1] - y) > NEAR_STEPS)
+        if (std::hypot(pts[2 * i] - x, pts[2 * i + 1] - y) > NEAR_STEPS &&
+            within_sweeps(p, q, pts[2 * i], pts[2 * i + 1]))
             return false;
     return true;
 }

@@ -184,36 +184,52 @@ lPOINT slide_along_tangent(lPOINT p, const OFFSET_EDGE& before, const OFFSET_EDG
     const SIDE in = side_of(before, before_start, false), out = side_of(after, after_end, true);
     if (!in.straight && !out.straight)
         return p;
-    const double nin = std::hypot(in.dx, in.dy), nout = std::hypot(out.dx, out.dy);
+    // A straight side's length is already the norm of its direction.
+    const double nin = in.straight ? in.len : std::hypot(in.dx, in.dy);
+    const double nout = out.straight ? out.len : std::hypot(out.dx, out.dy);
     if (nin == 0 || nout == 0 || in.dx * out.dx + in.dy * out.dy <= 0 ||
         std::fabs(in.dx * out.dy - in.dy * out.dx) > std::sin(TANGENT_LIMIT) * nin * nout)
         return p;
     const int reach = int(std::min({3.0, std::floor(in.len / 4), std::floor(out.len / 4)}));
     if (reach < 1)
         return p;
-    auto off_lines = [&](lPOINT q) {
+    // The candidates' offsets from the exact point by column and by row, and their terms of
+    // the distances to the straight sides' lines, taken once: every candidate's sums are then
+    // the same arithmetic as for that point alone.
+    constexpr int MAX_REACH = 3;
+    double ex[2 * MAX_REACH + 1], ey[2 * MAX_REACH + 1];
+    const SIDE* straight[2];
+    int straight_count = 0;
+    for (const SIDE* s : {&in, &out})
+        if (s->straight)
+            straight[straight_count++] = s;
+    double across_x[2][2 * MAX_REACH + 1], across_y[2][2 * MAX_REACH + 1];
+    for (int k = 0; k <= 2 * reach; ++k) {
+        ex[k] = (p.x + (k - reach)) - exact.x;
+        ey[k] = (p.y + (k - reach)) - exact.y;
+        for (int s = 0; s < straight_count; ++s) {
+            across_x[s][k] = ex[k] * straight[s]->dy;
+            across_y[s][k] = ey[k] * straight[s]->dx;
+        }
+    }
+    // Distances to the straight sides' lines of the candidate in column i, row j.
+    auto off_lines = [&](int i, int j) {
         double off = 0;
-        for (const SIDE* s : {&in, &out})
-            if (s->straight)
-                off = std::max(off, std::fabs((q.x - exact.x) * s->dy - (q.y - exact.y) * s->dx) /
-                                        s->len);
+        for (int s = 0; s < straight_count; ++s)
+            off = std::max(off, std::fabs(across_x[s][i] - across_y[s][j]) / straight[s]->len);
         return off;
     };
     const int64_t miss = circle_miss(p, circles);
     lPOINT best = p;
     // Distances compare squared.
-    auto d2_of = [&](lPOINT q) {
-        const double dx = q.x - exact.x, dy = q.y - exact.y;
-        return dx * dx + dy * dy;
-    };
-    double best_off = off_lines(p), best_d2 = d2_of(p);
-    for (int dx = -reach; dx <= reach; ++dx)
-        for (int dy = -reach; dy <= reach; ++dy) {
-            const lPOINT q{p.x + dx, p.y + dy};
-            const double d2 = d2_of(q);
+    double best_off = off_lines(reach, reach), best_d2 = ex[reach] * ex[reach] + ey[reach] * ey[reach];
+    for (int i = 0; i <= 2 * reach; ++i)
+        for (int j = 0; j <= 2 * reach; ++j) {
+            const double d2 = ex[i] * ex[i] + ey[j] * ey[j];
             if (d2 > double(reach) * reach)
                 continue;
-            const double off = off_lines(q);
+            const double off = off_lines(i, j);
+            const lPOINT q{p.x + (i - reach), p.y + (j - reach)};
             if (off > best_off + 1e-9 || (off >= best_off - 1e-9 && d2 >= best_d2) ||
                 circle_miss(q, circles) > miss)
                 continue;
@@ -238,9 +254,11 @@ void OFFSETS_TO_POLYGONS::snap_arc_ends() {
     // the integer point nearest the straight edge's exact line (slide_along_tangent).
     if (edges_.empty())
         return;
+    std::vector<ARC_CIRCLE> circles; // of the vertex at hand, kept for the whole curve
+    circles.reserve(2);
     for (auto it = edges_.begin(); it != edges_.end(); ++it) {
         auto prev = it == edges_.begin() ? std::prev(edges_.end()) : std::prev(it);
-        std::vector<ARC_CIRCLE> circles;
+        circles.clear();
         if (it->direction != 0 && it->radius > 0)
             circles.push_back({it->centre, it->radius});
         if (prev != it && prev->direction != 0 && prev->radius > 0 && prev->end == it->start)

@@ -15,6 +15,7 @@
 #include "view/ComponentDrawing.h"
 #include "view/RasterPrimitives.h"
 #include "view/RenderState.h"
+#include "view/ScanConversion.h"
 
 #include <algorithm>
 #include <array>
@@ -534,21 +535,8 @@ private:
             edges_[j] = e;
         }
     }
-    // A row of a trace or pad crosses a handful of edges: insertion sort beats the general
-    // sort there (the order is the same).
-    void sort_crossings() {
-        if (xs_.size() > 16) {
-            std::sort(xs_.begin(), xs_.end());
-            return;
-        }
-        for (size_t i = 1; i < xs_.size(); ++i) {
-            const double x = xs_[i];
-            size_t j = i;
-            for (; j > 0 && xs_[j - 1] > x; --j)
-                xs_[j] = xs_[j - 1];
-            xs_[j] = x;
-        }
-    }
+    // A row of a trace or pad crosses a handful of edges.
+    void sort_crossings() { sort_row_crossings(xs_); }
 
     std::vector<Edge> edges_;
     std::vector<const Edge*> active_;

@@ -112,6 +112,25 @@ void ScanEdgeRemove(SCAN_POLY& scan, int32_t vertex) {
         scan.edges.erase(it);
 }
 
+namespace {
+// The crossing of an active edge with the centre of row y (inlined into the row loop).
+inline int32_t edge_x_at(const ACTIVE_EDGE& edge, int32_t y) {
+    double t = (double(y) + 0.5) - edge.y0;
+    if (edge.side != 0) {
+        const double r = edge.dy;
+        if (r - t <= 0 || r + t <= 0)
+            t = 0;
+        else
+            t = std::sqrt((r + t) * (r - t));
+        if (edge.side == -1)
+            t = -t;
+    }
+    const int64_t x = int64_t(round_to_int_saturating(edge.slope * t)) + edge.x0;
+    return int32_t(std::clamp<int64_t>(x, edge.x_low, edge.x_high));
+}
+
+} // namespace
+
 void ScanRowCrossings(SCAN_POLY& scan, int32_t y, std::vector<int32_t>& crossings) {
     const lPOLY& poly = *scan.polygon;
     while (scan.next_position < scan.vertex_count) {
@@ -134,22 +153,11 @@ void ScanRowCrossings(SCAN_POLY& scan, int32_t y, std::vector<int32_t>& crossing
             ScanEdgeAdd(scan, v);
     }
     for (const ACTIVE_EDGE& e : scan.edges)
-        crossings.push_back(ScanEdgeXAt(e, y));
+        crossings.push_back(edge_x_at(e, y));
 }
 
 int32_t ScanEdgeXAt(const ACTIVE_EDGE& edge, int32_t y) {
-    double t = (double(y) + 0.5) - edge.y0;
-    if (edge.side != 0) {
-        const double r = edge.dy;
-        if (r - t <= 0 || r + t <= 0)
-            t = 0;
-        else
-            t = std::sqrt((r + t) * (r - t));
-        if (edge.side == -1)
-            t = -t;
-    }
-    const int64_t x = int64_t(round_to_int_saturating(edge.slope * t)) + edge.x0;
-    return int32_t(std::clamp<int64_t>(x, edge.x_low, edge.x_high));
+    return edge_x_at(edge, y);
 }
 
 namespace {
@@ -178,7 +186,7 @@ struct ChainScanner {
         crossings.clear();
         for (SCAN_POLY& s : states)
             ScanRowCrossings(s, y, crossings);
-        std::sort(crossings.begin(), crossings.end());
+        sort_row_crossings(crossings);
         crossings.push_back(INT32_MAX);
         return crossings;
     }

@@ -13,6 +13,7 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -57,6 +58,23 @@ void ScanEdgeRemove(SCAN_POLY& scan, int32_t vertex);
 // Brings the active edges up to row y and appends one crossing per active edge.
 void ScanRowCrossings(SCAN_POLY& scan, int32_t y, std::vector<int32_t>& crossings);
 int32_t ScanEdgeXAt(const ACTIVE_EDGE& edge, int32_t y);
+
+// Sorts a row's crossings: in place for the handful most rows have, where that beats the
+// general sort, and by std::sort beyond (the order is the same).
+template <class T>
+void sort_row_crossings(std::vector<T>& xs) {
+    if (xs.size() > 16) {
+        std::sort(xs.begin(), xs.end());
+        return;
+    }
+    for (size_t i = 1; i < xs.size(); ++i) {
+        const T x = xs[i];
+        size_t j = i;
+        for (; j > 0 && xs[j - 1] > x; --j)
+            xs[j] = xs[j - 1];
+        xs[j] = x;
+    }
+}
 
 // Filled spans of a chain of polygons (linked through `next`; holes and outline together,
 // even-odd), or of every polygon of a chain of groups, rows from the polygons' box y1 to y2 - 1

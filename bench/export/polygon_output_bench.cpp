@@ -36,6 +36,19 @@
 // 0.31M. Time, old and new binaries in turns at a load of 24-26 (CPU, medians of 5 repetitions,
 // 3 turns each): the fill 0.75, 0.72, 0.91 ms before, 0.59, 0.65, 0.67 ms after, against
 // 0.15-0.30 ms for the strips: about 3x, the goal of twice not met.
+// Later, counted the same way: the fill 2.34M -> 1.96M. Move and draw blocks go straight into
+// the batch's buffer with their D code and block end kept for the batch, and the usual format's
+// digits are moved with one fixed-size copy: the span blocks 0.73M -> 0.40M (1,776 blocks, of
+// it the digits 0.23M); the row scan sorts its few crossings in place (0.25M); the offset's
+// tangent slide takes its per-column and per-row terms once and the clean-parting test skips
+// the arc sweeps of meeting points at the shared vertex (the ring's offset 1.00M -> 0.96M: the
+// kit 0.53M, the receiver 0.37M of which snapping 0.19M). The rest: the contour in output units,
+// normalised and written 0.24M, the file and its header 0.03M. The strips: 0.075M, of which
+// the region's contour 0.045M; their time is mostly the file's system calls (create, write,
+// chmod, rename: about a dozen an export). Time at a load of 26-28 (CPU, medians of 5, three
+// turns): the fill 0.61, 0.64, 0.52 ms before, 0.36, 0.52, 0.50 ms after, the strips
+// 0.12-0.21 ms: still 2.5-3x. Twice the strips leaves the fill about 0.6M instructions beyond
+// what the strips do: less than the ring's offset alone.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -152,8 +165,18 @@ void export_polygons(benchmark::State& state, bool fill, bool largest_only = fal
     }
     state.counters["bytes"] = bytes;
     state.counters["lines"] = lines;
-    if (!std::getenv("QUILLON_BENCH_KEEP"))
-        std::filesystem::remove_all(out);
+    // QUILLON_BENCH_KEEP=<folder>: the written files are copied there (to compare exports of
+    // two builds byte for byte), in a sub-folder named for the mode and the pours written.
+    if (const char* keep = std::getenv("QUILLON_BENCH_KEEP"); keep && *keep) {
+        const std::filesystem::path to = std::filesystem::path(keep) /
+                                         (std::string(fill ? "fill" : "strips") +
+                                          (largest_only ? "_largest" : "_all"));
+        std::filesystem::create_directories(to);
+        std::filesystem::copy(out, to,
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+    }
+    std::filesystem::remove_all(out);
 }
 
 void BM_FillPoursWithTraces(benchmark::State& state) {

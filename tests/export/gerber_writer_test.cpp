@@ -2,6 +2,7 @@
 #include "database/PATH_ITEM.h"
 #include "database/layer_types.h"
 #include "export/COORD_WRITER.h"
+#include "export/GERBER_OUTPUT_FORMAT.h"
 #include "export/gerber_blocks.h"
 #include "export/gerber_header.h"
 #include "export/output_files.h"
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -117,6 +119,64 @@ TEST_F(CoordWriterTest, CodesAreModalAndBlockStyleSetsWidth) {
     EXPECT_EQ(g_coord_writer.code_text(2, false), "G2");
     EXPECT_STREQ(draw_code_text(), "D1");
     EXPECT_STREQ(block_end(), "*");
+    set_block_style(true, true);
+}
+
+// Inside a batch (the fill's), move and draw blocks are built straight into the batch's buffer
+// with their D code and block end kept for it: the text must be the blocks written one by one,
+// in every block style, with both coordinates forced or a D code in every block, with numbers
+// too wide for the direct digits, and across the batch's 64 KB pieces.
+TEST_F(CoordWriterTest, BlocksInABatchAreTheBlocksWrittenOneByOne) {
+    TestFolder folder;
+    struct Case {
+        bool two_digit, new_line;
+        uint8_t fields;
+        int total_digits; // above 16: numbers through printf, not the direct digits
+    } cases[] = {
+        {true, true, 0, 6},  {false, false, 0, 6}, {true, true, FIELD_BOTH_XY, 6},
+        {true, false, FIELD_D_EVERY_BLOCK, 6}, {true, true, 0, 18},
+    };
+    GERBER_OUTPUT_FORMAT* const saved_format = g_gerber_format;
+    for (const Case& c : cases) {
+        GERBER_OUTPUT_FORMAT format;
+        format.field_flags = c.fields;
+        g_gerber_format = &format;
+        set_block_style(c.two_digit, c.new_line);
+        auto write = [&](const std::string& name, bool batched) {
+            EXPECT_TRUE(open_text_stream(folder.file(name).c_str(), "wb", k_text_ascii, false));
+            g_coord_writer = COORD_WRITER();
+            g_coord_writer.setup_gerber({COORD_LEADING_OMITTED | COORD_ABSOLUTE, 2, 4});
+            g_coord_writer.total_digits = c.total_digits;
+            g_gerber_writer.reset_for_layer();
+            std::unique_ptr<BLOCK_BATCH> batch;
+            if (batched)
+                batch = std::make_unique<BLOCK_BATCH>();
+            select_aperture(10);
+            write_move_forced(lPOINT(0, 0));
+            write_code_block(1, false);
+            // Spans, a run of draws (no D code after the first), a move to the pen (nothing),
+            // negative coordinates: about 19,000 blocks, several pieces of the batch.
+            for (int32_t row = 0; row < 8000; ++row) {
+                const int32_t y = row * 45 - 30000;
+                write_move(lPOINT(-row % 7 * 1000, y));
+                write_draw(lPOINT(39975, y));
+                if (row % 5 == 0) {
+                    write_draw(lPOINT(39975, y + 20));
+                    write_draw(lPOINT(100, y + 20));
+                    write_move(lPOINT(100, y + 20));
+                }
+            }
+            batch.reset();
+            EXPECT_TRUE(close_text_stream());
+            return folder.read(name);
+        };
+        SCOPED_TRACE(std::to_string(c.two_digit) + std::to_string(c.new_line) + " fields " +
+                     std::to_string(c.fields) + ", " + std::to_string(c.total_digits) + " digits");
+        const std::string one_by_one = write("plain.gbr", false);
+        EXPECT_GT(one_by_one.size(), size_t(2) << 16);
+        EXPECT_EQ(write("batched.gbr", true), one_by_one);
+    }
+    g_gerber_format = saved_format;
     set_block_style(true, true);
 }
 
