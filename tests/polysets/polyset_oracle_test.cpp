@@ -803,6 +803,9 @@ struct REDUCED_CASE {
     // distance it measures now. It must fail that way and come no farther; once it passes, the
     // mark is to be taken off.
     double open_distance = 0;
+    // The same for a case that fails otherwise: the start of its failure after the operation's
+    // name ("ring check: rings cross").
+    const char* open_failure = nullptr;
 };
 
 lPOLYGROUP_CHAIN chain_of(const REDUCED_CASE& c) {
@@ -832,11 +835,16 @@ TEST_P(ReducedPolysetCases, AgreeWithClipperAndGeos) {
     const lPOLYGROUP_CHAIN chain = chain_of(c);
     WorstByOperation worst;
     const std::string why = check_chain(geos.ctx, chain, c.set.size(), 0, worst, c.operation);
-    if (c.open_distance == 0) {
+    if (c.open_distance == 0 && !c.open_failure) {
         EXPECT_EQ(why, "");
         return;
     }
     EXPECT_NE(why, "") << "the case passes now: take its open mark off";
+    if (c.open_failure) {
+        const std::string expected = std::string(c.operation) + ": " + c.open_failure;
+        EXPECT_EQ(why.substr(0, expected.size()), expected) << why;
+        return;
+    }
     EXPECT_EQ(failure_kind(why), failure_kind(std::string(c.operation) + ": Hausdorff")) << why;
     EXPECT_LE(hausdorff_of(why), c.open_distance + 1e-3) << why;
 }
@@ -869,6 +877,177 @@ TEST(ReducedPolysetCase, MovedRingsWithoutVerticesBesideASmallCircle_12808) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReducedPolysetCases,
     ::testing::Values(
+        // Open: the set's union of its members with the united incoming groups loses a hole that
+        // touches the outline at one vertex, (500, -125), where two circles touch: the gap
+        // between them and a third circle over it (the exact union keeps it; about 60 units
+        // long). The incoming groups' own union keeps it; the set's union of them with its
+        // members (normalize, which takes the strip path here) drops it. The two-group case
+        // below is probably the same fault, in one union.
+        REDUCED_CASE{"HoleTouchingTheOutlineLostByTheSetsUnion_23283",
+                     {{{641, 672, 277, 552, 69, 142, 411, 374, 331, 139, 589, 199}},
+                      {{-976, 152, -274, 152, -274, 176, -976, 176}},
+                      {{-248, -332, -252, -332, -369, -370, -365, -381, -371, -405}}},
+                     {{{M, 357, 0, 155, 1, 202, 0, M, 357, 0, 155, 1, 357, 155, M, 357, 0, 155,
+                        1, 512, 0, M, 357, 0, 155, 1, 357, -155},
+                       {M, 357, 0, 77, 1, 280, 0, M, 357, 0, 77, 1, 357, 77, M, 357, 0, 77, 1,
+                        434, 0, M, 357, 0, 77, 1, 357, -77}},
+                      {{M, 500, -375, 250, 1, 250, -375, M, 500, -375, 250, 1, 500, -125, M,
+                        500, -375, 250, 1, 750, -375, M, 500, -375, 250, 1, 500, -625},
+                       {375, -500, 625, -500, 625, -250, 375, -250}},
+                      {{-521, 125, -271, 125, -271, 875, -521, 875},
+                       {M, -396, 500, 62, 1, -458, 500, M, -396, 500, 62, 1, -396, 562, M, -396,
+                        500, 62, 1, -334, 500, M, -396, 500, 62, 1, -396, 438}},
+                      {{-248, -332, -252, -332, -369, -370, -365, -381, -371, -405}},
+                      {{M, 500, 0, 125, 1, 375, 0, M, 500, 0, 125, 1, 500, 125, M, 500, 0, 125,
+                        1, 625, 0, M, 500, 0, 125, 1, 500, -125}}},
+                     "add_chain",
+                     58.651},
+        REDUCED_CASE{"HoleTouchingTheOutlineLostByTheUnion_23283",
+                     {{{M, 500, -375, 250, 3, 250, -375, M, 500, -375, 250, 3, 500, -625, M,
+                        500, -375, 250, 3, 750, -375, M, 500, 0, 125, 3, 500, -125, M, 500, 0,
+                        125, 3, 625, 0, M, 500, 0, 125, 3, 500, 125, M, 357, 0, 155, 3, 458,
+                        118, M, 357, 0, 155, 3, 357, 155, M, 357, 0, 155, 3, 202, 0, M, 357, 0,
+                        155, 3, 357, -155, M, 500, -375, 250, 3, 387, -152},
+                       {M, 500, -375, 250, 3, 500, -125, M, 357, 0, 155, 3, 436, -133, M, 500,
+                        0, 125, 3, 458, -118}},
+                      {{641, 672, 277, 552, 69, 142, 411, 374, 331, 139, 589, 199}}},
+                     {},
+                     "sweep",
+                     58.566},
+        // Open: the difference of the set's member (a star's tip poking out of a circle) and a
+        // box with a circular hole gives a piece whose arc of the hole's circle starts at
+        // (-282, -171), 1.14 units inside that circle: the star's edge crosses the big circle
+        // and the hole's circle within a unit of there. Read at its radius of 125 the arc
+        // crosses the piece's next edge, (-282, -175)-(-274, -143); the engine's own validity
+        // check, which reads an arc piece through its rounded ends, finds no crossing.
+        REDUCED_CASE{"ArcStartOffItsCircleCrossesTheNextEdge_23385",
+                     {{{149, 364, -52, 50, -337, -197, -74, -75, 2, -273}},
+                      {{M, 85, -250, 375, 1, -290, -250, M, 85, -250, 375, 1, 85, 125, M, 85,
+                        -250, 375, 1, 460, -250, M, 85, -250, 375, 1, 85, -625}}},
+                     {{{-772, -375, -22, -375, -22, 125, -772, 125},
+                       {M, -397, -125, 125, 1, -522, -125, M, -397, -125, 125, 1, -397, 0, M,
+                        -397, -125, 125, 1, -272, -125, M, -397, -125, 125, 1, -397, -250}}},
+                     "subtract",
+                     0,
+                     "ring check: rings cross"},
+        // Open: a star's spike leaves the circle 1.6 units wide (its crossings round to
+        // (288, -92) and (287, -93)) and runs 150 units on to its tip at (140, -146); the union
+        // drops the whole spike beyond the circle, 17 units of it wider than a unit square's
+        // diagonal. Found on the strip path; the sweep of the two groups drops it too.
+        REDUCED_CASE{"SpikeJustWiderThanADiagonalLeavingACircle_27159",
+                     {{{456, 35, 282, 172, 169, 81, 373, -60, 140, -146, 375, -62}}},
+                     {{{M, 408, -125, 125, 1, 283, -125, M, 408, -125, 125, 1, 408, 0, M, 408,
+                        -125, 125, 1, 533, -125, M, 408, -125, 125, 1, 408, -250}}},
+                     "strips",
+                     16.956},
+        // Open: a cutter's needle, 3 units wide at its base at x = 25001 and 25,000 units long,
+        // enters the circle about 2.2 units wide; the difference cuts no slit for it (1,299
+        // units of the slit are wider than a unit square's diagonal).
+        REDUCED_CASE{"NeedleCutterLeavesNoSlitInACircle_27673",
+                     {{{M, 50000, -16929, 25000, 1, 25000, -16929, M, 50000, -16929, 25000, 1,
+                        50000, 8071, M, 50000, -16929, 25000, 1, 75000, -16929, M, 50000,
+                        -16929, 25000, 1, 50000, -41929}}},
+                     {{{42486, -18643, 25001, -36508, 28283, -19994, 13309, -40933, 25001,
+                        -36512, 25001, -36511}}},
+                     "subtract",
+                     1299.346},
+        // Open: the union of a ring, a box with a circular hole and a star holds a hole of about
+        // 10 square units, (-159, -250) (-151, -250) (-159, -253), between the box's corner, the
+        // circle's bottom and a star edge; it shares the vertex (-159, -250) with the outline,
+        // where the outline's arc ends 0.39 unit off its circle, and the ring check finds the
+        // hole's corner (-151, -250) outside the outline.
+        REDUCED_CASE{"HoleAtABoxCornerBesideATangentCircle_28353",
+                     {{{M, -145, 0, 250, 1, -395, 0, M, -145, 0, 250, 1, -145, 250, M, -145, 0,
+                        250, 1, 105, 0, M, -145, 0, 250, 1, -145, -250},
+                       {M, -145, 0, 125, 1, -270, 0, M, -145, 0, 125, 1, -145, 125, M, -145, 0,
+                        125, 1, -20, 0, M, -145, 0, 125, 1, -145, -125}},
+                      {{-659, -750, -159, -750, -159, -250, -659, -250},
+                       {M, -409, -500, 125, 1, -534, -500, M, -409, -500, 125, 1, -409, -375, M,
+                        -409, -500, 125, 1, -284, -500, M, -409, -500, 125, 1, -409, -625}}},
+                     {{{524, -88, 254, -58, 120, 123, 34, -169, -195, -269, 27, -342, 152, -127,
+                        329, -301}}},
+                     "sweep",
+                     0,
+                     "ring check: hole outside its outline"},
+        // Open: a box two units wide, (-388, -250)..(-386, 0), loses the 214 units of it above
+        // the set's box it crosses, as 10548's box loses its ends.
+        REDUCED_CASE{"BoxTwoUnitsWideLosesItsEnd_29817",
+                     {{{M, -125, -125, 2, 1, -127, -125, M, -125, -125, 2, 1, -125, -123, M,
+                        -125, -125, 2, 1, -123, -125, M, -125, -125, 2, 1, -125, -127}},
+                      {{-500, -464, 0, -464, 0, -214, -500, -214},
+                       {-375, -402, -125, -402, -125, -276, -375, -276}}},
+                     {{{M, 250, 0, 394, 1, -144, 0, M, 250, 0, 394, 1, 250, 394, M, 250, 0, 394,
+                        1, 644, 0, M, 250, 0, 394, 1, 250, -394}},
+                      {{-388, -250, -386, -250, -386, 0, -388, 0}}},
+                     "sweep",
+                     214.001},
+        // Open: on the strip path (one strip) a hole between the box's top, the circle tangent
+        // to it at (125, 250) and a sliver triangle gets the corner (167, 257), and the
+        // outline's crossing beside it rounds to (168, 257) (the sweep: (168, 258)); the ring
+        // check finds the hole's corner outside the outline.
+        REDUCED_CASE{"HoleCornerBesideTheOutlinesCrossingOnTheStripPath_29985",
+                     {{{7, 0, 211, 0, 211, 250, 7, 250}},
+                      {{170, 293, 150, 51, 155, 43}}},
+                     {{{-243, 347, M, 53, 500, 153, 3, 53, 347, M, 53, 500, 153, 3, 206, 500,
+                        53, 653, M, -243, 500, 153, 3, -243, 653, M, -243, 500, 153, 3, -396,
+                        500}},
+                      {{-84, 159, -715, -66, -279, -1, -319, -173}},
+                      {{158, -661, 480, -661, 480, -339, 158, -339}},
+                      {{M, 125, 375, 125, 1, 0, 375, M, 125, 375, 125, 1, 125, 500, M, 125, 375,
+                        125, 1, 250, 375, M, 125, 375, 125, 1, 125, 250},
+                       {M, 125, 375, 62, 1, 63, 375, M, 125, 375, 62, 1, 125, 437, M, 125, 375,
+                        62, 1, 187, 375, M, 125, 375, 62, 1, 125, 313}}},
+                     "strips",
+                     0,
+                     "ring check: hole outside its outline"},
+        // Open: a cutter's needle, 3 units wide at its base on the edge of a cutter box it is
+        // united with, tapering over 15,000 units; the difference cuts no slit for it where it
+        // is wider than a unit square's diagonal (304 units).
+        REDUCED_CASE{"NeedleCutterUnitedWithABoxLeavesNoSlit_30010",
+                     {{{-21561, 5619, -37498, 1, -33932, 9280, -57205, 15386, -42183, -24558,
+                        -37500, -2, -24312, -25399}},
+                      {{-57535, 40240, -57589, 34932, -55782, 13917, -46359, 11806, -46232,
+                        15849, -49999, 24998, -37734, 22591}}},
+                     {{{-44717, 25002, -44718, 25002, -52790, 11867, -44717, 24999, -44716,
+                        24999}},
+                      {{-55967, 25000, -5967, 25000, -5967, 75000, -55967, 75000}}},
+                     "subtract",
+                     303.901},
+        // Open: a cutter's spike, (250, -498) (366, -546) (251, -502), reaches 58 units into a
+        // ring; the difference's notch ends 8 units short where the spike is still wider than a
+        // unit square's diagonal.
+        REDUCED_CASE{"SpikeOfACutterCutShortInARing_31245",
+                     {{{M, 499, -500, 191, 1, 308, -500, M, 499, -500, 191, 1, 499, -309, M,
+                        499, -500, 191, 1, 690, -500, M, 499, -500, 191, 1, 499, -691},
+                       {M, 499, -500, 95, 1, 404, -500, M, 499, -500, 95, 1, 499, -405, M, 499,
+                        -500, 95, 1, 594, -500, M, 499, -500, 95, 1, 499, -595}}},
+                     {{{366, -546, 250, -498, 204, -353, 249, -501, 207, -617, 251, -502}}},
+                     "subtract",
+                     7.947},
+        // Open: a circle of radius 2 straddling the edge of a circle of radius 375, 3.4 units of
+        // it outside: the union keeps a vertex at (-480, -377) and its arc of the big circle
+        // runs up to 4.9 units off that circle, 65 units from the small one.
+        REDUCED_CASE{"SmallCircleOnABigCirclesEdge_31836",
+                     {{{M, -480, -375, 2, 1, -482, -375, M, -480, -375, 2, 1, -480, -373, M,
+                        -480, -375, 2, 1, -478, -375, M, -480, -375, 2, 1, -480, -377}},
+                      {{M, -125, -500, 375, 1, -500, -500, M, -125, -500, 375, 1, -125, -125, M,
+                        -125, -500, 375, 1, 250, -500, M, -125, -500, 375, 1, -125, -875}}},
+                     {},
+                     "sweep",
+                     4.860},
+        // Open: an incoming star's spike, 1.53 units wide at its base by (25000, 25000) and
+        // 12,500 units long, leaves the stadium at about (24378, 25588); the union drops it
+        // beyond, 69 units of it wider than a unit square's diagonal (as 27159).
+        REDUCED_CASE{"SpikeJustWiderThanADiagonalLeavingAStadium_36310",
+                     {{{12293, -1, 12500, -25002, 12502, -25001, 32511, -39964}}},
+                     {{{36196, 30558, 24999, 25002, 15915, 33586, 25001, 24998, 25001, 24999,
+                        36239, 19528}},
+                      {{-35369, -680, M, 22827, 12500, 13180, 3, 22827, -680, M, 22827, 12500,
+                        13180, 3, 36007, 12500, 22827, 25680, M, -35369, 12500, 13180, 3,
+                        -35369, 25680, M, -35369, 12500, 13180, 3, -48549, 12500},
+                       {-27410, 5910, 14868, 5910, 14868, 19090, -27410, 19090}}},
+                     "sweep",
+                     68.644},
         // Two nearly parallel edges of different groups cross 2 units from a strip line, where
         // both cross the line within a unit of each other.
         REDUCED_CASE{"StripLineBesideACrossing_6001",
