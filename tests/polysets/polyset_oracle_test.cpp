@@ -882,7 +882,9 @@ INSTANTIATE_TEST_SUITE_P(
         // between them and a third circle over it (the exact union keeps it; about 60 units
         // long). The incoming groups' own union keeps it; the set's union of them with its
         // members (normalize, which takes the strip path here) drops it. The two-group case
-        // below is probably the same fault, in one union.
+        // below is the same fault in one union: the engine's self-clean of the linked operands
+        // (`unite_component`, clean_group_as_filled) drops the hole in either order of the two
+        // groups, where the engine's merge of the same two keeps it.
         REDUCED_CASE{"HoleTouchingTheOutlineLostByTheSetsUnion_23283",
                      {{{641, 672, 277, 552, 69, 142, 411, 374, 331, 139, 589, 199}},
                       {{-976, 152, -274, 152, -274, 176, -976, 176}},
