@@ -942,9 +942,11 @@ INSTANTIATE_TEST_SUITE_P(
                         -125, 125, 1, 533, -125, M, 408, -125, 125, 1, 408, -250}}},
                      "strips",
                      16.956},
-        // Open: a cutter's needle, 3 units wide at its base at x = 25001 and 25,000 units long,
-        // enters the circle about 2.2 units wide; the difference cuts no slit for it (1,299
-        // units of the slit are wider than a unit square's diagonal).
+        // Open: a cutter's needle, 2.1 units wide at its base at x = 25001 and 25,000 units
+        // long, enters the circle 1.53 units wide, narrowing by a tenth of a unit in 1,200. One
+        // engine run: its crossings with the circle round to (29778, -31628) and
+        // (29778, -31629), and the difference cuts no slit beyond them (1,299 units of the slit
+        // are wider than a unit square's diagonal).
         REDUCED_CASE{"NeedleCutterLeavesNoSlitInACircle_27673",
                      {{{M, 50000, -16929, 25000, 1, 25000, -16929, M, 50000, -16929, 25000, 1,
                         50000, 8071, M, 50000, -16929, 25000, 1, 75000, -16929, M, 50000,
