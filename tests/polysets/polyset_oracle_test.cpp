@@ -1052,6 +1052,29 @@ INSTANTIATE_TEST_SUITE_P(
                        {-27410, 5910, 14868, 5910, 14868, 19090, -27410, 19090}}},
                      "sweep",
                      68.644},
+        // Open: a needle triangle 4 units wide at its base, (-12502, -10902) (-12498, -10902),
+        // runs nearly along the left side of a circle of radius 30,973 and crosses it about 2.5
+        // units wide near (-12194, -15625), where GEOS's boundary lies 4.4 units from ours.
+        // (The set's triangle far away only keeps the set part from being empty.)
+        REDUCED_CASE{"NeedleNearlyAlongACircle_39199",
+                     {{{-175002, 119202, -170375, 114118, -161034, 112924}}},
+                     {{{-12502, -10902, -11694, -23375, -12498, -10902}},
+                      {{M, 18623, -12500, 30973, 1, -12350, -12500, M, 18623, -12500, 30973, 1,
+                        18623, 18473, M, 18623, -12500, 30973, 1, 49596, -12500, M, 18623,
+                        -12500, 30973, 1, 18623, -43473}},
+                      {{7012, -756, -12885, -17036, 8704, -30358, 13607, -34899, 2, -21387}}},
+                     "sweep",
+                     4.393},
+        // Open: where a star's edge leaves a circle of radius 25,000 at a shallow angle near
+        // (44941, 23867), GEOS's answer holds a sliver 28.5 units long (2.8 units of it past
+        // the rule for thin features) that ours lacks.
+        REDUCED_CASE{"SliverWhereAStarEdgeLeavesACircle_39457",
+                     {{{M, 37500, 0, 25000, 1, 12500, 0, M, 37500, 0, 25000, 1, 37500, 25000, M,
+                        37500, 0, 25000, 1, 62500, 0, M, 37500, 0, 25000, 1, 37500, -25000}}},
+                     {{{48752, 39927, 36492, 37501, 43518, 53477, 36488, 37500, 25361, 31808,
+                        25826, 30979, 54607, 20273}}},
+                     "sweep",
+                     2.767},
         // Two nearly parallel edges of different groups cross 2 units from a strip line, where
         // both cross the line within a unit of each other.
         REDUCED_CASE{"StripLineBesideACrossing_6001",
