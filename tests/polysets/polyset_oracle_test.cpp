@@ -1075,6 +1075,85 @@ INSTANTIATE_TEST_SUITE_P(
                         25826, 30979, 54607, 20273}}},
                      "sweep",
                      2.767},
+        // Open, strip path only (the sweep passes): where a star's spike edge, from its
+        // corners by (-37500, -50000), leaves a circle of radius 12,500 at a shallow angle near
+        // (-37369, -51805), GEOS's answer holds a sliver 24 units long (5.5 past the rule for
+        // thin features) that ours lacks.
+        REDUCED_CASE{"SliverWhereASpikeLeavesACircleOnTheStripPath_41725",
+                     {{{-67365, -50012, M, -18205, -50000, 12, 3, -18205, -50012, M, -18205,
+                        -50000, 12, 3, -18193, -50000, -18205, -49988, M, -67365, -50000, 12, 3,
+                        -67365, -49988, M, -67365, -50000, 12, 3, -67377, -50000},
+                       {M, -42785, -50000, 6, 1, -42791, -50000, M, -42785, -50000, 6, 1,
+                        -42785, -49994, M, -42785, -50000, 6, 1, -42779, -50000, M, -42785,
+                        -50000, 6, 1, -42785, -50006}},
+                      {{M, -12500, -38977, 6980, 1, -19480, -38977, M, -12500, -38977, 6980, 1,
+                        -12500, -31997, M, -12500, -38977, 6980, 1, -5520, -38977, M, -12500,
+                        -38977, 6980, 1, -12500, -45957}}},
+                     {{{M, -25000, -50000, 12500, 1, -37500, -50000, M, -25000, -50000, 12500,
+                        1, -25000, -37500, M, -25000, -50000, 12500, 1, -12500, -50000, M,
+                        -25000, -50000, 12500, 1, -25000, -62500},
+                       {-31250, -56250, -18750, -56250, -18750, -43750, -31250, -43750}},
+                      {{-37502, -50000, -49194, -54417, -37502, -50001, -38792, -62433, -36600,
+                        -62468, -37499, -50002}},
+                      {{M, 12500, -25000, 2, 1, 12498, -25000, M, 12500, -25000, 2, 1, 12500,
+                        -24998, M, 12500, -25000, 2, 1, 12502, -25000, M, 12500, -25000, 2, 1,
+                        12500, -25002}},
+                      {{8497, -49587, M, 16503, -48026, 1561, 3, 16503, -49587, M, 16503,
+                        -48026, 1561, 3, 18064, -48026, 16503, -46465, M, 8497, -48026, 1561, 3,
+                        8497, -46465, M, 8497, -48026, 1561, 3, 6936, -48026}}},
+                     "strips",
+                     5.473},
+        // Open: a box less a circle of radius 375 whose bottom lies 67 units inside it and a
+        // circle of radius 2 straddling that circle's edge near (-250, 21): the result's rings
+        // cross (as 31836's small circle on a big one's edge, here in the difference).
+        REDUCED_CASE{"SmallCircleOnACuttersEdge_41889",
+                     {{{-384, -567, 134, -567, 134, 67, -384, 67}}},
+                     {{{M, -125, 375, 375, 1, -500, 375, M, -125, 375, 375, 1, -125, 750, M,
+                        -125, 375, 375, 1, 250, 375, M, -125, 375, 375, 1, -125, 0}},
+                      {{M, -250, 20, 2, 1, -252, 20, M, -250, 20, 2, 1, -250, 22, M, -250, 20,
+                        2, 1, -248, 20, M, -250, 20, 2, 1, -250, 18}}},
+                     "subtract",
+                     0,
+                     "ring check: rings cross"},
+        // Open: the set's star has a needle 4 units wide at its base by (-50000, -37500) and
+        // 37,000 long that crosses a cutter star (whose own spikes meet by (-45980, -25000)) and
+        // reaches the cutter box at x = -37500; the difference lacks 7,392 units of the needle
+        // wider than a unit square's diagonal (16,661 plain).
+        REDUCED_CASE{"NeedleOfTheSetCrossingTwoCutters_43792",
+                     {{{-48690, -44751, -23690, -44751, -23690, -26297, -48690, -26297}},
+                      {{-49998, -37500, -36127, -2660, -50002, -37499, -74393, -32026, -73769,
+                        -45249, -68052, -63918, -51677, -62444, -22843, -63360}}},
+                     {{{-37500, -20588, 37500, -20588, 37500, 49532, -37500, 49532}},
+                      {{-36701, -22161, -45978, -24999, -39283, -15132, -44145, -16224, -45982,
+                        -24999, -45528, -34002, -45979, -25002, -45978, -25001}}},
+                     "subtract",
+                     7392.398},
+        // Open: a cutter's needle from (24300, 25002) and (24299, 24999) to (4353, 40069) is
+        // cut as no slit where it is still wider than a unit square's diagonal (1,840 units; as
+        // 27673).
+        REDUCED_CASE{"NeedleCutterLeavesNoSlitInAStadium_44272",
+                     {{{-1768, 25000, M, 1768, 37500, 12500, 3, 1768, 25000, M, 1768, 37500,
+                        12500, 3, 14268, 37500, 1768, 50000, M, -1768, 37500, 12500, 3, -1768,
+                        50000, M, -1768, 37500, 12500, 3, -14268, 37500}},
+                      {{26291, 38054, 23930, 67400, 15273, 68248, 1896, 49986, -4368, 28097,
+                        10310, 28839}}},
+                     {{{39986, 35235, 27412, 49806, 24300, 25002, 4353, 40069, 24299, 24999,
+                        3283, -6056, 33209, 4071, 30152, 13954}}},
+                     "subtract",
+                     1840.341},
+        // Open: a circle of radius 25,000 whose bottom (-37500, 12500) touches a box's top edge,
+        // less a triangle whose corner (-37501, 12502) lies beside that point: a hole of the
+        // result lies outside its outline.
+        REDUCED_CASE{"CutterCornerBesideATangentPoint_44860",
+                     {{{M, -37500, 37500, 25000, 1, -62500, 37500, M, -37500, 37500, 25000, 1,
+                        -37500, 62500, M, -37500, 37500, 25000, 1, -12500, 37500, M, -37500,
+                        37500, 25000, 1, -37500, 12500}},
+                      {{-19344, 24045, -24345, -3992, 7457, -15057}},
+                      {{-65190, -37500, -15190, -37500, -15190, 12500, -65190, 12500}}},
+                     {{{-37501, 12502, -45246, 2689, -35641, 139}}},
+                     "subtract",
+                     0,
+                     "ring check: hole outside its outline"},
         // Two nearly parallel edges of different groups cross 2 units from a strip line, where
         // both cross the line within a unit of each other.
         REDUCED_CASE{"StripLineBesideACrossing_6001",
