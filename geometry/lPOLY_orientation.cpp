@@ -130,6 +130,17 @@ int edge_turn(const lPOLY_EDGE& a_in, const lPOLY_EDGE& b_in, const lPOLY* poly)
         return 0;
     if (c == 0 && dot64(tA, tB) > 0)
         return arc_sense(A);
+    // Arcs meeting head-on (a cusp, as where two circles touch): the leaving arc doubles back
+    // on the side to which the two bend together, the sum of their curvatures (each positive for
+    // a counter-clockwise arc); a positive sum is a clockwise turn. The side of the arriving arc
+    // on which the leaving one's far end lies says nothing there. Arcs of one circle doubling
+    // back (equal radii, opposite senses) go on to the steps below.
+    if (dot64(tA, tB) < 0 && angle_between(tA, tB) >= PI - DEG) {
+        const int64_t bend = (A.is_ccw() ? 1 : -1) * int64_t(uint32_t(B.radius)) +
+                             (B.is_ccw() ? 1 : -1) * int64_t(uint32_t(A.radius));
+        if (bend != 0)
+            return bend > 0 ? 1 : 0;
+    }
     lPOINT side;
     bool have_side = arc_side_vector(A, J, a1, b2, side);
     if (have_side) {

@@ -88,6 +88,33 @@ TEST(Orientation, ReverseKeepsArcsAndFlipsTheirSense) {
     EXPECT_TRUE(back == p);
 }
 
+// Rings whose rightmost vertex is a cusp where two arcs meet head-on, each listed both ways:
+// the orientation test agrees with the sign of the exact area. Two arcs of one sense there (the
+// gap between two circles touching from outside) turn against that sense.
+TEST(Orientation, ArcsMeetingHeadOnAtTheRightmostVertex) {
+    const int32_t M = ARC_MARKER;
+    const std::vector<std::vector<int32_t>> rings = {
+        // The gap between circles of radius 25,000 and 12,500 touching at (-25000, -25000),
+        // closed on the left by an arc of a third circle (a hole of a united set).
+        {M, -25000, -50000, 25000, 3, -25000, -25000, //
+         M, -19608, -37596, 17997, 1, -33878, -26629, //
+         M, -25000, -12500, 12500, 3, -30853, -23545},
+        // The gap between circles of radius 1,000 and 500 touching at (0, 0), closed by an edge.
+        {M, 0, -1000, 1000, 3, 0, 0, -600, -200, M, 0, 500, 500, 3, -300, 100},
+        // Inside a circle of radius 1,000 and outside one of 500 touching it at (0, 0): arcs of
+        // opposite senses.
+        {M, 0, -1000, 1000, 3, 0, 0, -600, -200, M, 0, -500, 500, 1, -300, -100},
+    };
+    for (size_t k = 0; k < rings.size(); ++k) {
+        lPOLY p = poly_from_words(rings[k]);
+        for (int pass = 0; pass < 2; ++pass) {
+            p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+            EXPECT_EQ(p.is_clockwise(), p.area() < 0) << "ring " << k << " pass " << pass;
+            p.reverse();
+        }
+    }
+}
+
 TEST(Orientation, OrientMakesTheAskedSense) {
     lPOLY p = poly_from_words({0, 0, 0, 10, 10, 10, 10, 0});
     EXPECT_TRUE(p.orient(false));

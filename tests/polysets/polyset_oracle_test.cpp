@@ -1375,6 +1375,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "sweep",
                      221.951},
+        // Open: a spike 12,500 units long, 3 units wide at its base inside the set's pentagon,
+        // leaves the pentagon's edge (11276, 104280)-(-24998, 117741) 1.44 units wide (its sides
+        // cross the edge 1.97 units apart, at (-18957.38, 115499.37) and (-18955.53,
+        // 115498.69)) and runs 5,700 units on to its tip (-13803, 118057). The crossings round to
+        // (-18957, 115499) and (-18956, 115499), a unit apart; the side from the first to the
+        // tip then passes 0.45 unit from the second, within the half unit at which an edge end
+        // meets a segment, so it is split there and both sides run as one piece to the tip: the
+        // union has no spike. Kept apart, the ring would touch itself there by that rule; on the
+        // unit grid a base this narrow is not kept with the crossings rounded to their nearest
+        // points. GEOS keeps the spike; taken out as thin below 1.41 units, 70 units of it stay.
+        // Add_chain and the strip union of the two give the same.
+        REDUCED_CASE{"SpikeLeavingAnEdgeObliquely_19216",
+                     {{{-24998, 117741, 2247, 141294, -38866, 152582, -27119, 105421, 11276,
+                        104280}}},
+                     {{{-13803, 118057, -25002, 112500, -25000, 112498, -24999, 112498}}},
+                     "sweep",
+                     70.357},
         // Open, one engine run just past its bound of 1 unit, as 6888, 7806 and 8218 were (where
         // a piece bent onto one rounded point passes within half a unit of the next); these
         // were not traced one by one.
@@ -1407,6 +1424,44 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-623, -624, -705, -388, -627, -624, -529, -856, -544, -720, -347, -645}}},
                      "sweep",
                      1.070},
+        // The set's circles of radius 25,000 about (-25000, -50000) and 12,500 about (-25000,
+        // -12500) touch at (-25000, -25000), and the ring about (-19608, -37596) closes the gap
+        // between them into a hole of three arcs whose rightmost vertex is that cusp. The set's
+        // seven groups unite into three, each incoming group meets one of them, and the six take
+        // the strip union, which orients every group afresh: the hole was taken there for a
+        // counter-clockwise ring, filled, and the area came out 7.6 million square units high.
+        REDUCED_CASE{"HoleAtTwoTouchingCirclesKeptByTheStrips_17335",
+                     {{{37487, -18107, 37513, -18107, 37513, 69771, 37487, 69771}},
+                      {{-58078, -89997, 16922, -89997, 16922, -39997, -58078, -39997}},
+                      {{M, -25000, -50000, 25000, 1, -50000, -50000, M, -25000, -50000, 25000, 1,
+                        -25000, -25000, M, -25000, -50000, 25000, 1, 0, -50000, M, -25000, -50000,
+                        25000, 1, -25000, -75000}},
+                      {{M, -84006, -75000, 37500, 1, -121506, -75000, M, -84006, -75000, 37500, 1,
+                        -84006, -37500, M, -84006, -75000, 37500, 1, -46506, -75000, M, -84006,
+                        -75000, 37500, 1, -84006, -112500}},
+                      {{M, -19608, -37596, 35994, 1, -55602, -37596, M, -19608, -37596, 35994, 1,
+                        -19608, -1602, M, -19608, -37596, 35994, 1, 16386, -37596, M, -19608,
+                        -37596, 35994, 1, -19608, -73590},
+                       {M, -19608, -37596, 17997, 1, -37605, -37596, M, -19608, -37596, 17997, 1,
+                        -19608, -19599, M, -19608, -37596, 17997, 1, -1611, -37596, M, -19608,
+                        -37596, 17997, 1, -19608, -55593}},
+                      {{-162336, 49999, -162502, 37500, -172274, 23922, -165920, 31222, -158812,
+                        25557, -162499, 37498, -162498, 37499}},
+                      {{M, -25000, -12500, 12500, 1, -37500, -12500, M, -25000, -12500, 12500, 1,
+                        -25000, 0, M, -25000, -12500, 12500, 1, -12500, -12500, M, -25000, -12500,
+                        12500, 1, -25000, -25000},
+                       {-31250, -18750, -18750, -18750, -18750, -6250, -31250, -6250}}},
+                     {{{-162648, 8542, M, -155142, 21042, 12500, 3, -155142, 8542, M, -155142,
+                        21042, 12500, 3, -142642, 21042, -155142, 33542, M, -162648, 21042, 12500,
+                        3, -162648, 33542, M, -162648, 21042, 12500, 3, -175148, 21042},
+                       {M, -158895, 21042, 6250, 1, -165145, 21042, M, -158895, 21042, 6250, 1,
+                        -158895, 27292, M, -158895, 21042, 6250, 1, -152645, 21042, M, -158895,
+                        21042, 6250, 1, -158895, 14792}},
+                      {{46111, 25000, 56387, 32115, 46350, 51446, 41284, 36531, 34266, 28998,
+                        34486, 20399, 46110, 24998}},
+                      {{-100014, -49553, -103018, -48700, -136490, -50491, -124840, -54448,
+                        -112501, -50146, -113723, -58452, -112500, -50146, -102520, -57671}}},
+                     "add_chain"},
         // A box 4 units square across the corner of a big one, less the big box: an L of 12
         // square units, arms 2 units wide, stays.
         REDUCED_CASE{"SmallBoxAcrossACornerLessTheBigBox_12351",
@@ -1415,3 +1470,4 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-625, 375, -375, 375, -375, 625, -625, 625}}},
                      "subtract"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
+
