@@ -877,14 +877,12 @@ TEST(ReducedPolysetCase, MovedRingsWithoutVerticesBesideASmallCircle_12808) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReducedPolysetCases,
     ::testing::Values(
-        // Open: the set's union of its members with the united incoming groups loses a hole that
-        // touches the outline at one vertex, (500, -125), where two circles touch: the gap
-        // between them and a third circle over it (the exact union keeps it; about 60 units
-        // long). The incoming groups' own union keeps it; the set's union of them with its
-        // members (normalize, which takes the strip path here) drops it. The two-group case
-        // below is the same fault in one union: the engine's self-clean of the linked operands
-        // (`unite_component`, clean_group_as_filled) drops the hole in either order of the two
-        // groups, where the engine's merge of the same two keeps it.
+        // A hole that touches the outline at one vertex, (500, -125), where two circles touch
+        // (the gap between them and a third circle over it, about 60 units long): the incoming
+        // groups' own union kept it, the set's union of them with its members (the strip path)
+        // lost it, as the engine's self-clean of the two-group chain below did. At the cusp the
+        // hole's arcs meet head-on; both pass since the orientation test reads such arcs by
+        // their curvatures (the mend of case 17335).
         REDUCED_CASE{"HoleTouchingTheOutlineLostByTheSetsUnion_23283",
                      {{{641, 672, 277, 552, 69, 142, 411, 374, 331, 139, 589, 199}},
                       {{-976, 152, -274, 152, -274, 176, -976, 176}},
@@ -902,8 +900,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{-248, -332, -252, -332, -369, -370, -365, -381, -371, -405}},
                       {{M, 500, 0, 125, 1, 375, 0, M, 500, 0, 125, 1, 500, 125, M, 500, 0, 125,
                         1, 625, 0, M, 500, 0, 125, 1, 500, -125}}},
-                     "add_chain",
-                     58.651},
+                     "add_chain"},
         REDUCED_CASE{"HoleTouchingTheOutlineLostByTheUnion_23283",
                      {{{M, 500, -375, 250, 3, 250, -375, M, 500, -375, 250, 3, 500, -625, M,
                         500, -375, 250, 3, 750, -375, M, 500, 0, 125, 3, 500, -125, M, 500, 0,
@@ -914,8 +911,7 @@ INSTANTIATE_TEST_SUITE_P(
                         0, 125, 3, 458, -118}},
                       {{641, 672, 277, 552, 69, 142, 411, 374, 331, 139, 589, 199}}},
                      {},
-                     "sweep",
-                     58.566},
+                     "sweep"},
         // Open: the difference of the set's member (a star's tip poking out of a circle) and a
         // box with a circular hole gives a piece whose arc of the hole's circle starts at
         // (-282, -171), 1.14 units inside that circle: the star's edge crosses the big circle
@@ -935,7 +931,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Open: a star's spike leaves the circle 1.6 units wide (its crossings round to
         // (288, -92) and (287, -93)) and runs 150 units on to its tip at (140, -146); the union
         // drops the whole spike beyond the circle, 17 units of it wider than a unit square's
-        // diagonal. Found on the strip path; the sweep of the two groups drops it too.
+        // diagonal. Found on the strip path; the sweep of the two groups drops it too. The
+        // rounding of 19216's spike: its rounded crossings a unit apart join its sides.
         REDUCED_CASE{"SpikeJustWiderThanADiagonalLeavingACircle_27159",
                      {{{456, 35, 282, 172, 169, 81, 373, -60, 140, -146, 375, -62}}},
                      {{{M, 408, -125, 125, 1, 283, -125, M, 408, -125, 125, 1, 408, 0, M, 408,
