@@ -1151,6 +1151,34 @@ INSTANTIATE_TEST_SUITE_P(
                      "subtract",
                      0,
                      "ring check: hole outside its outline"},
+        // Open: a star over a ring of radii 199 and 99 about (1912, 1875): GEOS's answer keeps a
+        // part of the ring's hole bounded by its circle near (1837, 1810) that lies 60 units
+        // from our boundary. Not traced.
+        REDUCED_CASE{"PartOfARingsHoleUnderAStar_46614",
+                     {{{-85, 766, 361, 766, 361, 1016, -85, 1016},
+                       {M, 138, 891, 62, 1, 76, 891, M, 138, 891, 62, 1, 138, 953, M, 138, 891,
+                        62, 1, 200, 891, M, 138, 891, 62, 1, 138, 829}}},
+                     {{{M, 1912, 1875, 199, 1, 1713, 1875, M, 1912, 1875, 199, 1, 1912, 2074, M,
+                        1912, 1875, 199, 1, 2111, 1875, M, 1912, 1875, 199, 1, 1912, 1676},
+                       {M, 1912, 1875, 99, 1, 1813, 1875, M, 1912, 1875, 99, 1, 1912, 1974, M,
+                        1912, 1875, 99, 1, 2011, 1875, M, 1912, 1875, 99, 1, 1912, 1776}},
+                      {{1716, 2284, 1421, 1988, 1748, 1984, 1773, 1862, 1939, 1728}}},
+                     "sweep",
+                     59.552},
+        // Open: a star's spike, 2.8 units wide at its base by (-50001, 37501), leaves a stadium
+        // and runs 12,000 units on to (-59954, 45061); the union drops 705 units of it wider than
+        // a unit square's diagonal (as 19216 and 36310).
+        REDUCED_CASE{"SpikeLeavingAStadium_48178",
+                     {{{-45519, 42690, -50000, 37502, -59954, 45061, -50002, 37500, -42576,
+                        27443}}},
+                     {{{-50000, 16496, M, 0, 28996, 12500, 3, 0, 16496, M, 0, 28996, 12500, 3,
+                        12500, 28996, 0, 41496, M, -50000, 28996, 12500, 3, -50000, 41496, M,
+                        -50000, 28996, 12500, 3, -62500, 28996},
+                       {M, -25000, 28996, 6250, 1, -31250, 28996, M, -25000, 28996, 6250, 1,
+                        -25000, 35246, M, -25000, 28996, 6250, 1, -18750, 28996, M, -25000,
+                        28996, 6250, 1, -25000, 22746}}},
+                     "sweep",
+                     705.170},
         // Two nearly parallel edges of different groups cross 2 units from a strip line, where
         // both cross the line within a unit of each other.
         REDUCED_CASE{"StripLineBesideACrossing_6001",
