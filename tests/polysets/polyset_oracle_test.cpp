@@ -1166,7 +1166,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "sweep",
                      59.552},
         // Open: a star's spike, 2.8 units wide at its base by (-50001, 37501), leaves a stadium
-        // and runs 12,000 units on to (-59954, 45061); the union drops 705 units of it wider than
+        // and runs 12,500 units on to (-59954, 45061); the union drops 705 units of it wider than
         // a unit square's diagonal (as 19216 and 36310).
         REDUCED_CASE{"SpikeLeavingAStadium_48178",
                      {{{-45519, 42690, -50000, 37502, -59954, 45061, -50002, 37500, -42576,
@@ -1179,6 +1179,30 @@ INSTANTIATE_TEST_SUITE_P(
                         28996, 6250, 1, -25000, 22746}}},
                      "sweep",
                      705.170},
+        // Open: where a quad's edge crosses a circle of radius 21,725 at a shallow angle near
+        // (20303, -54304), GEOS's answer holds a sliver 48 units long (23.8 past the rule for
+        // thin features) that ours lacks.
+        REDUCED_CASE{"SliverWhereAQuadEdgeCrossesACircle_49660",
+                     {{{27485, -45896, 24999, -49998, 14221, -59882, 34680, -57909}}},
+                     {{{M, 6534, -37500, 21725, 1, -15191, -37500, M, 6534, -37500, 21725, 1,
+                        6534, -15775, M, 6534, -37500, 21725, 1, 28259, -37500, M, 6534, -37500,
+                        21725, 1, 6534, -59225}}},
+                     "sweep",
+                     23.757},
+        // Open: where a star's long edge meets the hole of a ring (radius 12,500 about
+        // (-12500, 0)) at a shallow angle near (-15512, -12132), GEOS's answer holds a sliver 21
+        // units long (2.9 past the rule for thin features) that ours lacks.
+        REDUCED_CASE{"SliverWhereAStarEdgeMeetsARingsHole_50326",
+                     {{{M, -12500, 0, 25000, 1, -37500, 0, M, -12500, 0, 25000, 1, -12500,
+                        25000, M, -12500, 0, 25000, 1, 12500, 0, M, -12500, 0, 25000, 1, -12500,
+                        -25000},
+                       {M, -12500, 0, 12500, 1, -25000, 0, M, -12500, 0, 12500, 1, -12500,
+                        12500, M, -12500, 0, 12500, 1, 0, 0, M, -12500, 0, 12500, 1, -12500,
+                        -12500}}},
+                     {{{12502, -12195, 12499, -12193, -17870, -11730, -6107, -13734, -8194,
+                        -25656, 3945, -31762, 10485, -24531, 12501, -12196}}},
+                     "sweep",
+                     2.896},
         // Two nearly parallel edges of different groups cross 2 units from a strip line, where
         // both cross the line within a unit of each other.
         REDUCED_CASE{"StripLineBesideACrossing_6001",
