@@ -803,7 +803,8 @@ struct REDUCED_CASE {
     // distance it measures now. It must fail that way and come no farther; once it passes, the
     // mark is to be taken off.
     double open_distance = 0;
-    // Or the kind of another failure it still shows ("ring check"), with the same rule.
+    // The same for a case that fails otherwise: the start of its failure after the operation's
+    // name ("ring check: rings cross").
     const char* open_failure = nullptr;
 };
 
@@ -840,8 +841,8 @@ TEST_P(ReducedPolysetCases, AgreeWithClipperAndGeos) {
     }
     EXPECT_NE(why, "") << "the case passes now: take its open mark off";
     if (c.open_failure) {
-        EXPECT_EQ(failure_kind(why), failure_kind(std::string(c.operation) + ": " + c.open_failure))
-            << why;
+        const std::string expected = std::string(c.operation) + ": " + c.open_failure;
+        EXPECT_EQ(why.substr(0, expected.size()), expected) << why;
         return;
     }
     EXPECT_EQ(failure_kind(why), failure_kind(std::string(c.operation) + ": Hausdorff")) << why;
@@ -876,6 +877,332 @@ TEST(ReducedPolysetCase, MovedRingsWithoutVerticesBesideASmallCircle_12808) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReducedPolysetCases,
     ::testing::Values(
+        // A hole that touches the outline at one vertex, (500, -125), where two circles touch
+        // (the gap between them and a third circle over it, about 60 units long): the incoming
+        // groups' own union kept it, the set's union of them with its members (the strip path)
+        // lost it, as the engine's self-clean of the two-group chain below did. At the cusp the
+        // hole's arcs meet head-on; both pass since the orientation test reads such arcs by
+        // their curvatures (the mend of case 17335).
+        REDUCED_CASE{"HoleTouchingTheOutlineLostByTheSetsUnion_23283",
+                     {{{641, 672, 277, 552, 69, 142, 411, 374, 331, 139, 589, 199}},
+                      {{-976, 152, -274, 152, -274, 176, -976, 176}},
+                      {{-248, -332, -252, -332, -369, -370, -365, -381, -371, -405}}},
+                     {{{M, 357, 0, 155, 1, 202, 0, M, 357, 0, 155, 1, 357, 155, M, 357, 0, 155,
+                        1, 512, 0, M, 357, 0, 155, 1, 357, -155},
+                       {M, 357, 0, 77, 1, 280, 0, M, 357, 0, 77, 1, 357, 77, M, 357, 0, 77, 1,
+                        434, 0, M, 357, 0, 77, 1, 357, -77}},
+                      {{M, 500, -375, 250, 1, 250, -375, M, 500, -375, 250, 1, 500, -125, M,
+                        500, -375, 250, 1, 750, -375, M, 500, -375, 250, 1, 500, -625},
+                       {375, -500, 625, -500, 625, -250, 375, -250}},
+                      {{-521, 125, -271, 125, -271, 875, -521, 875},
+                       {M, -396, 500, 62, 1, -458, 500, M, -396, 500, 62, 1, -396, 562, M, -396,
+                        500, 62, 1, -334, 500, M, -396, 500, 62, 1, -396, 438}},
+                      {{-248, -332, -252, -332, -369, -370, -365, -381, -371, -405}},
+                      {{M, 500, 0, 125, 1, 375, 0, M, 500, 0, 125, 1, 500, 125, M, 500, 0, 125,
+                        1, 625, 0, M, 500, 0, 125, 1, 500, -125}}},
+                     "add_chain"},
+        REDUCED_CASE{"HoleTouchingTheOutlineLostByTheUnion_23283",
+                     {{{M, 500, -375, 250, 3, 250, -375, M, 500, -375, 250, 3, 500, -625, M,
+                        500, -375, 250, 3, 750, -375, M, 500, 0, 125, 3, 500, -125, M, 500, 0,
+                        125, 3, 625, 0, M, 500, 0, 125, 3, 500, 125, M, 357, 0, 155, 3, 458,
+                        118, M, 357, 0, 155, 3, 357, 155, M, 357, 0, 155, 3, 202, 0, M, 357, 0,
+                        155, 3, 357, -155, M, 500, -375, 250, 3, 387, -152},
+                       {M, 500, -375, 250, 3, 500, -125, M, 357, 0, 155, 3, 436, -133, M, 500,
+                        0, 125, 3, 458, -118}},
+                      {{641, 672, 277, 552, 69, 142, 411, 374, 331, 139, 589, 199}}},
+                     {},
+                     "sweep"},
+        // Open: the difference of the set's member (a star's tip poking out of a circle) and a
+        // box with a circular hole gives a piece whose arc of the hole's circle starts at
+        // (-282, -171), 1.14 units inside that circle: the star's edge crosses the big circle
+        // and the hole's circle within a unit of there. Read at its radius of 125 the arc
+        // crosses the piece's next edge, (-282, -175)-(-274, -143); the engine's own validity
+        // check, which reads an arc piece through its rounded ends, finds no crossing.
+        REDUCED_CASE{"ArcStartOffItsCircleCrossesTheNextEdge_23385",
+                     {{{149, 364, -52, 50, -337, -197, -74, -75, 2, -273}},
+                      {{M, 85, -250, 375, 1, -290, -250, M, 85, -250, 375, 1, 85, 125, M, 85,
+                        -250, 375, 1, 460, -250, M, 85, -250, 375, 1, 85, -625}}},
+                     {{{-772, -375, -22, -375, -22, 125, -772, 125},
+                       {M, -397, -125, 125, 1, -522, -125, M, -397, -125, 125, 1, -397, 0, M,
+                        -397, -125, 125, 1, -272, -125, M, -397, -125, 125, 1, -397, -250}}},
+                     "subtract",
+                     0,
+                     "ring check: rings cross"},
+        // Open: a star's spike leaves the circle 1.6 units wide (its crossings round to
+        // (288, -92) and (287, -93)) and runs 150 units on to its tip at (140, -146); the union
+        // drops the whole spike beyond the circle, 17 units of it wider than a unit square's
+        // diagonal. Found on the strip path; the sweep of the two groups drops it too. The
+        // rounding of 19216's spike: its rounded crossings a unit apart join its sides.
+        REDUCED_CASE{"SpikeJustWiderThanADiagonalLeavingACircle_27159",
+                     {{{456, 35, 282, 172, 169, 81, 373, -60, 140, -146, 375, -62}}},
+                     {{{M, 408, -125, 125, 1, 283, -125, M, 408, -125, 125, 1, 408, 0, M, 408,
+                        -125, 125, 1, 533, -125, M, 408, -125, 125, 1, 408, -250}}},
+                     "strips",
+                     16.956},
+        // Open: a cutter's needle, 2.1 units wide at its base at x = 25001 and 25,000 units
+        // long, enters the circle 1.53 units wide, narrowing by a tenth of a unit in 1,200. One
+        // engine run: its crossings with the circle round to (29778, -31628) and
+        // (29778, -31629), and the difference cuts no slit beyond them (1,299 units of the slit
+        // are wider than a unit square's diagonal).
+        REDUCED_CASE{"NeedleCutterLeavesNoSlitInACircle_27673",
+                     {{{M, 50000, -16929, 25000, 1, 25000, -16929, M, 50000, -16929, 25000, 1,
+                        50000, 8071, M, 50000, -16929, 25000, 1, 75000, -16929, M, 50000,
+                        -16929, 25000, 1, 50000, -41929}}},
+                     {{{42486, -18643, 25001, -36508, 28283, -19994, 13309, -40933, 25001,
+                        -36512, 25001, -36511}}},
+                     "subtract",
+                     1299.346},
+        // Open: the union of a ring, a box with a circular hole and a star holds a hole of about
+        // 10 square units, (-159, -250) (-151, -250) (-159, -253), between the box's corner, the
+        // circle's bottom and a star edge; it shares the vertex (-159, -250) with the outline,
+        // where the outline's arc ends 0.39 unit off its circle, and the ring check finds the
+        // hole's corner (-151, -250) outside the outline.
+        REDUCED_CASE{"HoleAtABoxCornerBesideATangentCircle_28353",
+                     {{{M, -145, 0, 250, 1, -395, 0, M, -145, 0, 250, 1, -145, 250, M, -145, 0,
+                        250, 1, 105, 0, M, -145, 0, 250, 1, -145, -250},
+                       {M, -145, 0, 125, 1, -270, 0, M, -145, 0, 125, 1, -145, 125, M, -145, 0,
+                        125, 1, -20, 0, M, -145, 0, 125, 1, -145, -125}},
+                      {{-659, -750, -159, -750, -159, -250, -659, -250},
+                       {M, -409, -500, 125, 1, -534, -500, M, -409, -500, 125, 1, -409, -375, M,
+                        -409, -500, 125, 1, -284, -500, M, -409, -500, 125, 1, -409, -625}}},
+                     {{{524, -88, 254, -58, 120, 123, 34, -169, -195, -269, 27, -342, 152, -127,
+                        329, -301}}},
+                     "sweep",
+                     0,
+                     "ring check: hole outside its outline"},
+        // Open: a box two units wide, (-388, -250)..(-386, 0), loses the 214 units of it above
+        // the set's box it crosses, as 10548's box loses its ends.
+        REDUCED_CASE{"BoxTwoUnitsWideLosesItsEnd_29817",
+                     {{{M, -125, -125, 2, 1, -127, -125, M, -125, -125, 2, 1, -125, -123, M,
+                        -125, -125, 2, 1, -123, -125, M, -125, -125, 2, 1, -125, -127}},
+                      {{-500, -464, 0, -464, 0, -214, -500, -214},
+                       {-375, -402, -125, -402, -125, -276, -375, -276}}},
+                     {{{M, 250, 0, 394, 1, -144, 0, M, 250, 0, 394, 1, 250, 394, M, 250, 0, 394,
+                        1, 644, 0, M, 250, 0, 394, 1, 250, -394}},
+                      {{-388, -250, -386, -250, -386, 0, -388, 0}}},
+                     "sweep",
+                     214.001},
+        // Open: on the strip path (one strip) a hole between the box's top, the circle tangent
+        // to it at (125, 250) and a sliver triangle gets the corner (167, 257), and the
+        // outline's crossing beside it rounds to (168, 257) (the sweep: (168, 258)); the ring
+        // check finds the hole's corner outside the outline.
+        REDUCED_CASE{"HoleCornerBesideTheOutlinesCrossingOnTheStripPath_29985",
+                     {{{7, 0, 211, 0, 211, 250, 7, 250}},
+                      {{170, 293, 150, 51, 155, 43}}},
+                     {{{-243, 347, M, 53, 500, 153, 3, 53, 347, M, 53, 500, 153, 3, 206, 500,
+                        53, 653, M, -243, 500, 153, 3, -243, 653, M, -243, 500, 153, 3, -396,
+                        500}},
+                      {{-84, 159, -715, -66, -279, -1, -319, -173}},
+                      {{158, -661, 480, -661, 480, -339, 158, -339}},
+                      {{M, 125, 375, 125, 1, 0, 375, M, 125, 375, 125, 1, 125, 500, M, 125, 375,
+                        125, 1, 250, 375, M, 125, 375, 125, 1, 125, 250},
+                       {M, 125, 375, 62, 1, 63, 375, M, 125, 375, 62, 1, 125, 437, M, 125, 375,
+                        62, 1, 187, 375, M, 125, 375, 62, 1, 125, 313}}},
+                     "strips",
+                     0,
+                     "ring check: hole outside its outline"},
+        // Open: a cutter's needle, 3 units wide at its base on the edge of a cutter box it is
+        // united with, tapering over 15,000 units; the difference cuts no slit for it where it
+        // is wider than a unit square's diagonal (304 units).
+        REDUCED_CASE{"NeedleCutterUnitedWithABoxLeavesNoSlit_30010",
+                     {{{-21561, 5619, -37498, 1, -33932, 9280, -57205, 15386, -42183, -24558,
+                        -37500, -2, -24312, -25399}},
+                      {{-57535, 40240, -57589, 34932, -55782, 13917, -46359, 11806, -46232,
+                        15849, -49999, 24998, -37734, 22591}}},
+                     {{{-44717, 25002, -44718, 25002, -52790, 11867, -44717, 24999, -44716,
+                        24999}},
+                      {{-55967, 25000, -5967, 25000, -5967, 75000, -55967, 75000}}},
+                     "subtract",
+                     303.901},
+        // Open: a cutter's spike, (250, -498) (366, -546) (251, -502), reaches 58 units into a
+        // ring; the difference's notch ends 8 units short where the spike is still wider than a
+        // unit square's diagonal.
+        REDUCED_CASE{"SpikeOfACutterCutShortInARing_31245",
+                     {{{M, 499, -500, 191, 1, 308, -500, M, 499, -500, 191, 1, 499, -309, M,
+                        499, -500, 191, 1, 690, -500, M, 499, -500, 191, 1, 499, -691},
+                       {M, 499, -500, 95, 1, 404, -500, M, 499, -500, 95, 1, 499, -405, M, 499,
+                        -500, 95, 1, 594, -500, M, 499, -500, 95, 1, 499, -595}}},
+                     {{{366, -546, 250, -498, 204, -353, 249, -501, 207, -617, 251, -502}}},
+                     "subtract",
+                     7.947},
+        // Open: a circle of radius 2 straddling the edge of a circle of radius 375, 3.4 units of
+        // it outside: the union keeps a vertex at (-480, -377) and its arc of the big circle
+        // runs up to 4.9 units off that circle, 65 units from the small one.
+        REDUCED_CASE{"SmallCircleOnABigCirclesEdge_31836",
+                     {{{M, -480, -375, 2, 1, -482, -375, M, -480, -375, 2, 1, -480, -373, M,
+                        -480, -375, 2, 1, -478, -375, M, -480, -375, 2, 1, -480, -377}},
+                      {{M, -125, -500, 375, 1, -500, -500, M, -125, -500, 375, 1, -125, -125, M,
+                        -125, -500, 375, 1, 250, -500, M, -125, -500, 375, 1, -125, -875}}},
+                     {},
+                     "sweep",
+                     4.860},
+        // Open: an incoming star's spike, 1.53 units wide at its base by (25000, 25000) and
+        // 12,500 units long, leaves the stadium at about (24378, 25588); the union drops it
+        // beyond, 69 units of it wider than a unit square's diagonal (as 27159).
+        REDUCED_CASE{"SpikeJustWiderThanADiagonalLeavingAStadium_36310",
+                     {{{12293, -1, 12500, -25002, 12502, -25001, 32511, -39964}}},
+                     {{{36196, 30558, 24999, 25002, 15915, 33586, 25001, 24998, 25001, 24999,
+                        36239, 19528}},
+                      {{-35369, -680, M, 22827, 12500, 13180, 3, 22827, -680, M, 22827, 12500,
+                        13180, 3, 36007, 12500, 22827, 25680, M, -35369, 12500, 13180, 3,
+                        -35369, 25680, M, -35369, 12500, 13180, 3, -48549, 12500},
+                       {-27410, 5910, 14868, 5910, 14868, 19090, -27410, 19090}}},
+                     "sweep",
+                     68.644},
+        // Open: a needle triangle 4 units wide at its base, (-12502, -10902) (-12498, -10902),
+        // runs nearly along the left side of a circle of radius 30,973 and crosses it about 2.5
+        // units wide near (-12194, -15625), where GEOS's boundary lies 4.4 units from ours.
+        // (The set's triangle far away only keeps the set part from being empty.)
+        REDUCED_CASE{"NeedleNearlyAlongACircle_39199",
+                     {{{-175002, 119202, -170375, 114118, -161034, 112924}}},
+                     {{{-12502, -10902, -11694, -23375, -12498, -10902}},
+                      {{M, 18623, -12500, 30973, 1, -12350, -12500, M, 18623, -12500, 30973, 1,
+                        18623, 18473, M, 18623, -12500, 30973, 1, 49596, -12500, M, 18623,
+                        -12500, 30973, 1, 18623, -43473}},
+                      {{7012, -756, -12885, -17036, 8704, -30358, 13607, -34899, 2, -21387}}},
+                     "sweep",
+                     4.393},
+        // Open: where a star's edge leaves a circle of radius 25,000 at a shallow angle near
+        // (44941, 23867), GEOS's answer holds a sliver 28.5 units long (2.8 units of it past
+        // the rule for thin features) that ours lacks.
+        REDUCED_CASE{"SliverWhereAStarEdgeLeavesACircle_39457",
+                     {{{M, 37500, 0, 25000, 1, 12500, 0, M, 37500, 0, 25000, 1, 37500, 25000, M,
+                        37500, 0, 25000, 1, 62500, 0, M, 37500, 0, 25000, 1, 37500, -25000}}},
+                     {{{48752, 39927, 36492, 37501, 43518, 53477, 36488, 37500, 25361, 31808,
+                        25826, 30979, 54607, 20273}}},
+                     "sweep",
+                     2.767},
+        // Open, strip path only (the sweep passes): where a star's spike edge, from its
+        // corners by (-37500, -50000), leaves a circle of radius 12,500 at a shallow angle near
+        // (-37369, -51805), GEOS's answer holds a sliver 24 units long (5.5 past the rule for
+        // thin features) that ours lacks.
+        REDUCED_CASE{"SliverWhereASpikeLeavesACircleOnTheStripPath_41725",
+                     {{{-67365, -50012, M, -18205, -50000, 12, 3, -18205, -50012, M, -18205,
+                        -50000, 12, 3, -18193, -50000, -18205, -49988, M, -67365, -50000, 12, 3,
+                        -67365, -49988, M, -67365, -50000, 12, 3, -67377, -50000},
+                       {M, -42785, -50000, 6, 1, -42791, -50000, M, -42785, -50000, 6, 1,
+                        -42785, -49994, M, -42785, -50000, 6, 1, -42779, -50000, M, -42785,
+                        -50000, 6, 1, -42785, -50006}},
+                      {{M, -12500, -38977, 6980, 1, -19480, -38977, M, -12500, -38977, 6980, 1,
+                        -12500, -31997, M, -12500, -38977, 6980, 1, -5520, -38977, M, -12500,
+                        -38977, 6980, 1, -12500, -45957}}},
+                     {{{M, -25000, -50000, 12500, 1, -37500, -50000, M, -25000, -50000, 12500,
+                        1, -25000, -37500, M, -25000, -50000, 12500, 1, -12500, -50000, M,
+                        -25000, -50000, 12500, 1, -25000, -62500},
+                       {-31250, -56250, -18750, -56250, -18750, -43750, -31250, -43750}},
+                      {{-37502, -50000, -49194, -54417, -37502, -50001, -38792, -62433, -36600,
+                        -62468, -37499, -50002}},
+                      {{M, 12500, -25000, 2, 1, 12498, -25000, M, 12500, -25000, 2, 1, 12500,
+                        -24998, M, 12500, -25000, 2, 1, 12502, -25000, M, 12500, -25000, 2, 1,
+                        12500, -25002}},
+                      {{8497, -49587, M, 16503, -48026, 1561, 3, 16503, -49587, M, 16503,
+                        -48026, 1561, 3, 18064, -48026, 16503, -46465, M, 8497, -48026, 1561, 3,
+                        8497, -46465, M, 8497, -48026, 1561, 3, 6936, -48026}}},
+                     "strips",
+                     5.473},
+        // Open: a box less a circle of radius 375 whose bottom lies 67 units inside it and a
+        // circle of radius 2 straddling that circle's edge near (-250, 21): the result's rings
+        // cross (as 31836's small circle on a big one's edge, here in the difference).
+        REDUCED_CASE{"SmallCircleOnACuttersEdge_41889",
+                     {{{-384, -567, 134, -567, 134, 67, -384, 67}}},
+                     {{{M, -125, 375, 375, 1, -500, 375, M, -125, 375, 375, 1, -125, 750, M,
+                        -125, 375, 375, 1, 250, 375, M, -125, 375, 375, 1, -125, 0}},
+                      {{M, -250, 20, 2, 1, -252, 20, M, -250, 20, 2, 1, -250, 22, M, -250, 20,
+                        2, 1, -248, 20, M, -250, 20, 2, 1, -250, 18}}},
+                     "subtract",
+                     0,
+                     "ring check: rings cross"},
+        // Open: the set's star has a needle 4 units wide at its base by (-50000, -37500) and
+        // 37,000 long that crosses a cutter star (whose own spikes meet by (-45980, -25000)) and
+        // reaches the cutter box at x = -37500; the difference lacks 7,392 units of the needle
+        // wider than a unit square's diagonal (16,661 plain).
+        REDUCED_CASE{"NeedleOfTheSetCrossingTwoCutters_43792",
+                     {{{-48690, -44751, -23690, -44751, -23690, -26297, -48690, -26297}},
+                      {{-49998, -37500, -36127, -2660, -50002, -37499, -74393, -32026, -73769,
+                        -45249, -68052, -63918, -51677, -62444, -22843, -63360}}},
+                     {{{-37500, -20588, 37500, -20588, 37500, 49532, -37500, 49532}},
+                      {{-36701, -22161, -45978, -24999, -39283, -15132, -44145, -16224, -45982,
+                        -24999, -45528, -34002, -45979, -25002, -45978, -25001}}},
+                     "subtract",
+                     7392.398},
+        // Open: a cutter's needle from (24300, 25002) and (24299, 24999) to (4353, 40069) is
+        // cut as no slit where it is still wider than a unit square's diagonal (1,840 units; as
+        // 27673).
+        REDUCED_CASE{"NeedleCutterLeavesNoSlitInAStadium_44272",
+                     {{{-1768, 25000, M, 1768, 37500, 12500, 3, 1768, 25000, M, 1768, 37500,
+                        12500, 3, 14268, 37500, 1768, 50000, M, -1768, 37500, 12500, 3, -1768,
+                        50000, M, -1768, 37500, 12500, 3, -14268, 37500}},
+                      {{26291, 38054, 23930, 67400, 15273, 68248, 1896, 49986, -4368, 28097,
+                        10310, 28839}}},
+                     {{{39986, 35235, 27412, 49806, 24300, 25002, 4353, 40069, 24299, 24999,
+                        3283, -6056, 33209, 4071, 30152, 13954}}},
+                     "subtract",
+                     1840.341},
+        // Open: a circle of radius 25,000 whose bottom (-37500, 12500) touches a box's top edge,
+        // less a triangle whose corner (-37501, 12502) lies beside that point: a hole of the
+        // result lies outside its outline.
+        REDUCED_CASE{"CutterCornerBesideATangentPoint_44860",
+                     {{{M, -37500, 37500, 25000, 1, -62500, 37500, M, -37500, 37500, 25000, 1,
+                        -37500, 62500, M, -37500, 37500, 25000, 1, -12500, 37500, M, -37500,
+                        37500, 25000, 1, -37500, 12500}},
+                      {{-19344, 24045, -24345, -3992, 7457, -15057}},
+                      {{-65190, -37500, -15190, -37500, -15190, 12500, -65190, 12500}}},
+                     {{{-37501, 12502, -45246, 2689, -35641, 139}}},
+                     "subtract",
+                     0,
+                     "ring check: hole outside its outline"},
+        // Open: a star over a ring of radii 199 and 99 about (1912, 1875): GEOS's answer keeps a
+        // part of the ring's hole bounded by its circle near (1837, 1810) that lies 60 units
+        // from our boundary. Not traced.
+        REDUCED_CASE{"PartOfARingsHoleUnderAStar_46614",
+                     {{{-85, 766, 361, 766, 361, 1016, -85, 1016},
+                       {M, 138, 891, 62, 1, 76, 891, M, 138, 891, 62, 1, 138, 953, M, 138, 891,
+                        62, 1, 200, 891, M, 138, 891, 62, 1, 138, 829}}},
+                     {{{M, 1912, 1875, 199, 1, 1713, 1875, M, 1912, 1875, 199, 1, 1912, 2074, M,
+                        1912, 1875, 199, 1, 2111, 1875, M, 1912, 1875, 199, 1, 1912, 1676},
+                       {M, 1912, 1875, 99, 1, 1813, 1875, M, 1912, 1875, 99, 1, 1912, 1974, M,
+                        1912, 1875, 99, 1, 2011, 1875, M, 1912, 1875, 99, 1, 1912, 1776}},
+                      {{1716, 2284, 1421, 1988, 1748, 1984, 1773, 1862, 1939, 1728}}},
+                     "sweep",
+                     59.552},
+        // Open: a star's spike, 2.8 units wide at its base by (-50001, 37501), leaves a stadium
+        // and runs 12,500 units on to (-59954, 45061); the union drops 705 units of it wider than
+        // a unit square's diagonal (as 19216 and 36310).
+        REDUCED_CASE{"SpikeLeavingAStadium_48178",
+                     {{{-45519, 42690, -50000, 37502, -59954, 45061, -50002, 37500, -42576,
+                        27443}}},
+                     {{{-50000, 16496, M, 0, 28996, 12500, 3, 0, 16496, M, 0, 28996, 12500, 3,
+                        12500, 28996, 0, 41496, M, -50000, 28996, 12500, 3, -50000, 41496, M,
+                        -50000, 28996, 12500, 3, -62500, 28996},
+                       {M, -25000, 28996, 6250, 1, -31250, 28996, M, -25000, 28996, 6250, 1,
+                        -25000, 35246, M, -25000, 28996, 6250, 1, -18750, 28996, M, -25000,
+                        28996, 6250, 1, -25000, 22746}}},
+                     "sweep",
+                     705.170},
+        // Open: where a quad's edge crosses a circle of radius 21,725 at a shallow angle near
+        // (20303, -54304), GEOS's answer holds a sliver 48 units long (23.8 past the rule for
+        // thin features) that ours lacks.
+        REDUCED_CASE{"SliverWhereAQuadEdgeCrossesACircle_49660",
+                     {{{27485, -45896, 24999, -49998, 14221, -59882, 34680, -57909}}},
+                     {{{M, 6534, -37500, 21725, 1, -15191, -37500, M, 6534, -37500, 21725, 1,
+                        6534, -15775, M, 6534, -37500, 21725, 1, 28259, -37500, M, 6534, -37500,
+                        21725, 1, 6534, -59225}}},
+                     "sweep",
+                     23.757},
+        // Open: where a star's long edge meets the hole of a ring (radius 12,500 about
+        // (-12500, 0)) at a shallow angle near (-15512, -12132), GEOS's answer holds a sliver 21
+        // units long (2.9 past the rule for thin features) that ours lacks.
+        REDUCED_CASE{"SliverWhereAStarEdgeMeetsARingsHole_50326",
+                     {{{M, -12500, 0, 25000, 1, -37500, 0, M, -12500, 0, 25000, 1, -12500,
+                        25000, M, -12500, 0, 25000, 1, 12500, 0, M, -12500, 0, 25000, 1, -12500,
+                        -25000},
+                       {M, -12500, 0, 12500, 1, -25000, 0, M, -12500, 0, 12500, 1, -12500,
+                        12500, M, -12500, 0, 12500, 1, 0, 0, M, -12500, 0, 12500, 1, -12500,
+                        -12500}}},
+                     {{{12502, -12195, 12499, -12193, -17870, -11730, -6107, -13734, -8194,
+                        -25656, 3945, -31762, 10485, -24531, 12501, -12196}}},
+                     "sweep",
+                     2.896},
         // Two nearly parallel edges of different groups cross 2 units from a strip line, where
         // both cross the line within a unit of each other.
         REDUCED_CASE{"StripLineBesideACrossing_6001",
