@@ -970,8 +970,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "sweep",
                      0,
                      "ring check: hole outside its outline"},
-        // Open: a box two units wide, (-388, -250)..(-386, 0), loses the 214 units of it above
-        // the set's box it crosses, as 10548's box loses its ends.
+        // Open, no longer for lost area: a box two units wide, (-388, -250)..(-386, 0), lost the
+        // 214 units of it above the set's box it crosses, as 10548's box lost its ends, and is
+        // kept whole since the same mend; the ring checks read a touch in the united ring, as
+        // they do in 10548's.
         REDUCED_CASE{"BoxTwoUnitsWideLosesItsEnd_29817",
                      {{{M, -125, -125, 2, 1, -127, -125, M, -125, -125, 2, 1, -125, -123, M,
                         -125, -125, 2, 1, -123, -125, M, -125, -125, 2, 1, -125, -127}},
@@ -981,7 +983,8 @@ INSTANTIATE_TEST_SUITE_P(
                         1, 644, 0, M, 250, 0, 394, 1, 250, -394}},
                       {{-388, -250, -386, -250, -386, 0, -388, 0}}},
                      "sweep",
-                     214.001},
+                     0,
+                     "ring check: rings cross"},
         // Open: on the strip path (one strip) a hole between the box's top, the circle tangent
         // to it at (125, 250) and a sliver triangle gets the corner (167, 257), and the
         // outline's crossing beside it rounds to (168, 257) (the sweep: (168, 258)); the ring
