@@ -1090,38 +1090,46 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "sweep",
                      221.951},
-        // Open, one engine run just past its bound of 1 unit, as 6888, 7806 and 8218 were (where
-        // a piece bent onto one rounded point passes within half a unit of the next); these
-        // were not traced one by one.
-        REDUCED_CASE{"OneRunJustPastAUnit_9726",
+        // One engine run each, whose boundary lay 1.01 to 1.28 units from the exact union: a
+        // point rounded once and then again. A circle's arc and a segment cross twice 23 units
+        // apart: the arc between the crossings bulges 0.95 unit past the segment, and the two
+        // pieces, taken for one course (middles within a unit), lost the cap.
+        REDUCED_CASE{"CapBetweenASegmentAndAnArc_9726",
                      {{{107, -88, 60, -43, 123, 87, -41, 94, -250, -162, -258, -167, -97, -168, 52,
                         -368}}},
                      {{{M, 0, 3, 75, 1, -75, 3, M, 0, 3, 75, 1, 0, 78, M, 0, 3, 75, 1, 75, 3, M, 0, 3,
                         75, 1, 0, -72}}},
-                     "sweep",
-                     1.012},
-        REDUCED_CASE{"OneRunJustPastAUnit_10260",
+                     "sweep"},
+        // The triangle's edge passes 0.49 unit outside the circle of radius 146 about
+        // (-125, -250): taken to touch it at the circle's point nearest it, rounded to
+        // (20, -264), 0.82 unit off the edge; the edge bent onto that point passed the pixel
+        // of the circle's rightmost point (21, -250), 1.12 units off the edge, and was bent
+        // onto it too.
+        REDUCED_CASE{"SegmentPassingHalfAUnitOutsideACircle_10260",
                      {{{-875, -396, M, -125, -250, 146, 3, -125, -396, M, -125, -250, 146, 3, 21,
                         -250, -125, -104, M, -875, -250, 146, 3, -875, -104, M, -875, -250, 146, 3,
                         -1021, -250},
                        {M, -500, -250, 73, 1, -573, -250, M, -500, -250, 73, 1, -500, -177, M, -500,
                         -250, 73, 1, -427, -250, M, -500, -250, 73, 1, -500, -323}}},
                      {{{34, -123, -89, -147, 1, -476}}},
-                     "sweep",
-                     1.123},
-        REDUCED_CASE{"OneRunJustPastAUnit_10560",
+                     "sweep"},
+        // The same with a stadium's arc of radius 70 that the edge passes 0.38 unit outside: the
+        // touching point rounded to 0.92 unit off the edge, the bent edge crossed the arc twice
+        // and its rounded crossings lay 1.27 units off it.
+        REDUCED_CASE{"SegmentPassingInsideAStadiumsArc_10560",
                      {{{1917, 1692, 1558, 1299, 1718, 1221}}},
                      {{{1922, 1453, M, 2078, 1523, 70, 3, 2078, 1453, M, 2078, 1523, 70, 3, 2148,
                         1523, 2078, 1593, M, 1922, 1523, 70, 3, 1922, 1593, M, 1922, 1523, 70, 3,
                         1852, 1523}}},
-                     "sweep",
-                     1.277},
-        REDUCED_CASE{"OneRunJustPastAUnit_11118",
+                     "sweep"},
+        // A spike's edge meets the circle at a point rounded 0.54 unit off it; bent onto that
+        // point it passed the pixel of the other edge's crossing (-677, -472), 1.12 units off
+        // its own course, and was bent onto it too.
+        REDUCED_CASE{"SpikeEdgeBentPastTheOtherEdgesCrossing_11118",
                      {{{M, -875, -625, 250, 1, -1125, -625, M, -875, -625, 250, 1, -875, -375, M,
                         -875, -625, 250, 1, -625, -625, M, -875, -625, 250, 1, -875, -875}}},
                      {{{-623, -624, -705, -388, -627, -624, -529, -856, -544, -720, -347, -645}}},
-                     "sweep",
-                     1.070},
+                     "sweep"},
         // A box 4 units square across the corner of a big one, less the big box: an L of 12
         // square units, arms 2 units wide, stays.
         REDUCED_CASE{"SmallBoxAcrossACornerLessTheBigBox_12351",
