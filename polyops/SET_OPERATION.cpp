@@ -653,6 +653,10 @@ void SET_OPERATION::collect_edges() {
 
 namespace {
 
+// How far rounding a point of a curve to the nearest whole point moves it at most (half a unit
+// square's diagonal), with a margin for the arithmetic.
+constexpr double k_one_rounding = 0.7072;
+
 // The distance of a point from the curve: from the segment, or within the arc's sweep from the
 // arc as the rays read it (its radius going from the one end's distance from the centre to the
 // other's; the nearer end outside the sweep). Measured from the circle itself, a piece bent onto
@@ -811,6 +815,34 @@ template <class ITEM, class FN> void for_each_meeting_pair(const std::vector<ITE
         items, order, [](int32_t) { return SWEEP_MARKED; }, fn);
 }
 
+// A rounded point where the two curves come near each other without meeting, or, where it
+// lies more than half a unit square's diagonal from either, the whole point next to it that
+// lies nearest both. The answer for a segment passing within half a unit of a circle is the
+// circle's point nearest the segment, and rounding it can put it most of a unit further off the
+// segment. Both curves are bent onto the point: bent farther than one rounding, the pieces of
+// one cross the other's pieces beside it, and the rounded crossings move the boundary again.
+lPOINT nearest_to_both(const CURVE& o, const CURVE& e, lPOINT p) {
+    auto farther = [&](lPOINT q) { return std::max(curve_distance(o, q), curve_distance(e, q)); };
+    if (p == o.a || p == o.b || p == e.a || p == e.b)
+        return p;
+    double best = farther(p);
+    if (best <= k_one_rounding)
+        return p;
+    lPOINT chosen = p;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            const lPOINT q{p.x + dx, p.y + dy};
+            if (q.is_invalid())
+                continue;
+            const double d = farther(q);
+            if (d < best) {
+                best = d;
+                chosen = q;
+            }
+        }
+    return chosen;
+}
+
 // The rounded points where the two curves meet (given with their edges, o entered first).
 // Into `out`, which is cleared first (a buffer reused from pair to pair: most pairs meet nowhere
 // or once, and a vector of their own cost an allocation each).
@@ -825,7 +857,8 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
     // ends, or moves a sliver between the two to the other side. Within a unit of an end or of
     // the answer the two are one meeting, moved by rounding (ends off their circle), and are
     // left as the answer has them.
-    dEND_PTS raw = edge_courses_meet(o_edge, e_edge);
+    const dEND_PTS courses = edge_courses_meet(o_edge, e_edge);
+    dEND_PTS raw = courses;
     for (dPOINT* q : {&raw.p1, &raw.p2}) {
         if (!std::isfinite(q->x))
             continue;
@@ -833,13 +866,26 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
             if (std::isfinite(near.x) && std::hypot(q->x - near.x, q->y - near.y) <= 1.0)
                 q->x = std::numeric_limits<double>::infinity();
     }
-    for (const dPOINT& q : {m.p1, m.p2, raw.p1, raw.p2}) {
+    // An answer with no meeting of the courses within a unit of it is where the two only come
+    // near each other: rounded, it goes where it lies nearest both.
+    auto courses_meet_near = [&](const dPOINT& q) {
+        for (const dPOINT& c : {courses.p1, courses.p2})
+            if (std::isfinite(c.x) && std::hypot(q.x - c.x, q.y - c.y) <= 1.0)
+                return true;
+        return false;
+    };
+    auto push = [&](const dPOINT& q, bool answer) {
         if (!std::isfinite(q.x) || !std::isfinite(q.y))
-            continue;
+            return;
         const lPOINT p = q.to_lpoint();
-        if (!p.is_invalid())
-            out.push_back(p);
-    }
+        if (p.is_invalid())
+            return;
+        out.push_back(answer && !courses_meet_near(q) ? nearest_to_both(o, e, p) : p);
+    };
+    push(m.p1, true);
+    push(m.p2, true);
+    push(raw.p1, false);
+    push(raw.p2, false);
 }
 
 } // namespace
@@ -1310,7 +1356,12 @@ void SET_OPERATION::snap_to_hot_points() {
     // that passes through its pixel (the unit square about it) is split there too. Otherwise a
     // piece bent onto a rounded meeting point could pass a vertex of the other side that its old
     // course missed, and the two sides would no longer agree about which pieces join. Splitting
-    // makes new pieces, which are looked at again (a few rounds settle it).
+    // makes new pieces, which are looked at again (a few rounds settle it). A point more than one
+    // rounding (half a unit square's diagonal) from the edge's own course is left out: the piece
+    // passes it only because it was bent onto another point, and bent onto it too the boundary
+    // would lie two roundings off (a piece bent half a unit towards a vertex a unit from its
+    // edge). A piece passing such a point is still met by the pieces there: where it crosses
+    // one, the search for bent pieces' meetings splits both.
     std::vector<lPOINT> hot;
     for (const EDGE& e : edges_) {
         hot.push_back(e.curve.a);
@@ -1347,7 +1398,7 @@ void SET_OPERATION::snap_to_hot_points() {
                         std::find(known.begin(), known.end(), p) != known.end() ||
                         std::find(found.begin(), found.end(), p) != found.end())
                         return;
-                    if (passes_pixel(c, p))
+                    if (passes_pixel(c, p) && curve_distance(e.curve, p) <= k_one_rounding)
                         found.push_back(p);
                 };
                 // A hot pixel that a straight piece passes lies within a unit of its course
@@ -1475,7 +1526,11 @@ void SET_OPERATION::make_pieces() {
             leader[size_t(i)] = i;
             for (int32_t l : leaders) {
                 const PIECE& rep = pieces_[size_t(l)];
-                if (std::abs(rep.mid.x - p.mid.x) <= 1.0 && std::abs(rep.mid.y - p.mid.y) <= 1.0) {
+                // A straight piece and an arc piece between the same ends run the same course
+                // only where the arc bulges less than half a unit (it is its chord then): one
+                // bulging most of a unit, bundled with the chord, lost its cap of the result.
+                const double near = rep.curve.arc == p.curve.arc ? 1.0 : 0.5;
+                if (std::abs(rep.mid.x - p.mid.x) <= near && std::abs(rep.mid.y - p.mid.y) <= near) {
                     leader[size_t(i)] = l;
                     break;
                 }

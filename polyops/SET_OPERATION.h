@@ -9,9 +9,14 @@
 // 2. `collect_crossings`: every pair of edges whose boxes meet is intersected in reals
 //    (intersect_edges_real, with its end-snapping policy; where an arc takes part, also the
 //    meeting points of the courses that policy moved onto a near end more than a unit away)
-//    and both edges are split at the meeting points rounded half away from zero; an edge that
-//    passes within half a unit of any such point or of an edge end is split there as well (an
-//    arc piece measured as the rays read it, below: through its ends). The
+//    and both edges are split at the meeting points rounded half away from zero (where the
+//    two only come near each other, as a segment passing within half a unit of a circle, and
+//    the rounded point lies more than half a unit square's diagonal from either curve, the whole
+//    point next to it that lies nearest both instead); a piece of an edge that passes within half a unit of any such
+//    point or of an edge end is split there as well (an arc piece measured as the rays read it,
+//    below: through its ends), when the point lies within half a unit square's diagonal of the
+//    edge's own course: a piece already bent onto one point is not bent again onto a point its
+//    edge never came near, which would move the boundary by two roundings. The
 //    pieces bent off their edges' courses by that are intersected again, and their new meeting
 //    points rounded and snapped to, until no new point appears (a round after the first looks
 //    only at the pieces of edges that gained split points and at the hot points that are new:
@@ -23,8 +28,9 @@
 //    (up to two such runs), then every bent arc piece. An arc piece that bulges less
 //    than half a unit from its chord is that chord from the first round on. Pieces of both
 //    operands that join the same two points along the same course (within 1 unit at their
-//    middles) form one bundle; an arc bundle is read and written as the member whose ends lie
-//    nearest its circle.
+//    middles; half a unit for a straight piece and an arc piece, since an arc bulging more is
+//    not that chord's course) form one bundle; an arc bundle is read and written as the
+//    member whose ends lie nearest its circle.
 // 3. `classify`: each bundle is tested by a ray along the axis its ends differ less in, from
 //    its point halfway between them across the ray, counting every other piece (half-open
 //    rule; an arc piece is read through both its ends, which rounding put off its circle); the

@@ -928,30 +928,29 @@ INSTANTIATE_TEST_SUITE_P(
                      "subtract",
                      0,
                      "ring check: rings cross"},
-        // Open: a star's spike leaves the circle 1.6 units wide (its crossings round to
-        // (288, -92) and (287, -93)) and runs 150 units on to its tip at (140, -146); the union
-        // drops the whole spike beyond the circle, 17 units of it wider than a unit square's
-        // diagonal. Found on the strip path; the sweep of the two groups drops it too. The
-        // rounding of 19216's spike: its rounded crossings a unit apart join its sides.
+        // Settled once a piece was bent only onto hot points near its own edge; it was: a star's
+        // spike leaves the circle 1.6 units wide (its crossings round to (288, -92) and (287, -93))
+        // and runs 150 units on to its tip at (140, -146); the union drops the whole spike beyond
+        // the circle, 17 units of it wider than a unit square's diagonal. Found on the strip path;
+        // the sweep of the two groups drops it too. The rounding of 19216's spike: its rounded
+        // crossings a unit apart join its sides.
         REDUCED_CASE{"SpikeJustWiderThanADiagonalLeavingACircle_27159",
                      {{{456, 35, 282, 172, 169, 81, 373, -60, 140, -146, 375, -62}}},
                      {{{M, 408, -125, 125, 1, 283, -125, M, 408, -125, 125, 1, 408, 0, M, 408,
                         -125, 125, 1, 533, -125, M, 408, -125, 125, 1, 408, -250}}},
-                     "strips",
-                     16.956},
-        // Open: a cutter's needle, 2.1 units wide at its base at x = 25001 and 25,000 units
-        // long, enters the circle 1.53 units wide, narrowing by a tenth of a unit in 1,200. One
-        // engine run: its crossings with the circle round to (29778, -31628) and
-        // (29778, -31629), and the difference cuts no slit beyond them (1,299 units of the slit
-        // are wider than a unit square's diagonal).
+                     "strips"},
+        // Settled once a piece was bent only onto hot points near its own edge; it was: a cutter's
+        // needle, 2.1 units wide at its base at x = 25001 and 25,000 units long, enters the circle
+        // 1.53 units wide, narrowing by a tenth of a unit in 1,200. One engine run: its crossings
+        // with the circle round to (29778, -31628) and (29778, -31629), and the difference cuts no
+        // slit beyond them (1,299 units of the slit are wider than a unit square's diagonal).
         REDUCED_CASE{"NeedleCutterLeavesNoSlitInACircle_27673",
                      {{{M, 50000, -16929, 25000, 1, 25000, -16929, M, 50000, -16929, 25000, 1,
                         50000, 8071, M, 50000, -16929, 25000, 1, 75000, -16929, M, 50000,
                         -16929, 25000, 1, 50000, -41929}}},
                      {{{42486, -18643, 25001, -36508, 28283, -19994, 13309, -40933, 25001,
                         -36512, 25001, -36511}}},
-                     "subtract",
-                     1299.346},
+                     "subtract"},
         // Open: the union of a ring, a box with a circular hole and a star holds a hole of about
         // 10 square units, (-159, -250) (-151, -250) (-159, -253), between the box's corner, the
         // circle's bottom and a star edge; it shares the vertex (-159, -250) with the outline,
@@ -1004,9 +1003,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "strips",
                      0,
                      "ring check: hole outside its outline"},
-        // Open: a cutter's needle, 3 units wide at its base on the edge of a cutter box it is
-        // united with, tapering over 15,000 units; the difference cuts no slit for it where it
-        // is wider than a unit square's diagonal (304 units).
+        // Settled once a piece was bent only onto hot points near its own edge; it was: a cutter's
+        // needle, 3 units wide at its base on the edge of a cutter box it is united with, tapering
+        // over 15,000 units; the difference cuts no slit for it where it is wider than a unit
+        // square's diagonal (304 units).
         REDUCED_CASE{"NeedleCutterUnitedWithABoxLeavesNoSlit_30010",
                      {{{-21561, 5619, -37498, 1, -33932, 9280, -57205, 15386, -42183, -24558,
                         -37500, -2, -24312, -25399}},
@@ -1015,19 +1015,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-44717, 25002, -44718, 25002, -52790, 11867, -44717, 24999, -44716,
                         24999}},
                       {{-55967, 25000, -5967, 25000, -5967, 75000, -55967, 75000}}},
-                     "subtract",
-                     303.901},
-        // Open: a cutter's spike, (250, -498) (366, -546) (251, -502), reaches 58 units into a
-        // ring; the difference's notch ends 8 units short where the spike is still wider than a
-        // unit square's diagonal.
+                     "subtract"},
+        // Settled once a piece was bent only onto hot points near its own edge; it was: a cutter's
+        // spike, (250, -498) (366, -546) (251, -502), reaches 58 units into a ring; the
+        // difference's notch ends 8 units short where the spike is still wider than a unit square's
+        // diagonal.
         REDUCED_CASE{"SpikeOfACutterCutShortInARing_31245",
                      {{{M, 499, -500, 191, 1, 308, -500, M, 499, -500, 191, 1, 499, -309, M,
                         499, -500, 191, 1, 690, -500, M, 499, -500, 191, 1, 499, -691},
                        {M, 499, -500, 95, 1, 404, -500, M, 499, -500, 95, 1, 499, -405, M, 499,
                         -500, 95, 1, 594, -500, M, 499, -500, 95, 1, 499, -595}}},
                      {{{366, -546, 250, -498, 204, -353, 249, -501, 207, -617, 251, -502}}},
-                     "subtract",
-                     7.947},
+                     "subtract"},
         // Open: a circle of radius 2 straddling the edge of a circle of radius 375, 3.4 units of
         // it outside: the union keeps a vertex at (-480, -377) and its arc of the big circle
         // runs up to 4.9 units off that circle, 65 units from the small one.
@@ -1039,9 +1038,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "sweep",
                      4.860},
-        // Open: an incoming star's spike, 1.53 units wide at its base by (25000, 25000) and
-        // 12,500 units long, leaves the stadium at about (24378, 25588); the union drops it
-        // beyond, 69 units of it wider than a unit square's diagonal (as 27159).
+        // Settled once a piece was bent only onto hot points near its own edge; it was: an incoming
+        // star's spike, 1.53 units wide at its base by (25000, 25000) and 12,500 units long, leaves
+        // the stadium at about (24378, 25588); the union drops it beyond, 69 units of it wider than
+        // a unit square's diagonal (as 27159).
         REDUCED_CASE{"SpikeJustWiderThanADiagonalLeavingAStadium_36310",
                      {{{12293, -1, 12500, -25002, 12502, -25001, 32511, -39964}}},
                      {{{36196, 30558, 24999, 25002, 15915, 33586, 25001, 24998, 25001, 24999,
@@ -1050,8 +1050,7 @@ INSTANTIATE_TEST_SUITE_P(
                         13180, 3, 36007, 12500, 22827, 25680, M, -35369, 12500, 13180, 3,
                         -35369, 25680, M, -35369, 12500, 13180, 3, -48549, 12500},
                        {-27410, 5910, 14868, 5910, 14868, 19090, -27410, 19090}}},
-                     "sweep",
-                     68.644},
+                     "sweep"},
         // Open: a needle triangle 4 units wide at its base, (-12502, -10902) (-12498, -10902),
         // runs nearly along the left side of a circle of radius 30,973 and crosses it about 2.5
         // units wide near (-12194, -15625), where GEOS's boundary lies 4.4 units from ours.
@@ -1115,10 +1114,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "subtract",
                      0,
                      "ring check: rings cross"},
-        // Open: the set's star has a needle 4 units wide at its base by (-50000, -37500) and
-        // 37,000 long that crosses a cutter star (whose own spikes meet by (-45980, -25000)) and
-        // reaches the cutter box at x = -37500; the difference lacks 7,392 units of the needle
-        // wider than a unit square's diagonal (16,661 plain).
+        // Settled once a piece was bent only onto hot points near its own edge; it was: the set's
+        // star has a needle 4 units wide at its base by (-50000, -37500) and 37,000 long that
+        // crosses a cutter star (whose own spikes meet by (-45980, -25000)) and reaches the cutter
+        // box at x = -37500; the difference lacks 7,392 units of the needle wider than a unit
+        // square's diagonal (16,661 plain).
         REDUCED_CASE{"NeedleOfTheSetCrossingTwoCutters_43792",
                      {{{-48690, -44751, -23690, -44751, -23690, -26297, -48690, -26297}},
                       {{-49998, -37500, -36127, -2660, -50002, -37499, -74393, -32026, -73769,
@@ -1126,11 +1126,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-37500, -20588, 37500, -20588, 37500, 49532, -37500, 49532}},
                       {{-36701, -22161, -45978, -24999, -39283, -15132, -44145, -16224, -45982,
                         -24999, -45528, -34002, -45979, -25002, -45978, -25001}}},
-                     "subtract",
-                     7392.398},
-        // Open: a cutter's needle from (24300, 25002) and (24299, 24999) to (4353, 40069) is
-        // cut as no slit where it is still wider than a unit square's diagonal (1,840 units; as
-        // 27673).
+                     "subtract"},
+        // Settled once a piece was bent only onto hot points near its own edge; it was: a cutter's
+        // needle from (24300, 25002) and (24299, 24999) to (4353, 40069) is cut as no slit where it
+        // is still wider than a unit square's diagonal (1,840 units; as 27673).
         REDUCED_CASE{"NeedleCutterLeavesNoSlitInAStadium_44272",
                      {{{-1768, 25000, M, 1768, 37500, 12500, 3, 1768, 25000, M, 1768, 37500,
                         12500, 3, 14268, 37500, 1768, 50000, M, -1768, 37500, 12500, 3, -1768,
@@ -1139,8 +1138,7 @@ INSTANTIATE_TEST_SUITE_P(
                         10310, 28839}}},
                      {{{39986, 35235, 27412, 49806, 24300, 25002, 4353, 40069, 24299, 24999,
                         3283, -6056, 33209, 4071, 30152, 13954}}},
-                     "subtract",
-                     1840.341},
+                     "subtract"},
         // Open: a circle of radius 25,000 whose bottom (-37500, 12500) touches a box's top edge,
         // less a triangle whose corner (-37501, 12502) lies beside that point: a hole of the
         // result lies outside its outline.
@@ -1154,9 +1152,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "subtract",
                      0,
                      "ring check: hole outside its outline"},
-        // Open: a star over a ring of radii 199 and 99 about (1912, 1875): GEOS's answer keeps a
-        // part of the ring's hole bounded by its circle near (1837, 1810) that lies 60 units
-        // from our boundary. Not traced.
+        // Settled once a piece was bent only onto hot points near its own edge; it was: a star over
+        // a ring of radii 199 and 99 about (1912, 1875): GEOS's answer keeps a part of the ring's
+        // hole bounded by its circle near (1837, 1810) that lies 60 units from our boundary. Not
+        // traced.
         REDUCED_CASE{"PartOfARingsHoleUnderAStar_46614",
                      {{{-85, 766, 361, 766, 361, 1016, -85, 1016},
                        {M, 138, 891, 62, 1, 76, 891, M, 138, 891, 62, 1, 138, 953, M, 138, 891,
@@ -1166,11 +1165,11 @@ INSTANTIATE_TEST_SUITE_P(
                        {M, 1912, 1875, 99, 1, 1813, 1875, M, 1912, 1875, 99, 1, 1912, 1974, M,
                         1912, 1875, 99, 1, 2011, 1875, M, 1912, 1875, 99, 1, 1912, 1776}},
                       {{1716, 2284, 1421, 1988, 1748, 1984, 1773, 1862, 1939, 1728}}},
-                     "sweep",
-                     59.552},
-        // Open: a star's spike, 2.8 units wide at its base by (-50001, 37501), leaves a stadium
-        // and runs 12,500 units on to (-59954, 45061); the union drops 705 units of it wider than
-        // a unit square's diagonal (as 19216 and 36310).
+                     "sweep"},
+        // Settled once a piece was bent only onto hot points near its own edge; it was: a star's
+        // spike, 2.8 units wide at its base by (-50001, 37501), leaves a stadium and runs 12,500
+        // units on to (-59954, 45061); the union drops 705 units of it wider than a unit square's
+        // diagonal (as 19216 and 36310).
         REDUCED_CASE{"SpikeLeavingAStadium_48178",
                      {{{-45519, 42690, -50000, 37502, -59954, 45061, -50002, 37500, -42576,
                         27443}}},
@@ -1180,8 +1179,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {M, -25000, 28996, 6250, 1, -31250, 28996, M, -25000, 28996, 6250, 1,
                         -25000, 35246, M, -25000, 28996, 6250, 1, -18750, 28996, M, -25000,
                         28996, 6250, 1, -25000, 22746}}},
-                     "sweep",
-                     705.170},
+                     "sweep"},
         // Open: where a quad's edge crosses a circle of radius 21,725 at a shallow angle near
         // (20303, -54304), GEOS's answer holds a sliver 48 units long (23.8 past the rule for
         // thin features) that ours lacks.
@@ -1447,38 +1445,46 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-13803, 118057, -25002, 112500, -25000, 112498, -24999, 112498}}},
                      "sweep",
                      70.357},
-        // Open, one engine run just past its bound of 1 unit, as 6888, 7806 and 8218 were (where
-        // a piece bent onto one rounded point passes within half a unit of the next); these
-        // were not traced one by one.
-        REDUCED_CASE{"OneRunJustPastAUnit_9726",
+        // One engine run each, whose boundary lay 1.01 to 1.28 units from the exact union: a
+        // point rounded once and then again. A circle's arc and a segment cross twice 23 units
+        // apart: the arc between the crossings bulges 0.95 unit past the segment, and the two
+        // pieces, taken for one course (middles within a unit), lost the cap.
+        REDUCED_CASE{"CapBetweenASegmentAndAnArc_9726",
                      {{{107, -88, 60, -43, 123, 87, -41, 94, -250, -162, -258, -167, -97, -168, 52,
                         -368}}},
                      {{{M, 0, 3, 75, 1, -75, 3, M, 0, 3, 75, 1, 0, 78, M, 0, 3, 75, 1, 75, 3, M, 0, 3,
                         75, 1, 0, -72}}},
-                     "sweep",
-                     1.012},
-        REDUCED_CASE{"OneRunJustPastAUnit_10260",
+                     "sweep"},
+        // The triangle's edge passes 0.49 unit outside the circle of radius 146 about
+        // (-125, -250): taken to touch it at the circle's point nearest it, rounded to
+        // (20, -264), 0.82 unit off the edge; the edge bent onto that point passed the pixel
+        // of the circle's rightmost point (21, -250), 1.12 units off the edge, and was bent
+        // onto it too.
+        REDUCED_CASE{"SegmentPassingHalfAUnitOutsideACircle_10260",
                      {{{-875, -396, M, -125, -250, 146, 3, -125, -396, M, -125, -250, 146, 3, 21,
                         -250, -125, -104, M, -875, -250, 146, 3, -875, -104, M, -875, -250, 146, 3,
                         -1021, -250},
                        {M, -500, -250, 73, 1, -573, -250, M, -500, -250, 73, 1, -500, -177, M, -500,
                         -250, 73, 1, -427, -250, M, -500, -250, 73, 1, -500, -323}}},
                      {{{34, -123, -89, -147, 1, -476}}},
-                     "sweep",
-                     1.123},
-        REDUCED_CASE{"OneRunJustPastAUnit_10560",
+                     "sweep"},
+        // The same with a stadium's arc of radius 70 that the edge passes 0.38 unit outside: the
+        // touching point rounded to 0.92 unit off the edge, the bent edge crossed the arc twice
+        // and its rounded crossings lay 1.27 units off it.
+        REDUCED_CASE{"SegmentPassingInsideAStadiumsArc_10560",
                      {{{1917, 1692, 1558, 1299, 1718, 1221}}},
                      {{{1922, 1453, M, 2078, 1523, 70, 3, 2078, 1453, M, 2078, 1523, 70, 3, 2148,
                         1523, 2078, 1593, M, 1922, 1523, 70, 3, 1922, 1593, M, 1922, 1523, 70, 3,
                         1852, 1523}}},
-                     "sweep",
-                     1.277},
-        REDUCED_CASE{"OneRunJustPastAUnit_11118",
+                     "sweep"},
+        // A spike's edge meets the circle at a point rounded 0.54 unit off it; bent onto that
+        // point it passed the pixel of the other edge's crossing (-677, -472), 1.12 units off
+        // its own course, and was bent onto it too.
+        REDUCED_CASE{"SpikeEdgeBentPastTheOtherEdgesCrossing_11118",
                      {{{M, -875, -625, 250, 1, -1125, -625, M, -875, -625, 250, 1, -875, -375, M,
                         -875, -625, 250, 1, -625, -625, M, -875, -625, 250, 1, -875, -875}}},
                      {{{-623, -624, -705, -388, -627, -624, -529, -856, -544, -720, -347, -645}}},
-                     "sweep",
-                     1.070},
+                     "sweep"},
         // The set's circles of radius 25,000 about (-25000, -50000) and 12,500 about (-25000,
         // -12500) touch at (-25000, -25000), and the ring about (-19608, -37596) closes the gap
         // between them into a hole of three arcs whose rightmost vertex is that cusp. The set's
