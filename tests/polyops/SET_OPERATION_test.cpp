@@ -252,7 +252,7 @@ TEST_P(ReducedOracleChains, AgreeWithGeos) {
     GEOSHausdorffDistanceDensify_r(geos.ctx, ours, theirs, 0.25, &plain);
     const double limit = 1.0 + k_fine_sagitta;
     if (plain > limit) {
-        EXPECT_LE(thin_feature_distance(geos.ctx, ours, theirs), limit) << "plain " << plain;
+        EXPECT_LE(thin_feature_distance(geos.ctx, ours, theirs, limit), limit) << "plain " << plain;
     }
     GEOSGeom_destroy_r(geos.ctx, ours);
     GEOSGeom_destroy_r(geos.ctx, theirs);

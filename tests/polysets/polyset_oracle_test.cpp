@@ -356,7 +356,7 @@ Outcome compare(GEOSContextHandle_t ctx, double allowed, const lPOLYGROUP_CHAIN&
             const double plain = out.hausdorff;
             distance_clock.stop();
             StepClock thin_clock("oracle thin features");
-            out.hausdorff = thin_feature_distance(ctx, mine, theirs);
+            out.hausdorff = thin_feature_distance(ctx, mine, theirs, limit);
             if (std::getenv("QUILLON_POLYSET_TRACE"))
                 std::fprintf(stderr, "  without thin features: %.3f (plain %.3f)\n",
                              out.hausdorff, plain);
@@ -1385,8 +1385,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "add_chain"},
         // The set's triangle crosses the ring's outer circle near its top, the incoming quad
         // its lower right: the set's union rounds the circle's pieces once, the merge with the
-        // quad again, and the boundary ends 1.58 units from the exact one (the sweep, one run:
-        // 0.54).
+        // quad again. The 1.58 units measured were the rule for thin features' own: the
+        // triangle, a needle about 1.6 units wide where its lower edge leaves the circle at a
+        // shallow angle near (16148, -1090), leaves a sliver there whose cut the rule capped half
+        // a diagonal off GEOS's boundary; every point of the result lies within 0.22 unit of it.
         REDUCED_CASE{"TwoRoundingRunsPastTheBound_9664",
                      {{{12498, 1, 12499, -2, 20316, -2332}},
                       {{M, 12500, -25000, 24187, 1, -11687, -25000, M, 12500, -25000, 24187, 1,
@@ -1396,8 +1398,7 @@ INSTANTIATE_TEST_SUITE_P(
                         -12907, M, 12500, -25000, 12093, 1, 24593, -25000, M, 12500, -25000, 12093,
                         1, 12500, -37093}}},
                      {{{37004, -43858, 27156, -38838, 27497, -57814, 48705, -55284}}},
-                     "add_chain",
-                     1.585},
+                     "add_chain"},
         // Open, no longer for lost area: uniting the seven groups lost both ends of the box two
         // units tall, (-422, 499)..(328, 501), where it leaves the circle of radius 250 about
         // (-125, 368): 222 units of it. The engine's run keeps them. Its ring ends the arc of
@@ -1529,6 +1530,71 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-625, 375, -375, 375, -375, 625, -625, 625}},
                       {{-377, 373, -373, 373, -373, 377, -377, 377}}},
                      {{{-625, 375, -375, 375, -375, 625, -625, 625}}},
-                     "subtract"}),
+                     "subtract"},
+        // A star's spike, 1.2 to 2 units wide, runs along the box's bottom edge 0.4 unit below
+        // it and on past its corner (-136, -500): rounding closes the slit between the two and
+        // the spike joins the box. Opened first, the rule for thin features took the spike away
+        // from GEOS's answer and left the slit, 1.7 units from our boundary; closed first it
+        // closes the slit as rounding does (every point of ours lies within 0.31 of GEOS's).
+        REDUCED_CASE{"ThinSpikeBesideAThinSlit_55161",
+                     {{{-136, -500, 614, -500, 614, -250, -136, -250}},
+                      {{236, -484, -123, -467, -4, -500, -329, -501, -2, -502, -13, -842, 50, -631,
+                        170, -635}}},
+                     {},
+                     "sweep"},
+        // Where the second star's edge leaves the first at a shallow angle the rule for thin
+        // features cuts the sliver between them off with a rounded cap, half a diagonal inside
+        // GEOS's answer: measured as boundary, the cap lay 1.11 units from ours, whose every point
+        // lies within 0.6 unit of GEOS's boundary.
+        REDUCED_CASE{"CapOfACutSliverMeasuredLessItsOffset_48999",
+                     {{{371, -308, 357, -214, 369, -308, 250, -231, 235, -360, 371, -312}}},
+                     {{{271, -249, 341, 60, 275, 0, 176, -167, 267, -249, 70, -98, 267, -250, 537,
+                        -385}}},
+                     "sweep"},
+        // Open: the star's bottom edge runs up at a slope of about one in two to its corner
+        // (-498, 499) on the boxes' bottom line y = 499, passing 0.43, 0.85 and 1.27 units below
+        // the boxes' corners (-499, 499), (-500, 499) and (-501, 499). Snapping bends it onto the
+        // first (one rounding); the bent piece passes within half a unit of the second's pixel,
+        // the search for bent pieces' meetings answers that they touch there, and bent onto it
+        // the piece passes the third, and so on: the vertex (-501, 499) ends 1.27 units from the
+        // star's edge. Leaving such touches out where the point lies more than one rounding from
+        // the edge's own course keeps this case and the two below within one rounding, but
+        // elsewhere (cases 52186, 52371, 62959, and 62916's difference) leaves a vertex of the
+        // result within half a unit of an edge of its own, which the ring checks read as rings
+        // that cross.
+        REDUCED_CASE{"EdgeBentAlongARowOfCorners_52380",
+                     {{{-191, 671, -416, 558, -428, 721, -513, 728, -728, 622, -596, 453, -498,
+                        499}}},
+                     {{{-500, 499, -250, 499, -250, 501, -500, 501}},
+                      {{-501, 499, -499, 499, -499, 501, -501, 501}}},
+                     "sweep",
+                     1.273},
+        // Open, the same with an arc: the circle's piece from its rounded crossing (-463, 136)
+        // with the box's top, 0.51 unit off the circle, is read through its ends and passes within
+        // a unit of the end (-460, 136) of a bent piece of the box's top, 1.21 units inside the
+        // circle; the touch bends the arc's piece onto it.
+        REDUCED_CASE{"ArcPieceBentOntoAnEndInsideItsCircle_51123",
+                     {{{-143, 152, -394, 151, -516, 127, -392, 147, -268, 138}},
+                      {{M, -375, 500, 375, 1, -750, 500, M, -375, 500, 375, 1, -375, 875, M, -375,
+                        500, 375, 1, 0, 500, M, -375, 500, 375, 1, -375, 125},
+                       {-563, 312, -187, 312, -187, 688, -563, 688}}},
+                     {{{-625, 136, -375, 136, -375, 386, -625, 386}}},
+                     "sweep",
+                     1.164},
+        // Open, the same with two circles of radius 125 a unit apart: both bent onto the rounded
+        // point (-580, -30), the piece of the one meets the end (-623, -113) of the other's piece
+        // as read through its ends, and is bent onto it, 1.42 units inside its own circle.
+        REDUCED_CASE{"ArcPieceBentOntoATwinCirclesEnd_62916",
+                     {{{M, -500, -125, 125, 1, -625, -125, M, -500, -125, 125, 1, -500, 0, M, -500,
+                        -125, 125, 1, -375, -125, M, -500, -125, 125, 1, -500, -250}}},
+                     {{{-750, -637, -250, -637, -250, -113, -750, -113},
+                       {-625, -506, -375, -506, -375, -244, -625, -244}},
+                      {{-520, -67, M, -480, 0, 67, 3, -480, -67, M, -480, 0, 67, 3, -413, 0, -480,
+                        67, M, -520, 0, 67, 3, -520, 67, M, -520, 0, 67, 3, -587, 0}},
+                      {{-499, -250, M, -251, -125, 125, 3, -251, -250, M, -251, -125, 125, 3, -126,
+                        -125, -251, 0, M, -499, -125, 125, 3, -499, 0, M, -499, -125, 125, 3, -624,
+                        -125}}},
+                     "sweep",
+                     1.275}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 

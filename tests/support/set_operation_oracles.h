@@ -122,11 +122,16 @@ inline GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP* chain
 // then holds a sliver narrower than the diagonal beyond the exact crossing (or lacks one short of
 // it). The result without its thin features must lie near the oracle's answer as it is, so a
 // result that adds anything wider, or keeps a wrong part of a wide feature, is still caught.
+// A thin spike beside a slit as thin (a spike running along another part's edge a fraction of a
+// unit from it) is either: opened first, the spike goes and the slit stays open; closed first,
+// the slit closes and the spike is part of the wider whole, as rounding makes it when it joins
+// the two sides. The other order is taken with `closing_first`.
 constexpr double k_thin_feature_half_width = 0.7072;
 
-inline GEOSGeometry* geos_without_thin_features(GEOSContextHandle_t ctx, const GEOSGeometry* g) {
+inline GEOSGeometry* geos_without_thin_features(GEOSContextHandle_t ctx, const GEOSGeometry* g,
+                                                bool closing_first = false) {
     GEOSGeometry* step = GEOSGeom_clone_r(ctx, g);
-    const double h = k_thin_feature_half_width;
+    const double h = closing_first ? -k_thin_feature_half_width : k_thin_feature_half_width;
     for (const double d : {-h, h, h, -h}) {
         if (!step)
             return nullptr;
@@ -293,24 +298,39 @@ private:
 };
 
 // The largest distance from a point of `from`'s boundary (its vertices and the quarter points of
-// its segments) to `to`'s boundary: 0 when `from` is empty, infinity when only `to` is.
+// its segments) to `to`'s boundary: 0 when `from` is empty, infinity when only `to` is. With
+// `own` given (the geometry `from` was made of by leaving its thin features out), each point's
+// distance from `own`'s boundary is taken off its figure: where a thin part was cut off, the
+// cut's rounded cap lies up to half the diagonal inside or outside `own`, and measured as it is a
+// result within one rounding of the reference everywhere would come up to two roundings off at
+// every such cap. A point of `own`'s own boundary counts in full.
 inline double directed_boundary_distance(GEOSContextHandle_t ctx, const GEOSGeometry* from,
-                                         const GEOSGeometry* to) {
+                                         const GEOSGeometry* to,
+                                         const GEOSGeometry* own = nullptr) {
     if (GEOSisEmpty_r(ctx, from) == 1)
         return 0;
     if (GEOSisEmpty_r(ctx, to) == 1)
         return std::numeric_limits<double>::infinity();
     GEOSGeometry* edges = GEOSBoundary_r(ctx, from);
     GEOSGeometry* target = GEOSBoundary_r(ctx, to);
+    GEOSGeometry* own_edges = own ? GEOSBoundary_r(ctx, own) : nullptr;
     const BOUNDARY_SEGMENTS nearest(ctx, target);
+    const BOUNDARY_SEGMENTS own_nearest(ctx, own_edges);
     double worst = 0;
     // Each point's nearest segment lies within the last point's distance plus the step to it.
     double last_x = 0, last_y = 0, last = std::numeric_limits<double>::infinity();
+    double last_own = std::numeric_limits<double>::infinity();
     auto measure = [&](double x, double y) {
-        last = nearest.distance(x, y, last + std::hypot(x - last_x, y - last_y));
+        const double step = std::hypot(x - last_x, y - last_y);
+        last = nearest.distance(x, y, last + step);
+        double d = last;
+        if (!own_nearest.empty()) {
+            last_own = own_nearest.distance(x, y, last_own + step);
+            d -= last_own;
+        }
         last_x = x;
         last_y = y;
-        worst = std::max(worst, last);
+        worst = std::max(worst, d);
     };
     if (!nearest.empty())
         for_each_line_point(ctx, edges,
@@ -320,7 +340,7 @@ inline double directed_boundary_distance(GEOSContextHandle_t ctx, const GEOSGeom
                                         measure(px + (x - px) * t, py + (y - py) * t);
                                 measure(x, y);
                             });
-    for (GEOSGeometry* g : {edges, target})
+    for (GEOSGeometry* g : {edges, target, own_edges})
         if (g)
             GEOSGeom_destroy_r(ctx, g);
     return worst;
@@ -328,20 +348,26 @@ inline double directed_boundary_distance(GEOSContextHandle_t ctx, const GEOSGeom
 
 // The distance of the result from the reference under the rule for thin features above: the
 // larger of the distance of the result without its thin features from the reference and the
-// distance of the reference without its thin features from the result. Infinity when GEOS gives
-// no answer.
+// distance of the reference without its thin features from the result, each point of a cut's cap
+// measured less its own offset (directed_boundary_distance). The features are left out opened
+// first and, when that gives more than `enough`, closed first; the smaller figure counts.
+// Infinity when GEOS gives no answer.
 inline double thin_feature_distance(GEOSContextHandle_t ctx, const GEOSGeometry* ours,
-                                    const GEOSGeometry* reference) {
-    GEOSGeometry* wide = geos_without_thin_features(ctx, reference);
-    GEOSGeometry* our_wide = geos_without_thin_features(ctx, ours);
-    double d = std::numeric_limits<double>::infinity();
-    if (wide && our_wide)
-        d = std::max(directed_boundary_distance(ctx, our_wide, reference),
-                     directed_boundary_distance(ctx, wide, ours));
-    for (GEOSGeometry* g : {wide, our_wide})
-        if (g)
-            GEOSGeom_destroy_r(ctx, g);
-    return d;
+                                    const GEOSGeometry* reference, double enough = 0) {
+    double best = std::numeric_limits<double>::infinity();
+    for (const bool closing_first : {false, true}) {
+        if (best <= enough)
+            break;
+        GEOSGeometry* wide = geos_without_thin_features(ctx, reference, closing_first);
+        GEOSGeometry* our_wide = geos_without_thin_features(ctx, ours, closing_first);
+        if (wide && our_wide)
+            best = std::min(best, std::max(directed_boundary_distance(ctx, our_wide, reference, ours),
+                                           directed_boundary_distance(ctx, wide, ours, reference)));
+        for (GEOSGeometry* g : {wide, our_wide})
+            if (g)
+                GEOSGeom_destroy_r(ctx, g);
+    }
+    return best;
 }
 
 // GEOS geometries owned for one answer: every one made is destroyed with the holder, and a
