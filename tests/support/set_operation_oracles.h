@@ -361,8 +361,9 @@ inline double thin_feature_distance(GEOSContextHandle_t ctx, const GEOSGeometry*
         GEOSGeometry* wide = geos_without_thin_features(ctx, reference, closing_first);
         GEOSGeometry* our_wide = geos_without_thin_features(ctx, ours, closing_first);
         if (wide && our_wide)
-            best = std::min(best, std::max(directed_boundary_distance(ctx, our_wide, reference, ours),
-                                           directed_boundary_distance(ctx, wide, ours, reference)));
+            best =
+                std::min(best, std::max(directed_boundary_distance(ctx, our_wide, reference, ours),
+                                        directed_boundary_distance(ctx, wide, ours, reference)));
         for (GEOSGeometry* g : {wide, our_wide})
             if (g)
                 GEOSGeom_destroy_r(ctx, g);
