@@ -21,6 +21,11 @@ int64_t dot64(lPOINT a, lPOINT b) {
     return int64_t(a.x) * b.x + int64_t(a.y) * b.y;
 }
 
+__int128 squared_distance128(lPOINT a, lPOINT b) {
+    const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
+    return __int128(dx) * dx + __int128(dy) * dy;
+}
+
 // Angle in [0, pi] between two directions.
 double angle_between(lPOINT u, lPOINT v) {
     return END_PTS(u, v).vector_angle();
@@ -87,7 +92,13 @@ int edge_turn(const lPOLY_EDGE& a_in, const lPOLY_EDGE& b_in, const lPOLY* poly)
     if (arcA != arcB) {
         const lPOLY_EDGE& arc = arcA ? A : B;
         lPOINT P = arcA ? b2 : a1;
-        if (vector_length_f(P - arc.centre) <= double(uint32_t(arc.radius)))
+        // A straight edge between J and a point inside the arc's circle turns the arc's way
+        // only while that point lies no farther from the centre than J: J is a whole point and
+        // may lie up to half a unit's diagonal inside the circle, and a straight edge running
+        // from just inside the circle in to such a J turns the other way (a hole's corner where
+        // a circle cuts a smaller one): the tangents decide below.
+        if (vector_length_f(P - arc.centre) <= double(uint32_t(arc.radius)) &&
+            squared_distance128(P, arc.centre) <= squared_distance128(J, arc.centre))
             return arc_sense(arc);
         lPOINT dArc = arc.tangent_at(J);
         lPOINT dStraight = arcA ? dB : dA;

@@ -115,6 +115,30 @@ TEST(Orientation, ArcsMeetingHeadOnAtTheRightmostVertex) {
     }
 }
 
+// Rings whose rightmost vertex J, where a straight edge meets an arc, is a whole point 0.7 unit
+// inside the arc's circle, the straight edge's other end just inside that circle but farther
+// from its centre than J: the edge runs inward to J and the ring turns against the arc's sense
+// there. Each is listed both ways; the orientation test agrees with the sign of the exact area.
+TEST(Orientation, StraightEdgeRunningInToAnArcEndRoundedInsideItsCircle) {
+    const int32_t M = ARC_MARKER;
+    const std::vector<std::vector<int32_t>> rings = {
+        // A hole of a united set: a circle of radius 29 less the circle of radius 125 that cuts
+        // it, J = (-221, 0) 124.3 from that circle's centre, (-221, 1) 124.96 from it.
+        {-221, 1, M, -125, -79, 125, 3, -221, 0, M, -250, 0, 29, 1, -238, -27, M, -250, 0, 29,
+         1, -250, -29, M, -250, 0, 29, 1, -279, 0, M, -250, 0, 29, 1, -250, 29},
+        // The same corner closed by two straight edges.
+        {-221, 1, M, -125, -79, 125, 3, -221, 0, -238, -27, -260, 0},
+    };
+    for (size_t k = 0; k < rings.size(); ++k) {
+        lPOLY p = poly_from_words(rings[k]);
+        for (int pass = 0; pass < 2; ++pass) {
+            p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+            EXPECT_EQ(p.is_clockwise(), p.area() < 0) << "ring " << k << " pass " << pass;
+            p.reverse();
+        }
+    }
+}
+
 TEST(Orientation, OrientMakesTheAskedSense) {
     lPOLY p = poly_from_words({0, 0, 0, 10, 10, 10, 10, 0});
     EXPECT_TRUE(p.orient(false));

@@ -1529,6 +1529,46 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-625, 375, -375, 375, -375, 625, -625, 625}},
                       {{-377, 373, -373, 373, -373, 377, -377, 377}}},
                      {{{-625, 375, -375, 375, -375, 625, -625, 625}}},
-                     "subtract"}),
+                     "subtract"},
+        // Ours drops the set's needle, thinner than 0.6 unit, where it leaves a cutter circle;
+        // GEOS keeps it, and the rule for thin features opened both answers with GEOS's buffer,
+        // which gave up on the whole multipolygon ("unable to assign hole to a shell": a circle
+        // of radius 31,542 less the cutters' union) though it buffers each polygon alone: the
+        // case measured infinity. The buffer now goes polygon by polygon when the whole fails.
+        REDUCED_CASE{"NeedleBesideACircleWhoseDifferenceGeosCannotBuffer_59308",
+                     {{{49969, 886, 37502, 1, 18014, 5278, 37500, -2}},
+                      {{M, 37500, -43387, 31542, 1, 5958, -43387, M, 37500, -43387, 31542, 1,
+                        37500, -11845, M, 37500, -43387, 31542, 1, 69042, -43387, M, 37500,
+                        -43387, 31542, 1, 37500, -74929}}},
+                     {{{27791, -62500, 52791, -62500, 52791, -37500, 27791, -37500},
+                       {34041, -56250, 46541, -56250, 46541, -43750, 34041, -43750}},
+                      {{M, 25000, 0, 5668, 1, 19332, 0, M, 25000, 0, 5668, 1, 25000, 5668, M,
+                        25000, 0, 5668, 1, 30668, 0, M, 25000, 0, 5668, 1, 25000, -5668}},
+                      {{37165, -23290, 52572, -19846, 34039, -1691, 3297, -12591, 12572, -26339,
+                        -3810, -49005, 52838, -50126, 37358, -26877}},
+                      {{25000, -50001, 50000, -50001, 50000, -49999, 25000, -49999}},
+                      {{M, 45872, -37500, 12500, 1, 33372, -37500, M, 45872, -37500, 12500, 1,
+                        45872, -25000, M, 45872, -37500, 12500, 1, 58372, -37500, M, 45872,
+                        -37500, 12500, 1, 45872, -50000}},
+                      {{62038, -46634, 46515, -62004, 49140, -62470}}},
+                     "subtract"},
+        // A stadium with a hole (a circle of radius 29) united with a circle of radius 125 that
+        // cuts into the hole, as the set holds it, and a circle of radius 250 below: the strip
+        // path filled the hole (60 units from GEOS's boundary), the sweep kept it. The hole's
+        // rightmost vertex (-221, 0), where the big circle's arc leaves it, lies 0.7 unit inside
+        // that circle and the edge from (-221, 1), just inside the circle too, runs in to it; the
+        // orientation test took the arc's sense there (counter-clockwise) as for an edge coming
+        // out to the circle, and the strip path, which orients fresh copies, turned the hole
+        // into an outline.
+        REDUCED_CASE{"HoleCutByACircleReadCounterClockwiseByTheStrips_57102",
+                     {{{M, -125, -79, 125, 3, -250, -79, M, -125, -79, 125, 3, -125, -204, M,
+                        -125, -79, 125, 3, 0, -79, M, -122, 0, 58, 3, -77, 36, -122, 58, M, -378,
+                        0, 58, 3, -378, 58, M, -378, 0, 58, 3, -436, 0, -378, -58, -248, -58},
+                       {-221, 1, M, -125, -79, 125, 3, -221, 0, M, -250, 0, 29, 1, -238, -27, M,
+                        -250, 0, 29, 1, -250, -29, M, -250, 0, 29, 1, -279, 0, M, -250, 0, 29, 1,
+                        -250, 29}}},
+                     {{{M, -250, -405, 250, 1, -500, -405, M, -250, -405, 250, 1, -250, -155, M,
+                        -250, -405, 250, 1, 0, -405, M, -250, -405, 250, 1, -250, -655}}},
+                     "strips"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
