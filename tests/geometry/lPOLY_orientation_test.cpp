@@ -139,6 +139,30 @@ TEST(Orientation, StraightEdgeRunningInToAnArcEndRoundedInsideItsCircle) {
     }
 }
 
+// Rings whose rightmost vertex J = (-235, -185) closes the gap, half a unit wide, between a
+// circle of radius 125 and one of radius 154 that do not meet: the ring comes down one circle
+// and goes back up the other about 4.5 units past their closest points, where its tangents lean
+// 3.6 degrees off head-on, to the side opposite the ring's turn. Each is listed both ways; the
+// orientation test agrees with the sign of the exact area.
+TEST(Orientation, ArcsDoublingBackWhereTheRoundingClosedTheGapBetweenTheirCircles) {
+    const int32_t M = ARC_MARKER;
+    const std::vector<std::vector<int32_t>> rings = {
+        // A hole of a united set: a circle of radius 62 less the two circles.
+        {M, -375, -250, 154, 3, -235, -185, M, -250, -125, 62, 1, -310, -110, -250, -63, M, -125,
+         -125, 125, 3, -235, -65, M, -125, -125, 125, 3, -250, -125},
+        // The two arcs closed by an edge.
+        {M, -125, -125, 125, 3, -250, -125, M, -375, -250, 154, 3, -235, -185, -310, -110},
+    };
+    for (size_t k = 0; k < rings.size(); ++k) {
+        lPOLY p = poly_from_words(rings[k]);
+        for (int pass = 0; pass < 2; ++pass) {
+            p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+            EXPECT_EQ(p.is_clockwise(), p.area() < 0) << "ring " << k << " pass " << pass;
+            p.reverse();
+        }
+    }
+}
+
 TEST(Orientation, OrientMakesTheAskedSense) {
     lPOLY p = poly_from_words({0, 0, 0, 10, 10, 10, 10, 0});
     EXPECT_TRUE(p.orient(false));

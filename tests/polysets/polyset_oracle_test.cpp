@@ -1569,6 +1569,24 @@ INSTANTIATE_TEST_SUITE_P(
                         -250, 29}}},
                      {{{M, -250, -405, 250, 1, -500, -405, M, -250, -405, 250, 1, -250, -155, M,
                         -250, -405, 250, 1, 0, -405, M, -250, -405, 250, 1, -250, -655}}},
+                     "strips"},
+        // A box with a hole (a circle of radius 62) united with a circle of radius 154 and a
+        // shape holding a circle of radius 125 that cut into the hole, as the set holds it, and
+        // a star's arm over it: the strip path filled the hole (126 units from GEOS's boundary
+        // in the case reduced by groups; add_chain 15.7 in the case), the sweep kept it. The
+        // two circles that cut the hole do not meet (half a unit apart); the hole's rightmost
+        // vertex (-235, -185) closes the gap 4.5 units past their closest points, where the ring
+        // comes down one circle and doubles back up the other with tangents 3.6 degrees off
+        // head-on, leaning the other way. The orientation test read that lean (the strip path
+        // orients fresh copies); the curvatures decide at such a cusp now.
+        REDUCED_CASE{"HoleClosedBetweenTwoCirclesReadCounterClockwiseByTheStrips_61071",
+                     {{{M, -375, -250, 154, 3, -529, -250, M, -375, -250, 154, 3, -375, -404, -221,
+                        -250, M, 375, -125, 125, 3, 375, -250, M, 375, -125, 125, 3, 500, -125,
+                        375, 0, -379, 0, M, -375, -250, 154, 3, -379, -96},
+                       {M, -375, -250, 154, 3, -235, -185, M, -250, -125, 62, 1, -310, -110, -250,
+                        -63, M, -125, -125, 125, 3, -235, -65, M, -125, -125, 125, 3, -250,
+                        -125}}},
+                     {{{-100, 89, -184, 51, -240, 0, -473, -84, -236, -1}}},
                      "strips"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
