@@ -1587,6 +1587,48 @@ INSTANTIATE_TEST_SUITE_P(
                         -63, M, -125, -125, 125, 3, -235, -65, M, -125, -125, 125, 3, -250,
                         -125}}},
                      {{{-100, 89, -184, 51, -240, 0, -473, -84, -236, -1}}},
-                     "strips"}),
+                     "strips"},
+        // Open: a star's spike (101, 124) (284, -47) (105, 124), 1.47 units wide where it
+        // leaves the cutter stadium near (187, 44), reaches into the set's stadium. The
+        // cutters' union rounds its crossings with the stadium to (187, 44) and (188, 44), a unit
+        // apart, and the difference, a second rounding, cuts no slit: 4.7 units of the slit are
+        // wider than a unit square's diagonal. Two roundings, each within its bound.
+        REDUCED_CASE{"SpikeNarrowedByTheCuttersUnionCutsNoSlit_5967",
+                     {{{-125, -98, M, 125, 27, 125, 3, 125, -98, M, 125, 27, 125, 3, 250, 27, 125,
+                        152, M, -125, 27, 125, 3, -125, 152, M, -125, 27, 125, 3, -250, 27}}},
+                     {{{105, 125, 256, 172, 306, 271, -17, 92, -30, 42, 101, 124, 284, -47, 105,
+                        124}},
+                      {{-125, 27, M, 125, 152, 125, 3, 125, 27, M, 125, 152, 125, 3, 250, 152,
+                        125, 277, M, -125, 152, 125, 3, -125, 277, M, -125, 152, 125, 3, -250,
+                        152}}},
+                     "subtract",
+                     4.692},
+        // Open: a star's spike, 1.51 units wide at its base by (-24088, -37500) and 37,500 long,
+        // runs through a circle of radius 37,500; with a second cutter the cutters are united
+        // first, and the slit the difference cuts ends 2.1 units short where the spike is still
+        // about 1.4 units wide (near (-20657, -39605)). Each cutter alone passes: two roundings
+        // of a spike just wider than the diagonal, as 5967.
+        REDUCED_CASE{"SpikeThroughACircleCutAfterTheCuttersUnion_51466",
+                     {{{M, -25000, -37500, 37500, 1, -62500, -37500, M, -25000, -37500, 37500, 1,
+                        -25000, 0, M, -25000, -37500, 37500, 1, 12500, -37500, M, -25000, -37500,
+                        37500, 1, -25000, -75000}}},
+                     {{{-43629, -3841, -30315, -25002, -29705, -37485, -8215, -58982}},
+                      {{-24089, -37498, -59237, -24428, -61467, -34479, -53633, -60596, -5365,
+                        -69952, -16507, -47438, -24087, -37501, 7871, -57117}}},
+                     "subtract",
+                     2.100},
+        // Open: one engine run (a single cutter). A star's needle, a unit wide at its base
+        // (37498, 48425) and 24,700 long, dips 9.4 units into a circle of radius 25,000 at a
+        // shallow angle (about 1.6 degrees) near (28627, 49726); where its edge leaves the circle
+        // near (29243, 49635) GEOS's answer lies 2.04 units from ours past the rule for thin
+        // features: the slivers at shallow crossings.
+        REDUCED_CASE{"NeedleDippingIntoABigCircleAtAShallowAngle_34873",
+                     {{{M, 25000, 25000, 25000, 1, 0, 25000, M, 25000, 25000, 25000, 1, 25000,
+                        50000, M, 25000, 25000, 25000, 1, 50000, 25000, M, 25000, 25000, 25000, 1,
+                        25000, 0}}},
+                     {{{59170, 60891, 32318, 72881, 37498, 48425, 12765, 52053, 37498, 48424,
+                        25484, 44981, 49498, 44917}}},
+                     "subtract",
+                     2.042}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
