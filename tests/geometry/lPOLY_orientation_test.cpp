@@ -8,7 +8,22 @@
 #include <memory>
 #include <vector>
 
-namespace {} // namespace
+namespace {
+
+// Each ring, listed as given and reversed, with its orientation cache cleared: the orientation
+// test agrees with the sign of the exact area.
+void expect_orientation_of_area(const std::vector<std::vector<int32_t>>& rings) {
+    for (size_t k = 0; k < rings.size(); ++k) {
+        lPOLY p = poly_from_words(rings[k]);
+        for (int pass = 0; pass < 2; ++pass) {
+            p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+            EXPECT_EQ(p.is_clockwise(), p.area() < 0) << "ring " << k << " pass " << pass;
+            p.reverse();
+        }
+    }
+}
+
+} // namespace
 
 TEST(Orientation, SquaresBothWaysAndCache) {
     lPOLY cw = poly_from_words({0, 0, 0, 10, 10, 10, 10, 0});
@@ -105,14 +120,7 @@ TEST(Orientation, ArcsMeetingHeadOnAtTheRightmostVertex) {
         // opposite senses.
         {M, 0, -1000, 1000, 3, 0, 0, -600, -200, M, 0, -500, 500, 1, -300, -100},
     };
-    for (size_t k = 0; k < rings.size(); ++k) {
-        lPOLY p = poly_from_words(rings[k]);
-        for (int pass = 0; pass < 2; ++pass) {
-            p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
-            EXPECT_EQ(p.is_clockwise(), p.area() < 0) << "ring " << k << " pass " << pass;
-            p.reverse();
-        }
-    }
+    expect_orientation_of_area(rings);
 }
 
 // Rings whose rightmost vertex J, where a straight edge meets an arc, is a whole point 0.7 unit
@@ -129,14 +137,7 @@ TEST(Orientation, StraightEdgeRunningInToAnArcEndRoundedInsideItsCircle) {
         // The same corner closed by two straight edges.
         {-221, 1, M, -125, -79, 125, 3, -221, 0, -238, -27, -260, 0},
     };
-    for (size_t k = 0; k < rings.size(); ++k) {
-        lPOLY p = poly_from_words(rings[k]);
-        for (int pass = 0; pass < 2; ++pass) {
-            p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
-            EXPECT_EQ(p.is_clockwise(), p.area() < 0) << "ring " << k << " pass " << pass;
-            p.reverse();
-        }
-    }
+    expect_orientation_of_area(rings);
 }
 
 // Rings whose rightmost vertex J = (-235, -185) closes the gap, half a unit wide, between a
@@ -153,14 +154,7 @@ TEST(Orientation, ArcsDoublingBackWhereTheRoundingClosedTheGapBetweenTheirCircle
         // The two arcs closed by an edge.
         {M, -125, -125, 125, 3, -250, -125, M, -375, -250, 154, 3, -235, -185, -310, -110},
     };
-    for (size_t k = 0; k < rings.size(); ++k) {
-        lPOLY p = poly_from_words(rings[k]);
-        for (int pass = 0; pass < 2; ++pass) {
-            p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
-            EXPECT_EQ(p.is_clockwise(), p.area() < 0) << "ring " << k << " pass " << pass;
-            p.reverse();
-        }
-    }
+    expect_orientation_of_area(rings);
 }
 
 TEST(Orientation, OrientMakesTheAskedSense) {
