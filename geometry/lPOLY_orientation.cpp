@@ -21,6 +21,19 @@ int64_t dot64(lPOINT a, lPOINT b) {
     return int64_t(a.x) * b.x + int64_t(a.y) * b.y;
 }
 
+__int128 squared_distance128(lPOINT a, lPOINT b) {
+    const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
+    return __int128(dx) * dx + __int128(dy) * dy;
+}
+
+// The circles of two arcs share no point: each lies outside the other, or one inside the other.
+bool circles_do_not_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
+    const __int128 d2 = squared_distance128(a.centre, b.centre);
+    const int64_t ra = uint32_t(a.radius), rb = uint32_t(b.radius);
+    const __int128 sum = ra + rb, diff = ra - rb;
+    return d2 > sum * sum || d2 < diff * diff;
+}
+
 // Angle in [0, pi] between two directions.
 double angle_between(lPOINT u, lPOINT v) {
     return END_PTS(u, v).vector_angle();
@@ -87,7 +100,13 @@ int edge_turn(const lPOLY_EDGE& a_in, const lPOLY_EDGE& b_in, const lPOLY* poly)
     if (arcA != arcB) {
         const lPOLY_EDGE& arc = arcA ? A : B;
         lPOINT P = arcA ? b2 : a1;
-        if (vector_length_f(P - arc.centre) <= double(uint32_t(arc.radius)))
+        // A straight edge between J and a point inside the arc's circle turns the arc's way
+        // only while that point lies no farther from the centre than J: J is a whole point and
+        // may lie up to half a unit's diagonal inside the circle, and a straight edge running
+        // from just inside the circle in to such a J turns the other way (a hole's corner where
+        // a circle cuts a smaller one): the tangents decide below.
+        if (vector_length_f(P - arc.centre) <= double(uint32_t(arc.radius)) &&
+            squared_distance128(P, arc.centre) <= squared_distance128(J, arc.centre))
             return arc_sense(arc);
         lPOINT dArc = arc.tangent_at(J);
         lPOINT dStraight = arcA ? dB : dA;
@@ -123,6 +142,19 @@ int edge_turn(const lPOLY_EDGE& a_in, const lPOLY_EDGE& b_in, const lPOLY* poly)
     }
 
     lPOINT tA = A.tangent_at(J), tB = B.tangent_at(J);
+    // Arcs meeting head-on (a cusp, as where two circles touch): the leaving arc doubles back
+    // on the side to which the two bend together, the sum of their curvatures (each positive for
+    // a counter-clockwise arc); a positive sum is a clockwise turn. The side of the arriving arc
+    // on which the leaving one's far end lies says nothing there. Arcs of one circle doubling
+    // back (equal radii, opposite senses) go on to the steps below.
+    const int64_t bend = (A.is_ccw() ? 1 : -1) * int64_t(uint32_t(B.radius)) +
+                         (B.is_ccw() ? 1 : -1) * int64_t(uint32_t(A.radius));
+    // Arcs whose circles do not meet (apart, or one inside the other) join only where a whole
+    // point closed the gap between them, under about a unit wide. A ring doubling back there is
+    // such a cusp too, but J can lie units past the circles' closest points, where the tangents
+    // lean a few degrees off head-on to either side: the curvatures decide as well.
+    if (dot64(tA, tB) < 0 && bend != 0 && circles_do_not_meet(A, B))
+        return bend > 0 ? 1 : 0;
     int64_t c = cross64(tA, tB);
     if (c < -324)
         return 1;
@@ -130,17 +162,8 @@ int edge_turn(const lPOLY_EDGE& a_in, const lPOLY_EDGE& b_in, const lPOLY* poly)
         return 0;
     if (c == 0 && dot64(tA, tB) > 0)
         return arc_sense(A);
-    // Arcs meeting head-on (a cusp, as where two circles touch): the leaving arc doubles back
-    // on the side to which the two bend together, the sum of their curvatures (each positive for
-    // a counter-clockwise arc); a positive sum is a clockwise turn. The side of the arriving arc
-    // on which the leaving one's far end lies says nothing there. Arcs of one circle doubling
-    // back (equal radii, opposite senses) go on to the steps below.
-    if (dot64(tA, tB) < 0 && angle_between(tA, tB) >= PI - DEG) {
-        const int64_t bend = (A.is_ccw() ? 1 : -1) * int64_t(uint32_t(B.radius)) +
-                             (B.is_ccw() ? 1 : -1) * int64_t(uint32_t(A.radius));
-        if (bend != 0)
-            return bend > 0 ? 1 : 0;
-    }
+    if (dot64(tA, tB) < 0 && angle_between(tA, tB) >= PI - DEG && bend != 0)
+        return bend > 0 ? 1 : 0;
     lPOINT side;
     bool have_side = arc_side_vector(A, J, a1, b2, side);
     if (have_side) {

@@ -8,7 +8,22 @@
 #include <memory>
 #include <vector>
 
-namespace {} // namespace
+namespace {
+
+// Each ring, listed as given and reversed, with its orientation cache cleared: the orientation
+// test agrees with the sign of the exact area.
+void expect_orientation_of_area(const std::vector<std::vector<int32_t>>& rings) {
+    for (size_t k = 0; k < rings.size(); ++k) {
+        lPOLY p = poly_from_words(rings[k]);
+        for (int pass = 0; pass < 2; ++pass) {
+            p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+            EXPECT_EQ(p.is_clockwise(), p.area() < 0) << "ring " << k << " pass " << pass;
+            p.reverse();
+        }
+    }
+}
+
+} // namespace
 
 TEST(Orientation, SquaresBothWaysAndCache) {
     lPOLY cw = poly_from_words({0, 0, 0, 10, 10, 10, 10, 0});
@@ -105,14 +120,41 @@ TEST(Orientation, ArcsMeetingHeadOnAtTheRightmostVertex) {
         // opposite senses.
         {M, 0, -1000, 1000, 3, 0, 0, -600, -200, M, 0, -500, 500, 1, -300, -100},
     };
-    for (size_t k = 0; k < rings.size(); ++k) {
-        lPOLY p = poly_from_words(rings[k]);
-        for (int pass = 0; pass < 2; ++pass) {
-            p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
-            EXPECT_EQ(p.is_clockwise(), p.area() < 0) << "ring " << k << " pass " << pass;
-            p.reverse();
-        }
-    }
+    expect_orientation_of_area(rings);
+}
+
+// Rings whose rightmost vertex J, where a straight edge meets an arc, is a whole point 0.7 unit
+// inside the arc's circle, the straight edge's other end just inside that circle but farther
+// from its centre than J: the edge runs inward to J and the ring turns against the arc's sense
+// there. Each is listed both ways; the orientation test agrees with the sign of the exact area.
+TEST(Orientation, StraightEdgeRunningInToAnArcEndRoundedInsideItsCircle) {
+    const int32_t M = ARC_MARKER;
+    const std::vector<std::vector<int32_t>> rings = {
+        // A hole of a united set: a circle of radius 29 less the circle of radius 125 that cuts
+        // it, J = (-221, 0) 124.3 from that circle's centre, (-221, 1) 124.96 from it.
+        {-221, 1, M, -125, -79, 125, 3, -221, 0, M, -250, 0, 29, 1, -238, -27, M, -250, 0, 29,
+         1, -250, -29, M, -250, 0, 29, 1, -279, 0, M, -250, 0, 29, 1, -250, 29},
+        // The same corner closed by two straight edges.
+        {-221, 1, M, -125, -79, 125, 3, -221, 0, -238, -27, -260, 0},
+    };
+    expect_orientation_of_area(rings);
+}
+
+// Rings whose rightmost vertex J = (-235, -185) closes the gap, half a unit wide, between a
+// circle of radius 125 and one of radius 154 that do not meet: the ring comes down one circle
+// and goes back up the other about 4.5 units past their closest points, where its tangents lean
+// 3.6 degrees off head-on, to the side opposite the ring's turn. Each is listed both ways; the
+// orientation test agrees with the sign of the exact area.
+TEST(Orientation, ArcsDoublingBackWhereTheRoundingClosedTheGapBetweenTheirCircles) {
+    const int32_t M = ARC_MARKER;
+    const std::vector<std::vector<int32_t>> rings = {
+        // A hole of a united set: a circle of radius 62 less the two circles.
+        {M, -375, -250, 154, 3, -235, -185, M, -250, -125, 62, 1, -310, -110, -250, -63, M, -125,
+         -125, 125, 3, -235, -65, M, -125, -125, 125, 3, -250, -125},
+        // The two arcs closed by an edge.
+        {M, -125, -125, 125, 3, -250, -125, M, -375, -250, 154, 3, -235, -185, -310, -110},
+    };
+    expect_orientation_of_area(rings);
 }
 
 TEST(Orientation, OrientMakesTheAskedSense) {

@@ -1596,5 +1596,105 @@ INSTANTIATE_TEST_SUITE_P(
                         -125}}},
                      "sweep",
                      1.275}),
+        // Ours drops the set's needle, thinner than 0.6 unit, where it leaves a cutter circle;
+        // GEOS keeps it, and the rule for thin features opened both answers with GEOS's buffer,
+        // which gave up on the whole multipolygon ("unable to assign hole to a shell": a circle
+        // of radius 31,542 less the cutters' union) though it buffers each polygon alone: the
+        // case measured infinity. The buffer now goes polygon by polygon when the whole fails.
+        REDUCED_CASE{"NeedleBesideACircleWhoseDifferenceGeosCannotBuffer_59308",
+                     {{{49969, 886, 37502, 1, 18014, 5278, 37500, -2}},
+                      {{M, 37500, -43387, 31542, 1, 5958, -43387, M, 37500, -43387, 31542, 1,
+                        37500, -11845, M, 37500, -43387, 31542, 1, 69042, -43387, M, 37500,
+                        -43387, 31542, 1, 37500, -74929}}},
+                     {{{27791, -62500, 52791, -62500, 52791, -37500, 27791, -37500},
+                       {34041, -56250, 46541, -56250, 46541, -43750, 34041, -43750}},
+                      {{M, 25000, 0, 5668, 1, 19332, 0, M, 25000, 0, 5668, 1, 25000, 5668, M,
+                        25000, 0, 5668, 1, 30668, 0, M, 25000, 0, 5668, 1, 25000, -5668}},
+                      {{37165, -23290, 52572, -19846, 34039, -1691, 3297, -12591, 12572, -26339,
+                        -3810, -49005, 52838, -50126, 37358, -26877}},
+                      {{25000, -50001, 50000, -50001, 50000, -49999, 25000, -49999}},
+                      {{M, 45872, -37500, 12500, 1, 33372, -37500, M, 45872, -37500, 12500, 1,
+                        45872, -25000, M, 45872, -37500, 12500, 1, 58372, -37500, M, 45872,
+                        -37500, 12500, 1, 45872, -50000}},
+                      {{62038, -46634, 46515, -62004, 49140, -62470}}},
+                     "subtract"},
+        // A stadium with a hole (a circle of radius 29) united with a circle of radius 125 that
+        // cuts into the hole, as the set holds it, and a circle of radius 250 below: the strip
+        // path filled the hole (60 units from GEOS's boundary), the sweep kept it. The hole's
+        // rightmost vertex (-221, 0), where the big circle's arc leaves it, lies 0.7 unit inside
+        // that circle and the edge from (-221, 1), just inside the circle too, runs in to it; the
+        // orientation test took the arc's sense there (counter-clockwise) as for an edge coming
+        // out to the circle, and the strip path, which orients fresh copies, turned the hole
+        // into an outline.
+        REDUCED_CASE{"HoleCutByACircleReadCounterClockwiseByTheStrips_57102",
+                     {{{M, -125, -79, 125, 3, -250, -79, M, -125, -79, 125, 3, -125, -204, M,
+                        -125, -79, 125, 3, 0, -79, M, -122, 0, 58, 3, -77, 36, -122, 58, M, -378,
+                        0, 58, 3, -378, 58, M, -378, 0, 58, 3, -436, 0, -378, -58, -248, -58},
+                       {-221, 1, M, -125, -79, 125, 3, -221, 0, M, -250, 0, 29, 1, -238, -27, M,
+                        -250, 0, 29, 1, -250, -29, M, -250, 0, 29, 1, -279, 0, M, -250, 0, 29, 1,
+                        -250, 29}}},
+                     {{{M, -250, -405, 250, 1, -500, -405, M, -250, -405, 250, 1, -250, -155, M,
+                        -250, -405, 250, 1, 0, -405, M, -250, -405, 250, 1, -250, -655}}},
+                     "strips"},
+        // A box with a hole (a circle of radius 62) united with a circle of radius 154 and a
+        // shape holding a circle of radius 125 that cut into the hole, as the set holds it, and
+        // a star's arm over it: the strip path filled the hole (126 units from GEOS's boundary
+        // in the case reduced by groups; add_chain 15.7 in the case), the sweep kept it. The
+        // two circles that cut the hole do not meet (half a unit apart); the hole's rightmost
+        // vertex (-235, -185) closes the gap 4.5 units past their closest points, where the ring
+        // comes down one circle and doubles back up the other with tangents 3.6 degrees off
+        // head-on, leaning the other way. The orientation test read that lean (the strip path
+        // orients fresh copies); the curvatures decide at such a cusp now.
+        REDUCED_CASE{"HoleClosedBetweenTwoCirclesReadCounterClockwiseByTheStrips_61071",
+                     {{{M, -375, -250, 154, 3, -529, -250, M, -375, -250, 154, 3, -375, -404, -221,
+                        -250, M, 375, -125, 125, 3, 375, -250, M, 375, -125, 125, 3, 500, -125,
+                        375, 0, -379, 0, M, -375, -250, 154, 3, -379, -96},
+                       {M, -375, -250, 154, 3, -235, -185, M, -250, -125, 62, 1, -310, -110, -250,
+                        -63, M, -125, -125, 125, 3, -235, -65, M, -125, -125, 125, 3, -250,
+                        -125}}},
+                     {{{-100, 89, -184, 51, -240, 0, -473, -84, -236, -1}}},
+                     "strips"},
+        // Open: a star's spike (101, 124) (284, -47) (105, 124), 1.47 units wide where it
+        // leaves the cutter stadium near (187, 44), reaches into the set's stadium. The
+        // cutters' union rounds its crossings with the stadium to (187, 44) and (188, 44), a unit
+        // apart, and the difference, a second rounding, cuts no slit: 4.7 units of the slit are
+        // wider than a unit square's diagonal. Two roundings, each within its bound.
+        REDUCED_CASE{"SpikeNarrowedByTheCuttersUnionCutsNoSlit_5967",
+                     {{{-125, -98, M, 125, 27, 125, 3, 125, -98, M, 125, 27, 125, 3, 250, 27, 125,
+                        152, M, -125, 27, 125, 3, -125, 152, M, -125, 27, 125, 3, -250, 27}}},
+                     {{{105, 125, 256, 172, 306, 271, -17, 92, -30, 42, 101, 124, 284, -47, 105,
+                        124}},
+                      {{-125, 27, M, 125, 152, 125, 3, 125, 27, M, 125, 152, 125, 3, 250, 152,
+                        125, 277, M, -125, 152, 125, 3, -125, 277, M, -125, 152, 125, 3, -250,
+                        152}}},
+                     "subtract",
+                     4.692},
+        // Open: a star's spike, 1.51 units wide at its base by (-24088, -37500) and 37,500 long,
+        // runs through a circle of radius 37,500; with a second cutter the cutters are united
+        // first, and the slit the difference cuts ends 2.1 units short where the spike is still
+        // about 1.4 units wide (near (-20657, -39605)). Each cutter alone passes: two roundings
+        // of a spike just wider than the diagonal, as 5967.
+        REDUCED_CASE{"SpikeThroughACircleCutAfterTheCuttersUnion_51466",
+                     {{{M, -25000, -37500, 37500, 1, -62500, -37500, M, -25000, -37500, 37500, 1,
+                        -25000, 0, M, -25000, -37500, 37500, 1, 12500, -37500, M, -25000, -37500,
+                        37500, 1, -25000, -75000}}},
+                     {{{-43629, -3841, -30315, -25002, -29705, -37485, -8215, -58982}},
+                      {{-24089, -37498, -59237, -24428, -61467, -34479, -53633, -60596, -5365,
+                        -69952, -16507, -47438, -24087, -37501, 7871, -57117}}},
+                     "subtract",
+                     2.100},
+        // Open: one engine run (a single cutter). A star's needle, a unit wide at its base
+        // (37498, 48425) and 24,700 long, dips 9.4 units into a circle of radius 25,000 at a
+        // shallow angle (about 1.6 degrees) near (28627, 49726); where its edge leaves the circle
+        // near (29243, 49635) GEOS's answer lies 2.04 units from ours past the rule for thin
+        // features: the slivers at shallow crossings.
+        REDUCED_CASE{"NeedleDippingIntoABigCircleAtAShallowAngle_34873",
+                     {{{M, 25000, 25000, 25000, 1, 0, 25000, M, 25000, 25000, 25000, 1, 25000,
+                        50000, M, 25000, 25000, 25000, 1, 50000, 25000, M, 25000, 25000, 25000, 1,
+                        25000, 0}}},
+                     {{{59170, 60891, 32318, 72881, 37498, 48425, 12765, 52053, 37498, 48424,
+                        25484, 44981, 49498, 44917}}},
+                     "subtract",
+                     2.042}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 

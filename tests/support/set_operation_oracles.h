@@ -128,6 +128,37 @@ inline GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP* chain
 // the two sides. The other order is taken with `closing_first`.
 constexpr double k_thin_feature_half_width = 0.7072;
 
+// GEOS's buffer of an area by d; null when GEOS gives no answer. Its buffer of a whole
+// multipolygon can give up where each polygon alone is buffered well ("unable to assign hole to
+// a shell" on a large circle less a ring of cutters beside a needle): then each polygon is
+// buffered alone and the answers are united. The polygons of a valid area meet at points only,
+// so that is the same area: growing distributes over a union, and a disc that fits the whole
+// fits one polygon.
+inline GEOSGeometry* geos_area_buffer(GEOSContextHandle_t ctx, const GEOSGeometry* g, double d) {
+    if (GEOSGeometry* whole = GEOSBuffer_r(ctx, g, d, 8))
+        return whole;
+    const int count = GEOSGetNumGeometries_r(ctx, g);
+    if (count < 2)
+        return nullptr;
+    std::vector<GEOSGeometry*> parts;
+    for (int k = 0; k < count; ++k) {
+        GEOSGeometry* part = GEOSBuffer_r(ctx, GEOSGetGeometryN_r(ctx, g, k), d, 8);
+        if (!part) {
+            for (GEOSGeometry* p : parts)
+                GEOSGeom_destroy_r(ctx, p);
+            return nullptr;
+        }
+        parts.push_back(part);
+    }
+    GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                    unsigned(parts.size()));
+    if (!all)
+        return nullptr;
+    GEOSGeometry* united = GEOSUnaryUnion_r(ctx, all);
+    GEOSGeom_destroy_r(ctx, all);
+    return united;
+}
+
 inline GEOSGeometry* geos_without_thin_features(GEOSContextHandle_t ctx, const GEOSGeometry* g,
                                                 bool closing_first = false) {
     GEOSGeometry* step = GEOSGeom_clone_r(ctx, g);
@@ -135,7 +166,7 @@ inline GEOSGeometry* geos_without_thin_features(GEOSContextHandle_t ctx, const G
     for (const double d : {-h, h, h, -h}) {
         if (!step)
             return nullptr;
-        GEOSGeometry* next = GEOSBuffer_r(ctx, step, d, 8);
+        GEOSGeometry* next = geos_area_buffer(ctx, step, d);
         GEOSGeom_destroy_r(ctx, step);
         step = next;
     }
