@@ -1595,7 +1595,7 @@ INSTANTIATE_TEST_SUITE_P(
                         -125, -251, 0, M, -499, -125, 125, 3, -499, 0, M, -499, -125, 125, 3, -624,
                         -125}}},
                      "sweep",
-                     1.275}),
+                     1.275},
         // Ours drops the set's needle, thinner than 0.6 unit, where it leaves a cutter circle;
         // GEOS keeps it, and the rule for thin features opened both answers with GEOS's buffer,
         // which gave up on the whole multipolygon ("unable to assign hole to a shell": a circle
@@ -1669,11 +1669,12 @@ INSTANTIATE_TEST_SUITE_P(
                         152}}},
                      "subtract",
                      4.692},
-        // Open: a star's spike, 1.51 units wide at its base by (-24088, -37500) and 37,500 long,
+        // A star's spike, 1.51 units wide at its base by (-24088, -37500) and 37,500 long,
         // runs through a circle of radius 37,500; with a second cutter the cutters are united
         // first, and the slit the difference cuts ends 2.1 units short where the spike is still
         // about 1.4 units wide (near (-20657, -39605)). Each cutter alone passes: two roundings
-        // of a spike just wider than the diagonal, as 5967.
+        // of a spike just wider than the diagonal, as 5967. It measured 2.10 while the rule for
+        // thin features counted the cut's cap in full; less the cap's own offset it passes.
         REDUCED_CASE{"SpikeThroughACircleCutAfterTheCuttersUnion_51466",
                      {{{M, -25000, -37500, 37500, 1, -62500, -37500, M, -25000, -37500, 37500, 1,
                         -25000, 0, M, -25000, -37500, 37500, 1, 12500, -37500, M, -25000, -37500,
@@ -1681,20 +1682,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-43629, -3841, -30315, -25002, -29705, -37485, -8215, -58982}},
                       {{-24089, -37498, -59237, -24428, -61467, -34479, -53633, -60596, -5365,
                         -69952, -16507, -47438, -24087, -37501, 7871, -57117}}},
-                     "subtract",
-                     2.100},
-        // Open: one engine run (a single cutter). A star's needle, a unit wide at its base
+                     "subtract"},
+        // One engine run (a single cutter). A star's needle, a unit wide at its base
         // (37498, 48425) and 24,700 long, dips 9.4 units into a circle of radius 25,000 at a
         // shallow angle (about 1.6 degrees) near (28627, 49726); where its edge leaves the circle
-        // near (29243, 49635) GEOS's answer lies 2.04 units from ours past the rule for thin
-        // features: the slivers at shallow crossings.
+        // near (29243, 49635) GEOS's answer lay 2.04 units from ours past the rule for thin
+        // features while the cut's cap counted in full; less the cap's own offset it passes.
         REDUCED_CASE{"NeedleDippingIntoABigCircleAtAShallowAngle_34873",
                      {{{M, 25000, 25000, 25000, 1, 0, 25000, M, 25000, 25000, 25000, 1, 25000,
                         50000, M, 25000, 25000, 25000, 1, 50000, 25000, M, 25000, 25000, 25000, 1,
                         25000, 0}}},
                      {{{59170, 60891, 32318, 72881, 37498, 48425, 12765, 52053, 37498, 48424,
                         25484, 44981, 49498, 44917}}},
-                     "subtract",
-                     2.042}),
+                     "subtract"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
