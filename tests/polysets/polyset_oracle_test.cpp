@@ -912,22 +912,23 @@ INSTANTIATE_TEST_SUITE_P(
                       {{641, 672, 277, 552, 69, 142, 411, 374, 331, 139, 589, 199}}},
                      {},
                      "sweep"},
-        // Open: the difference of the set's member (a star's tip poking out of a circle) and a
-        // box with a circular hole gives a piece whose arc of the hole's circle starts at
-        // (-282, -171), 1.14 units inside that circle: the star's edge crosses the big circle
-        // and the hole's circle within a unit of there. Read at its radius of 125 the arc
-        // crosses the piece's next edge, (-282, -175)-(-274, -143); the engine's own validity
-        // check, which reads an arc piece through its rounded ends, finds no crossing.
-        REDUCED_CASE{"ArcStartOffItsCircleCrossesTheNextEdge_23385",
+        // The difference of the set's member (a star's tip poking out of a circle) and a box
+        // with a circular hole gives a piece whose arc of the hole's circle, (-282, -175) to
+        // (-274, -143), starts 0.4 unit outside that circle (its ends at radii 125 and 124) after
+        // the edge from (-282, -171), 1.14 units inside it. The program's edge meeting reads such
+        // an arc with a unit's allowance inside its circle and took (-282, -171) for a point of
+        // it: the ring check read the ring as crossing itself. As the engine reads the arc, its
+        // radius going from one end's distance to the other's, that vertex lies 1.4 units off
+        // it, beyond the reach of the snapping (which would have split the arc there): the ring
+        // is simple.
+        REDUCED_CASE{"ArcEndOffItsCircleBesideTheEdgeBefore_23385",
                      {{{149, 364, -52, 50, -337, -197, -74, -75, 2, -273}},
                       {{M, 85, -250, 375, 1, -290, -250, M, 85, -250, 375, 1, 85, 125, M, 85,
                         -250, 375, 1, 460, -250, M, 85, -250, 375, 1, 85, -625}}},
                      {{{-772, -375, -22, -375, -22, 125, -772, 125},
                        {M, -397, -125, 125, 1, -522, -125, M, -397, -125, 125, 1, -397, 0, M,
                         -397, -125, 125, 1, -272, -125, M, -397, -125, 125, 1, -397, -250}}},
-                     "subtract",
-                     0,
-                     "ring check: rings cross"},
+                     "subtract"},
         // Settled once a piece was bent only onto hot points near its own edge; it was: a star's
         // spike leaves the circle 1.6 units wide (its crossings round to (288, -92) and (287, -93))
         // and runs 150 units on to its tip at (140, -146); the union drops the whole spike beyond
@@ -969,10 +970,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "sweep",
                      0,
                      "ring check: hole outside its outline"},
-        // Open, no longer for lost area: a box two units wide, (-388, -250)..(-386, 0), lost the
-        // 214 units of it above the set's box it crosses, as 10548's box lost its ends, and is
-        // kept whole since the same mend; the ring checks read a touch in the united ring, as
-        // they do in 10548's.
+        // A box two units wide, (-388, -250)..(-386, 0), lost the 214 units of it above the set's
+        // box it crosses, as 10548's box lost its ends, and is kept whole since the same mend. The
+        // united ring's arc of the circle of radius 394 ends at (-123, -124), 0.93 unit inside
+        // it (ends at radii 394 and 393), and passes the small circle's top (-125, -123), a
+        // vertex of the ring 0.66 unit outside the circle, 1.56 units off the arc as the engine
+        // reads it: no touch (as in 10548's ring), though the program's edge meeting takes a
+        // point within 0.9 unit of such an arc for one.
         REDUCED_CASE{"BoxTwoUnitsWideLosesItsEnd_29817",
                      {{{M, -125, -125, 2, 1, -127, -125, M, -125, -125, 2, 1, -125, -123, M,
                         -125, -125, 2, 1, -123, -125, M, -125, -125, 2, 1, -125, -127}},
@@ -981,9 +985,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{M, 250, 0, 394, 1, -144, 0, M, 250, 0, 394, 1, 250, 394, M, 250, 0, 394,
                         1, 644, 0, M, 250, 0, 394, 1, 250, -394}},
                       {{-388, -250, -386, -250, -386, 0, -388, 0}}},
-                     "sweep",
-                     0,
-                     "ring check: rings cross"},
+                     "sweep"},
         // Open: on the strip path (one strip) a hole between the box's top, the circle tangent
         // to it at (125, 250) and a sliver triangle gets the corner (167, 257), and the
         // outline's crossing beside it rounds to (168, 257) (the sweep: (168, 258)); the ring
@@ -1102,18 +1104,20 @@ INSTANTIATE_TEST_SUITE_P(
                         8497, -46465, M, 8497, -48026, 1561, 3, 6936, -48026}}},
                      "strips",
                      5.473},
-        // Open: a box less a circle of radius 375 whose bottom lies 67 units inside it and a
-        // circle of radius 2 straddling that circle's edge near (-250, 21): the result's rings
-        // cross (as 31836's small circle on a big one's edge, here in the difference).
+        // A box less a circle of radius 375 whose bottom lies 67 units inside it and a circle of
+        // radius 2 straddling that circle's edge near (-250, 21). The small circle becomes a hole
+        // of the result sharing the vertex (-250, 22) with the outline, whose arc of the big
+        // circle ends there 0.52 unit inside it (ends at radii 375 and 374) and passes the
+        // hole's vertex (-248, 20), 0.7 unit outside the circle and 1.2 units off the arc as the
+        // engine reads it: no touch, though the program's edge meeting takes a point within 0.9
+        // unit of such an arc for one.
         REDUCED_CASE{"SmallCircleOnACuttersEdge_41889",
                      {{{-384, -567, 134, -567, 134, 67, -384, 67}}},
                      {{{M, -125, 375, 375, 1, -500, 375, M, -125, 375, 375, 1, -125, 750, M,
                         -125, 375, 375, 1, 250, 375, M, -125, 375, 375, 1, -125, 0}},
                       {{M, -250, 20, 2, 1, -252, 20, M, -250, 20, 2, 1, -250, 22, M, -250, 20,
                         2, 1, -248, 20, M, -250, 20, 2, 1, -250, 18}}},
-                     "subtract",
-                     0,
-                     "ring check: rings cross"},
+                     "subtract"},
         // Settled once a piece was bent only onto hot points near its own edge; it was: the set's
         // star has a needle 4 units wide at its base by (-50000, -37500) and 37,000 long that
         // crosses a cutter star (whose own spikes meet by (-45980, -25000)) and reaches the cutter
@@ -1398,8 +1402,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{37004, -43858, 27156, -38838, 27497, -57814, 48705, -55284}}},
                      "add_chain",
                      1.585},
-        // Open, no longer for lost area: uniting the seven groups lost both ends of the box two
-        // units tall, (-422, 499)..(328, 501), where it leaves the circle of radius 250 about
+        // Uniting the seven groups lost both ends of the box two units tall, (-422, 499)..(328, 501), where it leaves the circle of radius 250 about
         // (-125, 368): 222 units of it. The engine's run keeps them. Its ring ends the arc of
         // radius 331 about (250, -481) at (0, -265), 0.6 unit inside the circle, and turns back
         // past the triangle's corner (1, -262), 0.6 unit outside it (the triangle's tip comes
@@ -1407,10 +1410,14 @@ INSTANTIATE_TEST_SUITE_P(
         // the outline index takes for the ring touching itself. The whole group of 35 vertices
         // went through the group-chain repair, whose clean-up (lPOLY::clean at size 10) took the
         // box's ends for needle spikes. Such a group is now settled by the engine, which keeps
-        // it whole; the ring checks still read the corner 0.6 unit from the arc as a touch.
-        // (Cut at that touch instead, the arc comes back about a centre moved by a unit, 1.5
-        // units from the oracles' boundary.) Without any one of the seven groups there is no
-        // notch. Found through add_chain, whose set unites the same groups.
+        // it whole. The corner lies 0.6 unit from the arc's circle, but the arc ends at radii
+        // 331 and 330, and as the engine reads it (its radius going from one end's distance to
+        // the other's) the corner lies 1.2 units off it, beyond the snapping's reach: no touch.
+        // The program's edge meeting, which takes a point within 0.9 unit of such an arc for a
+        // touch, read one, and so did the ring check until it read such arcs as the engine
+        // does. (Cut at that touch instead, the arc comes back about a centre moved by a unit,
+        // 1.5 units from the oracles' boundary.) Without any one of the seven groups there is
+        // no notch. Found through add_chain, whose set unites the same groups.
         REDUCED_CASE{"BoxTwoUnitsTallLosesItsEnd_10548",
                      {{{-365, -39, 365, -39, 365, 39, -365, 39}},
                       {{-422, 499, 328, 499, 328, 501, -422, 501}},
@@ -1425,9 +1432,7 @@ INSTANTIATE_TEST_SUITE_P(
                         -481, 331, 1, 581, -481, M, 250, -481, 331, 1, 250, -812}},
                       {{1, -262, 47, -147, -203, -191}}},
                      {},
-                     "sweep",
-                     0,
-                     "ring check"},
+                     "sweep"},
         // Open: a spike 12,500 units long, 3 units wide at its base inside the set's pentagon,
         // leaves the pentagon's edge (11276, 104280)-(-24998, 117741) 1.44 units wide (its sides
         // cross the edge 1.97 units apart, at (-18957.38, 115499.37) and (-18955.53,
