@@ -242,10 +242,11 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring) {
         const double ux = double(end.x) - w.x, uy = double(end.y) - w.y;
         const double side_q = ux * (double(q.y) - w.y) - uy * (double(q.x) - w.x);
         const double side_m = ux * (m.y - w.y) - uy * (m.x - w.x);
-        // More than a unit clear of that line: the arc's own start at the far point is read
-        // up to 0.71 off it.
+        // At least a unit clear of that line: the arc's own start at the far point is read up
+        // to 0.71 off it. (The next row or column beside a straight neighbour along the other
+        // axis, a box's edge that the arc's end lies on, is a unit off its line exactly.)
         const double clearance = std::hypot(ux, uy);
-        return (side_q > clearance && side_m > 0) || (side_q < -clearance && side_m < 0);
+        return (side_q >= clearance && side_m > 0) || (side_q <= -clearance && side_m < 0);
     };
     for (size_t k = 0; k < n; ++k) {
         const size_t prev = (k + n - 1) % n;
@@ -267,7 +268,8 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring) {
             out.push_back(c);
             continue;
         }
-        // not move it).
+        // The side of the centre the arc lies on is its middle's (an end rounded across the
+        // centre's column does not move it).
         const bool left = curve_mid_point(c).x < c.c.x;
         const int64_t step = c.b.y > c.a.y ? 1 : -1;
         const int64_t ya = c.a.y + (fix_a[k] ? step : 0), yb = c.b.y - (fix_b[k] ? step : 0);

@@ -952,11 +952,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{42486, -18643, 25001, -36508, 28283, -19994, 13309, -40933, 25001,
                         -36512, 25001, -36511}}},
                      "subtract"},
-        // Open: the union of a ring, a box with a circular hole and a star holds a hole of about
-        // 10 square units, (-159, -250) (-151, -250) (-159, -253), between the box's corner, the
+        // The union of a ring, a box with a circular hole and a star holds a hole of about 10
+        // square units, (-159, -250) (-151, -250) (-159, -253), between the box's corner, the
         // circle's bottom and a star edge; it shares the vertex (-159, -250) with the outline,
-        // where the outline's arc ends 0.39 unit off its circle, and the ring check finds the
-        // hole's corner (-151, -250) outside the outline.
+        // where the outline's arc of the circle of radius 250 ends 0.39 unit off its circle. The
+        // ring point test (lPOLY::contains_point) reads the arc on that row at the circle's
+        // bottom, x = -145, 14 units beside its end, and the hole's corner (-151, -250) between
+        // fell outside the outline. Such an end is joined by a straight piece to the arc's point
+        // on the next row where that point lies clear of the straight neighbour's line; here the
+        // neighbour is the box's top and the point (-167, -249) lies a unit off it exactly, which
+        // was not taken for clear. A unit clear is enough: joined, the hole is inside.
         REDUCED_CASE{"HoleAtABoxCornerBesideATangentCircle_28353",
                      {{{M, -145, 0, 250, 1, -395, 0, M, -145, 0, 250, 1, -145, 250, M, -145, 0,
                         250, 1, 105, 0, M, -145, 0, 250, 1, -145, -250},
@@ -967,9 +972,7 @@ INSTANTIATE_TEST_SUITE_P(
                         -409, -500, 125, 1, -284, -500, M, -409, -500, 125, 1, -409, -625}}},
                      {{{524, -88, 254, -58, 120, 123, 34, -169, -195, -269, 27, -342, 152, -127,
                         329, -301}}},
-                     "sweep",
-                     0,
-                     "ring check: hole outside its outline"},
+                     "sweep"},
         // A box two units wide, (-388, -250)..(-386, 0), lost the 214 units of it above the set's
         // box it crosses, as 10548's box lost its ends, and is kept whole since the same mend. The
         // united ring's arc of the circle of radius 394 ends at (-123, -124), 0.93 unit inside
@@ -988,8 +991,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "sweep"},
         // Open: on the strip path (one strip) a hole between the box's top, the circle tangent
         // to it at (125, 250) and a sliver triangle gets the corner (167, 257), and the
-        // outline's crossing beside it rounds to (168, 257) (the sweep: (168, 258)); the ring
-        // check finds the hole's corner outside the outline.
+        // outline's crossing beside it rounds to (168, 257) (the sweep: (168, 258)). The
+        // outline's arc starts there 0.59 unit outside its circle, and the ring point test reads
+        // the arc on that row at x = 166: the hole's corner between falls outside the outline.
+        // The arc's point on the next row, (169, 258), lies 0.85 unit from the line of the steep
+        // edge (167, 250)-(168, 257) before the arc, less than a unit clear of it, so the end is
+        // not joined to it (as 28353's and 44860's are).
         REDUCED_CASE{"HoleCornerBesideTheOutlinesCrossingOnTheStripPath_29985",
                      {{{7, 0, 211, 0, 211, 250, 7, 250}},
                       {{170, 293, 150, 51, 155, 43}}},
@@ -1143,9 +1150,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{39986, 35235, 27412, 49806, 24300, 25002, 4353, 40069, 24299, 24999,
                         3283, -6056, 33209, 4071, 30152, 13954}}},
                      "subtract"},
-        // Open: a circle of radius 25,000 whose bottom (-37500, 12500) touches a box's top edge,
-        // less a triangle whose corner (-37501, 12502) lies beside that point: a hole of the
-        // result lies outside its outline.
+        // A circle of radius 25,000 whose bottom (-37500, 12500) touches a box's top edge, less a
+        // triangle whose corner (-37501, 12502) lies beside that point. The outline's arc of the
+        // circle ends on the box's top at (-37503, 12500), 3 units beside the circle's bottom,
+        // where the ring point test reads the arc on that row: the result's hole vertex
+        // (-37501, 12500) between fell outside its outline. The arc's point on the next row lies
+        // a unit above the box's top exactly; joined to it (as 28353's end), the hole is inside.
         REDUCED_CASE{"CutterCornerBesideATangentPoint_44860",
                      {{{M, -37500, 37500, 25000, 1, -62500, 37500, M, -37500, 37500, 25000, 1,
                         -37500, 62500, M, -37500, 37500, 25000, 1, -12500, 37500, M, -37500,
@@ -1153,9 +1163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{-19344, 24045, -24345, -3992, 7457, -15057}},
                       {{-65190, -37500, -15190, -37500, -15190, 12500, -65190, 12500}}},
                      {{{-37501, 12502, -45246, 2689, -35641, 139}}},
-                     "subtract",
-                     0,
-                     "ring check: hole outside its outline"},
+                     "subtract"},
         // Settled once a piece was bent only onto hot points near its own edge; it was: a star over
         // a ring of radii 199 and 99 about (1912, 1875): GEOS's answer keeps a part of the ring's
         // hole bounded by its circle near (1837, 1810) that lies 60 units from our boundary. Not
@@ -1534,6 +1542,51 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-625, 375, -375, 375, -375, 625, -625, 625}},
                       {{-377, 373, -373, 373, -373, 377, -377, 377}}},
                      {{{-625, 375, -375, 375, -375, 625, -625, 625}}},
-                     "subtract"}),
+                     "subtract"},
+        // A circle less a heptagon: the piece left has the arc of the circle (radius 91 about
+        // (310, -260)) from (219, -260) to (259, -336), 0.53 unit outside the circle there (its
+        // ends at radii 91 and 92), and the edge on to (259, -334), 1.13 units inside it. The
+        // program's edge meeting reads such an arc with a unit's allowance inside its circle
+        // and met that edge's far end; as the engine reads the arc (its radius going from one
+        // end's distance to the other's) the end lies 1.66 units off it: the ring is simple.
+        REDUCED_CASE{"EdgeEndInsideAnArcEndingOffItsCircle_2883",
+                     {{{M, 310, -260, 91, 1, 219, -260, M, 310, -260, 91, 1, 310, -169, M, 310,
+                        -260, 91, 1, 401, -260, M, 310, -260, 91, 1, 310, -351}}},
+                     {{{611, -205, 377, -286, 361, 16, 259, -334, 315, -530, 405, -535, 465,
+                        -289}}},
+                     "subtract"},
+        // A heptagon with a circular hole united with a ring (radii 125 and 62 about (-70,
+        // 250)): a hole of the union has the edge (-22, 287)-(-21, 289) and then the arc of the
+        // ring's inner circle from (-21, 289), 0.63 unit outside that circle (ends at radii 63
+        // and 62). The edge's far end lies 1.4 units inside the circle, 2 units off the arc as
+        // the engine reads it; the program's edge meeting took it for a point of the arc.
+        REDUCED_CASE{"HoleEdgeEndInsideAnArcEndingOffItsCircle_5583",
+                     {{{207, 485, -463, 521, -321, 324, -247, 327, -328, 210, -22, 287, -1, 352},
+                       {M, -128, 365, 77, 1, -205, 365, M, -128, 365, 77, 1, -128, 442, M, -128,
+                        365, 77, 1, -51, 365, M, -128, 365, 77, 1, -128, 288}}},
+                     {{{M, -70, 250, 125, 1, -195, 250, M, -70, 250, 125, 1, -70, 375, M, -70,
+                        250, 125, 1, 55, 250, M, -70, 250, 125, 1, -70, 125},
+                       {M, -70, 250, 62, 1, -132, 250, M, -70, 250, 62, 1, -70, 312, M, -70, 250,
+                        62, 1, -8, 250, M, -70, 250, 62, 1, -70, 188}}},
+                     "sweep"},
+        // The set's own union (nothing incoming): a circle of radius 125 about (480, -125)
+        // touches a box's top edge at (480, -250), and a box two units square straddles that
+        // edge at x = 500, leaving a hole of 9.5 square units between the three. The outline's
+        // arc starts at (501, -249), on the small box's edge, 0.77 unit outside its circle; the
+        // ring point test reads it on that row at x = 496, and the hole's vertex (499, -249)
+        // between fell outside its outline. The arc's point on the next row, (502, -248), lies a
+        // unit beside the small box's edge exactly; joined to it (as 28353's end), the hole is
+        // inside.
+        REDUCED_CASE{"HoleBesideASmallBoxAtATangentPoint_52875",
+                     {{{749, -2000, 751, -2000, 751, -1500, 749, -1500}},
+                      {{499, -251, 501, -251, 501, -249, 499, -249}},
+                      {{-875, 1999, -625, 1999, -625, 2001, -875, 2001}},
+                      {{1962, 693, 1586, 611, 1799, 268}},
+                      {{293, -750, 707, -750, 707, -250, 293, -250}},
+                      {{M, 480, -125, 125, 1, 355, -125, M, 480, -125, 125, 1, 480, 0, M, 480,
+                        -125, 125, 1, 605, -125, M, 480, -125, 125, 1, 480, -250},
+                       {417, -188, 543, -188, 543, -62, 417, -62}}},
+                     {},
+                     "add_chain"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
