@@ -559,12 +559,8 @@ struct ARC_AS_READ {
     }
     // The clockwise turn from the start's direction to the angle, in [0, 2 pi).
     double clockwise_from_start(double angle) const {
-        double t = a0 - angle;
-        while (t < 0)
-            t += 2 * M_PI;
-        while (t >= 2 * M_PI)
-            t -= 2 * M_PI;
-        return t;
+        const double t = std::fmod(a0 - angle + 4 * M_PI, 2 * M_PI);
+        return t < 2 * M_PI ? t : 0.0;
     }
     dPOINT at(double u) const {
         const double t = a0 - u * total, r = rs + (re - rs) * u;
