@@ -989,14 +989,14 @@ INSTANTIATE_TEST_SUITE_P(
                         1, 644, 0, M, 250, 0, 394, 1, 250, -394}},
                       {{-388, -250, -386, -250, -386, 0, -388, 0}}},
                      "sweep"},
-        // Open: on the strip path (one strip) a hole between the box's top, the circle tangent
-        // to it at (125, 250) and a sliver triangle gets the corner (167, 257), and the
-        // outline's crossing beside it rounds to (168, 257) (the sweep: (168, 258)). The
-        // outline's arc starts there 0.59 unit outside its circle, and the ring point test reads
-        // the arc on that row at x = 166: the hole's corner between falls outside the outline.
-        // The arc's point on the next row, (169, 258), lies 0.85 unit from the line of the steep
-        // edge (167, 250)-(168, 257) before the arc, less than a unit clear of it, so the end is
-        // not joined to it (as 28353's and 44860's are).
+        // On the strip path (one strip) a hole between the box's top, the circle tangent to it
+        // at (125, 250) and a sliver triangle gets the corner (167, 257), and the outline's
+        // crossing beside it rounds to (168, 257) (the sweep: (168, 258)). The outline's arc
+        // starts there 0.59 unit outside its circle, and the ring point test reads the arc on
+        // that row at x = 166: the hole's corner between fell outside the outline. The arc's
+        // point on the next row, (169, 258), lies 0.85 unit from the line of the steep edge
+        // (167, 250)-(168, 257) before the arc, not clear of it; the end is now joined to the
+        // point of the row after, 3.7 units clear, and the hole is inside.
         REDUCED_CASE{"HoleCornerBesideTheOutlinesCrossingOnTheStripPath_29985",
                      {{{7, 0, 211, 0, 211, 250, 7, 250}},
                       {{170, 293, 150, 51, 155, 43}}},
@@ -1009,9 +1009,7 @@ INSTANTIATE_TEST_SUITE_P(
                         125, 1, 250, 375, M, 125, 375, 125, 1, 125, 250},
                        {M, 125, 375, 62, 1, 63, 375, M, 125, 375, 62, 1, 125, 437, M, 125, 375,
                         62, 1, 187, 375, M, 125, 375, 62, 1, 125, 313}}},
-                     "strips",
-                     0,
-                     "ring check: hole outside its outline"},
+                     "strips"},
         // Settled once a piece was bent only onto hot points near its own edge; it was: a cutter's
         // needle, 3 units wide at its base on the edge of a cutter box it is united with, tapering
         // over 15,000 units; the difference cuts no slit for it where it is wider than a unit
@@ -1397,8 +1395,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "add_chain"},
         // The set's triangle crosses the ring's outer circle near its top, the incoming quad
         // its lower right: the set's union rounds the circle's pieces once, the merge with the
-        // quad again, and the boundary ends 1.58 units from the exact one (the sweep, one run:
-        // 0.54).
+        // quad again, and the boundary ended 1.58 units from the exact one (the sweep, one run:
+        // 0.54). Since an arc end is joined to the arc's point two rows on where the next row's
+        // is not clear of the straight neighbour, the set's union joins the arc's end beside the
+        // triangle's edge, (16148, -1090), to (16137, -1088), and the case measures 0.54 (not
+        // traced further).
         REDUCED_CASE{"TwoRoundingRunsPastTheBound_9664",
                      {{{12498, 1, 12499, -2, 20316, -2332}},
                       {{M, 12500, -25000, 24187, 1, -11687, -25000, M, 12500, -25000, 24187, 1,
@@ -1408,8 +1409,7 @@ INSTANTIATE_TEST_SUITE_P(
                         -12907, M, 12500, -25000, 12093, 1, 24593, -25000, M, 12500, -25000, 12093,
                         1, 12500, -37093}}},
                      {{{37004, -43858, 27156, -38838, 27497, -57814, 48705, -55284}}},
-                     "add_chain",
-                     1.585},
+                     "add_chain"},
         // Uniting the seven groups lost both ends of the box two units tall, (-422, 499)..(328, 501), where it leaves the circle of radius 250 about
         // (-125, 368): 222 units of it. The engine's run keeps them. Its ring ends the arc of
         // radius 331 about (250, -481) at (0, -265), 0.6 unit inside the circle, and turns back
