@@ -1410,8 +1410,9 @@ INSTANTIATE_TEST_SUITE_P(
                         1, 12500, -37093}}},
                      {{{37004, -43858, 27156, -38838, 27497, -57814, 48705, -55284}}},
                      "add_chain"},
-        // Uniting the seven groups lost both ends of the box two units tall, (-422, 499)..(328, 501), where it leaves the circle of radius 250 about
-        // (-125, 368): 222 units of it. The engine's run keeps them. Its ring ends the arc of
+        // Uniting the seven groups lost both ends of the box two units tall, (-422, 499)..(328,
+        // 501), where it leaves the circle of radius 250 about (-125, 368): 222 units of it. The
+        // engine's run keeps them. Its ring ends the arc of
         // radius 331 about (250, -481) at (0, -265), 0.6 unit inside the circle, and turns back
         // past the triangle's corner (1, -262), 0.6 unit outside it (the triangle's tip comes
         // within a unit of the circle without reaching it): a notch less than a unit wide, which

@@ -36,12 +36,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // (70, 70) lies 98.99 from the centre: 1.01 inside the stored circle, 1.5 inside the arc
         // as read, beyond the snapping's reach (a result's arc would not have been bent onto it).
-        RING_CHECK_CASE{"UnevenArcVertexBeyondTheReach", {M, 0, 0, 100, 3, 100, 0, 0, 101, 70, 70, 0, 0}, ""},
+        RING_CHECK_CASE{
+            "UnevenArcVertexBeyondTheReach", {M, 0, 0, 100, 3, 100, 0, 0, 101, 70, 70, 0, 0}, ""},
         // (71, 71) lies 100.41 from the centre, 0.09 from the arc as read: a touch.
-        RING_CHECK_CASE{"UnevenArcVertexWithinTheReach", {M, 0, 0, 100, 3, 100, 0, 0, 101, 71, 71, 0, 0}, "rings cross"},
+        RING_CHECK_CASE{"UnevenArcVertexWithinTheReach",
+                        {M, 0, 0, 100, 3, 100, 0, 0, 101, 71, 71, 0, 0},
+                        "rings cross"},
         // The edge from (80, 80) to the centre crosses the arc.
-        RING_CHECK_CASE{"UnevenArcCrossedByAnEdge", {M, 0, 0, 100, 3, 100, 0, 0, 101, 80, 80, 0, 0}, "rings cross"},
+        RING_CHECK_CASE{"UnevenArcCrossedByAnEdge",
+                        {M, 0, 0, 100, 3, 100, 0, 0, 101, 80, 80, 0, 0},
+                        "rings cross"},
         // An arc ending on its circle: the program's edge meeting decides as before.
-        RING_CHECK_CASE{"EvenArcVertexAUnitInside", {M, 0, 0, 100, 3, 100, 0, 0, 100, 70, 70, 0, 0}, ""},
-        RING_CHECK_CASE{"EvenArcVertexWithinHalfAUnit", {M, 0, 0, 100, 3, 100, 0, 0, 100, 71, 71, 0, 0}, "rings cross"}),
-    [](const ::testing::TestParamInfo<RING_CHECK_CASE>& info) { return std::string(info.param.name); });
+        RING_CHECK_CASE{
+            "EvenArcVertexAUnitInside", {M, 0, 0, 100, 3, 100, 0, 0, 100, 70, 70, 0, 0}, ""},
+        RING_CHECK_CASE{"EvenArcVertexWithinHalfAUnit",
+                        {M, 0, 0, 100, 3, 100, 0, 0, 100, 71, 71, 0, 0},
+                        "rings cross"}),
+    [](const ::testing::TestParamInfo<RING_CHECK_CASE>& info) {
+        return std::string(info.param.name);
+    });

@@ -621,7 +621,8 @@ inline bool edges_cross_as_read(const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
     for (size_t i = 0; i + 1 < px.size(); ++i)
         for (size_t j = 0; j + 1 < py.size(); ++j) {
             const dPOINT &a = px[i], &b = px[i + 1], &c = py[j], &d = py[j + 1];
-            if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
+            if (std::max(a.x, b.x) < std::min(c.x, d.x) ||
+                std::max(c.x, d.x) < std::min(a.x, b.x) ||
                 std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y))
                 continue;
             if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0)
