@@ -242,10 +242,11 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring) {
         const double ux = double(end.x) - w.x, uy = double(end.y) - w.y;
         const double side_q = ux * (double(q.y) - w.y) - uy * (double(q.x) - w.x);
         const double side_m = ux * (m.y - w.y) - uy * (m.x - w.x);
-        // More than a unit clear of that line: the arc's own start at the far point is read
-        // up to 0.71 off it.
+        // At least a unit clear of that line: the arc's own start at the far point is read up
+        // to 0.71 off it. (The next row or column beside a straight neighbour along the other
+        // axis, a box's edge that the arc's end lies on, is a unit off its line exactly.)
         const double clearance = std::hypot(ux, uy);
-        return (side_q > clearance && side_m > 0) || (side_q < -clearance && side_m < 0);
+        return (side_q >= clearance && side_m > 0) || (side_q <= -clearance && side_m < 0);
     };
     for (size_t k = 0; k < n; ++k) {
         const size_t prev = (k + n - 1) % n;
@@ -267,19 +268,37 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring) {
             out.push_back(c);
             continue;
         }
-        // not move it).
+        // The side of the centre the arc lies on is its middle's (an end rounded across the
+        // centre's column does not move it).
         const bool left = curve_mid_point(c).x < c.c.x;
         const int64_t step = c.b.y > c.a.y ? 1 : -1;
-        const int64_t ya = c.a.y + (fix_a[k] ? step : 0), yb = c.b.y - (fix_b[k] ? step : 0);
         auto row_point = [&](int64_t y) {
             return lPOINT{int32_t(c.c.x + arc_row_offset(c, y, left)), int32_t(y)};
         };
-        const lPOINT qa = fix_a[k] ? row_point(ya) : c.a, qb = fix_b[k] ? row_point(yb) : c.b;
-        if ((fix_a[k] && !clear_of(c, c.a, qa, ring[(k + n - 1) % n])) ||
-            (fix_b[k] && !clear_of(c, c.b, qb, ring[(k + 1) % n]))) {
+        // The row the end is joined to: the next one, or, where its point is not clear of the
+        // straight neighbour (a steep edge beside the end), the one after, while the straight
+        // piece's middle stays within half a unit of the circle. 0 when neither will do.
+        auto joint_row = [&](lPOINT end, int64_t towards, const CURVE& neighbour) -> int64_t {
+            for (int64_t rows = 1; rows <= 2; ++rows) {
+                const int64_t y = end.y + rows * towards;
+                const lPOINT q = row_point(y);
+                const double mx = (double(end.x) + q.x) / 2 - c.c.x;
+                const double my = (double(end.y) + q.y) / 2 - c.c.y;
+                if (rows > 1 && std::abs(std::hypot(mx, my) - c.r) > 0.5)
+                    return 0;
+                if (clear_of(c, end, q, neighbour))
+                    return rows;
+            }
+            return 0;
+        };
+        const int64_t rows_a = fix_a[k] ? joint_row(c.a, step, ring[(k + n - 1) % n]) : 0;
+        const int64_t rows_b = fix_b[k] ? joint_row(c.b, -step, ring[(k + 1) % n]) : 0;
+        if ((fix_a[k] && rows_a == 0) || (fix_b[k] && rows_b == 0)) {
             out.push_back(c);
             continue;
         }
+        const int64_t ya = c.a.y + rows_a * step, yb = c.b.y - rows_b * step;
+        const lPOINT qa = fix_a[k] ? row_point(ya) : c.a, qb = fix_b[k] ? row_point(yb) : c.b;
         auto between = [](int64_t v, int64_t l, int64_t h) {
             return std::min(l, h) <= v && v <= std::max(l, h);
         };

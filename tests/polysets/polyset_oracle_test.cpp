@@ -912,22 +912,23 @@ INSTANTIATE_TEST_SUITE_P(
                       {{641, 672, 277, 552, 69, 142, 411, 374, 331, 139, 589, 199}}},
                      {},
                      "sweep"},
-        // Open: the difference of the set's member (a star's tip poking out of a circle) and a
-        // box with a circular hole gives a piece whose arc of the hole's circle starts at
-        // (-282, -171), 1.14 units inside that circle: the star's edge crosses the big circle
-        // and the hole's circle within a unit of there. Read at its radius of 125 the arc
-        // crosses the piece's next edge, (-282, -175)-(-274, -143); the engine's own validity
-        // check, which reads an arc piece through its rounded ends, finds no crossing.
-        REDUCED_CASE{"ArcStartOffItsCircleCrossesTheNextEdge_23385",
+        // The difference of the set's member (a star's tip poking out of a circle) and a box
+        // with a circular hole gives a piece whose arc of the hole's circle, (-282, -175) to
+        // (-274, -143), starts 0.4 unit outside that circle (its ends at radii 125 and 124) after
+        // the edge from (-282, -171), 1.14 units inside it. The program's edge meeting reads such
+        // an arc with a unit's allowance inside its circle and took (-282, -171) for a point of
+        // it: the ring check read the ring as crossing itself. As the engine reads the arc, its
+        // radius going from one end's distance to the other's, that vertex lies 1.4 units off
+        // it, beyond the reach of the snapping (which would have split the arc there): the ring
+        // is simple.
+        REDUCED_CASE{"ArcEndOffItsCircleBesideTheEdgeBefore_23385",
                      {{{149, 364, -52, 50, -337, -197, -74, -75, 2, -273}},
                       {{M, 85, -250, 375, 1, -290, -250, M, 85, -250, 375, 1, 85, 125, M, 85,
                         -250, 375, 1, 460, -250, M, 85, -250, 375, 1, 85, -625}}},
                      {{{-772, -375, -22, -375, -22, 125, -772, 125},
                        {M, -397, -125, 125, 1, -522, -125, M, -397, -125, 125, 1, -397, 0, M,
                         -397, -125, 125, 1, -272, -125, M, -397, -125, 125, 1, -397, -250}}},
-                     "subtract",
-                     0,
-                     "ring check: rings cross"},
+                     "subtract"},
         // Settled once a piece was bent only onto hot points near its own edge; it was: a star's
         // spike leaves the circle 1.6 units wide (its crossings round to (288, -92) and (287, -93))
         // and runs 150 units on to its tip at (140, -146); the union drops the whole spike beyond
@@ -951,11 +952,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{42486, -18643, 25001, -36508, 28283, -19994, 13309, -40933, 25001,
                         -36512, 25001, -36511}}},
                      "subtract"},
-        // Open: the union of a ring, a box with a circular hole and a star holds a hole of about
-        // 10 square units, (-159, -250) (-151, -250) (-159, -253), between the box's corner, the
+        // The union of a ring, a box with a circular hole and a star holds a hole of about 10
+        // square units, (-159, -250) (-151, -250) (-159, -253), between the box's corner, the
         // circle's bottom and a star edge; it shares the vertex (-159, -250) with the outline,
-        // where the outline's arc ends 0.39 unit off its circle, and the ring check finds the
-        // hole's corner (-151, -250) outside the outline.
+        // where the outline's arc of the circle of radius 250 ends 0.39 unit off its circle. The
+        // ring point test (lPOLY::contains_point) reads the arc on that row at the circle's
+        // bottom, x = -145, 14 units beside its end, and the hole's corner (-151, -250) between
+        // fell outside the outline. Such an end is joined by a straight piece to the arc's point
+        // on the next row where that point lies clear of the straight neighbour's line; here the
+        // neighbour is the box's top and the point (-167, -249) lies a unit off it exactly, which
+        // was not taken for clear. A unit clear is enough: joined, the hole is inside.
         REDUCED_CASE{"HoleAtABoxCornerBesideATangentCircle_28353",
                      {{{M, -145, 0, 250, 1, -395, 0, M, -145, 0, 250, 1, -145, 250, M, -145, 0,
                         250, 1, 105, 0, M, -145, 0, 250, 1, -145, -250},
@@ -966,13 +972,14 @@ INSTANTIATE_TEST_SUITE_P(
                         -409, -500, 125, 1, -284, -500, M, -409, -500, 125, 1, -409, -625}}},
                      {{{524, -88, 254, -58, 120, 123, 34, -169, -195, -269, 27, -342, 152, -127,
                         329, -301}}},
-                     "sweep",
-                     0,
-                     "ring check: hole outside its outline"},
-        // Open, no longer for lost area: a box two units wide, (-388, -250)..(-386, 0), lost the
-        // 214 units of it above the set's box it crosses, as 10548's box lost its ends, and is
-        // kept whole since the same mend; the ring checks read a touch in the united ring, as
-        // they do in 10548's.
+                     "sweep"},
+        // A box two units wide, (-388, -250)..(-386, 0), lost the 214 units of it above the set's
+        // box it crosses, as 10548's box lost its ends, and is kept whole since the same mend. The
+        // united ring's arc of the circle of radius 394 ends at (-123, -124), 0.93 unit inside
+        // it (ends at radii 394 and 393), and passes the small circle's top (-125, -123), a
+        // vertex of the ring 0.66 unit outside the circle, 1.56 units off the arc as the engine
+        // reads it: no touch (as in 10548's ring), though the program's edge meeting takes a
+        // point within 0.9 unit of such an arc for one.
         REDUCED_CASE{"BoxTwoUnitsWideLosesItsEnd_29817",
                      {{{M, -125, -125, 2, 1, -127, -125, M, -125, -125, 2, 1, -125, -123, M,
                         -125, -125, 2, 1, -123, -125, M, -125, -125, 2, 1, -125, -127}},
@@ -981,13 +988,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{M, 250, 0, 394, 1, -144, 0, M, 250, 0, 394, 1, 250, 394, M, 250, 0, 394,
                         1, 644, 0, M, 250, 0, 394, 1, 250, -394}},
                       {{-388, -250, -386, -250, -386, 0, -388, 0}}},
-                     "sweep",
-                     0,
-                     "ring check: rings cross"},
-        // Open: on the strip path (one strip) a hole between the box's top, the circle tangent
-        // to it at (125, 250) and a sliver triangle gets the corner (167, 257), and the
-        // outline's crossing beside it rounds to (168, 257) (the sweep: (168, 258)); the ring
-        // check finds the hole's corner outside the outline.
+                     "sweep"},
+        // On the strip path (one strip) a hole between the box's top, the circle tangent to it
+        // at (125, 250) and a sliver triangle gets the corner (167, 257), and the outline's
+        // crossing beside it rounds to (168, 257) (the sweep: (168, 258)). The outline's arc
+        // starts there 0.59 unit outside its circle, and the ring point test reads the arc on
+        // that row at x = 166: the hole's corner between fell outside the outline. The arc's
+        // point on the next row, (169, 258), lies 0.85 unit from the line of the steep edge
+        // (167, 250)-(168, 257) before the arc, not clear of it; the end is now joined to the
+        // point of the row after, 3.7 units clear, and the hole is inside.
         REDUCED_CASE{"HoleCornerBesideTheOutlinesCrossingOnTheStripPath_29985",
                      {{{7, 0, 211, 0, 211, 250, 7, 250}},
                       {{170, 293, 150, 51, 155, 43}}},
@@ -1000,9 +1009,7 @@ INSTANTIATE_TEST_SUITE_P(
                         125, 1, 250, 375, M, 125, 375, 125, 1, 125, 250},
                        {M, 125, 375, 62, 1, 63, 375, M, 125, 375, 62, 1, 125, 437, M, 125, 375,
                         62, 1, 187, 375, M, 125, 375, 62, 1, 125, 313}}},
-                     "strips",
-                     0,
-                     "ring check: hole outside its outline"},
+                     "strips"},
         // Settled once a piece was bent only onto hot points near its own edge; it was: a cutter's
         // needle, 3 units wide at its base on the edge of a cutter box it is united with, tapering
         // over 15,000 units; the difference cuts no slit for it where it is wider than a unit
@@ -1102,18 +1109,20 @@ INSTANTIATE_TEST_SUITE_P(
                         8497, -46465, M, 8497, -48026, 1561, 3, 6936, -48026}}},
                      "strips",
                      5.473},
-        // Open: a box less a circle of radius 375 whose bottom lies 67 units inside it and a
-        // circle of radius 2 straddling that circle's edge near (-250, 21): the result's rings
-        // cross (as 31836's small circle on a big one's edge, here in the difference).
+        // A box less a circle of radius 375 whose bottom lies 67 units inside it and a circle of
+        // radius 2 straddling that circle's edge near (-250, 21). The small circle becomes a hole
+        // of the result sharing the vertex (-250, 22) with the outline, whose arc of the big
+        // circle ends there 0.52 unit inside it (ends at radii 375 and 374) and passes the
+        // hole's vertex (-248, 20), 0.7 unit outside the circle and 1.2 units off the arc as the
+        // engine reads it: no touch, though the program's edge meeting takes a point within 0.9
+        // unit of such an arc for one.
         REDUCED_CASE{"SmallCircleOnACuttersEdge_41889",
                      {{{-384, -567, 134, -567, 134, 67, -384, 67}}},
                      {{{M, -125, 375, 375, 1, -500, 375, M, -125, 375, 375, 1, -125, 750, M,
                         -125, 375, 375, 1, 250, 375, M, -125, 375, 375, 1, -125, 0}},
                       {{M, -250, 20, 2, 1, -252, 20, M, -250, 20, 2, 1, -250, 22, M, -250, 20,
                         2, 1, -248, 20, M, -250, 20, 2, 1, -250, 18}}},
-                     "subtract",
-                     0,
-                     "ring check: rings cross"},
+                     "subtract"},
         // Settled once a piece was bent only onto hot points near its own edge; it was: the set's
         // star has a needle 4 units wide at its base by (-50000, -37500) and 37,000 long that
         // crosses a cutter star (whose own spikes meet by (-45980, -25000)) and reaches the cutter
@@ -1139,9 +1148,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{39986, 35235, 27412, 49806, 24300, 25002, 4353, 40069, 24299, 24999,
                         3283, -6056, 33209, 4071, 30152, 13954}}},
                      "subtract"},
-        // Open: a circle of radius 25,000 whose bottom (-37500, 12500) touches a box's top edge,
-        // less a triangle whose corner (-37501, 12502) lies beside that point: a hole of the
-        // result lies outside its outline.
+        // A circle of radius 25,000 whose bottom (-37500, 12500) touches a box's top edge, less a
+        // triangle whose corner (-37501, 12502) lies beside that point. The outline's arc of the
+        // circle ends on the box's top at (-37503, 12500), 3 units beside the circle's bottom,
+        // where the ring point test reads the arc on that row: the result's hole vertex
+        // (-37501, 12500) between fell outside its outline. The arc's point on the next row lies
+        // a unit above the box's top exactly; joined to it (as 28353's end), the hole is inside.
         REDUCED_CASE{"CutterCornerBesideATangentPoint_44860",
                      {{{M, -37500, 37500, 25000, 1, -62500, 37500, M, -37500, 37500, 25000, 1,
                         -37500, 62500, M, -37500, 37500, 25000, 1, -12500, 37500, M, -37500,
@@ -1149,9 +1161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{-19344, 24045, -24345, -3992, 7457, -15057}},
                       {{-65190, -37500, -15190, -37500, -15190, 12500, -65190, 12500}}},
                      {{{-37501, 12502, -45246, 2689, -35641, 139}}},
-                     "subtract",
-                     0,
-                     "ring check: hole outside its outline"},
+                     "subtract"},
         // Settled once a piece was bent only onto hot points near its own edge; it was: a star over
         // a ring of radii 199 and 99 about (1912, 1875): GEOS's answer keeps a part of the ring's
         // hole bounded by its circle near (1837, 1810) that lies 60 units from our boundary. Not
@@ -1389,6 +1399,8 @@ INSTANTIATE_TEST_SUITE_P(
         // triangle, a needle about 1.6 units wide where its lower edge leaves the circle at a
         // shallow angle near (16148, -1090), leaves a sliver there whose cut the rule capped half
         // a diagonal off GEOS's boundary; every point of the result lies within 0.22 unit of it.
+        // The sweep alone measures 0.54 since an arc end is joined to the arc's point two rows
+        // on where the next row's is not clear of the straight neighbour.
         REDUCED_CASE{"TwoRoundingRunsPastTheBound_9664",
                      {{{12498, 1, 12499, -2, 20316, -2332}},
                       {{M, 12500, -25000, 24187, 1, -11687, -25000, M, 12500, -25000, 24187, 1,
@@ -1399,19 +1411,23 @@ INSTANTIATE_TEST_SUITE_P(
                         1, 12500, -37093}}},
                      {{{37004, -43858, 27156, -38838, 27497, -57814, 48705, -55284}}},
                      "add_chain"},
-        // Open, no longer for lost area: uniting the seven groups lost both ends of the box two
-        // units tall, (-422, 499)..(328, 501), where it leaves the circle of radius 250 about
-        // (-125, 368): 222 units of it. The engine's run keeps them. Its ring ends the arc of
+        // Uniting the seven groups lost both ends of the box two units tall, (-422, 499)..(328,
+        // 501), where it leaves the circle of radius 250 about (-125, 368): 222 units of it. The
+        // engine's run keeps them. Its ring ends the arc of
         // radius 331 about (250, -481) at (0, -265), 0.6 unit inside the circle, and turns back
         // past the triangle's corner (1, -262), 0.6 unit outside it (the triangle's tip comes
         // within a unit of the circle without reaching it): a notch less than a unit wide, which
         // the outline index takes for the ring touching itself. The whole group of 35 vertices
         // went through the group-chain repair, whose clean-up (lPOLY::clean at size 10) took the
         // box's ends for needle spikes. Such a group is now settled by the engine, which keeps
-        // it whole; the ring checks still read the corner 0.6 unit from the arc as a touch.
-        // (Cut at that touch instead, the arc comes back about a centre moved by a unit, 1.5
-        // units from the oracles' boundary.) Without any one of the seven groups there is no
-        // notch. Found through add_chain, whose set unites the same groups.
+        // it whole. The corner lies 0.6 unit from the arc's circle, but the arc ends at radii
+        // 331 and 330, and as the engine reads it (its radius going from one end's distance to
+        // the other's) the corner lies 1.2 units off it, beyond the snapping's reach: no touch.
+        // The program's edge meeting, which takes a point within 0.9 unit of such an arc for a
+        // touch, read one, and so did the ring check until it read such arcs as the engine
+        // does. (Cut at that touch instead, the arc comes back about a centre moved by a unit,
+        // 1.5 units from the oracles' boundary.) Without any one of the seven groups there is
+        // no notch. Found through add_chain, whose set unites the same groups.
         REDUCED_CASE{"BoxTwoUnitsTallLosesItsEnd_10548",
                      {{{-365, -39, 365, -39, 365, 39, -365, 39}},
                       {{-422, 499, 328, 499, 328, 501, -422, 501}},
@@ -1426,9 +1442,7 @@ INSTANTIATE_TEST_SUITE_P(
                         -481, 331, 1, 581, -481, M, 250, -481, 331, 1, 250, -812}},
                       {{1, -262, 47, -147, -203, -191}}},
                      {},
-                     "sweep",
-                     0,
-                     "ring check"},
+                     "sweep"},
         // Open: a spike 12,500 units long, 3 units wide at its base inside the set's pentagon,
         // leaves the pentagon's edge (11276, 104280)-(-24998, 117741) 1.44 units wide (its sides
         // cross the edge 1.97 units apart, at (-18957.38, 115499.37) and (-18955.53,
@@ -1694,6 +1708,51 @@ INSTANTIATE_TEST_SUITE_P(
                         25000, 0}}},
                      {{{59170, 60891, 32318, 72881, 37498, 48425, 12765, 52053, 37498, 48424,
                         25484, 44981, 49498, 44917}}},
-                     "subtract"}),
+                     "subtract"},
+        // A circle less a heptagon: the piece left has the arc of the circle (radius 91 about
+        // (310, -260)) from (219, -260) to (259, -336), 0.53 unit outside the circle there (its
+        // ends at radii 91 and 92), and the edge on to (259, -334), 1.13 units inside it. The
+        // program's edge meeting reads such an arc with a unit's allowance inside its circle
+        // and met that edge's far end; as the engine reads the arc (its radius going from one
+        // end's distance to the other's) the end lies 1.66 units off it: the ring is simple.
+        REDUCED_CASE{"EdgeEndInsideAnArcEndingOffItsCircle_2883",
+                     {{{M, 310, -260, 91, 1, 219, -260, M, 310, -260, 91, 1, 310, -169, M, 310,
+                        -260, 91, 1, 401, -260, M, 310, -260, 91, 1, 310, -351}}},
+                     {{{611, -205, 377, -286, 361, 16, 259, -334, 315, -530, 405, -535, 465,
+                        -289}}},
+                     "subtract"},
+        // A heptagon with a circular hole united with a ring (radii 125 and 62 about (-70,
+        // 250)): a hole of the union has the edge (-22, 287)-(-21, 289) and then the arc of the
+        // ring's inner circle from (-21, 289), 0.63 unit outside that circle (ends at radii 63
+        // and 62). The edge's far end lies 1.4 units inside the circle, 2 units off the arc as
+        // the engine reads it; the program's edge meeting took it for a point of the arc.
+        REDUCED_CASE{"HoleEdgeEndInsideAnArcEndingOffItsCircle_5583",
+                     {{{207, 485, -463, 521, -321, 324, -247, 327, -328, 210, -22, 287, -1, 352},
+                       {M, -128, 365, 77, 1, -205, 365, M, -128, 365, 77, 1, -128, 442, M, -128,
+                        365, 77, 1, -51, 365, M, -128, 365, 77, 1, -128, 288}}},
+                     {{{M, -70, 250, 125, 1, -195, 250, M, -70, 250, 125, 1, -70, 375, M, -70,
+                        250, 125, 1, 55, 250, M, -70, 250, 125, 1, -70, 125},
+                       {M, -70, 250, 62, 1, -132, 250, M, -70, 250, 62, 1, -70, 312, M, -70, 250,
+                        62, 1, -8, 250, M, -70, 250, 62, 1, -70, 188}}},
+                     "sweep"},
+        // The set's own union (nothing incoming): a circle of radius 125 about (480, -125)
+        // touches a box's top edge at (480, -250), and a box two units square straddles that
+        // edge at x = 500, leaving a hole of 9.5 square units between the three. The outline's
+        // arc starts at (501, -249), on the small box's edge, 0.77 unit outside its circle; the
+        // ring point test reads it on that row at x = 496, and the hole's vertex (499, -249)
+        // between fell outside its outline. The arc's point on the next row, (502, -248), lies a
+        // unit beside the small box's edge exactly; joined to it (as 28353's end), the hole is
+        // inside.
+        REDUCED_CASE{"HoleBesideASmallBoxAtATangentPoint_52875",
+                     {{{749, -2000, 751, -2000, 751, -1500, 749, -1500}},
+                      {{499, -251, 501, -251, 501, -249, 499, -249}},
+                      {{-875, 1999, -625, 1999, -625, 2001, -875, 2001}},
+                      {{1962, 693, 1586, 611, 1799, 268}},
+                      {{293, -750, 707, -750, 707, -250, 293, -250}},
+                      {{M, 480, -125, 125, 1, 355, -125, M, 480, -125, 125, 1, 480, 0, M, 480,
+                        -125, 125, 1, 605, -125, M, 480, -125, 125, 1, 480, -250},
+                       {417, -188, 543, -188, 543, -62, 417, -62}}},
+                     {},
+                     "add_chain"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 

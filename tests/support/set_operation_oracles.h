@@ -8,7 +8,9 @@
 // folder that includes this links both libraries in its deps.cmake.
 
 #include "geometry/lPOLYGROUP.h"
+#include "geometry/edge_queries.h"
 #include "polyops/SET_OPERATION.h"
+#include "polyops/edge_intersection.h"
 #include "support/clipper_paths.h"
 #include "support/geos_polygons.h"
 
@@ -589,8 +591,172 @@ inline double chain_perimeter(const lPOLYGROUP* chain) {
     return a;
 }
 
+// How far the Boolean engine's snapping reaches: a piece that comes within half a unit square's
+// diagonal of a hot point is bent onto it and split there (an arc is read as below), with a
+// margin for the arithmetic. A vertex of a result that close to an edge is on that edge.
+inline constexpr double k_snap_reach = 0.7072;
+
+// The arc of an edge as the Boolean engine reads it: about its centre, clockwise from `s` to
+// `e`, its radius going from the distance of its start from the centre to that of its end
+// along its sweep (an arc whose ends were rounded off its circle does not keep its radius).
+struct ARC_AS_READ {
+    dPOINT c, s, e;
+    double a0 = 0, total = 0, rs = 0, re = 0;
+
+    explicit ARC_AS_READ(const lPOLY_EDGE& edge) {
+        const lARC cw = edge_clockwise_arc(edge, edge.flags);
+        c = dPOINT(cw.centre.x, cw.centre.y);
+        s = dPOINT(cw.start_abs().x, cw.start_abs().y);
+        e = dPOINT(cw.end_abs().x, cw.end_abs().y);
+        a0 = std::atan2(s.y - c.y, s.x - c.x);
+        total = clockwise_from_start(std::atan2(e.y - c.y, e.x - c.x));
+        if (total == 0)
+            total = 2 * M_PI; // a full circle
+        rs = std::hypot(s.x - c.x, s.y - c.y);
+        re = std::hypot(e.x - c.x, e.y - c.y);
+    }
+    // The clockwise turn from the start's direction to the angle, in [0, 2 pi).
+    double clockwise_from_start(double angle) const {
+        const double t = std::fmod(a0 - angle + 4 * M_PI, 2 * M_PI);
+        return t < 2 * M_PI ? t : 0.0;
+    }
+    dPOINT at(double u) const {
+        const double t = a0 - u * total, r = rs + (re - rs) * u;
+        return dPOINT(c.x + r * std::cos(t), c.y + r * std::sin(t));
+    }
+    // Beyond the sweep: the nearer end.
+    double distance(const dPOINT& p) const {
+        const double at = clockwise_from_start(std::atan2(p.y - c.y, p.x - c.x));
+        if (at > total)
+            return std::min(std::hypot(p.x - s.x, p.y - s.y), std::hypot(p.x - e.x, p.y - e.y));
+        return std::abs(std::hypot(p.x - c.x, p.y - c.y) - (rs + (re - rs) * at / total));
+    }
+    // Points along the reading, its ends exact, chords at most 0.01 unit from it (a ten-millionth
+    // of the radius past 100,000 units).
+    std::vector<dPOINT> points() const {
+        const double r = std::max(rs, re), sagitta = std::max(0.01, r * 1e-7);
+        const double step = r > sagitta ? 2 * std::acos(1 - sagitta / r) : M_PI / 4;
+        const int n = std::clamp(int(std::ceil(total / step)), 8, 4096);
+        std::vector<dPOINT> out{s};
+        for (int k = 1; k < n; ++k)
+            out.push_back(at(double(k) / n));
+        out.push_back(e);
+        return out;
+    }
+};
+
+// An arc whose ends lie at different whole distances from its centre: the program's edge
+// meetings (intersect_edges_rounded) read such an arc with a unit's allowance inside its radius
+// and take an end within 0.9 unit of its circle for a meeting, wider than the arc as read.
+inline bool uneven_arc(const lPOLY_EDGE& e) {
+    return e.is_arc() && ARC_RADII(edge_clockwise_arc(e, e.flags)).differ;
+}
+
+inline double distance_as_read(const lPOLY_EDGE& e, const dPOINT& p) {
+    if (e.is_arc())
+        return ARC_AS_READ(e).distance(p);
+    const lPOINT a = e.start_point(), b = e.end_point();
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0)
+                              : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// The two edges, as read, cross between points of their polylines (a point they share, such as
+// a common end, is no crossing).
+inline bool edges_cross_as_read(const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
+    auto points = [](const lPOLY_EDGE& e) {
+        if (e.is_arc())
+            return ARC_AS_READ(e).points();
+        return std::vector<dPOINT>{dPOINT(e.start_point().x, e.start_point().y),
+                                   dPOINT(e.end_point().x, e.end_point().y)};
+    };
+    const std::vector<dPOINT> px = points(x), py = points(y);
+    auto side = [](const dPOINT& a, const dPOINT& b, const dPOINT& c) {
+        const double v = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    for (size_t i = 0; i + 1 < px.size(); ++i)
+        for (size_t j = 0; j + 1 < py.size(); ++j) {
+            const dPOINT &a = px[i], &b = px[i + 1], &c = py[j], &d = py[j + 1];
+            if (std::max(a.x, b.x) < std::min(c.x, d.x) ||
+                std::max(c.x, d.x) < std::min(a.x, b.x) ||
+                std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y))
+                continue;
+            if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0)
+                return true;
+        }
+    return false;
+}
+
+// Whether the rings of a group meet other than where they pass through a common vertex. The
+// program's edge meeting (lPOLYGROUP::has_crossings, which passes through common vertices do not
+// count) decides, except where an uneven arc takes part: there its wider reading is no touch of
+// the engine's result, and the meeting counts only when the two edges, read as the engine reads
+// them, cross between their ends or both come within the snapping's reach of the meeting point.
+// (The engine itself, meeting such a point again in a later run, cuts the arc there only within
+// that reach.)
+inline bool rings_meet(const lPOLYGROUP& g) {
+    if (!g.has_crossings(true))
+        return false;
+    std::vector<lPOLY_EDGE> edges;
+    for (const lPOLY* p = g.polygons; p; p = p->next)
+        if (!p->is_degenerate())
+            for (int32_t i = 0; i < p->used; i += p->vertex_size(i))
+                edges.push_back(p->get_edge(i));
+    std::vector<lRECT> boxes;
+    for (const lPOLY_EDGE& e : edges) {
+        lRECT box = e.bounding_box();
+        box.include_point(e.start_point());
+        box.include_point(e.end_point());
+        boxes.push_back(box);
+    }
+    // The point where the ordered pair meets, as has_crossings(true) counts it; invalid if none.
+    auto counted_meeting = [](const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
+        const lRECT bx = x.bounding_box(), by = y.bounding_box();
+        if (bx.width() < 2 && bx.height() < 2 && by.width() < 2 && by.height() < 2)
+            return lPOINT::invalid();
+        const END_PTS m = intersect_edges_rounded(x, y);
+        if (m.p1.is_invalid())
+            return lPOINT::invalid();
+        const END_PTS ex{x.start_point(), x.end_point()}, ey{y.start_point(), y.end_point()};
+        auto ends = [&](const lPOINT& p) {
+            return p.is_invalid() ? 3 : (ex.which_end(p) ? 1 : 0) + (ey.which_end(p) ? 1 : 0);
+        };
+        const int k1 = ends(m.p1), k2 = ends(m.p2);
+        if (k1 + k2 == 4 && !x.is_arc() && !y.is_arc())
+            return m.p1;
+        if (k1 == 2)
+            return k2 > 1 ? lPOINT::invalid() : m.p2;
+        return m.p1;
+    };
+    bool found = false;
+    for (size_t i = 0; i < edges.size(); ++i)
+        for (size_t j = i + 1; j < edges.size(); ++j) {
+            if (boxes[i].is_disjoint(boxes[j]))
+                continue;
+            for (const auto& [x, y] : {std::pair(&edges[i], &edges[j]),
+                                       std::pair(&edges[j], &edges[i])}) {
+                const lPOINT p = counted_meeting(*x, *y);
+                if (p.is_invalid())
+                    continue;
+                found = true;
+                if (!uneven_arc(*x) && !uneven_arc(*y))
+                    return true;
+                const dPOINT q(p.x, p.y);
+                if (edges_cross_as_read(*x, *y) ||
+                    (distance_as_read(*x, q) <= k_snap_reach &&
+                     distance_as_read(*y, q) <= k_snap_reach))
+                    return true;
+            }
+        }
+    // Where the pairs above do not find the meeting has_crossings found, it stands.
+    return !found;
+}
+
 // The ring checks of a result: outlines counter-clockwise, holes clockwise and inside their
-// outline, no ring crossing itself or another of its group. Empty text when all hold.
+// outline, no ring crossing or touching itself or another of its group (rings_meet). Empty text
+// when all hold.
 inline std::string ring_check_failure(const lPOLYGROUP* chain) {
     for (const lPOLYGROUP* g = chain; g; g = g->next) {
         const lPOLY* o = g->polygons;
@@ -607,7 +773,7 @@ inline std::string ring_check_failure(const lPOLYGROUP* chain) {
                     return "hole outside its outline";
             }
         }
-        if (g->has_crossings(true))
+        if (rings_meet(*g))
             return "rings cross";
     }
     return "";
