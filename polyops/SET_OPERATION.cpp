@@ -1113,10 +1113,51 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
 // unit beyond the other's end, or a unit off it at its end's angle, is nearest to that end: a
 // box's corner a unit from where a circle's arc ends on the box's edge would fold the arc out to
 // the corner and back), and a point that is an end of
-// neither, within a few units of an end the two share, only where the readings cross within a
-// unit of it; the readings' own crossings are the meetings instead. Farther on the circle's
+// neither, within a few units of an end the two share (farther where q meets the circle at a
+// shallow angle: shallow_end_reach), only where the readings cross within a unit of it; the readings' own crossings are the meetings instead. Farther on the circle's
 // meetings stand: the arc is written on its circle, and a curve grazing it there crosses it.
 constexpr int64_t k_shared_end_reach = 3;
+
+// How far from an end e that the arc piece p shares with q a meeting x of q with p's circle is
+// still e's own meeting moved by rounding. Bent onto e, which lies off the circle by up to a
+// rounding (more where p was bent onto a point beside it), q runs on from e at the angle at which
+// it meets the circle and reaches the circle where that offset, plus a rounding of x itself, is
+// used up: the offset over the sine of the angle. At a shallow angle that is many units on, and
+// each such meeting, rounded and split at, is off the circle again and gives the next one a few
+// units further: the two pieces would zip together over tens of units and close the wedge
+// between them (a sliver tens of units long and units wide lost at a shallow crossing). The
+// circle's other meetings with q's line lie about twice the radius times that sine away, beyond
+// this reach unless the lens between them is thinner than half a unit. The reach stops at 15
+// units (per axis), where the edge meeting answer stops taking a crossing beside an end on the
+// arc for that end (polyops/edge_intersection.cpp): the rings written are read with that answer,
+// and a crossing farther on, left out here, would be read as the ring crossing itself (a segment
+// passing a fifth of a unit outside a circle, taken to touch it, and bent onto that point runs
+// back across the circle 70 units on).
+constexpr int64_t k_shallow_end_reach = 15;
+
+double shallow_end_reach(const CURVE& p, const CURVE& q, lPOINT e, lPOINT x) {
+    const double nx = double(x.x) - p.c.x, ny = double(x.y) - p.c.y;
+    const double n = std::hypot(nx, ny);
+    if (!(n > 0))
+        return 0;
+    // The sine of the angle between q's course and the circle's tangent at x.
+    double sine = 0;
+    if (q.arc) {
+        const double mx = double(x.x) - q.c.x, my = double(x.y) - q.c.y;
+        const double m = std::hypot(mx, my);
+        if (!(m > 0))
+            return 0;
+        sine = std::abs(nx * my - ny * mx) / (n * m);
+    } else {
+        const double dx = double(q.b.x) - q.a.x, dy = double(q.b.y) - q.a.y;
+        const double d = std::hypot(dx, dy);
+        if (!(d > 0))
+            return 0;
+        sine = std::abs(nx * dx + ny * dy) / (n * d);
+    }
+    const double offset = std::abs(std::hypot(double(e.x) - p.c.x, double(e.y) - p.c.y) - p.r);
+    return sine > 0 ? (offset + k_one_rounding) / sine : std::numeric_limits<double>::infinity();
+}
 
 void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& points) {
     if (points.empty() || (q.arc && q.c == p.c))
@@ -1129,10 +1170,14 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
         return std::max(std::abs(int64_t(u.x) - v.x), std::abs(int64_t(u.y) - v.y)) <= d;
     };
     // Beside a shared end, within the few units where the ends' offsets from the circle decide
-    // whether the circle is met.
+    // whether the circle is met, or, where q meets the circle at a shallow angle, within the
+    // stretch over which that offset and one rounding carry q across it (shallow_end_reach).
     auto beside_shared_end = [&](lPOINT x) {
         for (const lPOINT e : {p.a, p.b})
-            if (is_end(q, e) && within(x, e, k_shared_end_reach))
+            if (is_end(q, e) &&
+                (within(x, e, k_shared_end_reach) ||
+                 (within(x, e, k_shallow_end_reach) &&
+                  std::hypot(double(x.x) - e.x, double(x.y) - e.y) <= shallow_end_reach(p, q, e, x))))
                 return true;
         return false;
     };
