@@ -847,8 +847,11 @@ lPOINT nearest_to_both(const CURVE& o, const CURVE& e, lPOINT p) {
 // Into `out`, which is cleared first (a buffer reused from pair to pair: most pairs meet nowhere
 // or once, and a vector of their own cost an allocation each).
 void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
-                      const lPOLY_EDGE& e_edge, std::vector<lPOINT>& out) {
+                      const lPOLY_EDGE& e_edge, std::vector<lPOINT>& out,
+                      std::vector<dPOINT>* exact = nullptr) {
     out.clear();
+    if (exact)
+        exact->clear();
     const dEND_PTS m = intersect_edges_real(o_edge, e_edge);
     // Where the meeting above was moved onto a near end, the courses may still cross beyond
     // it: an arc can meet a curve twice, a unit or so from the end, and two nearly parallel
@@ -881,6 +884,9 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
         if (p.is_invalid())
             return;
         out.push_back(answer && !courses_meet_near(q) ? nearest_to_both(o, e, p) : p);
+        // Only a point rounded to its nearest whole point has its exact place given.
+        if (exact)
+            exact->push_back(out.back() == p ? q : dPOINT(std::numeric_limits<double>::infinity(), 0.0));
     };
     push(m.p1, true);
     push(m.p2, true);
@@ -900,20 +906,27 @@ void SET_OPERATION::collect_crossings() {
             e.splits.push_back(p);
     };
     std::vector<lPOINT> points;
+    std::vector<dPOINT> exact;
+    std::vector<MEETING> meetings;
     crossed_splits_.assign(edges_.size(), k_unsettled);
     snapped_splits_.assign(edges_.size(), k_unsettled);
     snapped_hot_.clear();
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
         EDGE& o = edges_[k];
         EDGE& e = edges_[i];
-        rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i], points);
-        for (const lPOINT p : points) {
-            if (splits_at_end_of(e.curve, o.curve, p))
+        rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i], points, &exact);
+        for (size_t m = 0; m < points.size(); ++m) {
+            const lPOINT p = points[m];
+            const bool to_e = splits_at_end_of(e.curve, o.curve, p);
+            const bool to_o = splits_at_end_of(o.curve, e.curve, p);
+            if (to_e)
                 add_split(e, p);
-            if (splits_at_end_of(o.curve, e.curve, p))
+            if (to_o)
                 add_split(o, p);
+            meetings.push_back(MEETING{p, exact[m], k, i, to_o && to_e});
         }
     });
+    keep_crossings_apart(meetings);
     // Snap rounding bends pieces onto rounded points, and bent pieces can cross one another
     // where no edge of the operands crossed (a segment bent past an arc's cap, pieces bent
     // onto different points beside a spike). Their meeting points are found again and rounded,
@@ -924,6 +937,123 @@ void SET_OPERATION::collect_crossings() {
             break;
     }
     make_pieces();
+}
+
+namespace {
+
+// The distance of a real point from the curve's exact course: from the segment, or from the arc's
+// circle within its sweep (from the nearer end outside it).
+double course_distance(const SET_OPERATION::CURVE& c, const dPOINT& p) {
+    auto to_end = [&](lPOINT e) { return std::hypot(p.x - e.x, p.y - e.y); };
+    if (!c.arc) {
+        const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
+        const double t = ((p.x - c.a.x) * dx + (p.y - c.a.y) * dy) / (dx * dx + dy * dy);
+        if (!(t > 0 && t < 1))
+            return std::min(to_end(c.a), to_end(c.b));
+        return std::abs((p.x - c.a.x) * dy - (p.y - c.a.y) * dx) / std::hypot(dx, dy);
+    }
+    const double a0 = angle_of(c.a, c.c);
+    const double total = sweep_between(a0, angle_of(c.b, c.c), c.ccw);
+    const double at = sweep_between(a0, std::atan2(p.y - c.c.y, p.x - c.c.x), c.ccw);
+    if (at > total)
+        return std::min(to_end(c.a), to_end(c.b));
+    return std::abs(std::hypot(p.x - c.c.x, p.y - c.c.y) - double(c.r));
+}
+
+} // namespace
+
+// Two crossings on one edge a unit or two apart, of two curves that run on side by side (the
+// sides of a spike leaving another ring's edge at an angle), round to their nearest whole points;
+// those can come so near each other that one side passes the pixel of the other's crossing and is
+// snapped onto it, although its exact course lies more than a unit from that crossing. Both sides
+// then run as one piece from there and the spike loses its area: a spike 1.44 units wide leaving
+// an edge at 47 degrees, its crossings 1.97 units apart, rounded a unit apart, the first side
+// passing 0.45 unit from the second's. Such a crossing goes to another whole point within one
+// rounding of its exact place (half a unit square's diagonal, so it stays within a rounding of
+// both its curves) whose pixel the passing side misses, the nearest such; where there is none, or
+// the point is also an edge's end or another meeting's, it stays, and the feature is one the unit
+// grid cannot hold. A side passing within a unit of the exact crossing is snapped as before: the
+// feature between them is thinner than the rounding keeps.
+void SET_OPERATION::keep_crossings_apart(std::vector<MEETING>& meetings) {
+    if (meetings.size() < 2)
+        return;
+    std::sort(meetings.begin(), meetings.end(), [](const MEETING& l, const MEETING& r) {
+        return l.at < r.at || (l.at == r.at && (l.o < r.o || (l.o == r.o && l.e < r.e)));
+    });
+    // A point made by one meeting only (a pair can give the same point twice).
+    auto alone = [&](size_t k) {
+        for (size_t j : {k - 1, k + 1})
+            if (j < meetings.size() && meetings[j].at == meetings[k].at &&
+                (meetings[j].o != meetings[k].o || meetings[j].e != meetings[k].e))
+                return false;
+        return true;
+    };
+    std::vector<lPOINT> ends;
+    for (size_t k = 0; k < meetings.size(); ++k) {
+        MEETING& b = meetings[k];
+        if (!b.split_both || !std::isfinite(b.exact.x) || !alone(k))
+            continue;
+        // The meetings within 2 units of this one (the list is sorted on x first).
+        size_t from = k;
+        while (from > 0 && int64_t(b.at.x) - meetings[from - 1].at.x <= 2)
+            --from;
+        for (size_t j = from; j < meetings.size() && int64_t(meetings[j].at.x) - b.at.x <= 2; ++j) {
+            const MEETING& a = meetings[j];
+            if (j == k || std::abs(int64_t(a.at.y) - b.at.y) > 2 || a.at == b.at ||
+                !std::isfinite(a.exact.x))
+                continue;
+            // They share one edge; the other edge of `a` is the side that may pass b's point.
+            int32_t side = -1;
+            if (a.o == b.o || a.o == b.e)
+                side = a.e;
+            else if (a.e == b.o || a.e == b.e)
+                side = a.o;
+            if (side < 0 || side == b.o || side == b.e)
+                continue;
+            const CURVE& f = edges_[size_t(side)].curve;
+            if (a.at == f.a || a.at == f.b || course_distance(f, b.exact) <= 1.0)
+                continue;
+            // The side bent onto its own crossing, on either side of it.
+            CURVE before = f, after = f;
+            before.b = a.at;
+            after.a = a.at;
+            auto meets = [&](lPOINT q) {
+                for (const CURVE* c : {&before, &after})
+                    if (passes_pixel(*c, q) || curve_distance(*c, q) < 0.5)
+                        return true;
+                return false;
+            };
+            if (!meets(b.at))
+                continue;
+            if (ends.empty()) {
+                for (const EDGE& e : edges_)
+                    ends.push_back(e.curve.a);
+                std::sort(ends.begin(), ends.end());
+            }
+            if (std::binary_search(ends.begin(), ends.end(), b.at))
+                break;
+            lPOINT best = b.at;
+            double best_d = k_one_rounding;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const lPOINT q{b.at.x + dx, b.at.y + dy};
+                    const double d = std::hypot(q.x - b.exact.x, q.y - b.exact.y);
+                    if (q == b.at || q.is_invalid() || d > best_d || meets(q) ||
+                        q == a.at || std::binary_search(ends.begin(), ends.end(), q))
+                        continue;
+                    best = q;
+                    best_d = d;
+                }
+            if (best == b.at)
+                break;
+            for (const int32_t owner : {b.o, b.e}) {
+                std::vector<lPOINT>& splits = edges_[size_t(owner)].splits;
+                std::replace(splits.begin(), splits.end(), b.at, best);
+            }
+            b.at = best;
+            break;
+        }
+    }
 }
 
 namespace {

@@ -1432,23 +1432,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "sweep",
                      0,
                      "ring check"},
-        // Open: a spike 12,500 units long, 3 units wide at its base inside the set's pentagon,
-        // leaves the pentagon's edge (11276, 104280)-(-24998, 117741) 1.44 units wide (its sides
-        // cross the edge 1.97 units apart, at (-18957.38, 115499.37) and (-18955.53,
-        // 115498.69)) and runs 5,700 units on to its tip (-13803, 118057). The crossings round to
-        // (-18957, 115499) and (-18956, 115499), a unit apart; the side from the first to the
-        // tip then passes 0.45 unit from the second, within the half unit at which an edge end
-        // meets a segment, so it is split there and both sides run as one piece to the tip: the
-        // union has no spike. Kept apart, the ring would touch itself there by that rule; on the
-        // unit grid a base this narrow is not kept with the crossings rounded to their nearest
-        // points. GEOS keeps the spike; taken out as thin below 1.41 units, 70 units of it stay.
-        // Add_chain and the strip union of the two give the same.
+        // A spike 12,500 units long, 3 units wide at its base inside the set's pentagon, leaves
+        // the pentagon's edge (11276, 104280)-(-24998, 117741) 1.44 units wide (its sides cross
+        // the edge 1.97 units apart, at (-18957.38, 115499.37) and (-18955.53, 115498.69)) and
+        // runs 5,700 units on to its tip (-13803, 118057). Rounded to their nearest points the
+        // crossings came a unit apart, (-18957, 115499) and (-18956, 115499); the first side,
+        // bent onto its crossing, passed 0.45 unit from the second, was split there, and both
+        // sides ran as one piece to the tip: the union had no spike (70 units from GEOS's past
+        // the rule for thin features). The second crossing now goes to (-18955, 115499), 0.61
+        // from its exact place, which the bent first side passes 0.89 unit off.
         REDUCED_CASE{"SpikeLeavingAnEdgeObliquely_19216",
                      {{{-24998, 117741, 2247, 141294, -38866, 152582, -27119, 105421, 11276,
                         104280}}},
                      {{{-13803, 118057, -25002, 112500, -25000, 112498, -24999, 112498}}},
-                     "sweep",
-                     70.357},
+                     "sweep"},
         // One engine run each, whose boundary lay 1.01 to 1.28 units from the exact union: a
         // point rounded once and then again. A circle's arc and a segment cross twice 23 units
         // apart: the arc between the crossings bulges 0.95 unit past the segment, and the two
