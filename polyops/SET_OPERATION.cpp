@@ -866,8 +866,11 @@ lPOINT nearest_to_both(const CURVE& o, const CURVE& e, lPOINT p) {
 // Into `out`, which is cleared first (a buffer reused from pair to pair: most pairs meet nowhere
 // or once, and a vector of their own cost an allocation each).
 void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
-                      const lPOLY_EDGE& e_edge, std::vector<lPOINT>& out) {
+                      const lPOLY_EDGE& e_edge, std::vector<lPOINT>& out,
+                      std::vector<dPOINT>* exact = nullptr) {
     out.clear();
+    if (exact)
+        exact->clear();
     const dEND_PTS m = intersect_edges_real(o_edge, e_edge);
     // Where the meeting above was moved onto a near end, the courses may still cross beyond
     // it: an arc can meet a curve twice, a unit or so from the end, and two nearly parallel
@@ -900,6 +903,9 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
         if (p.is_invalid())
             return;
         out.push_back(answer && !courses_meet_near(q) ? nearest_to_both(o, e, p) : p);
+        // Only a point rounded to its nearest whole point has its exact place given.
+        if (exact)
+            exact->push_back(out.back() == p ? q : dPOINT(std::numeric_limits<double>::infinity(), 0.0));
     };
     push(m.p1, true);
     push(m.p2, true);
@@ -919,20 +925,27 @@ void SET_OPERATION::collect_crossings() {
             e.splits.push_back(p);
     };
     std::vector<lPOINT> points;
+    std::vector<dPOINT> exact;
+    std::vector<MEETING> meetings;
     crossed_splits_.assign(edges_.size(), k_unsettled);
     snapped_splits_.assign(edges_.size(), k_unsettled);
     snapped_hot_.clear();
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
         EDGE& o = edges_[k];
         EDGE& e = edges_[i];
-        rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i], points);
-        for (const lPOINT p : points) {
-            if (splits_at_end_of(e.curve, o.curve, p))
+        rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i], points, &exact);
+        for (size_t m = 0; m < points.size(); ++m) {
+            const lPOINT p = points[m];
+            const bool to_e = splits_at_end_of(e.curve, o.curve, p);
+            const bool to_o = splits_at_end_of(o.curve, e.curve, p);
+            if (to_e)
                 add_split(e, p);
-            if (splits_at_end_of(o.curve, e.curve, p))
+            if (to_o)
                 add_split(o, p);
+            meetings.push_back(MEETING{p, exact[m], k, i, to_o && to_e});
         }
     });
+    keep_crossings_apart(meetings);
     // Snap rounding bends pieces onto rounded points, and bent pieces can cross one another
     // where no edge of the operands crossed (a segment bent past an arc's cap, pieces bent
     // onto different points beside a spike). Their meeting points are found again and rounded,
@@ -943,6 +956,123 @@ void SET_OPERATION::collect_crossings() {
             break;
     }
     make_pieces();
+}
+
+namespace {
+
+// The distance of a real point from the curve's exact course: from the segment, or from the arc's
+// circle within its sweep (from the nearer end outside it).
+double course_distance(const SET_OPERATION::CURVE& c, const dPOINT& p) {
+    auto to_end = [&](lPOINT e) { return std::hypot(p.x - e.x, p.y - e.y); };
+    if (!c.arc) {
+        const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
+        const double t = ((p.x - c.a.x) * dx + (p.y - c.a.y) * dy) / (dx * dx + dy * dy);
+        if (!(t > 0 && t < 1))
+            return std::min(to_end(c.a), to_end(c.b));
+        return std::abs((p.x - c.a.x) * dy - (p.y - c.a.y) * dx) / std::hypot(dx, dy);
+    }
+    const double a0 = angle_of(c.a, c.c);
+    const double total = sweep_between(a0, angle_of(c.b, c.c), c.ccw);
+    const double at = sweep_between(a0, std::atan2(p.y - c.c.y, p.x - c.c.x), c.ccw);
+    if (at > total)
+        return std::min(to_end(c.a), to_end(c.b));
+    return std::abs(std::hypot(p.x - c.c.x, p.y - c.c.y) - double(c.r));
+}
+
+} // namespace
+
+// Two crossings on one edge a unit or two apart, of two curves that run on side by side (the
+// sides of a spike leaving another ring's edge at an angle), round to their nearest whole points;
+// those can come so near each other that one side passes the pixel of the other's crossing and is
+// snapped onto it, although its exact course lies more than a unit from that crossing. Both sides
+// then run as one piece from there and the spike loses its area: a spike 1.44 units wide leaving
+// an edge at 47 degrees, its crossings 1.97 units apart, rounded a unit apart, the first side
+// passing 0.45 unit from the second's. Such a crossing goes to another whole point within one
+// rounding of its exact place (half a unit square's diagonal, so it stays within a rounding of
+// both its curves) whose pixel the passing side misses, the nearest such; where there is none, or
+// the point is also an edge's end or another meeting's, it stays, and the feature is one the unit
+// grid cannot hold. A side passing within a unit of the exact crossing is snapped as before: the
+// feature between them is thinner than the rounding keeps.
+void SET_OPERATION::keep_crossings_apart(std::vector<MEETING>& meetings) {
+    if (meetings.size() < 2)
+        return;
+    std::sort(meetings.begin(), meetings.end(), [](const MEETING& l, const MEETING& r) {
+        return l.at < r.at || (l.at == r.at && (l.o < r.o || (l.o == r.o && l.e < r.e)));
+    });
+    // A point made by one meeting only (a pair can give the same point twice).
+    auto alone = [&](size_t k) {
+        for (size_t j : {k - 1, k + 1})
+            if (j < meetings.size() && meetings[j].at == meetings[k].at &&
+                (meetings[j].o != meetings[k].o || meetings[j].e != meetings[k].e))
+                return false;
+        return true;
+    };
+    std::vector<lPOINT> ends;
+    for (size_t k = 0; k < meetings.size(); ++k) {
+        MEETING& b = meetings[k];
+        if (!b.split_both || !std::isfinite(b.exact.x) || !alone(k))
+            continue;
+        // The meetings within 2 units of this one (the list is sorted on x first).
+        size_t from = k;
+        while (from > 0 && int64_t(b.at.x) - meetings[from - 1].at.x <= 2)
+            --from;
+        for (size_t j = from; j < meetings.size() && int64_t(meetings[j].at.x) - b.at.x <= 2; ++j) {
+            const MEETING& a = meetings[j];
+            if (j == k || std::abs(int64_t(a.at.y) - b.at.y) > 2 || a.at == b.at ||
+                !std::isfinite(a.exact.x))
+                continue;
+            // They share one edge; the other edge of `a` is the side that may pass b's point.
+            int32_t side = -1;
+            if (a.o == b.o || a.o == b.e)
+                side = a.e;
+            else if (a.e == b.o || a.e == b.e)
+                side = a.o;
+            if (side < 0 || side == b.o || side == b.e)
+                continue;
+            const CURVE& f = edges_[size_t(side)].curve;
+            if (a.at == f.a || a.at == f.b || course_distance(f, b.exact) <= 1.0)
+                continue;
+            // The side bent onto its own crossing, on either side of it.
+            CURVE before = f, after = f;
+            before.b = a.at;
+            after.a = a.at;
+            auto meets = [&](lPOINT q) {
+                for (const CURVE* c : {&before, &after})
+                    if (passes_pixel(*c, q) || curve_distance(*c, q) < 0.5)
+                        return true;
+                return false;
+            };
+            if (!meets(b.at))
+                continue;
+            if (ends.empty()) {
+                for (const EDGE& e : edges_)
+                    ends.push_back(e.curve.a);
+                std::sort(ends.begin(), ends.end());
+            }
+            if (std::binary_search(ends.begin(), ends.end(), b.at))
+                break;
+            lPOINT best = b.at;
+            double best_d = k_one_rounding;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const lPOINT q{b.at.x + dx, b.at.y + dy};
+                    const double d = std::hypot(q.x - b.exact.x, q.y - b.exact.y);
+                    if (q == b.at || q.is_invalid() || d > best_d || meets(q) ||
+                        q == a.at || std::binary_search(ends.begin(), ends.end(), q))
+                        continue;
+                    best = q;
+                    best_d = d;
+                }
+            if (best == b.at)
+                break;
+            for (const int32_t owner : {b.o, b.e}) {
+                std::vector<lPOINT>& splits = edges_[size_t(owner)].splits;
+                std::replace(splits.begin(), splits.end(), b.at, best);
+            }
+            b.at = best;
+            break;
+        }
+    }
 }
 
 namespace {
@@ -1132,10 +1262,51 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
 // unit beyond the other's end, or a unit off it at its end's angle, is nearest to that end: a
 // box's corner a unit from where a circle's arc ends on the box's edge would fold the arc out to
 // the corner and back), and a point that is an end of
-// neither, within a few units of an end the two share, only where the readings cross within a
-// unit of it; the readings' own crossings are the meetings instead. Farther on the circle's
+// neither, within a few units of an end the two share (farther where q meets the circle at a
+// shallow angle: shallow_end_reach), only where the readings cross within a unit of it; the readings' own crossings are the meetings instead. Farther on the circle's
 // meetings stand: the arc is written on its circle, and a curve grazing it there crosses it.
 constexpr int64_t k_shared_end_reach = 3;
+
+// How far from an end e that the arc piece p shares with q a meeting x of q with p's circle is
+// still e's own meeting moved by rounding. Bent onto e, which lies off the circle by up to a
+// rounding (more where p was bent onto a point beside it), q runs on from e at the angle at which
+// it meets the circle and reaches the circle where that offset, plus a rounding of x itself, is
+// used up: the offset over the sine of the angle. At a shallow angle that is many units on, and
+// each such meeting, rounded and split at, is off the circle again and gives the next one a few
+// units further: the two pieces would zip together over tens of units and close the wedge
+// between them (a sliver tens of units long and units wide lost at a shallow crossing). The
+// circle's other meetings with q's line lie about twice the radius times that sine away, beyond
+// this reach unless the lens between them is thinner than half a unit. The reach stops at 15
+// units (per axis), where the edge meeting answer stops taking a crossing beside an end on the
+// arc for that end (polyops/edge_intersection.cpp): the rings written are read with that answer,
+// and a crossing farther on, left out here, would be read as the ring crossing itself (a segment
+// passing a fifth of a unit outside a circle, taken to touch it, and bent onto that point runs
+// back across the circle 70 units on).
+constexpr int64_t k_shallow_end_reach = 15;
+
+double shallow_end_reach(const CURVE& p, const CURVE& q, lPOINT e, lPOINT x) {
+    const double nx = double(x.x) - p.c.x, ny = double(x.y) - p.c.y;
+    const double n = std::hypot(nx, ny);
+    if (!(n > 0))
+        return 0;
+    // The sine of the angle between q's course and the circle's tangent at x.
+    double sine = 0;
+    if (q.arc) {
+        const double mx = double(x.x) - q.c.x, my = double(x.y) - q.c.y;
+        const double m = std::hypot(mx, my);
+        if (!(m > 0))
+            return 0;
+        sine = std::abs(nx * my - ny * mx) / (n * m);
+    } else {
+        const double dx = double(q.b.x) - q.a.x, dy = double(q.b.y) - q.a.y;
+        const double d = std::hypot(dx, dy);
+        if (!(d > 0))
+            return 0;
+        sine = std::abs(nx * dx + ny * dy) / (n * d);
+    }
+    const double offset = std::abs(std::hypot(double(e.x) - p.c.x, double(e.y) - p.c.y) - p.r);
+    return sine > 0 ? (offset + k_one_rounding) / sine : std::numeric_limits<double>::infinity();
+}
 
 void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& points) {
     if (points.empty() || (q.arc && q.c == p.c))
@@ -1148,10 +1319,14 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
         return std::max(std::abs(int64_t(u.x) - v.x), std::abs(int64_t(u.y) - v.y)) <= d;
     };
     // Beside a shared end, within the few units where the ends' offsets from the circle decide
-    // whether the circle is met.
+    // whether the circle is met, or, where q meets the circle at a shallow angle, within the
+    // stretch over which that offset and one rounding carry q across it (shallow_end_reach).
     auto beside_shared_end = [&](lPOINT x) {
         for (const lPOINT e : {p.a, p.b})
-            if (is_end(q, e) && within(x, e, k_shared_end_reach))
+            if (is_end(q, e) &&
+                (within(x, e, k_shared_end_reach) ||
+                 (within(x, e, k_shallow_end_reach) &&
+                  std::hypot(double(x.x) - e.x, double(x.y) - e.y) <= shallow_end_reach(p, q, e, x))))
                 return true;
         return false;
     };

@@ -170,6 +170,16 @@ private:
     bool searches_readings_of(const CURVE& arc) const;
 
     void add_ring(const lPOLY& ring, uint8_t operand);
+    // A meeting of edges o and e as collect_crossings found it: its rounded point, its exact
+    // place (x infinite where the point is not the exact place rounded), and whether both edges
+    // were split there.
+    struct MEETING {
+        lPOINT at;
+        dPOINT exact;
+        int32_t o, e;
+        bool split_both;
+    };
+    void keep_crossings_apart(std::vector<MEETING>& meetings);
     void snap_to_hot_points();
     // The meeting points of pieces of which one at least is bent off its edge's course, rounded,
     // added as splits where they are new; true when any was.

@@ -1058,10 +1058,13 @@ INSTANTIATE_TEST_SUITE_P(
                         -35369, 25680, M, -35369, 12500, 13180, 3, -48549, 12500},
                        {-27410, 5910, 14868, 5910, 14868, 19090, -27410, 19090}}},
                      "sweep"},
-        // Open: a needle triangle 4 units wide at its base, (-12502, -10902) (-12498, -10902),
-        // runs nearly along the left side of a circle of radius 30,973 and crosses it about 2.5
-        // units wide near (-12194, -15625), where GEOS's boundary lies 4.4 units from ours.
-        // (The set's triangle far away only keeps the set part from being empty.)
+        // A needle triangle 4 units wide at its base, (-12502, -10902) (-12498, -10902), runs
+        // nearly along the left side of a circle of radius 30,973 and crosses it about 2.5 units
+        // wide near (-12194, -15625). Each side, bent onto its rounded crossing with the circle,
+        // met the circle again a few units on (the crossing's rounding over the sine of the
+        // shallow angle), was split and bent there, and so on round after round: both sides
+        // zipped onto the circle and GEOS's boundary lay 4.4 units from ours. (The set's
+        // triangle far away only keeps the set part from being empty.)
         REDUCED_CASE{"NeedleNearlyAlongACircle_39199",
                      {{{-175002, 119202, -170375, 114118, -161034, 112924}}},
                      {{{-12502, -10902, -11694, -23375, -12498, -10902}},
@@ -1069,22 +1072,21 @@ INSTANTIATE_TEST_SUITE_P(
                         18623, 18473, M, 18623, -12500, 30973, 1, 49596, -12500, M, 18623,
                         -12500, 30973, 1, 18623, -43473}},
                       {{7012, -756, -12885, -17036, 8704, -30358, 13607, -34899, 2, -21387}}},
-                     "sweep",
-                     4.393},
-        // Open: where a star's edge leaves a circle of radius 25,000 at a shallow angle near
-        // (44941, 23867), GEOS's answer holds a sliver 28.5 units long (2.8 units of it past
-        // the rule for thin features) that ours lacks.
+                     "sweep"},
+        // Where a star's edge leaves a circle of radius 25,000 at a shallow angle near
+        // (44968, 23858), the edge and the arc zipped together from their rounded crossing
+        // to (44941, 23867): the sliver of GEOS's answer, 28.5 units long (2.8 units of it past
+        // the rule for thin features), was missing.
         REDUCED_CASE{"SliverWhereAStarEdgeLeavesACircle_39457",
                      {{{M, 37500, 0, 25000, 1, 12500, 0, M, 37500, 0, 25000, 1, 37500, 25000, M,
                         37500, 0, 25000, 1, 62500, 0, M, 37500, 0, 25000, 1, 37500, -25000}}},
                      {{{48752, 39927, 36492, 37501, 43518, 53477, 36488, 37500, 25361, 31808,
                         25826, 30979, 54607, 20273}}},
-                     "sweep",
-                     2.767},
-        // Open, strip path only (the sweep passes): where a star's spike edge, from its
-        // corners by (-37500, -50000), leaves a circle of radius 12,500 at a shallow angle near
-        // (-37369, -51805), GEOS's answer holds a sliver 24 units long (5.5 past the rule for
-        // thin features) that ours lacks.
+                     "sweep"},
+        // Strip path (the sweep passed): where a star's spike edge, from its corners by
+        // (-37500, -50000), leaves a circle of radius 12,500 at a shallow angle near
+        // (-37369, -51805), the sliver of GEOS's answer, 24 units long (5.5 past the rule for
+        // thin features), was missing: the edge and the arc zipped together from their crossing.
         REDUCED_CASE{"SliverWhereASpikeLeavesACircleOnTheStripPath_41725",
                      {{{-67365, -50012, M, -18205, -50000, 12, 3, -18205, -50012, M, -18205,
                         -50000, 12, 3, -18193, -50000, -18205, -49988, M, -67365, -50000, 12, 3,
@@ -1107,8 +1109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{8497, -49587, M, 16503, -48026, 1561, 3, 16503, -49587, M, 16503,
                         -48026, 1561, 3, 18064, -48026, 16503, -46465, M, 8497, -48026, 1561, 3,
                         8497, -46465, M, 8497, -48026, 1561, 3, 6936, -48026}}},
-                     "strips",
-                     5.473},
+                     "strips"},
         // A box less a circle of radius 375 whose bottom lies 67 units inside it and a circle of
         // radius 2 straddling that circle's edge near (-250, 21). The small circle becomes a hole
         // of the result sharing the vertex (-250, 22) with the outline, whose arc of the big
@@ -1190,19 +1191,23 @@ INSTANTIATE_TEST_SUITE_P(
                         -25000, 35246, M, -25000, 28996, 6250, 1, -18750, 28996, M, -25000,
                         28996, 6250, 1, -25000, 22746}}},
                      "sweep"},
-        // Open: where a quad's edge crosses a circle of radius 21,725 at a shallow angle near
-        // (20303, -54304), GEOS's answer holds a sliver 48 units long (23.8 past the rule for
-        // thin features) that ours lacks.
+        // A quad's edge crosses a circle of radius 21,725 at 3.2 degrees near (20303, -54304).
+        // Both were bent onto the rounded crossing, 0.3 unit off the circle; the bent edge met
+        // the circle again 5 units on, was split and bent there, and round after round the two
+        // zipped together for 46 units, to the eighth round's (20266, -54335), 2.5 units off the
+        // edge: the sliver of GEOS's answer, 48 units long (23.8 past the rule for thin
+        // features), was missing. A meeting that lies within the shared end's offset plus one
+        // rounding over the sine of the angle is that end's own meeting.
         REDUCED_CASE{"SliverWhereAQuadEdgeCrossesACircle_49660",
                      {{{27485, -45896, 24999, -49998, 14221, -59882, 34680, -57909}}},
                      {{{M, 6534, -37500, 21725, 1, -15191, -37500, M, 6534, -37500, 21725, 1,
                         6534, -15775, M, 6534, -37500, 21725, 1, 28259, -37500, M, 6534, -37500,
                         21725, 1, 6534, -59225}}},
-                     "sweep",
-                     23.757},
-        // Open: where a star's long edge meets the hole of a ring (radius 12,500 about
-        // (-12500, 0)) at a shallow angle near (-15512, -12132), GEOS's answer holds a sliver 21
-        // units long (2.9 past the rule for thin features) that ours lacks.
+                     "sweep"},
+        // Where a star's long edge meets the hole of a ring (radius 12,500 about (-12500, 0)) at
+        // a shallow angle near (-15512, -12132), the edge and the hole's arc zipped together
+        // from their crossing: the sliver of GEOS's answer, 21 units long (2.9 past the rule for
+        // thin features), was missing.
         REDUCED_CASE{"SliverWhereAStarEdgeMeetsARingsHole_50326",
                      {{{M, -12500, 0, 25000, 1, -37500, 0, M, -12500, 0, 25000, 1, -12500,
                         25000, M, -12500, 0, 25000, 1, 12500, 0, M, -12500, 0, 25000, 1, -12500,
@@ -1212,8 +1217,7 @@ INSTANTIATE_TEST_SUITE_P(
                         -12500}}},
                      {{{12502, -12195, 12499, -12193, -17870, -11730, -6107, -13734, -8194,
                         -25656, 3945, -31762, 10485, -24531, 12501, -12196}}},
-                     "sweep",
-                     2.896},
+                     "sweep"},
         // Two nearly parallel edges of different groups cross 2 units from a strip line, where
         // both cross the line within a unit of each other.
         REDUCED_CASE{"StripLineBesideACrossing_6001",
@@ -1443,23 +1447,20 @@ INSTANTIATE_TEST_SUITE_P(
                       {{1, -262, 47, -147, -203, -191}}},
                      {},
                      "sweep"},
-        // Open: a spike 12,500 units long, 3 units wide at its base inside the set's pentagon,
-        // leaves the pentagon's edge (11276, 104280)-(-24998, 117741) 1.44 units wide (its sides
-        // cross the edge 1.97 units apart, at (-18957.38, 115499.37) and (-18955.53,
-        // 115498.69)) and runs 5,700 units on to its tip (-13803, 118057). The crossings round to
-        // (-18957, 115499) and (-18956, 115499), a unit apart; the side from the first to the
-        // tip then passes 0.45 unit from the second, within the half unit at which an edge end
-        // meets a segment, so it is split there and both sides run as one piece to the tip: the
-        // union has no spike. Kept apart, the ring would touch itself there by that rule; on the
-        // unit grid a base this narrow is not kept with the crossings rounded to their nearest
-        // points. GEOS keeps the spike; taken out as thin below 1.41 units, 70 units of it stay.
-        // Add_chain and the strip union of the two give the same.
+        // A spike 12,500 units long, 3 units wide at its base inside the set's pentagon, leaves
+        // the pentagon's edge (11276, 104280)-(-24998, 117741) 1.44 units wide (its sides cross
+        // the edge 1.97 units apart, at (-18957.38, 115499.37) and (-18955.53, 115498.69)) and
+        // runs 5,700 units on to its tip (-13803, 118057). Rounded to their nearest points the
+        // crossings came a unit apart, (-18957, 115499) and (-18956, 115499); the first side,
+        // bent onto its crossing, passed 0.45 unit from the second, was split there, and both
+        // sides ran as one piece to the tip: the union had no spike (70 units from GEOS's past
+        // the rule for thin features). The second crossing now goes to (-18955, 115499), 0.61
+        // from its exact place, which the bent first side passes 0.89 unit off.
         REDUCED_CASE{"SpikeLeavingAnEdgeObliquely_19216",
                      {{{-24998, 117741, 2247, 141294, -38866, 152582, -27119, 105421, 11276,
                         104280}}},
                      {{{-13803, 118057, -25002, 112500, -25000, 112498, -24999, 112498}}},
-                     "sweep",
-                     70.357},
+                     "sweep"},
         // One engine run each, whose boundary lay 1.01 to 1.28 units from the exact union: a
         // point rounded once and then again. A circle's arc and a segment cross twice 23 units
         // apart: the arc between the crossings bulges 0.95 unit past the segment, and the two
