@@ -1669,11 +1669,12 @@ INSTANTIATE_TEST_SUITE_P(
                         -125}}},
                      {{{-100, 89, -184, 51, -240, 0, -473, -84, -236, -1}}},
                      "strips"},
-        // Open: a star's spike (101, 124) (284, -47) (105, 124), 1.47 units wide where it
-        // leaves the cutter stadium near (187, 44), reaches into the set's stadium. The
-        // cutters' union rounds its crossings with the stadium to (187, 44) and (188, 44), a unit
-        // apart, and the difference, a second rounding, cuts no slit: 4.7 units of the slit are
-        // wider than a unit square's diagonal. Two roundings, each within its bound.
+        // A star's spike (101, 124) (284, -47) (105, 124), 1.47 units wide where it leaves the
+        // cutter stadium near (187, 44), reaches into the set's stadium. The cutters' union
+        // rounded its crossings with the stadium to (187, 44) and (188, 44), a unit apart, and
+        // the difference, a second rounding, cut no slit: 4.7 units of the slit were wider than
+        // a unit square's diagonal. It passes since the engine keeps two crossings on one edge
+        // apart where a bent side would join them (the mend of 19216).
         REDUCED_CASE{"SpikeNarrowedByTheCuttersUnionCutsNoSlit_5967",
                      {{{-125, -98, M, 125, 27, 125, 3, 125, -98, M, 125, 27, 125, 3, 250, 27, 125,
                         152, M, -125, 27, 125, 3, -125, 152, M, -125, 27, 125, 3, -250, 27}}},
@@ -1682,8 +1683,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{-125, 27, M, 125, 152, 125, 3, 125, 27, M, 125, 152, 125, 3, 250, 152,
                         125, 277, M, -125, 152, 125, 3, -125, 277, M, -125, 152, 125, 3, -250,
                         152}}},
-                     "subtract",
-                     4.692},
+                     "subtract"},
         // A star's spike, 1.51 units wide at its base by (-24088, -37500) and 37,500 long,
         // runs through a circle of radius 37,500; with a second cutter the cutters are united
         // first, and the slit the difference cuts ends 2.1 units short where the spike is still
