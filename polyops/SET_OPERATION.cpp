@@ -342,12 +342,18 @@ void split_into_loops(const std::vector<CURVE>& ring, const std::vector<lPOINT>&
         return !std::binary_search(junctions.begin(), junctions.end(), first.b) &&
                merge_into(first, second);
     };
+    // Only a junction can be passed twice (a point passed twice is left twice): the places
+    // of the others are not kept.
+    auto is_junction = [&](lPOINT p) {
+        return std::binary_search(junctions.begin(), junctions.end(), p);
+    };
     std::vector<CURVE> stack;
     std::map<lPOINT, size_t> at;
     auto emit = [&](std::vector<CURVE>::iterator from) {
         std::vector<CURVE> merged;
         for (auto it = from; it != stack.end(); ++it) {
-            at.erase(it->a);
+            if (!at.empty())
+                at.erase(it->a);
             if (merged.empty() || !merge(merged.back(), *it))
                 merged.push_back(*it);
         }
@@ -357,10 +363,12 @@ void split_into_loops(const std::vector<CURVE>& ring, const std::vector<lPOINT>&
         out.push_back(std::move(merged));
     };
     for (const CURVE& c : ring) {
-        const auto found = at.find(c.a);
-        if (found != at.end())
-            emit(stack.begin() + std::ptrdiff_t(found->second));
-        at[c.a] = stack.size();
+        if (is_junction(c.a)) {
+            const auto found = at.find(c.a);
+            if (found != at.end())
+                emit(stack.begin() + std::ptrdiff_t(found->second));
+            at[c.a] = stack.size();
+        }
         stack.push_back(c);
     }
     if (!stack.empty())
@@ -779,12 +787,17 @@ namespace {
 enum SWEEP_ROLE { SWEEP_SKIPPED, SWEEP_PLAIN, SWEEP_MARKED };
 
 // The items' indices by the low ends of their boxes on x: the sweep's order.
+// The low ends are read from an array of their own: the sort compares each many times, and
+// the items lie far apart in memory.
 template <class ITEM> void sweep_order(const std::vector<ITEM>& items, std::vector<int32_t>& order) {
     order.resize(items.size());
-    for (size_t i = 0; i < order.size(); ++i)
+    std::vector<double> xmin(items.size());
+    for (size_t i = 0; i < order.size(); ++i) {
         order[i] = int32_t(i);
+        xmin[i] = items[i].xmin;
+    }
     std::sort(order.begin(), order.end(),
-              [&](int32_t l, int32_t r) { return items[l].xmin < items[r].xmin; });
+              [&](int32_t l, int32_t r) { return xmin[size_t(l)] < xmin[size_t(r)]; });
 }
 
 // Every pair of items whose boxes (xmin, xmax, ymin, ymax) meet and of which one at least is
@@ -930,6 +943,7 @@ void SET_OPERATION::collect_crossings() {
     crossed_splits_.assign(edges_.size(), k_unsettled);
     snapped_splits_.assign(edges_.size(), k_unsettled);
     snapped_hot_.clear();
+    hot_splits_.clear();
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
         EDGE& o = edges_[k];
         EDGE& e = edges_[i];
@@ -1556,20 +1570,40 @@ void SET_OPERATION::snap_to_hot_points() {
     // would lie two roundings off (a piece bent half a unit towards a vertex a unit from its
     // edge). A piece passing such a point is still met by the pieces there: where it crosses
     // one, the search for bent pieces' meetings splits both.
-    std::vector<lPOINT> hot;
-    for (const EDGE& e : edges_) {
-        hot.push_back(e.curve.a);
-        hot.insert(hot.end(), e.splits.begin(), e.splits.end());
+    // Splits only grow, so the hot points of the last snapping are among these: the points
+    // are those and the splits made since (hot_splits_ counts each edge's splits taken).
+    std::vector<lPOINT> hot, added;
+    if (hot_splits_.size() != edges_.size()) {
+        hot_splits_.resize(edges_.size());
+        for (size_t i = 0; i < edges_.size(); ++i) {
+            const EDGE& e = edges_[i];
+            hot.push_back(e.curve.a);
+            hot.insert(hot.end(), e.splits.begin(), e.splits.end());
+            hot_splits_[i] = e.splits.size();
+        }
+        std::sort(hot.begin(), hot.end());
+        hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+        std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
+                            std::back_inserter(added));
+    } else {
+        std::vector<lPOINT> fresh;
+        for (size_t i = 0; i < edges_.size(); ++i) {
+            const std::vector<lPOINT>& splits = edges_[i].splits;
+            fresh.insert(fresh.end(), splits.begin() + std::ptrdiff_t(hot_splits_[i]), splits.end());
+            hot_splits_[i] = splits.size();
+        }
+        std::sort(fresh.begin(), fresh.end());
+        fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
+        std::set_difference(fresh.begin(), fresh.end(), snapped_hot_.begin(), snapped_hot_.end(),
+                            std::back_inserter(added));
+        hot.reserve(snapped_hot_.size() + added.size());
+        std::merge(snapped_hot_.begin(), snapped_hot_.end(), added.begin(), added.end(),
+                   std::back_inserter(hot));
     }
-    std::sort(hot.begin(), hot.end());
-    hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const HOT_GRID grid(hot);
-    // Splits only grow, so the hot points of the last snapping are among these. An edge that
-    // settled then (no hot point left to split it at) and has not changed since can only pass
-    // the hot points that are new: it is looked at against those first.
-    std::vector<lPOINT> added;
-    std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
-                        std::back_inserter(added));
+    // An edge that settled at the last snapping (no hot point left to split it at) and has not
+    // changed since can only pass the hot points that are new: it is looked at against those
+    // first.
     const HOT_GRID added_grid(added);
     snapped_splits_.resize(edges_.size(), k_unsettled);
     std::vector<lPOINT> known, found;
@@ -1815,14 +1849,14 @@ void SET_OPERATION::fill_bands(BANDS& bands, bool x_axis) {
             bands.items[size_t(fill[k]++)] = int32_t(i);
     }
     // Each band's pieces by how far they reach along the ray, farthest first: a ray stops at the
-    // first piece that ends before its start.
-    auto far = [&](int32_t i) {
-        const PIECE& p = pieces_[size_t(i)];
-        return x_axis ? p.ymax : p.xmax;
-    };
+    // first piece that ends before its start. The reaches are read from an array of their own
+    // (the sort compares each many times, and the pieces lie far apart in memory).
+    std::vector<double> far(n);
+    for (size_t i = 0; i < n; ++i)
+        far[i] = x_axis ? pieces_[i].ymax : pieces_[i].xmax;
     for (size_t k = 0; k + 1 < bands.start.size(); ++k)
         std::sort(bands.items.begin() + bands.start[k], bands.items.begin() + bands.start[k + 1],
-                  [&](int32_t l, int32_t r) { return far(l) > far(r); });
+                  [&](int32_t l, int32_t r) { return far[size_t(l)] > far[size_t(r)]; });
 }
 
 void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {

@@ -216,10 +216,11 @@ private:
     // still has the pieces it had then. Per edge, the split count the last meeting search saw
     // (crossed_splits_) and the one at which the last snapping found no further hot point on
     // it (snapped_splits_, k_unsettled when it did not settle); the hot points of the last
-    // snapping (sorted).
+    // snapping (sorted), and per edge the split count they were taken at.
     static constexpr size_t k_unsettled = ~size_t(0);
     std::vector<size_t> crossed_splits_, snapped_splits_;
     std::vector<lPOINT> snapped_hot_;
+    std::vector<size_t> hot_splits_;
     // The largest work arrays are kept between runs (cleared, their room kept, up to a bound):
     // memory fresh from the system costs a page fault per page on first touch, which was a
     // sixth of a layer compare made of many runs. A run takes them when it is made and gives

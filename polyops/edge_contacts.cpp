@@ -32,6 +32,17 @@ template <class FN> bool dual_walk(const BBNODE* a, const BBNODE* b, FN& fn) {
     return fn(a->edge, b->edge);
 }
 
+// The same for a tree against itself: every two different leaves whose boxes meet, fn called
+// both ways round (as dual_walk(node, node, fn) calls it), until fn answers true. Each pair of
+// subtrees is gone through once where dual_walk goes through it twice.
+template <class FN> bool self_walk(const BBNODE* node, FN& fn) {
+    if (!node || node->is_leaf())
+        return false;
+    auto both_ways = [&](const lpEDGE_PTR& a, const lpEDGE_PTR& b) { return fn(a, b) || fn(b, a); };
+    return self_walk(node->left.get(), fn) || self_walk(node->right.get(), fn) ||
+           dual_walk(node->left.get(), node->right.get(), both_ways);
+}
+
 END_PTS meeting_points(const lpEDGE_PTR& a, const lpEDGE_PTR& b) {
     return intersect_edges_rounded(a.get_edge(), b.get_edge());
 }
@@ -230,6 +241,11 @@ bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact)
         g_intersection_point = counted;
         return true;
     };
+    // A tree against itself (a ring or group checked for crossing itself) meets nothing in
+    // most calls: that answer comes from the cheaper walk. Where it finds a meeting, the full
+    // walk below gives the same first meeting point as always.
+    if (a == b && !self_walk(a, fn))
+        return false;
     return dual_walk(a, b, fn);
 }
 
