@@ -1041,7 +1041,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Settled once a piece was bent only onto hot points near its own edge; it was: an incoming
         // star's spike, 1.53 units wide at its base by (25000, 25000) and 12,500 units long, leaves
         // the stadium at about (24378, 25588); the union drops it beyond, 69 units of it wider than
-        // a unit square's diagonal (as 27159).
+        // a unit square's diagonal (as 27159). Every operation runs: add_chain united the
+        // incoming star and stadium first, which left the spike 2 units wide at its base,
+        // (24378, 25588) and (24376, 25589), and united that result again with the set's quad,
+        // whose corner reaches into the stadium; the second run dropped the spike (68.6 units
+        // of it wider than the diagonal). The incoming groups now go through one run with the
+        // members they meet.
         REDUCED_CASE{"SpikeJustWiderThanADiagonalLeavingAStadium_36310",
                      {{{12293, -1, 12500, -25002, 12502, -25001, 32511, -39964}}},
                      {{{36196, 30558, 24999, 25002, 15915, 33586, 25001, 24998, 25001, 24999,
@@ -1050,7 +1055,7 @@ INSTANTIATE_TEST_SUITE_P(
                         13180, 3, 36007, 12500, 22827, 25680, M, -35369, 12500, 13180, 3,
                         -35369, 25680, M, -35369, 12500, 13180, 3, -48549, 12500},
                        {-27410, 5910, 14868, 5910, 14868, 19090, -27410, 19090}}},
-                     "sweep"},
+                     ""},
         // Open: a needle triangle 4 units wide at its base, (-12502, -10902) (-12498, -10902),
         // runs nearly along the left side of a circle of radius 30,973 and crosses it about 2.5
         // units wide near (-12194, -15625), where GEOS's boundary lies 4.4 units from ours.
@@ -1575,21 +1580,6 @@ INSTANTIATE_TEST_SUITE_P(
                         M, 1096, -1726, 250, 1, 1346, -1726, M, 1096, -1726, 250, 1, 1096,
                         -1976}}},
                      "strips"},
-        // add_chain: the incoming star and stadium (SpikeJustWiderThanADiagonalLeavingAStadium,
-        // the sweep of the same chain) were united first, which left the spike 2 units wide at
-        // its base, (24378, 25588) and (24376, 25589), and that result was united again with the
-        // set's quad, whose corner reaches into the stadium: the second run dropped the spike
-        // (68.6 units of it wider than a unit square's diagonal). The incoming groups now go
-        // through one run with the members they meet.
-        REDUCED_CASE{"SpikeOfIncomingGroupsUnitedTwice_36310",
-                     {{{12293, -1, 12500, -25002, 12502, -25001, 32511, -39964}}},
-                     {{{36196, 30558, 24999, 25002, 15915, 33586, 25001, 24998, 25001, 24999,
-                        36239, 19528}},
-                      {{-35369, -680, M, 22827, 12500, 13180, 3, 22827, -680, M, 22827, 12500,
-                        13180, 3, 36007, 12500, 22827, 25680, M, -35369, 12500, 13180, 3,
-                        -35369, 25680, M, -35369, 12500, 13180, 3, -48549, 12500},
-                       {-27410, 5910, 14868, 5910, 14868, 19090, -27410, 19090}}},
-                     "add_chain"},
         // Open: the set's own union (made when the set is built) leaves the star's spike 1 unit
         // wide where it leaves the ring, (-142, 236) and (-141, 236), as on the strip path
         // above; the incoming box 2 units tall overlaps the ring's leftmost point, and the run
