@@ -206,7 +206,7 @@ void GRP_QT::add_normalized_chain(lPOLYGROUP_CHAIN& incoming) {
     if (!incoming.head)
         return;
     if (!groups.is_empty() || !tree_is_empty()) {
-        add_chain(incoming);
+        add_to_members(incoming, true);
         return;
     }
     // Uniting the chain again would find nothing to unite, at the cost of indexing and
@@ -241,6 +241,10 @@ void GRP_QT::add_chain(lPOLYGROUP_CHAIN& incoming) {
         move_chain_in(incoming);
         return;
     }
+    add_to_members(incoming, false);
+}
+
+void GRP_QT::add_to_members(lPOLYGROUP_CHAIN& incoming, bool united) {
     GRP_QT_SCOPE current(this);
     lPOLYGROUP_CHAIN disjoint;
     // Incoming groups found apart from every member. Until the incoming groups are united among
@@ -270,8 +274,8 @@ void GRP_QT::add_chain(lPOLYGROUP_CHAIN& incoming) {
         // feature of one run's rounding (a spike left under a unit wide where it leaves another
         // group) does not come through a second run. When none meets a member, the incoming
         // groups are united among themselves and probed again; a group then found apart from
-        // the set joins it as it is.
-        bool united = !incoming.head->next;
+        // the set joins it as it is (at once for a chain already united).
+        united = united || !incoming.head->next;
         for (;;) {
             int n = incoming.count();
             lPOLYGROUP** link = &incoming.head;
