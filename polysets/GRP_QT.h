@@ -255,6 +255,9 @@ private:
     // The chain becomes the set's (what the set held is freed); bounds and count recomputed, the
     // tree dropped.
     void move_chain_in(lPOLYGROUP_CHAIN& incoming);
+    // add_chain into a set that holds something; `united` when no two incoming groups share
+    // area (a normalised chain).
+    void add_to_members(lPOLYGROUP_CHAIN& incoming, bool united);
     void place(GRP_QT_ENTRY_PTR entry);
     void insert_borrowed(lPOLYGROUP* group);
 };

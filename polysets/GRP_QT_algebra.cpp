@@ -206,7 +206,7 @@ void GRP_QT::add_normalized_chain(lPOLYGROUP_CHAIN& incoming) {
     if (!incoming.head)
         return;
     if (!groups.is_empty() || !tree_is_empty()) {
-        add_chain(incoming);
+        add_to_members(incoming, true);
         return;
     }
     // Uniting the chain again would find nothing to unite, at the cost of indexing and
@@ -241,12 +241,15 @@ void GRP_QT::add_chain(lPOLYGROUP_CHAIN& incoming) {
         move_chain_in(incoming);
         return;
     }
+    add_to_members(incoming, false);
+}
+
+void GRP_QT::add_to_members(lPOLYGROUP_CHAIN& incoming, bool united) {
     GRP_QT_SCOPE current(this);
-    // Incoming groups that overlap one another are united first: a group found apart from the
-    // set joins it as it is, so it must be apart from the other incoming groups too.
-    if (incoming.head->next)
-        regroup_chain(incoming, true);
     lPOLYGROUP_CHAIN disjoint;
+    // Incoming groups found apart from every member. Until the incoming groups are united among
+    // themselves, such a group may still overlap another one.
+    lPOLYGROUP_CHAIN apart;
     // Whatever happens, no mark stays behind and no group is lost: on an error the groups
     // found disjoint so far join the set, the others stay in the incoming chain.
     auto clear_marks = [this] {
@@ -265,34 +268,53 @@ void GRP_QT::add_chain(lPOLYGROUP_CHAIN& incoming) {
     };
     try {
         build_tree();
-        int n = incoming.count();
-        lPOLYGROUP** link = &incoming.head;
-        while (lPOLYGROUP* g = *link) {
-            --n;
-            report_remaining(n);
-            query_context = nullptr;
-            GRP_QT_ENTRY* hit = nullptr;
-            bool empty_group = false;
-            {
-                BORROWED_PKPOLY probe(g, true);
-                empty_group = !probe.probe.is_indexed();
-                if (!empty_group && root) {
-                    PKPOLY_PROBE_SCOPE published(&probe.probe);
-                    hit = root->find_first(union_predicate, probe.probe.outline_box());
+        // The incoming groups are probed as they came. When any of them meets a member, all of
+        // them are united with the members they meet in one run (normalize below): uniting the
+        // incoming groups first would take their boundaries through the engine twice, and a
+        // feature of one run's rounding (a spike left under a unit wide where it leaves another
+        // group) does not come through a second run. When none meets a member, the incoming
+        // groups are united among themselves and probed again; a group then found apart from
+        // the set joins it as it is (at once for a chain already united).
+        united = united || !incoming.head->next;
+        for (;;) {
+            int n = incoming.count();
+            lPOLYGROUP** link = &incoming.head;
+            while (lPOLYGROUP* g = *link) {
+                --n;
+                report_remaining(n);
+                query_context = nullptr;
+                GRP_QT_ENTRY* hit = nullptr;
+                bool empty_group = false;
+                {
+                    BORROWED_PKPOLY probe(g, true);
+                    empty_group = !probe.probe.is_indexed();
+                    if (!empty_group && root) {
+                        PKPOLY_PROBE_SCOPE published(&probe.probe);
+                        hit = root->find_first(union_predicate, probe.probe.outline_box());
+                    }
+                }
+                if (hit || empty_group) {
+                    *link = g->next;
+                    g->next = nullptr;
+                    delete g;
+                } else if (query_context) {
+                    link = &g->next;
+                } else {
+                    *link = g->next;
+                    g->next = apart.head;
+                    apart.head = g;
                 }
             }
-            if (hit || empty_group) {
-                *link = g->next;
-                g->next = nullptr;
-                delete g;
-            } else if (query_context) {
-                link = &g->next;
-            } else {
-                *link = g->next;
-                g->next = disjoint.head;
-                disjoint.head = g;
-            }
+            query_context = nullptr;
+            if (incoming.head || united || !apart.head)
+                break;
+            incoming.head = apart.head;
+            apart.head = nullptr;
+            regroup_chain(incoming, true);
+            united = true;
         }
+        (united ? disjoint : incoming).splice_front(apart.head);
+        apart.head = nullptr;
         query_context = nullptr;
         if (incoming.head) {
             drop_tree();
@@ -315,6 +337,8 @@ void GRP_QT::add_chain(lPOLYGROUP_CHAIN& incoming) {
     } catch (...) {
         query_context = nullptr;
         clear_marks();
+        incoming.splice_front(apart.head);
+        apart.head = nullptr;
         add_disjoint();
         recompute_from_chain();
         throw;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -300,10 +301,13 @@ void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, PKPOLY_LIST&
 }
 
 // The range of the strip axis (y) inside which a component is finished: one that reaches to
-// `low` or below, or to `high` or above, may still grow by groups of a neighbouring strip.
+// `low` or below, or to `high` or above, may still grow by groups of a neighbouring strip. A
+// component one of whose members a group still to join may meet (`waits` true for the member's
+// box) is not finished either.
 struct OPEN_RANGE {
     int64_t low = INT64_MIN;
     int64_t high = INT64_MAX;
+    std::function<bool(const lRECT&)> waits;
 };
 
 // merge_sorted_groups, with the components that reach out of the range left as their members
@@ -375,7 +379,11 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
                 low = std::min<int64_t>(low, b.ymin);
                 high = std::max<int64_t>(high, b.ymax);
             }
-            if (low <= range.low || high >= range.high) {
+            const bool waiting =
+                range.waits && std::any_of(members[r].begin(), members[r].end(), [&](size_t i) {
+                    return range.waits(entries[i]->outline_box());
+                });
+            if (low <= range.low || high >= range.high || waiting) {
                 for (size_t i : members[r])
                     open->push_back(std::move(entries[i]));
                 continue;
@@ -463,10 +471,13 @@ struct STRIPS {
 
 // Merges the strip's groups and open members. With `defer`, a component that comes within the
 // finishing margin of a side with a neighbouring strip stays open (its members unite when it is
-// finished); the outermost sides have no neighbour (`outer`).
-void merge_strip(GROUP_STRIP& strip, const GROUP_STRIP& outer, bool defer) {
+// finished); the outermost sides have no neighbour (`outer`). A component that a taller group
+// still to join may meet (`waits`) stays open at every step: it is united once, with that group.
+void merge_strip(GROUP_STRIP& strip, const GROUP_STRIP& outer, bool defer,
+                 const std::function<bool(const lRECT&)>& waits) {
     strip.list.splice(strip.list.end(), strip.open);
     OPEN_RANGE range;
+    range.waits = waits;
     if (defer && strip.low > outer.low)
         range.low = strip.low + k_finished_margin;
     if (defer && strip.high < outer.high)
@@ -617,7 +628,8 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     const int32_t merges = 2 * count - 1;
     int32_t merge_index = 0;
     // Each strip is united on its own first: that settles the many small groups of a strip in
-    // runs of the strip's size. At the doubling steps a component that still reaches a
+    // runs of the strip's size (but for the components a tall group still to join may meet,
+    // which are united once, with it). At the doubling steps a component that still reaches a
     // neighbouring strip is left open and united once, at the step that finishes it, rather
     // than again at every step (a board-wide group would otherwise go through the engine as
     // many times as there are doubling steps). The strips' outermost range: a side there has
@@ -628,7 +640,7 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     for (GROUP_STRIP& s : strips.strips) {
         if (!s.list.empty()) {
             PROGRESS_RANGE_SCOPE range(merge_index, merges, int32_t(s.list.size()));
-            merge_strip(s, bounds, false);
+            merge_strip(s, bounds, false, held);
         }
         ++merge_index;
         emit_finished_groups(s, out, held);
@@ -653,7 +665,7 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
             if (merge) {
                 PROGRESS_RANGE_SCOPE range(merge_index, merges,
                                            int32_t(a.list.size() + a.open.size()));
-                merge_strip(a, bounds, true);
+                merge_strip(a, bounds, true, held);
             }
             ++merge_index;
             emit_finished_groups(a, out, held);

@@ -997,6 +997,10 @@ INSTANTIATE_TEST_SUITE_P(
         // point on the next row, (169, 258), lies 0.85 unit from the line of the steep edge
         // (167, 250)-(168, 257) before the arc, not clear of it; the end is now joined to the
         // point of the row after, 3.7 units clear, and the hole is inside.
+        // The same case also went through the engine twice on the strip path (a component
+        // united in its strip first, then again with a group taller than a strip at a later
+        // step); since a component that a taller group still to join meets waits for it, that
+        // is one run too.
         REDUCED_CASE{"HoleCornerBesideTheOutlinesCrossingOnTheStripPath_29985",
                      {{{7, 0, 211, 0, 211, 250, 7, 250}},
                       {{170, 293, 150, 51, 155, 43}}},
@@ -1048,7 +1052,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Settled once a piece was bent only onto hot points near its own edge; it was: an incoming
         // star's spike, 1.53 units wide at its base by (25000, 25000) and 12,500 units long, leaves
         // the stadium at about (24378, 25588); the union drops it beyond, 69 units of it wider than
-        // a unit square's diagonal (as 27159).
+        // a unit square's diagonal (as 27159). Every operation runs: add_chain united the
+        // incoming star and stadium first, which left the spike 2 units wide at its base,
+        // (24378, 25588) and (24376, 25589), and united that result again with the set's quad,
+        // whose corner reaches into the stadium; the second run dropped the spike (68.6 units
+        // of it wider than the diagonal). The incoming groups now go through one run with the
+        // members they meet.
         REDUCED_CASE{"SpikeJustWiderThanADiagonalLeavingAStadium_36310",
                      {{{12293, -1, 12500, -25002, 12502, -25001, 32511, -39964}}},
                      {{{36196, 30558, 24999, 25002, 15915, 33586, 25001, 24998, 25001, 24999,
@@ -1057,7 +1066,7 @@ INSTANTIATE_TEST_SUITE_P(
                         13180, 3, 36007, 12500, 22827, 25680, M, -35369, 12500, 13180, 3,
                         -35369, 25680, M, -35369, 12500, 13180, 3, -48549, 12500},
                        {-27410, 5910, 14868, 5910, 14868, 19090, -27410, 19090}}},
-                     "sweep"},
+                     ""},
         // A needle triangle 4 units wide at its base, (-12502, -10902) (-12498, -10902), runs
         // nearly along the left side of a circle of radius 30,973 and crosses it about 2.5 units
         // wide near (-12194, -15625). Each side, bent onto its rounded crossing with the circle,
@@ -1083,10 +1092,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{48752, 39927, 36492, 37501, 43518, 53477, 36488, 37500, 25361, 31808,
                         25826, 30979, 54607, 20273}}},
                      "sweep"},
-        // Strip path (the sweep passed): where a star's spike edge, from its corners by
+        // Strip path only (the sweep passes): where a star's spike edge, from its corners by
         // (-37500, -50000), leaves a circle of radius 12,500 at a shallow angle near
-        // (-37369, -51805), the sliver of GEOS's answer, 24 units long (5.5 past the rule for
-        // thin features), was missing: the edge and the arc zipped together from their crossing.
+        // (-37369, -51805), GEOS's answer held a sliver 24 units long (5.5 past the rule for
+        // thin features) that ours lacked. The strip of the spike and the stadium was united
+        // first, which moved the spike edge's end by 0.28 unit where it crosses the stadium's
+        // edge, and the circle, taller than a strip, was united with that result at a later
+        // step: at the shallow crossing the second run's point came out 24 units along. Settled
+        // since a component that a taller group still to join meets waits for it; the zipper
+        // along the shallow crossing is mended in the engine too (see 39457).
         REDUCED_CASE{"SliverWhereASpikeLeavesACircleOnTheStripPath_41725",
                      {{{-67365, -50012, M, -18205, -50000, 12, 3, -18205, -50012, M, -18205,
                         -50000, 12, 3, -18193, -50000, -18205, -49988, M, -67365, -50000, 12, 3,
@@ -1754,6 +1768,63 @@ INSTANTIATE_TEST_SUITE_P(
                         -125, 125, 1, 605, -125, M, 480, -125, 125, 1, 480, -250},
                        {417, -188, 543, -188, 543, -62, 417, -62}}},
                      {},
-                     "add_chain"}),
+                     "add_chain"},
+        // Strip path: a star's spike leaves a stadium 1.6 units wide; the strip holding both (and
+        // a thin box) was united first, and the spike's crossings with the stadium's arc,
+        // (-54269.5, 40744.2) and (-54271.3, 40743.6), rounded to (-54270, 40744) and
+        // (-54271, 40744): 0.6 unit apart across the spike. The box from (-15177, 12500), taller
+        // than a strip, joined at the next step, and that second run bent one side of the spike
+        // onto the other side's end 0.6 unit from it: the spike, 12,500 units long, came out with
+        // no area (705 units of it wider than a unit square's diagonal). The component the tall
+        // box meets now waits for it and is united once.
+        REDUCED_CASE{"SpikeUnitedTwiceOnTheStripPath_48178",
+                     {{{-45519, 42690, -50000, 37502, -59954, 45061, -50002, 37500, -42576,
+                        27443}}},
+                     {{{-40419, 19030, -40417, 19030, -40417, 44030, -40419, 44030}},
+                      {{-15177, 12500, 9823, 12500, 9823, 37500, -15177, 37500}},
+                      {{56779, 29923, 49673, 30046, 37501, 25002, 38699, 47750, 35054, 37258,
+                        37500, 25002, 36056, 16480, 46424, 1647}},
+                      {{-30321, -87500, 44679, -87500, 44679, -12500, -30321, -12500}},
+                      {{-50000, 16496, M, 0, 28996, 12500, 3, 0, 16496, M, 0, 28996, 12500, 3,
+                        12500, 28996, 0, 41496, M, -50000, 28996, 12500, 3, -50000, 41496, M,
+                        -50000, 28996, 12500, 3, -62500, 28996},
+                       {M, -25000, 28996, 6250, 1, -31250, 28996, M, -25000, 28996, 6250, 1,
+                        -25000, 35246, M, -25000, 28996, 6250, 1, -18750, 28996, M, -25000,
+                        28996, 6250, 1, -25000, 22746}}},
+                     "strips"},
+        // Strip path, as 48178: the first run left a spike of the set's star leaving a ring 1 unit
+        // wide at its base, (-142, 236) and (-141, 236), and the box (-125, -360)..(375, 110),
+        // taller than a strip, united with it at the next step, dropped the spike to its tip
+        // (-192, 193) (10 units of it wider than a unit square's diagonal).
+        REDUCED_CASE{"SpikeUnitedTwiceOnTheStripPath_53481",
+                     {{{-83, 368, -179, 342, -126, 252, -247, 278, -127, 250, -192, 193, -126,
+                        248}},
+                      {{M, -23, 456, 250, 1, -273, 456, M, -23, 456, 250, 1, -23, 706, M, -23,
+                        456, 250, 1, 227, 456, M, -23, 456, 250, 1, -23, 206},
+                       {-148, 331, 102, 331, 102, 581, -148, 581}},
+                      {{224, 73, 226, 73, 226, 665, 224, 665}}},
+                     {{{-125, -360, 375, -360, 375, 110, -125, 110},
+                       {M, 125, -125, 117, 1, 8, -125, M, 125, -125, 117, 1, 125, -8, M, 125,
+                        -125, 117, 1, 242, -125, M, 125, -125, 117, 1, 125, -242}},
+                      {{-873, 290, -788, 439, -876, 292, -971, 221, -881, 205}},
+                      {{M, 1096, -1726, 250, 1, 846, -1726, M, 1096, -1726, 250, 1, 1096, -1476,
+                        M, 1096, -1726, 250, 1, 1346, -1726, M, 1096, -1726, 250, 1, 1096,
+                        -1976}}},
+                     "strips"},
+        // Open: the set's own union (made when the set is built) leaves the star's spike 1 unit
+        // wide where it leaves the ring, (-142, 236) and (-141, 236), as on the strip path
+        // above; the incoming box 2 units tall overlaps the ring's leftmost point, and the run
+        // that unites it with the member bends one side of the spike onto the other's end and
+        // drops the spike (10 units of it wider than a unit square's diagonal). The set holds
+        // only its members' rounded union, so the second run cannot be left out here.
+        REDUCED_CASE{"SpikeOfTheSetsOwnUnionLostToALaterAdd_53481",
+                     {{{-83, 368, -179, 342, -126, 252, -247, 278, -127, 250, -192, 193, -126,
+                        248}},
+                      {{M, -23, 456, 250, 1, -273, 456, M, -23, 456, 250, 1, -23, 706, M, -23,
+                        456, 250, 1, 227, 456, M, -23, 456, 250, 1, -23, 206},
+                       {-148, 331, 102, 331, 102, 581, -148, 581}}},
+                     {{{-733, 491, -267, 491, -267, 493, -733, 493}}},
+                     "add_chain",
+                     10.039}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
