@@ -912,6 +912,24 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
     });
 }
 
+
+// The group as the offsets take it: outline counter-clockwise, holes clockwise, cleaned
+// (normalize(1, 10)) and oriented again where the clean-up changed it. False when nothing is
+// left.
+bool prepare_for_offset(lPOLYGROUP& copy) {
+    if (copy.is_empty())
+        return false;
+    copy.orient(true);
+    if (copy.normalize(1, 10)) {
+        if (copy.is_empty())
+            return false;
+        for (lPOLY* p = copy.polygons; p; p = p->next)
+            p->flags &= ~(POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
+        copy.orient(true);
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
@@ -932,16 +950,8 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
     if (moving.empty())
         return out;
     lPOLYGROUP copy(group);
-    if (copy.is_empty())
+    if (!prepare_for_offset(copy))
         return out;
-    copy.orient(true);
-    if (copy.normalize(1, 10)) {
-        if (copy.is_empty())
-            return out;
-        for (lPOLY* p = copy.polygons; p; p = p->next)
-            p->flags &= ~(POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
-        copy.orient(true);
-    }
     if (progress)
         progress();
     int32_t circle[5];
@@ -1125,16 +1135,9 @@ bool shrink_straight_outline_directly(const lPOLYGROUP& group, int w, lPOLYGROUP
     const int h = w / 2;
     if (h >= 0 || !group.outline() || group.holes() || g_offset_rings_always_cleaned)
         return false;
-    // The same preparation as the general offset's.
     lPOLYGROUP copy(group);
-    copy.orient(true);
-    if (copy.normalize(1, 10)) {
-        if (copy.is_empty())
-            return false;
-        for (lPOLY* p = copy.polygons; p; p = p->next)
-            p->flags &= ~(POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
-        copy.orient(true);
-    }
+    if (!prepare_for_offset(copy))
+        return false;
     const lPOLY* ring = copy.outline();
     if (!ring || copy.holes() || ring->has_arcs() || ring->count < 5 || ring->is_degenerate())
         return false;
@@ -1240,7 +1243,9 @@ bool shrink_straight_outline_directly(const lPOLYGROUP& group, int w, lPOLYGROUP
                 return false; // the vertex's own edges cannot swallow its arc
         }
         if (cross > 1e-12) {
-            if (1 + dot < 1e-9)
+            // A spike sharper than about a degree is left to the general offset: its two
+            // moved edges would part too slowly to keep apart when rounded.
+            if (1 + dot < 1e-4)
                 return false;
             // The moved lines meet at p_e + s u_e = p_i + t u_i.
             const dPOINT pe = moved(e, e), pi = moved(i, i);

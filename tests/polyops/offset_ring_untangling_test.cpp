@@ -70,6 +70,14 @@ std::vector<lPOLYGROUP> straight_regions(const std::string& path) {
     return out;
 }
 
+// The regions of the largest pour layer of the shared test data (hellboard's back copper).
+std::vector<lPOLYGROUP> back_copper_pours() {
+    std::vector<lPOLYGROUP> regions = straight_regions(
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.back.gbr");
+    EXPECT_GT(regions.size(), 2000u);
+    return regions;
+}
+
 struct ROADS {
     lPOLYGROUP_CHAIN fast, engine;
 };
@@ -139,9 +147,7 @@ void expect_same_region(GeosContext& geos, const ROADS& r, const std::string& la
 TEST(OffsetRingUntangling, PourRegionsGiveTheEnginesRegion) {
     EngineGuard engine;
     GeosContext geos;
-    const std::vector<lPOLYGROUP> regions = straight_regions(
-        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.back.gbr");
-    ASSERT_GT(regions.size(), 2000u);
+    const std::vector<lPOLYGROUP> regions = back_copper_pours();
     // Shrunk by a 5 mil aperture (as the fill with traces does, in units of a tenth of the
     // file's) and grown by a 10 mil one.
     for (int w : {-500, 1000}) {
@@ -222,9 +228,7 @@ ROADS shrink_directly_and_by_engine(const lPOLYGROUP& group, int w, bool& direct
 TEST(OffsetRingUntangling, DirectShrinkOfPoursGivesTheEnginesRegion) {
     EngineGuard engine;
     GeosContext geos;
-    const std::vector<lPOLYGROUP> regions = straight_regions(
-        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.back.gbr");
-    ASSERT_GT(regions.size(), 2000u);
+    const std::vector<lPOLYGROUP> regions = back_copper_pours();
     size_t direct_count = 0;
     for (size_t k = 0; k < regions.size(); ++k) {
         bool direct = false;
