@@ -481,11 +481,15 @@ void fill_polygons_with_traces(const std::vector<const lPOLYGROUP*>& groups, int
     BLOCK_BATCH batch;
     select_aperture(int(g_gerber_format->fill_dcode));
     for (const lPOLYGROUP* source : groups) {
-        lPOLYGROUP_CHAIN shrunk;
-        shrunk.assign_group(*source);
         // The stroke's centre line runs half the aperture inside the outline (and outside the
-        // holes), so the stroke's edge lies on the boundary.
-        offset_group_chain(shrunk, -shrink, false);
+        // holes), so the stroke's edge lies on the boundary. Most pours are rings of straight
+        // edges, shrunk directly; the rest (and any the direct shrink cannot show right) take
+        // the general offset.
+        lPOLYGROUP_CHAIN shrunk;
+        if (!shrink_straight_outline_directly(*source, -shrink, shrunk)) {
+            shrunk.assign_group(*source);
+            offset_group_chain(shrunk, -shrink, false);
+        }
         for (const lPOLYGROUP* g = shrunk.head; g; g = g->next) {
             if (!g->outline())
                 continue;

@@ -10,3 +10,6 @@
 extern bool g_offset_rings_always_cleaned;
 // The number of rings that skipped the clean-up since it was last set to 0.
 extern size_t g_offset_rings_untangled;
+// The number of rings shrunk directly (shrink_straight_outline_directly, polyops/
+// polygon_offset.h) since it was last set to 0. The switch above turns that road off too.
+extern size_t g_offset_rings_shrunk_directly;

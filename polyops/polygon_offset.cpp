@@ -7,6 +7,7 @@
 #include "polyops/arc_circles.h"
 #include "polyops/group_chain_repair.h"
 #include "polyops/group_polygons.h"
+#include "polyops/offset_ring_untangling.h"
 #include "polysets/GRP_QT.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 
 lPOLYGROUP_CHAIN g_offset_result;
 uint32_t g_offset_magnitude = 0;
+size_t g_offset_rings_shrunk_directly = 0;
 
 namespace {
 
@@ -910,6 +912,24 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
     });
 }
 
+
+// The group as the offsets take it: outline counter-clockwise, holes clockwise, cleaned
+// (normalize(1, 10)) and oriented again where the clean-up changed it. False when nothing is
+// left.
+bool prepare_for_offset(lPOLYGROUP& copy) {
+    if (copy.is_empty())
+        return false;
+    copy.orient(true);
+    if (copy.normalize(1, 10)) {
+        if (copy.is_empty())
+            return false;
+        for (lPOLY* p = copy.polygons; p; p = p->next)
+            p->flags &= ~(POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
+        copy.orient(true);
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
@@ -930,16 +950,8 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
     if (moving.empty())
         return out;
     lPOLYGROUP copy(group);
-    if (copy.is_empty())
+    if (!prepare_for_offset(copy))
         return out;
-    copy.orient(true);
-    if (copy.normalize(1, 10)) {
-        if (copy.is_empty())
-            return out;
-        for (lPOLY* p = copy.polygons; p; p = p->next)
-            p->flags &= ~(POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
-        copy.orient(true);
-    }
     if (progress)
         progress();
     int32_t circle[5];
@@ -1025,4 +1037,367 @@ void offset_group_chain(lPOLYGROUP_CHAIN& chain, int w, bool sharp_corners,
         out.splice_front(offset_group(*g, w, sharp_corners, progress));
     out.remove_empty();
     chain = std::move(out);
+}
+
+namespace {
+
+// A piece of a directly built shrink: a straight edge, or an arc about an integer centre
+// turning clockwise (a concave corner of a counter-clockwise outline).
+struct DIRECT_PIECE {
+    dPOINT a, b;
+    bool arc = false;
+    lPOINT centre;
+    double sagitta = 0; // how far an arc strays from its chord
+};
+
+double point_segment_distance2(dPOINT p, dPOINT a, dPOINT b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    return ex * ex + ey * ey;
+}
+
+// Whether segments ab and cd lie closer than `gap` (crossing ones at distance 0).
+bool segments_within(dPOINT a, dPOINT b, dPOINT c, dPOINT d, double gap) {
+    auto side = [](dPOINT p, dPOINT q, dPOINT r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    const double d1 = side(a, b, c), d2 = side(a, b, d), d3 = side(c, d, a), d4 = side(c, d, b);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    const double g2 = gap * gap;
+    return point_segment_distance2(a, c, d) < g2 || point_segment_distance2(b, c, d) < g2 ||
+           point_segment_distance2(c, a, b) < g2 || point_segment_distance2(d, a, b) < g2;
+}
+
+// Whether the direction of p from the arc's centre lies within the arc (clockwise from a to b,
+// less than a half turn).
+bool within_clockwise_arc(const DIRECT_PIECE& arc, dPOINT p) {
+    const double cx = arc.centre.x, cy = arc.centre.y;
+    const double ax = arc.a.x - cx, ay = arc.a.y - cy, bx = arc.b.x - cx, by = arc.b.y - cy;
+    const double px = p.x - cx, py = p.y - cy;
+    return ax * py - ay * px <= 0 && px * by - py * bx <= 0;
+}
+
+// Whether a point lies closer than `gap` to an arc of radius r.
+bool point_within_arc(dPOINT p, const DIRECT_PIECE& arc, double r, double gap) {
+    if (within_clockwise_arc(arc, p)) {
+        return std::fabs(std::hypot(p.x - arc.centre.x, p.y - arc.centre.y) - r) < gap;
+    }
+    const double g2 = gap * gap;
+    return std::pow(p.x - arc.a.x, 2) + std::pow(p.y - arc.a.y, 2) < g2 ||
+           std::pow(p.x - arc.b.x, 2) + std::pow(p.y - arc.b.y, 2) < g2;
+}
+
+// Whether a segment and an arc of radius r lie closer than `gap`: the nearest points are an
+// end of one of them, the segment's point nearest the centre, or a crossing.
+bool segment_within_arc(const DIRECT_PIECE& seg, const DIRECT_PIECE& arc, double r, double gap) {
+    if (point_within_arc(seg.a, arc, r, gap) || point_within_arc(seg.b, arc, r, gap))
+        return true;
+    const double g2 = gap * gap;
+    if (point_segment_distance2(arc.a, seg.a, seg.b) < g2 ||
+        point_segment_distance2(arc.b, seg.a, seg.b) < g2)
+        return true;
+    const double dx = seg.b.x - seg.a.x, dy = seg.b.y - seg.a.y;
+    const double len2 = dx * dx + dy * dy;
+    if (len2 == 0)
+        return false;
+    const double cx = arc.centre.x, cy = arc.centre.y;
+    const double t0 = ((cx - seg.a.x) * dx + (cy - seg.a.y) * dy) / len2;
+    const dPOINT foot(seg.a.x + std::clamp(t0, 0.0, 1.0) * dx,
+                      seg.a.y + std::clamp(t0, 0.0, 1.0) * dy);
+    if (point_within_arc(foot, arc, r, gap))
+        return true;
+    // The crossings of the segment's line with the circle, within both.
+    const double fx = foot.x - cx, fy = foot.y - cy;
+    const double half2 = r * r - (fx * fx + fy * fy);
+    if (t0 < 0 || t0 > 1 || !(half2 > 0))
+        return false; // the nearest point is an end, already tested, or the line misses
+    const double step = std::sqrt(half2 / len2);
+    for (const double t : {t0 - step, t0 + step})
+        if (t >= 0 && t <= 1 && within_clockwise_arc(arc, dPOINT(seg.a.x + t * dx, seg.a.y + t * dy)))
+            return true;
+    return false;
+}
+
+lPOINT rounded(dPOINT p) {
+    return lPOINT{round_half_away(p.x), round_half_away(p.y)};
+}
+
+} // namespace
+
+bool shrink_straight_outline_directly(const lPOLYGROUP& group, int w, lPOLYGROUP_CHAIN& out) {
+    // Pieces that do not follow each other keep this far apart (database units), so that
+    // rounding the ring to whole units cannot make it touch itself.
+    constexpr double GAP = 2.0;
+    const int h = w / 2;
+    if (h >= 0 || !group.outline() || group.holes() || g_offset_rings_always_cleaned)
+        return false;
+    lPOLYGROUP copy(group);
+    if (!prepare_for_offset(copy))
+        return false;
+    const lPOLY* ring = copy.outline();
+    if (!ring || copy.holes() || ring->has_arcs() || ring->count < 5 || ring->is_degenerate())
+        return false;
+    const double d = -double(h);
+    const double area = ring->area();
+    const int64_t bw = int64_t(ring->box.xmax) - ring->box.xmin;
+    const int64_t bh = int64_t(ring->box.ymax) - ring->box.ymin;
+    // A ring that vanishes goes the general way (which says so at once).
+    if (!(area > 0) || 2 * d >= double(bw) || 2 * d >= double(bh) || PI * d * d >= area)
+        return false;
+
+    const size_t n = size_t(ring->count);
+    std::vector<dPOINT> v(n), u(n); // the vertices; the unit direction of edge i
+    std::vector<double> len(n);
+    for (int32_t i = 0, k = 0; size_t(k) < n; ++k, i = ring->next_vertex_index(i)) {
+        const lPOINT p = ring->vertex_point(i);
+        v[size_t(k)] = dPOINT(p.x, p.y);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const dPOINT& a = v[i];
+        const dPOINT& b = v[(i + 1) % n];
+        len[i] = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(len[i] > 0))
+            return false;
+        u[i] = dPOINT((b.x - a.x) / len[i], (b.y - a.y) / len[i]);
+    }
+    // Edge i moves to the left (inward) by d; at vertex i edge i - 1 meets edge i.
+    auto moved = [&](size_t edge, size_t vertex) {
+        return dPOINT(v[vertex].x - d * u[edge].y, v[vertex].y + d * u[edge].x);
+    };
+    // The edges still on the ring, linked round it. At a convex joint both moved edges are
+    // cut at their meeting; a concave vertex keeps an arc of the offset distance about it
+    // between the moved edges, each running on tangent to it or, where an edge between was
+    // swallowed, crossing its circle.
+    std::vector<size_t> before(n), after(n);
+    for (size_t i = 0; i < n; ++i) {
+        before[i] = (i + n - 1) % n;
+        after[i] = (i + 1) % n;
+    }
+    std::vector<double> cut_start(n, 0.0), cut_end(n, 0.0);
+    std::vector<size_t> arc_at(n, n); // the vertex of the arc before edge i (n: none)
+    std::vector<dPOINT> arc_from(n), arc_to(n);
+    std::vector<double> sweep(n, 0.0);
+    // The parameter along edge e's moved line (from its moved start) where it crosses the circle
+    // of radius d about vertex c: entering it (`entering`) or leaving it; NaN where it misses.
+    auto crossing = [&](size_t e, size_t c, bool entering) {
+        const dPOINT p = moved(e, e);
+        const double fx = v[c].x - p.x, fy = v[c].y - p.y;
+        const double along = fx * u[e].x + fy * u[e].y;
+        const double across = fx * u[e].y - fy * u[e].x;
+        const double half2 = d * d - across * across;
+        if (!(half2 > 0))
+            return std::numeric_limits<double>::quiet_NaN();
+        const double half = std::sqrt(half2);
+        return entering ? along - half : along + half;
+    };
+    // The joint of edge e with the edge i after it, with the arc about vertex c between them
+    // (n: none); false where the direct shrink cannot go on (a concave or straight joint of
+    // edges that were not neighbours, a reversal, an arc swallowed).
+    auto join = [&](size_t e, size_t i, size_t c) {
+        cut_end[e] = 0;
+        cut_start[i] = 0;
+        arc_at[i] = n;
+        sweep[i] = 0;
+        const double cross = u[e].x * u[i].y - u[e].y * u[i].x;
+        const double dot = u[e].x * u[i].x + u[e].y * u[i].y;
+        const bool neighbours = (e + 1) % n == i;
+        if (c == n && neighbours && cross < -1e-12)
+            c = i; // a concave vertex of the outline
+        // Edge e ends on the arc's circle: on tangent where it is the vertex's own edge, else
+        // where it enters the circle; edge i starts likewise. Where a moved edge misses the
+        // circle or crosses it beyond the arc, the arc is swallowed and the edges meet directly.
+        double s = len[e], t = 0;
+        if (c != n && (e + 1) % n != c && std::isnan(s = crossing(e, c, true)))
+            c = n;
+        if (c != n && i != c && std::isnan(t = crossing(i, c, false)))
+            c = n;
+        if (c != n) {
+            cut_end[e] = len[e] - s;
+            cut_start[i] = t;
+            const dPOINT pe = moved(e, e), pi = moved(i, i);
+            arc_from[i] = dPOINT(pe.x + s * u[e].x, pe.y + s * u[e].y);
+            arc_to[i] = dPOINT(pi.x + t * u[i].x, pi.y + t * u[i].y);
+            // The arc turns clockwise from its start to its end, within the turn of the
+            // vertex's own edges (from the first's normal to the second's).
+            auto clockwise = [&](dPOINT a, dPOINT b) {
+                const double ax = a.x - v[c].x, ay = a.y - v[c].y;
+                const double bx = b.x - v[c].x, by = b.y - v[c].y;
+                return std::atan2(-(ax * by - ay * bx), ax * bx + ay * by);
+            };
+            const size_t own = (c + n - 1) % n;
+            const dPOINT first = moved(own, c), last = moved(c, c);
+            const double whole = clockwise(first, last);
+            const double from = clockwise(first, arc_from[i]), to = clockwise(first, arc_to[i]);
+            if (from >= -1e-9 && to > from + 1e-9 && to <= whole + 1e-9) {
+                arc_at[i] = c;
+                sweep[i] = to - from;
+                return true;
+            }
+            cut_end[e] = 0;
+            cut_start[i] = 0;
+            if (neighbours)
+                return false; // the vertex's own edges cannot swallow its arc
+        }
+        if (cross > 1e-12) {
+            // A spike sharper than about a degree is left to the general offset: its two
+            // moved edges would part too slowly to keep apart when rounded.
+            if (1 + dot < 1e-4)
+                return false;
+            // The moved lines meet at p_e + s u_e = p_i + t u_i.
+            const dPOINT pe = moved(e, e), pi = moved(i, i);
+            const double dx = pi.x - pe.x, dy = pi.y - pe.y;
+            const double s = (dx * u[i].y - dy * u[i].x) / cross;
+            const double t = (dx * u[e].y - dy * u[e].x) / cross;
+            cut_end[e] = len[e] - s;
+            cut_start[i] = t;
+            return true;
+        }
+        return neighbours && dot > 0;
+    };
+    for (size_t i = 0; i < n; ++i)
+        if (!join(before[i], i, n))
+            return false;
+    // An edge that the cuts at its ends swallow leaves the ring and its neighbours meet
+    // directly or on the arc beside it, the one that vanished at the smallest offset first.
+    size_t left = n;
+    for (;;) {
+        size_t worst = n;
+        double most = 1.0;
+        for (size_t i = 0; i < n; ++i) {
+            if (before[i] == n)
+                continue; // gone
+            const double cuts = cut_start[i] + cut_end[i];
+            if (cuts / len[i] > most) {
+                most = cuts / len[i];
+                worst = i;
+            }
+        }
+        if (worst == n)
+            break;
+        const size_t e = before[worst], i = after[worst];
+        if ((arc_at[worst] != n && arc_at[i] != n) || left <= 3)
+            return false;
+        const size_t c = arc_at[worst] != n ? arc_at[worst] : arc_at[i];
+        before[worst] = after[worst] = n;
+        after[e] = i;
+        before[i] = e;
+        --left;
+        if (!join(e, i, c))
+            return false;
+    }
+    // The moved edges after their cuts, each a unit long at least.
+    std::vector<dPOINT> start(n), end(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (before[i] == n)
+            continue;
+        if (len[i] - cut_start[i] - cut_end[i] < 1.0)
+            return false;
+        const dPOINT a = moved(i, i), b = moved(i, (i + 1) % n);
+        start[i] = dPOINT(a.x + cut_start[i] * u[i].x, a.y + cut_start[i] * u[i].y);
+        end[i] = dPOINT(b.x - cut_end[i] * u[i].x, b.y - cut_end[i] * u[i].y);
+    }
+    // The pieces in order: the arc before each edge where there is one.
+    std::vector<DIRECT_PIECE> pieces;
+    std::vector<char> tangent_arc; // an arc both of whose edges run on tangent to it
+    pieces.reserve(2 * left);
+    tangent_arc.reserve(2 * left);
+    // The ring starts with the longest edge, as the general offset's does.
+    size_t first = n;
+    for (size_t k = 0; k < n; ++k)
+        if (before[k] != n && (first == n || len[k] > len[first]))
+            first = k;
+    size_t i = first;
+    do {
+        const size_t e = before[i];
+        if (arc_at[i] != n) {
+            const size_t c = arc_at[i];
+            pieces.push_back(DIRECT_PIECE{end[e], start[i], true, rounded(v[c]),
+                                          d * (1 - std::cos(sweep[i] / 2))});
+            tangent_arc.push_back((e + 1) % n == c && i == c);
+        } else {
+            // The cut ends meet at one point: the edge before's end is taken for both.
+            start[i] = end[e];
+        }
+        pieces.push_back(DIRECT_PIECE{start[i], end[i], false, lPOINT{0, 0}, 0});
+        tangent_arc.push_back(0);
+        i = after[i];
+    } while (i != first);
+    if (pieces.front().arc) {
+        // The ring starts with the edge; the arc before it closes the ring.
+        std::rotate(pieces.begin(), pieces.begin() + 1, pieces.end());
+        std::rotate(tangent_arc.begin(), tangent_arc.begin() + 1, tangent_arc.end());
+    } else {
+        pieces.front().a = pieces.back().b;
+    }
+    // No two pieces that do not follow each other come near: a ring that passes its own
+    // other side (a neck narrower than the shrink) would. Two edges on tangent to an arc at
+    // its ends part there; they are left out.
+    const size_t m = pieces.size();
+    struct ENTRY {
+        double x0, x1, y0, y1;
+        size_t index;
+    };
+    std::vector<ENTRY> boxes(m);
+    for (size_t k = 0; k < m; ++k) {
+        const DIRECT_PIECE& p = pieces[k];
+        const double grow = p.sagitta + GAP;
+        boxes[k] = ENTRY{std::min(p.a.x, p.b.x) - grow, std::max(p.a.x, p.b.x) + grow,
+                         std::min(p.a.y, p.b.y) - grow, std::max(p.a.y, p.b.y) + grow, k};
+    }
+    std::sort(boxes.begin(), boxes.end(),
+              [](const ENTRY& a, const ENTRY& b) { return a.x0 < b.x0; });
+    for (size_t s = 0; s < m; ++s) {
+        const ENTRY& e = boxes[s];
+        for (size_t t = s + 1; t < m && boxes[t].x0 <= e.x1; ++t) {
+            const ENTRY& f = boxes[t];
+            if (f.y0 > e.y1 || f.y1 < e.y0)
+                continue;
+            const size_t lo = std::min(e.index, f.index), hi = std::max(e.index, f.index);
+            const size_t apart = std::min(hi - lo, m - (hi - lo));
+            if (apart <= 1)
+                continue;
+            if (apart == 2) {
+                const size_t between = hi - lo == 2 ? lo + 1 : (hi + 1) % m;
+                if (tangent_arc[between])
+                    continue;
+            }
+            const DIRECT_PIECE& p = pieces[e.index];
+            const DIRECT_PIECE& q = pieces[f.index];
+            const bool near = p.arc && q.arc
+                                  ? segments_within(p.a, p.b, q.a, q.b, GAP + p.sagitta + q.sagitta)
+                              : p.arc ? segment_within_arc(q, p, d, GAP)
+                              : q.arc ? segment_within_arc(p, q, d, GAP)
+                                      : segments_within(p.a, p.b, q.a, q.b, GAP);
+            if (near)
+                return false;
+        }
+    }
+    // The ring in whole units, arcs with their ends within 10 units straight, as the general
+    // offset gives them.
+    EDGE_CHAIN chain;
+    for (const DIRECT_PIECE& p : pieces) {
+        const lPOINT a = rounded(p.a), b = rounded(p.b);
+        if (a == b)
+            continue;
+        if (p.arc && std::max(std::llabs(int64_t(a.x) - b.x), std::llabs(int64_t(a.y) - b.y)) >
+                         SHORT_ARC)
+            chain.append_edge(arc_edge_about(p.centre, a, b, false));
+        else
+            chain.append_edge(straight_edge(a, b));
+    }
+    if (chain.size() < 3)
+        return false;
+    lPOLY poly = polygon_of_chain(chain);
+    if (poly.is_degenerate() || !(poly.area() > 0))
+        return false;
+    poly.set_orientation_flag(false);
+    out.clear();
+    out.push_front(new_poly_group(new lPOLY(std::move(poly))));
+    out.orient(true);
+    ++g_offset_rings_shrunk_directly;
+    return true;
 }

@@ -85,6 +85,15 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
                                                   const std::vector<int>& widths,
                                                   bool sharp_corners,
                                                   const std::function<void()>& progress = {});
+// The shrink (w < 0) of a group without holes whose outline has only straight edges, built
+// directly: every edge moved inward, neighbours at a convex corner cut off at their meeting, an
+// arc of the offset distance about every concave corner. True with the result in `out` (the
+// groups offset_group would give, outline counter-clockwise) when that ring is shown to be the
+// offset: every moved edge keeps a length after the cuts and no two pieces that do not follow
+// each other come within two units (no part of the shape is narrower than the shrink). False
+// (nothing changed) where it cannot show it, or for a ring the general offset answers directly
+// (rectangles, rings that vanish): offset_group is then the way.
+bool shrink_straight_outline_directly(const lPOLYGROUP& group, int w, lPOLYGROUP_CHAIN& out);
 // The offset of one ring as a new chain of groups, null when nothing remains. Changes `poly`
 // (shallow arcs become chords): hand it a copy.
 lPOLYGROUP* OffsetPolygons(lPOLY& poly, int w, bool sharp_corners);

@@ -49,6 +49,18 @@
 // turns): the fill 0.61, 0.64, 0.52 ms before, 0.36, 0.52, 0.50 ms after, the strips
 // 0.12-0.21 ms: still 2.5-3x. Twice the strips leaves the fill about 0.6M instructions beyond
 // what the strips do: less than the ring's offset alone.
+// Then the fill shrinks pours of straight edges directly (shrink_straight_outline_directly,
+// polyops/polygon_offset.h: edges moved in, cut at convex corners, arcs about concave ones,
+// swallowed edges dropped, the ring shown simple by a sweep over its pieces; necks and the like
+// take the general offset): the ring's offset 0.96M -> 0.24M, the fill 1.96M -> 1.23M (the
+// strips 0.075M). The largest pour's file is byte for byte the same; over the whole layer
+// (2,176 pours, 1,563 shrunk directly) every contour and every row is the same, some contours
+// starting at another vertex. Of the fill now: the rows 0.69M (span blocks 0.44M, the scan
+// 0.25M), the shrink 0.24M, the contour in output units, normalised and written 0.23M. Time,
+// old and new binaries in turns at a load of 31-34 (CPU, medians of 5, nine turns): the fill
+// 0.30-0.61 ms before (median 0.435), 0.28-0.41 ms after (median 0.320), the strips
+// 0.07-0.24 ms (median 0.121): about 2.6x, the goal of twice not met; the rows' blocks
+// and scan alone are now more than the budget left beyond the strips.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

@@ -150,8 +150,8 @@ TEST_F(PolygonOutputTest, FillWithTracesStrokesTheContourThenTheRows) {
 
 // The pours of the largest board of the shared test data (hellboard's back copper: 2,176
 // regions of straight edges, 2.4 inch format, read in place), filled with a 5 mil aperture:
-// offset rings that skip the Boolean clean-up draw what the cleaned rings draw (gerbv's pictures
-// of the two files alike within a pixel along the edges).
+// pours shrunk directly and offset rings that skip the Boolean clean-up draw what the cleaned
+// rings draw (gerbv's pictures of the two files alike within a pixel along the edges).
 TEST_F(PolygonOutputTest, FilledPoursDrawTheSameWithoutTheOffsetCleanUp) {
     std::ifstream in(std::string(QUILLON_TESTDATA_DIR) +
                      "/gerbv/example/hellboard/hellboard.back.gbr");
@@ -194,9 +194,10 @@ TEST_F(PolygonOutputTest, FilledPoursDrawTheSameWithoutTheOffsetCleanUp) {
     g_offset_rings_always_cleaned = true;
     export_text(EXPORT_RS274X, "cleaned.gbr", settings_with(0, 10));
     g_offset_rings_always_cleaned = false;
-    g_offset_rings_untangled = 0;
+    g_offset_rings_shrunk_directly = 0;
     export_text(EXPORT_RS274X, "untangled.gbr", settings_with(0, 10));
-    EXPECT_GT(g_offset_rings_untangled, size_t(regions) / 4);
+    // Most pours are shrunk directly (the rest have necks narrower than the aperture).
+    EXPECT_GT(g_offset_rings_shrunk_directly, size_t(regions) / 2);
     const RENDERED_IMAGE cleaned =
         render_with_gerbv(folder.file("cleaned.gbr"), folder.file("cleaned.png"), 400, 4.0, 4.0);
     const RENDERED_IMAGE untangled = render_with_gerbv(folder.file("untangled.gbr"),

@@ -70,6 +70,14 @@ std::vector<lPOLYGROUP> straight_regions(const std::string& path) {
     return out;
 }
 
+// The regions of the largest pour layer of the shared test data (hellboard's back copper).
+std::vector<lPOLYGROUP> back_copper_pours() {
+    std::vector<lPOLYGROUP> regions = straight_regions(
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.back.gbr");
+    EXPECT_GT(regions.size(), 2000u);
+    return regions;
+}
+
 struct ROADS {
     lPOLYGROUP_CHAIN fast, engine;
 };
@@ -113,9 +121,10 @@ GEOSGeometry* valid_union(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain
 }
 
 // Both roads' regions agree: areas within half a unit along the boundaries, boundaries within
-// 1.5 units (a crossing rounded to whole units each way, and the engine's shifts of arc ends
-// by a row).
-void expect_same_region(GeosContext& geos, const ROADS& r, const std::string& label) {
+// `reach` units (1.5: a crossing rounded to whole units each way, and the engine's shifts of
+// arc ends by a row).
+void expect_same_region(GeosContext& geos, const ROADS& r, const std::string& label,
+                        double reach = 1.5) {
     const double allowance = 0.5 * (perimeter_of(r.fast) + perimeter_of(r.engine)) + 1;
     EXPECT_NEAR(r.fast.area(), r.engine.area(), allowance) << label;
     EXPECT_EQ(r.fast.count(), r.engine.count()) << label;
@@ -130,7 +139,7 @@ void expect_same_region(GeosContext& geos, const ROADS& r, const std::string& la
     GEOSGeometry* bb = GEOSBoundary_r(geos.ctx, b);
     double hd = 0;
     GEOSHausdorffDistance_r(geos.ctx, ba, bb, &hd);
-    EXPECT_LE(hd, 1.5) << label;
+    EXPECT_LE(hd, reach) << label;
     for (GEOSGeometry* g : {a, b, ba, bb})
         GEOSGeom_destroy_r(geos.ctx, g);
 }
@@ -138,9 +147,7 @@ void expect_same_region(GeosContext& geos, const ROADS& r, const std::string& la
 TEST(OffsetRingUntangling, PourRegionsGiveTheEnginesRegion) {
     EngineGuard engine;
     GeosContext geos;
-    const std::vector<lPOLYGROUP> regions = straight_regions(
-        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.back.gbr");
-    ASSERT_GT(regions.size(), 2000u);
+    const std::vector<lPOLYGROUP> regions = back_copper_pours();
     // Shrunk by a 5 mil aperture (as the fill with traces does, in units of a tenth of the
     // file's) and grown by a 10 mil one.
     for (int w : {-500, 1000}) {
@@ -202,6 +209,99 @@ TEST(OffsetRingUntangling, RandomGroupsGiveTheEnginesRegion) {
             return;
     }
     EXPECT_GT(g_offset_rings_untangled, 0u); // spiky stars mostly need the engine
+}
+
+// The direct shrink of straight rings (the fill with traces' road) against the engine's
+// region: `direct` says whether the direct road answered.
+ROADS shrink_directly_and_by_engine(const lPOLYGROUP& group, int w, bool& direct) {
+    ROADS r;
+    direct = shrink_straight_outline_directly(group, w, r.fast);
+    g_offset_rings_always_cleaned = true;
+    r.engine = lPOLYGROUP_CHAIN(offset_group(group, w, false));
+    g_offset_rings_always_cleaned = false;
+    return r;
+}
+
+// Every pour of the largest pour layer, shrunk by the fill's 5 mil aperture: where the direct
+// shrink answers it gives the engine's region, and it answers for most of them (the others
+// have necks narrower than the aperture or vanish).
+TEST(OffsetRingUntangling, DirectShrinkOfPoursGivesTheEnginesRegion) {
+    EngineGuard engine;
+    GeosContext geos;
+    const std::vector<lPOLYGROUP> regions = back_copper_pours();
+    size_t direct_count = 0;
+    for (size_t k = 0; k < regions.size(); ++k) {
+        bool direct = false;
+        const ROADS r = shrink_directly_and_by_engine(regions[k], -500, direct);
+        if (!direct) {
+            EXPECT_TRUE(r.fast.is_empty()) << "region " << k;
+            continue;
+        }
+        ++direct_count;
+        expect_same_region(geos, r, "region " + std::to_string(k));
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(direct_count, regions.size() / 2);
+}
+
+// Star polygons of straight edges (many short edges, spikes and deep notches, where moved edges
+// are swallowed beside convex corners and beside concave arcs) shrunk by widths from a unit to
+// most of their size: wherever the direct shrink answers, it gives the engine's region. The
+// boundaries lie within 2.5 units: the general offset slides a point where an edge meets an
+// arc on tangent up to three units along the tangent, and moves arc ends onto the rounded
+// radius, where the direct shrink rounds every point to the nearest unit.
+TEST(OffsetRingUntangling, DirectShrinkOfStarsGivesTheEnginesRegion) {
+    EngineGuard engine;
+    GeosContext geos;
+    std::mt19937 rng(1414);
+    std::uniform_int_distribution<int> width{-3000, -2};
+    static const std::vector<lPOINT> lattice = lattice_circle_points(5525);
+    int answered = 0;
+    for (int run = 0; run < 300; ++run) {
+        const lPOLYGROUP star(random_star_polygon(rng, {0, 0}, 5525, lattice, false));
+        const int w = width(rng);
+        bool direct = false;
+        const ROADS r = shrink_directly_and_by_engine(star, w, direct);
+        if (!direct)
+            continue;
+        ++answered;
+        expect_same_region(geos, r, "run " + std::to_string(run) + " w " + std::to_string(w),
+                           2.5);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(answered, 20); // most stars have necks narrower than the shrink
+}
+
+// What the direct shrink leaves to the general offset: a neck narrower than the shrink (the two
+// halves come apart), a ring that vanishes, holes, arcs, growing.
+TEST(OffsetRingUntangling, DirectShrinkLeavesNecksHolesArcsAndGrowthToTheGeneralOffset) {
+    EngineGuard engine;
+    // Two 1000-unit squares joined by a neck 100 units wide, with a notch in each square.
+    const std::vector<lPOINT> dumbbell{{0, 0},       {1000, 0},    {1000, 450}, {1500, 450},
+                                       {1500, 0},    {2500, 0},    {2500, 1000}, {1500, 1000},
+                                       {1500, 550},  {1000, 550},  {1000, 1000}, {600, 1000},
+                                       {500, 900},   {400, 1000},  {0, 1000}};
+    const lPOLYGROUP group(lPOLY(dumbbell.data(), int(dumbbell.size())));
+    lPOLYGROUP_CHAIN out;
+    EXPECT_FALSE(shrink_straight_outline_directly(group, -200, out));
+    EXPECT_TRUE(out.is_empty());
+    // Narrower than the neck the shrink answers, with the engine's region.
+    GeosContext geos;
+    bool direct = false;
+    const ROADS r = shrink_directly_and_by_engine(group, -60, direct);
+    EXPECT_TRUE(direct);
+    expect_same_region(geos, r, "dumbbell w -60");
+    EXPECT_FALSE(shrink_straight_outline_directly(group, -3000, out)); // vanishes
+    EXPECT_FALSE(shrink_straight_outline_directly(group, 200, out));   // grows
+    lPOLYGROUP with_hole(group);
+    with_hole.add_hole(new lPOLY(lRECT{1800, 200, 2200, 800}));
+    with_hole.orient(true);
+    EXPECT_FALSE(shrink_straight_outline_directly(with_hole, -60, out));
+    const lPOLYGROUP round(lPOLY::from_circle(0, 0, 1000));
+    EXPECT_FALSE(shrink_straight_outline_directly(round, -60, out));
+    EXPECT_TRUE(out.is_empty());
 }
 
 } // namespace
