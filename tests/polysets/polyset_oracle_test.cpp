@@ -1811,12 +1811,13 @@ INSTANTIATE_TEST_SUITE_P(
                         M, 1096, -1726, 250, 1, 1346, -1726, M, 1096, -1726, 250, 1, 1096,
                         -1976}}},
                      "strips"},
-        // Open: the set's own union (made when the set is built) leaves the star's spike 1 unit
-        // wide where it leaves the ring, (-142, 236) and (-141, 236), as on the strip path
-        // above; the incoming box 2 units tall overlaps the ring's leftmost point, and the run
-        // that unites it with the member bends one side of the spike onto the other's end and
-        // drops the spike (10 units of it wider than a unit square's diagonal). The set holds
-        // only its members' rounded union, so the second run cannot be left out here.
+        // The set's own union (made when the set is built) left the star's spike 1 unit wide
+        // where it leaves the ring, (-142, 236) and (-141, 236), as on the strip path above; the
+        // incoming box 2 units tall overlaps the ring's leftmost point, and the run that unites
+        // it with the member bent one side of the spike onto the other's end and dropped the
+        // spike (10 units of it wider than a unit square's diagonal). The set holds only its
+        // members' rounded union, so the second run cannot be left out here; it passes since
+        // the engine keeps two crossings on one edge apart where a bent side would join them.
         REDUCED_CASE{"SpikeOfTheSetsOwnUnionLostToALaterAdd_53481",
                      {{{-83, 368, -179, 342, -126, 252, -247, 278, -127, 250, -192, 193, -126,
                         248}},
@@ -1824,7 +1825,6 @@ INSTANTIATE_TEST_SUITE_P(
                         456, 250, 1, 227, 456, M, -23, 456, 250, 1, -23, 206},
                        {-148, 331, 102, 331, 102, 581, -148, 581}}},
                      {{{-733, 491, -267, 491, -267, 493, -733, 493}}},
-                     "add_chain",
-                     10.039}),
+                     "add_chain"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
