@@ -1116,17 +1116,9 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
 // neither, within a few units of an end the two share, only where the readings cross within a
 // unit of it; the readings' own crossings are the meetings instead. Farther on the circle's
 // meetings stand: the arc is written on its circle, and a curve grazing it there crosses it.
-// Not so where the meeting lies more than one rounding from either edge's own course
-// (`off_courses`): there the edges do not meet, only the pieces bent off them. A piece bent onto
-// a shallow crossing rounded half a unit inside the circle meets the circle again a few units
-// on; rounded, that meeting lies a unit off the piece's own course, and the pieces bent onto it
-// meet the circle again further on, each round farther off. Such a meeting, too, is kept only
-// where the readings cross.
 constexpr int64_t k_shared_end_reach = 3;
 
-template <class OFF_COURSES>
-void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& points,
-                        OFF_COURSES off_courses) {
+void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& points) {
     if (points.empty() || (q.arc && q.c == p.c))
         return;
     bool crossing_left = false;
@@ -1151,7 +1143,7 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
         bool kept = true;
         if (of_p != of_q) {
             kept = beside_course(of_p ? q : p, x, 1.0);
-        } else if (!of_p && (beside_shared_end(x) || off_courses(x))) {
+        } else if (!of_p && beside_shared_end(x)) {
             if (!read) {
                 reading_crossings(p, q, crossings);
                 read = true;
@@ -1215,14 +1207,10 @@ bool SET_OPERATION::split_at_piece_crossings() {
         const SPAN& o = spans[k];
         const SPAN& s = spans[i];
         rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
-        auto off_courses = [&](lPOINT x) {
-            return curve_distance(edges_[size_t(o.owner)].curve, x) > k_one_rounding ||
-                   curve_distance(edges_[size_t(s.owner)].curve, x) > k_one_rounding;
-        };
         if (o.curve.arc && o.bent)
-            keep_read_meetings(o.curve, s.curve, points, off_courses);
+            keep_read_meetings(o.curve, s.curve, points);
         else if (s.curve.arc && s.bent)
-            keep_read_meetings(s.curve, o.curve, points, off_courses);
+            keep_read_meetings(s.curve, o.curve, points);
         if (!search_readings_) {
         } else if (o.curve.arc && o.bent) {
             if (searches_readings_of(o.curve))
