@@ -1427,9 +1427,20 @@ bool SET_OPERATION::split_at_piece_crossings() {
             reading_crossings(s.curve, o.curve, points);
         }
         for (const lPOINT p : points)
-            for (const SPAN* t : {&s, &o})
-                if (p != t->curve.a && p != t->curve.b)
-                    found.push_back({t->owner, p});
+            for (const SPAN* t : {&s, &o}) {
+                if (p == t->curve.a || p == t->curve.b)
+                    continue;
+                // An end of the other piece that this piece does not pass (its pixel) and that
+                // lies more than one rounding from this edge's own course is not a split of it,
+                // as in the snapping: an arc piece bent half a unit inside its circle, its ends'
+                // radii now differing, takes a vertex 1.3 units inside the circle for a meeting,
+                // and bent onto it too the boundary would lie two roundings off.
+                const SPAN& other = t == &s ? o : s;
+                if ((p == other.curve.a || p == other.curve.b) && !passes_pixel(t->curve, p) &&
+                    curve_distance(edges_[size_t(t->owner)].curve, p) > k_one_rounding)
+                    continue;
+                found.push_back({t->owner, p});
+            }
     };
     std::vector<int32_t> order;
     sweep_order(spans, order);

@@ -18,7 +18,9 @@
 //    edge's own course: a piece already bent onto one point is not bent again onto a point its
 //    edge never came near, which would move the boundary by two roundings. The
 //    pieces bent off their edges' courses by that are intersected again, and their new meeting
-//    points rounded and snapped to, until no new point appears (a round after the first looks
+//    points rounded and snapped to (an end of the other piece splits a piece only where the
+//    piece passes its pixel or it lies within that diagonal of the edge's own course, as for the
+//    snapping), until no new point appears (a round after the first looks
 //    only at the pieces of edges that gained split points and at the hot points that are new:
 //    nothing else can give anything new). When the walk of step 4 stops
 //    (a selected piece with no way on), the run is made again with the crossings of the bent

@@ -1825,6 +1825,99 @@ INSTANTIATE_TEST_SUITE_P(
                         456, 250, 1, 227, 456, M, -23, 456, 250, 1, -23, 206},
                        {-148, 331, 102, 331, 102, 581, -148, 581}}},
                      {{{-733, 491, -267, 491, -267, 493, -733, 493}}},
-                     "add_chain"}),
+                     "add_chain"},
+        // One engine run each, 1.06 to 1.69 units from the exact union: a piece bent onto a rounded
+        // point and then split where the pieces bent so meet, more than one rounding off its own
+        // edge. An arc piece bent onto a point half a unit inside its circle (its ends' radii now
+        // differ) was taken to meet a vertex of the other side 1.34 units inside the circle: the
+        // triangle's vertex (-29, -484), two units from where its edge crosses the circle.
+        REDUCED_CASE{"VertexInsideABentArcTakenForAMeeting_20463",
+                     {{{M, 78, -422, 125, 1, -47, -422, M, 78, -422, 125, 1, 78, -297,
+                        M, 78, -422, 125, 1, 203, -422, M, 78, -422, 125, 1, 78, -547}},
+                      {{-102, -436, -29, -484, 241, -358}}},
+                     {},
+                     "sweep"},
+        // The same with the ends (541, 377) and (543, 375) of a stadium's cap 1.4 units inside the
+        // big circle's arc.
+        REDUCED_CASE{"CapInsideABentArcTakenForAMeeting_18264",
+                     {{{M, 414, 250, 181, 1, 233, 250, M, 414, 250, 181, 1, 414, 431,
+                        M, 414, 250, 181, 1, 595, 250, M, 414, 250, 181, 1, 414, 69}}},
+                     {{{541, 373, M, 459, 375, 2, 1, 459, 373, M, 459, 375, 2, 1, 457, 375,
+                        459, 377, M, 541, 375, 2, 1, 541, 377, M, 541, 375, 2, 1, 543, 375}},
+                      {{250, 390, M, 500, 479, 89, 3, 500, 390, M, 500, 479, 89, 3, 589, 479,
+                        500, 568, M, 250, 479, 89, 3, 250, 568, M, 250, 479, 89, 3, 161, 479},
+                       {268, 434, 482, 434, 482, 524, 268, 524}}},
+                     "sweep"},
+        // The same with a star's tip (-370, -469) 1.06 units inside the circle's arc.
+        REDUCED_CASE{
+            "TipInsideABentArcTakenForAMeeting_12927",
+            {{{-130, -216, -272, -1, -375, -258, -251, -251, -370, -469, -249, -252, -249, -251}},
+             {{-292, -422, -395, -415, -437, -258, -524, -363, -606, -510, -438, -742, -498,
+               -501}}},
+            {{{M, -250, -500, 125, 1, -375, -500, M, -250, -500, 125, 1, -250, -375,
+               M, -250, -500, 125, 1, -125, -500, M, -250, -500, 125, 1, -250, -625}}},
+            "sweep"},
+        // Open: a star's edge crosses the circle of radius 12,500 at 2.6 degrees, the crossing
+        // rounded to (58440, -34220), 0.32 unit inside the circle. The edge's piece bent onto that
+        // point met the circle again 7 units on; that meeting, rounded, lay 0.95 unit off the edge,
+        // and the pieces bent onto it met the circle again further on, each round farther off
+        // (1.45, 1.69 units). The arc piece as the rays read it does not meet the edge there;
+        // dropping such meetings far off both courses settles it, but the arc is written on its
+        // circle, which the edge then crosses: a difference's rings crossed (case 2494).
+        REDUCED_CASE{"ShallowCrossingMetAgainEachRound_17629",
+                     {{{74626, -20693, 50008, -9156, 41823, -15546, 29536, -39360, 49999, -25002,
+                        57579, -34940}}},
+                     {{{M,      50000, -25000, 12500,  1,     37500, -25000, M,     50000, -25000,
+                        12500,  1,     50000,  -12500, M,     50000, -25000, 12500, 1,     62500,
+                        -25000, M,     50000,  -25000, 12500, 1,     50000,  -37500}}},
+                     "sweep",
+                     1.687},
+        // Open, the same where a quad's edge crosses the set's hole of radius 6,463: 0.24, 0.75,
+        // 1.09, 1.51 units off the edge.
+        REDUCED_CASE{
+            "ShallowCrossingOfAHoleMetAgainEachRound_24832",
+            {{{30915, 23125, 16338, 25811, 12840, 8390, 31836, 1357, 44656, -41, 37502, 12499,
+               37502, 12500},
+              {M, 28748, 12885, 6463, 1, 22285, 12885, M, 28748, 12885, 6463, 1, 28748, 19348,
+               M, 28748, 12885, 6463, 1, 35211, 12885, M, 28748, 12885, 6463, 1, 28748, 6422}}},
+            {{{50548, 18053, 39160, 24888, 32530, 3155, 40830, 12498}}},
+            "sweep",
+            1.507},
+        // Open, the same where a star's edge crosses a stadium's arc of radius 98: 0.35, 0.66,
+        // 1.11, 1.56.
+        REDUCED_CASE{
+            "ShallowCrossingOfAStadiumMetAgainEachRound_4710",
+            {{{-499, -348, M, -249, -250, 98, 3, -249, -348, M, -249, -250, 98, 3, -151, -250,
+               -249, -152, M, -499, -250, 98, 3, -499, -152, M, -499, -250, 98, 3, -597, -250}}},
+            {{{-198, 101, -150, -249, -104, -205, -109, -124, 173, -12}}},
+            "sweep",
+            1.402},
+        // Open: a stadium's cap of radius 2 ends at (11, -75), 0.52 unit inside a stadium's arc of
+        // radius 125. The big arc's piece bent onto that point crosses the cap's arc as the rays
+        // read it at (12, -74), 1.02 units off the big arc, and the piece bent onto that passes
+        // through the pixel of the cap's other end (13, -73), 1.52 units off: a bent piece passing
+        // a vertex its edge never came near, split there (unsplit, the walk would find pieces
+        // crossing).
+        REDUCED_CASE{
+            "BentArcPassingACapsEnd_27441",
+            {{{13,  -77, M, 237, -75, 2, 3, 237, -77, M, 237, -75, 2, 3, 239, -75,
+               237, -73, M, 13,  -75, 2, 3, 13,  -73, M, 13,  -75, 2, 3, 11,  -75}},
+             {{125, -250, M, 625, -125, 125, 3, 625, -250, M, 625, -125, 125, 3, 750, -125,
+               625, 0,    M, 125, -125, 125, 3, 125, 0,    M, 125, -125, 125, 3, 0,   -125},
+              {187, -188, 563, -188, 563, -62, 187, -62}}},
+            {},
+            "sweep",
+            1.432},
+        // Open, the same: the circle's arc bent past the top corners (124, 458) and (126, 458) of a
+        // box two units wide, 0.96 and 1.21 units off its own course.
+        REDUCED_CASE{"BentArcPassingABoxsCorners_31713",
+                     {{{M, -500, 0, 2, 1, -502, 0, M, -500, 0, 2, 1, -500, 2,
+                        M, -500, 0, 2, 1, -498, 0, M, -500, 0, 2, 1, -500, -2}}},
+                     {{{140, 210, M, 636, 335, 125, 3, 636, 210, M, 636, 335, 125, 3, 761, 335,
+                        636, 460, M, 140, 335, 125, 3, 140, 460, M, 140, 335, 125, 3, 15,  335}},
+                      {{106, 307, 124, 493, 18, 403, 63, 250}},
+                      {{124, 208, 126, 208, 126, 458, 124, 458}}},
+                     "sweep",
+                     1.200}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
