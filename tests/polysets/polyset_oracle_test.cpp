@@ -1598,21 +1598,24 @@ INSTANTIATE_TEST_SUITE_P(
                       {{-501, 499, -499, 499, -499, 501, -501, 501}}},
                      "sweep",
                      1.273},
-        // Open, the same with an arc: the circle's piece from its rounded crossing (-463, 136)
+        // The same with an arc: the circle's piece from its rounded crossing (-463, 136)
         // with the box's top, 0.51 unit off the circle, is read through its ends and passes within
         // a unit of the end (-460, 136) of a bent piece of the box's top, 1.21 units inside the
         // circle; the touch bends the arc's piece onto it.
+        // Passes since the engine splits a bent piece at another piece's end only where it passes
+        // that end's pixel or the end lies within one rounding of its own edge.
         REDUCED_CASE{"ArcPieceBentOntoAnEndInsideItsCircle_51123",
                      {{{-143, 152, -394, 151, -516, 127, -392, 147, -268, 138}},
                       {{M, -375, 500, 375, 1, -750, 500, M, -375, 500, 375, 1, -375, 875, M, -375,
                         500, 375, 1, 0, 500, M, -375, 500, 375, 1, -375, 125},
                        {-563, 312, -187, 312, -187, 688, -563, 688}}},
                      {{{-625, 136, -375, 136, -375, 386, -625, 386}}},
-                     "sweep",
-                     1.164},
-        // Open, the same with two circles of radius 125 a unit apart: both bent onto the rounded
+                     "sweep"},
+        // The same with two circles of radius 125 a unit apart: both bent onto the rounded
         // point (-580, -30), the piece of the one meets the end (-623, -113) of the other's piece
         // as read through its ends, and is bent onto it, 1.42 units inside its own circle.
+        // Passes since the engine splits a bent piece at another piece's end only where it passes
+        // that end's pixel or the end lies within one rounding of its own edge.
         REDUCED_CASE{"ArcPieceBentOntoATwinCirclesEnd_62916",
                      {{{M, -500, -125, 125, 1, -625, -125, M, -500, -125, 125, 1, -500, 0, M, -500,
                         -125, 125, 1, -375, -125, M, -500, -125, 125, 1, -500, -250}}},
@@ -1623,8 +1626,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{-499, -250, M, -251, -125, 125, 3, -251, -250, M, -251, -125, 125, 3, -126,
                         -125, -251, 0, M, -499, -125, 125, 3, -499, 0, M, -499, -125, 125, 3, -624,
                         -125}}},
-                     "sweep",
-                     1.275},
+                     "sweep"},
         // Ours drops the set's needle, thinner than 0.6 unit, where it leaves a cutter circle;
         // GEOS keeps it, and the rule for thin features opened both answers with GEOS's buffer,
         // which gave up on the whole multipolygon ("unable to assign hole to a shell": a circle
@@ -1857,23 +1859,26 @@ INSTANTIATE_TEST_SUITE_P(
             {{{M, -250, -500, 125, 1, -375, -500, M, -250, -500, 125, 1, -250, -375,
                M, -250, -500, 125, 1, -125, -500, M, -250, -500, 125, 1, -250, -625}}},
             "sweep"},
-        // Open: a star's edge crosses the circle of radius 12,500 at 2.6 degrees, the crossing
+        // A star's edge crosses the circle of radius 12,500 at 2.6 degrees, the crossing
         // rounded to (58440, -34220), 0.32 unit inside the circle. The edge's piece bent onto that
         // point met the circle again 7 units on; that meeting, rounded, lay 0.95 unit off the edge,
         // and the pieces bent onto it met the circle again further on, each round farther off
         // (1.45, 1.69 units). The arc piece as the rays read it does not meet the edge there;
         // dropping such meetings far off both courses settles it, but the arc is written on its
         // circle, which the edge then crosses: a difference's rings crossed (case 2494).
+        // Passes since a meeting with a bent arc piece within the reach of the shallow angle counts
+        // as the shared end's own.
         REDUCED_CASE{"ShallowCrossingMetAgainEachRound_17629",
                      {{{74626, -20693, 50008, -9156, 41823, -15546, 29536, -39360, 49999, -25002,
                         57579, -34940}}},
                      {{{M,      50000, -25000, 12500,  1,     37500, -25000, M,     50000, -25000,
                         12500,  1,     50000,  -12500, M,     50000, -25000, 12500, 1,     62500,
                         -25000, M,     50000,  -25000, 12500, 1,     50000,  -37500}}},
-                     "sweep",
-                     1.687},
-        // Open, the same where a quad's edge crosses the set's hole of radius 6,463: 0.24, 0.75,
+                     "sweep"},
+        // The same where a quad's edge crosses the set's hole of radius 6,463: 0.24, 0.75,
         // 1.09, 1.51 units off the edge.
+        // Passes since a meeting with a bent arc piece within the reach of the shallow angle counts
+        // as the shared end's own.
         REDUCED_CASE{
             "ShallowCrossingOfAHoleMetAgainEachRound_24832",
             {{{30915, 23125, 16338, 25811, 12840, 8390, 31836, 1357, 44656, -41, 37502, 12499,
@@ -1881,17 +1886,17 @@ INSTANTIATE_TEST_SUITE_P(
               {M, 28748, 12885, 6463, 1, 22285, 12885, M, 28748, 12885, 6463, 1, 28748, 19348,
                M, 28748, 12885, 6463, 1, 35211, 12885, M, 28748, 12885, 6463, 1, 28748, 6422}}},
             {{{50548, 18053, 39160, 24888, 32530, 3155, 40830, 12498}}},
-            "sweep",
-            1.507},
-        // Open, the same where a star's edge crosses a stadium's arc of radius 98: 0.35, 0.66,
+            "sweep"},
+        // The same where a star's edge crosses a stadium's arc of radius 98: 0.35, 0.66,
         // 1.11, 1.56.
+        // Passes since a meeting with a bent arc piece within the reach of the shallow angle counts
+        // as the shared end's own.
         REDUCED_CASE{
             "ShallowCrossingOfAStadiumMetAgainEachRound_4710",
             {{{-499, -348, M, -249, -250, 98, 3, -249, -348, M, -249, -250, 98, 3, -151, -250,
                -249, -152, M, -499, -250, 98, 3, -499, -152, M, -499, -250, 98, 3, -597, -250}}},
             {{{-198, 101, -150, -249, -104, -205, -109, -124, 173, -12}}},
-            "sweep",
-            1.402},
+            "sweep"},
         // Open: a stadium's cap of radius 2 ends at (11, -75), 0.52 unit inside a stadium's arc of
         // radius 125. The big arc's piece bent onto that point crosses the cap's arc as the rays
         // read it at (12, -74), 1.02 units off the big arc, and the piece bent onto that passes
