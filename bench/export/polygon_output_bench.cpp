@@ -60,7 +60,9 @@
 // old and new binaries in turns at a load of 31-34 (CPU, medians of 5, nine turns): the fill
 // 0.30-0.61 ms before (median 0.435), 0.28-0.41 ms after (median 0.320), the strips
 // 0.07-0.24 ms (median 0.121): about 2.6x, the goal of twice not met; the rows' blocks
-// and scan alone are now more than the budget left beyond the strips.
+// and scan alone are now more than the budget left beyond the strips. Quiet (load under 1,
+// medians of 5): the fill 0.218 ms before the direct shrink, 0.151 ms after, the strips 0.048 and
+// 0.050 ms: 4.5x before, 3.0x after.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

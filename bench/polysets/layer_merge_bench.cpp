@@ -7,7 +7,13 @@
 // also counts other processes' time: merge_cpu_ms, clipper_cpu_ms and cpu_vs_clipper are the
 // same on this thread's CPU clock.
 //
-// Last measured (RelWithDebInfo, --benchmark_repetitions=3, two rounds each of this build and
+// Quiet machine (load under 1, RelWithDebInfo, --benchmark_repetitions=5, the first repetition
+// warming up): merge_cpu_ms median 780 against Clipper's 789 (cpu_vs_clipper median 1.00) before
+// the self-crossing check walked each pair of subtrees once and the snap rounds kept their sorted
+// hot points; 620 against 819 after (cpu_vs_clipper 0.75 / 0.77 / 0.75 / 0.77 after the first
+// repetition's 1.01, median 0.77): the goal is met.
+//
+// Earlier, measured (RelWithDebInfo, --benchmark_repetitions=3, two rounds each of this build and
 // the one before it in turns, load 22 to 26 on 8 cores): merge_cpu_ms median 1,366 against 1,351
 // before, cpu_vs_clipper median 0.59 against 0.63 (0.37 to 0.84 and 0.57 to 0.74: the same within
 // the load's noise). The merge's union is nearly all in the layer's own regroup (its 2,205
