@@ -8,10 +8,10 @@
 // same on this thread's CPU clock.
 //
 // Quiet machine (load under 1, RelWithDebInfo, --benchmark_repetitions=5, the first repetition
-// warming up): merge_cpu_ms median 780 against Clipper's 789 (cpu_vs_clipper median 1.00) before
-// the self-crossing check walked each pair of subtrees once and the snap rounds kept their sorted
-// hot points; 620 against 819 after (cpu_vs_clipper 0.75 / 0.77 / 0.75 / 0.77 after the first
-// repetition's 1.01, median 0.77): the goal is met.
+// warming up): merge_cpu_ms median 780 against Clipper's 789 (cpu_vs_clipper median 1.00); then,
+// with the self-crossing check walking each pair of subtrees once, the snap rounds keeping their
+// sorted hot points and the engine's later mends, 620 against 819 (cpu_vs_clipper 0.75 / 0.77 /
+// 0.75 / 0.77 after the first repetition's 1.01, median 0.77): the goal is met.
 //
 // Earlier, measured (RelWithDebInfo, --benchmark_repetitions=3, two rounds each of this build and
 // the one before it in turns, load 22 to 26 on 8 cores): merge_cpu_ms median 1,366 against 1,351
