@@ -1973,6 +1973,24 @@ INSTANTIATE_TEST_SUITE_P(
                       {{-297, 446, M, 47, 448, 2, 3, 47, 446, M, 47, 448, 2, 3, 49, 448, 47, 450,
                         M, -297, 448, 2, 3, -297, 450, M, -297, 448, 2, 3, -299, 448}}},
                      "sweep",
-                     1.049}),
+                     1.049},
+        // Open: two outlines of the real layer nollezappare/EtchLayer2Bottom.gdo (moved by
+        // (-3352600, -1305900)), one engine run. A straight trace's edge from (-5550, -5551) runs
+        // 7,849.56 from (0, 0); the end cap of an arc draw with the same pen (radius 7,850) about
+        // (0, 0) runs from (-5600, -5501), 7,849.9 from the centre, to (5600, 5502), 7,850.6, and
+        // is stored with radius 7,851 (its ends round to different radii; the arc keeps the
+        // larger). The engine reads the cap through its ends, 0.33 from the edge's end, and
+        // follows the edge; read on its stored radius the cap lies 1.44 beyond the edge.
+        REDUCED_CASE{"PenCapStoredAsAnUnevenArc_EtchLayer2Bottom",
+                     {{{M, 0, 0, 7850, 3, 5551, 5550, M, 0, 0, 7850, 3, 0, 7850,
+                        M, 0, 0, 7850, 3, -7850, 0, -5550, -5551, M, 5700, -5700, 7850, 3, 150,
+                        -11251, M, 5700, -5700, 7850, 3, 5700, -13550, M, 5700, -5700, 7850, 3,
+                        13550, -5700, 11251, -150}}},
+                     {{{M, -6300, 4800, 7850, 3, -2482, 11659, M, -6300, 4800, 7850, 3, -6300,
+                        12650, M, -6300, 4800, 7850, 3, -14150, 4800, M, -19797, -19450, 19903, 1,
+                        -10118, -2059, M, 0, 0, 7851, 3, -5600, -5501, M, 0, 0, 7851, 3, 0, -7851,
+                        M, 0, 0, 7851, 3, 7851, 0, M, -19796, -19451, 35603, 3, 5600, 5502}}},
+                     "sweep",
+                     1.408}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 

@@ -13,17 +13,10 @@
 #include <string>
 #include <vector>
 
-// How an arc whose ends lie at different rounded distances from its centre is read: on its
-// stored radius (the larger of the two, up to a unit or so beyond the nearer end), or through its
-// ends, the radius going from the one end's distance to the other's with the angle, as the
-// Boolean engine reads it. An arc whose ends round to one radius is read on that radius either way.
-enum class UNEVEN_ARCS { stored_radius, through_ends };
-
 // The ring's points, closing point not repeated. Each arc becomes chords whose sagitta is at most
 // max(sagitta, radius * relative_sagitta); an arc that ends where it starts is a full circle.
 inline std::vector<dPOINT> densified_ring(const lPOLY& p, double sagitta,
-                                          double relative_sagitta = 0,
-                                          UNEVEN_ARCS uneven = UNEVEN_ARCS::stored_radius) {
+                                          double relative_sagitta = 0) {
     std::vector<dPOINT> pts;
     for (int32_t i = 0; i < p.used; i += p.vertex_size(i)) {
         const lPOINT a = p.vertex_point(i);
@@ -42,13 +35,9 @@ inline std::vector<dPOINT> densified_ring(const lPOLY& p, double sagitta,
         const double s = std::max(sagitta, r * relative_sagitta);
         const double step = r > s ? 2 * std::acos(1 - s / r) : M_PI;
         const int n = int(std::ceil(sweep / step));
-        const double ra = std::hypot(a.x - cx, a.y - cy), rb = std::hypot(b.x - cx, b.y - cy);
-        const bool through_ends =
-            uneven == UNEVEN_ARCS::through_ends && std::llround(ra) != std::llround(rb);
         for (int k = 1; k < n; ++k) {
             const double t = a0 + (ccw ? 1 : -1) * sweep * k / n;
-            const double rk = through_ends ? ra + (rb - ra) * k / n : r;
-            pts.push_back(dPOINT(cx + rk * std::cos(t), cy + rk * std::sin(t)));
+            pts.push_back(dPOINT(cx + r * std::cos(t), cy + r * std::sin(t)));
         }
     }
     return pts;

@@ -17,9 +17,8 @@ inline constexpr double k_geos_sagitta = 0.05;
 
 // The ring of a polygon as a GEOS linear ring, arcs densified (to a coarser sagitta when given).
 inline GEOSGeometry* geos_ring(GEOSContextHandle_t ctx, const lPOLY& p,
-                               double sagitta = k_geos_sagitta,
-                               UNEVEN_ARCS uneven = UNEVEN_ARCS::stored_radius) {
-    std::vector<dPOINT> pts = densified_ring(p, sagitta, 0, uneven);
+                               double sagitta = k_geos_sagitta) {
+    std::vector<dPOINT> pts = densified_ring(p, sagitta);
     pts.push_back(pts.front());
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
     for (size_t k = 0; k < pts.size(); ++k)
@@ -29,13 +28,12 @@ inline GEOSGeometry* geos_ring(GEOSContextHandle_t ctx, const lPOLY& p,
 
 // The group as a GEOS polygon (outline and holes); the caller destroys it.
 inline GEOSGeometry* geos_polygon(GEOSContextHandle_t ctx, const lPOLYGROUP& g,
-                                  double sagitta = k_geos_sagitta,
-                                  UNEVEN_ARCS uneven = UNEVEN_ARCS::stored_radius) {
+                                  double sagitta = k_geos_sagitta) {
     std::vector<GEOSGeometry*> holes;
     for (const lPOLY* h = g.holes(); h; h = h->next)
-        holes.push_back(geos_ring(ctx, *h, sagitta, uneven));
-    return GEOSGeom_createPolygon_r(ctx, geos_ring(ctx, *g.polygons, sagitta, uneven),
-                                    holes.data(), unsigned(holes.size()));
+        holes.push_back(geos_ring(ctx, *h, sagitta));
+    return GEOSGeom_createPolygon_r(ctx, geos_ring(ctx, *g.polygons, sagitta), holes.data(),
+                                    unsigned(holes.size()));
 }
 
 // The union of a chain's groups (board-sized copper takes a coarser sagitta); the caller
