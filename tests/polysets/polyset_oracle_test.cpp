@@ -1923,6 +1923,74 @@ INSTANTIATE_TEST_SUITE_P(
                       {{106, 307, 124, 493, 18, 403, 63, 250}},
                       {{124, 208, 126, 208, 126, 458, 124, 458}}},
                      "sweep",
-                     1.200}),
+                     1.200},
+        // Open: a stadium's cap of radius 2 touches a circle of radius 375 from inside (its
+        // leftmost point (-727, -247) 0.11 inside the circle). The circle's piece from its crossing
+        // (-715, -216) to that point bulges 0.37 from its chord and is written as the chord, which
+        // cuts through the cap; the chord's crossing with the cap's arc, rounded to (-726, -246),
+        // lies 1.04 inside the circle, and the circle's boundary is bent onto it.
+        REDUCED_CASE{"ChordOfAnArcCuttingACapTouchingItFromInside_3174",
+                     {{{M, -375, -375, 375, 1, -750, -375, M, -375, -375, 375, 1, -375, 0,
+                        M, -375, -375, 375, 1, 0, -375, M, -375, -375, 375, 1, -375, -750},
+                       {-563, -563, -187, -563, -187, -187, -563, -187}},
+                      {{-725, -249, M, -25, -247, 2, 3, -25, -249, M, -25, -247, 2, 3, -23, -247,
+                        -25, -245, M, -725, -247, 2, 3, -725, -245, M, -725, -247, 2, 3, -727,
+                        -247}}},
+                     {{{-906, -216, M, -94, -125, 91, 3, -94, -216, M, -94, -125, 91, 3, -3, -125,
+                        -94, -34, M, -906, -125, 91, 3, -906, -34, M, -906, -125, 91, 3, -997,
+                        -125}}},
+                     "sweep",
+                     1.041},
+        // Open: a stadium's cap of radius 125 lies 0.05 inside a circle of radius 250 (internally
+        // tangent near (-28, 2)) and starts at (-50, 0), 1.03 inside the circle. The first run's
+        // walk stops; on the run that searches the readings, the circle's piece is split where
+        // the cap's reading crosses it, at (-37, 1) (0.53 inside the circle), and the piece from
+        // (-72, -2) bent onto that point, read through its ends, passes 0.70 from (-50, 0): within
+        // the half diagonal by which an arc piece is taken to pass a pixel, so it is split there
+        // too, 1.03 off its own circle.
+        REDUCED_CASE{"BentArcPassingTheStartOfACapInsideIt_17529",
+                     {{{M, -72, 248, 250, 1, -322, 248, M, -72, 248, 250, 1, -72, 498,
+                        M, -72, 248, 250, 1, 178, 248, M, -72, 248, 250, 1, -72, -2},
+                       {M, -72, 248, 125, 1, -197, 248, M, -72, 248, 125, 1, -72, 373,
+                        M, -72, 248, 125, 1, 53, 248, M, -72, 248, 125, 1, -72, 123}},
+                      {{-450, 0, M, -50, 125, 125, 3, -50, 0, M, -50, 125, 125, 3, 75, 125, -50,
+                        250, M, -450, 125, 125, 3, -450, 250, M, -450, 125, 125, 3, -575, 125}}},
+                     {{{M, 72, 248, 250, 3, 322, 248, M, 72, 248, 250, 3, 72, 498,
+                        M, 72, 248, 250, 3, -178, 248, M, 72, 248, 250, 3, 72, -2},
+                       {M, 72, 248, 125, 3, 197, 248, M, 72, 248, 125, 3, 72, 373,
+                        M, 72, 248, 125, 3, -53, 248, M, 72, 248, 125, 3, 72, 123}}},
+                     "sweep",
+                     1.026},
+        // Open, the same with a stadium's cap of radius 2 whose rightmost point (49, 448) lies
+        // 0.23 inside a cap of radius 24: the big arc's piece from that point, bent onto it, is
+        // split at (48, 449) and at the small cap's end (47, 450), 1.17 inside its circle (1.05
+        // with the sliver between them left out as thinner than a unit).
+        REDUCED_CASE{"BentArcTakingTheEndOfASmallCapInsideIt_32997",
+                     {{{-500, -252, M, 0, -250, 2, 3, 0, -252, M, 0, -250, 2, 3, 2, -250, 0, -248,
+                        M, -500, -250, 2, 3, -500, -248, M, -500, -250, 2, 3, -502, -250}}},
+                     {{{-473, 415, M, 27, 439, 24, 3, 27, 415, M, 27, 439, 24, 3, 51, 439, 27, 463,
+                        M, -473, 439, 24, 3, -473, 463, M, -473, 439, 24, 3, -497, 439}},
+                      {{-297, 446, M, 47, 448, 2, 3, 47, 446, M, 47, 448, 2, 3, 49, 448, 47, 450,
+                        M, -297, 448, 2, 3, -297, 450, M, -297, 448, 2, 3, -299, 448}}},
+                     "sweep",
+                     1.049},
+        // Open: two outlines of the real layer nollezappare/EtchLayer2Bottom.gdo (moved by
+        // (-3352600, -1305900)), one engine run. A straight trace's edge from (-5550, -5551) runs
+        // 7,849.56 from (0, 0); the end cap of an arc draw with the same pen (radius 7,850) about
+        // (0, 0) runs from (-5600, -5501), 7,849.9 from the centre, to (5600, 5502), 7,850.6, and
+        // is stored with radius 7,851 (its ends round to different radii; the arc keeps the
+        // larger). The engine reads the cap through its ends, 0.33 from the edge's end, and
+        // follows the edge; read on its stored radius the cap lies 1.44 beyond the edge.
+        REDUCED_CASE{"PenCapStoredAsAnUnevenArc_EtchLayer2Bottom",
+                     {{{M, 0, 0, 7850, 3, 5551, 5550, M, 0, 0, 7850, 3, 0, 7850,
+                        M, 0, 0, 7850, 3, -7850, 0, -5550, -5551, M, 5700, -5700, 7850, 3, 150,
+                        -11251, M, 5700, -5700, 7850, 3, 5700, -13550, M, 5700, -5700, 7850, 3,
+                        13550, -5700, 11251, -150}}},
+                     {{{M, -6300, 4800, 7850, 3, -2482, 11659, M, -6300, 4800, 7850, 3, -6300,
+                        12650, M, -6300, 4800, 7850, 3, -14150, 4800, M, -19797, -19450, 19903, 1,
+                        -10118, -2059, M, 0, 0, 7851, 3, -5600, -5501, M, 0, 0, 7851, 3, 0, -7851,
+                        M, 0, 0, 7851, 3, 7851, 0, M, -19796, -19451, 35603, 3, 5600, 5502}}},
+                     "sweep",
+                     1.408}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
