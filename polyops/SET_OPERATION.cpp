@@ -684,30 +684,40 @@ namespace {
 // square's diagonal), with a margin for the arithmetic.
 constexpr double k_one_rounding = 0.7072;
 
-// The distance of a point from the curve: from the segment, or within the arc's sweep from the
-// arc as the rays read it (its radius going from the one end's distance from the centre to the
-// other's; the nearer end outside the sweep). Measured from the circle itself, a piece bent onto
-// a point beside its circle would pass hot points that its reading crosses or comes within a
-// third of a unit of, unsplit, and its reading would cross the pieces there.
-double curve_distance(const CURVE& c, lPOINT p) {
-    const double px = p.x, py = p.y;
-    auto to_end = [&](lPOINT e) { return std::hypot(px - e.x, py - e.y); };
+// Which circle an arc is measured from: the one the rays read, its radius going from the one
+// end's distance from the centre to the other's (the arc as the rounding of its ends bent it), or
+// its own circle of the stored radius (the exact course, whose ends lie off it by their rounding).
+enum class ARC_RADIUS { READ, STORED };
+
+// The distance of a point from the curve: from the segment (from the nearer end beyond it, and
+// for a segment of no length), or within the arc's sweep from the circle the choice names (from
+// the nearer end outside it). Measured from the circle itself, a piece bent onto a point beside
+// its circle would pass hot points that its reading crosses or comes within a third of a unit
+// of, unsplit, and its reading would cross the pieces there: the pieces' tests read the arc.
+double curve_distance(const CURVE& c, dPOINT p, ARC_RADIUS radius = ARC_RADIUS::READ) {
+    auto to_end = [&](lPOINT e) { return std::hypot(p.x - e.x, p.y - e.y); };
     if (!c.arc) {
         const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
-        const double t = ((px - c.a.x) * dx + (py - c.a.y) * dy) / (dx * dx + dy * dy);
-        if (t <= 0 || t >= 1)
+        const double t = ((p.x - c.a.x) * dx + (p.y - c.a.y) * dy) / (dx * dx + dy * dy);
+        if (!(t > 0 && t < 1))
             return std::min(to_end(c.a), to_end(c.b));
-        return std::abs((px - c.a.x) * dy - (py - c.a.y) * dx) / std::hypot(dx, dy);
+        return std::abs((p.x - c.a.x) * dy - (p.y - c.a.y) * dx) / std::hypot(dx, dy);
     }
-    const double total = sweep_between(angle_of(c.a, c.c), angle_of(c.b, c.c), c.ccw);
-    const double at = sweep_between(angle_of(c.a, c.c), angle_of(p, c.c), c.ccw);
+    const double a0 = angle_of(c.a, c.c);
+    const double total = sweep_between(a0, angle_of(c.b, c.c), c.ccw);
+    const double at = sweep_between(a0, std::atan2(p.y - c.c.y, p.x - c.c.x), c.ccw);
     if (at > total)
         return std::min(to_end(c.a), to_end(c.b));
-    const double ra = std::hypot(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
-    const double rb = std::hypot(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
-    const double r = total > 0 ? ra + (rb - ra) * at / total : double(c.r);
-    return std::abs(std::hypot(px - c.c.x, py - c.c.y) - r);
+    double r = double(c.r);
+    if (radius == ARC_RADIUS::READ && total > 0) {
+        const double ra = std::hypot(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
+        const double rb = std::hypot(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
+        r = ra + (rb - ra) * at / total;
+    }
+    return std::abs(std::hypot(p.x - c.c.x, p.y - c.c.y) - r);
 }
+
+double curve_distance(const CURVE& c, lPOINT p) { return curve_distance(c, dPOINT(p)); }
 
 // Whether p lies within `limit` of the curve beside its course, where the nearest point of the
 // curve is not one of its ends (the projection falls strictly inside the segment, the angle
@@ -972,29 +982,6 @@ void SET_OPERATION::collect_crossings() {
     make_pieces();
 }
 
-namespace {
-
-// The distance of a real point from the curve's exact course: from the segment, or from the arc's
-// circle within its sweep (from the nearer end outside it).
-double course_distance(const SET_OPERATION::CURVE& c, const dPOINT& p) {
-    auto to_end = [&](lPOINT e) { return std::hypot(p.x - e.x, p.y - e.y); };
-    if (!c.arc) {
-        const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
-        const double t = ((p.x - c.a.x) * dx + (p.y - c.a.y) * dy) / (dx * dx + dy * dy);
-        if (!(t > 0 && t < 1))
-            return std::min(to_end(c.a), to_end(c.b));
-        return std::abs((p.x - c.a.x) * dy - (p.y - c.a.y) * dx) / std::hypot(dx, dy);
-    }
-    const double a0 = angle_of(c.a, c.c);
-    const double total = sweep_between(a0, angle_of(c.b, c.c), c.ccw);
-    const double at = sweep_between(a0, std::atan2(p.y - c.c.y, p.x - c.c.x), c.ccw);
-    if (at > total)
-        return std::min(to_end(c.a), to_end(c.b));
-    return std::abs(std::hypot(p.x - c.c.x, p.y - c.c.y) - double(c.r));
-}
-
-} // namespace
-
 // Two crossings on one edge a unit or two apart, of two curves that run on side by side (the
 // sides of a spike leaving another ring's edge at an angle), round to their nearest whole points;
 // those can come so near each other that one side passes the pixel of the other's crossing and is
@@ -1044,7 +1031,7 @@ void SET_OPERATION::keep_crossings_apart(std::vector<MEETING>& meetings) {
             if (side < 0 || side == b.o || side == b.e)
                 continue;
             const CURVE& f = edges_[size_t(side)].curve;
-            if (a.at == f.a || a.at == f.b || course_distance(f, b.exact) <= 1.0)
+            if (a.at == f.a || a.at == f.b || curve_distance(f, b.exact, ARC_RADIUS::STORED) <= 1.0)
                 continue;
             // The side bent onto its own crossing, on either side of it.
             CURVE before = f, after = f;

@@ -15,7 +15,8 @@ folders are never taken. BUILD (default build) must hold a finished ordinary bui
 named. JOBS files compile at a time (default 2, at -O1).
 
 --tests: the test programs (test_fabrication, ...) are linked into OUT (default build-asan).
-    Run them with ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1.
+    Run them with ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    LSAN_OPTIONS=suppressions=scripts/lsan_suppressions.txt (a path from where they run).
     --run N then runs each of them in N shards at a time (gtest's sharding), at the lowest
     priority, from BUILD/tests as ctest runs them, with those options (and --filter's gtest
     filter); each shard's output goes to OUT/TEST.shardK.log and the summary line of each
@@ -37,6 +38,8 @@ from concurrent.futures import ThreadPoolExecutor
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SANITIZERS = ["-fsanitize=address,undefined", "-fno-omit-frame-pointer",
               "-fno-sanitize-recover=all", "-O1", "-g1"]
+# The oracle libraries' own leaks that the leak check passes over (the file says which and why).
+LSAN_SUPPRESSIONS = os.path.join(ROOT, "scripts", "lsan_suppressions.txt")
 # Clang takes the gcc build's commands but not these of its options.
 GCC_ONLY = re.compile(r"^-(fconcepts-diagnostics-depth=.*|fno-semantic-interposition|"
                       r"Wno-(maybe-uninitialized|class-memaccess|stringop-.*|dangling-pointer.*|"
@@ -205,6 +208,7 @@ def run_shards(build, out, target, shards, gtest_filter):
     """Runs OUT/TARGET in SHARDS processes at once under the sanitizers; true when all passed."""
     env = dict(os.environ, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="offscreen",
                ASAN_OPTIONS="detect_leaks=1:halt_on_error=1",
+               LSAN_OPTIONS="suppressions=" + LSAN_SUPPRESSIONS,
                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
     if gtest_filter:
         env["GTEST_FILTER"] = gtest_filter
