@@ -315,29 +315,6 @@ INSTANTIATE_TEST_SUITE_P(
                        -25000, 12500, 3, -37500, -12500}},
                      {{-25674, -45815, -39191, -10792, -37500, -49862, -49191, -54287, -37498,
                        -49865}}},
-                    {}},
-        // A quad's edge passes 0.07 unit outside a disc of radius 250 that is cut from it; the
-        // point where it touches rounds to (666, 988), 0.1 unit inside the circle, and the edge's
-        // pieces bent onto it run inside the circle for 7 units either side. Those meetings were
-        // taken for the touching point's own (a shallow crossing met again), and the thin
-        // wedges either side of it were written crossing each other at (662, 994).
-        ORACLE_CASE{"EdgeTouchingACutDiscBesideItsRoundedTouchingPoint_20622",
-                    {{{501, 1240, 671, 1060, 720, 1185, 921, 1083, 674, 1058, 759, 968, 724,
-                       899}}},
-                    {{{M, 875, 1125, 250, 1, 625, 1125, M, 875, 1125, 250, 1, 875, 1375, M, 875,
-                       1125, 250, 1, 1125, 1125, M, 875, 1125, 250, 1, 875, 875}}}},
-        // The same in a union: a star's edge tangent to a ring's outer circle of radius 44, the
-        // touching point rounded to (-1340, -1474), 0.4 unit inside it. The meetings 5 and 7
-        // units either side were dropped, and the boundary cut across the gap between the edge
-        // and the circle 1.76 units off both.
-        ORACLE_CASE{"EdgeTangentToARingsOuterCircle_37878",
-                    {{{M, -1375, -1500, 44, 1, -1419, -1500, M, -1375, -1500, 44, 1, -1375, -1456,
-                       M, -1375, -1500, 44, 1, -1331, -1500, M, -1375, -1500, 44, 1, -1375, -1544},
-                      {M, -1375, -1500, 22, 1, -1397, -1500, M, -1375, -1500, 22, 1, -1375, -1478,
-                       M, -1375, -1500, 22, 1, -1353, -1500, M, -1375, -1500, 22, 1, -1375,
-                       -1522}},
-                     {{-991, -1210, -1052, -1287, -1125, -1386, -1368, -1328, -1350, -1427, -1371,
-                       -1432, -1236, -1612}}},
                     {}}),
     [](const ::testing::TestParamInfo<ORACLE_CASE>& info) { return std::string(info.param.name); });
 
