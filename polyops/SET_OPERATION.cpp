@@ -1365,12 +1365,11 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
     // stretch over which that offset and one rounding carry q across it (shallow_end_reach).
     auto beside_shared_end = [&](lPOINT x) {
         for (const lPOINT e : {p.a, p.b})
-            if (is_end(q, e) &&
-                (within(x, e, k_shared_end_reach) ||
-                 (within(x, e, k_shallow_end_reach) &&
-                  std::hypot(double(x.x) - e.x, double(x.y) - e.y) <=
-                      shallow_end_reach(p, q, e, dPOINT(x)) &&
-                  !lens_beside_end(p, q, e))))
+            if (is_end(q, e) && (within(x, e, k_shared_end_reach) ||
+                                 (within(x, e, k_shallow_end_reach) &&
+                                  std::hypot(double(x.x) - e.x, double(x.y) - e.y) <=
+                                      shallow_end_reach(p, q, e, dPOINT(x)) &&
+                                  !lens_beside_end(p, q, e))))
                 return true;
         return false;
     };
