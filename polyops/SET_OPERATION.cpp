@@ -3,6 +3,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/small_numeric.h"
+#include "geometry/LINE_ABC.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -1277,23 +1278,24 @@ constexpr int64_t k_shared_end_reach = 3;
 // units further: the two pieces would zip together over tens of units and close the wedge
 // between them (a sliver tens of units long and units wide lost at a shallow crossing). The
 // circle's other meetings with q's line lie about twice the radius times that sine away, beyond
-// this reach unless the lens between them is thinner than half a unit. The reach stops at 15
-// units (per axis), where the edge meeting answer stops taking a crossing beside an end on the
-// arc for that end (polyops/edge_intersection.cpp): the rings written are read with that answer,
-// and a crossing farther on, left out here, would be read as the ring crossing itself (a segment
-// passing a fifth of a unit outside a circle, taken to touch it, and bent onto that point runs
-// back across the circle 70 units on).
+// this reach unless the lens between them is thinner than half a unit; where both lie within
+// it, q only dips into the circle beside e and the reach does not apply (lens_beside_end). The
+// reach stops at 15 units (per axis), where the edge meeting answer stops taking a crossing
+// beside an end on the arc for that end (polyops/edge_intersection.cpp): the rings written are
+// read with that answer, and a crossing farther on, left out here, would be read as the ring
+// crossing itself (a segment passing a fifth of a unit outside a circle, taken to touch it, and
+// bent onto that point runs back across the circle 70 units on).
 constexpr int64_t k_shallow_end_reach = 15;
 
-double shallow_end_reach(const CURVE& p, const CURVE& q, lPOINT e, lPOINT x) {
-    const double nx = double(x.x) - p.c.x, ny = double(x.y) - p.c.y;
+double shallow_end_reach(const CURVE& p, const CURVE& q, lPOINT e, dPOINT x) {
+    const double nx = x.x - p.c.x, ny = x.y - p.c.y;
     const double n = std::hypot(nx, ny);
     if (!(n > 0))
         return 0;
     // The sine of the angle between q's course and the circle's tangent at x.
     double sine = 0;
     if (q.arc) {
-        const double mx = double(x.x) - q.c.x, my = double(x.y) - q.c.y;
+        const double mx = x.x - q.c.x, my = x.y - q.c.y;
         const double m = std::hypot(mx, my);
         if (!(m > 0))
             return 0;
@@ -1307,6 +1309,32 @@ double shallow_end_reach(const CURVE& p, const CURVE& q, lPOINT e, lPOINT x) {
     }
     const double offset = std::abs(std::hypot(double(e.x) - p.c.x, double(e.y) - p.c.y) - p.r);
     return sine > 0 ? (offset + k_one_rounding) / sine : std::numeric_limits<double>::infinity();
+}
+
+// Whether q's course dips into p's circle and out again within the shallow reach of e. A curve
+// that touches the circle near e, or passes it closer than a rounding, bent onto e (inside the
+// circle) runs inside it for a few units on both sides of e and comes out on each: a lens, not
+// a crossing. Its meetings there are where q's piece really enters and leaves the circle, and
+// both sides of the lens stay on the boundary (the thin wedges either side of a point where a
+// box's edge touches a disc): dropped, the two sides would be written crossing each other,
+// which is how the edge meeting answer reads a segment ending inside the circle beside its
+// entry (a tangent edge 0.1 unit off a circle of radius 250, whose two meetings lie 7 units
+// either side of the rounded touching point). So the meetings stand and the lens is cut off.
+bool lens_beside_end(const CURVE& p, const CURVE& q, lPOINT e) {
+    const CIRCLE circle{p.c.x, p.c.y, double(p.r)};
+    if (!q.arc && q.a == q.b)
+        return false;
+    const dEND_PTS m = q.arc ? intersect_circles(circle, CIRCLE{q.c.x, q.c.y, double(q.r)})
+                             : intersect_line_circle(LINE_ABC(q.a, q.b), circle);
+    if (m.is_none())
+        return false;
+    for (const dPOINT& x : {m.p1, std::isfinite(m.p2.x) ? m.p2 : m.p1}) {
+        const double dx = x.x - e.x, dy = x.y - e.y;
+        if (!(std::max(std::abs(dx), std::abs(dy)) <= double(k_shallow_end_reach) &&
+              std::hypot(dx, dy) <= shallow_end_reach(p, q, e, x)))
+            return false;
+    }
+    return true;
 }
 
 void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& points) {
@@ -1324,10 +1352,11 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
     // stretch over which that offset and one rounding carry q across it (shallow_end_reach).
     auto beside_shared_end = [&](lPOINT x) {
         for (const lPOINT e : {p.a, p.b})
-            if (is_end(q, e) &&
-                (within(x, e, k_shared_end_reach) ||
-                 (within(x, e, k_shallow_end_reach) &&
-                  std::hypot(double(x.x) - e.x, double(x.y) - e.y) <= shallow_end_reach(p, q, e, x))))
+            if (is_end(q, e) && (within(x, e, k_shared_end_reach) ||
+                                 (within(x, e, k_shallow_end_reach) &&
+                                  std::hypot(double(x.x) - e.x, double(x.y) - e.y) <=
+                                      shallow_end_reach(p, q, e, dPOINT(x)) &&
+                                  !lens_beside_end(p, q, e))))
                 return true;
         return false;
     };

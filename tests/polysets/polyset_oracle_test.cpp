@@ -1991,6 +1991,29 @@ INSTANTIATE_TEST_SUITE_P(
                         -10118, -2059, M, 0, 0, 7851, 3, -5600, -5501, M, 0, 0, 7851, 3, 0, -7851,
                         M, 0, 0, 7851, 3, 7851, 0, M, -19796, -19451, 35603, 3, 5600, 5502}}},
                      "sweep",
-                     1.408}),
+                     1.408},
+        // A set's quad less a disc of radius 250 that its edge passes 0.07 unit outside: the
+        // touching point rounded 0.1 unit inside the circle, the edge's pieces bent onto it met
+        // the circle 7 units either side, and those meetings, taken for a shallow crossing met
+        // again, were dropped; the thin wedges either side were written crossing each other.
+        REDUCED_CASE{"EdgeTouchingACutterDisc_20622",
+                     {{{501, 1240, 671, 1060, 720, 1185, 921, 1083, 674, 1058, 759, 968, 724,
+                        899}}},
+                     {{{M, 875, 1125, 250, 1, 625, 1125, M, 875, 1125, 250, 1, 875, 1375, M, 875,
+                        1125, 250, 1, 1125, 1125, M, 875, 1125, 250, 1, 875, 875}}},
+                     "subtract"},
+        // The same in the sweep's union: a star's edge tangent to a ring's outer circle of
+        // radius 44 (the touching point rounded 0.4 unit inside it); the boundary cut across the
+        // gap between the edge and the circle, 1.76 units off.
+        REDUCED_CASE{"StarEdgeTangentToARing_37878",
+                     {{{M, -1375, -1500, 44, 1, -1419, -1500, M, -1375, -1500, 44, 1, -1375, -1456,
+                        M, -1375, -1500, 44, 1, -1331, -1500, M, -1375, -1500, 44, 1, -1375, -1544},
+                       {M, -1375, -1500, 22, 1, -1397, -1500, M, -1375, -1500, 22, 1, -1375, -1478,
+                        M, -1375, -1500, 22, 1, -1353, -1500, M, -1375, -1500, 22, 1, -1375,
+                        -1522}},
+                      {{-991, -1210, -1052, -1287, -1125, -1386, -1368, -1328, -1350, -1427, -1371,
+                        -1432, -1236, -1612}}},
+                     {},
+                     "sweep"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
