@@ -1387,6 +1387,53 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
                 points.push_back(r);
 }
 
+// Whether two pieces joining the same two points run the same course, as bundles take them:
+// their middles within a unit, or half a unit for a straight piece and an arc piece (an arc
+// bulging more is not that chord's course).
+bool run_together(const CURVE& x, const dPOINT& x_mid, const CURVE& y, const dPOINT& y_mid) {
+    const double near = x.arc == y.arc ? 1.0 : 0.5;
+    return std::abs(x_mid.x - y_mid.x) <= near && std::abs(x_mid.y - y_mid.y) <= near;
+}
+
+// Whether the ring is a sliver of one course rounded two ways: two arc pieces leaving one point
+// along one course (run_together) to neighbouring whole points, and the piece of a unit or less
+// between those. Two circles a unit or so apart that cross an edge give it: each is cut at its
+// own rounded crossing, and the sliver between them, thinner than a unit, would be written with
+// its two sides within a rounding of each other, which the edge meeting reads as touching.
+bool is_rounding_sliver(const std::vector<CURVE>& ring) {
+    if (ring.size() != 3)
+        return false;
+    for (size_t k = 0; k < 3; ++k) {
+        const CURVE& in = ring[k];
+        const CURVE& unit = ring[(k + 1) % 3];
+        const CURVE& out = ring[(k + 2) % 3];
+        if (in.arc && out.arc && std::abs(int64_t(unit.a.x) - unit.b.x) <= 1 &&
+            std::abs(int64_t(unit.a.y) - unit.b.y) <= 1 &&
+            run_together(in, curve_mid_point(in), out, curve_mid_point(out)))
+            return true;
+    }
+    return false;
+}
+
+// Whether the end p of piece `other`, met by piece c that neither passes its pixel nor comes
+// within one rounding of it along its edge's own course, splits c all the same: where the two
+// cross within a unit of p. The edge meeting merges such a crossing into the end, and c left
+// whole would cross `other` between their ends (the walk finds no way on at the crossing). A
+// meeting of the courses at an end the two share (off it by the ends' rounding) is no crossing.
+bool crosses_beside_end(const CURVE& c, const CURVE& other, lPOINT p) {
+    const lPOINT shared = p == other.a ? other.b : other.a;
+    const bool share = shared == c.a || shared == c.b;
+    const dEND_PTS courses = edge_courses_meet(curve_edge(c), curve_edge(other));
+    for (const dPOINT& q : {courses.p1, courses.p2}) {
+        if (!std::isfinite(q.x) || !std::isfinite(q.y))
+            continue;
+        const double d = std::hypot(q.x - p.x, q.y - p.y);
+        if (d > 0 && d <= 1.0 && !(share && std::hypot(q.x - shared.x, q.y - shared.y) <= 1.0))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool SET_OPERATION::split_at_piece_crossings() {
@@ -1450,10 +1497,12 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 // lies more than one rounding from this edge's own course is not a split of it,
                 // as in the snapping: an arc piece bent half a unit inside its circle, its ends'
                 // radii now differing, takes a vertex 1.3 units inside the circle for a meeting,
-                // and bent onto it too the boundary would lie two roundings off.
+                // and bent onto it too the boundary would lie two roundings off. Unless the two
+                // cross there (crosses_beside_end).
                 const SPAN& other = t == &s ? o : s;
                 if ((p == other.curve.a || p == other.curve.b) && !passes_pixel(t->curve, p) &&
-                    curve_distance(edges_[size_t(t->owner)].curve, p) > k_one_rounding)
+                    curve_distance(edges_[size_t(t->owner)].curve, p) > k_one_rounding &&
+                    !crosses_beside_end(t->curve, other.curve, p))
                     continue;
                 found.push_back({t->owner, p});
             }
@@ -1784,8 +1833,7 @@ void SET_OPERATION::make_pieces() {
                 // A straight piece and an arc piece between the same ends run the same course
                 // only where the arc bulges less than half a unit (it is its chord then): one
                 // bulging most of a unit, bundled with the chord, lost its cap of the result.
-                const double near = rep.curve.arc == p.curve.arc ? 1.0 : 0.5;
-                if (std::abs(rep.mid.x - p.mid.x) <= near && std::abs(rep.mid.y - p.mid.y) <= near) {
+                if (run_together(rep.curve, rep.mid, p.curve, p.mid)) {
                     leader[size_t(i)] = l;
                     break;
                 }
@@ -2084,6 +2132,8 @@ lPOLYGROUP* SET_OPERATION::assemble() {
     };
     std::vector<RING> outlines, holes;
     for (size_t i = 0; i < rings_.size(); ++i) {
+        if (is_rounding_sliver(rings_[i]))
+            continue;
         join_arc_ends_to_their_rows(rings_[i]);
         lPOLY p = ring_polygon(rings_[i]);
         if (p.count < 2)

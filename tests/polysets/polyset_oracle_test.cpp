@@ -2014,6 +2014,54 @@ INSTANTIATE_TEST_SUITE_P(
                       {{-991, -1210, -1052, -1287, -1125, -1386, -1368, -1328, -1350, -1427, -1371,
                         -1432, -1236, -1612}}},
                      {},
+                     "sweep"},
+        // A small circle, (-460, -250) radius 2, less a circle of radius 250 joined to a box: the
+        // union's arc, from its crossing with the box rounded to (-483, -246), 0.44 unit inside
+        // its circle, is split at the small circle's end (-458, -250) and written as chords there.
+        // The chord to (-483, -246) leaves the small circle at (-461.95, -249.37), 0.63 unit from
+        // its end (-462, -250), and the edge meeting gives that end for the crossing; the end lies
+        // 1.1 units off the arc as read and the chord does not pass its pixel, so it was no split
+        // of the chord, and the two crossed between their ends: the walk stopped ("The ring walk
+        // cannot continue at (-462, -250)"). An end beside which the two cross splits the piece.
+        REDUCED_CASE{"CrossingMergedIntoACircleEndBesideABentChord_18672",
+                     {{{M, -460, -250, 2, 1, -462, -250, M, -460, -250, 2, 1, -460, -248, M, -460,
+                        -250, 2, 1, -458, -250, M, -460, -250, 2, 1, -460, -252}}},
+                     {{{M, -441, 0, 250, 1, -691, 0, M, -441, 0, 250, 1, -441, 250, M, -441, 0,
+                        250, 1, -191, 0, M, -441, 0, 250, 1, -441, -250}},
+                      {{-517, -267, -483, -267, -483, -233, -517, -233}}},
+                     "subtract"},
+        // A stadium's cap, centre (-171, -500), less a circle of radius 125 two units to its right
+        // and a box's hole edge at x = -195 crossing both: the circles cross at (-170, -375), and
+        // the edge meets them at y = -377.33 and -377.73, rounded to (-195, -377) and (-195, -378).
+        // Between the two arcs lies a sliver 0.4 unit wide at the edge, and as written its sides
+        // came within a third of a unit of each other (its arc joined to its row at (-187, -376)):
+        // the ring touched itself. A ring of two arcs along one course to neighbouring points and
+        // the unit between them is dropped as a rounding sliver.
+        REDUCED_CASE{"SliverOfTwinCirclesCutByAnEdge_14817",
+                     {{{-171, -625, M, 317, -500, 125, 3, 317, -625, M, 317, -500, 125, 3, 442,
+                        -500, 317, -375, M, -171, -500, 125, 3, -171, -375, M, -171, -500, 125,
+                        3, -296, -500}}},
+                     {{{M, -169, -500, 125, 1, -294, -500, M, -169, -500, 125, 1, -169, -375, M,
+                        -169, -500, 125, 1, -44, -500, M, -169, -500, 125, 1, -169, -625}},
+                      {{-232, -407, M, -18, -375, 32, 3, -18, -407, M, -18, -375, 32, 3, 14, -375,
+                        -18, -343, M, -232, -375, 32, 3, -232, -343, M, -232, -375, 32, 3, -264,
+                        -375},
+                       {-195, -391, -55, -391, -55, -359, -195, -359}}},
+                     "subtract"},
+        // The same twin circles a unit apart, cut by a box's top at (-624, -113) and (-623, -113),
+        // where the sliver lies inside the union: the outer circle's arc must stay the boundary.
+        // Closing the sliver by splitting that arc at the inner one's end (as the 14817 sliver
+        // might have been closed) put the boundary on the inner circle, 1.27 units off.
+        REDUCED_CASE{"TwinCirclesCutByABoxTopKeepTheOuterArc_62916",
+                     {{{M, -500, -125, 125, 1, -625, -125, M, -500, -125, 125, 1, -500, 0, M, -500,
+                        -125, 125, 1, -375, -125, M, -500, -125, 125, 1, -500, -250}}},
+                     {{{M, -500, 24, 125, 1, -625, 24, M, -500, 24, 125, 1, -500, 149, M, -500, 24,
+                        125, 1, -375, 24, M, -500, 24, 125, 1, -500, -101}},
+                      {{-750, -637, -250, -637, -250, -113, -750, -113},
+                       {-625, -506, -375, -506, -375, -244, -625, -244}},
+                      {{-499, -250, M, -251, -125, 125, 3, -251, -250, M, -251, -125, 125, 3, -126,
+                        -125, -251, 0, M, -499, -125, 125, 3, -499, 0, M, -499, -125, 125, 3, -624,
+                        -125}}},
                      "sweep"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
