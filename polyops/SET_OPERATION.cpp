@@ -1429,13 +1429,22 @@ bool SET_OPERATION::split_at_piece_crossings() {
         }
         // A meeting of the pieces that is an end of neither (a crossing of a bent arc piece's
         // reading, the rounded touch of a bent piece) lies on pieces already bent up to a rounding
-        // off their edges' courses, and rounded again it can lie two roundings off: such a point
-        // goes where it lies nearest both edges' own courses, as the first meetings do.
+        // off their edges' courses, and rounded again it can lie two roundings off (a small cap
+        // half a unit inside a bent arc, crossing its reading: 1.02 units off the big circle).
+        // Such a point goes to the whole point next to it that lies nearest both edges' own
+        // courses, as the first meetings do, where that one lies within one rounding of both and
+        // is an end of neither edge (moved onto an edge's end, which splits no piece of that
+        // edge, the pieces' readings would still cross there and the walk would stop).
         const CURVE& o_edge = edges_[size_t(o.owner)].curve;
         const CURVE& s_edge = edges_[size_t(s.owner)].curve;
         for (lPOINT& p : points)
-            if (p != o.curve.a && p != o.curve.b && p != s.curve.a && p != s.curve.b)
-                p = nearest_to_both(o_edge, s_edge, p);
+            if (p != o.curve.a && p != o.curve.b && p != s.curve.a && p != s.curve.b) {
+                const lPOINT q = nearest_to_both(o_edge, s_edge, p);
+                if (q != o_edge.a && q != o_edge.b && q != s_edge.a && q != s_edge.b &&
+                    curve_distance(o_edge, q) <= k_one_rounding &&
+                    curve_distance(s_edge, q) <= k_one_rounding)
+                    p = q;
+            }
         for (const lPOINT p : points)
             for (const SPAN* t : {&s, &o}) {
                 if (p == t->curve.a || p == t->curve.b)

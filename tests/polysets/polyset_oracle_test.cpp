@@ -1990,6 +1990,21 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-153, 170, M, 41, 250, 80, 3, 41, 170, M, 41, 250, 80, 3, 121, 250, 41,
                         330, M, -153, 250, 80, 3, -153, 330, M, -153, 250, 80, 3, -233, 250}}},
                      "sweep",
-                     1.197}),
+                     1.197},
+        // Open, not traced: a stadium's cap of radius 2 about (47, 448) lies 0.07 unit inside
+        // another's of radius 24 (1.049, as on the engine before). Moving the meetings of pieces
+        // nearer both edges' courses once put the meeting (48, 449) onto the small cap's end
+        // (49, 448), which is no split of that cap's arc, and the walk stopped ("The ring walk
+        // cannot continue at (47, 450)"): a meeting moves only to a point that is an end of
+        // neither edge and lies within one rounding of both.
+        REDUCED_CASE{"SmallCapJustInsideABigCap_32997",
+                     {{{-500, -252, M, 0, -250, 2, 3, 0, -252, M, 0, -250, 2, 3, 2, -250, 0, -248,
+                        M, -500, -250, 2, 3, -500, -248, M, -500, -250, 2, 3, -502, -250}}},
+                     {{{-473, 415, M, 27, 439, 24, 3, 27, 415, M, 27, 439, 24, 3, 51, 439, 27, 463,
+                        M, -473, 439, 24, 3, -473, 463, M, -473, 439, 24, 3, -497, 439}},
+                      {{-297, 446, M, 47, 448, 2, 3, 47, 446, M, 47, 448, 2, 3, 49, 448, 47, 450,
+                        M, -297, 448, 2, 3, -297, 450, M, -297, 448, 2, 3, -299, 448}}},
+                     "sweep",
+                     1.049}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
