@@ -996,6 +996,37 @@ double course_distance(const SET_OPERATION::CURVE& c, const dPOINT& p) {
 
 } // namespace
 
+namespace {
+
+// The whole point next to `at` (one of its eight neighbours) nearest the exact place, within one
+// rounding of it, that `rejected(q)` does not refuse; `at` itself where there is none.
+template <class REJECT> lPOINT nearest_other_point(lPOINT at, const dPOINT& exact, REJECT rejected) {
+    lPOINT best = at;
+    double best_d = k_one_rounding;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            const lPOINT q{at.x + dx, at.y + dy};
+            if (q == at || q.is_invalid())
+                continue;
+            const double d = std::hypot(q.x - exact.x, q.y - exact.y);
+            if (d > best_d || rejected(q))
+                continue;
+            best = q;
+            best_d = d;
+        }
+    return best;
+}
+
+} // namespace
+
+void SET_OPERATION::move_meeting(MEETING& m, lPOINT to) {
+    for (const int32_t owner : {m.o, m.e}) {
+        std::vector<lPOINT>& splits = edges_[size_t(owner)].splits;
+        std::replace(splits.begin(), splits.end(), m.at, to);
+    }
+    m.at = to;
+}
+
 // Two crossings on one edge a unit or two apart, of two curves that run on side by side (the
 // sides of a spike leaving another ring's edge at an angle), round to their nearest whole points;
 // those can come so near each other that one side passes the pixel of the other's crossing and is
@@ -1066,25 +1097,11 @@ void SET_OPERATION::keep_crossings_apart(std::vector<MEETING>& meetings) {
             }
             if (std::binary_search(ends.begin(), ends.end(), b.at))
                 break;
-            lPOINT best = b.at;
-            double best_d = k_one_rounding;
-            for (int32_t dy = -1; dy <= 1; ++dy)
-                for (int32_t dx = -1; dx <= 1; ++dx) {
-                    const lPOINT q{b.at.x + dx, b.at.y + dy};
-                    const double d = std::hypot(q.x - b.exact.x, q.y - b.exact.y);
-                    if (q == b.at || q.is_invalid() || d > best_d || meets(q) ||
-                        q == a.at || std::binary_search(ends.begin(), ends.end(), q))
-                        continue;
-                    best = q;
-                    best_d = d;
-                }
-            if (best == b.at)
-                break;
-            for (const int32_t owner : {b.o, b.e}) {
-                std::vector<lPOINT>& splits = edges_[size_t(owner)].splits;
-                std::replace(splits.begin(), splits.end(), b.at, best);
-            }
-            b.at = best;
+            const lPOINT best = nearest_other_point(b.at, b.exact, [&](lPOINT q) {
+                return meets(q) || q == a.at || std::binary_search(ends.begin(), ends.end(), q);
+            });
+            if (best != b.at)
+                move_meeting(b, best);
             break;
         }
     }
@@ -1688,28 +1705,13 @@ void SET_OPERATION::keep_bends_clear(std::vector<MEETING>& meetings) {
             continue;
         const CURVE& o = edges_[size_t(m.o)].curve;
         const CURVE& e = edges_[size_t(m.e)].curve;
-        lPOINT best = m.at;
-        double best_d = k_one_rounding;
-        for (int32_t dy = -1; dy <= 1; ++dy)
-            for (int32_t dx = -1; dx <= 1; ++dx) {
-                const lPOINT q{m.at.x + dx, m.at.y + dy};
-                if (q == m.at || q.is_invalid())
-                    continue;
-                const double d = std::hypot(q.x - m.exact.x, q.y - m.exact.y);
-                if (d > best_d || std::binary_search(hot.begin(), hot.end(), q) ||
-                    curve_distance(o, q) > k_one_rounding || curve_distance(e, q) > k_one_rounding ||
-                    passes_far(m.o, m.at, q, !shared) || passes_far(m.e, m.at, q, !shared))
-                    continue;
-                best = q;
-                best_d = d;
-            }
-        if (best == m.at)
-            continue;
-        for (const int32_t owner : {m.o, m.e}) {
-            std::vector<lPOINT>& splits = edges_[size_t(owner)].splits;
-            std::replace(splits.begin(), splits.end(), m.at, best);
-        }
-        m.at = best;
+        const lPOINT best = nearest_other_point(m.at, m.exact, [&](lPOINT q) {
+            return std::binary_search(hot.begin(), hot.end(), q) ||
+                   curve_distance(o, q) > k_one_rounding || curve_distance(e, q) > k_one_rounding ||
+                   passes_far(m.o, m.at, q, !shared) || passes_far(m.e, m.at, q, !shared);
+        });
+        if (best != m.at)
+            move_meeting(m, best);
     }
 }
 
