@@ -971,6 +971,7 @@ void SET_OPERATION::collect_crossings() {
         }
     });
     keep_crossings_apart(meetings);
+    keep_bends_clear(meetings);
     // Snap rounding bends pieces onto rounded points, and bent pieces can cross one another
     // where no edge of the operands crossed (a segment bent past an arc's cap, pieces bent
     // onto different points beside a spike). Their meeting points are found again and rounded,
@@ -981,6 +982,37 @@ void SET_OPERATION::collect_crossings() {
             break;
     }
     make_pieces();
+}
+
+namespace {
+
+// The whole point next to `at` (one of its eight neighbours) nearest the exact place, within one
+// rounding of it, that `rejected(q)` does not refuse; `at` itself where there is none.
+template <class REJECT> lPOINT nearest_other_point(lPOINT at, const dPOINT& exact, REJECT rejected) {
+    lPOINT best = at;
+    double best_d = k_one_rounding;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            const lPOINT q{at.x + dx, at.y + dy};
+            if (q == at || q.is_invalid())
+                continue;
+            const double d = std::hypot(q.x - exact.x, q.y - exact.y);
+            if (d > best_d || rejected(q))
+                continue;
+            best = q;
+            best_d = d;
+        }
+    return best;
+}
+
+} // namespace
+
+void SET_OPERATION::move_meeting(MEETING& m, lPOINT to) {
+    for (const int32_t owner : {m.o, m.e}) {
+        std::vector<lPOINT>& splits = edges_[size_t(owner)].splits;
+        std::replace(splits.begin(), splits.end(), m.at, to);
+    }
+    m.at = to;
 }
 
 // Two crossings on one edge a unit or two apart, of two curves that run on side by side (the
@@ -1053,25 +1085,11 @@ void SET_OPERATION::keep_crossings_apart(std::vector<MEETING>& meetings) {
             }
             if (std::binary_search(ends.begin(), ends.end(), b.at))
                 break;
-            lPOINT best = b.at;
-            double best_d = k_one_rounding;
-            for (int32_t dy = -1; dy <= 1; ++dy)
-                for (int32_t dx = -1; dx <= 1; ++dx) {
-                    const lPOINT q{b.at.x + dx, b.at.y + dy};
-                    const double d = std::hypot(q.x - b.exact.x, q.y - b.exact.y);
-                    if (q == b.at || q.is_invalid() || d > best_d || meets(q) ||
-                        q == a.at || std::binary_search(ends.begin(), ends.end(), q))
-                        continue;
-                    best = q;
-                    best_d = d;
-                }
-            if (best == b.at)
-                break;
-            for (const int32_t owner : {b.o, b.e}) {
-                std::vector<lPOINT>& splits = edges_[size_t(owner)].splits;
-                std::replace(splits.begin(), splits.end(), b.at, best);
-            }
-            b.at = best;
+            const lPOINT best = nearest_other_point(b.at, b.exact, [&](lPOINT q) {
+                return meets(q) || q == a.at || std::binary_search(ends.begin(), ends.end(), q);
+            });
+            if (best != b.at)
+                move_meeting(b, best);
             break;
         }
     }
@@ -1489,6 +1507,24 @@ bool SET_OPERATION::split_at_piece_crossings() {
         } else if (s.curve.arc && s.bent && searches_readings_of(s.curve)) {
             reading_crossings(s.curve, o.curve, points);
         }
+        // A meeting of the pieces that is an end of neither (a crossing of a bent arc piece's
+        // reading, the rounded touch of a bent piece) lies on pieces already bent up to a rounding
+        // off their edges' courses, and rounded again it can lie two roundings off (a small cap
+        // half a unit inside a bent arc, crossing its reading: 1.02 units off the big circle).
+        // Such a point goes to the whole point next to it that lies nearest both edges' own
+        // courses, as the first meetings do, where that one lies within one rounding of both and
+        // is an end of neither edge (moved onto an edge's end, which splits no piece of that
+        // edge, the pieces' readings would still cross there and the walk would stop).
+        const CURVE& o_edge = edges_[size_t(o.owner)].curve;
+        const CURVE& s_edge = edges_[size_t(s.owner)].curve;
+        for (lPOINT& p : points)
+            if (p != o.curve.a && p != o.curve.b && p != s.curve.a && p != s.curve.b) {
+                const lPOINT q = nearest_to_both(o_edge, s_edge, p);
+                if (q != o_edge.a && q != o_edge.b && q != s_edge.a && q != s_edge.b &&
+                    curve_distance(o_edge, q) <= k_one_rounding &&
+                    curve_distance(s_edge, q) <= k_one_rounding)
+                    p = q;
+            }
         for (const lPOINT p : points)
             for (const SPAN* t : {&s, &o}) {
                 if (p == t->curve.a || p == t->curve.b)
@@ -1634,6 +1670,115 @@ private:
 };
 
 } // namespace
+
+// A rounded meeting bends both its curves onto its point, and a bent piece can then pass the
+// pixel of a hot point (an edge's end, another meeting) that lies more than one rounding from
+// its edge's own course. The search for bent pieces' meetings splits it there, and the boundary
+// then lies two roundings off: a circle bent onto its rounded crossing with a star's edge passing
+// a box's corner a unit inside the circle, two thin spikes crossing at a few degrees whose
+// crossings round to one point, so that each spike's bent side passes the pixel of the crossing
+// of the other two sides and the crossing's area is lost. Such a meeting goes to another whole
+// point within one rounding of its exact place and of both curves from which the bent pieces
+// pass no such hot point, the nearest such. It stays where there is none, where its point is an
+// edge's end, or where another meeting at that point has one of its edges (the point is then a
+// vertex of that edge anyway).
+void SET_OPERATION::keep_bends_clear(std::vector<MEETING>& meetings) {
+    std::vector<lPOINT> hot;
+    hot.reserve(edges_.size() + meetings.size());
+    for (const EDGE& e : edges_)
+        hot.push_back(e.curve.a);
+    std::sort(hot.begin(), hot.end());
+    hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+    const std::vector<lPOINT> ends = hot;
+    for (const MEETING& m : meetings)
+        hot.push_back(m.at);
+    std::sort(hot.begin(), hot.end());
+    hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+    const HOT_GRID grid(hot);
+    // The pieces of edge f on either side of its split at p, were p at q.
+    auto bent_pieces = [&](int32_t f, lPOINT p, lPOINT q, CURVE out[2]) {
+        const CURVE& c = edges_[size_t(f)].curve;
+        const double at = curve_param(c, p);
+        lPOINT before = c.a, after = c.b;
+        double lo = -1, hi = 4 * k_two_pi;
+        for (const lPOINT s : edges_[size_t(f)].splits) {
+            if (s == p)
+                continue;
+            const double t = curve_param(c, s);
+            if (t < at && t > lo) {
+                lo = t;
+                before = s;
+            } else if (t > at && t < hi) {
+                hi = t;
+                after = s;
+            }
+        }
+        out[0] = c;
+        out[0].b = q;
+        out[0].a = before;
+        out[1] = c;
+        out[1].a = q;
+        out[1].b = after;
+        for (int k = 0; k < 2; ++k)
+            if (out[k].arc && is_flat_arc(out[k]))
+                out[k].arc = false;
+    };
+    // Whether edge f's pieces bent onto q (in place of its split at p) pass a hot point that is
+    // more than one rounding from f's course; `moved` counts p as gone.
+    auto passes_far = [&](int32_t f, lPOINT p, lPOINT q, bool moved) {
+        CURVE pieces[2];
+        bent_pieces(f, p, q, pieces);
+        const CURVE& course = edges_[size_t(f)].curve;
+        bool far = false;
+        for (const CURVE& c : pieces) {
+            if (c.a == c.b || far)
+                continue;
+            auto look = [&](lPOINT h) {
+                if (far || h == c.a || h == c.b || (moved && h == p))
+                    return;
+                if (passes_pixel(c, h) && curve_distance(course, h) > k_one_rounding)
+                    far = true;
+            };
+            const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
+            const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
+            if (c.arc)
+                grid.in_box(x0, x1, y0, y1, look);
+            else
+                grid.along(c.a, c.b, 1.5, look);
+        }
+        return far;
+    };
+    // The meetings come sorted on their points (keep_crossings_apart): those at one point are
+    // together, run_start[k] the first of k's point as it was before any moved.
+    std::vector<size_t> run_start(meetings.size(), 0);
+    for (size_t k = 1; k < meetings.size(); ++k)
+        run_start[k] = meetings[k].at == meetings[k - 1].at ? run_start[k - 1] : k;
+    for (size_t k = 0; k < meetings.size(); ++k) {
+        MEETING& m = meetings[k];
+        if (!m.split_both || !std::isfinite(m.exact.x) ||
+            std::binary_search(ends.begin(), ends.end(), m.at))
+            continue;
+        // Another meeting at the point with one of these edges, and whether any meets there.
+        bool shares_edge = false, shared = false;
+        for (size_t j = run_start[k]; j < meetings.size() && run_start[j] == run_start[k]; ++j)
+            if (j != k && meetings[j].at == m.at) {
+                shared = true;
+                shares_edge = shares_edge || meetings[j].o == m.o || meetings[j].o == m.e ||
+                              meetings[j].e == m.o || meetings[j].e == m.e;
+            }
+        if (shares_edge || !(passes_far(m.o, m.at, m.at, false) || passes_far(m.e, m.at, m.at, false)))
+            continue;
+        const CURVE& o = edges_[size_t(m.o)].curve;
+        const CURVE& e = edges_[size_t(m.e)].curve;
+        const lPOINT best = nearest_other_point(m.at, m.exact, [&](lPOINT q) {
+            return std::binary_search(hot.begin(), hot.end(), q) ||
+                   curve_distance(o, q) > k_one_rounding || curve_distance(e, q) > k_one_rounding ||
+                   passes_far(m.o, m.at, q, !shared) || passes_far(m.e, m.at, q, !shared);
+        });
+        if (best != m.at)
+            move_meeting(m, best);
+    }
+}
 
 void SET_OPERATION::snap_to_hot_points() {
     // Every point where pieces will end (edge ends and meeting points) is a hot point: a piece

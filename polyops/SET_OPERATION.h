@@ -182,6 +182,9 @@ private:
         bool split_both;
     };
     void keep_crossings_apart(std::vector<MEETING>& meetings);
+    void keep_bends_clear(std::vector<MEETING>& meetings);
+    // Moves the meeting, and both its edges' splits at its point, to `to`.
+    void move_meeting(MEETING& m, lPOINT to);
     void snap_to_hot_points();
     // The meeting points of pieces of which one at least is bent off its edge's course, rounded,
     // added as splits where they are new; true when any was.

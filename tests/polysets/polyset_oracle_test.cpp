@@ -1038,17 +1038,18 @@ INSTANTIATE_TEST_SUITE_P(
                         -500, 95, 1, 594, -500, M, 499, -500, 95, 1, 499, -595}}},
                      {{{366, -546, 250, -498, 204, -353, 249, -501, 207, -617, 251, -502}}},
                      "subtract"},
-        // Open: a circle of radius 2 straddling the edge of a circle of radius 375, 3.4 units of
-        // it outside: the union keeps a vertex at (-480, -377) and its arc of the big circle
-        // runs up to 4.9 units off that circle, 65 units from the small one.
+        // A circle of radius 2 straddling the edge of a circle of radius 375, 3.4 units of it
+        // outside: the union kept a vertex at (-480, -377) and its arc of the big circle ran up to
+        // 4.9 units off that circle, 65 units from the small one.
+        // Passes since a meeting of pieces that is an end of neither goes where it lies nearest
+        // both edges' own courses.
         REDUCED_CASE{"SmallCircleOnABigCirclesEdge_31836",
                      {{{M, -480, -375, 2, 1, -482, -375, M, -480, -375, 2, 1, -480, -373, M,
                         -480, -375, 2, 1, -478, -375, M, -480, -375, 2, 1, -480, -377}},
                       {{M, -125, -500, 375, 1, -500, -500, M, -125, -500, 375, 1, -125, -125, M,
                         -125, -500, 375, 1, 250, -500, M, -125, -500, 375, 1, -125, -875}}},
                      {},
-                     "sweep",
-                     4.860},
+                     "sweep"},
         // Settled once a piece was bent only onto hot points near its own edge; it was: an incoming
         // star's spike, 1.53 units wide at its base by (25000, 25000) and 12,500 units long, leaves
         // the stadium at about (24378, 25588); the union drops it beyond, 69 units of it wider than
@@ -1897,12 +1898,12 @@ INSTANTIATE_TEST_SUITE_P(
                -249, -152, M, -499, -250, 98, 3, -499, -152, M, -499, -250, 98, 3, -597, -250}}},
             {{{-198, 101, -150, -249, -104, -205, -109, -124, 173, -12}}},
             "sweep"},
-        // Open: a stadium's cap of radius 2 ends at (11, -75), 0.52 unit inside a stadium's arc of
+        // A stadium's cap of radius 2 ends at (11, -75), 0.52 unit inside a stadium's arc of
         // radius 125. The big arc's piece bent onto that point crosses the cap's arc as the rays
-        // read it at (12, -74), 1.02 units off the big arc, and the piece bent onto that passes
-        // through the pixel of the cap's other end (13, -73), 1.52 units off: a bent piece passing
-        // a vertex its edge never came near, split there (unsplit, the walk would find pieces
-        // crossing).
+        // read it, and that crossing rounded to (12, -74), 1.02 units off the big arc; the piece
+        // bent onto it passed through the pixel of the cap's other end (13, -73), 1.52 units off.
+        // Passes since a meeting of pieces that is an end of neither goes where it lies nearest
+        // both edges' own courses: (11, -74), 0.11 off the big circle and 0.24 off the cap's.
         REDUCED_CASE{
             "BentArcPassingACapsEnd_27441",
             {{{13,  -77, M, 237, -75, 2, 3, 237, -77, M, 237, -75, 2, 3, 239, -75,
@@ -1911,10 +1912,12 @@ INSTANTIATE_TEST_SUITE_P(
                625, 0,    M, 125, -125, 125, 3, 125, 0,    M, 125, -125, 125, 3, 0,   -125},
               {187, -188, 563, -188, 563, -62, 187, -62}}},
             {},
-            "sweep",
-            1.432},
-        // Open, the same: the circle's arc bent past the top corners (124, 458) and (126, 458) of a
-        // box two units wide, 0.96 and 1.21 units off its own course.
+            "sweep"},
+        // The circle's arc, bent onto its rounded crossing (121, 458) with a star's edge (0.54 off
+        // the circle), passed the top corners (124, 458) and (126, 458) of a box two units wide
+        // and was split there, 0.96 and 1.21 units off its own course.
+        // Passes since such a crossing goes to another whole point within one rounding from which
+        // the bent pieces pass no far hot point: (121, 459).
         REDUCED_CASE{"BentArcPassingABoxsCorners_31713",
                      {{{M, -500, 0, 2, 1, -502, 0, M, -500, 0, 2, 1, -500, 2,
                         M, -500, 0, 2, 1, -498, 0, M, -500, 0, 2, 1, -500, -2}}},
@@ -1922,13 +1925,14 @@ INSTANTIATE_TEST_SUITE_P(
                         636, 460, M, 140, 335, 125, 3, 140, 460, M, 140, 335, 125, 3, 15,  335}},
                       {{106, 307, 124, 493, 18, 403, 63, 250}},
                       {{124, 208, 126, 208, 126, 458, 124, 458}}},
-                     "sweep",
-                     1.200},
-        // Open: a stadium's cap of radius 2 touches a circle of radius 375 from inside (its
-        // leftmost point (-727, -247) 0.11 inside the circle). The circle's piece from its crossing
+                     "sweep"},
+        // A stadium's cap of radius 2 touches a circle of radius 375 from inside (its leftmost
+        // point (-727, -247) 0.11 inside the circle). The circle's piece from its crossing
         // (-715, -216) to that point bulges 0.37 from its chord and is written as the chord, which
         // cuts through the cap; the chord's crossing with the cap's arc, rounded to (-726, -246),
-        // lies 1.04 inside the circle, and the circle's boundary is bent onto it.
+        // lay 1.04 inside the circle, and the circle's boundary was bent onto it. Passes since
+        // meetings of bent pieces and crossings whose bent pieces would pass far points go to a
+        // whole point within one rounding of both courses (the mends of 27441 and 31713).
         REDUCED_CASE{"ChordOfAnArcCuttingACapTouchingItFromInside_3174",
                      {{{M, -375, -375, 375, 1, -750, -375, M, -375, -375, 375, 1, -375, 0,
                         M, -375, -375, 375, 1, 0, -375, M, -375, -375, 375, 1, -375, -750},
@@ -1939,8 +1943,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-906, -216, M, -94, -125, 91, 3, -94, -216, M, -94, -125, 91, 3, -3, -125,
                         -94, -34, M, -906, -125, 91, 3, -906, -34, M, -906, -125, 91, 3, -997,
                         -125}}},
-                     "sweep",
-                     1.041},
+                     "sweep"},
         // Open: a stadium's cap of radius 125 lies 0.05 inside a circle of radius 250 (internally
         // tangent near (-28, 2)) and starts at (-50, 0), 1.03 inside the circle. The first run's
         // walk stops; on the run that searches the readings, the circle's piece is split where
@@ -1965,6 +1968,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 0.23 inside a cap of radius 24: the big arc's piece from that point, bent onto it, is
         // split at (48, 449) and at the small cap's end (47, 450), 1.17 inside its circle (1.05
         // with the sliver between them left out as thinner than a unit).
+        // Moving the meetings of pieces nearer both edges' courses once put the meeting (48, 449)
+        // onto the small cap's end (49, 448), which is no split of that cap's arc, and the walk
+        // stopped ("The ring walk cannot continue at (47, 450)"): a meeting moves only to a point
+        // that is an end of neither edge and lies within one rounding of both.
         REDUCED_CASE{"BentArcTakingTheEndOfASmallCapInsideIt_32997",
                      {{{-500, -252, M, 0, -250, 2, 3, 0, -252, M, 0, -250, 2, 3, 2, -250, 0, -248,
                         M, -500, -250, 2, 3, -500, -248, M, -500, -250, 2, 3, -502, -250}}},
@@ -2062,6 +2069,71 @@ INSTANTIATE_TEST_SUITE_P(
                       {{-499, -250, M, -251, -125, 125, 3, -251, -250, M, -251, -125, 125, 3, -126,
                         -125, -251, 0, M, -499, -125, 125, 3, -499, 0, M, -499, -125, 125, 3, -624,
                         -125}}},
-                     "sweep"}),
+                     "sweep"},
+        // Two thin spikes of mirrored stars cross at 15 degrees above their shared base vertex
+        // (0, 377): the crossings of their outer sides, (0.485, 380.697) and (-0.485, 380.697),
+        // both rounded to (0, 381), and each spike's side bent onto it passed the pixel of the
+        // crossing of the inner sides (0, 384), 0.91 unit off its course, and was split there: the
+        // diamond where the spikes cross, 3.4 square units wider than a unit square's diagonal,
+        // was lost (3.19 units under the rule for thin features). Passes since the crossings go
+        // to (1, 381) and (-1, 381), within one rounding of their exact places.
+        REDUCED_CASE{"ThinSpikesCrossingWhereTheirCrossingsRoundToOnePoint_83436",
+                     {{{0, 377, 16, 499, -1, 377, -124, 359, -2, 374, -79, 278, 15, 273}},
+                      {{0, 377, -16, 499, 1, 377, 124, 359, 2, 374, 79, 278, -15, 273}}},
+                     {},
+                     "sweep"},
+        // As 27441: a stadium's cap of radius 2 ends at (-734, -500), 0.52 unit inside a circle of
+        // radius 125; the crossing of the bent arc's reading with the cap's arc rounded to
+        // (-733, -501), 1.02 units off the circle, and the bent arc then took the cap's end
+        // (-732, -502), 1.52 off. Passes since the crossing goes to (-734, -501).
+        REDUCED_CASE{"BentArcCrossingASmallCapAsRead_95472",
+                     {{{-625, -126, -375, -126, -375, -124, -625, -124}}},
+                     {{{-620, -575, M, 14, -450, 125, 3, 14, -575, M, 14, -450, 125, 3, 139, -450,
+                        14, -325, M, -620, -450, 125, 3, -620, -325, M, -620, -450, 125, 3, -745,
+                        -450}},
+                      {{-732, -502, M, -268, -500, 2, 3, -268, -502, M, -268, -500, 2, 3, -266,
+                        -500, -268, -498, M, -732, -500, 2, 3, -732, -498, M, -732, -500, 2, 3,
+                        -734, -500}}},
+                     "sweep"},
+        // A circle of radius 375 crosses a stadium's cap of radius 2 at (373.623, -242.450),
+        // rounded to (374, -242); the big arc bent onto it passed the pixel of the cap's end
+        // (373, -241), 1.19 units inside the circle, and was split there. Passes since the
+        // crossing goes to (374, -243), from which the bent arc passes no such end.
+        REDUCED_CASE{"BentArcPassingACapsEndInsideIt_68481",
+                     {{{375, -243, M, 625, -241, 2, 3, 625, -243, M, 625, -241, 2, 3, 627, -241,
+                        625, -239, M, 375, -241, 2, 3, 375, -239, M, 375, -241, 2, 3, 373, -241}}},
+                     {{{M, 487, 115, 375, 1, 112, 115, M, 487, 115, 375, 1, 487, 490, M, 487, 115,
+                        375, 1, 862, 115, M, 487, 115, 375, 1, 487, -260}}},
+                     "sweep"},
+        // A star's edge, bent onto its rounded crossing (-390, -491) with a stadium's cap of
+        // radius 18, passed the end (-375, -498) of a thin stadium's cap (0.75 off its course),
+        // and the meeting of the bent pieces there rounded to (-374, -499), 1.25 off. Passes
+        // since a meeting of pieces that is an end of neither goes where it lies nearest both
+        // edges' own courses.
+        REDUCED_CASE{"StarEdgeBentPastAThinCapsEnd_93855",
+                     {{{M, 500, -250, 2, 1, 498, -250, M, 500, -250, 2, 1, 500, -248, M, 500,
+                        -250, 2, 1, 502, -250, M, 500, -250, 2, 1, 500, -252}}},
+                     {{{-361, -236, -141, -300, -307, -429, -258, -482, -253, -552, -411, -481,
+                        -424, -477}},
+                      {{-625, -502, M, -375, -500, 2, 3, -375, -502, M, -375, -500, 2, 3, -373,
+                        -500, -375, -498, M, -625, -500, 2, 3, -625, -498, M, -625, -500, 2, 3,
+                        -627, -500}},
+                      {{-595, -518, M, -405, -500, 18, 3, -405, -518, M, -405, -500, 18, 3, -387,
+                        -500, -405, -482, M, -595, -500, 18, 3, -595, -482, M, -595, -500, 18, 3,
+                        -613, -500}}},
+                     "sweep"},
+        // Open, not traced: a circle of radius 125 with a hole of radius 62 and a stadium of
+        // radius 80 whose arc crosses the hole twice, at (81, 319) and (96, 308); every split
+        // lies within 0.42 of its edge's course, yet the union's arc between those crossings lies
+        // 1.196 units from GEOS's.
+        REDUCED_CASE{"StadiumArcCrossingARingsHoleTwice_71682",
+                     {{{M, 125, 363, 125, 1, 0, 363, M, 125, 363, 125, 1, 125, 488, M, 125, 363,
+                        125, 1, 250, 363, M, 125, 363, 125, 1, 125, 238},
+                       {M, 125, 363, 62, 1, 63, 363, M, 125, 363, 62, 1, 125, 425, M, 125, 363,
+                        62, 1, 187, 363, M, 125, 363, 62, 1, 125, 301}}},
+                     {{{-153, 170, M, 41, 250, 80, 3, 41, 170, M, 41, 250, 80, 3, 121, 250, 41,
+                        330, M, -153, 250, 80, 3, -153, 330, M, -153, 250, 80, 3, -233, 250}}},
+                     "sweep",
+                     1.197}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
