@@ -144,6 +144,40 @@ inline char* put_digits_without_leading_zeros(char* at, int32_t value, int total
         *at++ = '-';
     return put_magnitude_digits(at, magnitude, count);
 }
+
+// The texts of the two X numbers the usual format wrote last: a fill's rows start and end at
+// the same X wherever the pour's sides run straight up, so most rows find both here. Keyed by
+// the value alone (the text of the usual format depends on nothing else); user-interface thread
+// only.
+struct RECENT_NUMBER {
+    int32_t value = 0;
+    int length = 0; // 0: empty
+    char text[12] = {};
+};
+RECENT_NUMBER g_recent_x[2];
+int g_recent_x_used = 0; // the slot found or filled last
+
+// put_digits_without_leading_zeros for X numbers, through the two texts written last.
+inline char* put_x_without_leading_zeros(char* at, int32_t value, int total_digits) {
+    for (int k = 0; k < 2; ++k) {
+        const RECENT_NUMBER& r = g_recent_x[k];
+        if (r.length != 0 && r.value == value &&
+            r.length - (value < 0 ? 1 : 0) <= total_digits) {
+            std::memcpy(at, r.text, sizeof r.text);
+            g_recent_x_used = k;
+            return at + r.length;
+        }
+    }
+    char* const end = put_digits_without_leading_zeros(at, value, total_digits);
+    if (end) {
+        g_recent_x_used = 1 - g_recent_x_used;
+        RECENT_NUMBER& r = g_recent_x[g_recent_x_used];
+        r.value = value;
+        r.length = int(end - at);
+        std::memcpy(r.text, at, size_t(r.length));
+    }
+    return end;
+}
 } // namespace
 
 // The digits of `value` as the format writes them, at `at` (room for k_max_number_text
@@ -243,7 +277,7 @@ char* COORD_WRITER::put_xy_text(char* at, int32_t x, int32_t y, bool force) {
     if (delta_x != 0 || force) {
         *at++ = 'X';
         const int32_t v = absolute ? x : delta_x;
-        char* end = plain ? put_digits_without_leading_zeros(at, v, total_digits) : nullptr;
+        char* end = plain ? put_x_without_leading_zeros(at, v, total_digits) : nullptr;
         at = end ? end : put_digits(at, 'X', v);
     }
     if (delta_y != 0 || force) {
