@@ -7,6 +7,7 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -88,33 +89,109 @@ constexpr char k_digit_pairs[] = "0001020304050607080910111213141516171819202122
                                  "6869707172737475767778798081828384858687888990919293949596979899";
 static_assert(sizeof(k_digit_pairs) == 201);
 
-// The digits of `value` as the format writes them, at `at` (room for k_max_number_text
-// characters); returns the end. Only for the formats of at most 16 digits without a decimal
-// point (the writers' common case: a fill writes millions of these). The digits are made two a
-// step at the end of a small buffer; with leading zeros omitted (the usual format) they are
-// moved with one fixed-size copy, whatever their number.
-char* COORD_WRITER::put_digits(char* at, char letter, int32_t value) const {
-    const bool negative = value < 0;
-    uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
-    constexpr int k_copy = 16; // more than the 10 digits of any 32-bit value
-    char digits[2 * k_copy] = {};
-    char* const end = digits + k_copy;
-    char* first = end;
-    while (magnitude >= 100) {
-        const uint32_t pair = magnitude % 100;
-        magnitude /= 100;
-        first -= 2;
-        first[0] = k_digit_pairs[2 * pair];
-        first[1] = k_digit_pairs[2 * pair + 1];
+namespace {
+// The number of decimal digits of v (1 for 0): from its bit width, then one comparison.
+int decimal_digit_count(uint32_t v) {
+    static constexpr uint32_t k_powers[] = {1,      10,      100,      1000,      10000,
+                                            100000, 1000000, 10000000, 100000000, 1000000000};
+    // v | 1 has the digits of v (a power of ten above 1 is even) and a bit width of at least 1.
+    const uint32_t w = v | 1;
+    const int n = (std::bit_width(w) * 1233) >> 12; // floor(log10(2^(width - 1))) or one less
+    return n + (w >= k_powers[n] ? 1 : 0);
+}
+
+// The `count` digits of `magnitude` at `at`, made four and then two a step from the last;
+// returns their end. Below 10,000 a number's hundreds are (n * 5243) >> 19 exactly.
+inline char* put_magnitude_digits(char* at, uint32_t magnitude, int count) {
+    char* const end = at + count;
+    char* p = end;
+    while (magnitude >= 10000) {
+        const uint32_t four = magnitude % 10000;
+        magnitude /= 10000;
+        const uint32_t high = (four * 5243) >> 19;
+        p -= 4;
+        std::memcpy(p, k_digit_pairs + 2 * high, 2);
+        std::memcpy(p + 2, k_digit_pairs + 2 * (four - high * 100), 2);
+    }
+    if (magnitude >= 100) {
+        const uint32_t high = (magnitude * 5243) >> 19;
+        p -= 2;
+        std::memcpy(p, k_digit_pairs + 2 * (magnitude - high * 100), 2);
+        magnitude = high;
     }
     if (magnitude >= 10) {
-        first -= 2;
-        first[0] = k_digit_pairs[2 * magnitude];
-        first[1] = k_digit_pairs[2 * magnitude + 1];
+        p -= 2;
+        std::memcpy(p, k_digit_pairs + 2 * magnitude, 2);
     } else {
-        *--first = char('0' + magnitude);
+        *--p = char('0' + magnitude);
     }
-    const int n = int(end - first);
+    return end;
+}
+
+uint32_t magnitude_of(int32_t value) {
+    return value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+}
+
+// The usual format (leading zeros omitted, at most `total_digits` digits) inlined into the
+// writers' per-block path: the digits of `value` at `at`, its end returned; null when the
+// number is wider than the format (put_digits then says so).
+inline char* put_digits_without_leading_zeros(char* at, int32_t value, int total_digits) {
+    const uint32_t magnitude = magnitude_of(value);
+    const int count = decimal_digit_count(magnitude);
+    if (count > total_digits)
+        return nullptr;
+    if (value < 0)
+        *at++ = '-';
+    return put_magnitude_digits(at, magnitude, count);
+}
+
+// The texts of the two X numbers the usual format wrote last: a fill's rows start and end at
+// the same X wherever the pour's sides run straight up, so most rows find both here. Keyed by
+// the value alone (the text of the usual format depends on nothing else); user-interface thread
+// only.
+struct RECENT_NUMBER {
+    int32_t value = 0;
+    int length = 0; // 0: empty
+    char text[12] = {};
+};
+RECENT_NUMBER g_recent_x[2];
+int g_recent_x_used = 0; // the slot found or filled last
+
+// put_digits_without_leading_zeros for X numbers, through the two texts written last.
+inline char* put_x_without_leading_zeros(char* at, int32_t value, int total_digits) {
+    for (int k = 0; k < 2; ++k) {
+        const RECENT_NUMBER& r = g_recent_x[k];
+        if (r.length != 0 && r.value == value &&
+            r.length - (value < 0 ? 1 : 0) <= total_digits) {
+            std::memcpy(at, r.text, sizeof r.text);
+            g_recent_x_used = k;
+            return at + r.length;
+        }
+    }
+    char* const end = put_digits_without_leading_zeros(at, value, total_digits);
+    if (end) {
+        g_recent_x_used = 1 - g_recent_x_used;
+        RECENT_NUMBER& r = g_recent_x[g_recent_x_used];
+        r.value = value;
+        r.length = int(end - at);
+        std::memcpy(r.text, at, size_t(r.length));
+    }
+    return end;
+}
+} // namespace
+
+// The digits of `value` as the format writes them, at `at` (room for k_max_number_text
+// characters); returns the end. Only for the formats of at most 16 digits without a decimal
+// point (the writers' common case: a fill writes millions of these).
+char* COORD_WRITER::put_digits(char* at, char letter, int32_t value) const {
+    if (zero_mode == 0)
+        if (char* end = put_digits_without_leading_zeros(at, value, total_digits))
+            return end;
+    const uint32_t magnitude = magnitude_of(value);
+    char first[16]; // more than the 10 digits of any 32-bit value
+    const int n = decimal_digit_count(magnitude);
+    char* const end = put_magnitude_digits(first, magnitude, n);
+    const bool negative = value < 0;
     char* p = at;
     if (negative)
         *p++ = '-';
@@ -123,11 +200,6 @@ char* COORD_WRITER::put_digits(char* at, char letter, int32_t value) const {
         p[n] = 0;
         throw_error("Coordinate %c%s is too large for %d digit output.\nFormat is: %s", letter, at,
                     total_digits, describe_coord_format(format).c_str());
-    }
-    if (zero_mode == 0) {
-        // At most 1 + k_copy characters from `at`, within its room.
-        std::memcpy(p, first, k_copy);
-        return p + n;
     }
     for (int k = n; k < total_digits; ++k)
         *p++ = '0';
@@ -199,13 +271,20 @@ void COORD_WRITER::move_to(int32_t x, int32_t y) {
 char* COORD_WRITER::put_xy_text(char* at, int32_t x, int32_t y, bool force) {
     move_to(x, y);
     const bool absolute = (format.flags & COORD_ABSOLUTE) != 0;
+    // The usual format's digits are written inline; put_digits takes the rest (and says when
+    // a number is too wide).
+    const bool plain = zero_mode == 0;
     if (delta_x != 0 || force) {
         *at++ = 'X';
-        at = put_digits(at, 'X', absolute ? x : delta_x);
+        const int32_t v = absolute ? x : delta_x;
+        char* end = plain ? put_x_without_leading_zeros(at, v, total_digits) : nullptr;
+        at = end ? end : put_digits(at, 'X', v);
     }
     if (delta_y != 0 || force) {
         *at++ = 'Y';
-        at = put_digits(at, 'Y', absolute ? y : delta_y);
+        const int32_t v = absolute ? y : delta_y;
+        char* end = plain ? put_digits_without_leading_zeros(at, v, total_digits) : nullptr;
+        at = end ? end : put_digits(at, 'Y', v);
     }
     return at;
 }

@@ -30,7 +30,8 @@ constexpr size_t k_batch_piece = size_t(1) << 16;
 constexpr size_t k_block_tail_room = 16;
 // The longest coordinate block built in place.
 constexpr size_t k_block_room = 2 * COORD_WRITER::k_max_number_text + 2 + k_block_tail_room;
-char g_pending[k_batch_piece + k_block_room];
+// Room for two blocks after the text: a fill span's move and draw are built together.
+char g_pending[k_batch_piece + 2 * k_block_room];
 size_t g_pending_used = 0;
 int g_batch_depth = 0;
 
@@ -214,6 +215,38 @@ void write_draw(lPOINT p) {
     if (!batched_coordinate_block(p, false, *tail ? g_draw_tail : g_bare_tail))
         coordinate_block(1, p, false, tail);
     g_gerber_writer.d_state = 1;
+}
+
+void write_fill_span(int32_t y, int32_t x1, int32_t x2) {
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    if (g_batch_depth == 0 || !g_move_tail.usable || !g_draw_tail.usable ||
+        !g_bare_tail.usable || g_coord_writer.last_code != 1 || !g_coord_writer.digits_direct()) {
+        write_move(lPOINT(x1, y));
+        write_draw(lPOINT(x2, y));
+        return;
+    }
+    // The move and the draw as write_move and write_draw build them in the batch, with the
+    // checks they share made once; g_pending has room for both blocks after its text.
+    const bool both_xy = has_field(FIELD_BOTH_XY);
+    char* at = g_pending + g_pending_used;
+    if (!(lPOINT(x1, y) == w.pen && !w.full_next && w.d_state != 0)) {
+        at = g_coord_writer.put_xy_text(at, x1, y, w.full_next || both_xy);
+        std::memcpy(at, g_move_tail.text, sizeof g_move_tail.text);
+        at += g_move_tail.length;
+        g_pending_used = size_t(at - g_pending);
+        w.full_next = false;
+        w.d_state = 2;
+    }
+    const BLOCK_TAIL& tail =
+        w.d_state == 1 && !has_field(FIELD_D_EVERY_BLOCK) ? g_bare_tail : g_draw_tail;
+    at = g_coord_writer.put_xy_text(at, x2, y, both_xy);
+    std::memcpy(at, tail.text, sizeof tail.text);
+    at += tail.length;
+    g_pending_used = size_t(at - g_pending);
+    if (g_pending_used >= k_batch_piece)
+        flush_pending();
+    w.pen = lPOINT(x2, y);
+    w.d_state = 1;
 }
 
 void write_flash(lPOINT p) {

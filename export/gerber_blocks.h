@@ -43,6 +43,9 @@ void select_aperture(int dcode);
 void write_move(lPOINT p);
 void write_move_forced(lPOINT p);
 void write_draw(lPOINT p);
+// One horizontal stroke of a fill: a move to (x1, y) and a draw to (x2, y), written as
+// write_move and write_draw write them (output integers).
+void write_fill_span(int32_t y, int32_t x1, int32_t x2);
 void write_flash(lPOINT p);
 void write_arc_mode();
 // A clockwise (or counter-clockwise) arc in output integers from start to end about the centre.

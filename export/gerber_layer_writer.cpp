@@ -509,21 +509,15 @@ void fill_polygons_with_traces(const std::vector<const lPOLYGROUP*>& groups, int
                 write_output_contour(c);
             }
             write_code_block(1, false);
-            for (size_t k = 0; k + 1 < contours.size(); ++k)
-                contours[k].next = &contours[k + 1];
-            ScanFillSpans(&contours.front(), row_step, [](int32_t y, int32_t x1, int32_t x2) {
+            std::vector<const lPOLY*> rings;
+            for (const lPOLY& c : contours)
+                rings.push_back(&c);
+            scan_fill_spans_with(rings, row_step, [](int32_t y, int32_t x1, int32_t x2) {
                 write_fill_span(y, x1, x2);
                 return false;
             });
-            for (lPOLY& c : contours)
-                c.next = nullptr;
         }
     }
-}
-
-void write_fill_span(int32_t y, int32_t x1, int32_t x2) {
-    write_move(lPOINT(x1, y));
-    write_draw(lPOINT(x2, y));
 }
 
 void write_polygons(const std::vector<const LIST_HOLDER*>& lists, const SUBLAYER* sublayer) {

@@ -28,5 +28,3 @@ int32_t fill_row_step(int32_t aperture_size);
 // output integers apart.
 void fill_polygons_with_traces(const std::vector<const lPOLYGROUP*>& groups, int32_t row_step,
                                int32_t shrink);
-// One horizontal stroke of the fill (output integers).
-void write_fill_span(int32_t y, int32_t x1, int32_t x2);

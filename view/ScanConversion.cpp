@@ -1,5 +1,6 @@
 #include "view/ScanConversion.h"
 
+#include "foundation/number_text.h"
 #include "geometry/EDGE_CHAIN.h"
 #include "view/RasterPrimitives.h"
 #include "view/RenderState.h"
@@ -125,13 +126,19 @@ inline int32_t edge_x_at(const ACTIVE_EDGE& edge, int32_t y) {
         if (edge.side == -1)
             t = -t;
     }
-    const int64_t x = int64_t(round_to_int_saturating(edge.slope * t)) + edge.x0;
+    // Inside the 32-bit range the inline rounding gives what the saturating one would.
+    const double dx = edge.slope * t;
+    const int32_t r = std::fabs(dx) < 2.0e9 ? round_to_int(dx) : round_to_int_saturating(dx);
+    const int64_t x = int64_t(r) + edge.x0;
     return int32_t(std::clamp<int64_t>(x, edge.x_low, edge.x_high));
 }
 
 } // namespace
 
-void ScanRowCrossings(SCAN_POLY& scan, int32_t y, std::vector<int32_t>& crossings) {
+namespace {
+// Brings the active edges up to row y: the edges of every vertex at or below the row, added
+// where they reach above it, removed where they end below it.
+inline void advance_to_row(SCAN_POLY& scan, int32_t y) {
     const lPOLY& poly = *scan.polygon;
     while (scan.next_position < scan.vertex_count) {
         const auto& entry = scan.vertex_table[scan.order[scan.next_position]];
@@ -152,6 +159,11 @@ void ScanRowCrossings(SCAN_POLY& scan, int32_t y, std::vector<int32_t>& crossing
         else if (yq > y)
             ScanEdgeAdd(scan, v);
     }
+}
+} // namespace
+
+void ScanRowCrossings(SCAN_POLY& scan, int32_t y, std::vector<int32_t>& crossings) {
+    advance_to_row(scan, y);
     for (const ACTIVE_EDGE& e : scan.edges)
         crossings.push_back(edge_x_at(e, y));
 }
@@ -160,37 +172,46 @@ int32_t ScanEdgeXAt(const ACTIVE_EDGE& edge, int32_t y) {
     return edge_x_at(edge, y);
 }
 
+CHAIN_SCANNER::CHAIN_SCANNER(const std::vector<const lPOLY*>& polygons, bool unit_scale)
+    : unit_scale_(unit_scale) {
+    if (unit_scale_) {
+        saved_scale_x_ = g_scan_scale.sx;
+        saved_scale_y_ = g_scan_scale.sy;
+        g_scan_scale.sx = 1.0;
+        g_scan_scale.sy = 1.0;
+    }
+    size_t total = 0;
+    states_.reserve(polygons.size());
+    for (const lPOLY* p : polygons) {
+        states_.emplace_back();
+        ScanPolyBegin(states_.back(), *p);
+        total += size_t(std::max(p->count, 0));
+    }
+    crossings_.reserve(total + 1);
+}
+
+CHAIN_SCANNER::~CHAIN_SCANNER() {
+    for (SCAN_POLY& s : states_)
+        ScanPolyEnd(s);
+    if (unit_scale_) {
+        g_scan_scale.sx = saved_scale_x_;
+        g_scan_scale.sy = saved_scale_y_;
+    }
+}
+
+const std::vector<int32_t>& CHAIN_SCANNER::row(int32_t y) {
+    crossings_.clear();
+    for (SCAN_POLY& s : states_) {
+        advance_to_row(s, y);
+        for (const ACTIVE_EDGE& e : s.edges)
+            crossings_.push_back(edge_x_at(e, y));
+    }
+    sort_row_crossings(crossings_);
+    crossings_.push_back(INT32_MAX);
+    return crossings_;
+}
+
 namespace {
-
-// Every polygon of a chain with its scan state, and the crossings of one row.
-struct ChainScanner {
-    std::vector<SCAN_POLY> states;
-    std::vector<int32_t> crossings;
-
-    explicit ChainScanner(const std::vector<const lPOLY*>& polygons) {
-        size_t total = 0;
-        states.reserve(polygons.size());
-        for (const lPOLY* p : polygons) {
-            states.emplace_back();
-            ScanPolyBegin(states.back(), *p);
-            total += size_t(std::max(p->count, 0));
-        }
-        crossings.reserve(total + 1);
-    }
-    ~ChainScanner() {
-        for (SCAN_POLY& s : states)
-            ScanPolyEnd(s);
-    }
-    // The sorted crossings of row y with the sentinel appended.
-    const std::vector<int32_t>& row(int32_t y) {
-        crossings.clear();
-        for (SCAN_POLY& s : states)
-            ScanRowCrossings(s, y, crossings);
-        sort_row_crossings(crossings);
-        crossings.push_back(INT32_MAX);
-        return crossings;
-    }
-};
 
 std::vector<const lPOLY*> chain_polygons(const lPOLY* chain) {
     std::vector<const lPOLY*> out;
@@ -211,34 +232,7 @@ using SpanCallback = std::function<bool(int32_t y, int32_t x1, int32_t x2)>;
 
 bool scan_fill_spans(const std::vector<const lPOLY*>& polygons, int32_t row_step,
                      const SpanCallback& callback) {
-    if (polygons.empty())
-        return false;
-    row_step = std::max(row_step, 1);
-    const ScaleXY saved = g_scan_scale;
-    g_scan_scale = {1.0, 1.0};
-    ChainScanner scanner(polygons);
-    // The rows and columns of every polygon: a chain of several groups reaches beyond the
-    // first outline's box (for one group with its holes the two are the same).
-    lRECT box;
-    for (const lPOLY* p : polygons)
-        if (p->count > 0)
-            box.include(p->box);
-    if (box.is_inverted()) {
-        g_scan_scale = saved;
-        return false;
-    }
-    bool stopped = false;
-    for (int64_t y = box.ymin; y < box.ymax && !stopped; y += row_step) {
-        const std::vector<int32_t>& c = scanner.row(int32_t(y));
-        for (size_t i = 0; i + 1 < c.size() && c[i] <= box.xmax; i += 2) {
-            if (c[i + 1] >= box.xmin && callback(int32_t(y), c[i], c[i + 1])) {
-                stopped = true;
-                break;
-            }
-        }
-    }
-    g_scan_scale = saved;
-    return stopped;
+    return scan_fill_spans_with(polygons, row_step, callback);
 }
 
 SpanCallback
@@ -261,7 +255,7 @@ void fill_polygons(const std::vector<const lPOLY*>& polygons) {
     }
     if (ymin > ymax)
         return;
-    ChainScanner scanner(polygons);
+    CHAIN_SCANNER scanner(polygons, false);
     const int64_t last = std::min<int64_t>(int64_t(ymax) - 1, g_clip_size.h);
     for (int64_t y = std::max(ymin, 0); y <= last; ++y) {
         const std::vector<int32_t>& c = scanner.row(int32_t(y));

@@ -63,6 +63,11 @@ int32_t ScanEdgeXAt(const ACTIVE_EDGE& edge, int32_t y);
 // general sort, and by std::sort beyond (the order is the same).
 template <class T>
 void sort_row_crossings(std::vector<T>& xs) {
+    if (xs.size() == 2) { // the most common row
+        if (xs[0] > xs[1])
+            std::swap(xs[0], xs[1]);
+        return;
+    }
     if (xs.size() > 16) {
         std::sort(xs.begin(), xs.end());
         return;
@@ -74,6 +79,51 @@ void sort_row_crossings(std::vector<T>& xs) {
             xs[j] = xs[j - 1];
         xs[j] = x;
     }
+}
+
+// The crossings of a chain of polygons row by row (even-odd: every polygon's active edges
+// together), rows asked in increasing order. With `unit_scale` the polygons are scanned with
+// g_scan_scale at 1.0 (restored when the scanner ends), otherwise with the scale in force.
+class CHAIN_SCANNER {
+public:
+    CHAIN_SCANNER(const std::vector<const lPOLY*>& polygons, bool unit_scale);
+    ~CHAIN_SCANNER();
+    CHAIN_SCANNER(const CHAIN_SCANNER&) = delete;
+    CHAIN_SCANNER& operator=(const CHAIN_SCANNER&) = delete;
+    // The sorted crossings of row y with the sentinel INT32_MAX appended.
+    const std::vector<int32_t>& row(int32_t y);
+
+private:
+    std::vector<SCAN_POLY> states_;
+    std::vector<int32_t> crossings_;
+    bool unit_scale_ = false;
+    double saved_scale_x_ = 1.0, saved_scale_y_ = 1.0;
+};
+
+// ScanFillSpans with the callback `span(y, x1, x2)` (true stops) called directly: for the
+// writers that take every span of a polygon, where a call through std::function a span counts.
+template <class SPAN>
+bool scan_fill_spans_with(const std::vector<const lPOLY*>& polygons, int32_t row_step,
+                          SPAN&& span) {
+    if (polygons.empty())
+        return false;
+    row_step = std::max(row_step, 1);
+    // The rows and columns of every polygon: a chain of several groups reaches beyond the
+    // first outline's box (for one group with its holes the two are the same).
+    lRECT box;
+    for (const lPOLY* p : polygons)
+        if (p->count > 0)
+            box.include(p->box);
+    if (box.is_inverted())
+        return false;
+    CHAIN_SCANNER scanner(polygons, true);
+    for (int64_t y = box.ymin; y < box.ymax; y += row_step) {
+        const std::vector<int32_t>& c = scanner.row(int32_t(y));
+        for (size_t i = 0; i + 1 < c.size() && c[i] <= box.xmax; i += 2)
+            if (c[i + 1] >= box.xmin && span(int32_t(y), c[i], c[i + 1]))
+                return true;
+    }
+    return false;
 }
 
 // Filled spans of a chain of polygons (linked through `next`; holes and outline together,

@@ -63,6 +63,22 @@
 // and scan alone are now more than the budget left beyond the strips. Quiet (load under 1,
 // medians of 5): the fill 0.218 ms before the direct shrink, 0.151 ms after, the strips 0.048 and
 // 0.050 ms: 4.5x before, 3.0x after.
+// Then the rows lost their per-span call through std::function (the scan's span loop is a
+// template the fill calls directly), a span's move and draw are built together in the batch
+// with their shared checks made once, the usual format's digits are written in place four and
+// two at a time and inlined into the block writer, the two X texts written last are written
+// again without formatting (the rows' ends repeat along straight sides), and the row scan
+// brings its edges up and takes its crossings in one function: the fill 1.23M -> 0.99M
+// instructions (callgrind, export_layers only), the strips 0.074M. Of the fill now: the span
+// blocks 0.26M (0.44M before), the scan 0.17M (0.25M), the shrink 0.24M, the contour in
+// output units 0.07M, normalised 0.08M and written 0.08M. The largest pour's file and the
+// whole layer's fill are byte for byte the same. Time at a load of 33-36 (CPU, medians of 5,
+// nine turns, medians of the turns): the fill 0.300 ms before, 0.296 ms after, the strips
+// 0.169 and 0.127 ms (the same code both times: the load's noise is larger than the change).
+// Estimated from the quiet figures (their time per instruction beyond the file's system calls,
+// not measured quiet) the fill is now about 2.6x the strips; twice
+// needs about 0.65M instructions: the shrink, the normalising and the contour's conversion
+// (0.39M together) are now larger than the rows.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

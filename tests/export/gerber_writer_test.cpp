@@ -11,6 +11,7 @@
 #include "foundation/exceptions.h"
 #include "support/export_gerber_env.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -94,6 +95,28 @@ TEST_F(CoordWriterTest, DigitsAreThePrintfTextsInEveryMode) {
         }
 }
 
+// A number written once is written again from its kept text (the fill's rows repeat their
+// ends): a narrower format or another zero mode must still be obeyed.
+TEST_F(CoordWriterTest, ANumberWrittenBeforeFollowsTheFormatInForceNow) {
+    for (int32_t v : {123456, -123456}) {
+        SCOPED_TRACE(v);
+        const std::string digits = std::to_string(v);
+        g_coord_writer = COORD_WRITER();
+        g_coord_writer.setup_gerber({COORD_LEADING_OMITTED | COORD_ABSOLUTE, 2, 4});
+        EXPECT_EQ(g_coord_writer.xy_text(v, 0, true), "X" + digits + "Y0");
+        EXPECT_EQ(g_coord_writer.xy_text(v, 5, true), "X" + digits + "Y5");
+        g_coord_writer.total_digits = 5;
+        EXPECT_THROW(g_coord_writer.xy_text(v, 0, true), KRV_EXCEPTION);
+        g_coord_writer.total_digits = 8;
+        g_coord_writer.zero_mode = 2;
+        EXPECT_EQ(g_coord_writer.xy_text(v, 0, true),
+                  std::string("X") + (v < 0 ? "-00" : "00") + digits.substr(v < 0 ? 1 : 0) +
+                      "Y00000000");
+        g_coord_writer.zero_mode = 0;
+        EXPECT_EQ(g_coord_writer.xy_text(v, 0, true), "X" + digits + "Y0");
+    }
+}
+
 TEST_F(CoordWriterTest, TooWideCoordinateNamesLetterAndFormat) {
     g_coord_writer.setup_gerber({COORD_LEADING_OMITTED | COORD_ABSOLUTE, 2, 4});
     lPOINT p = g_coord_writer.to_output(at(123.4567, 0));
@@ -123,9 +146,9 @@ TEST_F(CoordWriterTest, CodesAreModalAndBlockStyleSetsWidth) {
 }
 
 // Inside a batch (the fill's), move and draw blocks are built straight into the batch's buffer
-// with their D code and block end kept for it: the text must be the blocks written one by one,
-// in every block style, with both coordinates forced or a D code in every block, with numbers
-// too wide for the direct digits, and across the batch's 64 KB pieces.
+// with their D code and block end kept for it, a fill span's two at once: the text must be the
+// blocks written one by one, in every block style, with both coordinates forced or a D code in
+// every block, with numbers too wide for the direct digits, and across the batch's 64 KB pieces.
 TEST_F(CoordWriterTest, BlocksInABatchAreTheBlocksWrittenOneByOne) {
     TestFolder folder;
     struct Case {
@@ -154,8 +177,19 @@ TEST_F(CoordWriterTest, BlocksInABatchAreTheBlocksWrittenOneByOne) {
             select_aperture(10);
             write_move_forced(lPOINT(0, 0));
             write_code_block(1, false);
+            // A fill span batched; one by one, its move and its draw.
+            auto span = [&](int32_t y, int32_t x1, int32_t x2) {
+                if (batched) {
+                    write_fill_span(y, x1, x2);
+                } else {
+                    write_move(lPOINT(x1, y));
+                    write_draw(lPOINT(x2, y));
+                }
+            };
             // Spans, a run of draws (no D code after the first), a move to the pen (nothing),
-            // negative coordinates: about 19,000 blocks, several pieces of the batch.
+            // a span from the pen after a draw (no move, no D code), spans on one row, spans
+            // of one point, negative coordinates: about 25,000 blocks, several pieces of the
+            // batch.
             for (int32_t row = 0; row < 8000; ++row) {
                 const int32_t y = row * 45 - 30000;
                 write_move(lPOINT(-row % 7 * 1000, y));
@@ -164,7 +198,11 @@ TEST_F(CoordWriterTest, BlocksInABatchAreTheBlocksWrittenOneByOne) {
                     write_draw(lPOINT(39975, y + 20));
                     write_draw(lPOINT(100, y + 20));
                     write_move(lPOINT(100, y + 20));
+                    span(y + 20, 100, 700);
                 }
+                span(y + 30, -row % 3 * 500, 39975);
+                if (row % 4 == 0)
+                    span(y + 30, 40100, 40100 + row % 2 * 800);
             }
             batch.reset();
             EXPECT_TRUE(close_text_stream());
@@ -174,7 +212,17 @@ TEST_F(CoordWriterTest, BlocksInABatchAreTheBlocksWrittenOneByOne) {
                      std::to_string(c.fields) + ", " + std::to_string(c.total_digits) + " digits");
         const std::string one_by_one = write("plain.gbr", false);
         EXPECT_GT(one_by_one.size(), size_t(2) << 16);
-        EXPECT_EQ(write("batched.gbr", true), one_by_one);
+        // Compared by hand: gtest's line diff of two texts this long takes gigabytes.
+        const std::string batched = write("batched.gbr", true);
+        const auto [b, o] = std::mismatch(batched.begin(), batched.end(), one_by_one.begin(),
+                                          one_by_one.end());
+        if (b != batched.end() || o != one_by_one.end()) {
+            const size_t at = size_t(b - batched.begin());
+            const size_t from = at < 40 ? 0 : at - 40;
+            ADD_FAILURE() << "the texts differ at byte " << at << ": batched \""
+                          << batched.substr(from, 80) << "\", one by one \""
+                          << one_by_one.substr(from, 80) << "\"";
+        }
     }
     g_gerber_format = saved_format;
     set_block_style(true, true);
