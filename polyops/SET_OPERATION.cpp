@@ -202,6 +202,37 @@ int64_t row_reading_error(const CURVE& c, lPOINT end) {
 
 bool passes_pixel(const CURVE& c, lPOINT p);
 
+// The points that more than one ring passes (a ring passing a point twice is cut into loops),
+// listed on the first question.
+class SHARED_POINTS {
+public:
+    explicit SHARED_POINTS(const std::vector<std::vector<CURVE>>& rings) : rings_(rings) {}
+    bool contains(lPOINT p) {
+        if (!made_) {
+            made_ = true;
+            for (const std::vector<CURVE>& ring : rings_)
+                for (const CURVE& c : ring)
+                    points_.push_back(c.a);
+            std::sort(points_.begin(), points_.end());
+            auto kept = points_.begin();
+            for (auto it = points_.begin(); it != points_.end();) {
+                const auto next =
+                    std::find_if(it, points_.end(), [&](lPOINT q) { return q != *it; });
+                if (next - it > 1)
+                    *kept++ = *it;
+                it = next;
+            }
+            points_.erase(kept, points_.end());
+        }
+        return std::binary_search(points_.begin(), points_.end(), p);
+    }
+
+private:
+    const std::vector<std::vector<CURVE>>& rings_;
+    std::vector<lPOINT> points_;
+    bool made_ = false;
+};
+
 // An arc's written ends are rounded points, off its circle by up to 0.71 unit. The ring point
 // test reads an arc on each row where its circle crosses the row; near the top or the bottom of
 // the circle a fraction of a unit off the circle is units along the row (the centre-relative y
@@ -215,14 +246,14 @@ bool passes_pixel(const CURVE& c, lPOINT p);
 // end, where the test reads the circle within half a unit; an arc spanning too few rows for that
 // is written as its chord. The straight pieces lie within a unit of the arc. Where two arcs of
 // different circles meet, their ends are left as they are.
-// At a point where other rings meet this one (`shared`, sorted), the joint's far point must not
+// At a point where other rings meet this one (`shared`), the joint's far point must not
 // lie in the hot pixel of another piece of any of the `rings` (a touching hole's arc passing
 // half a unit from it): the piece would pass a vertex it was never bent onto, and the edge
 // meetings would read the two rings as crossing there. The row after is tried, as beside a steep
 // edge.
 void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
                                  const std::vector<std::vector<CURVE>>& rings,
-                                 const std::vector<lPOINT>& shared) {
+                                 SHARED_POINTS& shared) {
     const size_t n = ring.size();
     std::vector<char> fix_a(n, 0), fix_b(n, 0);
     // A joint is made only where the neighbouring piece is straight or runs on the same circle:
@@ -301,7 +332,7 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
         // straight neighbour (a steep edge beside the end), the one after, while the straight
         // piece's middle stays within half a unit of the circle. 0 when neither will do.
         auto in_other_pixel = [&](lPOINT end, lPOINT q) {
-            if (!std::binary_search(shared.begin(), shared.end(), end))
+            if (!shared.contains(end))
                 return false;
             for (const std::vector<CURVE>& other : rings)
                 for (const CURVE& piece : other)
@@ -2101,22 +2132,7 @@ lPOLYGROUP* SET_OPERATION::assemble() {
         size_t index;
     };
     std::vector<RING> outlines, holes;
-    // The points that more than one ring passes (a ring passing a point twice is cut into loops).
-    std::vector<lPOINT> shared;
-    for (const std::vector<CURVE>& ring : rings_)
-        for (const CURVE& c : ring)
-            shared.push_back(c.a);
-    std::sort(shared.begin(), shared.end());
-    {
-        auto kept = shared.begin();
-        for (auto it = shared.begin(); it != shared.end();) {
-            auto next = std::find_if(it, shared.end(), [&](lPOINT p) { return p != *it; });
-            if (next - it > 1)
-                *kept++ = *it;
-            it = next;
-        }
-        shared.erase(kept, shared.end());
-    }
+    SHARED_POINTS shared(rings_);
     for (size_t i = 0; i < rings_.size(); ++i) {
         join_arc_ends_to_their_rows(rings_[i], rings_, shared);
         lPOLY p = ring_polygon(rings_[i]);
