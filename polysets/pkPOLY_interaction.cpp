@@ -76,19 +76,19 @@ template <class WITHIN> bool vertices_pass(const lPOLY& poly, WITHIN within, lPO
 bool outline_inside(pkPOLY& inner, pkPOLY& outer) {
     constexpr int on_boundary = std::numeric_limits<int>::min();
     const lRECT box = outer.outline_box();
+    const lPOLY& outline = *inner.group->outline();
     int inside = -1;
-    inner.group->outline()->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+    outline.for_each_edge_ptr([&](const lpEDGE_PTR& ep) {
+        const lPOLY_EDGE e = outline.get_edge(ep.index);
         for (const lPOINT& p : {e.start_point(), e.mid_point()}) {
-            if (inside >= 0)
-                return;
-            if (!box.contains(p.x, p.y)) {
-                inside = 0;
-                return;
-            }
-            const int t = outer.point_test(dPOINT(p.x, p.y), on_boundary);
-            if (t != on_boundary)
+            const int t = box.contains(p.x, p.y) ? outer.point_test(dPOINT(p.x, p.y), on_boundary)
+                                                 : 0;
+            if (t != on_boundary) {
                 inside = t != 0;
+                return false;
+            }
         }
+        return true;
     });
     if (inside >= 0)
         return inside == 1;
