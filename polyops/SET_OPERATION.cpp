@@ -201,6 +201,39 @@ int64_t row_reading_error(const CURVE& c, lPOINT end) {
     return arc_row_offset(c, end.y, left) - (int64_t(end.x) - c.c.x);
 }
 
+bool passes_pixel(const CURVE& c, lPOINT p);
+
+// The points that more than one ring passes (a ring passing a point twice is cut into loops),
+// listed on the first question.
+class SHARED_POINTS {
+public:
+    explicit SHARED_POINTS(const std::vector<std::vector<CURVE>>& rings) : rings_(rings) {}
+    bool contains(lPOINT p) {
+        if (!made_) {
+            made_ = true;
+            for (const std::vector<CURVE>& ring : rings_)
+                for (const CURVE& c : ring)
+                    points_.push_back(c.a);
+            std::sort(points_.begin(), points_.end());
+            auto kept = points_.begin();
+            for (auto it = points_.begin(); it != points_.end();) {
+                const auto next =
+                    std::find_if(it, points_.end(), [&](lPOINT q) { return q != *it; });
+                if (next - it > 1)
+                    *kept++ = *it;
+                it = next;
+            }
+            points_.erase(kept, points_.end());
+        }
+        return std::binary_search(points_.begin(), points_.end(), p);
+    }
+
+private:
+    const std::vector<std::vector<CURVE>>& rings_;
+    std::vector<lPOINT> points_;
+    bool made_ = false;
+};
+
 // An arc's written ends are rounded points, off its circle by up to 0.71 unit. The ring point
 // test reads an arc on each row where its circle crosses the row; near the top or the bottom of
 // the circle a fraction of a unit off the circle is units along the row (the centre-relative y
@@ -214,7 +247,14 @@ int64_t row_reading_error(const CURVE& c, lPOINT end) {
 // end, where the test reads the circle within half a unit; an arc spanning too few rows for that
 // is written as its chord. The straight pieces lie within a unit of the arc. Where two arcs of
 // different circles meet, their ends are left as they are.
-void join_arc_ends_to_their_rows(std::vector<CURVE>& ring) {
+// At a point where other rings meet this one (`shared`), the joint's far point must not
+// lie in the hot pixel of another piece of any of the `rings` (a touching hole's arc passing
+// half a unit from it): the piece would pass a vertex it was never bent onto, and the edge
+// meetings would read the two rings as crossing there. The row after is tried, as beside a steep
+// edge.
+void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
+                                 const std::vector<std::vector<CURVE>>& rings,
+                                 SHARED_POINTS& shared) {
     const size_t n = ring.size();
     std::vector<char> fix_a(n, 0), fix_b(n, 0);
     // A joint is made only where the neighbouring piece is straight or runs on the same circle:
@@ -222,12 +262,25 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring) {
     auto joinable = [](const CURVE& c, const CURVE& neighbour) {
         return !neighbour.arc || (neighbour.c == c.c && neighbour.r == c.r);
     };
+    // An arc of another circle lying wholly on or below the row of the lower end it shares with
+    // the arc (a small circle's top meeting a large one near its bottom) cannot be met by the
+    // joint, which rises from that end.
+    auto wholly_below = [](const CURVE& neighbour, int32_t row) {
+        const double to_top =
+            sweep_between(angle_of(neighbour.a, neighbour.c), k_two_pi / 4, neighbour.ccw);
+        const double to_end = sweep_between(angle_of(neighbour.a, neighbour.c),
+                                            angle_of(neighbour.b, neighbour.c), neighbour.ccw);
+        const int64_t highest = to_top < to_end ? int64_t(neighbour.c.y) + neighbour.r
+                                                : std::max(neighbour.a.y, neighbour.b.y);
+        return highest <= row;
+    };
     for (size_t k = 0; k < n; ++k) {
         const CURVE& c = ring[k];
         if (!c.arc || c.a.y == c.b.y)
             continue;
         const bool low_a = c.a.y < c.b.y;
-        if (!joinable(c, low_a ? ring[(k + n - 1) % n] : ring[(k + 1) % n]))
+        const CURVE& neighbour = low_a ? ring[(k + n - 1) % n] : ring[(k + 1) % n];
+        if (!joinable(c, neighbour) && !wholly_below(neighbour, (low_a ? c.a : c.b).y))
             continue;
         if (std::abs(row_reading_error(c, low_a ? c.a : c.b)) >= 2)
             (low_a ? fix_a : fix_b)[k] = 1;
@@ -279,15 +332,27 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring) {
         // The row the end is joined to: the next one, or, where its point is not clear of the
         // straight neighbour (a steep edge beside the end), the one after, while the straight
         // piece's middle stays within half a unit of the circle. 0 when neither will do.
+        auto in_other_pixel = [&](lPOINT end, lPOINT q) {
+            if (!shared.contains(end))
+                return false;
+            for (const std::vector<CURVE>& other : rings)
+                for (const CURVE& piece : other)
+                    if (&piece != &c && passes_pixel(piece, q))
+                        return true;
+            return false;
+        };
+        // Beside an arc of another circle the joint's middle, too, stays within half a unit of
+        // the circle: the end, a rounded meeting of the two circles, may lie a unit off this one.
         auto joint_row = [&](lPOINT end, int64_t towards, const CURVE& neighbour) -> int64_t {
+            const bool other_circle = !joinable(c, neighbour);
             for (int64_t rows = 1; rows <= 2; ++rows) {
                 const int64_t y = end.y + rows * towards;
                 const lPOINT q = row_point(y);
                 const double mx = (double(end.x) + q.x) / 2 - c.c.x;
                 const double my = (double(end.y) + q.y) / 2 - c.c.y;
-                if (rows > 1 && std::abs(std::hypot(mx, my) - c.r) > 0.5)
+                if ((rows > 1 || other_circle) && std::abs(std::hypot(mx, my) - c.r) > 0.5)
                     return 0;
-                if (clear_of(c, end, q, neighbour))
+                if (clear_of(c, end, q, neighbour) && !in_other_pixel(end, q))
                     return rows;
             }
             return 0;
@@ -2276,10 +2341,11 @@ lPOLYGROUP* SET_OPERATION::assemble() {
         size_t index;
     };
     std::vector<RING> outlines, holes;
+    SHARED_POINTS shared(rings_);
     for (size_t i = 0; i < rings_.size(); ++i) {
         if (is_rounding_sliver(rings_[i]))
             continue;
-        join_arc_ends_to_their_rows(rings_[i]);
+        join_arc_ends_to_their_rows(rings_[i], rings_, shared);
         lPOLY p = ring_polygon(rings_[i]);
         if (p.count < 2)
             continue;

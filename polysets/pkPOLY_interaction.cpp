@@ -9,6 +9,7 @@
 #include "polysets/edge_contacts.h"
 #include "polysets/pkPOLY.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -65,6 +66,34 @@ template <class WITHIN> bool vertices_pass(const lPOLY& poly, WITHIN within, lPO
             }
     });
     return ok;
+}
+
+// Whether the outline of `inner`, whose boundary does not meet `outer`'s, lies inside `outer`. A
+// point within pip_tolerance of a boundary counts as on it, and an outline running just clear of
+// the other's boundary (half a unit outside a circle) would be taken for inside at such a point:
+// the answer is read at the first edge start or midpoint clear of `outer`'s boundary, at the first
+// vertex when none is.
+bool outline_inside(pkPOLY& inner, pkPOLY& outer) {
+    constexpr int on_boundary = std::numeric_limits<int>::min();
+    const lRECT box = outer.outline_box();
+    const lPOLY& outline = *inner.group->outline();
+    int inside = -1;
+    outline.for_each_edge_ptr([&](const lpEDGE_PTR& ep) {
+        const lPOLY_EDGE e = outline.get_edge(ep.index);
+        for (const lPOINT& p : {e.start_point(), e.mid_point()}) {
+            const int t = box.contains(p.x, p.y) ? outer.point_test(dPOINT(p.x, p.y), on_boundary)
+                                                 : 0;
+            if (t != on_boundary) {
+                inside = t != 0;
+                return false;
+            }
+        }
+        return true;
+    });
+    if (inside >= 0)
+        return inside == 1;
+    const lPOINT v = first_vertex(inner);
+    return outer.contains_point(v.x, v.y);
 }
 
 } // namespace
@@ -210,12 +239,9 @@ INTERACTION_RESULT pkPOLY::interaction(pkPOLY& b) {
         return INTERACTION_APART;
     if (edges_interact(*this, b, pair_edge_trees_meet))
         return INTERACTION_MEET;
-    if (outline_box().is_inside(b.outline_box())) {
-        const lPOINT v = first_vertex(*this);
-        return b.contains_point(v.x, v.y) ? INTERACTION_FIRST_INSIDE : INTERACTION_APART;
-    }
-    const lPOINT v = first_vertex(b);
-    return contains_point(v.x, v.y) ? INTERACTION_SECOND_INSIDE : INTERACTION_APART;
+    if (outline_box().is_inside(b.outline_box()))
+        return outline_inside(*this, b) ? INTERACTION_FIRST_INSIDE : INTERACTION_APART;
+    return outline_inside(b, *this) ? INTERACTION_SECOND_INSIDE : INTERACTION_APART;
 }
 
 bool polygon_vertices_within(const lPOLY& poly, const pkPOLY_PG& b, uint32_t tolerance) {

@@ -98,6 +98,32 @@ INSTANTIATE_TEST_SUITE_P(
             "crossing", {0, 0, 10}, {}, {5, 5, 10}, {}, INTERACTION_MEET, INTERACTION_MEET}),
     [](const ::testing::TestParamInfo<InteractionCase>& i) { return i.param.name; });
 
+// A box two units wide standing on a circle's top, its bottom corners 0.51 and 0.65 unit outside
+// the circle: the boundaries do not meet, and the box lies inside the circle's box. Its first
+// vertex, within the point tests' tolerance of the circle, read as on it and took the whole box
+// for inside: a subtraction of the circle dropped the box, a union would swallow it. A box a unit
+// and a half inside the circle is inside.
+TEST(PkPolyInteraction, GroupJustClearOfACircleAtItsFirstVertex) {
+    constexpr int32_t M = ARC_MARKER;
+    const lPOLY circle = poly_from_words({M, 358, -125, 250, 1, 108, -125, M, 358, -125, 250, 1,
+                                          358, 125, M, 358, -125, 250, 1, 608, -125, M, 358,
+                                          -125, 250, 1, 358, -375});
+    struct {
+        std::vector<int32_t> box;
+        INTERACTION_RESULT box_with_circle, circle_with_box;
+    } const cases[] = {
+        {{374, 125, 376, 125, 376, 375, 374, 375}, INTERACTION_APART, INTERACTION_APART},
+        {{374, 123, 374, 100, 376, 100, 376, 123}, INTERACTION_FIRST_INSIDE,
+         INTERACTION_SECOND_INSIDE},
+    };
+    for (const auto& c : cases) {
+        auto box = indexed(group(poly_from_words(c.box)));
+        auto disc = indexed(group(circle));
+        EXPECT_EQ(box->interaction(*disc), c.box_with_circle) << c.box[1];
+        EXPECT_EQ(disc->interaction(*box), c.circle_with_box) << c.box[1];
+    }
+}
+
 struct ContainsCase {
     std::string name;
     std::vector<int32_t> b; // square x, y, side, tested against the square (0, 0, 100)

@@ -2134,6 +2134,69 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-153, 170, M, 41, 250, 80, 3, 41, 170, M, 41, 250, 80, 3, 121, 250, 41,
                         330, M, -153, 250, 80, 3, -153, 330, M, -153, 250, 80, 3, -233, 250}}},
                      "sweep",
-                     1.197}),
+                     1.197},
+        // A box two units wide, (374, 125)..(376, 375), stands on the top of a cutter's circle of
+        // radius 250, its bottom corners 0.51 and 0.65 unit outside it; the boundaries do not
+        // meet. The box's first vertex, within the point tests' tolerance of the circle, read as
+        // inside it, and the subtraction took the whole box for covered and dropped it (296.8
+        // units in the whole case). The answer is now read at the first of the box's vertices
+        // and edge middles clear of the circle.
+        REDUCED_CASE{"BoxStandingHalfAUnitAboveACuttersCircle_71481",
+                     {{{-125, -125, 125, -125, 125, 125, -125, 125}},
+                      {{374, 125, 376, 125, 376, 375, 374, 375}}},
+                     {{{M, 358, -125, 250, 1, 108, -125, M, 358, -125, 250, 1, 358, 125, M, 358,
+                        -125, 250, 1, 608, -125, M, 358, -125, 250, 1, 358, -375}},
+                      {{430, -42, 428, -42, 428, 708, 430, 708}}},
+                     "subtract"},
+        // The set's own union (nothing cut): a ring of radii 5 and 2 centred on the point where a
+        // stadium's bottom edge meets its arc of radius 125. The united outline's arc of that
+        // circle starts at (-120, 250), where the small circle's top half meets it, and the ring
+        // point test reads the arc on that row at the circle's bottom, x = -125: the hole's
+        // corner (-123, 250) between fell outside the outline. Beside an arc of another circle
+        // the end was never joined to the next row; it is now where that arc lies wholly on or
+        // below the end's row (the joint rises clear of it) and the joint stays within half a
+        // unit of the circle.
+        REDUCED_CASE{"RingOnAStadiumsTangentPoint_72519",
+                     {{{-625, 250, M, -125, 375, 125, 3, -125, 250, M, -125, 375, 125, 3, 0, 375,
+                        -125, 500, M, -625, 375, 125, 3, -625, 500, M, -625, 375, 125, 3, -750,
+                        375},
+                       {M, -375, 375, 62, 1, -437, 375, M, -375, 375, 62, 1, -375, 437, M, -375,
+                        375, 62, 1, -313, 375, M, -375, 375, 62, 1, -375, 313}},
+                      {{M, -125, 250, 5, 1, -130, 250, M, -125, 250, 5, 1, -125, 255, M, -125,
+                        250, 5, 1, -120, 250, M, -125, 250, 5, 1, -125, 245},
+                       {M, -125, 250, 2, 1, -127, 250, M, -125, 250, 2, 1, -125, 252, M, -125,
+                        250, 2, 1, -123, 250, M, -125, 250, 2, 1, -125, 248}}},
+                     {},
+                     "subtract"},
+        // A stadium with a box hole, the box's middle filled by a circle of radius 125, minus a
+        // circle of the same radius 125 units lower: the two circles cross at (141.75, 187.5),
+        // half a unit from the box's corner (142, 187), where the hole is left touching the
+        // outline. The cutter's two arcs meeting there are read on that row a unit beside the
+        // point, and the end was joined to the cutter's point on the next row, (142, 188): 0.47
+        // unit inside the hole's arc, which passes that pixel, so the two rings read as crossing
+        // (on both sides). At a point where rings meet, a joint now skips a row whose point lies
+        // in the pixel of another piece: (143, 189).
+        REDUCED_CASE{"HoleTouchingTheCutWhereTwoCirclesCross_43398",
+                     {{{-257, 125, M, 493, 250, 125, 3, 493, 125, M, 493, 250, 125, 3, 618, 250,
+                        493, 375, M, -257, 250, 125, 3, -257, 375, M, -257, 250, 125, 3, -382,
+                        250},
+                       {-132, 187, 368, 187, 368, 313, -132, 313}},
+                      {{M, 250, 250, 125, 1, 125, 250, M, 250, 250, 125, 1, 250, 375, M, 250, 250,
+                        125, 1, 375, 250, M, 250, 250, 125, 1, 250, 125}}},
+                     {{{M, 250, 125, 125, 1, 125, 125, M, 250, 125, 125, 1, 250, 250, M, 250, 125,
+                        125, 1, 375, 125, M, 250, 125, 125, 1, 250, 0}}},
+                     "subtract"},
+        // Not a failure on the present engine: the joint above beside another circle's arc,
+        // two stadiums' caps meeting 1 to 4 units above their bottoms, must not move the union's
+        // boundary past a unit (a joint from (-78, -496) to (-70, -495), 0.58 unit off the
+        // circle at its middle, gave 1.011).
+        REDUCED_CASE{"CapsMeetingJustAboveTheirBottoms_71424",
+                     {{{-105, -500, M, -855, -375, 125, 1, -855, -500, M, -855, -375, 125, 1,
+                        -980, -375, -855, -250, M, -105, -375, 125, 1, -105, -250, M, -105, -375,
+                        125, 1, 20, -375}}},
+                     {{{-154, -499, M, -96, -443, 56, 3, -96, -499, M, -96, -443, 56, 3, -40,
+                        -443, -96, -387, M, -154, -443, 56, 3, -154, -387, M, -154, -443, 56, 3,
+                        -210, -443}}},
+                     "sweep"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
