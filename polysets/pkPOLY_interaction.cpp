@@ -1,7 +1,8 @@
 // How two indexed groups interact: apart, one inside the other, boundaries meeting; whether one
 // contains the other or both coincide within a tolerance. Boxes prune first; containment falls
-// back to one representative point (the first vertex), on the premise that two boundaries that
-// do not meet leave one group wholly inside or wholly outside the other.
+// back to one representative point (the first vertex, or the first point of the outline clear
+// of the other's boundary), on the premise that two boundaries that do not meet leave one group
+// wholly inside or wholly outside the other.
 
 #include "geometry/PIP_TOLERANCE_SCOPE.h"
 #include "geometry/lPOLYGROUP.h"
@@ -9,6 +10,7 @@
 #include "polysets/edge_contacts.h"
 #include "polysets/pkPOLY.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -65,6 +67,30 @@ template <class WITHIN> bool vertices_pass(const lPOLY& poly, WITHIN within, lPO
             }
     });
     return ok;
+}
+
+// Whether b holds a's outline, whose boundary does not meet b's: a's first vertex decides,
+// its lying on b's boundary (within the point tolerance) counting as inside. Such a vertex may
+// lie on either side, though: a box whose corner lies half a unit outside a circle was taken for
+// covered by it and dropped from a union. Then the first vertex or edge midpoint of a's outline
+// that lies clear of b's boundary decides; when there is none, the outline runs along b's
+// boundary and counts as inside.
+bool holds_outline(pkPOLY& b, const pkPOLY& a) {
+    constexpr int on_boundary = INT32_MIN;
+    const lRECT box = b.outline_box();
+    auto test = [&](const lPOINT& p) {
+        return box.contains(p.x, p.y) ? b.point_test(dPOINT(p.x, p.y), on_boundary) : 0;
+    };
+    const int first = test(first_vertex(a));
+    if (first != on_boundary)
+        return first != 0;
+    int clear = on_boundary;
+    a.group->polygons->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+        for (const lPOINT& p : {e.start_point(), e.mid_point()})
+            if (clear == on_boundary)
+                clear = test(p);
+    });
+    return clear != 0;
 }
 
 } // namespace
@@ -210,12 +236,9 @@ INTERACTION_RESULT pkPOLY::interaction(pkPOLY& b) {
         return INTERACTION_APART;
     if (edges_interact(*this, b, pair_edge_trees_meet))
         return INTERACTION_MEET;
-    if (outline_box().is_inside(b.outline_box())) {
-        const lPOINT v = first_vertex(*this);
-        return b.contains_point(v.x, v.y) ? INTERACTION_FIRST_INSIDE : INTERACTION_APART;
-    }
-    const lPOINT v = first_vertex(b);
-    return contains_point(v.x, v.y) ? INTERACTION_SECOND_INSIDE : INTERACTION_APART;
+    if (outline_box().is_inside(b.outline_box()))
+        return holds_outline(b, *this) ? INTERACTION_FIRST_INSIDE : INTERACTION_APART;
+    return holds_outline(*this, b) ? INTERACTION_SECOND_INSIDE : INTERACTION_APART;
 }
 
 bool polygon_vertices_within(const lPOLY& poly, const pkPOLY_PG& b, uint32_t tolerance) {

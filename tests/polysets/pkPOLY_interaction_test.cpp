@@ -98,6 +98,44 @@ INSTANTIATE_TEST_SUITE_P(
             "crossing", {0, 0, 10}, {}, {5, 5, 10}, {}, INTERACTION_MEET, INTERACTION_MEET}),
     [](const ::testing::TestParamInfo<InteractionCase>& i) { return i.param.name; });
 
+// A quad whose first vertex lies within the point tolerance of a circle of radius 250 about the
+// origin, inside the circle's box, the boundaries apart: that vertex alone cannot tell which side
+// the quad is on. A quad just outside was taken for lying inside and dropped from a union.
+struct NearCircleCase {
+    std::string name;
+    std::vector<int32_t> quad; // ring words, the vertex near the circle first
+    INTERACTION_RESULT quad_circle, circle_quad;
+};
+
+class FirstVertexNearACircle : public ::testing::TestWithParam<NearCircleCase> {};
+
+TEST_P(FirstVertexNearACircle, IsPassedOverForOneClearOfIt) {
+    const NearCircleCase& c = GetParam();
+    constexpr int32_t M = ARC_MARKER;
+    auto circle = indexed(group(poly_from_words(
+        {M, 0, 0, 250, 1, -250, 0, M, 0, 0, 250, 1, 0, 250, M, 0, 0, 250, 1, 250, 0, M, 0, 0, 250,
+         1, 0, -250})));
+    auto quad = indexed(group(poly_from_words(c.quad)));
+    ASSERT_FALSE(quad->boundaries_meet(*circle));
+    EXPECT_EQ(quad->interaction(*circle), c.quad_circle);
+    EXPECT_EQ(circle->interaction(*quad), c.circle_quad);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstVertexNearACircle,
+    ::testing::Values(
+        // (169, 185) lies 0.57 outside the circle.
+        NearCircleCase{"just_outside",
+                       {169, 185, 230, 185, 230, 230, 169, 230},
+                       INTERACTION_APART,
+                       INTERACTION_APART},
+        // (164, 188) lies 0.52 inside it.
+        NearCircleCase{"just_inside",
+                       {164, 188, 100, 188, 100, 100, 164, 100},
+                       INTERACTION_FIRST_INSIDE,
+                       INTERACTION_SECOND_INSIDE}),
+    [](const ::testing::TestParamInfo<NearCircleCase>& i) { return i.param.name; });
+
 struct ContainsCase {
     std::string name;
     std::vector<int32_t> b; // square x, y, side, tested against the square (0, 0, 100)

@@ -1923,6 +1923,26 @@ INSTANTIATE_TEST_SUITE_P(
                       {{106, 307, 124, 493, 18, 403, 63, 250}},
                       {{124, 208, 126, 208, 126, 458, 124, 458}}},
                      "sweep",
-                     1.200}),
+                     1.200},
+        // An incoming box whose lower-left corner (125, -484) lies 0.51 unit outside the arc of
+        // the set's united outline (a ring of radius 250 about (-125, -500), a box and a stadium),
+        // the boundaries apart. The box's first vertex lay within the point tolerance of that arc
+        // and counted as inside it: the box was taken for covered by the member and dropped
+        // (62,500 square units). A vertex on the other's boundary no longer decides; the first
+        // one clear of it does.
+        REDUCED_CASE{"BoxBesideTheSetsArcTakenForCovered_27621",
+                     {{{M, -125, -500, 250, 1, -375, -500, M, -125, -500, 250, 1, -125, -250, M,
+                        -125, -500, 250, 1, 125, -500, M, -125, -500, 250, 1, -125, -750},
+                       {M, -125, -500, 125, 1, -250, -500, M, -125, -500, 125, 1, -125, -375, M,
+                        -125, -500, 125, 1, 0, -500, M, -125, -500, 125, 1, -125, -625}},
+                      {{-416, -500, -16, -500, -16, 0, -416, 0},
+                       {M, -216, -250, 100, 1, -316, -250, M, -216, -250, 100, 1, -216, -150, M,
+                        -216, -250, 100, 1, -116, -250, M, -216, -250, 100, 1, -216, -350}},
+                      {{-364, -15, M, 364, 110, 125, 3, 364, -15, M, 364, 110, 125, 3, 489, 110,
+                        364, 235, M, -364, 110, 125, 3, -364, 235, M, -364, 110, 125, 3, -489,
+                        110},
+                       {-245, 47, 245, 47, 245, 173, -245, 173}}},
+                     {{{125, -484, 375, -484, 375, -234, 125, -234}}},
+                     "add_chain"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
