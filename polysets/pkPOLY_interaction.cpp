@@ -84,13 +84,11 @@ bool holds_outline(pkPOLY& b, const pkPOLY& a) {
     const int first = test(first_vertex(a));
     if (first != on_boundary)
         return first != 0;
-    int clear = on_boundary;
-    a.group->polygons->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
-        for (const lPOINT& p : {e.start_point(), e.mid_point()})
-            if (clear == on_boundary)
-                clear = test(p);
-    });
-    return clear != 0;
+    lPOINT clear;
+    if (vertices_pass(
+            *a.group->polygons, [&](const lPOINT& p) { return test(p) == on_boundary; }, clear))
+        return true;
+    return test(clear) != 0;
 }
 
 } // namespace
