@@ -239,7 +239,7 @@ bool has_arc_off_its_circle(const lPOLY& p) {
         const int64_t cx = p.coords[i + 1], cy = p.coords[i + 2], r = p.coords[i + 3];
         for (const lPOINT& e : {p.vertex_point(i), p.vertex_point(p.next_vertex_index(i))}) {
             const int64_t dx = e.x - cx, dy = e.y - cy;
-            if (dx * dx + dy * dy != r * r)
+            if (__int128(dx) * dx + __int128(dy) * dy != __int128(r) * r)
                 return true;
         }
     }
