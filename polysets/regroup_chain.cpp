@@ -229,18 +229,37 @@ size_t component_root(std::vector<size_t>& parent, size_t i) {
     return i;
 }
 
+// Whether an arc of the ring has an end off its circle (a crossing the engine rounded).
+bool has_arc_off_its_circle(const lPOLY& p) {
+    if (!p.has_arcs())
+        return false;
+    for (int32_t i = 0; i < p.used; i += p.vertex_size(i)) {
+        if (!p.is_arc_vertex(i))
+            continue;
+        const int64_t cx = p.coords[i + 1], cy = p.coords[i + 2], r = p.coords[i + 3];
+        for (const lPOINT& e : {p.vertex_point(i), p.vertex_point(p.next_vertex_index(i))}) {
+            const int64_t dx = e.x - cx, dy = e.y - cy;
+            if (__int128(dx) * dx + __int128(dy) * dy != __int128(r) * r)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Whether a united group that the outline index reads as crossing or touching itself goes
-// through the group-chain repair: only a small outline (under 10 vertices) without holes. A
-// larger group is what the engine made of many rings, and the rounding of its crossings can
-// leave a vertex within a unit of a neighbouring arc of the same ring (the index measures the
-// vertex against the arc's circle, the engine reads the arc through its rounded ends), which the
-// index reads as a meeting. The repair's clean-up would take every part of such a group under
-// 10 units wide for a needle (a box two units tall reaching out of a disc loses its ends); the
-// group is settled by the engine's own clean-up instead, which keeps it whole where the engine
-// finds it simple and takes apart what really crosses or touches.
+// through the group-chain repair: only a small outline (under 10 vertices) without holes whose
+// arcs end on their circles. Otherwise the group is what the engine made of several rings, and
+// the rounding of its crossings can leave a vertex within a unit of a neighbouring arc of the
+// same ring (the index measures the vertex against the arc's circle, the engine reads the arc
+// through its rounded ends), which the index reads as a meeting. The repair's clean-up would
+// take every part of such a group under 10 units wide for a needle (a box two units tall
+// reaching out of a disc loses its ends; the part of a circle of radius 2 outside a big circle
+// whose edge it straddles is lost, and the big circle's arc beside it is written as its chord);
+// the group is settled by the engine's own clean-up instead, which keeps it whole where the
+// engine finds it simple and takes apart what really crosses or touches.
 bool goes_to_repair(const lPOLYGROUP& g) {
     const lPOLY* outline = g.outline();
-    return !g.holes() && outline && outline->count < 10;
+    return !g.holes() && outline && outline->count < 10 && !has_arc_off_its_circle(*outline);
 }
 
 // The groups of one component of overlapping entries (two or more) united in one run of the

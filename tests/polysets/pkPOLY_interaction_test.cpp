@@ -98,31 +98,54 @@ INSTANTIATE_TEST_SUITE_P(
             "crossing", {0, 0, 10}, {}, {5, 5, 10}, {}, INTERACTION_MEET, INTERACTION_MEET}),
     [](const ::testing::TestParamInfo<InteractionCase>& i) { return i.param.name; });
 
-// A box two units wide standing on a circle's top, its bottom corners 0.51 and 0.65 unit outside
-// the circle: the boundaries do not meet, and the box lies inside the circle's box. Its first
-// vertex, within the point tests' tolerance of the circle, read as on it and took the whole box
-// for inside: a subtraction of the circle dropped the box, a union would swallow it. A box a unit
-// and a half inside the circle is inside.
-TEST(PkPolyInteraction, GroupJustClearOfACircleAtItsFirstVertex) {
+// A quad whose first vertex lies within the point tolerance of a circle of radius 250 about the
+// origin, inside the circle's box, the boundaries apart: that vertex alone cannot tell which side
+// the quad is on. A quad just outside was taken for lying inside and dropped from a union.
+struct NearCircleCase {
+    std::string name;
+    std::vector<int32_t> quad; // ring words, the vertex near the circle first
+    INTERACTION_RESULT quad_circle, circle_quad;
+};
+
+class FirstVertexNearACircle : public ::testing::TestWithParam<NearCircleCase> {};
+
+TEST_P(FirstVertexNearACircle, IsPassedOverForOneClearOfIt) {
+    const NearCircleCase& c = GetParam();
     constexpr int32_t M = ARC_MARKER;
-    const lPOLY circle = poly_from_words({M, 358, -125, 250, 1, 108, -125, M, 358, -125, 250, 1,
-                                          358, 125, M, 358, -125, 250, 1, 608, -125, M, 358,
-                                          -125, 250, 1, 358, -375});
-    struct {
-        std::vector<int32_t> box;
-        INTERACTION_RESULT box_with_circle, circle_with_box;
-    } const cases[] = {
-        {{374, 125, 376, 125, 376, 375, 374, 375}, INTERACTION_APART, INTERACTION_APART},
-        {{374, 123, 374, 100, 376, 100, 376, 123}, INTERACTION_FIRST_INSIDE,
-         INTERACTION_SECOND_INSIDE},
-    };
-    for (const auto& c : cases) {
-        auto box = indexed(group(poly_from_words(c.box)));
-        auto disc = indexed(group(circle));
-        EXPECT_EQ(box->interaction(*disc), c.box_with_circle) << c.box[1];
-        EXPECT_EQ(disc->interaction(*box), c.circle_with_box) << c.box[1];
-    }
+    auto circle = indexed(group(poly_from_words(
+        {M, 0, 0, 250, 1, -250, 0, M, 0, 0, 250, 1, 0, 250, M, 0, 0, 250, 1, 250, 0, M, 0, 0, 250,
+         1, 0, -250})));
+    auto quad = indexed(group(poly_from_words(c.quad)));
+    ASSERT_FALSE(quad->boundaries_meet(*circle));
+    EXPECT_EQ(quad->interaction(*circle), c.quad_circle);
+    EXPECT_EQ(circle->interaction(*quad), c.circle_quad);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstVertexNearACircle,
+    ::testing::Values(
+        // (169, 185) lies 0.57 outside the circle.
+        NearCircleCase{"just_outside",
+                       {169, 185, 230, 185, 230, 230, 169, 230},
+                       INTERACTION_APART,
+                       INTERACTION_APART},
+        // (164, 188) lies 0.52 inside it.
+        NearCircleCase{"just_inside",
+                       {164, 188, 100, 188, 100, 100, 164, 100},
+                       INTERACTION_FIRST_INSIDE,
+                       INTERACTION_SECOND_INSIDE},
+        // A box two units wide standing on the circle's top, its bottom corners (16, 250) and
+        // (18, 250) 0.51 and 0.65 unit outside it: a subtraction of the circle dropped the box.
+        NearCircleCase{"box_on_top",
+                       {16, 250, 18, 250, 18, 500, 16, 500},
+                       INTERACTION_APART,
+                       INTERACTION_APART},
+        // The same box a unit and a half inside the circle.
+        NearCircleCase{"box_under_top",
+                       {16, 248, 16, 225, 18, 225, 18, 248},
+                       INTERACTION_FIRST_INSIDE,
+                       INTERACTION_SECOND_INSIDE}),
+    [](const ::testing::TestParamInfo<NearCircleCase>& i) { return i.param.name; });
 
 struct ContainsCase {
     std::string name;

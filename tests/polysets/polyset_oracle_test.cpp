@@ -1039,17 +1039,22 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{366, -546, 250, -498, 204, -353, 249, -501, 207, -617, 251, -502}}},
                      "subtract"},
         // A circle of radius 2 straddling the edge of a circle of radius 375, 3.4 units of it
-        // outside: the union kept a vertex at (-480, -377) and its arc of the big circle ran up to
-        // 4.9 units off that circle, 65 units from the small one.
-        // Passes since a meeting of pieces that is an end of neither goes where it lies nearest
-        // both edges' own courses.
+        // outside. The united ring holds the vertex (-480, -377), 0.7 unit outside the big
+        // circle, and next to it the big circle's arc from (-478, -376), 0.85 unit inside it:
+        // the outline index, reading the arc on its circle, took the short edge between for a
+        // crossing, and the ring went through the group-chain repair, which dropped the small
+        // circle as a needle and wrote the big arc's 124 units beside it as its chord (4.86
+        // units off). A ring whose arcs end off their circles is settled by the engine's own
+        // clean-up, which finds it simple.
+        // (The union alone also keeps its arc since meetings of pieces that are an end of neither go
+        // where they lie nearest both edges' own courses.)
         REDUCED_CASE{"SmallCircleOnABigCirclesEdge_31836",
                      {{{M, -480, -375, 2, 1, -482, -375, M, -480, -375, 2, 1, -480, -373, M,
                         -480, -375, 2, 1, -478, -375, M, -480, -375, 2, 1, -480, -377}},
                       {{M, -125, -500, 375, 1, -500, -500, M, -125, -500, 375, 1, -125, -125, M,
                         -125, -500, 375, 1, 250, -500, M, -125, -500, 375, 1, -125, -875}}},
                      {},
-                     "sweep"},
+                     ""},
         // Settled once a piece was bent only onto hot points near its own edge; it was: an incoming
         // star's spike, 1.53 units wide at its base by (25000, 25000) and 12,500 units long, leaves
         // the stadium at about (24378, 25588); the union drops it beyond, 69 units of it wider than
@@ -2197,6 +2202,46 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{-154, -499, M, -96, -443, 56, 3, -96, -499, M, -96, -443, 56, 3, -40,
                         -443, -96, -387, M, -154, -443, 56, 3, -154, -387, M, -154, -443, 56, 3,
                         -210, -443}}},
-                     "sweep"}),
+                     "sweep"},
+        // An incoming box whose lower-left corner (125, -484) lies 0.51 unit outside the arc of
+        // the set's united outline (a ring of radius 250 about (-125, -500), a box and a stadium),
+        // the boundaries apart. The box's first vertex lay within the point tolerance of that arc
+        // and counted as inside it: the box was taken for covered by the member and dropped
+        // (62,500 square units). A vertex on the other's boundary no longer decides; the first
+        // one clear of it does.
+        REDUCED_CASE{"BoxBesideTheSetsArcTakenForCovered_27621",
+                     {{{M, -125, -500, 250, 1, -375, -500, M, -125, -500, 250, 1, -125, -250, M,
+                        -125, -500, 250, 1, 125, -500, M, -125, -500, 250, 1, -125, -750},
+                       {M, -125, -500, 125, 1, -250, -500, M, -125, -500, 125, 1, -125, -375, M,
+                        -125, -500, 125, 1, 0, -500, M, -125, -500, 125, 1, -125, -625}},
+                      {{-416, -500, -16, -500, -16, 0, -416, 0},
+                       {M, -216, -250, 100, 1, -316, -250, M, -216, -250, 100, 1, -216, -150, M,
+                        -216, -250, 100, 1, -116, -250, M, -216, -250, 100, 1, -216, -350}},
+                      {{-364, -15, M, 364, 110, 125, 3, 364, -15, M, 364, 110, 125, 3, 489, 110,
+                        364, 235, M, -364, 110, 125, 3, -364, 235, M, -364, 110, 125, 3, -489,
+                        110},
+                       {-245, 47, 245, 47, 245, 173, -245, 173}}},
+                     {{{125, -484, 375, -484, 375, -234, 125, -234}}},
+                     "add_chain"},
+        // Open: a dart of the set, 4 units wide at its base and 168 long, leaves a stadium's cap
+        // of radius 165 near (207, 268), about 1.5 units wide there. The set's own union rounds
+        // its crossings with the cap to (208, 267) and (206, 269): 2.8 units apart, but along the
+        // dart, which is left 0.59 unit wide between them. The add (an incoming quad well away
+        // from the dart) takes the member's whole boundary through the engine again, and there
+        // the side from (208, 267) passes the pixel of the other side's end (206, 269), 0.59 unit
+        // off, and is snapped onto it: both sides run as one from there and the dart is lost
+        // (56 units; 3.05 past the rule for thin features). Two roundings of a spike just wider
+        // than a unit square's diagonal, as 5967's and 53481's.
+        REDUCED_CASE{"DartOfTheSetsUnionLostToALaterAdd_60414",
+                     {{{158, 344, 248, 202, 234, 77, 252, 201}},
+                      {{-125, -40, M, 125, 125, 165, 3, 125, -40, M, 125, 125, 165, 3, 290, 125,
+                        125, 290, M, -125, 125, 165, 3, -125, 290, M, -125, 125, 165, 3, -290,
+                        125}},
+                      {{-125, -40, M, 125, 125, 165, 3, 125, -40, M, 125, 125, 165, 3, 290, 125,
+                        125, 290, M, -125, 125, 165, 3, -125, 290, M, -125, 125, 165, 3, -290,
+                        125}}},
+                     {{{125, 142, 92, 340, 309, -29, 218, 69}}},
+                     "add_chain",
+                     3.047}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
