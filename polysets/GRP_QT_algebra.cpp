@@ -354,102 +354,110 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
     if (cutters.head->next)
         regroup_chain(cutters, true);
     lPOLYGROUP_CHAIN pieces;
-    lPOLYGROUP_CHAIN deferred;
-    POINTER_SCOPE<lPOLYGROUP_CHAIN> publish(g_cut_output, &pieces);
-    build_tree();
-    int n = cutters.count();
-    while (lPOLYGROUP* raw = cutters.pop_front()) {
-        std::unique_ptr<lPOLYGROUP> g(raw);
-        report_remaining(n);
-        --n;
-        if (tree_is_empty()) {
-            cutters.clear();
-            break;
-        }
-        pkPOLY probe(std::move(g));
-        probe.ensure_index(false);
-        if (!probe.is_indexed())
-            continue;
-        PKPOLY_PROBE_SCOPE published(&probe);
-        const lRECT probe_box = probe.outline_box();
-        bool must_cut = group_has_holes(probe.group.get()) ||
-                        root->find_first(cut_predicate, probe_box) != nullptr;
-        if (!must_cut) {
-            const lPOINT v = probe.group->polygons->vertex_point(0);
-            GRP_QT_ENTRY* e = root->find_at_point(v.x, v.y);
-            if (!e)
-                continue;
-            if (e->poly.hole_tree) {
-                CONTANINS_A_HOLE routine{probe.outline_index.get(), probe_box};
-                must_cut =
-                    hole_tree_any(e->poly.hole_tree->root.get(), probe_box,
-                                  [&](BOX_TREE_ENTRY& hole) { return routine.callback(hole); });
+    // A member cut by the present cutter leaves the tree at once and its pieces wait here until
+    // the cutter has been through the tree: should a later member's cut fail, the pieces go back
+    // into the set before the error goes on, so no member is lost (each is cut or whole).
+    try {
+        lPOLYGROUP_CHAIN deferred;
+        POINTER_SCOPE<lPOLYGROUP_CHAIN> publish(g_cut_output, &pieces);
+        build_tree();
+        int n = cutters.count();
+        while (lPOLYGROUP* raw = cutters.pop_front()) {
+            std::unique_ptr<lPOLYGROUP> g(raw);
+            report_remaining(n);
+            --n;
+            if (tree_is_empty()) {
+                cutters.clear();
+                break;
             }
+            pkPOLY probe(std::move(g));
+            probe.ensure_index(false);
+            if (!probe.is_indexed())
+                continue;
+            PKPOLY_PROBE_SCOPE published(&probe);
+            const lRECT probe_box = probe.outline_box();
+            bool must_cut = group_has_holes(probe.group.get()) ||
+                            root->find_first(cut_predicate, probe_box) != nullptr;
             if (!must_cut) {
-                probe.free_index();
-                deferred.push_front(probe.group.release());
-                continue;
+                const lPOINT v = probe.group->polygons->vertex_point(0);
+                GRP_QT_ENTRY* e = root->find_at_point(v.x, v.y);
+                if (!e)
+                    continue;
+                if (e->poly.hole_tree) {
+                    CONTANINS_A_HOLE routine{probe.outline_index.get(), probe_box};
+                    must_cut =
+                        hole_tree_any(e->poly.hole_tree->root.get(), probe_box,
+                                      [&](BOX_TREE_ENTRY& hole) { return routine.callback(hole); });
+                }
+                if (!must_cut) {
+                    probe.free_index();
+                    deferred.push_front(probe.group.release());
+                    continue;
+                }
             }
+            root->cut_by(probe, probe_box);
+            insert_chain(pieces, 0);
         }
-        root->cut_by(probe, probe_box);
-        insert_chain(pieces, 0);
-    }
-    if (tree_is_empty())
-        return;
-    // A cutter put off as a hole lay clear of every member's boundary when it was met, but a
-    // later cutter touching it (the cutters were united, so touching is all they can do) may
-    // since have cut the member's boundary up to it: as a hole it would then touch or cross its
-    // outline. Such a cutter is cut after all, which may bring a boundary to another one, so
-    // this repeats until none is left; the others keep their order.
-    for (bool recut = true; recut && deferred.head && !tree_is_empty();) {
-        recut = false;
-        lPOLYGROUP_CHAIN kept;
-        lPOLYGROUP** tail = &kept.head;
+        if (tree_is_empty())
+            return;
+        // A cutter put off as a hole lay clear of every member's boundary when it was met, but a
+        // later cutter touching it (the cutters were united, so touching is all they can do) may
+        // since have cut the member's boundary up to it: as a hole it would then touch or cross its
+        // outline. Such a cutter is cut after all, which may bring a boundary to another one, so
+        // this repeats until none is left; the others keep their order.
+        for (bool recut = true; recut && deferred.head && !tree_is_empty();) {
+            recut = false;
+            lPOLYGROUP_CHAIN kept;
+            lPOLYGROUP** tail = &kept.head;
+            while (lPOLYGROUP* raw = deferred.pop_front()) {
+                pkPOLY probe{std::unique_ptr<lPOLYGROUP>(raw)};
+                const lPOINT v = probe.group->polygons->vertex_point(0);
+                GRP_QT_ENTRY* e = root->find_at_point(v.x, v.y);
+                if (!e)
+                    throw_internal_error(nullptr);
+                e->ensure_index();
+                probe.ensure_index(false);
+                if (probe.is_indexed() && e->poly.is_indexed() && probe.boundaries_meet(e->poly)) {
+                    PKPOLY_PROBE_SCOPE published(&probe);
+                    root->cut_by(probe, probe.outline_box());
+                    insert_chain(pieces, 0);
+                    recut = true;
+                    if (tree_is_empty())
+                        break;
+                    continue;
+                }
+                probe.free_index();
+                lPOLYGROUP* h = probe.group.release();
+                h->next = nullptr;
+                *tail = h;
+                tail = &h->next;
+            }
+            deferred.splice_front(kept.head);
+            kept.head = nullptr;
+        }
+        if (tree_is_empty())
+            return;
+        std::set<GRP_QT_ENTRY*> changed;
         while (lPOLYGROUP* raw = deferred.pop_front()) {
-            pkPOLY probe{std::unique_ptr<lPOLYGROUP>(raw)};
-            const lPOINT v = probe.group->polygons->vertex_point(0);
+            std::unique_ptr<lPOLYGROUP> h(raw);
+            const lPOINT v = h->polygons->vertex_point(0);
             GRP_QT_ENTRY* e = root->find_at_point(v.x, v.y);
             if (!e)
                 throw_internal_error(nullptr);
-            e->ensure_index();
-            probe.ensure_index(false);
-            if (probe.is_indexed() && e->poly.is_indexed() && probe.boundaries_meet(e->poly)) {
-                PKPOLY_PROBE_SCOPE published(&probe);
-                root->cut_by(probe, probe.outline_box());
-                insert_chain(pieces, 0);
-                recut = true;
-                if (tree_is_empty())
-                    break;
-                continue;
-            }
-            probe.free_index();
-            lPOLYGROUP* h = probe.group.release();
-            h->next = nullptr;
-            *tail = h;
-            tail = &h->next;
+            e->poly.free_index();
+            lPOLY* outline = h->polygons;
+            h->polygons = outline->next;
+            outline->next = nullptr;
+            e->group()->add_hole(outline);
+            changed.insert(e);
         }
-        deferred.splice_front(kept.head);
-        kept.head = nullptr;
-    }
-    if (tree_is_empty())
-        return;
-    std::set<GRP_QT_ENTRY*> changed;
-    while (lPOLYGROUP* raw = deferred.pop_front()) {
-        std::unique_ptr<lPOLYGROUP> h(raw);
-        const lPOINT v = h->polygons->vertex_point(0);
-        GRP_QT_ENTRY* e = root->find_at_point(v.x, v.y);
-        if (!e)
-            throw_internal_error(nullptr);
-        e->poly.free_index();
-        lPOLY* outline = h->polygons;
-        h->polygons = outline->next;
-        outline->next = nullptr;
-        e->group()->add_hole(outline);
-        changed.insert(e);
-    }
-    for (GRP_QT_ENTRY* e : changed) {
-        e->poly.free_index();
-        e->poly.build_index();
+        for (GRP_QT_ENTRY* e : changed) {
+            e->poly.free_index();
+            e->poly.build_index();
+        }
+    } catch (...) {
+        insert_chain(pieces, 0);
+        throw;
     }
 }
 

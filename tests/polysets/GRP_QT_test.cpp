@@ -836,6 +836,40 @@ TEST_F(GrpQtTest, CutterAcrossAMemberSplitsIt) {
     EXPECT_DOUBLE_EQ(set_area(set), 2 * 40.0 * 100 + 100.0 * 100);
 }
 
+// A fault in the Boolean engine while a cutter goes through the set, at any step: the members it
+// had cut already stay as their pieces and the others whole; none is lost.
+TEST_F(GrpQtTest, FaultWhileCuttingKeepsEveryMemberCutOrWhole) {
+    int faults = 0;
+    for (int step = 0; step < 4000; ++step) {
+        GRP_QT set;
+        fill_set(set, {rect_group(0, 0, 100, 100), rect_group(200, 0, 300, 100),
+                       rect_group(400, 0, 500, 100)});
+        lPOLYGROUP_CHAIN cutters(rect_group(-10, 40, 510, 60)); // across all three
+        g_set_operation_fault_countdown = step;
+        bool threw = false;
+        try {
+            set.subtract(cutters);
+        } catch (const KRV_EXCEPTION&) {
+            threw = true;
+        }
+        g_set_operation_fault_countdown = -1;
+        if (!threw)
+            break;
+        ++faults;
+        for (const int32_t x : {50, 250, 450}) {
+            EXPECT_NE(set.find_at_point(x, 20), nullptr) << "step " << step << " x " << x;
+            EXPECT_NE(set.find_at_point(x, 80), nullptr) << "step " << step << " x " << x;
+        }
+        const auto members = set.collect_group_pointers();
+        const int whole = int(std::count_if(members.begin(), members.end(), [](const lPOLYGROUP* g) {
+            return g->area() == 100.0 * 100;
+        }));
+        EXPECT_DOUBLE_EQ(set_area(set), whole * 100.0 * 100 + (3 - whole) * 2 * 100.0 * 40)
+            << "step " << step;
+    }
+    EXPECT_GT(faults, 1);
+}
+
 TEST_F(GrpQtTest, ChainLevelOperationsKeepTheCallersData) {
     lPOLYGROUP group(rect(0, 0, 100, 100));
     lPOLYGROUP_CHAIN across;
