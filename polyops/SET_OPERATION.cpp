@@ -262,25 +262,12 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
     auto joinable = [](const CURVE& c, const CURVE& neighbour) {
         return !neighbour.arc || (neighbour.c == c.c && neighbour.r == c.r);
     };
-    // An arc of another circle lying wholly on or below the row of the lower end it shares with
-    // the arc (a small circle's top meeting a large one near its bottom) cannot be met by the
-    // joint, which rises from that end.
-    auto wholly_below = [](const CURVE& neighbour, int32_t row) {
-        const double to_top =
-            sweep_between(angle_of(neighbour.a, neighbour.c), k_two_pi / 4, neighbour.ccw);
-        const double to_end = sweep_between(angle_of(neighbour.a, neighbour.c),
-                                            angle_of(neighbour.b, neighbour.c), neighbour.ccw);
-        const int64_t highest = to_top < to_end ? int64_t(neighbour.c.y) + neighbour.r
-                                                : std::max(neighbour.a.y, neighbour.b.y);
-        return highest <= row;
-    };
     for (size_t k = 0; k < n; ++k) {
         const CURVE& c = ring[k];
         if (!c.arc || c.a.y == c.b.y)
             continue;
         const bool low_a = c.a.y < c.b.y;
-        const CURVE& neighbour = low_a ? ring[(k + n - 1) % n] : ring[(k + 1) % n];
-        if (!joinable(c, neighbour) && !wholly_below(neighbour, (low_a ? c.a : c.b).y))
+        if (!joinable(c, low_a ? ring[(k + n - 1) % n] : ring[(k + 1) % n]))
             continue;
         if (std::abs(row_reading_error(c, low_a ? c.a : c.b)) >= 2)
             (low_a ? fix_a : fix_b)[k] = 1;
@@ -341,16 +328,13 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
                         return true;
             return false;
         };
-        // Beside an arc of another circle the joint's middle, too, stays within half a unit of
-        // the circle: the end, a rounded meeting of the two circles, may lie a unit off this one.
         auto joint_row = [&](lPOINT end, int64_t towards, const CURVE& neighbour) -> int64_t {
-            const bool other_circle = !joinable(c, neighbour);
             for (int64_t rows = 1; rows <= 2; ++rows) {
                 const int64_t y = end.y + rows * towards;
                 const lPOINT q = row_point(y);
                 const double mx = (double(end.x) + q.x) / 2 - c.c.x;
                 const double my = (double(end.y) + q.y) / 2 - c.c.y;
-                if ((rows > 1 || other_circle) && std::abs(std::hypot(mx, my) - c.r) > 0.5)
+                if (rows > 1 && std::abs(std::hypot(mx, my) - c.r) > 0.5)
                     return 0;
                 if (clear_of(c, end, q, neighbour) && !in_other_pixel(end, q))
                     return rows;
