@@ -1467,6 +1467,14 @@ bool run_together(const CURVE& x, const dPOINT& x_mid, const CURVE& y, const dPO
 // between those. Two circles a unit or so apart that cross an edge give it: each is cut at its
 // own rounded crossing, and the sliver between them, thinner than a unit, would be written with
 // its two sides within a rounding of each other, which the edge meeting reads as touching.
+// Whether two arcs' circles are one course up to the rounding of their crossings: centres and
+// radii within two units. Two different circles tangent inside each other also leave a thin lens
+// between arcs whose middles run together, but that lens is geometry, not rounding.
+bool same_course_circles(const CURVE& x, const CURVE& y) {
+    return std::abs(int64_t(x.r) - int64_t(y.r)) <= 2 &&
+           std::hypot(double(x.c.x) - y.c.x, double(x.c.y) - y.c.y) <= 2.0;
+}
+
 bool is_rounding_sliver(const std::vector<CURVE>& ring) {
     if (ring.size() != 3)
         return false;
@@ -1474,7 +1482,8 @@ bool is_rounding_sliver(const std::vector<CURVE>& ring) {
         const CURVE& in = ring[k];
         const CURVE& unit = ring[(k + 1) % 3];
         const CURVE& out = ring[(k + 2) % 3];
-        if (in.arc && out.arc && std::abs(int64_t(unit.a.x) - unit.b.x) <= 1 &&
+        if (in.arc && out.arc && same_course_circles(in, out) &&
+            std::abs(int64_t(unit.a.x) - unit.b.x) <= 1 &&
             std::abs(int64_t(unit.a.y) - unit.b.y) <= 1 &&
             run_together(in, curve_mid_point(in), out, curve_mid_point(out)))
             return true;

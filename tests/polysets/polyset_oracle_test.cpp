@@ -2262,6 +2262,21 @@ INSTANTIATE_TEST_SUITE_P(
                         25000000},
                        {12391464, 37500000, -12608536, 37500000, -12608536, 62500000, 12391464,
                         62500000}}},
+                     "subtract"},
+        // A circle of radius 307 less one of radius 250 tangent to it inside at (0, 375) (with a
+        // third circle): the thin lens between them near the tangent point, its arcs' middles
+        // within a unit, was taken for a rounding sliver of one course and dropped (68.9 units
+        // off). Only arcs of one circle up to the crossings' rounding make such a sliver.
+        REDUCED_CASE{"LensOfCirclesTangentInsideIsNoRoundingSliver_47538",
+                     {{{M, 307, 375, 307, 1, 0, 375, M, 307, 375, 307, 1, 307, 682, M, 307, 375,
+                        307, 1, 614, 375, M, 307, 375, 307, 1, 307, 68}}},
+                     {{{M, 250, 125, 302, 1, -52, 125, M, 250, 125, 302, 1, 250, 427, M, 250, 125,
+                        302, 1, 552, 125, M, 250, 125, 302, 1, 250, -177},
+                       {99, -26, 401, -26, 401, 276, 99, 276}},
+                      {{M, 250, 375, 250, 1, 0, 375, M, 250, 375, 250, 1, 250, 625, M, 250, 375,
+                        250, 1, 500, 375, M, 250, 375, 250, 1, 250, 125},
+                       {M, 250, 375, 125, 1, 125, 375, M, 250, 375, 125, 1, 250, 500, M, 250, 375,
+                        125, 1, 375, 375, M, 250, 375, 125, 1, 250, 250}}},
                      "subtract"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
