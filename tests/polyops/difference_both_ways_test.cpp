@@ -7,6 +7,7 @@
 #include "polyops/SET_OPERATION.h"
 #include "polyops/difference_both_ways.h"
 #include "polyops/set_operations.h"
+#include "support/engine_fault_step.h"
 #include "support/random_set_operands.h"
 #include "support/set_operation_oracles.h"
 
@@ -93,16 +94,11 @@ TEST(DifferenceBothWays, AFaultAtAnyStepLeavesTheOperands) {
     CHAIN hold_ab0(ab0), hold_ba0(ba0);
     int faults = 0;
     for (int32_t step = 0; step < 256; ++step) {
-        g_set_operation_fault_countdown = step;
-        bool thrown = false;
-        try {
+        const bool thrown = faults_at_step(step, [&] {
             auto [ab, ba] = difference_both_ways(a.get(), b.get());
             CHAIN hold_ab(ab), hold_ba(ba);
-        } catch (const KRV_EXCEPTION&) {
-            thrown = true;
-            ++faults;
-        }
-        g_set_operation_fault_countdown = -1;
+        });
+        faults += thrown;
         EXPECT_EQ(words_of(a.get()), wa) << "step " << step;
         EXPECT_EQ(words_of(b.get()), wb) << "step " << step;
         if (!thrown)

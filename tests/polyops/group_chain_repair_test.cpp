@@ -8,6 +8,7 @@
 #include "polyops/SET_OPERATION.h"
 #include "polyops/group_chain_repair.h"
 #include "polyops/self_crossing_split.h"
+#include "support/engine_fault_step.h"
 #include "support/geometry_lpoly_words.h"
 #include "support/geos_polygons.h"
 #include "support/random_crossing_rings.h"
@@ -181,15 +182,7 @@ TEST(RepairGroupChain, FaultAtEachStepLeavesTheInputUntouched) {
                        ring_of_points({{100, 100}, {100, 500}, {500, 500}, {500, 100}}),
                        ring_of_points({{300, 300}, {300, 700}, {700, 700}, {700, 300}})});
         const std::string before = words_of(chain);
-        g_set_operation_fault_countdown = step;
-        bool threw = false;
-        try {
-            repair_group_chain(chain, 10, 0);
-        } catch (const KRV_EXCEPTION&) {
-            threw = true;
-        }
-        g_set_operation_fault_countdown = -1;
-        if (!threw)
+        if (!faults_at_step(step, [&] { repair_group_chain(chain, 10, 0); }))
             break;
         ++faults;
         ASSERT_EQ(words_of(chain), before) << "step " << step;

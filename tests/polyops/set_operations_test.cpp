@@ -10,6 +10,7 @@
 #include "polyops/set_operations.h"
 #include "polysets/pkPOLY.h"
 #include "support/cgal_set_operation.h"
+#include "support/engine_fault_step.h"
 #include "support/gerber_region_groups.h"
 #include "support/random_crossing_rings.h"
 #include "support/random_set_operands.h"
@@ -326,15 +327,9 @@ TEST(SetOperation, AFaultAtAnyStepLeavesTheOperands) {
     const std::vector<int32_t> wa = words_of(a.get()), wb = words_of(b.get());
     int faults = 0;
     for (int32_t step = 0; step < 64; ++step) {
-        g_set_operation_fault_countdown = step;
-        bool thrown = false;
-        try {
-            CHAIN r(combine_groups(a.get(), b.get(), SET_UNION));
-        } catch (const KRV_EXCEPTION&) {
-            thrown = true;
-            ++faults;
-        }
-        g_set_operation_fault_countdown = -1;
+        const bool thrown =
+            faults_at_step(step, [&] { CHAIN r(combine_groups(a.get(), b.get(), SET_UNION)); });
+        faults += thrown;
         EXPECT_EQ(words_of(a.get()), wa) << "step " << step;
         EXPECT_EQ(words_of(b.get()), wb) << "step " << step;
         if (!thrown)

@@ -6,6 +6,7 @@
 #include "polyops/set_operations.h"
 #include "polysets/boolean_engine.h"
 #include "polysets/group_intersections.h"
+#include "support/engine_fault_step.h"
 #include "support/geometry_random_polygons.h"
 #include "support/geos_polygons.h"
 #include "support/gerber_region_groups.h"
@@ -845,15 +846,7 @@ TEST_F(GrpQtTest, FaultWhileCuttingKeepsEveryMemberCutOrWhole) {
         fill_set(set, {rect_group(0, 0, 100, 100), rect_group(200, 0, 300, 100),
                        rect_group(400, 0, 500, 100)});
         lPOLYGROUP_CHAIN cutters(rect_group(-10, 40, 510, 60)); // across all three
-        g_set_operation_fault_countdown = step;
-        bool threw = false;
-        try {
-            set.subtract(cutters);
-        } catch (const KRV_EXCEPTION&) {
-            threw = true;
-        }
-        g_set_operation_fault_countdown = -1;
-        if (!threw)
+        if (!faults_at_step(step, [&] { set.subtract(cutters); }))
             break;
         ++faults;
         for (const int32_t x : {50, 250, 450}) {
