@@ -2277,6 +2277,49 @@ INSTANTIATE_TEST_SUITE_P(
                         250, 1, 500, 375, M, 250, 375, 250, 1, 250, 125},
                        {M, 250, 375, 125, 1, 125, 375, M, 250, 375, 125, 1, 250, 500, M, 250, 375,
                         125, 1, 375, 375, M, 250, 375, 125, 1, 250, 250}}},
-                     "subtract"}),
+                     "subtract"},
+        // Open: a ring's hole of radius 125 touches a stadium's top edge y = -1250 at the hole's
+        // own vertex (-1250, -1250), and an incoming circle crosses the hole's circle 2.5 units
+        // above the edge, at (-1274.76, -1247.52), rounded to (-1275, -1248), 0.51 outside the
+        // hole's circle. The hole's arc piece between those two points, its far end's radius
+        // rounding to 126, is read by the edge meeting on a circle a unit larger, which the
+        // tangent edge's piece (-1250, -1250)..(-1274, -1250) crosses at (-1266, -1250), 16 units
+        // from the shared end. That is beyond the reach within which a meeting beside a shared
+        // end is checked against the pieces' readings (which do not cross there): 3 units, or
+        // the shallow reach, 5.6 units here (the shared end lies on the circle), at most 15. So
+        // both pieces are split there and the hole's boundary is bent 1.02 off its circle.
+        REDUCED_CASE{"HoleTangentToAStadiumsEdge_717",
+                     {{{M, -1250, -1125, 250, 1, -1500, -1125, M, -1250, -1125, 250, 1, -1250, -875,
+                        M, -1250, -1125, 250, 1, -1000, -1125, M, -1250, -1125, 250, 1, -1250,
+                        -1375},
+                       {M, -1250, -1125, 125, 1, -1375, -1125, M, -1250, -1125, 125, 1, -1250,
+                        -1000, M, -1250, -1125, 125, 1, -1125, -1125, M, -1250, -1125, 125, 1,
+                        -1250, -1250}},
+                      {{-1719, -1500, M, -1237, -1375, 125, 3, -1237, -1500, M, -1237, -1375, 125,
+                        3, -1112, -1375, -1237, -1250, M, -1719, -1375, 125, 3, -1719, -1250, M,
+                        -1719, -1375, 125, 3, -1844, -1375}}},
+                     {{{M, -1500, -1356, 250, 1, -1750, -1356, M, -1500, -1356, 250, 1, -1500,
+                        -1106, M, -1500, -1356, 250, 1, -1250, -1356, M, -1500, -1356, 250, 1,
+                        -1500, -1606}}},
+                     "sweep",
+                     1.014},
+        // Open: the hole left where a box's hole of radius 62, a stadium's cap of radius 70 and an
+        // incoming circle of radius 125 meet, a triangle of three arcs about 25 units across. Every
+        // split lies within 0.66 of its edge's course, but the incoming circle's side, from
+        // (350, 194) to (337, 212), bulges 0.48 from its chord and both rounded crossings lie
+        // inside that circle (0.66 and 0.35): written as the chord, its middle lies 1.0 unit inside
+        // the circle. Keeping such a piece an arc settled this and three other open rows but
+        // stopped a walk on a real layer and left a hole outside its outline in a thermal.
+        REDUCED_CASE{"FlatArcBetweenEndsRoundedInside_53352",
+                     {{{97, 32, 521, 32, 521, 282, 97, 282},
+                       {M, 309, 157, 62, 1, 247, 157, M, 309, 157, 62, 1, 309, 219, M, 309, 157,
+                        62, 1, 371, 157, M, 309, 157, 62, 1, 309, 95}},
+                      {{92, 55, M, 342, 125, 70, 3, 342, 55, M, 342, 125, 70, 3, 412, 125, 342,
+                        195, M, 92, 125, 70, 3, 92, 195, M, 92, 125, 70, 3, 22, 125}}},
+                     {{{M, 244, 129, 125, 1, 119, 129, M, 244, 129, 125, 1, 244, 254, M, 244, 129,
+                        125, 1, 369, 129, M, 244, 129, 125, 1, 244, 4},
+                       {181, 66, 307, 66, 307, 192, 181, 192}}},
+                     "sweep",
+                     1.011}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
