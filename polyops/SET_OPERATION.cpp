@@ -604,6 +604,40 @@ std::pair<lPOLYGROUP*, lPOLYGROUP*> SET_OPERATION::run_both_ways() {
     return {forward, reverse};
 }
 
+bool SET_OPERATION::result_passes_far_end(
+    const std::vector<std::vector<CURVE>>* reverse_rings) const {
+    if (far_ends_left_.empty())
+        return false;
+    std::vector<lPOINT> ends = far_ends_left_;
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    // Those the result passes through.
+    std::vector<lPOINT> kept;
+    for (const auto* rings : {&rings_, reverse_rings})
+        if (rings)
+            for (const std::vector<CURVE>& ring : *rings)
+                for (const CURVE& c : ring)
+                    if (std::binary_search(ends.begin(), ends.end(), c.a))
+                        kept.push_back(c.a);
+    if (kept.empty())
+        return false;
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    for (const auto* rings : {&rings_, reverse_rings})
+        if (rings)
+            for (const std::vector<CURVE>& ring : *rings)
+                for (const CURVE& c : ring) {
+                    const int32_t x0 = std::min(c.a.x, c.b.x) - 1, x1 = std::max(c.a.x, c.b.x) + 1;
+                    const int32_t y0 = std::min(c.a.y, c.b.y) - 1, y1 = std::max(c.a.y, c.b.y) + 1;
+                    for (auto it = std::lower_bound(kept.begin(), kept.end(), lPOINT{x0, y0});
+                         it != kept.end() && it->x <= x1; ++it)
+                        if (it->y >= y0 && it->y <= y1 && *it != c.a && *it != c.b &&
+                            passes_pixel(c, *it))
+                            return true;
+                }
+    return false;
+}
+
 void SET_OPERATION::run_to_rings(std::vector<std::vector<CURVE>>* reverse_rings) {
     // A piece that crosses an arc piece as the rays read it, but not its circle, is read on
     // both sides of it, and the walk finds a selected piece with no way on. Such crossings are
@@ -612,7 +646,9 @@ void SET_OPERATION::run_to_rings(std::vector<std::vector<CURVE>>* reverse_rings)
     // arc pieces near the points where walks stopped, then, if a walk still stops, for all.
     search_readings_ = false;
     search_near_.clear();
+    fallback_run_ = false;
     for (;;) {
+        far_ends_left_.clear();
         collect_edges();
         collect_crossings();
         classify();
@@ -627,8 +663,18 @@ void SET_OPERATION::run_to_rings(std::vector<std::vector<CURVE>>* reverse_rings)
                 *reverse_rings = std::move(rings_);
                 rings_ = std::move(forward);
             }
+            if (!fallback_run_ && result_passes_far_end(reverse_rings)) {
+                fallback_run_ = true;
+                continue;
+            }
             return;
         } catch (const WALK_STOPPED& stop) {
+            // A stop of the first run: the fallback run is made, and the searches of the
+            // readings are for its stops.
+            if (!fallback_run_) {
+                fallback_run_ = true;
+                continue;
+            }
             if (search_near_.size() >= k_local_searches) {
                 search_near_.clear();
             } else {
@@ -1455,9 +1501,15 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
 }
 
 // Whether two pieces joining the same two points run the same course, as bundles take them:
-// their middles within a unit, or half a unit for a straight piece and an arc piece (an arc
-// bulging more is not that chord's course).
-bool run_together(const CURVE& x, const dPOINT& x_mid, const CURVE& y, const dPOINT& y_mid) {
+// their middles within a unit along each axis, or half a unit for a straight piece and an arc
+// piece (an arc bulging more is not that chord's course). With `across`, two arc pieces are
+// measured straight across: a unit along each axis reaches 1.41 units across the diagonal, and
+// the lens where a circle dips 1.2 units into a hole's circle between neighbouring rounded
+// crossings was bundled away, its side written on the hole's circle.
+bool run_together(const CURVE& x, const dPOINT& x_mid, const CURVE& y, const dPOINT& y_mid,
+                  bool across = false) {
+    if (across && x.arc && y.arc)
+        return std::hypot(x_mid.x - y_mid.x, x_mid.y - y_mid.y) <= 1.0;
     const double near = x.arc == y.arc ? 1.0 : 0.5;
     return std::abs(x_mid.x - y_mid.x) <= near && std::abs(x_mid.y - y_mid.y) <= near;
 }
@@ -1593,11 +1645,20 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 // radii now differing, takes a vertex 1.3 units inside the circle for a meeting,
                 // and bent onto it too the boundary would lie two roundings off. Unless the two
                 // cross there (crosses_beside_end).
+                // Nor, but on the fallback run, one that it passes: bent onto it, the piece can
+                // pass the next end of a row a rounding farther on, and so along the row (an
+                // edge rising at one in two to a row of box corners).
                 const SPAN& other = t == &s ? o : s;
-                if ((p == other.curve.a || p == other.curve.b) && !passes_pixel(t->curve, p) &&
+                if ((p == other.curve.a || p == other.curve.b) &&
                     curve_distance(edges_[size_t(t->owner)].curve, p) > k_one_rounding &&
-                    !crosses_beside_end(t->curve, other.curve, p))
-                    continue;
+                    !crosses_beside_end(t->curve, other.curve, p)) {
+                    if (!passes_pixel(t->curve, p))
+                        continue;
+                    if (!fallback_run_) {
+                        far_ends_left_.push_back(p);
+                        continue;
+                    }
+                }
                 found.push_back({t->owner, p});
             }
     };
@@ -2036,7 +2097,7 @@ void SET_OPERATION::make_pieces() {
                 // A straight piece and an arc piece between the same ends run the same course
                 // only where the arc bulges less than half a unit (it is its chord then): one
                 // bulging most of a unit, bundled with the chord, lost its cap of the result.
-                if (run_together(rep.curve, rep.mid, p.curve, p.mid)) {
+                if (run_together(rep.curve, rep.mid, p.curve, p.mid, !fallback_run_)) {
                     leader[size_t(i)] = l;
                     break;
                 }

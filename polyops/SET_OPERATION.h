@@ -22,7 +22,12 @@
 //    piece passes its pixel or it lies within that diagonal of the edge's own course, as for the
 //    snapping), until no new point appears (a round after the first looks
 //    only at the pieces of edges that gained split points and at the hot points that are new:
-//    nothing else can give anything new). When the walk of step 4 stops
+//    nothing else can give anything new). An end of another piece that a bent piece passes
+//    but that lies more than one rounding from its edge's course is left out on the first run
+//    (bent onto it, the piece can pass the next end of a row of corners, and so on along the
+//    row); the fallback run, made where the first run's walk stops or where its result passes
+//    through such an end with a piece of the result passing that end's pixel, splits it there
+//    (the rings would be read as touching at it). When the walk of step 4 stops
 //    (a selected piece with no way on), the run is made again with the crossings of the bent
 //    arc pieces as the rays read them (below) searched as well: a piece that comes within a
 //    fraction of a unit of an arc's circle can cross that reading without meeting the circle.
@@ -31,7 +36,8 @@
 //    than half a unit from its chord is that chord from the first round on. Pieces of both
 //    operands that join the same two points along the same course (within 1 unit at their
 //    middles; half a unit for a straight piece and an arc piece, since an arc bulging more is
-//    not that chord's course) form one bundle; an arc bundle is read and written as the
+//    not that chord's course; two arc pieces within a unit straight across, except on the
+//    fallback run above) form one bundle; an arc bundle is read and written as the
 //    member whose ends lie nearest its circle.
 // 3. `classify`: each bundle is tested by a ray along the axis its ends differ less in, from
 //    its point halfway between them across the ray, counting every other piece (half-open
@@ -165,6 +171,16 @@ private:
     bool both_ways_ = false;
     std::vector<CURVE> reverse_selected_;
     bool search_readings_ = false;
+    // The first run leaves out the ends of other pieces that a bent piece passes but that lie
+    // more than one rounding from its own edge's course (far_ends_left_), and bundles two arc
+    // pieces only where their middles lie within a unit straight across. It is made again as
+    // the fallback run (those ends split, arc pieces bundled within a unit along each axis)
+    // where its walk stops, or where a ring of its result passes through such an end and a
+    // piece of the result passes that end's pixel (result_passes_far_end). A real layer's walk
+    // stopped with arc pieces bundled straight across on every run.
+    bool fallback_run_ = false;
+    std::vector<lPOINT> far_ends_left_;
+    bool result_passes_far_end(const std::vector<std::vector<CURVE>>* reverse_rings) const;
     // Where walks stopped: the readings of the bent arc pieces near these points are searched
     // (all of them when empty and search_readings_ is set).
     std::vector<lPOINT> search_near_;

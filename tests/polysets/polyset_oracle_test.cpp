@@ -1586,24 +1586,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{271, -249, 341, 60, 275, 0, 176, -167, 267, -249, 70, -98, 267, -250, 537,
                         -385}}},
                      "sweep"},
-        // Open: the star's bottom edge runs up at a slope of about one in two to its corner
+        // The star's bottom edge runs up at a slope of about one in two to its corner
         // (-498, 499) on the boxes' bottom line y = 499, passing 0.43, 0.85 and 1.27 units below
         // the boxes' corners (-499, 499), (-500, 499) and (-501, 499). Snapping bends it onto the
-        // first (one rounding); the bent piece passes within half a unit of the second's pixel,
-        // the search for bent pieces' meetings answers that they touch there, and bent onto it
-        // the piece passes the third, and so on: the vertex (-501, 499) ends 1.27 units from the
-        // star's edge. Leaving such touches out where the point lies more than one rounding from
-        // the edge's own course keeps this case and the two below within one rounding, but
-        // elsewhere (cases 52186, 52371, 62959, and 62916's difference) leaves a vertex of the
-        // result within half a unit of an edge of its own, which the ring checks read as rings
-        // that cross.
+        // first (one rounding); the bent piece passes the second's pixel, and the search for bent
+        // pieces' meetings bent it onto that too, and so along the row: the vertex (-501, 499)
+        // ended 1.27 units from the star's edge. Such an end is now taken only on a run made
+        // again where the result passes through it and a piece of the result passes its pixel;
+        // here the corners lie inside the union and the first run's boundary stands.
         REDUCED_CASE{"EdgeBentAlongARowOfCorners_52380",
                      {{{-191, 671, -416, 558, -428, 721, -513, 728, -728, 622, -596, 453, -498,
                         499}}},
                      {{{-500, 499, -250, 499, -250, 501, -500, 501}},
                       {{-501, 499, -499, 499, -499, 501, -501, 501}}},
-                     "sweep",
-                     1.273},
+                     "sweep"},
         // The same with an arc: the circle's piece from its rounded crossing (-463, 136)
         // with the box's top, 0.51 unit off the circle, is read through its ends and passes within
         // a unit of the end (-460, 136) of a bent piece of the box's top, 1.21 units inside the
@@ -2127,10 +2123,11 @@ INSTANTIATE_TEST_SUITE_P(
                         -500, -405, -482, M, -595, -500, 18, 3, -595, -482, M, -595, -500, 18, 3,
                         -613, -500}}},
                      "sweep"},
-        // Open, not traced: a circle of radius 125 with a hole of radius 62 and a stadium of
-        // radius 80 whose arc crosses the hole twice, at (81, 319) and (96, 308); every split
-        // lies within 0.42 of its edge's course, yet the union's arc between those crossings lies
-        // 1.196 units from GEOS's.
+        // A circle of radius 125 with a hole of radius 62 and a stadium of radius 80 whose arc
+        // crosses the hole twice, at (81, 319) and (96, 308): the lens between the two arcs is
+        // 1.2 units deep, their middles 0.72 and 0.96 apart along the axes. Taken as one course
+        // (a unit along each axis), the two arcs were bundled and the hole's arc written, 1.196
+        // units from the union's boundary on the stadium's arc.
         REDUCED_CASE{"StadiumArcCrossingARingsHoleTwice_71682",
                      {{{M, 125, 363, 125, 1, 0, 363, M, 125, 363, 125, 1, 125, 488, M, 125, 363,
                         125, 1, 250, 363, M, 125, 363, 125, 1, 125, 238},
@@ -2138,8 +2135,7 @@ INSTANTIATE_TEST_SUITE_P(
                         62, 1, 187, 363, M, 125, 363, 62, 1, 125, 301}}},
                      {{{-153, 170, M, 41, 250, 80, 3, 41, 170, M, 41, 250, 80, 3, 121, 250, 41,
                         330, M, -153, 250, 80, 3, -153, 330, M, -153, 250, 80, 3, -233, 250}}},
-                     "sweep",
-                     1.197},
+                     "sweep"},
         // A box two units wide, (374, 125)..(376, 375), stands on the top of a cutter's circle of
         // radius 250, its bottom corners 0.51 and 0.65 unit outside it; the boundaries do not
         // meet. The box's first vertex, within the point tests' tolerance of the circle, read as
