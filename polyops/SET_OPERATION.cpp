@@ -1602,6 +1602,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
         return false;
     std::vector<std::pair<int32_t, lPOINT>> found;
     std::vector<lPOINT> points;
+    // Meetings that are an end of neither piece split both, once their points are settled.
+    std::vector<PIECE_MEETING> movable;
     auto meet = [&](int32_t k, int32_t i) {
         const SPAN& o = spans[k];
         const SPAN& s = spans[i];
@@ -1635,7 +1637,11 @@ bool SET_OPERATION::split_at_piece_crossings() {
                     curve_distance(s_edge, q) <= k_one_rounding)
                     p = q;
             }
-        for (const lPOINT p : points)
+        for (const lPOINT p : points) {
+            if (p != o.curve.a && p != o.curve.b && p != s.curve.a && p != s.curve.b) {
+                movable.push_back(PIECE_MEETING{p, k, i});
+                continue;
+            }
             for (const SPAN* t : {&s, &o}) {
                 if (p == t->curve.a || p == t->curve.b)
                     continue;
@@ -1661,6 +1667,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 }
                 found.push_back({t->owner, p});
             }
+        }
     };
     std::vector<int32_t> order;
     sweep_order(spans, order);
@@ -1682,6 +1689,10 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 if (spans[k].fresh || spans[i].fresh)
                     meet(k, i);
             });
+    keep_piece_meetings_clear(movable);
+    for (const PIECE_MEETING& m : movable)
+        for (const int32_t t : {m.i, m.k})
+            found.push_back({spans[size_t(t)].owner, m.at});
     bool added = false;
     for (const auto& [index, p] : found) {
         EDGE& e = edges_[index];
@@ -1788,6 +1799,28 @@ private:
     }
 };
 
+// Whether the piece passes the pixel of a hot point of the grid, other than its ends and those
+// `skipped` refuses, that lies more than one rounding from its edge's own course (`course`).
+template <class SKIP>
+bool passes_far_point(const CURVE& c, const CURVE& course, const HOT_GRID& grid, SKIP skipped) {
+    if (c.a == c.b)
+        return false;
+    bool far = false;
+    auto look = [&](lPOINT h) {
+        if (far || h == c.a || h == c.b || skipped(h))
+            return;
+        if (passes_pixel(c, h) && curve_distance(course, h) > k_one_rounding)
+            far = true;
+    };
+    const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
+    const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
+    if (c.arc)
+        grid.in_box(x0, x1, y0, y1, look);
+    else
+        grid.along(c.a, c.b, 1.5, look);
+    return far;
+}
+
 } // namespace
 
 // A rounded meeting bends both its curves onto its point, and a bent piece can then pass the
@@ -1848,24 +1881,10 @@ void SET_OPERATION::keep_bends_clear(std::vector<MEETING>& meetings) {
         CURVE pieces[2];
         bent_pieces(f, p, q, pieces);
         const CURVE& course = edges_[size_t(f)].curve;
-        bool far = false;
-        for (const CURVE& c : pieces) {
-            if (c.a == c.b || far)
-                continue;
-            auto look = [&](lPOINT h) {
-                if (far || h == c.a || h == c.b || (moved && h == p))
-                    return;
-                if (passes_pixel(c, h) && curve_distance(course, h) > k_one_rounding)
-                    far = true;
-            };
-            const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
-            const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
-            if (c.arc)
-                grid.in_box(x0, x1, y0, y1, look);
-            else
-                grid.along(c.a, c.b, 1.5, look);
-        }
-        return far;
+        for (const CURVE& c : pieces)
+            if (passes_far_point(c, course, grid, [&](lPOINT h) { return moved && h == p; }))
+                return true;
+        return false;
     };
     // The meetings come sorted on their points (keep_crossings_apart): those at one point are
     // together, run_start[k] the first of k's point as it was before any moved.
@@ -1896,6 +1915,75 @@ void SET_OPERATION::keep_bends_clear(std::vector<MEETING>& meetings) {
         });
         if (best != m.at)
             move_meeting(m, best);
+    }
+}
+
+// A meeting of two pieces that is an end of neither (a crossing of a bent arc piece's reading, the
+// rounded touch of a bent piece) bends both pieces onto its point, and as with the first meetings
+// (keep_bends_clear) a bent piece can then pass the pixel of a hot point more than one rounding
+// from its edge's own course, which the next round splits it at: the boundary then lies two
+// roundings off (a circle's piece bent onto the crossing of its reading with a cap tangent to it
+// inside passes 0.70 from the cap's start, 1.03 inside the circle; bent onto the crossing with a
+// small cap touching it inside, it takes the small cap's end, 1.17 inside). Such a point goes to
+// the whole point next to it, not hot and within one rounding of both edges' courses, from which
+// neither bent piece passes one, the nearest both courses. It stays where there is none, where it
+// is hot already, or where more than one pair of pieces meets at it.
+void SET_OPERATION::keep_piece_meetings_clear(std::vector<PIECE_MEETING>& meetings) const {
+    if (meetings.empty())
+        return;
+    std::sort(meetings.begin(), meetings.end(), [](const PIECE_MEETING& l, const PIECE_MEETING& r) {
+        return l.at < r.at || (l.at == r.at && (l.k < r.k || (l.k == r.k && l.i < r.i)));
+    });
+    // A pair can give the same point twice.
+    meetings.erase(std::unique(meetings.begin(), meetings.end(),
+                               [](const PIECE_MEETING& l, const PIECE_MEETING& r) {
+                                   return l.at == r.at && l.k == r.k && l.i == r.i;
+                               }),
+                   meetings.end());
+    const std::vector<lPOINT>& hot = snapped_hot_;
+    std::unique_ptr<HOT_GRID> grid;
+    // Whether the span's piece, split at q, passes a far hot point.
+    auto passes_far = [&](const SPAN& t, lPOINT q) {
+        CURVE pieces[2] = {t.curve, t.curve};
+        pieces[0].b = q;
+        pieces[1].a = q;
+        for (CURVE& c : pieces) {
+            if (c.arc && is_flat_arc(c))
+                c.arc = false;
+            if (passes_far_point(c, edges_[size_t(t.owner)].curve, *grid,
+                                 [](lPOINT) { return false; }))
+                return true;
+        }
+        return false;
+    };
+    for (size_t n = 0; n < meetings.size(); ++n) {
+        PIECE_MEETING& m = meetings[n];
+        const bool alone = (n == 0 || meetings[n - 1].at != m.at) &&
+                           (n + 1 == meetings.size() || meetings[n + 1].at != m.at);
+        if (!alone || std::binary_search(hot.begin(), hot.end(), m.at))
+            continue;
+        if (!grid)
+            grid = std::make_unique<HOT_GRID>(hot);
+        const SPAN& o = spans_[size_t(m.k)];
+        const SPAN& s = spans_[size_t(m.i)];
+        if (!passes_far(o, m.at) && !passes_far(s, m.at))
+            continue;
+        const CURVE& o_edge = edges_[size_t(o.owner)].curve;
+        const CURVE& s_edge = edges_[size_t(s.owner)].curve;
+        double best_d = std::numeric_limits<double>::infinity();
+        lPOINT best = m.at;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                const lPOINT q{m.at.x + dx, m.at.y + dy};
+                if (q == m.at || q.is_invalid() || std::binary_search(hot.begin(), hot.end(), q))
+                    continue;
+                const double d = std::max(curve_distance(o_edge, q), curve_distance(s_edge, q));
+                if (d > k_one_rounding || d >= best_d || passes_far(o, q) || passes_far(s, q))
+                    continue;
+                best = q;
+                best_d = d;
+            }
+        m.at = best;
     }
 }
 

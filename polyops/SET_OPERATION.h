@@ -205,6 +205,12 @@ private:
     // The meeting points of pieces of which one at least is bent off its edge's course, rounded,
     // added as splits where they are new; true when any was.
     bool split_at_piece_crossings();
+    // A meeting point of two pieces (spans_ k and i) that is an end of neither.
+    struct PIECE_MEETING {
+        lPOINT at;
+        int32_t k, i;
+    };
+    void keep_piece_meetings_clear(std::vector<PIECE_MEETING>& meetings) const;
     // Rounds of snapping and finding bent pieces' meeting points, at most.
     static constexpr int k_snap_rounds = 8;
     // The edge cut at its splits in order along it (zero-length pieces left out), into `out`.

@@ -1945,13 +1945,16 @@ INSTANTIATE_TEST_SUITE_P(
                         -94, -34, M, -906, -125, 91, 3, -906, -34, M, -906, -125, 91, 3, -997,
                         -125}}},
                      "sweep"},
-        // Open: a stadium's cap of radius 125 lies 0.05 inside a circle of radius 250 (internally
+        // A stadium's cap of radius 125 lies 0.05 inside a circle of radius 250 (internally
         // tangent near (-28, 2)) and starts at (-50, 0), 1.03 inside the circle. The first run's
         // walk stops; on the run that searches the readings, the circle's piece is split where
         // the cap's reading crosses it, at (-37, 1) (0.53 inside the circle), and the piece from
-        // (-72, -2) bent onto that point, read through its ends, passes 0.70 from (-50, 0): within
-        // the half diagonal by which an arc piece is taken to pass a pixel, so it is split there
+        // (-72, -2) bent onto that point, read through its ends, passed 0.70 from (-50, 0): within
+        // the half diagonal by which an arc piece is taken to pass a pixel, so it was split there
         // too, 1.03 off its own circle.
+        // Passes since a meeting of pieces whose bent pieces would pass a far hot point goes to a
+        // whole point next to it within one rounding of both courses from which they pass none:
+        // (-36, 1), 0.39 inside the circle, the piece bent onto it passing (-50, 0) at 0.79.
         REDUCED_CASE{"BentArcPassingTheStartOfACapInsideIt_17529",
                      {{{M, -72, 248, 250, 1, -322, 248, M, -72, 248, 250, 1, -72, 498,
                         M, -72, 248, 250, 1, 178, 248, M, -72, 248, 250, 1, -72, -2},
@@ -1963,16 +1966,19 @@ INSTANTIATE_TEST_SUITE_P(
                         M, 72, 248, 250, 3, -178, 248, M, 72, 248, 250, 3, 72, -2},
                        {M, 72, 248, 125, 3, 197, 248, M, 72, 248, 125, 3, 72, 373,
                         M, 72, 248, 125, 3, -53, 248, M, 72, 248, 125, 3, 72, 123}}},
-                     "sweep",
-                     1.026},
-        // Open, the same with a stadium's cap of radius 2 whose rightmost point (49, 448) lies
-        // 0.23 inside a cap of radius 24: the big arc's piece from that point, bent onto it, is
-        // split at (48, 449) and at the small cap's end (47, 450), 1.17 inside its circle (1.05
-        // with the sliver between them left out as thinner than a unit).
+                     "sweep"},
+        // The same with a stadium's cap of radius 2 whose rightmost point (49, 448) lies 0.23
+        // inside a cap of radius 24: the big arc's piece from that point, bent onto it, was split
+        // at (48, 449), where the small cap's arc leaves its reading, and then at the small cap's
+        // end (47, 450), 1.17 inside its circle (1.05 with the sliver between them left out as
+        // thinner than a unit).
         // Moving the meetings of pieces nearer both edges' courses once put the meeting (48, 449)
         // onto the small cap's end (49, 448), which is no split of that cap's arc, and the walk
         // stopped ("The ring walk cannot continue at (47, 450)"): a meeting moves only to a point
         // that is an end of neither edge and lies within one rounding of both.
+        // Passes since the meeting (48, 449), whose bent big piece would pass (47, 450), goes to
+        // (49, 449), 0.17 outside the big circle and 0.24 off the small one, from which neither
+        // bent piece passes a far hot point.
         REDUCED_CASE{"BentArcTakingTheEndOfASmallCapInsideIt_32997",
                      {{{-500, -252, M, 0, -250, 2, 3, 0, -252, M, 0, -250, 2, 3, 2, -250, 0, -248,
                         M, -500, -250, 2, 3, -500, -248, M, -500, -250, 2, 3, -502, -250}}},
@@ -1980,8 +1986,7 @@ INSTANTIATE_TEST_SUITE_P(
                         M, -473, 439, 24, 3, -473, 463, M, -473, 439, 24, 3, -497, 439}},
                       {{-297, 446, M, 47, 448, 2, 3, 47, 446, M, 47, 448, 2, 3, 49, 448, 47, 450,
                         M, -297, 448, 2, 3, -297, 450, M, -297, 448, 2, 3, -299, 448}}},
-                     "sweep",
-                     1.049},
+                     "sweep"},
         // Open: two outlines of the real layer nollezappare/EtchLayer2Bottom.gdo (moved by
         // (-3352600, -1305900)), one engine run. A straight trace's edge from (-5550, -5551) runs
         // 7,849.56 from (0, 0); the end cap of an arc draw with the same pen (radius 7,850) about
