@@ -25,7 +25,7 @@ struct ON_CIRCLE {
 
 // The whole point near the exact point q whose distance from each circle's centre rounds to
 // that circle's radius: of the points found in the nearest square ring about q's nearest whole
-// point that holds any (out to `k_reach`), the nearest q; q rounded when there is none. An arc
+// point that holds any (out to `k_reach`), the nearest to q; q rounded when there is none. An arc
 // edge whose ends round to different radii keeps the larger, and the engine then reads it two
 // ways, through its ends and on the stored circle, up to a unit apart: the pen's caps and the
 // band's arcs take ends that round onto the circles they run on. The circles of a cap and of a

@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
 // pen's. An arc whose ends round to different radii is stored with the larger and read two
 // ways by the engine, a unit apart: a real copper layer's merge lay 1.4 units beyond its
 // oracle's at such a cap. The draws' ends are rounded one by one off their circle, as imported
-// draws' are; the sweeps cover the general band, the halves and the caps meeting.
+// draws' are; the sweeps cover the general band and the caps meeting (the halves of a nearly
+// closed arc are united by the engine, whose rounded crossings are not this test's).
 TEST(StrokeOutlines, ArcsEndOnTheirStoredRadius) {
     EngineGuard engine;
     int arcs = 0;
@@ -184,10 +185,11 @@ TEST(StrokeOutlines, ArcsEndOnTheirStoredRadius) {
         for (double a0 = 37; a0 < 360; a0 += 37)
             for (const double sweep : {40.0, 95.0, 170.0, 260.0})
                 for (const int32_t w : {101, 1000, 15700}) {
-                    // Open: two draws still give one uneven arc each (found, not yet traced):
-                    // the caps' meeting of a pen wider than the radius (4000, 296, 40, 15700)
-                    // and the outer arc of a band (997, 222, 40, 1000), stored a unit short
-                    // about a moved centre.
+                    // Open: two draws still give uneven arcs. (4000, 296, 40, 15700): no whole
+                    // point near the caps' crossing lies within half a unit of both caps'
+                    // circles. (997, 222, 40, 1000): the band's clean-up moves the joint of cap
+                    // and outer arc to the cap's axis point and refits the outer arc about a
+                    // moved centre, a unit short.
                     if ((r == 4000 && a0 == 296 && sweep == 40 && w == 15700) ||
                         (r == 997 && a0 == 222 && sweep == 40 && w == 1000))
                         continue;
