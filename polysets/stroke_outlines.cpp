@@ -10,15 +10,68 @@
 #include "polysets/regroup_chain.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
+// A circle an outline's arc runs on: the whole point `radius` from `centre`.
+struct ON_CIRCLE {
+    lPOINT centre;
+    int64_t radius;
+};
+
+// The whole point near the exact point q whose distance from each circle's centre rounds to
+// that circle's radius: of the points found in the nearest square ring about q's nearest whole
+// point that holds any (out to `k_reach`), the nearest to q; q rounded when there is none. An arc
+// edge whose ends round to different radii keeps the larger, and the engine then reads it two
+// ways, through its ends and on the stored circle, up to a unit apart: the pen's caps and the
+// band's arcs take ends that round onto the circles they run on. The circles of a cap and of a
+// band's arc touch where they meet, and for a draw whose end lies off its circle (its ends
+// rounded one by one) the points within half a unit of both can lie a few units along them.
+lPOINT whole_point_on(const dPOINT& q, std::initializer_list<ON_CIRCLE> circles) {
+    constexpr int32_t k_reach = 16;
+    const lPOINT nearest{int32_t(std::llround(q.x)), int32_t(std::llround(q.y))};
+    auto on_circles = [&](lPOINT p) {
+        for (const ON_CIRCLE& c : circles)
+            if (int64_t(vector_length(p - c.centre)) != c.radius)
+                return false;
+        return true;
+    };
+    if (on_circles(nearest))
+        return nearest;
+    for (int32_t k = 1; k <= k_reach; ++k) {
+        lPOINT best = nearest;
+        double best_d = std::numeric_limits<double>::infinity();
+        for (int32_t dy = -k; dy <= k; ++dy)
+            for (int32_t dx = -k; dx <= k; dx += (dy == -k || dy == k) ? 1 : 2 * k) {
+                const lPOINT p{nearest.x + dx, nearest.y + dy};
+                const double d = std::hypot(p.x - q.x, p.y - q.y);
+                if (d < best_d && on_circles(p)) {
+                    best = p;
+                    best_d = d;
+                }
+            }
+        if (best != nearest)
+            return best;
+    }
+    return nearest;
+}
+
 // The point of the ray from c through p at distance r from c.
-lPOINT at_radius(lPOINT c, lPOINT p, double r) {
+dPOINT at_radius(lPOINT c, lPOINT p, double r) {
     const double dx = double(p.x) - c.x, dy = double(p.y) - c.y, l = std::hypot(dx, dy);
-    return lPOINT{int32_t(std::llround(c.x + dx * r / l)), int32_t(std::llround(c.y + dy * r / l))};
+    return dPOINT(c.x + dx * r / l, c.y + dy * r / l);
+}
+
+// The end of the arc of radius r about c on the ray through the pen's end p: on that arc and,
+// with round ends, on the cap of radius hw about p.
+lPOINT band_end(lPOINT c, lPOINT p, double r, int32_t hw, bool round_ends) {
+    const dPOINT q = at_radius(c, p, r);
+    const ON_CIRCLE arc{c, std::llround(r)};
+    return round_ends ? whole_point_on(q, {arc, ON_CIRCLE{p, hw}}) : whole_point_on(q, {arc});
 }
 
 void add_polygon(lPOLYGROUP& group, lPOLY&& poly) {
@@ -29,11 +82,13 @@ void add_polygon(lPOLYGROUP& group, lPOLY&& poly) {
 
 // The band of the arc (clockwise from s to e about c, radius r) drawn hw to either side.
 lPOLY arc_band(lPOINT c, lPOINT s, lPOINT e, double r, int32_t hw, bool round_ends) {
-    const lPOINT os = at_radius(c, s, r + hw), oe = at_radius(c, e, r + hw);
+    const lPOINT os = band_end(c, s, r + hw, hw, round_ends),
+                 oe = band_end(c, e, r + hw, hw, round_ends);
     EDGE_CHAIN chain;
     chain.append_edge(arc_edge_about(c, os, oe, false));
     if (r > hw) {
-        const lPOINT is = at_radius(c, s, r - hw), ie = at_radius(c, e, r - hw);
+        const lPOINT is = band_end(c, s, r - hw, hw, round_ends),
+                     ie = band_end(c, e, r - hw, hw, round_ends);
         if (round_ends)
             chain.append_edge(arc_edge_about(e, oe, ie, false));
         else
@@ -53,8 +108,8 @@ lPOLY arc_band(lPOINT c, lPOINT s, lPOINT e, double r, int32_t hw, bool round_en
         const double nx = d > 0 ? -dy / d : 0, ny = d > 0 ? dx / d : 0;
         const double ax = c.x - mx, ay = c.y - my; // toward the centre's side
         const double sgn = ax * nx + ay * ny >= 0 ? 1 : -1;
-        const lPOINT p{int32_t(std::llround(mx + sgn * h * nx)),
-                       int32_t(std::llround(my + sgn * h * ny))};
+        const lPOINT p = whole_point_on(dPOINT(mx + sgn * h * nx, my + sgn * h * ny),
+                                        {ON_CIRCLE{s, hw}, ON_CIRCLE{e, hw}});
         chain.append_edge(arc_edge_about(e, oe, p, false));
         chain.append_edge(arc_edge_about(s, p, os, false));
     } else {
@@ -94,9 +149,9 @@ void add_ring(lPOLYGROUP& group, EDGE_CHAIN& chain, bool hole) {
 // The loop of one arc about c (radius `radius`, clockwise from the start ray s to the end ray
 // e) closed by the pen's caps about s and e meeting at p: clockwise caps for the outline,
 // counter-clockwise ones for the hole.
-void add_capped_loop(lPOLYGROUP& group, lPOINT c, lPOINT s, lPOINT e, double radius, lPOINT p,
-                     bool hole) {
-    const lPOINT as = at_radius(c, s, radius), ae = at_radius(c, e, radius);
+void add_capped_loop(lPOLYGROUP& group, lPOINT c, lPOINT s, lPOINT e, double radius, int32_t hw,
+                     lPOINT p, bool hole) {
+    const lPOINT as = band_end(c, s, radius, hw, true), ae = band_end(c, e, radius, hw, true);
     EDGE_CHAIN chain;
     chain.append_edge(arc_edge_about(c, as, ae, false));
     chain.append_edge(arc_edge_about(e, ae, p, hole));
@@ -135,8 +190,10 @@ bool arc_stroke_special(lPOLYGROUP& group, const lARC& arc, int32_t hw, uint32_t
     const dEND_PTS x = intersect_circles(CIRCLE{s.x, s.y, double(hw)}, CIRCLE{e.x, e.y, double(hw)});
     if (!std::isfinite(x.p1.x))
         return false;
-    lPOINT p1 = rounded_point(x.p1);
-    lPOINT p2 = std::isfinite(x.p2.x) ? rounded_point(x.p2) : p1;
+    // Where the caps meet: on both caps' circles.
+    const std::initializer_list<ON_CIRCLE> caps{ON_CIRCLE{s, hw}, ON_CIRCLE{e, hw}};
+    lPOINT p1 = whole_point_on(x.p1, caps);
+    lPOINT p2 = std::isfinite(x.p2.x) ? whole_point_on(x.p2, caps) : p1;
     if (r <= hw) {
         if (r < 101 && 10 * r <= hw) {
             add_polygon(group, lPOLY(END_PTS(s, e), 2 * hw, 1));
@@ -151,9 +208,9 @@ bool arc_stroke_special(lPOLYGROUP& group, const lARC& arc, int32_t hw, uint32_t
         if (arc.arc_covers_direction(p1.x - c.x, p1.y - c.y))
             return false;
     }
-    add_capped_loop(group, c, s, e, r + hw, p1, false);
+    add_capped_loop(group, c, s, e, r + hw, hw, p1, false);
     if (r > hw && group.outline())
-        add_capped_loop(group, c, s, e, r - hw, p2, true);
+        add_capped_loop(group, c, s, e, r - hw, hw, p2, true);
     return true;
 }
 

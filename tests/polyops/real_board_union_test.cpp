@@ -5,8 +5,8 @@
 // layers) the merged area agrees with Clipper's and with GEOS's evaluation of the same
 // stack (paint united, scratch cut, bottom to top; arcs densified to 0.05 unit) within 1e-6 of
 // the area plus the engine's rounding allowance (half a unit along the boundary), and lies within
-// 1.5 units of GEOS's area and it within 1.5 units of ours (a Hausdorff distance of 1 unit plus
-// the rounding of crossing points to whole units). Cutting the holes of the merged area open
+// 1 unit of GEOS's area and it within 1 unit of ours (a Hausdorff distance of 1 unit, plus the
+// sagitta of the chords both sides are measured on). Cutting the holes of the merged area open
 // leaves no hole and the pieces cover the same area. A file that cannot be imported fails its
 // case. The files where the import or the Boolean engine is known to fail are in the table
 // below with the failure they show; their cases expect that failure, so a mended engine shows
@@ -59,11 +59,12 @@ struct KNOWN_FAILURE {
     const char* what;
 };
 
-// None left: gerbv's top_sr.gbx, nollezappare's EtchLayer2Bottom.gdo and core.GTS, once listed
-// with GEOS's union reaching 2.1, 1.7 and 4.7 units beyond ours, now measure 1.0, 1.41 and 1.05
-// (the entry below matches no file).
+// gerbv's top_sr.gbx, nollezappare's EtchLayer2Bottom.gdo and core.GTS, once listed with GEOS's
+// union reaching 2.1, 1.7 and 4.7 units beyond ours, now lie within 1 unit.
 const KNOWN_FAILURE k_known[] = {
-    {"", KNOWN::hausdorff, 0, ""},
+    // GEOS's union reaches 1.027 units beyond ours, 1.022 with 0.005-unit chords: not the chords.
+    {"tracespace/boards/arduino-uno/arduino-uno.plc", KNOWN::hausdorff, 1.03,
+     "arduino-uno.plc: GEOS's union 1.03 units beyond ours"},
 };
 
 // The files whose oracle comparison has been run to its end and holds (or shows the known
@@ -358,8 +359,10 @@ TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
     GEOSGeometry* theirs = geos_stack(ctx, layers, sagitta);
     GEOSGeometry* ours = geos_chain(ctx, merged, sagitta);
     EXPECT_NEAR(area, geos_area(ctx, theirs), allowance) << "GEOS";
-    // GEOS's arcs are chords 0.05 unit inside ours; its buffer's round joins are chorded too.
-    const double bound = known && known->kind == KNOWN::hausdorff ? known->figure : 1.5;
+    // GEOS's arcs are chords up to the sagitta inside ours; its buffer's round joins are chorded
+    // too (eaglecad1's top-cop.gbx measures 1.006 with 0.05-unit chords, within 1 with finer).
+    const double bound =
+        known && known->kind == KNOWN::hausdorff ? known->figure : 1.0 + sagitta;
     const double ours_beyond = reach_beyond(ctx, ours, theirs);
     EXPECT_LE(ours_beyond, bound) << "ours beyond GEOS's";
     const double geos_beyond = reach_beyond(ctx, theirs, ours);

@@ -171,6 +171,54 @@ INSTANTIATE_TEST_SUITE_P(
         SPECIAL_CASE{"NearlyClosedNarrowPen", 1000, 85, -265, 400, 2, 0.01}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every arc of an arc draw's outline has ends whose distances from its centre round to its
+// stored radius, and that radius is the pen's (a cap) or the draw's radius less or plus the
+// pen's. An arc whose ends round to different radii is stored with the larger and read two
+// ways by the engine, a unit apart: a real copper layer's merge lay 1.4 units beyond its
+// oracle's at such a cap. The draws' ends are rounded one by one off their circle, as imported
+// draws' are; the sweeps cover the general band and the caps meeting (the halves of a nearly
+// closed arc are united by the engine, whose rounded crossings are not this test's).
+TEST(StrokeOutlines, ArcsEndOnTheirStoredRadius) {
+    EngineGuard engine;
+    int arcs = 0;
+    for (const int32_t r : {997, 4000, 27753, 43496})
+        for (double a0 = 37; a0 < 360; a0 += 37)
+            for (const double sweep : {40.0, 95.0, 170.0, 260.0})
+                for (const int32_t w : {101, 1000, 15700}) {
+                    // Open: two draws still give uneven arcs. (4000, 296, 40, 15700): no whole
+                    // point near the caps' crossing lies within half a unit of both caps'
+                    // circles. (997, 222, 40, 1000): the band's clean-up moves the joint of cap
+                    // and outer arc to the cap's axis point and refits the outer arc about a
+                    // moved centre, a unit short.
+                    if ((r == 4000 && a0 == 296 && sweep == 40 && w == 15700) ||
+                        (r == 997 && a0 == 222 && sweep == 40 && w == 1000))
+                        continue;
+                    const lARC a = arc_of(r, a0, a0 - sweep);
+                    const int32_t hw = (w + 1) / 2;
+                    for (const uint32_t style : {0u, 1u}) {
+                        lPOLYGROUP g;
+                        arc_stroke_group(g, a, w, style);
+                        for (const lPOLY* p = g.polygons; p; p = p->next)
+                            p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+                                if (!e.is_arc() || e.is_circle())
+                                    return;
+                                ++arcs;
+                                const std::string where = "r " + std::to_string(r) + " from " +
+                                                          std::to_string(a0) + " sweep " +
+                                                          std::to_string(sweep) + " w " +
+                                                          std::to_string(w) + " style " +
+                                                          std::to_string(style);
+                                EXPECT_EQ(e.radius_mismatch(), 0) << where;
+                                EXPECT_EQ(e.radius, e.max_end_radius()) << where;
+                                EXPECT_TRUE(e.radius == hw || e.radius == r + hw ||
+                                            e.radius == r - hw || e.radius == w / 2)
+                                    << where << ": radius " << e.radius;
+                            });
+                    }
+                }
+    EXPECT_GT(arcs, 1000);
+}
+
 TEST(ArcStrokeSpecial, WideChordIsLeftToTheGeneralOutline) {
     lPOLYGROUP g;
     EXPECT_FALSE(arc_stroke_special(g, arc_of(1000, 90, 0), 50, 1));
