@@ -415,8 +415,7 @@ namespace {
 
 // The polygon's words from edges in order (see lPOLY::assign_edge_chain): a list for the
 // chains, an array where a builder has its edges at hand.
-template <class EDGES>
-void assign_edge_words(lPOLY& poly, const EDGES& edges, bool open) {
+template <class EDGES> void assign_edge_words(lPOLY& poly, const EDGES& edges, bool open) {
     std::vector<int32_t> w;
     w.reserve(edges.size() * 7 + 2);
     const lPOLY_EDGE* last = nullptr;

@@ -1385,11 +1385,10 @@ bool shrink_straight_outline_directly(const lPOLYGROUP& group, int w, lPOLYGROUP
     for (const DIRECT_PIECE& p : pieces) {
         const lPOINT b = rounded(p.b);
         if (a != b) {
-            const lPOLY_EDGE e =
-                p.arc && std::max(std::llabs(int64_t(a.x) - b.x),
-                                  std::llabs(int64_t(a.y) - b.y)) > SHORT_ARC
-                    ? arc_edge_about(p.centre, a, b, false)
-                    : straight_edge(a, b);
+            const lPOLY_EDGE e = p.arc && std::max(std::llabs(int64_t(a.x) - b.x),
+                                                   std::llabs(int64_t(a.y) - b.y)) > SHORT_ARC
+                                     ? arc_edge_about(p.centre, a, b, false)
+                                     : straight_edge(a, b);
             if (!e.is_degenerate())
                 edges.push_back(e);
         }
