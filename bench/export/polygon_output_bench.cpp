@@ -87,9 +87,9 @@
 // at a load of about 27 (CPU, medians of 5, three turns): the fill 0.368, 0.258, 0.282 ms
 // before, 0.322, 0.375, 0.352 ms after, the strips 0.13-0.19 ms: the load's noise is larger
 // than the change. Of the rest: the span blocks 0.26M (their digits 0.20M), the scan 0.16M,
-// the contour normalised 0.083M (about 46 collapse passes a contour, each reading and writing
-// the whole ring, and the touch points sorted 0.021M), written 0.079M (arcs through strings
-// 0.049M), converted 0.068M.
+// the contour normalised 0.083M (three collapse passes, each reading and writing the whole
+// ring: 438 -> 376 -> 352 words; the touch points sorted 0.021M), written 0.079M (arcs
+// through strings 0.049M), converted 0.068M.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
