@@ -88,8 +88,8 @@
 // before, 0.322, 0.375, 0.352 ms after, the strips 0.13-0.19 ms: the load's noise is larger
 // than the change. Of the rest: the span blocks 0.26M (their digits 0.20M), the scan 0.16M,
 // the contour normalised 0.083M (three collapse passes, each reading and writing the whole
-// ring: 438 -> 376 -> 352 words; the touch points sorted 0.021M), written 0.079M (arcs
-// through strings 0.049M), converted 0.068M.
+// ring: 438 -> 376 -> 352 words, the third changing nothing; the touch points sorted 0.021M),
+// written 0.079M (arcs through strings 0.049M), converted 0.068M.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
