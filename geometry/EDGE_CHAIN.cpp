@@ -411,11 +411,15 @@ void push_edge(std::vector<int32_t>& w, const lPOLY_EDGE& e) {
 
 } // namespace
 
-void lPOLY::assign_edge_chain(const EDGE_CHAIN& chain) {
+namespace {
+
+// The polygon's words from edges in order (see lPOLY::assign_edge_chain): a list for the
+// chains, an array where a builder has its edges at hand.
+template <class EDGES> void assign_edge_words(lPOLY& poly, const EDGES& edges, bool open) {
     std::vector<int32_t> w;
-    w.reserve(chain.edges.size() * 7 + 2);
+    w.reserve(edges.size() * 7 + 2);
     const lPOLY_EDGE* last = nullptr;
-    for (const lPOLY_EDGE& original : chain.edges) {
+    for (const lPOLY_EDGE& original : edges) {
         if (original.is_degenerate())
             continue;
         lPOLY_EDGE e = original;
@@ -430,21 +434,31 @@ void lPOLY::assign_edge_chain(const EDGE_CHAIN& chain) {
         }
         last = &original;
     }
-    if (chain.open && last)
+    if (open && last)
         push_point(w, last->end_point());
-    set_coords(w.data(), int32_t(w.size()), 0);
-    if (chain.open)
-        flags |= POLY_OPEN;
+    poly.set_coords(w.data(), int32_t(w.size()), 0);
+    if (open)
+        poly.flags |= POLY_OPEN;
     else
-        flags &= ~POLY_OPEN;
-    flags &= ~POLY_NORMALIZED;
+        poly.flags &= ~POLY_OPEN;
+    poly.flags &= ~POLY_NORMALIZED;
     if (w.empty()) {
-        count = 0;
-        box = lRECT::empty();
-        flags &= ~POLY_HAS_ARCS;
+        poly.count = 0;
+        poly.box = lRECT::empty();
+        poly.flags &= ~POLY_HAS_ARCS;
     } else {
-        recount();
+        poly.recount();
     }
+}
+
+} // namespace
+
+void lPOLY::assign_edge_chain(const EDGE_CHAIN& chain) {
+    assign_edge_words(*this, chain.edges, chain.open);
+}
+
+void assign_edge_array(lPOLY& poly, std::span<const lPOLY_EDGE> edges, bool open) {
+    assign_edge_words(poly, edges, open);
 }
 
 void lPOLY::load_edge_chain(const EDGE_CHAIN& chain, bool normalize_after) {

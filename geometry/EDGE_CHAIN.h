@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <span>
 #include <vector>
 
 class lPOLY;
@@ -101,5 +102,8 @@ public:
 EDGE_CHAIN split_arc_to_chain(const lPOLY_EDGE& arc);
 // Appends the one-quadrant pieces of an arc edge (traversal form) to `out` in traversal order.
 void split_arc_edge(const lPOLY_EDGE& arc, std::list<lPOLY_EDGE>& out);
+// lPOLY::assign_edge_chain from edges in an array (the open flag given): for builders that make a
+// whole ring at once, without a list node per edge.
+void assign_edge_array(lPOLY& poly, std::span<const lPOLY_EDGE> edges, bool open);
 // True when the contour turns counter-clockwise where `first` ends and `second` starts.
 bool joint_turns_left(const lPOLY_EDGE& first, const lPOLY_EDGE& second);

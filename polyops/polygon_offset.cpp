@@ -1377,21 +1377,27 @@ bool shrink_straight_outline_directly(const lPOLYGROUP& group, int w, lPOLYGROUP
         }
     }
     // The ring in whole units, arcs with their ends within 10 units straight, as the general
-    // offset gives them.
-    EDGE_CHAIN chain;
+    // offset gives them. Each piece starts where the one before it ends (the first where the
+    // last ends), so every end is rounded once.
+    std::vector<lPOLY_EDGE> edges;
+    edges.reserve(m);
+    lPOINT a = rounded(pieces.back().b);
     for (const DIRECT_PIECE& p : pieces) {
-        const lPOINT a = rounded(p.a), b = rounded(p.b);
-        if (a == b)
-            continue;
-        if (p.arc && std::max(std::llabs(int64_t(a.x) - b.x), std::llabs(int64_t(a.y) - b.y)) >
-                         SHORT_ARC)
-            chain.append_edge(arc_edge_about(p.centre, a, b, false));
-        else
-            chain.append_edge(straight_edge(a, b));
+        const lPOINT b = rounded(p.b);
+        if (a != b) {
+            const lPOLY_EDGE e = p.arc && std::max(std::llabs(int64_t(a.x) - b.x),
+                                                   std::llabs(int64_t(a.y) - b.y)) > SHORT_ARC
+                                     ? arc_edge_about(p.centre, a, b, false)
+                                     : straight_edge(a, b);
+            if (!e.is_degenerate())
+                edges.push_back(e);
+        }
+        a = b;
     }
-    if (chain.size() < 3)
+    if (edges.size() < 3)
         return false;
-    lPOLY poly = polygon_of_chain(chain);
+    lPOLY poly;
+    assign_edge_array(poly, edges, false);
     if (poly.is_degenerate() || !(poly.area() > 0))
         return false;
     poly.set_orientation_flag(false);

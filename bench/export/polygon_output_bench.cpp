@@ -79,6 +79,17 @@
 // not measured quiet) the fill is now about 2.6x the strips; twice
 // needs about 0.65M instructions: the shrink, the normalising and the contour's conversion
 // (0.39M together) are now larger than the rows.
+// Then the direct shrink builds its ring from an array of edges instead of a list (a node per
+// edge) and rounds every piece's end once (each piece starts where the one before it ends):
+// the fill 0.995M -> 0.952M instructions (callgrind, export_layers only; the shrink 0.239M ->
+// 0.206M, of it the ring's words 0.036M, its two areas 0.035M, the joints 0.030M). The
+// largest pour's fill and strips and the whole layer's fill are byte for byte the same. Time
+// at a load of about 27 (CPU, medians of 5, three turns): the fill 0.368, 0.258, 0.282 ms
+// before, 0.322, 0.375, 0.352 ms after, the strips 0.13-0.19 ms: the load's noise is larger
+// than the change. Of the rest: the span blocks 0.26M (their digits 0.20M), the scan 0.16M,
+// the contour normalised 0.083M (three collapse passes, each reading and writing the whole
+// ring: 438 -> 376 -> 352 words, the third changing nothing; the touch points sorted 0.021M),
+// written 0.079M (arcs through strings 0.049M), converted 0.068M.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
