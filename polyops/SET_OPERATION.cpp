@@ -523,7 +523,8 @@ struct SET_OPERATION::BUFFERS {
     std::vector<SPAN> spans;
     std::vector<BUNDLE> bundles;
     std::vector<CURVE> selected, reverse_selected;
-    std::vector<int32_t> band_start[2], band_items[2];
+    std::vector<int32_t> band_start[2];
+    std::vector<RAY_ITEM> band_items[2];
 };
 
 SET_OPERATION::BUFFERS& SET_OPERATION::spare_buffers() {
@@ -2272,18 +2273,26 @@ void SET_OPERATION::fill_bands(BANDS& bands, bool x_axis) {
     std::vector<int32_t> fill(bands.start.begin(), bands.start.end() - 1);
     for (size_t i = 0; i < n; ++i) {
         const PIECE& p = pieces_[i];
+        const CURVE& c = p.curve;
+        // The y rays are the x rays mirrored, which turns the sense of the count.
+        const int up = (x_axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
+        RAY_ITEM item;
+        item.lo = int32_t(lo(p));
+        item.hi = int32_t(hi(p));
+        item.near = int32_t(x_axis ? p.ymin : p.xmin);
+        item.far = int32_t(x_axis ? p.ymax : p.xmax);
+        item.piece = int32_t(i);
+        item.bundle = p.bundle;
+        item.operand = int8_t(p.operand);
+        item.beyond = int8_t(x_axis ? -up : up);
         for (size_t k = band(lo(p)), e = band(hi(p)); k <= e; ++k)
-            bands.items[size_t(fill[k]++)] = int32_t(i);
+            bands.items[size_t(fill[k]++)] = item;
     }
     // Each band's pieces by how far they reach along the ray, farthest first: a ray stops at the
-    // first piece that ends before its start. The reaches are read from an array of their own
-    // (the sort compares each many times, and the pieces lie far apart in memory).
-    std::vector<double> far(n);
-    for (size_t i = 0; i < n; ++i)
-        far[i] = x_axis ? pieces_[i].ymax : pieces_[i].xmax;
+    // first piece that ends before its start.
     for (size_t k = 0; k + 1 < bands.start.size(); ++k)
         std::sort(bands.items.begin() + bands.start[k], bands.items.begin() + bands.start[k + 1],
-                  [&](int32_t l, int32_t r) { return far[size_t(l)] > far[size_t(r)]; });
+                  [](const RAY_ITEM& l, const RAY_ITEM& r) { return l.far > r.far; });
 }
 
 void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {
@@ -2314,20 +2323,16 @@ void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_
     // sense, without reading it (curve_ray_crossing gives the same).
     const double py = axis ? m.x : m.y, px = axis ? m.y : m.x;
     for (int32_t j = bands.start[k], end = bands.start[k + 1]; j < end; ++j) {
-        const PIECE& p = pieces_[size_t(bands.items[size_t(j)])];
-        const double lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
-        const double far = axis ? p.ymax : p.xmax, near = axis ? p.ymin : p.xmin;
-        if (!(far > px))
+        const RAY_ITEM& p = bands.items[size_t(j)];
+        if (!(p.far > px))
             break;
-        if (!(lo <= py && py < hi) || p.bundle == own)
+        if (!(p.lo <= py && py < p.hi) || p.bundle == own)
             continue;
-        if (near > px) {
-            const CURVE& c = p.curve;
-            const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
-            base[p.operand] += axis ? -up : up;
+        if (p.near > px) {
+            base[p.operand] += p.beyond;
             continue;
         }
-        base[p.operand] += curve_ray_crossing(p.curve, m, axis);
+        base[p.operand] += curve_ray_crossing(pieces_[size_t(p.piece)].curve, m, axis);
     }
     // The side whose ray meets the bundle: for a ray along +x the side of smaller x, which is
     // the left side when the bundle runs up; along +y the side of smaller y, the left side when

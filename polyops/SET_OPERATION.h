@@ -257,11 +257,24 @@ private:
     std::vector<BUNDLE> bundles_;
     std::vector<CURVE> selected_;
     std::vector<std::vector<CURVE>> rings_;
+    // A piece as the rays of one axis read it: its span across the ray (lo, hi) and along it
+    // (near, far), whole numbers (the pieces' ends), and the count it adds lying wholly beyond a
+    // ray's start. The ray tests go through these in order, where the pieces themselves lie far
+    // apart in memory and each is several times larger.
+    struct RAY_ITEM {
+        // Left unset when made: the band lists are sized first and then filled in place, and
+        // zeroing them first cost half as much as the ray tests in a fresh process.
+        RAY_ITEM() {}
+        int32_t lo, hi, near, far;
+        int32_t piece, bundle;
+        int8_t operand, beyond;
+    };
     // Ray-test buckets along one axis: the pieces whose span along it meets each band, in one
     // flat list (band k holds items[start[k]] up to items[start[k + 1]]).
     struct BANDS {
         double v0 = 0, dv = 1;
-        std::vector<int32_t> start, items;
+        std::vector<int32_t> start;
+        std::vector<RAY_ITEM> items;
         size_t band_of(double v) const;
     };
     // Pieces by y band (x rays) and by x band (y rays).

@@ -7,6 +7,13 @@
 // also counts other processes' time: merge_cpu_ms, clipper_cpu_ms and cpu_vs_clipper are the
 // same on this thread's CPU clock.
 //
+// With the ray tests reading compact band entries in place of the pieces (load 24 to 26,
+// RelWithDebInfo, this build and the one before in turns, three pairs): with
+// --benchmark_repetitions=5, medians of each run merge_cpu_ms 790 / 792 / 794 against 904 / 908 /
+// 890 before, cpu_vs_clipper 0.69 / 0.74 / 0.77 against 0.77 / 0.81 / 0.83; one iteration in a
+// fresh process, where memory new from the system is faulted in, cpu_vs_clipper median 0.91 of
+// six against 0.94 (0.75 to 1.05 and 0.86 to 1.20: the same within the load's noise).
+//
 // Quiet machine (load under 1, RelWithDebInfo, --benchmark_repetitions=5, the first repetition
 // warming up): merge_cpu_ms median 780 against Clipper's 789 (cpu_vs_clipper median 1.00); then,
 // with the self-crossing check walking each pair of subtrees once, the snap rounds keeping their
