@@ -154,6 +154,9 @@ void lPOLY::free_coords() {
     if (!(flags & POLY_NOT_OWNED))
         delete[] coords;
     coords = nullptr;
+    // A view lets go of the lent buffer here: whatever array the record gets next is its own,
+    // and must be freed with it.
+    flags &= ~POLY_NOT_OWNED;
 }
 
 lPOLY& lPOLY::operator=(const lPOLY& other) {

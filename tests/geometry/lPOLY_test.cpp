@@ -133,6 +133,26 @@ TEST(lPOLY, MovingAViewKeepsItAView) {
     EXPECT_EQ(moved.coords, buffer.data());
 }
 
+// A view whose array is replaced (a transform that rebuilds it, an insert that grows it) owns
+// the new array: it must free it, and must not take the lent buffer for its own.
+TEST(lPOLY, AViewGivenANewArrayOwnsIt) {
+    const std::vector<std::pair<const char*, void (*)(lPOLY&)>> replacing = {
+        {"set_coords", [](lPOLY& p) { p.set_coords(p.coords, p.used, p.count); }},
+        {"reserve", [](lPOLY& p) { p.reserve(p.used + 8); }},
+        {"insert_point", [](lPOLY& p) { p.insert_point(2, 5, -3); }},
+        {"resize_coords", [](lPOLY& p) { p.resize_coords(6); }},
+    };
+    for (const auto& [name, replace] : replacing) {
+        std::vector<int32_t> buffer = {0, 0, 10, 0, 10, 10};
+        lPOLY view;
+        view.attach_coords(buffer.data(), 6);
+        replace(view);
+        EXPECT_TRUE(view.owns_coords()) << name; // else its array leaks when it is destroyed
+        EXPECT_NE(view.coords, buffer.data()) << name;
+        EXPECT_EQ(buffer, (std::vector<int32_t>{0, 0, 10, 0, 10, 10})) << name;
+    }
+}
+
 TEST(lPOLY, InsertGrowsByAQuarter) {
     lPOLY p = poly_from_words({0, 0, 10, 0, 10, 10, 0, 10});
     EXPECT_EQ(p.capacity, 8);
