@@ -1933,6 +1933,45 @@ void SET_OPERATION::snap_to_hot_points() {
     // changed since can only pass the hot points that are new: it is looked at against those
     // first.
     const HOT_GRID added_grid(added);
+    // A straight piece is kept off a point that is only the end of another straight edge running
+    // to the piece's own end (or to a point both are cut at), where the piece passes more than
+    // half a unit from it: the two sides of a spike, their common end its tip, one side's end a
+    // point rounded in an earlier run (where another ring's boundary cut the spike). Bent onto
+    // it, the piece would run on that edge from there to the tip, and the spike, wider than the
+    // rounding there, is lost.
+    std::vector<std::pair<lPOINT, int32_t>> edge_ends;
+    auto keeps_off = [&](size_t i, const CURVE& c, lPOINT p) {
+        if (c.arc || edges_[i].curve.arc || curve_distance(edges_[i].curve, p) <= 0.5)
+            return false;
+        if (edge_ends.empty()) {
+            for (size_t k = 0; k < edges_.size(); ++k) {
+                edge_ends.emplace_back(edges_[k].curve.a, int32_t(k));
+                edge_ends.emplace_back(edges_[k].curve.b, int32_t(k));
+            }
+            std::sort(edge_ends.begin(), edge_ends.end());
+        }
+        bool beside_side = false;
+        const auto from = std::lower_bound(edge_ends.begin(), edge_ends.end(),
+                                           std::pair<lPOINT, int32_t>(p, INT32_MIN));
+        for (auto it = from; it != edge_ends.end() && it->first == p && !beside_side; ++it) {
+            const EDGE& f = edges_[size_t(it->second)];
+            if (size_t(it->second) == i || f.curve.arc)
+                continue;
+            // The bent piece would run on f: its far end is f's other end or a point f is cut at.
+            const lPOINT other = f.curve.a == p ? f.curve.b : f.curve.a;
+            for (const lPOINT q : {c.a, c.b})
+                beside_side = beside_side || q == other ||
+                              std::find(f.splits.begin(), f.splits.end(), q) != f.splits.end();
+        }
+        if (!beside_side)
+            return false;
+        // A point where some edge is cut (a meeting, or a piece already bent onto it) is no
+        // mere end; the splits grow during this snapping, so they are looked at as they are now.
+        for (const EDGE& g : edges_)
+            if (std::find(g.splits.begin(), g.splits.end(), p) != g.splits.end())
+                return false;
+        return true;
+    };
     snapped_splits_.resize(edges_.size(), k_unsettled);
     std::vector<lPOINT> known, found;
     for (size_t i = 0; i < edges_.size(); ++i) {
@@ -1954,7 +1993,8 @@ void SET_OPERATION::snap_to_hot_points() {
                         std::find(known.begin(), known.end(), p) != known.end() ||
                         std::find(found.begin(), found.end(), p) != found.end())
                         return;
-                    if (passes_pixel(c, p) && curve_distance(e.curve, p) <= k_one_rounding)
+                    if (passes_pixel(c, p) && curve_distance(e.curve, p) <= k_one_rounding &&
+                        !keeps_off(i, c, p))
                         found.push_back(p);
                 };
                 // A hot pixel that a straight piece passes lies within a unit of its course

@@ -2241,8 +2241,7 @@ INSTANTIATE_TEST_SUITE_P(
                         125, 290, M, -125, 125, 165, 3, -125, 290, M, -125, 125, 165, 3, -290,
                         125}}},
                      {{{125, 142, 92, 340, 309, -29, 218, 69}}},
-                     "add_chain",
-                     3.047},
+                     "add_chain"},
         // Two circles of radius 25,000,000 whose centres lie 217,072 apart, each with a square
         // hole, the second subtracted from the first: the circles cross at the top at half a
         // degree, and the lens left on the right is 1.2 units wide 139 units from the crossing.
