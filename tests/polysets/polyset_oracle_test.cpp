@@ -2223,15 +2223,15 @@ INSTANTIATE_TEST_SUITE_P(
                        {-245, 47, 245, 47, 245, 173, -245, 173}}},
                      {{{125, -484, 375, -484, 375, -234, 125, -234}}},
                      "add_chain"},
-        // Open: a dart of the set, 4 units wide at its base and 168 long, leaves a stadium's cap
-        // of radius 165 near (207, 268), about 1.5 units wide there. The set's own union rounds
-        // its crossings with the cap to (208, 267) and (206, 269): 2.8 units apart, but along the
+        // A dart of the set, 4 units wide at its base and 168 long, leaves a stadium's cap of
+        // radius 165 near (207, 268), about 1.5 units wide there. The set's own union rounds its
+        // crossings with the cap to (208, 267) and (206, 269): 2.8 units apart, but along the
         // dart, which is left 0.59 unit wide between them. The add (an incoming quad well away
         // from the dart) takes the member's whole boundary through the engine again, and there
-        // the side from (208, 267) passes the pixel of the other side's end (206, 269), 0.59 unit
-        // off, and is snapped onto it: both sides run as one from there and the dart is lost
-        // (56 units; 3.05 past the rule for thin features). Two roundings of a spike just wider
-        // than a unit square's diagonal, as 5967's and 53481's.
+        // the side from (208, 267) passed the pixel of the other side's end (206, 269), 0.59 unit
+        // off, and was snapped onto it: both sides ran as one from there and the dart was lost
+        // (56 units; 3.05 past the rule for thin features). A side is now kept off a point that
+        // is only the other side's end.
         REDUCED_CASE{"DartOfTheSetsUnionLostToALaterAdd_60414",
                      {{{158, 344, 248, 202, 234, 77, 252, 201}},
                       {{-125, -40, M, 125, 125, 165, 3, 125, -40, M, 125, 125, 165, 3, 290, 125,
