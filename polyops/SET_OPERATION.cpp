@@ -246,7 +246,9 @@ private:
 // Such an end is joined by a straight piece to the arc's point on the next row towards its other
 // end, where the test reads the circle within half a unit; an arc spanning too few rows for that
 // is written as its chord. The straight pieces lie within a unit of the arc. Where two arcs of
-// different circles meet, their ends are left as they are.
+// different circles meet, a lower end is joined only where the other arc lies wholly on or below
+// its row and the joint, away from the end, stays a unit clear of the other circle (otherwise
+// the ends are left as they are).
 // At a point where other rings meet this one (`shared`), the joint's far point must not
 // lie in the hot pixel of another piece of any of the `rings` (a touching hole's arc passing
 // half a unit from it): the piece would pass a vertex it was never bent onto, and the edge
@@ -262,22 +264,66 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
     auto joinable = [](const CURVE& c, const CURVE& neighbour) {
         return !neighbour.arc || (neighbour.c == c.c && neighbour.r == c.r);
     };
+    // An arc of another circle lying wholly on or below the row of the lower end it shares with
+    // the arc (a small circle's top meeting a large one near its bottom) is not read on the rows
+    // the joint rises through.
+    auto wholly_below = [](const CURVE& neighbour, int32_t row) {
+        const double to_top =
+            sweep_between(angle_of(neighbour.a, neighbour.c), k_two_pi / 4, neighbour.ccw);
+        const double to_end = sweep_between(angle_of(neighbour.a, neighbour.c),
+                                            angle_of(neighbour.b, neighbour.c), neighbour.ccw);
+        const int64_t highest = to_top < to_end ? int64_t(neighbour.c.y) + neighbour.r
+                                                : std::max(neighbour.a.y, neighbour.b.y);
+        return highest <= row;
+    };
     for (size_t k = 0; k < n; ++k) {
         const CURVE& c = ring[k];
         if (!c.arc || c.a.y == c.b.y)
             continue;
         const bool low_a = c.a.y < c.b.y;
-        if (!joinable(c, low_a ? ring[(k + n - 1) % n] : ring[(k + 1) % n]))
+        const CURVE& neighbour = low_a ? ring[(k + n - 1) % n] : ring[(k + 1) % n];
+        if (!joinable(c, neighbour) && !wholly_below(neighbour, (low_a ? c.a : c.b).y))
             continue;
         if (std::abs(row_reading_error(c, low_a ? c.a : c.b)) >= 2)
             (low_a ? fix_a : fix_b)[k] = 1;
     }
+    // Beside an arc of another circle the joint starts at the two circles' rounded meeting and
+    // must leave the other circle: where the circles meet at a shallow angle (a thin lens) the
+    // far point lies far along the row, and a joint from an end rounded across the other circle
+    // crosses it there.
+    auto clear_of_circle = [](const CURVE& c, lPOINT end, lPOINT q, const CURVE& neighbour) {
+        const double cx = neighbour.c.x, cy = neighbour.c.y, r = neighbour.r;
+        const dPOINT m = curve_mid_point(c);
+        const bool outside = std::hypot(m.x - cx, m.y - cy) > r;
+        const double ex = double(end.x) - cx, ey = double(end.y) - cy;
+        const double ux = double(q.x) - end.x, uy = double(q.y) - end.y;
+        const double length = std::hypot(ux, uy);
+        auto centre_distance = [&](double t) { return std::hypot(ex + t * ux, ey + t * uy); };
+        // Where the joint meets that circle it must still be in the end's pixel (the meeting of
+        // the two pieces then rounds to their common end).
+        const double a = ux * ux + uy * uy, b = ex * ux + ey * uy, cc = ex * ex + ey * ey - r * r;
+        const double disc = b * b - a * cc;
+        if (disc >= 0)
+            for (const double t : {(-b - std::sqrt(disc)) / a, (-b + std::sqrt(disc)) / a})
+                if (t > 0 && t <= 1 && (std::abs(t * ux) > 0.5 || std::abs(t * uy) > 0.5))
+                    return false;
+        // From a unit and a half along on (past the end's pixel), a unit clear of the circle on
+        // the arc's side: the other arc's ends, rounded too, are read up to 0.71 off it. The
+        // distance from the centre is convex along the joint: it is least at the centre's foot
+        // and greatest at an end of the stretch.
+        const double from = std::min(1.0, 1.5 / length);
+        if (outside) {
+            const double foot = std::clamp(-b / a, from, 1.0);
+            return centre_distance(foot) >= r + 1;
+        }
+        return std::max(centre_distance(from), centre_distance(1)) <= r - 1;
+    };
     // Beside a straight neighbour the joint's far point must lie more than a unit on the arc's
     // side of the neighbour's line: a neighbour nearly along the arc (the chord of a thin lens, a
     // segment meeting the circle at a grazing angle) would otherwise be met or crossed.
-    auto clear_of = [](const CURVE& c, lPOINT end, lPOINT q, const CURVE& neighbour) {
+    auto clear_of = [&](const CURVE& c, lPOINT end, lPOINT q, const CURVE& neighbour) {
         if (neighbour.arc)
-            return true;
+            return joinable(c, neighbour) || clear_of_circle(c, end, q, neighbour);
         const lPOINT w = neighbour.a == end ? neighbour.b : neighbour.a;
         const dPOINT m = curve_mid_point(c);
         const double ux = double(end.x) - w.x, uy = double(end.y) - w.y;
@@ -328,13 +374,16 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
                         return true;
             return false;
         };
+        // Beside an arc of another circle the joint's middle, too, stays within half a unit of
+        // the circle: the end, a rounded meeting of the two circles, may lie a unit off this one.
         auto joint_row = [&](lPOINT end, int64_t towards, const CURVE& neighbour) -> int64_t {
+            const bool other_circle = !joinable(c, neighbour);
             for (int64_t rows = 1; rows <= 2; ++rows) {
                 const int64_t y = end.y + rows * towards;
                 const lPOINT q = row_point(y);
                 const double mx = (double(end.x) + q.x) / 2 - c.c.x;
                 const double my = (double(end.y) + q.y) / 2 - c.c.y;
-                if (rows > 1 && std::abs(std::hypot(mx, my) - c.r) > 0.5)
+                if ((rows > 1 || other_circle) && std::abs(std::hypot(mx, my) - c.r) > 0.5)
                     return 0;
                 if (clear_of(c, end, q, neighbour) && !in_other_pixel(end, q))
                     return rows;
@@ -2034,6 +2083,45 @@ void SET_OPERATION::snap_to_hot_points() {
     // changed since can only pass the hot points that are new: it is looked at against those
     // first.
     const HOT_GRID added_grid(added);
+    // A straight piece is kept off a point that is only the end of another straight edge running
+    // to the piece's own end (or to a point both are cut at), where the piece passes more than
+    // half a unit from it: the two sides of a spike, their common end its tip, one side's end a
+    // point rounded in an earlier run (where another ring's boundary cut the spike). Bent onto
+    // it, the piece would run on that edge from there to the tip, and the spike, wider than the
+    // rounding there, is lost.
+    std::vector<std::pair<lPOINT, int32_t>> edge_ends;
+    auto keeps_off = [&](size_t i, const CURVE& c, lPOINT p) {
+        if (c.arc || edges_[i].curve.arc || curve_distance(edges_[i].curve, p) <= 0.5)
+            return false;
+        if (edge_ends.empty()) {
+            for (size_t k = 0; k < edges_.size(); ++k) {
+                edge_ends.emplace_back(edges_[k].curve.a, int32_t(k));
+                edge_ends.emplace_back(edges_[k].curve.b, int32_t(k));
+            }
+            std::sort(edge_ends.begin(), edge_ends.end());
+        }
+        bool beside_side = false;
+        const auto from = std::lower_bound(edge_ends.begin(), edge_ends.end(),
+                                           std::pair<lPOINT, int32_t>(p, INT32_MIN));
+        for (auto it = from; it != edge_ends.end() && it->first == p && !beside_side; ++it) {
+            const EDGE& f = edges_[size_t(it->second)];
+            if (size_t(it->second) == i || f.curve.arc)
+                continue;
+            // The bent piece would run on f: its far end is f's other end or a point f is cut at.
+            const lPOINT other = f.curve.a == p ? f.curve.b : f.curve.a;
+            for (const lPOINT q : {c.a, c.b})
+                beside_side = beside_side || q == other ||
+                              std::find(f.splits.begin(), f.splits.end(), q) != f.splits.end();
+        }
+        if (!beside_side)
+            return false;
+        // A point where some edge is cut (a meeting, or a piece already bent onto it) is no
+        // mere end; the splits grow during this snapping, so they are looked at as they are now.
+        for (const EDGE& g : edges_)
+            if (std::find(g.splits.begin(), g.splits.end(), p) != g.splits.end())
+                return false;
+        return true;
+    };
     snapped_splits_.resize(edges_.size(), k_unsettled);
     std::vector<lPOINT> known, found;
     for (size_t i = 0; i < edges_.size(); ++i) {
@@ -2055,7 +2143,8 @@ void SET_OPERATION::snap_to_hot_points() {
                         std::find(known.begin(), known.end(), p) != known.end() ||
                         std::find(found.begin(), found.end(), p) != found.end())
                         return;
-                    if (passes_pixel(c, p) && curve_distance(e.curve, p) <= k_one_rounding)
+                    if (passes_pixel(c, p) && curve_distance(e.curve, p) <= k_one_rounding &&
+                        !keeps_off(i, c, p))
                         found.push_back(p);
                 };
                 // A hot pixel that a straight piece passes lies within a unit of its course

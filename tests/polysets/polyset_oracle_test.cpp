@@ -2158,10 +2158,10 @@ INSTANTIATE_TEST_SUITE_P(
         // stadium's bottom edge meets its arc of radius 125. The united outline's arc of that
         // circle starts at (-120, 250), where the small circle's top half meets it, and the ring
         // point test reads the arc on that row at the circle's bottom, x = -125: the hole's
-        // corner (-123, 250) between falls outside the outline. Open: beside an arc of another
-        // circle the end is never joined to the next row. Joining it where that arc lies wholly
-        // on or below the end's row settled this case but made two nearly tangent circles' lens
-        // cross itself (626, the row after next).
+        // corner (-123, 250) between fell outside the outline. Beside an arc of another circle
+        // the end was never joined to the next row; it now is where that arc lies wholly on or
+        // below the end's row and the joint, away from the end, stays a unit clear of the other
+        // circle (two nearly tangent circles' lens, 626 below, must not be crossed).
         REDUCED_CASE{"RingOnAStadiumsTangentPoint_72519",
                      {{{-625, 250, M, -125, 375, 125, 3, -125, 250, M, -125, 375, 125, 3, 0, 375,
                         -125, 500, M, -625, 375, 125, 3, -625, 500, M, -625, 375, 125, 3, -750,
@@ -2173,9 +2173,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {M, -125, 250, 2, 1, -127, 250, M, -125, 250, 2, 1, -125, 252, M, -125,
                         250, 2, 1, -123, 250, M, -125, 250, 2, 1, -125, 248}}},
                      {},
-                     "subtract",
-                     0,
-                     "ring check: hole outside its outline"},
+                     "subtract"},
         // A stadium with a box hole, the box's middle filled by a circle of radius 125, minus a
         // circle of the same radius 125 units lower: the two circles cross at (141.75, 187.5),
         // half a unit from the box's corner (142, 187), where the hole is left touching the
@@ -2226,15 +2224,15 @@ INSTANTIATE_TEST_SUITE_P(
                        {-245, 47, 245, 47, 245, 173, -245, 173}}},
                      {{{125, -484, 375, -484, 375, -234, 125, -234}}},
                      "add_chain"},
-        // Open: a dart of the set, 4 units wide at its base and 168 long, leaves a stadium's cap
-        // of radius 165 near (207, 268), about 1.5 units wide there. The set's own union rounds
-        // its crossings with the cap to (208, 267) and (206, 269): 2.8 units apart, but along the
+        // A dart of the set, 4 units wide at its base and 168 long, leaves a stadium's cap of
+        // radius 165 near (207, 268), about 1.5 units wide there. The set's own union rounds its
+        // crossings with the cap to (208, 267) and (206, 269): 2.8 units apart, but along the
         // dart, which is left 0.59 unit wide between them. The add (an incoming quad well away
         // from the dart) takes the member's whole boundary through the engine again, and there
-        // the side from (208, 267) passes the pixel of the other side's end (206, 269), 0.59 unit
-        // off, and is snapped onto it: both sides run as one from there and the dart is lost
-        // (56 units; 3.05 past the rule for thin features). Two roundings of a spike just wider
-        // than a unit square's diagonal, as 5967's and 53481's.
+        // the side from (208, 267) passed the pixel of the other side's end (206, 269), 0.59 unit
+        // off, and was snapped onto it: both sides ran as one from there and the dart was lost
+        // (56 units; 3.05 past the rule for thin features). A side is now kept off a point that
+        // is only the other side's end.
         REDUCED_CASE{"DartOfTheSetsUnionLostToALaterAdd_60414",
                      {{{158, 344, 248, 202, 234, 77, 252, 201}},
                       {{-125, -40, M, 125, 125, 165, 3, 125, -40, M, 125, 125, 165, 3, 290, 125,
@@ -2244,13 +2242,13 @@ INSTANTIATE_TEST_SUITE_P(
                         125, 290, M, -125, 125, 165, 3, -125, 290, M, -125, 125, 165, 3, -290,
                         125}}},
                      {{{125, 142, 92, 340, 309, -29, 218, 69}}},
-                     "add_chain",
-                     3.047},
+                     "add_chain"},
         // Two circles of radius 25,000,000 whose centres lie 217,072 apart, each with a square
         // hole, the second subtracted from the first: the circles cross at the top at half a
         // degree, and the lens left on the right is 1.2 units wide 139 units from the crossing.
-        // Joining the first circle's arc end at the crossing to its point on the next row (the
-        // other circle's arc lying below that row) made the lens cross itself.
+        // Joining the first circle's arc end at the crossing, (0, 74999764), to its point on the
+        // next row, (139, 74999765), made the lens cross itself: the end lies 0.4 unit inside the
+        // other circle, and the joint crosses it 35 units along.
         REDUCED_CASE{"LensOfNearlyTangentCirclesLeftByASubtraction_626",
                      {{{M, 108536, 50000000, 25000000, 1, -24891464, 50000000, M, 108536,
                         50000000, 25000000, 1, 108536, 75000000, M, 108536, 50000000, 25000000, 1,
