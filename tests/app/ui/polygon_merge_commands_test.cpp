@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QLabel>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace {
@@ -216,3 +218,28 @@ TEST_F(PolygonMergeCommandsTest, ConvertNegativeToPositiveFromTheMenu) {
 }
 
 } // namespace
+
+// The user's whole path: the merged layers are saved as a job and reopened; the job holds the
+// same elements, and saved again it is the same file byte for byte (the merged outlines, arcs
+// and holes included).
+TEST_F(PolygonMergeCommandsTest, MergedLayersSaveAndReopenAsMerged) {
+    open_ekf2_pair();
+    ASSERT_FALSE(HasFatalFailure());
+    select_all(true);
+    run_menu_item(k_cmd_replace_with_merged_polygons);
+    ASSERT_GT(kind_count(l1_, KIND_POLYGON), 0) << status();
+    const std::multiset<std::string> merged = elements_any_table();
+    auto save = [&](const char* name) {
+        const std::string path = folder.file(name);
+        EXPECT_TRUE(app->save_document_as(path.c_str())) << path;
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string saved = save("merged.bin");
+    ASSERT_GT(saved.size(), 1000u);
+    app->document()->SetModifiedFlag(false);
+    ASSERT_TRUE(app->OpenDocumentFile(folder.file("merged.bin").c_str()));
+    QApplication::processEvents();
+    EXPECT_EQ(elements_any_table(), merged) << "the merged job reopens as saved";
+    EXPECT_TRUE(save("merged_again.bin") == saved) << "the reopened job saves as the same file";
+}
