@@ -566,14 +566,100 @@ bool clean_winding_inside(int32_t w) {
     return m <= g_clean_winding_level;
 }
 
+namespace {
+
+// A work array (or a block of the work memory) of at most this many bytes is kept for the next
+// run.
+constexpr size_t k_kept_buffer_bytes = size_t(32) << 20;
+
+} // namespace
+
+// Large requests are served from a few blocks, each lent to one array at a time and taken back
+// when the array lets it go; small ones go to the heap as usual. A request takes the smallest
+// free block that holds it. A new block has room for twice its request: pages never written
+// cost nothing, and the larger arrays of later steps then fit into memory that earlier ones
+// wrote (a union of a copper layer: the meetings' block later holds a band list, the snap
+// rounds' block the pieces).
+class SET_OPERATION::WORK_MEMORY final : public std::pmr::memory_resource {
+public:
+    WORK_MEMORY() = default;
+    WORK_MEMORY(const WORK_MEMORY&) = delete;
+    WORK_MEMORY& operator=(const WORK_MEMORY&) = delete;
+    ~WORK_MEMORY() override {
+        for (const BLOCK& b : blocks_)
+            upstream()->deallocate(b.memory, b.bytes, k_align);
+    }
+
+    // Frees the blocks larger than `most` bytes (all blocks are free between runs).
+    void keep_at_most(size_t most) {
+        std::erase_if(blocks_, [&](const BLOCK& b) {
+            if (b.bytes <= most || b.lent)
+                return false;
+            upstream()->deallocate(b.memory, b.bytes, k_align);
+            return true;
+        });
+    }
+
+private:
+    struct BLOCK {
+        void* memory;
+        size_t bytes;
+        bool lent;
+    };
+    static constexpr size_t k_small = size_t(64) << 10;
+    static constexpr size_t k_align = alignof(std::max_align_t);
+    static constexpr size_t k_most_blocks = 6;
+    std::vector<BLOCK> blocks_;
+
+    static std::pmr::memory_resource* upstream() { return std::pmr::new_delete_resource(); }
+
+    void* do_allocate(size_t bytes, size_t align) override {
+        if (bytes < k_small || align > k_align)
+            return upstream()->allocate(bytes, align);
+        BLOCK* best = nullptr;
+        for (BLOCK& b : blocks_)
+            if (!b.lent && b.bytes >= bytes && (!best || b.bytes < best->bytes))
+                best = &b;
+        if (!best) {
+            if (blocks_.size() >= k_most_blocks) {
+                // The smallest free block makes room; with none free the request is the heap's.
+                auto smallest = blocks_.end();
+                for (auto it = blocks_.begin(); it != blocks_.end(); ++it)
+                    if (!it->lent && (smallest == blocks_.end() || it->bytes < smallest->bytes))
+                        smallest = it;
+                if (smallest == blocks_.end())
+                    return upstream()->allocate(bytes, align);
+                upstream()->deallocate(smallest->memory, smallest->bytes, k_align);
+                blocks_.erase(smallest);
+            }
+            const size_t room = 2 * bytes;
+            blocks_.push_back(BLOCK{upstream()->allocate(room, k_align), room, false});
+            best = &blocks_.back();
+        }
+        best->lent = true;
+        return best->memory;
+    }
+
+    void do_deallocate(void* p, size_t bytes, size_t align) override {
+        for (BLOCK& b : blocks_)
+            if (b.memory == p) {
+                b.lent = false;
+                return;
+            }
+        upstream()->deallocate(p, bytes, align);
+    }
+
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+};
+
 struct SET_OPERATION::BUFFERS {
     std::vector<EDGE> edges;
-    std::vector<PIECE> pieces;
-    std::vector<SPAN> spans;
     std::vector<BUNDLE> bundles;
     std::vector<CURVE> selected, reverse_selected;
     std::vector<int32_t> band_start[2];
-    std::vector<RAY_ITEM> band_items[2];
+    std::unique_ptr<WORK_MEMORY> work;
 };
 
 SET_OPERATION::BUFFERS& SET_OPERATION::spare_buffers() {
@@ -583,44 +669,49 @@ SET_OPERATION::BUFFERS& SET_OPERATION::spare_buffers() {
 
 namespace {
 
-// A work array of at most this many bytes is kept for the next run.
-constexpr size_t k_kept_buffer_bytes = size_t(32) << 20;
-
 template <class T> void give_back(std::vector<T>& mine, std::vector<T>& spare) {
     mine.clear();
     if (mine.capacity() * sizeof(T) <= k_kept_buffer_bytes && mine.capacity() > spare.capacity())
         mine.swap(spare);
 }
 
+// Lets an array on the work memory go (its block is free for the next array).
+template <class T> void release(std::pmr::vector<T>& v) {
+    std::pmr::vector<T>(v.get_allocator()).swap(v);
+}
+
 } // namespace
 
+// The work memory itself comes first (the arrays on it are made with it).
 SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode)
-    : a_(a), b_(b), mode_(mode) {
+    : a_(a), b_(b), mode_(mode),
+      work_(spare_buffers().work ? std::move(spare_buffers().work) : std::make_unique<WORK_MEMORY>()),
+      pieces_(work_.get()), spans_(work_.get()), ybands_(work_.get()), xbands_(work_.get()) {
     BUFFERS& spare = spare_buffers();
     edges_.swap(spare.edges);
-    pieces_.swap(spare.pieces);
-    spans_.swap(spare.spans);
     bundles_.swap(spare.bundles);
     selected_.swap(spare.selected);
     reverse_selected_.swap(spare.reverse_selected);
     ybands_.start.swap(spare.band_start[0]);
     xbands_.start.swap(spare.band_start[1]);
-    ybands_.items.swap(spare.band_items[0]);
-    xbands_.items.swap(spare.band_items[1]);
 }
 
 SET_OPERATION::~SET_OPERATION() {
     BUFFERS& spare = spare_buffers();
     give_back(edges_, spare.edges);
-    give_back(pieces_, spare.pieces);
-    give_back(spans_, spare.spans);
     give_back(bundles_, spare.bundles);
     give_back(selected_, spare.selected);
     give_back(reverse_selected_, spare.reverse_selected);
     give_back(ybands_.start, spare.band_start[0]);
     give_back(xbands_.start, spare.band_start[1]);
-    give_back(ybands_.items, spare.band_items[0]);
-    give_back(xbands_.items, spare.band_items[1]);
+    // The arrays on the work memory give their blocks back before it goes.
+    release(pieces_);
+    release(spans_);
+    release(ybands_.items);
+    release(xbands_.items);
+    work_->keep_at_most(k_kept_buffer_bytes);
+    if (!spare.work)
+        spare.work = std::move(work_);
 }
 
 std::pair<lPOLYGROUP*, lPOLYGROUP*> difference_both_ways(const lPOLYGROUP* a, const lPOLYGROUP* b) {
@@ -945,7 +1036,7 @@ enum SWEEP_ROLE { SWEEP_SKIPPED, SWEEP_PLAIN, SWEEP_MARKED };
 // The items' indices by the low ends of their boxes on x: the sweep's order.
 // The low ends are read from an array of their own: the sort compares each many times, and
 // the items lie far apart in memory.
-template <class ITEM> void sweep_order(const std::vector<ITEM>& items, std::vector<int32_t>& order) {
+template <class ITEMS> void sweep_order(const ITEMS& items, std::vector<int32_t>& order) {
     order.resize(items.size());
     std::vector<double> xmin(items.size());
     for (size_t i = 0; i < order.size(); ++i) {
@@ -963,9 +1054,10 @@ template <class ITEM> void sweep_order(const std::vector<ITEM>& items, std::vect
 // whatever the roles of the others). Plain items are compared only with the marked ones in
 // reach, so that a few marked items among many cost about one pass over the items rather than
 // every pair whose boxes meet.
-template <class ITEM, class ROLE, class FN>
-void for_each_meeting_pair_in_order(const std::vector<ITEM>& items,
-                                    const std::vector<int32_t>& order, ROLE role, FN fn) {
+template <class ITEMS, class ROLE, class FN>
+void for_each_meeting_pair_in_order(const ITEMS& items, const std::vector<int32_t>& order,
+                                    ROLE role, FN fn) {
+    using ITEM = typename ITEMS::value_type;
     // Items passed on the sweep are dropped from a list when it is next gone through.
     std::vector<int32_t> active_marked, active_other;
     auto visit = [&](std::vector<int32_t>& active, int32_t i) {
@@ -1086,7 +1178,7 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
 
 void SET_OPERATION::collect_crossings() {
     step_checkpoint();
-    std::vector<lPOLY_EDGE> as_edges(edges_.size());
+    std::pmr::vector<lPOLY_EDGE> as_edges(edges_.size(), work_.get());
     for (size_t i = 0; i < edges_.size(); ++i)
         as_edges[i] = curve_edge(edges_[i].curve);
     auto add_split = [](EDGE& e, lPOINT p) {
@@ -1095,7 +1187,10 @@ void SET_OPERATION::collect_crossings() {
     };
     std::vector<lPOINT> points;
     std::vector<dPOINT> exact;
-    std::vector<MEETING> meetings;
+    // About one and a half meetings an edge on real layers: room made at once, where growing
+    // would copy them and write new memory each time.
+    std::pmr::vector<MEETING> meetings(work_.get());
+    meetings.reserve(2 * edges_.size());
     crossed_splits_.assign(edges_.size(), k_unsettled);
     snapped_splits_.assign(edges_.size(), k_unsettled);
     snapped_hot_.clear();
@@ -1117,6 +1212,8 @@ void SET_OPERATION::collect_crossings() {
     });
     keep_crossings_apart(meetings);
     keep_bends_clear(meetings);
+    release(meetings);
+    release(as_edges);
     // Snap rounding bends pieces onto rounded points, and bent pieces can cross one another
     // where no edge of the operands crossed (a segment bent past an arc's cap, pieces bent
     // onto different points beside a spike). Their meeting points are found again and rounded,
@@ -1126,6 +1223,7 @@ void SET_OPERATION::collect_crossings() {
         if (round == k_snap_rounds || !split_at_piece_crossings())
             break;
     }
+    release(spans_);
     make_pieces();
 }
 
@@ -1172,7 +1270,7 @@ void SET_OPERATION::move_meeting(MEETING& m, lPOINT to) {
 // the point is also an edge's end or another meeting's, it stays, and the feature is one the unit
 // grid cannot hold. A side passing within a unit of the exact crossing is snapped as before: the
 // feature between them is thinner than the rounding keeps.
-void SET_OPERATION::keep_crossings_apart(std::vector<MEETING>& meetings) {
+void SET_OPERATION::keep_crossings_apart(std::pmr::vector<MEETING>& meetings) {
     if (meetings.size() < 2)
         return;
     std::sort(meetings.begin(), meetings.end(), [](const MEETING& l, const MEETING& r) {
@@ -1616,8 +1714,10 @@ bool crosses_beside_end(const CURVE& c, const CURVE& other, lPOINT p) {
 
 bool SET_OPERATION::split_at_piece_crossings() {
     step_checkpoint();
-    std::vector<SPAN>& spans = spans_;
-    spans.clear();
+    std::pmr::vector<SPAN>& spans = spans_;
+    // Let go first, so that the room for this round's (more) pieces is the block the last
+    // round's took where it holds them.
+    release(spans);
     size_t pieces = edges_.size();
     for (const EDGE& e : edges_)
         pieces += e.splits.size();
@@ -1884,7 +1984,7 @@ bool passes_far_point(const CURVE& c, const CURVE& course, const HOT_GRID& grid,
 // pass no such hot point, the nearest such. It stays where there is none, where its point is an
 // edge's end, or where another meeting at that point has one of its edges (the point is then a
 // vertex of that edge anyway).
-void SET_OPERATION::keep_bends_clear(std::vector<MEETING>& meetings) {
+void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     std::vector<lPOINT> hot;
     hot.reserve(edges_.size() + meetings.size());
     for (const EDGE& e : edges_)
@@ -2480,10 +2580,10 @@ void SET_OPERATION::classify() {
         const CURVE& c = pieces_[b.first].curve;
         selected_.push_back(l ? c : reversed(c));
     }
-    pieces_.clear();
+    release(pieces_);
     for (BANDS* bands : {&ybands_, &xbands_}) {
         bands->start.clear();
-        bands->items.clear();
+        release(bands->items);
     }
 }
 

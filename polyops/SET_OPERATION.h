@@ -74,6 +74,8 @@
 #include "geometry/geometry_types.h"
 
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -197,8 +199,8 @@ private:
         int32_t o, e;
         bool split_both;
     };
-    void keep_crossings_apart(std::vector<MEETING>& meetings);
-    void keep_bends_clear(std::vector<MEETING>& meetings);
+    void keep_crossings_apart(std::pmr::vector<MEETING>& meetings);
+    void keep_bends_clear(std::pmr::vector<MEETING>& meetings);
     // Moves the meeting, and both its edges' splits at its point, to `to`.
     void move_meeting(MEETING& m, lPOINT to);
     void snap_to_hot_points();
@@ -226,8 +228,16 @@ private:
     const lPOLYGROUP* b_;
     SET_MODE mode_;
     bool overlap_ = false;
+    // The memory of the large arrays that live one after another in a run: the edges' meetings
+    // (with the edges as the intersection takes them), then the pieces of the snap rounds
+    // (spans_), then the pieces and their ray bands (pieces_, ybands_, xbands_). Each array is
+    // given back as soon as its step ends, and the next takes the same memory: memory new from
+    // the system costs a page fault per page on its first write, which in a fresh process was
+    // the larger part of the difference to a warm run. Kept between runs (see BUFFERS).
+    class WORK_MEMORY;
+    std::unique_ptr<WORK_MEMORY> work_;
     std::vector<EDGE> edges_;
-    std::vector<PIECE> pieces_;
+    std::pmr::vector<PIECE> pieces_;
     // The pieces as the search for bent pieces' meetings takes them (split_at_piece_crossings);
     // fresh: its edge has split points that the previous round of that search did not see.
     struct SPAN {
@@ -237,7 +247,7 @@ private:
         bool fresh;
         double xmin, xmax, ymin, ymax;
     };
-    std::vector<SPAN> spans_;
+    std::pmr::vector<SPAN> spans_;
     // The rounds of collect_crossings repeat their searches only where something changed:
     // splits only grow during the rounds, so an edge whose split count is the one a round saw
     // still has the pieces it had then. Per edge, the split count the last meeting search saw
@@ -248,10 +258,11 @@ private:
     std::vector<size_t> crossed_splits_, snapped_splits_;
     std::vector<lPOINT> snapped_hot_;
     std::vector<size_t> hot_splits_;
-    // The largest work arrays are kept between runs (cleared, their room kept, up to a bound):
-    // memory fresh from the system costs a page fault per page on first touch, which was a
-    // sixth of a layer compare made of many runs. A run takes them when it is made and gives
-    // them back when it ends; a run made during another finds none and allocates its own.
+    // The largest work arrays and the work memory are kept between runs (cleared, their room
+    // kept, up to a bound): memory fresh from the system costs a page fault per page on first
+    // touch, which was a sixth of a layer compare made of many runs. A run takes them when it is
+    // made and gives them back when it ends; a run made during another finds none and allocates
+    // its own.
     struct BUFFERS;
     static BUFFERS& spare_buffers();
     std::vector<BUNDLE> bundles_;
@@ -272,9 +283,10 @@ private:
     // Ray-test buckets along one axis: the pieces whose span along it meets each band, in one
     // flat list (band k holds items[start[k]] up to items[start[k + 1]]).
     struct BANDS {
+        explicit BANDS(std::pmr::memory_resource* memory) : items(memory) {}
         double v0 = 0, dv = 1;
         std::vector<int32_t> start;
-        std::vector<RAY_ITEM> items;
+        std::pmr::vector<RAY_ITEM> items;
         size_t band_of(double v) const;
     };
     // Pieces by y band (x rays) and by x band (y rays).
