@@ -2430,8 +2430,8 @@ void SET_OPERATION::fill_bands(BANDS& bands, bool x_axis) {
     // S / 2n hold about S / (S / 2n) + n = 3n entries. Not fewer than the square root of the
     // piece count, nor more than the count itself, and at least a unit wide.
     const size_t n = pieces_.size();
-    auto lo = [&](const PIECE& p) { return x_axis ? p.xmin : p.ymin; };
-    auto hi = [&](const PIECE& p) { return x_axis ? p.xmax : p.ymax; };
+    auto lo = [&](const PIECE& p) { return double(x_axis ? p.xmin : p.ymin); };
+    auto hi = [&](const PIECE& p) { return double(x_axis ? p.xmax : p.ymax); };
     double v0 = 0, v1 = 1, spans = 0;
     if (n) {
         v0 = 1e300;

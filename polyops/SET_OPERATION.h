@@ -151,8 +151,8 @@ private:
         uint8_t operand = 0;
         int32_t bundle = -1;
         dPOINT mid;        // the middle of the piece
-        double xmin, xmax; // ranges for the ray tests
-        double ymin, ymax;
+        int32_t xmin, xmax; // ranges for the ray tests (its ends' coordinates)
+        int32_t ymin, ymax;
     };
     struct BUNDLE {
         int32_t first = 0;    // representative piece
