@@ -709,7 +709,8 @@ SET_OPERATION::~SET_OPERATION() {
     release(spans_);
     release(ybands_.items);
     release(xbands_.items);
-    work_->keep_at_most(k_kept_buffer_bytes);
+    // A block has room for twice the request it was made for.
+    work_->keep_at_most(2 * k_kept_buffer_bytes);
     if (!spare.work)
         spare.work = std::move(work_);
 }

@@ -742,13 +742,13 @@ TEST(SetOperationBoard, ArtworkRegionPairsAgreeWithClipperAndGeos) {
     EXPECT_GT(pairs, 10);
 }
 
-// A whole layer of stroke outlines (straight strokes with true half-circle ends) united at once
-// by the outline count, against Clipper's non-zero union of the same outlines.
-TEST(SetOperationBoard, LayerOfStrokesUnitesAsClipperSays) {
+// The stroke outlines of hellboard's fabrication layer (straight strokes with true half-circle
+// ends), each counter-clockwise, in one chain.
+lPOLYGROUP* fab_layer_strokes() {
     const std::string path = testdata_file("gerbv/example/hellboard/hellboard.fab.gbr");
-    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
     auto strokes = read_stroke_outlines(path);
-    ASSERT_GE(strokes.size(), 1000u);
+    EXPECT_GE(strokes.size(), 1000u);
     lPOLYGROUP* chain = nullptr;
     for (auto it = strokes.rbegin(); it != strokes.rend(); ++it) {
         lPOLYGROUP* g = it->release();
@@ -757,7 +757,14 @@ TEST(SetOperationBoard, LayerOfStrokesUnitesAsClipperSays) {
         g->next = chain;
         chain = g;
     }
-    CHAIN layer(chain);
+    return chain;
+}
+
+// A whole layer of stroke outlines united at once by the outline count, against Clipper's
+// non-zero union of the same outlines.
+TEST(SetOperationBoard, LayerOfStrokesUnitesAsClipperSays) {
+    CHAIN layer(fab_layer_strokes());
+    ASSERT_NE(layer.head, nullptr);
     CHAIN united(combine_groups(layer.head, nullptr, SET_CLEAN_OUTLINE));
     EXPECT_EQ(ring_check_failure(united.head), "");
     const double ours = chain_area(united.head);
@@ -766,6 +773,24 @@ TEST(SetOperationBoard, LayerOfStrokesUnitesAsClipperSays) {
         1e-6 * clip + 0.71 * chain_perimeter(united.head) + 0.05 * chain_perimeter(layer.head);
     EXPECT_NEAR(ours, clip, tol);
     EXPECT_GT(united.groups(), 1);
+}
+
+// Runs lend their large work arrays' memory from one to the next and keep it between runs: a run
+// made while another holds that memory, the held run made after it, and a later run give the
+// first run's result word for word (the layer's arrays are large enough to take that memory).
+TEST(SetOperationBoard, RunsMadeDuringAnotherGiveTheSameResult) {
+    CHAIN layer(fab_layer_strokes());
+    ASSERT_NE(layer.head, nullptr);
+    CHAIN first(combine_groups(layer.head, nullptr, SET_CLEAN_OUTLINE));
+    const std::vector<int32_t> words = words_of(first.head);
+    ASSERT_FALSE(words.empty());
+    SET_OPERATION held(layer.head, nullptr, SET_CLEAN_OUTLINE);
+    CHAIN during(combine_groups(layer.head, nullptr, SET_CLEAN_OUTLINE));
+    CHAIN after_it(held.run());
+    CHAIN later(combine_groups(layer.head, nullptr, SET_CLEAN_OUTLINE));
+    EXPECT_EQ(words_of(during.head), words);
+    EXPECT_EQ(words_of(after_it.head), words);
+    EXPECT_EQ(words_of(later.head), words);
 }
 
 } // namespace
