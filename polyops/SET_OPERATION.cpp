@@ -582,7 +582,8 @@ constexpr size_t k_kept_buffer_bytes = size_t(32) << 20;
 // rounds' block the pieces).
 class SET_OPERATION::WORK_MEMORY final : public std::pmr::memory_resource {
 public:
-    WORK_MEMORY() = default;
+    // Room for every block at once, so that recording a new block never fails after it is made.
+    WORK_MEMORY() { blocks_.reserve(k_most_blocks); }
     WORK_MEMORY(const WORK_MEMORY&) = delete;
     WORK_MEMORY& operator=(const WORK_MEMORY&) = delete;
     ~WORK_MEMORY() override {
@@ -684,8 +685,8 @@ template <class T> void release(std::pmr::vector<T>& v) {
 
 // The work memory itself comes first (the arrays on it are made with it).
 SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode)
-    : a_(a), b_(b), mode_(mode),
-      work_(spare_buffers().work ? std::move(spare_buffers().work) : std::make_unique<WORK_MEMORY>()),
+    : a_(a), b_(b), mode_(mode), work_(spare_buffers().work ? std::move(spare_buffers().work)
+                                                            : std::make_unique<WORK_MEMORY>()),
       pieces_(work_.get()), spans_(work_.get()), ybands_(work_.get()), xbands_(work_.get()) {
     BUFFERS& spare = spare_buffers();
     edges_.swap(spare.edges);

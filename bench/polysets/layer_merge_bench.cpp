@@ -7,6 +7,13 @@
 // also counts other processes' time: merge_cpu_ms, clipper_cpu_ms and cpu_vs_clipper are the
 // same on this thread's CPU clock.
 //
+// In a fresh process (one iteration), with the large work arrays of the engine's run sharing a
+// few blocks of memory one after another (load 22 to 35, RelWithDebInfo, this build and the one
+// before in turns, six pairs): the merge's page faults 17,820 -> 10,377, merge_cpu_ms median 896
+// against 1,026, cpu_vs_clipper median 0.80 against 1.03; Clipper, run after the merge in the
+// same process, took a median 1,132 ms against 971 ms (the allocator's state the merge leaves),
+// so against an unchanged Clipper the ratio is 0.92.
+//
 // With the ray tests reading compact band entries in place of the pieces (load 24 to 26,
 // RelWithDebInfo, this build and the one before in turns, three pairs): with
 // --benchmark_repetitions=5, medians of each run merge_cpu_ms 790 / 792 / 794 against 904 / 908 /
