@@ -2319,6 +2319,36 @@ INSTANTIATE_TEST_SUITE_P(
                         125, 1, 369, 129, M, 244, 129, 125, 1, 244, 4},
                        {181, 66, 307, 66, 307, 192, 181, 192}}},
                      "sweep",
-                     1.011}),
+                     1.011},
+        // A thin spike of the incoming star, its sides a few units apart, crosses a star's long
+        // edge from (0, -12502) near (69, -12890) (the set holds that star twice, with its
+        // mirror). A bent piece of the spike's other side passes the pixel of (69, -12890), an
+        // end of another piece 0.72 unit from that side's course: the first run leaves such an
+        // end out. But it ends on the union, and the union's piece (69, -12889)..(-186, -13548)
+        // passes its pixel: left out, the rings cross. The run is made again taking such ends
+        // (the first run's fallback), and the rings hold.
+        REDUCED_CASE{"FarEndOnTheResultTakenOnTheRunMadeAgain_62959",
+                     {{{15259, -9136, 0, -12498, 0, -12502, 2967, -29227, 2, -12501, 24177,
+                        -18861}},
+                      {{15259, -9136, 0, -12498, 0, -12502, 2967, -29227, 2, -12501, 24177,
+                        -18861}},
+                      {{-15259, -9136, 0, -12498, 0, -12502, -2967, -29227, -2, -12501, -24177,
+                        -18861}}},
+                     {{{9860, 12501, 18801, 35846, -652, 5735, 9858, 12498, -7657, -32924}}},
+                     "sweep"},
+        // A star's edge cuts a circle of radius 12,500 as a chord 1.65 units deep, entering at
+        // (37534.40, -24073.22) and leaving 406 units on. The circle's arc piece and the edge's
+        // piece share the rounded entry (37534, -24073); the edge meeting gives (37536, -24047),
+        // 26 units on: within the shallow reach (76 units) but beyond its cap of 15, so the
+        // meeting stands as found rather than being checked against the pieces' readings. Every
+        // operation keeps within its bound; no round walks the meeting along.
+        REDUCED_CASE{"ShallowMeetingBeyondTheReachCap_41677",
+                     {{{49998, 37498, 50002, 37498, 50002, 37502, 49998, 37502}}},
+                     {{{72692, -39508, 57312, -39862, 38418, -14333, 34741, -54866, 56738, -60528,
+                        74738, -53608}},
+                      {{M, 50000, -25000, 12500, 1, 37500, -25000, M, 50000, -25000, 12500, 1,
+                        50000, -12500, M, 50000, -25000, 12500, 1, 62500, -25000, M, 50000,
+                        -25000, 12500, 1, 50000, -37500}}},
+                     ""}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
