@@ -293,6 +293,11 @@ std::string COORD_WRITER::value_text(char letter, int32_t value) const {
     return letter + digits(letter, value);
 }
 
+char* COORD_WRITER::put_value_text(char* at, char letter, int32_t value) const {
+    *at++ = letter;
+    return put_digits(at, letter, value);
+}
+
 std::string COORD_WRITER::code_text(int code, bool force) {
     if (code == last_code && !force)
         return {};

@@ -62,6 +62,9 @@ struct COORD_WRITER {
     bool digits_direct() const { return zero_mode != 3 && total_digits >= 1 && total_digits <= 16; }
     char* put_xy_text(char* at, int32_t x, int32_t y, bool force);
     std::string value_text(char letter, int32_t value) const;
+    // value_text written at `at` (room for k_max_number_text + 1 characters) when
+    // digits_direct(); returns its end.
+    char* put_value_text(char* at, char letter, int32_t value) const;
     // A database point (step-and-repeat offset added, converted): its xy_text, forced, or with
     // both coordinates when "Both X&Y" is set.
     std::string point_text(int32_t x, int32_t y, bool force);

@@ -62,15 +62,29 @@ void write_bytes(const char* text, size_t length) {
 // The G code (as its own block in X2), the coordinates and the D code of one block: with the
 // format's numbers written directly, the block is built in place, otherwise in one buffer kept
 // for the process (user-interface thread only).
+// The longest tail built in place: an arc's I and J numbers, its D code and the block end.
+constexpr size_t k_long_tail_room = 2 * (COORD_WRITER::k_max_number_text + 1) + k_block_tail_room;
+// The longest G code text (code_text formats into 16 characters).
+constexpr size_t k_code_room = 16;
 void coordinate_block(int g, lPOINT p, bool force, const char* tail) {
     GERBER_WRITER_STATE& w = g_gerber_writer;
     const std::string& end = block_end_text();
-    if (g == g_coord_writer.last_code && g_coord_writer.digits_direct()) {
+    if (g_coord_writer.digits_direct()) {
         const size_t tail_length = std::strlen(tail);
-        if (tail_length + end.size() <= k_block_tail_room) {
-            const bool both = force || w.full_next || has_field(FIELD_BOTH_XY);
-            char line[k_block_room];
-            char* at = g_coord_writer.put_xy_text(line, p.x, p.y, both);
+        if (tail_length + end.size() <= k_long_tail_room) {
+            const std::string code = g_coord_writer.code_text(g, false);
+            const bool both = force || !code.empty() || w.full_next || has_field(FIELD_BOTH_XY);
+            char line[k_code_room + 2 * COORD_WRITER::k_max_number_text + 2 + k_long_tail_room];
+            char* at = line;
+            if (!code.empty()) {
+                if (is_x2()) {
+                    write_text(code + end);
+                } else {
+                    std::memcpy(at, code.data(), code.size());
+                    at += code.size();
+                }
+            }
+            at = g_coord_writer.put_xy_text(at, p.x, p.y, both);
             std::memcpy(at, tail, tail_length);
             at += tail_length;
             std::memcpy(at, end.data(), end.size());
@@ -267,9 +281,19 @@ void write_arc_mode() {
 
 namespace {
 void arc_block(int g, lPOINT end, int32_t i, int32_t j) {
-    std::string tail = g_coord_writer.value_text('I', i) + g_coord_writer.value_text('J', j);
-    tail += draw_tail();
-    coordinate_block(g, end, false, tail.c_str());
+    if (g_coord_writer.digits_direct()) {
+        // A contour's many short arcs: the tail built in place, no strings.
+        char tail[k_long_tail_room];
+        char* at = g_coord_writer.put_value_text(tail, 'I', i);
+        at = g_coord_writer.put_value_text(at, 'J', j);
+        const char* d = draw_tail();
+        std::memcpy(at, d, std::strlen(d) + 1);
+        coordinate_block(g, end, false, tail);
+    } else {
+        std::string tail = g_coord_writer.value_text('I', i) + g_coord_writer.value_text('J', j);
+        tail += draw_tail();
+        coordinate_block(g, end, false, tail.c_str());
+    }
     g_gerber_writer.d_state = 1;
 }
 
