@@ -142,6 +142,19 @@ struct BLOCK_TAIL {
 };
 BLOCK_TAIL g_move_tail, g_draw_tail, g_bare_tail;
 
+// The text of the last fill span written whole (a move with its X and Y, a draw with its X and
+// D code), kept while a batch lives: along a pour's straight sides most rows start and end at
+// the X of the row before, and their span is that text with its Y changed.
+struct SPAN_TEXT {
+    bool valid = false;
+    int32_t x1 = 0, x2 = 0;
+    char text[2 * k_block_room] = {};
+    size_t y_at = 0;  // where the move's "Y" starts
+    size_t y_end = 0; // where its number ends
+    size_t length = 0;
+};
+SPAN_TEXT g_last_span;
+
 // A move or draw block built straight at the end of the batch's text: the fill's millions of
 // blocks. False (nothing written) where the general path is needed: no batch, a G code to
 // write, numbers the format cannot write directly.
@@ -182,6 +195,7 @@ BLOCK_BATCH::BLOCK_BATCH() {
         g_move_tail.set(move_code_text());
         g_draw_tail.set(draw_code_text());
         g_bare_tail.set("");
+        g_last_span.valid = false;
     }
 }
 
@@ -242,20 +256,47 @@ void write_fill_span(int32_t y, int32_t x1, int32_t x2) {
     // The move and the draw as write_move and write_draw build them in the batch, with the
     // checks they share made once; g_pending has room for both blocks after its text.
     const bool both_xy = has_field(FIELD_BOTH_XY);
-    char* at = g_pending + g_pending_used;
-    if (!(lPOINT(x1, y) == w.pen && !w.full_next && w.d_state != 0)) {
-        at = g_coord_writer.put_xy_text(at, x1, y, w.full_next || both_xy);
-        std::memcpy(at, g_move_tail.text, sizeof g_move_tail.text);
-        at += g_move_tail.length;
-        g_pending_used = size_t(at - g_pending);
-        w.full_next = false;
-        w.d_state = 2;
+    char* const first = g_pending + g_pending_used;
+    char* at = first;
+    // After a draw on another row, ending at neither of this span's ends, both blocks are
+    // written whole: "X<x1>Y<y>" and the move's D code, "X<x2>" and the draw's.
+    const bool whole = (g_coord_writer.format.flags & COORD_ABSOLUTE) && !both_xy && !w.full_next &&
+                       w.d_state == 1 && x1 != x2 && w.pen.y != y && w.pen.x != x1 &&
+                       g_coord_writer.last_x == w.pen.x && g_coord_writer.last_y == w.pen.y;
+    SPAN_TEXT& last = g_last_span;
+    if (whole && last.valid && last.x1 == x1 && last.x2 == x2) {
+        std::memcpy(at, last.text, last.y_at);
+        at = g_coord_writer.put_value_text(at + last.y_at, 'Y', y);
+        std::memcpy(at, last.text + last.y_end, last.length - last.y_end);
+        at += last.length - last.y_end;
+        g_coord_writer.move_to(x1, y);
+        g_coord_writer.move_to(x2, y);
+    } else {
+        size_t y_end = 0;
+        if (!(lPOINT(x1, y) == w.pen && !w.full_next && w.d_state != 0)) {
+            at = g_coord_writer.put_xy_text(at, x1, y, w.full_next || both_xy);
+            y_end = size_t(at - first);
+            std::memcpy(at, g_move_tail.text, sizeof g_move_tail.text);
+            at += g_move_tail.length;
+            g_pending_used = size_t(at - g_pending);
+            w.full_next = false;
+            w.d_state = 2;
+        }
+        const BLOCK_TAIL& tail =
+            w.d_state == 1 && !has_field(FIELD_D_EVERY_BLOCK) ? g_bare_tail : g_draw_tail;
+        at = g_coord_writer.put_xy_text(at, x2, y, both_xy);
+        std::memcpy(at, tail.text, sizeof tail.text);
+        at += tail.length;
+        last.valid = whole && size_t(at - first) <= sizeof last.text;
+        if (last.valid) {
+            last.x1 = x1;
+            last.x2 = x2;
+            last.length = size_t(at - first);
+            std::memcpy(last.text, first, last.length);
+            last.y_at = size_t(static_cast<const char*>(std::memchr(first, 'Y', y_end)) - first);
+            last.y_end = y_end;
+        }
     }
-    const BLOCK_TAIL& tail =
-        w.d_state == 1 && !has_field(FIELD_D_EVERY_BLOCK) ? g_bare_tail : g_draw_tail;
-    at = g_coord_writer.put_xy_text(at, x2, y, both_xy);
-    std::memcpy(at, tail.text, sizeof tail.text);
-    at += tail.length;
     g_pending_used = size_t(at - g_pending);
     if (g_pending_used >= k_batch_piece)
         flush_pending();
