@@ -72,7 +72,9 @@ void coordinate_block(int g, lPOINT p, bool force, const char* tail) {
     if (g_coord_writer.digits_direct()) {
         const size_t tail_length = std::strlen(tail);
         if (tail_length + end.size() <= k_long_tail_room) {
-            const std::string code = g_coord_writer.code_text(g, false);
+            // Most blocks keep the modal code: no text made for it.
+            const std::string code =
+                g == g_coord_writer.last_code ? std::string() : g_coord_writer.code_text(g, false);
             const bool both = force || !code.empty() || w.full_next || has_field(FIELD_BOTH_XY);
             char line[k_code_room + 2 * COORD_WRITER::k_max_number_text + 2 + k_long_tail_room];
             char* at = line;
