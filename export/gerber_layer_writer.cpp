@@ -407,11 +407,12 @@ lPOLY polygon_in_output_units(const lPOLY& poly) {
     return out;
 }
 
-// A fill's stroked contour (database units) in output integers, fit to stroke and to scan in
-// one pass: every vertex converted once; a vertex that rounds onto the next one dropped (its
-// edge is gone); an arc that strays less than half an output unit from its chord kept as the
-// chord, which is drawn within that half unit (a shrink's rounded corners are mostly such
-// arcs, a few units long). Rings of fewer than three vertices (a whole circle among them) are
+// A fill's stroked contour (database units) in output integers, fit to stroke and to scan
+// without a normalising pass: every vertex converted once; a vertex that rounds onto the next
+// one dropped (its edge is gone); an arc that strays less than half an output unit from its
+// chord kept as the chord, which is drawn within that half unit (a shrink's rounded corners
+// are mostly such arcs, a few units long); a straight vertex on the line between its
+// neighbours dropped. Rings of fewer than three vertices (a whole circle among them) are
 // converted and normalised as other contours are.
 lPOLY fill_contour_in_output_units(const lPOLY& poly) {
     if (poly.count < 3) {
@@ -566,7 +567,7 @@ void fill_polygons_with_traces(const std::vector<const lPOLYGROUP*>& groups, int
         for (const lPOLYGROUP* g = shrunk.head; g; g = g->next) {
             if (!g->outline())
                 continue;
-            // The group in output integers, normalised, outline and holes chained.
+            // The group in output integers, cleaned, outline and holes chained.
             std::vector<lPOLY> contours;
             for (const lPOLY* c = g->outline(); c; c = c->next) {
                 lPOLY o = fill_contour_in_output_units(*c);
