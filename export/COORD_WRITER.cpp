@@ -261,13 +261,6 @@ void COORD_WRITER::append_xy_text(std::string& out, int32_t x, int32_t y, bool f
     }
 }
 
-void COORD_WRITER::move_to(int32_t x, int32_t y) {
-    delta_x = x - last_x;
-    delta_y = y - last_y;
-    last_x = x;
-    last_y = y;
-}
-
 char* COORD_WRITER::put_xy_text(char* at, int32_t x, int32_t y, bool force) {
     move_to(x, y);
     const bool absolute = (format.flags & COORD_ABSOLUTE) != 0;
@@ -291,6 +284,13 @@ char* COORD_WRITER::put_xy_text(char* at, int32_t x, int32_t y, bool force) {
 
 std::string COORD_WRITER::value_text(char letter, int32_t value) const {
     return letter + digits(letter, value);
+}
+
+char* COORD_WRITER::put_value_text(char* at, char letter, int32_t value) const {
+    *at++ = letter;
+    char* end =
+        zero_mode == 0 ? put_digits_without_leading_zeros(at, value, total_digits) : nullptr;
+    return end ? end : put_digits(at, letter, value);
 }
 
 std::string COORD_WRITER::code_text(int code, bool force) {

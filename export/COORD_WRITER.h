@@ -62,6 +62,17 @@ struct COORD_WRITER {
     bool digits_direct() const { return zero_mode != 3 && total_digits >= 1 && total_digits <= 16; }
     char* put_xy_text(char* at, int32_t x, int32_t y, bool force);
     std::string value_text(char letter, int32_t value) const;
+    // value_text written at `at` (room for k_max_number_text + 1 characters) when
+    // digits_direct(); returns its end.
+    char* put_value_text(char* at, char letter, int32_t value) const;
+    // The point becomes the last one, its deltas from the one before kept (as put_xy_text does
+    // for the point it writes; for a writer that copies a block's text instead).
+    void move_to(int32_t x, int32_t y) {
+        delta_x = x - last_x;
+        delta_y = y - last_y;
+        last_x = x;
+        last_y = y;
+    }
     // A database point (step-and-repeat offset added, converted): its xy_text, forced, or with
     // both coordinates when "Both X&Y" is set.
     std::string point_text(int32_t x, int32_t y, bool force);
@@ -79,8 +90,6 @@ private:
     std::string digits(char letter, int32_t value) const;
     void append_digits(std::string& out, char letter, int32_t value) const;
     char* put_digits(char* at, char letter, int32_t value) const;
-    // The point becomes the last one, its deltas from the one before kept.
-    void move_to(int32_t x, int32_t y);
 };
 
 extern COORD_WRITER g_coord_writer;

@@ -62,15 +62,31 @@ void write_bytes(const char* text, size_t length) {
 // The G code (as its own block in X2), the coordinates and the D code of one block: with the
 // format's numbers written directly, the block is built in place, otherwise in one buffer kept
 // for the process (user-interface thread only).
+// The longest tail built in place: an arc's I and J numbers, its D code and the block end.
+constexpr size_t k_long_tail_room = 2 * (COORD_WRITER::k_max_number_text + 1) + k_block_tail_room;
+// The longest G code text (code_text formats into 16 characters).
+constexpr size_t k_code_room = 16;
 void coordinate_block(int g, lPOINT p, bool force, const char* tail) {
     GERBER_WRITER_STATE& w = g_gerber_writer;
     const std::string& end = block_end_text();
-    if (g == g_coord_writer.last_code && g_coord_writer.digits_direct()) {
+    if (g_coord_writer.digits_direct()) {
         const size_t tail_length = std::strlen(tail);
-        if (tail_length + end.size() <= k_block_tail_room) {
-            const bool both = force || w.full_next || has_field(FIELD_BOTH_XY);
-            char line[k_block_room];
-            char* at = g_coord_writer.put_xy_text(line, p.x, p.y, both);
+        if (tail_length + end.size() <= k_long_tail_room) {
+            // Most blocks keep the modal code: no text made for it.
+            const std::string code =
+                g == g_coord_writer.last_code ? std::string() : g_coord_writer.code_text(g, false);
+            const bool both = force || !code.empty() || w.full_next || has_field(FIELD_BOTH_XY);
+            char line[k_code_room + 2 * COORD_WRITER::k_max_number_text + 2 + k_long_tail_room];
+            char* at = line;
+            if (!code.empty()) {
+                if (is_x2()) {
+                    write_text(code + end);
+                } else {
+                    std::memcpy(at, code.data(), code.size());
+                    at += code.size();
+                }
+            }
+            at = g_coord_writer.put_xy_text(at, p.x, p.y, both);
             std::memcpy(at, tail, tail_length);
             at += tail_length;
             std::memcpy(at, end.data(), end.size());
@@ -128,6 +144,19 @@ struct BLOCK_TAIL {
 };
 BLOCK_TAIL g_move_tail, g_draw_tail, g_bare_tail;
 
+// The text of the last fill span written whole (a move with its X and Y, a draw with its X and
+// D code), kept while a batch lives: along a pour's straight sides most rows start and end at
+// the X of the row before, and their span is that text with its Y changed.
+struct SPAN_TEXT {
+    bool valid = false;
+    int32_t x1 = 0, x2 = 0;
+    char text[2 * k_block_room] = {};
+    size_t y_at = 0;  // where the move's "Y" starts
+    size_t y_end = 0; // where its number ends
+    size_t length = 0;
+};
+SPAN_TEXT g_last_span;
+
 // A move or draw block built straight at the end of the batch's text: the fill's millions of
 // blocks. False (nothing written) where the general path is needed: no batch, a G code to
 // write, numbers the format cannot write directly.
@@ -168,6 +197,7 @@ BLOCK_BATCH::BLOCK_BATCH() {
         g_move_tail.set(move_code_text());
         g_draw_tail.set(draw_code_text());
         g_bare_tail.set("");
+        g_last_span.valid = false;
     }
 }
 
@@ -228,20 +258,47 @@ void write_fill_span(int32_t y, int32_t x1, int32_t x2) {
     // The move and the draw as write_move and write_draw build them in the batch, with the
     // checks they share made once; g_pending has room for both blocks after its text.
     const bool both_xy = has_field(FIELD_BOTH_XY);
-    char* at = g_pending + g_pending_used;
-    if (!(lPOINT(x1, y) == w.pen && !w.full_next && w.d_state != 0)) {
-        at = g_coord_writer.put_xy_text(at, x1, y, w.full_next || both_xy);
-        std::memcpy(at, g_move_tail.text, sizeof g_move_tail.text);
-        at += g_move_tail.length;
-        g_pending_used = size_t(at - g_pending);
-        w.full_next = false;
-        w.d_state = 2;
+    char* const first = g_pending + g_pending_used;
+    char* at = first;
+    // After a draw on another row, ending at neither of this span's ends, both blocks are
+    // written whole: "X<x1>Y<y>" and the move's D code, "X<x2>" and the draw's.
+    const bool whole = (g_coord_writer.format.flags & COORD_ABSOLUTE) && !both_xy && !w.full_next &&
+                       w.d_state == 1 && x1 != x2 && w.pen.y != y && w.pen.x != x1 &&
+                       g_coord_writer.last_x == w.pen.x && g_coord_writer.last_y == w.pen.y;
+    SPAN_TEXT& last = g_last_span;
+    if (whole && last.valid && last.x1 == x1 && last.x2 == x2) {
+        std::memcpy(at, last.text, last.y_at);
+        at = g_coord_writer.put_value_text(at + last.y_at, 'Y', y);
+        std::memcpy(at, last.text + last.y_end, last.length - last.y_end);
+        at += last.length - last.y_end;
+        g_coord_writer.move_to(x1, y);
+        g_coord_writer.move_to(x2, y);
+    } else {
+        size_t y_end = 0;
+        if (!(lPOINT(x1, y) == w.pen && !w.full_next && w.d_state != 0)) {
+            at = g_coord_writer.put_xy_text(at, x1, y, w.full_next || both_xy);
+            y_end = size_t(at - first);
+            std::memcpy(at, g_move_tail.text, sizeof g_move_tail.text);
+            at += g_move_tail.length;
+            g_pending_used = size_t(at - g_pending);
+            w.full_next = false;
+            w.d_state = 2;
+        }
+        const BLOCK_TAIL& tail =
+            w.d_state == 1 && !has_field(FIELD_D_EVERY_BLOCK) ? g_bare_tail : g_draw_tail;
+        at = g_coord_writer.put_xy_text(at, x2, y, both_xy);
+        std::memcpy(at, tail.text, sizeof tail.text);
+        at += tail.length;
+        last.valid = whole && size_t(at - first) <= sizeof last.text;
+        if (last.valid) {
+            last.x1 = x1;
+            last.x2 = x2;
+            last.length = size_t(at - first);
+            std::memcpy(last.text, first, last.length);
+            last.y_at = size_t(static_cast<const char*>(std::memchr(first, 'Y', y_end)) - first);
+            last.y_end = y_end;
+        }
     }
-    const BLOCK_TAIL& tail =
-        w.d_state == 1 && !has_field(FIELD_D_EVERY_BLOCK) ? g_bare_tail : g_draw_tail;
-    at = g_coord_writer.put_xy_text(at, x2, y, both_xy);
-    std::memcpy(at, tail.text, sizeof tail.text);
-    at += tail.length;
     g_pending_used = size_t(at - g_pending);
     if (g_pending_used >= k_batch_piece)
         flush_pending();
@@ -267,9 +324,19 @@ void write_arc_mode() {
 
 namespace {
 void arc_block(int g, lPOINT end, int32_t i, int32_t j) {
-    std::string tail = g_coord_writer.value_text('I', i) + g_coord_writer.value_text('J', j);
-    tail += draw_tail();
-    coordinate_block(g, end, false, tail.c_str());
+    if (g_coord_writer.digits_direct()) {
+        // A contour's many short arcs: the tail built in place, no strings.
+        char tail[k_long_tail_room];
+        char* at = g_coord_writer.put_value_text(tail, 'I', i);
+        at = g_coord_writer.put_value_text(at, 'J', j);
+        const char* d = draw_tail();
+        std::memcpy(at, d, std::strlen(d) + 1);
+        coordinate_block(g, end, false, tail);
+    } else {
+        std::string tail = g_coord_writer.value_text('I', i) + g_coord_writer.value_text('J', j);
+        tail += draw_tail();
+        coordinate_block(g, end, false, tail.c_str());
+    }
     g_gerber_writer.d_state = 1;
 }
 

@@ -19,6 +19,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_EDGE.h"
+#include "geometry/ring_vertices.h"
 #include "polyops/polygon_offset.h"
 #include "view/ScanConversion.h"
 
@@ -406,6 +407,79 @@ lPOLY polygon_in_output_units(const lPOLY& poly) {
     return out;
 }
 
+// A fill's stroked contour (database units) in output integers, fit to stroke and to scan
+// without a normalising pass: every vertex converted once; a vertex that rounds onto the next
+// one dropped (its edge is gone); an arc that strays less than half an output unit from its
+// chord kept as the chord, which is drawn within that half unit (a shrink's rounded corners
+// are mostly such arcs, a few units long); a straight vertex on the line between its
+// neighbours dropped. Rings of fewer than three vertices (a whole circle among them) are
+// converted and normalised as other contours are.
+lPOLY fill_contour_in_output_units(const lPOLY& poly) {
+    if (poly.count < 3) {
+        lPOLY out = polygon_in_output_units(poly);
+        out.normalize(6, 3);
+        return out;
+    }
+    const std::vector<RING_VERTEX> source = read_ring_vertices(poly);
+    std::vector<RING_VERTEX> v;
+    v.reserve(source.size());
+    for (RING_VERTEX x : source) {
+        x.p = out_point(x.p);
+        if (x.arc) {
+            const lPOINT c = out_point(x.centre());
+            x.cx = c.x;
+            x.cy = c.y;
+        }
+        if (!v.empty() && v.back().p == x.p)
+            v.back() = x; // the edge between the two rounds to nothing
+        else
+            v.push_back(x);
+    }
+    while (v.size() > 1 && v.back().p == v.front().p)
+        v.pop_back();
+    const size_t n = v.size();
+    for (size_t k = 0; k < n; ++k) {
+        RING_VERTEX& x = v[k];
+        if (!x.arc)
+            continue;
+        const lPOINT b = v[(k + 1) % n].p;
+        const double r = g_coord_writer.scale * double(x.r);
+        const double dx = double(b.x) - x.p.x, dy = double(b.y) - x.p.y;
+        const double cross = dx * (double(x.cy) - x.p.y) - dy * (double(x.cx) - x.p.x);
+        // Less than a half turn when the centre lies to the right of the chord for a clockwise
+        // arc, to its left for a counter-clockwise one.
+        const bool minor = (x.f & ARC_VERTEX_CCW) ? cross > 0 : cross < 0;
+        const double half2 = (dx * dx + dy * dy) / 4;
+        if (minor && r - std::sqrt(std::max(0.0, r * r - half2)) < 0.5) {
+            x.arc = false;
+            continue;
+        }
+        x.r = g_coord_writer.length_to_output(double(x.r));
+        int32_t centre[2] = {x.cx, x.cy};
+        centre_arc_between_ends(x.p, b, centre, &x.r);
+        x.cx = centre[0];
+        x.cy = centre[1];
+    }
+    // A straight vertex on the straight line through its neighbours, between them, says
+    // nothing (the chords of a corner often run on along an edge).
+    size_t kept = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (kept > 0 && k + 1 < n && !v[k].arc && !v[kept - 1].arc) {
+            const lPOINT a = v[kept - 1].p, q = v[k].p, b = v[k + 1].p;
+            const int64_t ux = int64_t(q.x) - a.x, uy = int64_t(q.y) - a.y;
+            const int64_t wx = int64_t(b.x) - q.x, wy = int64_t(b.y) - q.y;
+            if (ux * wy == uy * wx && ux * wx + uy * wy > 0)
+                continue;
+        }
+        v[kept++] = v[k];
+    }
+    v.resize(kept);
+    lPOLY out(poly);
+    out.used = write_ring_vertices_in_place(out, v);
+    out.recount();
+    return out;
+}
+
 // A closed contour as moves, draws and arcs; `poly` already in output integers.
 void write_output_contour(const lPOLY& poly) {
     write_move_forced(poly.vertex_point(0));
@@ -493,11 +567,10 @@ void fill_polygons_with_traces(const std::vector<const lPOLYGROUP*>& groups, int
         for (const lPOLYGROUP* g = shrunk.head; g; g = g->next) {
             if (!g->outline())
                 continue;
-            // The group in output integers, normalised, outline and holes chained.
+            // The group in output integers, cleaned, outline and holes chained.
             std::vector<lPOLY> contours;
             for (const lPOLY* c = g->outline(); c; c = c->next) {
-                lPOLY o = polygon_in_output_units(*c);
-                o.normalize(6, 3);
+                lPOLY o = fill_contour_in_output_units(*c);
                 if (o.count >= 2 && !o.is_degenerate())
                     contours.push_back(std::move(o));
             }

@@ -90,6 +90,22 @@
 // the contour normalised 0.083M (three collapse passes, each reading and writing the whole
 // ring: 438 -> 376 -> 352 words, the third changing nothing; the touch points sorted 0.021M),
 // written 0.079M (arcs through strings 0.049M), converted 0.068M.
+// Then the stroked contour is converted and cleaned in one pass in place of the copy, the
+// conversion and the normalising (fill_contour_in_output_units: a vertex rounding onto the next
+// dropped, an arc straying less than half an output unit from its chord drawn as the chord,
+// straight vertices on the line through their neighbours dropped), arc blocks are built in place,
+// and a row whose ends repeat the row before's is that span's text with its Y changed (824 of the
+// 888 rows): the fill 0.952M -> 0.741M instructions (callgrind, export_layers only), the strips
+// 0.074M as before. The contour was written with 36 arcs, now with 4 and chords: the largest pour's
+// file 28,415 -> 28,072 bytes, 1,875 -> 1,881 lines (vertices the normalising dropped within 0.7
+// units of a line are kept; six rows' moves shift by a unit), the whole layer's fill 4.90 -> 4.84
+// MB; the rows' reused text changes no byte. Of the fill now: the spans 0.19M (their Y digits
+// 0.05M), the scan 0.19M, the shrink 0.21M (its two areas 0.035M, two atan2 an arc), the contour
+// 0.07M. Time at a load of about 25 (CPU, medians of 5, old and new in turns): the fill 0.208,
+// 0.213, 0.243 ms before, 0.183, 0.202, 0.187 ms after, the strips 0.08-0.15 ms. From the quiet
+// figures (0.046-0.054 ms for the strips' 0.074M, 0.137-0.150 ms for the fill's 0.952M: about 0.042
+// ms fixed and 0.106 ns an instruction) the fill is now about 0.12 ms, 2.4x; twice needs about
+// 0.55M instructions.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

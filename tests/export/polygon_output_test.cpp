@@ -148,6 +148,27 @@ TEST_F(PolygonOutputTest, FillWithTracesStrokesTheContourThenTheRows) {
     EXPECT_EQ(text.substr(body), expected);
 }
 
+// The stroked contour keeps the shrink's arcs that bulge from their chords, and draws those
+// that stray less than half an output unit from them as their chords: a pour with a square
+// concave corner (its arc of the aperture's radius, a quarter turn) and a bend of about twelve
+// degrees along a diagonal side (its arc about 10 units long, 0.27 from its chord).
+TEST_F(PolygonOutputTest, FillContourDrawsArcsFlatterThanHalfAUnitAsChords) {
+    define(10, k_shape_circle, 0.010);
+    const double bend = 0.0105;
+    const std::vector<lPOINT> ring{at(0, 0),     at(0.4, 0),   at(0.4, 0.2),
+                                   at(0.2, 0.2), at(0.2, 0.4), at(0.1 - bend, 0.5 - bend),
+                                   at(0, 0.6)};
+    EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    add_polygon_item(new lPOLYGROUP(lPOLY(ring.data(), int(ring.size()))));
+    const std::string text = export_text(EXPORT_RS274X, "fill.gbr", settings_with(0, 10));
+    static const std::regex arc(R"(G0[23]X-?\d+Y-?\d+I(-?\d+)J(-?\d+)D01\*)");
+    std::vector<double> radii;
+    for (std::sregex_iterator i(text.begin(), text.end(), arc), e; i != e; ++i)
+        radii.push_back(std::hypot(std::stod((*i)[1]), std::stod((*i)[2])));
+    ASSERT_EQ(radii.size(), 1u) << text;
+    EXPECT_NEAR(radii.front(), 50, 1) << text; // the square corner's, 0.005 inch
+}
+
 // The pours of the largest board of the shared test data (hellboard's back copper: 2,176
 // regions of straight edges, 2.4 inch format, read in place), filled with a 5 mil aperture:
 // pours shrunk directly and offset rings that skip the Boolean clean-up draw what the cleaned
