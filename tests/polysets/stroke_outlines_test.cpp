@@ -218,13 +218,15 @@ TEST(StrokeOutlines, ArcsEndOnTheirStoredRadius) {
 // Arc draws whose outline must follow the pen's swept area: every edge, sampled along its
 // course, lies within a unit of the boundary (a unit for the caps about the draw's rounded ends),
 // and every arc is stored on one of the draw's circles (about the draw's centre or an end) with
-// ends that round onto its radius.
+// ends that round onto its radius. An open row shows a fault not mended yet: it expects the
+// fault, so a mend shows up as a failing row whose mark is to be removed.
 struct DRAW_CASE {
     const char* name;
     int32_t r;
     double a0, sweep;
     int32_t w;
     uint32_t style;
+    bool open = false;
 };
 
 class ArcDrawOutline : public ::testing::TestWithParam<DRAW_CASE> {};
@@ -240,15 +242,22 @@ TEST_P(ArcDrawOutline, FollowsTheSweptArea) {
     ASSERT_NE(g.polygons, nullptr);
     double worst = 0;
     lPOINT worst_at{};
+    int uneven = 0;
+    std::string arcs_off;
     for (const lPOLY* p = g.polygons; p; p = p->next)
         p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
             const lPOINT s = e.start_point(), t = e.end_point();
             double as = 0, sweep = 0;
             if (e.is_arc()) {
-                EXPECT_EQ(e.radius_mismatch(), 0);
-                EXPECT_TRUE(e.centre == a.centre || e.centre == a.start_abs() ||
-                            e.centre == a.end_abs())
-                    << "arc about (" << e.centre.x << ", " << e.centre.y << ") radius " << e.radius;
+                if (e.radius_mismatch() != 0 ||
+                    (e.centre != a.centre && e.centre != a.start_abs() &&
+                     e.centre != a.end_abs())) {
+                    ++uneven;
+                    arcs_off += " (" + std::to_string(e.centre.x) + ", " +
+                                std::to_string(e.centre.y) + ") radius " +
+                                std::to_string(e.radius) + " mismatch " +
+                                std::to_string(e.radius_mismatch()) + ";";
+                }
                 as = std::atan2(double(s.y) - e.centre.y, double(s.x) - e.centre.x);
                 const double at = std::atan2(double(t.y) - e.centre.y, double(t.x) - e.centre.x);
                 sweep = std::remainder(at - as, 2 * PI);
@@ -277,21 +286,31 @@ TEST_P(ArcDrawOutline, FollowsTheSweptArea) {
                 }
             }
         });
+    if (c.open) {
+        EXPECT_TRUE(uneven > 0 || worst > 1.0) << "mended: remove the row's open mark";
+        return;
+    }
     EXPECT_LE(worst, 1.0) << "at (" << worst_at.x << ", " << worst_at.y << ")";
+    EXPECT_EQ(uneven, 0) << "arcs about" << arcs_off;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArcDrawOutline,
     ::testing::Values(
         // The clean-up made the end cap's 18-unit piece below the axis a chord, which the outer
-        // arc then swallowed, refitted about (0, -1) with radius 1,496: two units short at its
-        // top.
+        // arc then swallowed, refitted about (0, -1) with radius 1,496, a circle of no part of
+        // the draw.
         DRAW_CASE{"CapPieceSwallowedByTheOuterArc", 997, 222, 40, 1000, 1},
         // The outer arc's last piece past the axis (a 209-unit chord of radius 1,497) and the
         // inner arc's (139 units of radius 497) were made chords by the clean-up: 3.7 and 4.9
         // units off the swept area.
         DRAW_CASE{"ArcPiecesPastAnAxisMadeChords", 997, 30, 38, 1000, 1},
-        DRAW_CASE{"ArcPiecesPastAnAxisMadeChordsFlatEnds", 997, 30, 38, 1000, 0}),
+        DRAW_CASE{"ArcPiecesPastAnAxisMadeChordsFlatEnds", 997, 30, 38, 1000, 0},
+        // Open: the two halves of a nearly closed arc are outlined on their own and united by
+        // the engine, whose rounded crossings leave the outer arc (radius 35,603) and the caps
+        // (7,850) with ends at two radii.
+        DRAW_CASE{"NearlyClosedHalvesUnitedOuterArc", 27753, 37, 340, 15700, 1, true},
+        DRAW_CASE{"NearlyClosedHalvesUnitedCaps", 27753, 185, 340, 15700, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArcStrokeSpecial, WideChordIsLeftToTheGeneralOutline) {
