@@ -123,10 +123,10 @@ lPOLY arc_band(lPOINT c, lPOINT s, lPOINT e, double r, int32_t hw, bool round_en
     // smoothly or square has neither, and there it would only turn the arcs' one-quadrant
     // pieces that look flat into chords (a 200-unit piece of a large arc lies 3 units off its
     // chord) and let an arc swallow such a chord, refitted about a moved centre: left out.
-    const bool needs_clean = r <= hw || std::any_of(chain.edges.begin(), chain.edges.end(),
-                                                    [](const lPOLY_EDGE& edge) {
-                                                        return edge_length_rounded(edge) <= 10;
-                                                    });
+    const bool needs_clean =
+        r <= hw || std::any_of(chain.edges.begin(), chain.edges.end(), [](const lPOLY_EDGE& edge) {
+            return edge_length_rounded(edge) <= 10;
+        });
     lPOLY poly;
     poly.assign_edge_chain(chain);
     if (poly.is_degenerate())

@@ -278,8 +278,9 @@ TEST_P(ArcDrawOutline, FollowsTheSweptArea) {
                                               : std::min(std::fabs(std::hypot(x, y) - c.r - hw),
                                                          std::fabs(std::hypot(x, y) - c.r + hw));
                 const bool on_end_ray =
-                    c.style == 0 && (std::fabs(std::remainder(std::atan2(y, x) * 180 / PI - c.a0, 360)) < 0.2 ||
-                                     std::fabs(std::remainder(std::atan2(y, x) * 180 / PI - a1, 360)) < 0.2);
+                    c.style == 0 &&
+                    (std::fabs(std::remainder(std::atan2(y, x) * 180 / PI - c.a0, 360)) < 0.2 ||
+                     std::fabs(std::remainder(std::atan2(y, x) * 180 / PI - a1, 360)) < 0.2);
                 if (!on_end_ray && d > worst) {
                     worst = d;
                     worst_at = lPOINT{int32_t(std::llround(x)), int32_t(std::llround(y))};
