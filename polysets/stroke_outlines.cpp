@@ -9,6 +9,7 @@
 #include "geometry/shape_outlines.h"
 #include "polysets/regroup_chain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -117,12 +118,22 @@ lPOLY arc_band(lPOINT c, lPOINT s, lPOINT e, double r, int32_t hw, bool round_en
         chain.append_edge(straight_edge(c, os));
     }
     chain.open = false;
+    // The clean-up (at size 10) merges short edges and opens cusps, which a band with a short
+    // edge or with caps meeting beyond the centre may have. A band of long edges meeting
+    // smoothly or square has neither, and there it would only turn the arcs' one-quadrant
+    // pieces that look flat into chords (a 200-unit piece of a large arc lies 3 units off its
+    // chord) and let an arc swallow such a chord, refitted about a moved centre: left out.
+    const bool needs_clean =
+        r <= hw || std::any_of(chain.edges.begin(), chain.edges.end(), [](const lPOLY_EDGE& edge) {
+            return edge_length_rounded(edge) <= 10;
+        });
     lPOLY poly;
     poly.assign_edge_chain(chain);
     if (poly.is_degenerate())
         return poly;
     poly.orient(false);
-    poly.clean(0, 10);
+    if (needs_clean)
+        poly.clean(0, 10);
     return poly;
 }
 

@@ -185,13 +185,9 @@ TEST(StrokeOutlines, ArcsEndOnTheirStoredRadius) {
         for (double a0 = 37; a0 < 360; a0 += 37)
             for (const double sweep : {40.0, 95.0, 170.0, 260.0})
                 for (const int32_t w : {101, 1000, 15700}) {
-                    // Open: two draws still give uneven arcs. (4000, 296, 40, 15700): no whole
-                    // point near the caps' crossing lies within half a unit of both caps'
-                    // circles. (997, 222, 40, 1000): the band's clean-up moves the joint of cap
-                    // and outer arc to the cap's axis point and refits the outer arc about a
-                    // moved centre, a unit short.
-                    if ((r == 4000 && a0 == 296 && sweep == 40 && w == 15700) ||
-                        (r == 997 && a0 == 222 && sweep == 40 && w == 1000))
+                    // Open: (4000, 296, 40, 15700) still gives an uneven arc: no whole point
+                    // near the caps' crossing lies within half a unit of both caps' circles.
+                    if (r == 4000 && a0 == 296 && sweep == 40 && w == 15700)
                         continue;
                     const lARC a = arc_of(r, a0, a0 - sweep);
                     const int32_t hw = (w + 1) / 2;
@@ -218,6 +214,105 @@ TEST(StrokeOutlines, ArcsEndOnTheirStoredRadius) {
                 }
     EXPECT_GT(arcs, 1000);
 }
+
+// Arc draws whose outline must follow the pen's swept area: every edge, sampled along its
+// course, lies within a unit of the boundary (a unit for the caps about the draw's rounded ends),
+// and every arc is stored on one of the draw's circles (about the draw's centre or an end) with
+// ends that round onto its radius. An open row shows a fault not mended yet: it expects the
+// fault, so a mend shows up as a failing row whose mark is to be removed.
+struct DRAW_CASE {
+    const char* name;
+    int32_t r;
+    double a0, sweep;
+    int32_t w;
+    uint32_t style;
+    bool open = false;
+};
+
+class ArcDrawOutline : public ::testing::TestWithParam<DRAW_CASE> {};
+
+TEST_P(ArcDrawOutline, FollowsTheSweptArea) {
+    EngineGuard engine;
+    const DRAW_CASE& c = GetParam();
+    const double a1 = c.a0 - c.sweep;
+    const lARC a = arc_of(c.r, c.a0, a1);
+    const int32_t hw = (c.w + 1) / 2;
+    lPOLYGROUP g;
+    arc_stroke_group(g, a, c.w, c.style);
+    ASSERT_NE(g.polygons, nullptr);
+    double worst = 0;
+    lPOINT worst_at{};
+    int uneven = 0;
+    std::string arcs_off;
+    for (const lPOLY* p = g.polygons; p; p = p->next)
+        p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+            const lPOINT s = e.start_point(), t = e.end_point();
+            double as = 0, sweep = 0;
+            if (e.is_arc()) {
+                if (e.radius_mismatch() != 0 ||
+                    (e.centre != a.centre && e.centre != a.start_abs() &&
+                     e.centre != a.end_abs())) {
+                    ++uneven;
+                    arcs_off += " (" + std::to_string(e.centre.x) + ", " +
+                                std::to_string(e.centre.y) + ") radius " +
+                                std::to_string(e.radius) + " mismatch " +
+                                std::to_string(e.radius_mismatch()) + ";";
+                }
+                as = std::atan2(double(s.y) - e.centre.y, double(s.x) - e.centre.x);
+                const double at = std::atan2(double(t.y) - e.centre.y, double(t.x) - e.centre.x);
+                sweep = std::remainder(at - as, 2 * PI);
+                if (e.is_ccw() && sweep < 0)
+                    sweep += 2 * PI;
+                if (!e.is_ccw() && sweep > 0)
+                    sweep -= 2 * PI;
+            }
+            for (int k = 0; k <= 16; ++k) {
+                const double f = k / 16.0;
+                double x = s.x + (double(t.x) - s.x) * f, y = s.y + (double(t.y) - s.y) * f;
+                if (e.is_arc()) {
+                    x = e.centre.x + e.radius * std::cos(as + sweep * f);
+                    y = e.centre.y + e.radius * std::sin(as + sweep * f);
+                }
+                // Flat ends: the radial edges lie on the ends' rays, beside the arc's ends.
+                const double d = c.style == 1 ? std::fabs(distance_to_arc(x, y, c.r, c.a0, a1) - hw)
+                                              : std::min(std::fabs(std::hypot(x, y) - c.r - hw),
+                                                         std::fabs(std::hypot(x, y) - c.r + hw));
+                const bool on_end_ray =
+                    c.style == 0 &&
+                    (std::fabs(std::remainder(std::atan2(y, x) * 180 / PI - c.a0, 360)) < 0.2 ||
+                     std::fabs(std::remainder(std::atan2(y, x) * 180 / PI - a1, 360)) < 0.2);
+                if (!on_end_ray && d > worst) {
+                    worst = d;
+                    worst_at = lPOINT{int32_t(std::llround(x)), int32_t(std::llround(y))};
+                }
+            }
+        });
+    if (c.open) {
+        EXPECT_TRUE(uneven > 0 || worst > 1.0) << "mended: remove the row's open mark";
+        return;
+    }
+    EXPECT_LE(worst, 1.0) << "at (" << worst_at.x << ", " << worst_at.y << ")";
+    EXPECT_EQ(uneven, 0) << "arcs about" << arcs_off;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArcDrawOutline,
+    ::testing::Values(
+        // The clean-up made the end cap's 18-unit piece below the axis a chord, which the outer
+        // arc then swallowed, refitted about (0, -1) with radius 1,496, a circle of no part of
+        // the draw.
+        DRAW_CASE{"CapPieceSwallowedByTheOuterArc", 997, 222, 40, 1000, 1},
+        // The outer arc's last piece past the axis (a 209-unit chord of radius 1,497) and the
+        // inner arc's (139 units of radius 497) were made chords by the clean-up: 3.7 and 4.9
+        // units off the swept area.
+        DRAW_CASE{"ArcPiecesPastAnAxisMadeChords", 997, 30, 38, 1000, 1},
+        DRAW_CASE{"ArcPiecesPastAnAxisMadeChordsFlatEnds", 997, 30, 38, 1000, 0},
+        // Open: the two halves of a nearly closed arc are outlined on their own and united by
+        // the engine, whose rounded crossings leave the outer arc (radius 35,603) and the caps
+        // (7,850) with ends at two radii.
+        DRAW_CASE{"NearlyClosedHalvesUnitedOuterArc", 27753, 37, 340, 15700, 1, true},
+        DRAW_CASE{"NearlyClosedHalvesUnitedCaps", 27753, 185, 340, 15700, 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArcStrokeSpecial, WideChordIsLeftToTheGeneralOutline) {
     lPOLYGROUP g;
