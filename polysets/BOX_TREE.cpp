@@ -193,8 +193,11 @@ bool BOX_TREE::any_entry(const std::function<bool(BOX_TREE_ENTRY&)>& fn, const l
 void BOX_TREE::remove_if(const std::function<bool(BOX_TREE_ENTRY&)>& fn, const lRECT& box) {
     if (!root)
         return;
+    // A copy: callers pass an entry's own box to remove that entry, and the walk goes on reading
+    // the box after the entry is erased.
+    const lRECT where = box;
     size_t removed = 0;
-    remove_in_node(*root, true, *this, box, fn, removed);
+    remove_in_node(*root, true, *this, where, fn, removed);
     count_ -= removed;
     cursor = nullptr;
 }

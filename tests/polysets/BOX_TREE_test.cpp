@@ -19,6 +19,26 @@ std::vector<lRECT> random_boxes(int n, uint64_t seed) {
     return boxes;
 }
 
+// Removing an entry by its own box: the walk goes on past the erased entry (to the root's other
+// entries and the children) and must not read the box from the freed entry (AddressSanitizer
+// reports it as a use after free).
+TEST(BoxTree, RemovingAnEntryByItsOwnBoxReadsNoFreedBox) {
+    std::vector<lRECT> boxes = random_boxes(64, 3);
+    boxes.emplace_back(-1000, -1000, 1080, 1080); // spans every quadrant: stays at the root
+    BOX_TREE tree;
+    tree.init({-1000, -1000, 1080, 1080}, uint32_t(boxes.size()));
+    for (size_t i = 0; i < boxes.size(); ++i)
+        tree.insert({nullptr, reinterpret_cast<void*>(i + 1), boxes[i]});
+    while (tree.count() > 0) {
+        BOX_TREE_ENTRY* chosen = nullptr;
+        tree.walk_until([&](BOX_TREE_ENTRY& e) { return (chosen = &e) != nullptr; });
+        ASSERT_NE(chosen, nullptr);
+        const size_t before = tree.count();
+        tree.remove_if([&](BOX_TREE_ENTRY& e) { return &e == chosen; }, chosen->box);
+        ASSERT_EQ(tree.count(), before - 1);
+    }
+}
+
 TEST(BoxTree, QueriesFindExactlyTheMeetingBoxes) {
     std::vector<lRECT> boxes = random_boxes(2000, 1);
     boxes.emplace_back(5000, 5000, 5010, 5010); // outside the bounds: kept at the root
