@@ -2557,11 +2557,143 @@ bool SET_OPERATION::inside(const int32_t w[2]) const {
     return false;
 }
 
+namespace {
+
+// How far from a bend's two new sides every other piece of the result stays.
+constexpr double k_bend_clearance = 0.75;
+
+// A flat arc piece is its chord (edge_pieces), which lies where its rounded ends put it. Where
+// both ends were rounded inside the circle, the rounding and the bulge add up: ends 0.66 and
+// 0.35 inside and a bulge of 0.48 put the chord's middle a unit inside. For the straight piece c
+// that is such a chord (it keeps its arc's circle), the whole point nearest the arc's middle,
+// where the chord's middle lies more than one rounding inside the circle; c.a where it does not.
+lPOINT flat_chord_bend(const CURVE& c) {
+    if (c.arc || c.r <= 0)
+        return c.a;
+    const double mx = (double(c.a.x) + c.b.x) / 2 - c.c.x, my = (double(c.a.y) + c.b.y) / 2 - c.c.y;
+    const double d = std::hypot(mx, my);
+    if (!(d > 0) || c.r - d <= k_one_rounding)
+        return c.a;
+    const lPOINT m{int32_t(std::lround(c.c.x + mx * c.r / d)),
+                   int32_t(std::lround(c.c.y + my * c.r / d))};
+    // Strictly on the arc's side of the chord (away from the centre).
+    const double ux = double(c.b.x) - c.a.x, uy = double(c.b.y) - c.a.y;
+    const double side_m = ux * (double(m.y) - c.a.y) - uy * (double(m.x) - c.a.x);
+    const double side_c = ux * (double(c.c.y) - c.a.y) - uy * (double(c.c.x) - c.a.x);
+    if (side_m == 0 || (side_m > 0) == (side_c > 0))
+        return c.a;
+    return m;
+}
+
+// Whether the piece p keeps clear of the chord a..b bent through m: no end of it (other than a
+// or b) in the triangle the bend adds, and k_bend_clearance from the two new sides, less near an
+// end it shares with them (a quarter of the distance from that end: pieces leaving the end at
+// more than about 15 degrees from a new side keep clear).
+bool clear_of_bend(const CURVE& p, lPOINT a, lPOINT m, lPOINT b) {
+    auto orient = [](lPOINT o, lPOINT u, lPOINT v) {
+        const __int128 x = __int128(int64_t(u.x) - o.x) * (int64_t(v.y) - o.y) -
+                           __int128(int64_t(u.y) - o.y) * (int64_t(v.x) - o.x);
+        return x > 0 ? 1 : (x < 0 ? -1 : 0);
+    };
+    const int turn = orient(a, m, b);
+    for (const lPOINT e : {p.a, p.b})
+        if (e != a && e != b && orient(a, m, e) != -turn && orient(m, b, e) != -turn &&
+            orient(b, a, e) != -turn)
+            return false;
+    for (const auto& [from, to] : {std::pair{a, m}, std::pair{m, b}}) {
+        const double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
+        const int steps = std::max(1, int(std::ceil(std::hypot(dx, dy) / 0.25)));
+        for (int k = 0; k <= steps; ++k) {
+            const dPOINT s(from.x + dx * k / steps, from.y + dy * k / steps);
+            double clearance = k_bend_clearance;
+            for (const lPOINT e : {a, b})
+                if (e == p.a || e == p.b)
+                    clearance = std::min(clearance, 0.25 * std::hypot(s.x - e.x, s.y - e.y));
+            if (curve_distance(p, s) < clearance)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The selected pieces listed in `flat` (each a bundle of one piece) that are chords of flat arcs
+// with their middles more than one rounding inside the circle are each written as two straight
+// pieces through the whole point nearest the arc's middle (flat_chord_bend): the second piece is
+// added at the end. The pieces were classified as the chord, so a chord is bent only where every
+// other selected piece keeps clear of the bend (clear_of_bend) and no other bend lies near.
+void bend_flat_chords(std::vector<CURVE>& selected, const std::vector<size_t>& flat) {
+    struct BEND {
+        size_t piece;
+        lPOINT at;
+        double x0, x1, y0, y1; // the box of the chord and the point, widened by the clearance
+        bool kept;
+    };
+    std::vector<BEND> bends;
+    for (const size_t i : flat) {
+        const CURVE& c = selected[i];
+        const lPOINT m = flat_chord_bend(c);
+        if (m == c.a)
+            continue;
+        bends.push_back(BEND{i, m, std::min({c.a.x, c.b.x, m.x}) - k_bend_clearance,
+                             std::max({c.a.x, c.b.x, m.x}) + k_bend_clearance,
+                             std::min({c.a.y, c.b.y, m.y}) - k_bend_clearance,
+                             std::max({c.a.y, c.b.y, m.y}) + k_bend_clearance, true});
+    }
+    if (bends.empty())
+        return;
+    std::sort(bends.begin(), bends.end(), [](const BEND& l, const BEND& r) {
+        return l.x0 < r.x0 || (l.x0 == r.x0 && l.piece < r.piece);
+    });
+    double widest = 0;
+    for (size_t k = 0; k < bends.size(); ++k) {
+        widest = std::max(widest, bends[k].x1 - bends[k].x0);
+        for (size_t j = k + 1; j < bends.size() && bends[j].x0 <= bends[k].x1; ++j)
+            if (bends[j].y0 <= bends[k].y1 && bends[k].y0 <= bends[j].y1)
+                bends[k].kept = bends[j].kept = false;
+    }
+    // Every piece against the bends whose boxes meet its own (an arc piece lies within one
+    // quadrant of its centre, so its ends span it).
+    for (size_t i = 0; i < selected.size(); ++i) {
+        const CURVE& p = selected[i];
+        const double x0 = std::min(p.a.x, p.b.x), x1 = std::max(p.a.x, p.b.x);
+        const double y0 = std::min(p.a.y, p.b.y), y1 = std::max(p.a.y, p.b.y);
+        auto it = std::lower_bound(bends.begin(), bends.end(), x0 - widest,
+                                   [](const BEND& l, double v) { return l.x0 < v; });
+        for (; it != bends.end() && it->x0 <= x1; ++it) {
+            if (!it->kept || it->piece == i || it->x1 < x0 || it->y1 < y0 || it->y0 > y1)
+                continue;
+            const CURVE& c = selected[it->piece];
+            if (!clear_of_bend(p, c.a, it->at, c.b))
+                it->kept = false;
+        }
+    }
+    // In the order of the pieces, so that the result does not depend on the sort above.
+    std::sort(bends.begin(), bends.end(),
+              [](const BEND& l, const BEND& r) { return l.piece < r.piece; });
+    for (const BEND& bend : bends) {
+        if (!bend.kept)
+            continue;
+        CURVE second = selected[bend.piece];
+        second.a = bend.at;
+        selected[bend.piece].b = bend.at;
+        selected.push_back(second);
+    }
+}
+
+} // namespace
+
 void SET_OPERATION::classify() {
     step_checkpoint();
     selected_.clear();
     reverse_selected_.clear();
     overlap_ = false;
+    // The selected chords of flat arc pieces that run alone (another operand's piece along the
+    // same course may be the boundary instead) may be bent towards their arcs.
+    auto lone_flat_chord = [&](const BUNDLE& b) {
+        const CURVE& c = pieces_[b.first].curve;
+        return !c.arc && c.r > 0 && b.same[0] + b.same[1] + b.against[0] + b.against[1] == 1;
+    };
+    std::vector<size_t> flat, reverse_flat;
     for (const BUNDLE& b : bundles_) {
         int32_t left[2], right[2];
         winding_beside(b, left, right);
@@ -2573,6 +2705,8 @@ void SET_OPERATION::classify() {
             const bool l = inside(l2), r = inside(r2);
             if (l != r) {
                 const CURVE& c = pieces_[b.first].curve;
+                if (lone_flat_chord(b))
+                    reverse_flat.push_back(reverse_selected_.size());
                 reverse_selected_.push_back(l ? c : reversed(c));
             }
         }
@@ -2580,8 +2714,12 @@ void SET_OPERATION::classify() {
         if (l == r)
             continue;
         const CURVE& c = pieces_[b.first].curve;
+        if (lone_flat_chord(b))
+            flat.push_back(selected_.size());
         selected_.push_back(l ? c : reversed(c));
     }
+    bend_flat_chords(selected_, flat);
+    bend_flat_chords(reverse_selected_, reverse_flat);
     release(pieces_);
     for (BANDS* bands : {&ybands_, &xbands_}) {
         bands->start.clear();

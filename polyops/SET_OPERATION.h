@@ -45,7 +45,10 @@
 //    bundle's own members add their crossings to the side where the ray meets them. This
 //    gives both operands' winding counts on either side of the bundle; the bundle is a
 //    boundary piece of the result when the mode's rule (below) answers differently for its two
-//    sides, and it is directed with the result on its left.
+//    sides, and it is directed with the result on its left. A selected bundle of one piece that
+//    is a flat arc piece's chord lying more than one rounding inside its circle at its middle
+//    (both ends rounded inside) becomes two straight pieces through the whole point nearest the
+//    arc's middle, where no other selected piece comes within 0.75 of them.
 // 4. `walk_rings`: the result's pieces are linked into rings. Arriving at a point, the walk
 //    leaves by the first piece clockwise from the way it came that is not walked yet (exact
 //    integer tangents, ties by curvature), so rings that touch at a point come out as separate

@@ -2302,13 +2302,13 @@ INSTANTIATE_TEST_SUITE_P(
                         -1500, -1606}}},
                      "sweep",
                      1.014},
-        // Open: the hole left where a box's hole of radius 62, a stadium's cap of radius 70 and an
+        // The hole left where a box's hole of radius 62, a stadium's cap of radius 70 and an
         // incoming circle of radius 125 meet, a triangle of three arcs about 25 units across. Every
         // split lies within 0.66 of its edge's course, but the incoming circle's side, from
         // (350, 194) to (337, 212), bulges 0.48 from its chord and both rounded crossings lie
-        // inside that circle (0.66 and 0.35): written as the chord, its middle lies 1.0 unit inside
-        // the circle. Keeping such a piece an arc settled this and three other open rows but
-        // stopped a walk on a real layer and left a hole outside its outline in a thermal.
+        // inside that circle (0.66 and 0.35): written as the chord, its middle lay 1.0 unit inside
+        // the circle (1.011 from the exact hole). It is now bent through (344, 204), the whole
+        // point nearest the arc's middle.
         REDUCED_CASE{"FlatArcBetweenEndsRoundedInside_53352",
                      {{{97, 32, 521, 32, 521, 282, 97, 282},
                        {M, 309, 157, 62, 1, 247, 157, M, 309, 157, 62, 1, 309, 219, M, 309, 157,
@@ -2318,8 +2318,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{M, 244, 129, 125, 1, 119, 129, M, 244, 129, 125, 1, 244, 254, M, 244, 129,
                         125, 1, 369, 129, M, 244, 129, 125, 1, 244, 4},
                        {181, 66, 307, 66, 307, 192, 181, 192}}},
-                     "sweep",
-                     1.011},
+                     "sweep"},
         // A thin spike of the incoming star, its sides a few units apart, crosses a star's long
         // edge from (0, -12502) near (69, -12890) (the set holds that star twice, with its
         // mirror). A bent piece of the spike's other side passes the pixel of (69, -12890), an
