@@ -408,10 +408,14 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
     if (ne.count == 2 && d2 <= 0.3 && cheb(c1, c2) > 2)
         return from_ends(two(c1, c2));
 
-    // The radii to try.
+    // The radii to try: first that of an end within 2 of the segment, the nearer one where both
+    // are. An end on the segment (the one the edges share) is where the arc meets it: read at the
+    // other end's radius, a unit larger, the arc would cross a segment tangent to it at that end
+    // 16 units along, where the arc as drawn between its ends passes most of a unit beside it.
     double tries[2] = {double(a.radius), -1};
     if (radii.differ) {
-        if (s.distance_to(B.x, B.y) <= 2) {
+        const bool a_nearer = s.distance_to_point_real(A) < s.distance_to_point_real(B);
+        if (s.distance_to(B.x, B.y) <= 2 && !a_nearer) {
             tries[0] = radii.end;
             tries[1] = radii.start;
         } else if (s.distance_to(A.x, A.y) <= 2) {

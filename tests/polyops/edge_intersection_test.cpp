@@ -142,6 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
              clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),
              0.49,
              {{100, 0}}},
+        // An arc whose far end lies at a rounded radius a unit larger, both ends within 2 of a
+        // segment tangent to the circle at their shared end: they meet there only. Read at the
+        // far end's radius the circle crossed the segment at (-1265.84, -1250), 16 units along.
+        Case{"uneven_arc_from_shared_end_of_tangent_segment",
+             seg(-1250, -1250, -1274, -1250),
+             clockwise_arc_edge({-1250, -1125}, 125, {-1250, -1250}, {-1275, -1248}),
+             0.49,
+             {{-1250, -1250}}},
         // Arcs on one circle: end to end they meet at the shared end; an arc within another
         // gives its own two ends; a partial overlap is not a meeting.
         Case{"cocircular_end_to_end",

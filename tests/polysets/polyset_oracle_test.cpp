@@ -2277,16 +2277,15 @@ INSTANTIATE_TEST_SUITE_P(
                        {M, 250, 375, 125, 1, 125, 375, M, 250, 375, 125, 1, 250, 500, M, 250, 375,
                         125, 1, 375, 375, M, 250, 375, 125, 1, 250, 250}}},
                      "subtract"},
-        // Open: a ring's hole of radius 125 touches a stadium's top edge y = -1250 at the hole's
-        // own vertex (-1250, -1250), and an incoming circle crosses the hole's circle 2.5 units
-        // above the edge, at (-1274.76, -1247.52), rounded to (-1275, -1248), 0.51 outside the
-        // hole's circle. The hole's arc piece between those two points, its far end's radius
-        // rounding to 126, is read by the edge meeting on a circle a unit larger, which the
-        // tangent edge's piece (-1250, -1250)..(-1274, -1250) crosses at (-1266, -1250), 16 units
-        // from the shared end. That is beyond the reach within which a meeting beside a shared
-        // end is checked against the pieces' readings (which do not cross there): 3 units, or
-        // the shallow reach, 5.6 units here (the shared end lies on the circle), at most 15. So
-        // both pieces are split there and the hole's boundary is bent 1.02 off its circle.
+        // A ring's hole of radius 125 touches a stadium's top edge y = -1250 at the hole's own
+        // vertex (-1250, -1250), and an incoming circle crosses the hole's circle 2.5 units above
+        // the edge, at (-1274.76, -1247.52), rounded to (-1275, -1248), 0.51 outside the hole's
+        // circle. The hole's arc piece between those two points, its far end's radius rounding to
+        // 126, was read by the edge meeting on a circle a unit larger, which the tangent edge's
+        // piece (-1250, -1250)..(-1274, -1250) crosses at (-1266, -1250), 16 units from the
+        // shared end: beyond the reach within which a meeting beside a shared end is checked
+        // against the pieces' readings, so both pieces were split there and the hole's boundary
+        // bent 1.02 off its circle. The arc is read at the radius of its end on the edge.
         REDUCED_CASE{"HoleTangentToAStadiumsEdge_717",
                      {{{M, -1250, -1125, 250, 1, -1500, -1125, M, -1250, -1125, 250, 1, -1250, -875,
                         M, -1250, -1125, 250, 1, -1000, -1125, M, -1250, -1125, 250, 1, -1250,
@@ -2300,8 +2299,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{M, -1500, -1356, 250, 1, -1750, -1356, M, -1500, -1356, 250, 1, -1500,
                         -1106, M, -1500, -1356, 250, 1, -1250, -1356, M, -1500, -1356, 250, 1,
                         -1500, -1606}}},
-                     "sweep",
-                     1.014},
+                     "sweep"},
         // The hole left where a box's hole of radius 62, a stadium's cap of radius 70 and an
         // incoming circle of radius 125 meet, a triangle of three arcs about 25 units across. Every
         // split lies within 0.66 of its edge's course, but the incoming circle's side, from
