@@ -2,10 +2,10 @@
 
 #include "database/database_units.h"
 #include "geometry/EDGE_CHAIN.h"
-#include "geometry/LINE_ABC.h"
 #include "geometry/edge_builders.h"
-#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_COLLECTOR.h"
+#include "geometry/LINE_ABC.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/shape_outlines.h"
 #include "polysets/regroup_chain.h"
 
@@ -181,8 +181,7 @@ bool arc_stroke_special(lPOLYGROUP& group, const lARC& arc, int32_t hw, uint32_t
         merged->polygons = nullptr;
         return true;
     }
-    const dEND_PTS x =
-        intersect_circles(CIRCLE{s.x, s.y, double(hw)}, CIRCLE{e.x, e.y, double(hw)});
+    const dEND_PTS x = intersect_circles(CIRCLE{s.x, s.y, double(hw)}, CIRCLE{e.x, e.y, double(hw)});
     if (!std::isfinite(x.p1.x))
         return false;
     // Where the caps meet: on both caps' circles.
