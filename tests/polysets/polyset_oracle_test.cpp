@@ -704,12 +704,11 @@ void reduce_case(GEOSContextHandle_t ctx, int n, const std::string& why) {
                  chain_words(first).c_str(), chain_words(rest).c_str());
 }
 
-// Cases the Boolean engine does not settle yet (one pair's union, or a band's intersection with
-// a thin spike, comes out wrong; or the walk stops with the internal error). They run with
-// QUILLON_POLYSET_KNOWN=1 in place of the seeded range and fail until the engine settles them.
-// Cases 7 to 97 of the list before pass since features narrower than a unit are left out of
-// the reference; the rest were not run again.
-const int k_known_engine_cases[] = {103, 114, 133, 141, 190, 195};
+// Cases the Boolean engine does not settle yet (a union or a band's intersection that comes out
+// wrong, or a walk that stops with the internal error): the seeded run passes them over, and
+// QUILLON_POLYSET_KNOWN=1 runs them in place of the seeded range until the engine settles them.
+// None now: the last six (103, 114, 133, 141, 190 and 195) pass.
+const std::vector<int> k_known_engine_cases;
 
 bool is_known_engine_case(int n) {
     return std::find(std::begin(k_known_engine_cases), std::end(k_known_engine_cases), n) !=
