@@ -3,6 +3,7 @@
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/edge_builders.h"
 #include "geometry/lPOLY.h"
+#include "polysets/stroke_outlines.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,25 +28,36 @@ lPOLY::lPOLY(const END_PTS& segment, int width, int end_style) : lPOLY() {
         recount();
         return;
     }
-    // Round ends: the band about the segment's midpoint along its direction, clockwise.
+    // Round ends: the band along the segment, clockwise, with half circles of radius hw about
+    // its ends. The caps run on the pen's own circles, about the (whole) ends, and their ends
+    // are whole points that round onto those circles: a cap about a point moved off the end, or
+    // ending off its circle (and refitted about a moved centre), lies up to a unit inside the
+    // pen's circle, and where another element's round end meets it at the same point the
+    // engine takes the two nearly equal circles for one and keeps the inner.
     s.normalize();
     const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
     const double length = std::hypot(dx, dy);
-    const int64_t L = std::llround(length);
-    const int64_t hw = width / 2, l2 = L / 2;
+    const int64_t hw = width / 2;
     const double ux = length > 0 ? dx / length : 1, uy = length > 0 ? dy / length : 0;
-    const lPOINT mid = mid_point(s.p1, s.p2);
-    auto at = [&](double a, double b) {
-        return lPOINT{int32_t(std::llround(mid.x + a * ux - b * uy)),
-                      int32_t(std::llround(mid.y + a * uy + b * ux))};
+    // The whole point on the pen's circle about the end p nearest the point `offset` to the
+    // left of p (to the right when negative).
+    auto beside = [&](lPOINT p, double offset) {
+        return whole_point_on(dPOINT(p.x - offset * uy, p.y + offset * ux), {ON_CIRCLE{p, hw}});
     };
-    const lPOINT ts = at(-double(l2), double(hw)), te = at(double(L - l2), double(hw));
-    const lPOINT be = at(double(L - l2), -double(hw)), bs = at(-double(l2), -double(hw));
+    // The right side is placed 2 hw from the left one, not hw from the end: the roundings of
+    // the points hw to either side of a whole point mirror each other and would add up across
+    // the band.
+    auto across = [&](lPOINT p, lPOINT left) {
+        const double offset = (double(left.x) - p.x) * -uy + (double(left.y) - p.y) * ux;
+        return beside(p, offset - 2.0 * double(hw));
+    };
+    const lPOINT ts = beside(s.p1, double(hw)), te = beside(s.p2, double(hw));
+    const lPOINT be = across(s.p2, te), bs = across(s.p1, ts);
     EDGE_CHAIN chain;
     chain.append_edge(straight_edge(ts, te));
-    chain.append_edge(arc_edge_about(at(double(L - l2), 0), te, be, false));
+    chain.append_edge(arc_edge_about(s.p2, te, be, false));
     chain.append_edge(straight_edge(be, bs));
-    chain.append_edge(arc_edge_about(at(-double(l2), 0), bs, ts, false));
+    chain.append_edge(arc_edge_about(s.p1, bs, ts, false));
     lPOLY band;
     band.assign_edge_chain(chain);
     if (band.is_degenerate())

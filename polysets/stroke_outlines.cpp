@@ -18,20 +18,12 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-// A circle an outline's arc runs on: the whole point `radius` from `centre`.
-struct ON_CIRCLE {
-    lPOINT centre;
-    int64_t radius;
-};
+} // namespace
 
-// The whole point near the exact point q whose distance from each circle's centre rounds to
-// that circle's radius: of the points found in the nearest square ring about q's nearest whole
-// point that holds any (out to `k_reach`), the nearest to q; q rounded when there is none. An arc
-// edge whose ends round to different radii keeps the larger, and the engine then reads it two
-// ways, through its ends and on the stored circle, up to a unit apart: the pen's caps and the
-// band's arcs take ends that round onto the circles they run on. The circles of a cap and of a
-// band's arc touch where they meet, and for a draw whose end lies off its circle (its ends
-// rounded one by one) the points within half a unit of both can lie a few units along them.
+// Of the points found in the nearest square ring about q's nearest whole point that holds any
+// (out to `k_reach`), the nearest to q. The circles of a cap and of a band's arc touch where they
+// meet, and for a draw whose end lies off its circle (its ends rounded one by one) the points
+// within half a unit of both can lie a few units along them.
 lPOINT whole_point_on(const dPOINT& q, std::initializer_list<ON_CIRCLE> circles) {
     constexpr int32_t k_reach = 16;
     const lPOINT nearest{int32_t(std::llround(q.x)), int32_t(std::llround(q.y))};
@@ -60,6 +52,8 @@ lPOINT whole_point_on(const dPOINT& q, std::initializer_list<ON_CIRCLE> circles)
     }
     return nearest;
 }
+
+namespace {
 
 // The point of the ray from c through p at distance r from c.
 dPOINT at_radius(lPOINT c, lPOINT p, double r) {

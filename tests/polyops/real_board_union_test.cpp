@@ -60,12 +60,10 @@ struct KNOWN_FAILURE {
 };
 
 // gerbv's top_sr.gbx, nollezappare's EtchLayer2Bottom.gdo and core.GTS, once listed with GEOS's
-// union reaching 2.1, 1.7 and 4.7 units beyond ours, now lie within 1 unit.
-const KNOWN_FAILURE k_known[] = {
-    // GEOS's union reaches 1.027 units beyond ours, 1.022 with 0.005-unit chords: not the chords.
-    {"tracespace/boards/arduino-uno/arduino-uno.plc", KNOWN::hausdorff, 1.03,
-     "arduino-uno.plc: GEOS's union 1.03 units beyond ours"},
-};
+// union reaching 2.1, 1.7 and 4.7 units beyond ours, now lie within 1 unit; so does
+// arduino-uno.plc (1.027, its traces' round ends a unit inside the pen's circle where polylines
+// turn).
+const std::vector<KNOWN_FAILURE> k_known = {};
 
 // The files whose oracle comparison has been run to its end and holds (or shows the known
 // deviation above); the other files of the boards are merged and cut by ImportsMergesAndCuts.
@@ -217,8 +215,7 @@ double clipper_union_area_in_bands(const lPOLYGROUP_CHAIN& chain, int bands) {
     return area / 256.0;
 }
 
-GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain,
-                         double sagitta) {
+GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta) {
     std::vector<GEOSGeometry*> parts;
     for (const lPOLYGROUP* g = chain.head; g; g = g->next)
         if (g->polygons && !g->polygons->is_degenerate())
@@ -361,8 +358,7 @@ TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
     EXPECT_NEAR(area, geos_area(ctx, theirs), allowance) << "GEOS";
     // GEOS's arcs are chords up to the sagitta inside ours; its buffer's round joins are chorded
     // too (eaglecad1's top-cop.gbx measures 1.006 with 0.05-unit chords, within 1 with finer).
-    const double bound =
-        known && known->kind == KNOWN::hausdorff ? known->figure : 1.0 + sagitta;
+    const double bound = known && known->kind == KNOWN::hausdorff ? known->figure : 1.0 + sagitta;
     const double ours_beyond = reach_beyond(ctx, ours, theirs);
     EXPECT_LE(ours_beyond, bound) << "ours beyond GEOS's";
     const double geos_beyond = reach_beyond(ctx, theirs, ours);
