@@ -512,14 +512,71 @@ void write_mda_contour(const lPOLY& poly) {
     write_contour(poly);
 }
 
-void write_region(const lPOLY& poly) {
-    if (poly.count < 2 || poly.is_degenerate())
-        return;
+// A region whose contour is already in output integers.
+void write_output_region(const lPOLY& poly) {
     if (poly.has_arcs())
         write_arc_mode();
     write_code_block(36, false);
-    write_contour(poly);
+    write_output_contour(poly);
     write_code_block(37, false);
+}
+
+void write_region(const lPOLY& poly) {
+    if (poly.count < 2 || poly.is_degenerate())
+        return;
+    write_output_region(polygon_in_output_units(poly));
+}
+
+// Drops the straight vertices where a contour in output integers turns straight back along
+// its own line, and straight edges rounded to nothing. A vertex of a hole's side lying within
+// half a unit of a cut line rounds onto the line, and may land past the cut's end: the strip
+// then runs out along the line and back, a needle of no area where its contour touches itself.
+// Arcs whose chord rounds below two units count as the straight draws they are written as.
+void drop_needles(lPOLY& poly) {
+    std::vector<RING_VERTEX> v = read_ring_vertices(poly);
+    const size_t before = v.size();
+    bool changed = false;
+    for (size_t k = 0; k < v.size(); ++k) {
+        const lPOINT b = v[(k + 1) % v.size()].p;
+        if (v[k].arc && b != v[k].p &&
+            std::lround(std::hypot(double(b.x) - v[k].p.x, double(b.y) - v[k].p.y)) < 2) {
+            v[k].arc = false;
+            changed = true;
+        }
+    }
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t k = 0; k < v.size() && v.size() > 3; ++k) {
+            const size_t n = v.size();
+            const RING_VERTEX &a = v[(k + n - 1) % n], &b = v[k], &c = v[(k + 1) % n];
+            if (b.arc)
+                continue;
+            const bool empty = b.p == c.p;
+            if (!empty) {
+                if (a.arc)
+                    continue;
+                const int64_t ux = int64_t(b.p.x) - a.p.x, uy = int64_t(b.p.y) - a.p.y;
+                const int64_t wx = int64_t(c.p.x) - b.p.x, wy = int64_t(c.p.y) - b.p.y;
+                if (ux * wy != uy * wx || ux * wx + uy * wy >= 0)
+                    continue;
+            }
+            v.erase(v.begin() + std::ptrdiff_t(k));
+            again = true;
+        }
+    }
+    if (!changed && v.size() == before)
+        return;
+    poly.used = write_ring_vertices_in_place(poly, v);
+    poly.recount();
+}
+
+// One hole-free piece of a cut polygon as a region of its own.
+void write_strip(const lPOLY& piece) {
+    if (piece.count < 2 || piece.is_degenerate())
+        return;
+    lPOLY out = polygon_in_output_units(piece);
+    drop_needles(out);
+    write_output_region(out);
 }
 
 double box_area(const lRECT& b) {
@@ -538,7 +595,7 @@ void write_polygons_as_strips(const std::vector<const POLY_ITEM*>& polys) {
     for (const POLY_ITEM* p : polys) {
         write_net_attribute(p->group.tag);
         for_each_cut_polygon(
-            p->group, [](const lPOLY& piece) { write_region(piece); }, tolerance);
+            p->group, [](const lPOLY& piece) { write_strip(piece); }, tolerance);
     }
 }
 } // namespace

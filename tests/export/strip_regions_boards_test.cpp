@@ -140,7 +140,10 @@ TEST_P(StripRegionsBoards, StripsAreValidHoleFreeAndSumToTheLayer) {
     // crossings of a line with a tip's sides do not round to one point (hellboard.back had 20
     // such strips), and an arc's centre is set between its ends in output units, so that an
     // edge leaving the arc's end at a sharp turn does not cross the arc as a reader draws it
-    // (mixtape.gtl had one such strip).
+    // (mixtape.gtl had one such strip), and a strip that rounding turns straight back along a
+    // cut line (a hole's vertex within half a unit of the line rounds onto it past the cut's
+    // end) loses that needle (arduino-uno.sol had one such strip once round trace caps ran on
+    // the pen's circle).
     RecordProperty("touching_strips", int(j["touching"]));
     EXPECT_EQ(int(j["touching"]), 0) << "strips whose contour touches itself";
     const double sum = j["area_sum"], united = j["union_area"], layer = j["layer_area"];
