@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -144,8 +145,15 @@ void FILTERED_DIM_VIOLATION_COLLECTOR::flush() {
     std::vector<size_t> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return findings_[a].box.xmin < findings_[b].box.xmin; });
+    // A total order: which of two findings near each other is looked at first decides which one
+    // a third can still drop, so findings that tie on their left edge (the many along one long
+    // gap) go by the rest of their box and then by the order they came in, never by how the sort
+    // happened to leave equal keys.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const lRECT &p = findings_[a].box, &q = findings_[b].box;
+        return std::tie(p.xmin, p.ymin, p.xmax, p.ymax, a) <
+               std::tie(q.xmin, q.ymin, q.xmax, q.ymax, b);
+    });
     std::vector<char> marked(n, 0);
     const int64_t m = merge_distance_;
     const auto len2 = [&](size_t i) {
@@ -412,6 +420,15 @@ void check_spacing_between_groups(GRP_QT& set, uint32_t limit, DIM_VIOLATION_COL
         if (e.group() && e.group()->outline())
             entries.push_back(&e);
     });
+    // A pair is measured from its first group's edges, and which of the two comes first decides
+    // where along a long gap its findings land. The tree's walk follows the set's box, so data
+    // added far away would move them: the groups go by where they lie (the walk breaks ties).
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const GRP_QT_ENTRY* a, const GRP_QT_ENTRY* b) {
+                         const lRECT &p = a->box, &q = b->box;
+                         return std::tie(p.xmin, p.ymin, p.xmax, p.ymax) <
+                                std::tie(q.xmin, q.ymin, q.xmax, q.ymax);
+                     });
     std::map<const GRP_QT_ENTRY*, size_t> number;
     for (size_t i = 0; i < entries.size(); ++i)
         number[entries[i]] = i;

@@ -33,7 +33,9 @@
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -178,13 +180,22 @@ TEST_P(ContourDrcRealBoards, ASeededTraceNextToAPadAddsOneTracePadViolation) {
     run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), after);
     ASSERT_EQ(after.size(), before.size() + 1);
     int seeded = 0;
+    // The board's own findings stay as they were, one for one: what lies far away changes
+    // neither which of a long gap's findings are kept nor where they land.
+    using FINDING = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>;
+    std::multiset<FINDING> earlier, kept;
+    for (const CDRCViolation& v : before)
+        earlier.insert({v.code, v.x1, v.y1, v.x2, v.y2, v.distance});
     for (const CDRCViolation& v : after)
         if (v.x1 > box.xmax + 10 * rule) {
             ++seeded;
             EXPECT_EQ(v.code, k_drc_trace_pad);
             EXPECT_NEAR(v.distance, gap, 2);
+        } else {
+            kept.insert({v.code, v.x1, v.y1, v.x2, v.y2, v.distance});
         }
     EXPECT_EQ(seeded, 1);
+    EXPECT_TRUE(kept == earlier) << "the seeded pair moved the board's own findings";
 }
 
 INSTANTIATE_TEST_SUITE_P(
