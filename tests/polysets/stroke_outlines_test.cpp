@@ -185,10 +185,6 @@ TEST(StrokeOutlines, ArcsEndOnTheirStoredRadius) {
         for (double a0 = 37; a0 < 360; a0 += 37)
             for (const double sweep : {40.0, 95.0, 170.0, 260.0})
                 for (const int32_t w : {101, 1000, 15700}) {
-                    // Open: (4000, 296, 40, 15700) still gives an uneven arc: no whole point
-                    // near the caps' crossing lies within half a unit of both caps' circles.
-                    if (r == 4000 && a0 == 296 && sweep == 40 && w == 15700)
-                        continue;
                     const lARC a = arc_of(r, a0, a0 - sweep);
                     const int32_t hw = (w + 1) / 2;
                     for (const uint32_t style : {0u, 1u}) {
@@ -311,7 +307,14 @@ INSTANTIATE_TEST_SUITE_P(
         // the engine, whose rounded crossings leave the outer arc (radius 35,603) and the caps
         // (7,850) with ends at two radii.
         DRAW_CASE{"NearlyClosedHalvesUnitedOuterArc", 27753, 37, 340, 15700, 1, true},
-        DRAW_CASE{"NearlyClosedHalvesUnitedCaps", 27753, 185, 340, 15700, 1, true}),
+        DRAW_CASE{"NearlyClosedHalvesUnitedCaps", 27753, 185, 340, 15700, 1, true},
+        // The caps' circles (radius 7,850, centres 2,736 apart) have no whole point within half
+        // a unit of both near their far crossing: the meeting (-416, 3950) was rounded onto
+        // one cap's circle only, the other cap stored with radius 7,851.
+        DRAW_CASE{"CapsMeetingOffBothCircles", 4000, 296, 40, 15700, 1},
+        // An inner radius of 1: the hole's caps ran the long way round from the inner arc's
+        // ends to the near crossing behind them, a hole of a quarter of the pen's area.
+        DRAW_CASE{"HoleCapsTheLongWayRound", 4351, 176.51, 331, 8699, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArcStrokeSpecial, WideChordIsLeftToTheGeneralOutline) {
