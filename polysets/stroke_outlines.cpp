@@ -222,6 +222,44 @@ bool add_capped_loop(lPOLYGROUP& group, lPOINT c, lPOINT s, lPOINT e, double rad
     return true;
 }
 
+// The outline of an arc whose sweep takes it round past its ends' caps: the band's outer arc,
+// closed across the gap by the caps about the ends where their circles cross farther from the
+// centre, and as its hole the inner arc closed by the caps where they cross nearer to it. Each
+// of the pen's discs along the arc lies within the ring of radii r -+ hw, which the band covers
+// over the sweep, so only the gap is bounded by the caps, and their circles cross on the gap's
+// bisector, on the centre's gap side when r > hw. With flat ends the band stops at the ends'
+// rays and covers nothing twice: it is the outline as built. False (nothing added) where the
+// caps' circles meet in no two distinct whole points or the far crossing lies within the
+// sweep, which the halves' union covers instead.
+bool nearly_closed_outline(lPOLYGROUP& group, const lARC& arc, int32_t hw, bool round_ends) {
+    const lPOINT s = arc.start_abs(), e = arc.end_abs(), c = arc.centre;
+    const double r = arc.radius;
+    if (r <= hw)
+        return false;
+    if (!round_ends) {
+        add_polygon(group, arc_band(c, s, e, r, hw, false));
+        return true;
+    }
+    const dEND_PTS x =
+        intersect_circles(CIRCLE{s.x, s.y, double(hw)}, CIRCLE{e.x, e.y, double(hw)});
+    if (!std::isfinite(x.p1.x) || !std::isfinite(x.p2.x))
+        return false;
+    CAPS_MEETING far = caps_meeting(x.p1, s, e, hw), near = caps_meeting(x.p2, s, e, hw);
+    if (rounded_distance(near.on_e, c) > rounded_distance(far.on_e, c))
+        std::swap(far, near);
+    if (rounded_distance(far.on_e, near.on_e) < 2 ||
+        arc.arc_covers_direction(far.on_e.x - c.x, far.on_e.y - c.y))
+        return false;
+    lPOLYGROUP loops;
+    if (!add_capped_loop(loops, c, s, e, r + hw, hw, far, false, true) || !loops.outline() ||
+        !add_capped_loop(loops, c, s, e, r - hw, hw, near, true, true))
+        return false;
+    free_poly_chain(group.polygons);
+    group.polygons = loops.polygons;
+    loops.polygons = nullptr;
+    return true;
+}
+
 } // namespace
 
 bool arc_stroke_special(lPOLYGROUP& group, const lARC& arc, int32_t hw, uint32_t flags) {
@@ -233,7 +271,13 @@ bool arc_stroke_special(lPOLYGROUP& group, const lARC& arc, int32_t hw, uint32_t
     const bool round_ends = (flags & 0xFF) == 1;
     const lPOINT mid = arc.mid_point();
     if (rounded_distance(mid, s) > reach) {
-        // Two halves outlined on their own and united.
+        // The arc reaches round (a sweep beyond about 240 degrees) so that its ends' caps
+        // overlap across the gap while its middle lies far from both: the union of its two
+        // halves' bands, outlined here in one piece.
+        if (nearly_closed_outline(group, arc, hw, round_ends))
+            return true;
+        // The caps' circles barely meet or not at all: the two halves outlined on their own
+        // and united.
         lPOLYGROUP_CHAIN halves;
         for (const auto& [from, to] : {std::pair{s, mid}, std::pair{mid, e}}) {
             lPOLYGROUP* g = new lPOLYGROUP;
