@@ -229,8 +229,9 @@ bool add_capped_loop(lPOLYGROUP& group, lPOINT c, lPOINT s, lPOINT e, double rad
 // over the sweep, so only the gap is bounded by the caps, and their circles cross on the gap's
 // bisector, on the centre's gap side when r > hw. With flat ends the band stops at the ends'
 // rays and covers nothing twice: it is the outline as built. False (nothing added) where the
-// caps' circles meet in no two distinct whole points or the far crossing lies within the
-// sweep, which the halves' union covers instead.
+// caps' circles meet in no two distinct whole points, the far crossing lies within the sweep, or
+// a cap would run half its circle or more (an inner radius of a few units, whose ends' rounding
+// moves the near crossing off the bisector); the halves' union covers those.
 bool nearly_closed_outline(lPOLYGROUP& group, const lARC& arc, int32_t hw, bool round_ends) {
     const lPOINT s = arc.start_abs(), e = arc.end_abs(), c = arc.centre;
     const double r = arc.radius;
