@@ -20,37 +20,55 @@ constexpr double PI = 3.14159265358979323846;
 
 } // namespace
 
-// Of the points found in the nearest square ring about q's nearest whole point that holds any
-// (out to `k_reach`), the nearest to q. The circles of a cap and of a band's arc touch where they
-// meet, and for a draw whose end lies off its circle (its ends rounded one by one) the points
-// within half a unit of both can lie a few units along them.
-lPOINT whole_point_on(const dPOINT& q, std::initializer_list<ON_CIRCLE> circles) {
+namespace {
+
+// Of the whole points that `keep` accepts in the nearest square ring about q's nearest whole
+// point that holds any (out to `k_reach`), the nearest to q; false when there is none.
+template <class KEEP> bool nearest_whole_point(const dPOINT& q, KEEP keep, lPOINT& found) {
     constexpr int32_t k_reach = 16;
     const lPOINT nearest{int32_t(std::llround(q.x)), int32_t(std::llround(q.y))};
-    auto on_circles = [&](lPOINT p) {
-        for (const ON_CIRCLE& c : circles)
-            if (int64_t(vector_length(p - c.centre)) != c.radius)
-                return false;
+    if (keep(nearest)) {
+        found = nearest;
         return true;
-    };
-    if (on_circles(nearest))
-        return nearest;
+    }
     for (int32_t k = 1; k <= k_reach; ++k) {
-        lPOINT best = nearest;
         double best_d = std::numeric_limits<double>::infinity();
         for (int32_t dy = -k; dy <= k; ++dy)
             for (int32_t dx = -k; dx <= k; dx += (dy == -k || dy == k) ? 1 : 2 * k) {
                 const lPOINT p{nearest.x + dx, nearest.y + dy};
                 const double d = std::hypot(p.x - q.x, p.y - q.y);
-                if (d < best_d && on_circles(p)) {
-                    best = p;
+                if (d < best_d && keep(p)) {
+                    found = p;
                     best_d = d;
                 }
             }
-        if (best != nearest)
-            return best;
+        if (best_d < std::numeric_limits<double>::infinity())
+            return true;
     }
-    return nearest;
+    return false;
+}
+
+int64_t rounded_radius(lPOINT p, lPOINT centre) {
+    return int64_t(vector_length(p - centre));
+}
+
+} // namespace
+
+// The circles of a cap and of a band's arc touch where they meet, and for a draw whose end lies
+// off its circle (its ends rounded one by one) the points within half a unit of both can lie a
+// few units along them.
+lPOINT whole_point_on(const dPOINT& q, std::initializer_list<ON_CIRCLE> circles) {
+    lPOINT p{int32_t(std::llround(q.x)), int32_t(std::llround(q.y))};
+    nearest_whole_point(
+        q,
+        [&](lPOINT p) {
+            for (const ON_CIRCLE& c : circles)
+                if (rounded_radius(p, c.centre) != c.radius)
+                    return false;
+            return true;
+        },
+        p);
+    return p;
 }
 
 namespace {
@@ -67,6 +85,35 @@ lPOINT band_end(lPOINT c, lPOINT p, double r, int32_t hw, bool round_ends) {
     const dPOINT q = at_radius(c, p, r);
     const ON_CIRCLE arc{c, std::llround(r)};
     return round_ends ? whole_point_on(q, {arc, ON_CIRCLE{p, hw}}) : whole_point_on(q, {arc});
+}
+
+// Where the caps of radius hw about a draw's ends s and e meet, near their circles' crossing q:
+// the end of e's cap and the start of s's. Both are the whole point nearest q on both circles
+// when the lens within half a unit of both holds one. Where the circles cross steeply that lens
+// is about a square unit and may hold none: then each cap ends on its own circle at the whole
+// point nearest q outside the other circle's half-unit band, on its part that bounds the union
+// of the pen's discs, and the outline joins the two straight. That piece cuts across the corner
+// where the caps meet (it turns by the angle between the circles, under 180 degrees), a unit or
+// two long; an end rounded off its cap's circle would leave the cap with ends at two radii.
+struct CAPS_MEETING {
+    lPOINT on_e, on_s;
+};
+
+CAPS_MEETING caps_meeting(const dPOINT& q, lPOINT s, lPOINT e, int32_t hw) {
+    lPOINT p{int32_t(std::llround(q.x)), int32_t(std::llround(q.y))};
+    if (nearest_whole_point(
+            q, [&](lPOINT p) { return rounded_radius(p, s) == hw && rounded_radius(p, e) == hw; },
+            p))
+        return {p, p};
+    lPOINT on_e = p, on_s = p;
+    if (!nearest_whole_point(
+            q, [&](lPOINT p) { return rounded_radius(p, e) == hw && rounded_radius(p, s) > hw; },
+            on_e) ||
+        !nearest_whole_point(
+            q, [&](lPOINT p) { return rounded_radius(p, s) == hw && rounded_radius(p, e) > hw; },
+            on_s))
+        return {p, p};
+    return {on_e, on_s};
 }
 
 void add_polygon(lPOLYGROUP& group, lPOLY&& poly) {
@@ -103,10 +150,11 @@ lPOLY arc_band(lPOINT c, lPOINT s, lPOINT e, double r, int32_t hw, bool round_en
         const double nx = d > 0 ? -dy / d : 0, ny = d > 0 ? dx / d : 0;
         const double ax = c.x - mx, ay = c.y - my; // toward the centre's side
         const double sgn = ax * nx + ay * ny >= 0 ? 1 : -1;
-        const lPOINT p = whole_point_on(dPOINT(mx + sgn * h * nx, my + sgn * h * ny),
-                                        {ON_CIRCLE{s, hw}, ON_CIRCLE{e, hw}});
-        chain.append_edge(arc_edge_about(e, oe, p, false));
-        chain.append_edge(arc_edge_about(s, p, os, false));
+        const CAPS_MEETING m = caps_meeting(dPOINT(mx + sgn * h * nx, my + sgn * h * ny), s, e, hw);
+        chain.append_edge(arc_edge_about(e, oe, m.on_e, false));
+        if (m.on_s != m.on_e)
+            chain.append_edge(straight_edge(m.on_e, m.on_s));
+        chain.append_edge(arc_edge_about(s, m.on_s, os, false));
     } else {
         chain.append_edge(straight_edge(oe, c));
         chain.append_edge(straight_edge(c, os));
@@ -152,16 +200,65 @@ void add_ring(lPOLYGROUP& group, EDGE_CHAIN& chain, bool hole) {
 }
 
 // The loop of one arc about c (radius `radius`, clockwise from the start ray s to the end ray
-// e) closed by the pen's caps about s and e meeting at p: clockwise caps for the outline,
-// counter-clockwise ones for the hole.
-void add_capped_loop(lPOLYGROUP& group, lPOINT c, lPOINT s, lPOINT e, double radius, int32_t hw,
-                     lPOINT p, bool hole) {
+// e) closed by the pen's caps about s and e meeting at m: clockwise caps for the outline,
+// counter-clockwise ones for the hole. With `short_caps` each cap must run less than half its
+// circle, from its end's ray to a meeting in the gap; false (nothing added) where the whole
+// points put a cap's meeting behind its start, so that the cap would run the long way round.
+bool add_capped_loop(lPOLYGROUP& group, lPOINT c, lPOINT s, lPOINT e, double radius, int32_t hw,
+                     const CAPS_MEETING& m, bool hole, bool short_caps = false) {
     const lPOINT as = band_end(c, s, radius, hw, true), ae = band_end(c, e, radius, hw, true);
+    const lPOLY_EDGE cap_e = arc_edge_about(e, ae, m.on_e, hole),
+                     cap_s = arc_edge_about(s, m.on_s, as, hole);
+    auto long_way = [](const lPOLY_EDGE& cap) { return cap.is_arc() && cap.is_half_or_more(); };
+    if (short_caps && (long_way(cap_e) || long_way(cap_s)))
+        return false;
     EDGE_CHAIN chain;
     chain.append_edge(arc_edge_about(c, as, ae, false));
-    chain.append_edge(arc_edge_about(e, ae, p, hole));
-    chain.append_edge(arc_edge_about(s, p, as, hole));
+    chain.append_edge(cap_e);
+    if (m.on_s != m.on_e)
+        chain.append_edge(straight_edge(m.on_e, m.on_s));
+    chain.append_edge(cap_s);
     add_ring(group, chain, hole);
+    return true;
+}
+
+// The outline of an arc whose sweep takes it round past its ends' caps: the band's outer arc,
+// closed across the gap by the caps about the ends where their circles cross farther from the
+// centre, and as its hole the inner arc closed by the caps where they cross nearer to it. Each
+// of the pen's discs along the arc lies within the ring of radii r -+ hw, which the band covers
+// over the sweep, so only the gap is bounded by the caps, and their circles cross on the gap's
+// bisector, on the centre's gap side when r > hw. With flat ends the band stops at the ends'
+// rays and covers nothing twice: it is the outline as built. False (nothing added) where the
+// caps' circles meet in no two distinct whole points, the far crossing lies within the sweep, or
+// a cap would run half its circle or more (an inner radius of a few units, whose ends' rounding
+// moves the near crossing off the bisector); the halves' union covers those.
+bool nearly_closed_outline(lPOLYGROUP& group, const lARC& arc, int32_t hw, bool round_ends) {
+    const lPOINT s = arc.start_abs(), e = arc.end_abs(), c = arc.centre;
+    const double r = arc.radius;
+    if (r <= hw)
+        return false;
+    if (!round_ends) {
+        add_polygon(group, arc_band(c, s, e, r, hw, false));
+        return true;
+    }
+    const dEND_PTS x =
+        intersect_circles(CIRCLE{s.x, s.y, double(hw)}, CIRCLE{e.x, e.y, double(hw)});
+    if (!std::isfinite(x.p1.x) || !std::isfinite(x.p2.x))
+        return false;
+    CAPS_MEETING far = caps_meeting(x.p1, s, e, hw), near = caps_meeting(x.p2, s, e, hw);
+    if (rounded_distance(near.on_e, c) > rounded_distance(far.on_e, c))
+        std::swap(far, near);
+    if (rounded_distance(far.on_e, near.on_e) < 2 ||
+        arc.arc_covers_direction(far.on_e.x - c.x, far.on_e.y - c.y))
+        return false;
+    lPOLYGROUP loops;
+    if (!add_capped_loop(loops, c, s, e, r + hw, hw, far, false, true) || !loops.outline() ||
+        !add_capped_loop(loops, c, s, e, r - hw, hw, near, true, true))
+        return false;
+    free_poly_chain(group.polygons);
+    group.polygons = loops.polygons;
+    loops.polygons = nullptr;
+    return true;
 }
 
 } // namespace
@@ -175,7 +272,13 @@ bool arc_stroke_special(lPOLYGROUP& group, const lARC& arc, int32_t hw, uint32_t
     const bool round_ends = (flags & 0xFF) == 1;
     const lPOINT mid = arc.mid_point();
     if (rounded_distance(mid, s) > reach) {
-        // Two halves outlined on their own and united.
+        // The arc reaches round (a sweep beyond about 240 degrees) so that its ends' caps
+        // overlap across the gap while its middle lies far from both: the union of its two
+        // halves' bands, outlined here in one piece.
+        if (nearly_closed_outline(group, arc, hw, round_ends))
+            return true;
+        // The caps' circles barely meet or not at all: the two halves outlined on their own
+        // and united.
         lPOLYGROUP_CHAIN halves;
         for (const auto& [from, to] : {std::pair{s, mid}, std::pair{mid, e}}) {
             lPOLYGROUP* g = new lPOLYGROUP;
@@ -196,26 +299,29 @@ bool arc_stroke_special(lPOLYGROUP& group, const lARC& arc, int32_t hw, uint32_t
     if (!std::isfinite(x.p1.x))
         return false;
     // Where the caps meet: on both caps' circles.
-    const std::initializer_list<ON_CIRCLE> caps{ON_CIRCLE{s, hw}, ON_CIRCLE{e, hw}};
-    lPOINT p1 = whole_point_on(x.p1, caps);
-    lPOINT p2 = std::isfinite(x.p2.x) ? whole_point_on(x.p2, caps) : p1;
+    CAPS_MEETING p1 = caps_meeting(x.p1, s, e, hw);
+    CAPS_MEETING p2 = std::isfinite(x.p2.x) ? caps_meeting(x.p2, s, e, hw) : p1;
     if (r <= hw) {
         if (r < 101 && 10 * r <= hw) {
             add_polygon(group, lPOLY(END_PTS(s, e), 2 * hw, 1));
             return true;
         }
         const lPOINT half = rounded_point(arc.point_at_abs(0.5));
-        if (END_PTS(s, e).same_side(p1, half))
+        if (END_PTS(s, e).same_side(p1.on_e, half))
             p1 = p2;
     } else {
-        if (rounded_distance(p2, c) > rounded_distance(p1, c))
+        if (rounded_distance(p2.on_e, c) > rounded_distance(p1.on_e, c))
             std::swap(p1, p2);
-        if (arc.arc_covers_direction(p1.x - c.x, p1.y - c.y))
+        if (arc.arc_covers_direction(p1.on_e.x - c.x, p1.on_e.y - c.y))
             return false;
     }
     add_capped_loop(group, c, s, e, r + hw, hw, p1, false);
+    // The hole's caps run from the inner arc's ends to the near crossing, less than half their
+    // circles. With an inner radius of a unit or two the ends' rounding can put that crossing
+    // behind an inner end, and the caps would run the long way round, cutting most of the pen's
+    // area out: the hole is then a unit or two across and is left out.
     if (r > hw && group.outline())
-        add_capped_loop(group, c, s, e, r - hw, hw, p2, true);
+        add_capped_loop(group, c, s, e, r - hw, hw, p2, true, true);
     return true;
 }
 

@@ -29,12 +29,14 @@ lPOINT whole_point_on(const dPOINT& q, std::initializer_list<ON_CIRCLE> circles)
 // byte of flags is the end style: 1 round ends, 0 flat (radial) ends. Nearly flat arcs are
 // drawn as straight traces, nearly closed ones whose gap the pen covers as whole rings.
 void arc_stroke_group(lPOLYGROUP& out, const lARC& arc, int32_t w, uint32_t flags);
-// The special shapes of an arc whose chord the pen spans (at most 2 hw + 1): an arc whose middle
-// lies beyond that reach is outlined in two halves and united; otherwise the caps about its
+// The special shapes of an arc whose chord the pen spans (at most 2 hw + 1): the caps about its
 // ends meet, and the outline is the outer arc closed by the caps at their far crossing (with
 // the inner arc closed at the near crossing as a hole when r > hw), or, for a tiny radius, the
-// round-ended segment between the ends. False (nothing added) when the general construction
-// applies: a wider chord, caps that do not meet, or a far crossing within the arc's sweep.
+// round-ended segment between the ends. An arc whose middle lies beyond that reach (a sweep
+// beyond about 240 degrees) is outlined the same way in one piece, the union of its halves'
+// bands; where the caps' circles barely meet it is outlined in two halves and united. False
+// (nothing added) when the general construction applies: a wider chord, caps that do not
+// meet, or a far crossing within the arc's sweep.
 bool arc_stroke_special(lPOLYGROUP& group, const lARC& arc, int32_t hw, uint32_t flags);
 // A circle polygon of diameter 2r + w and, when 2r - w > 0, one of diameter 2r - w as its hole.
 void ring_group(lPOLYGROUP& out, const lARC& circle, int32_t w);

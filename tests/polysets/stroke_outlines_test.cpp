@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -69,8 +70,8 @@ TEST(StrokeOutlines, NearlyClosedArcBecomesARingOnlyForAWidePen) {
     lPOLYGROUP narrow, wide;
     arc_stroke_group(narrow, a, 400, 1);
     arc_stroke_group(wide, a, 3000, 1);
-    // The narrow pen's caps overlap across the 174-unit gap: an outline with a hole, the two
-    // halves united rather than one ring overlapping itself.
+    // The narrow pen's caps overlap across the 174-unit gap: an outline closed by the caps
+    // where they cross, with a hole, rather than one ring overlapping itself.
     ASSERT_EQ(polygons(narrow), 2);
     EXPECT_EQ(polygons(wide), 1);
     EXPECT_TRUE(wide.outline()->is_circle());
@@ -167,8 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         SPECIAL_CASE{"RadiusBelowHalfWidth", 300, 90, 0, 800, 1, 0.01},
         // A tiny radius: the round-ended segment between the ends.
         SPECIAL_CASE{"TinyRadius", 50, 90, 0, 1200, 1, 0.02},
-        // A nearly closed arc whose gap the pen spans: two halves united into a ring.
-        SPECIAL_CASE{"NearlyClosedNarrowPen", 1000, 85, -265, 400, 2, 0.01}),
+        // Nearly closed arcs whose gap the pen spans: the outer arc closed by the caps, the
+        // inner arc closed by them as the hole.
+        SPECIAL_CASE{"NearlyClosedNarrowPen", 1000, 85, -265, 400, 2, 0.01},
+        SPECIAL_CASE{"NearlyClosedWidePen", 27753, 185, -155, 15700, 2, 0.01}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every arc of an arc draw's outline has ends whose distances from its centre round to its
@@ -176,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
 // pen's. An arc whose ends round to different radii is stored with the larger and read two
 // ways by the engine, a unit apart: a real copper layer's merge lay 1.4 units beyond its
 // oracle's at such a cap. The draws' ends are rounded one by one off their circle, as imported
-// draws' are; the sweeps cover the general band and the caps meeting (the halves of a nearly
-// closed arc are united by the engine, whose rounded crossings are not this test's).
+// draws' are; the sweeps cover the general band and the caps meeting (nearly closed arcs are
+// `NearlyClosedArcsFollowTheSweptArea`'s).
 TEST(StrokeOutlines, ArcsEndOnTheirStoredRadius) {
     EngineGuard engine;
     int arcs = 0;
@@ -185,10 +188,6 @@ TEST(StrokeOutlines, ArcsEndOnTheirStoredRadius) {
         for (double a0 = 37; a0 < 360; a0 += 37)
             for (const double sweep : {40.0, 95.0, 170.0, 260.0})
                 for (const int32_t w : {101, 1000, 15700}) {
-                    // Open: (4000, 296, 40, 15700) still gives an uneven arc: no whole point
-                    // near the caps' crossing lies within half a unit of both caps' circles.
-                    if (r == 4000 && a0 == 296 && sweep == 40 && w == 15700)
-                        continue;
                     const lARC a = arc_of(r, a0, a0 - sweep);
                     const int32_t hw = (w + 1) / 2;
                     for (const uint32_t style : {0u, 1u}) {
@@ -229,6 +228,65 @@ struct DRAW_CASE {
     bool open = false;
 };
 
+// How far an arc draw's outline strays from the pen's swept area: the worst distance of its
+// edges, sampled 17 times along each, from the swept area's boundary (flat ends: from the band's
+// arcs, away from the ends' rays, which the radial edges lie on), and its arcs that are uneven
+// (ends rounding to different radii) or about no centre of the draw.
+struct OUTLINE_FAULTS {
+    double worst = 0;
+    lPOINT worst_at{};
+    int uneven = 0;
+    std::string arcs_off;
+};
+
+OUTLINE_FAULTS outline_faults(const lPOLYGROUP& g, const lARC& a, double r, double a0, double a1,
+                              int32_t hw, uint32_t style) {
+    OUTLINE_FAULTS f;
+    for (const lPOLY* p = g.polygons; p; p = p->next)
+        p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+            const lPOINT s = e.start_point(), t = e.end_point();
+            double as = 0, sweep = 0;
+            if (e.is_arc()) {
+                if (e.radius_mismatch() != 0 ||
+                    (e.centre != a.centre && e.centre != a.start_abs() &&
+                     e.centre != a.end_abs())) {
+                    ++f.uneven;
+                    f.arcs_off += " (" + std::to_string(e.centre.x) + ", " +
+                                  std::to_string(e.centre.y) + ") radius " +
+                                  std::to_string(e.radius) + " mismatch " +
+                                  std::to_string(e.radius_mismatch()) + ";";
+                }
+                as = std::atan2(double(s.y) - e.centre.y, double(s.x) - e.centre.x);
+                const double at = std::atan2(double(t.y) - e.centre.y, double(t.x) - e.centre.x);
+                sweep = std::remainder(at - as, 2 * PI);
+                if (e.is_ccw() && sweep < 0)
+                    sweep += 2 * PI;
+                if (!e.is_ccw() && sweep > 0)
+                    sweep -= 2 * PI;
+            }
+            for (int k = 0; k <= 16; ++k) {
+                const double q = k / 16.0;
+                double x = s.x + (double(t.x) - s.x) * q, y = s.y + (double(t.y) - s.y) * q;
+                if (e.is_arc()) {
+                    x = e.centre.x + e.radius * std::cos(as + sweep * q);
+                    y = e.centre.y + e.radius * std::sin(as + sweep * q);
+                }
+                const double d = style == 1 ? std::fabs(distance_to_arc(x, y, r, a0, a1) - hw)
+                                            : std::min(std::fabs(std::hypot(x, y) - r - hw),
+                                                       std::fabs(std::hypot(x, y) - r + hw));
+                const bool on_end_ray =
+                    style == 0 &&
+                    (std::fabs(std::remainder(std::atan2(y, x) * 180 / PI - a0, 360)) < 0.2 ||
+                     std::fabs(std::remainder(std::atan2(y, x) * 180 / PI - a1, 360)) < 0.2);
+                if (!on_end_ray && d > f.worst) {
+                    f.worst = d;
+                    f.worst_at = lPOINT{int32_t(std::llround(x)), int32_t(std::llround(y))};
+                }
+            }
+        });
+    return f;
+}
+
 class ArcDrawOutline : public ::testing::TestWithParam<DRAW_CASE> {};
 
 TEST_P(ArcDrawOutline, FollowsTheSweptArea) {
@@ -240,59 +298,13 @@ TEST_P(ArcDrawOutline, FollowsTheSweptArea) {
     lPOLYGROUP g;
     arc_stroke_group(g, a, c.w, c.style);
     ASSERT_NE(g.polygons, nullptr);
-    double worst = 0;
-    lPOINT worst_at{};
-    int uneven = 0;
-    std::string arcs_off;
-    for (const lPOLY* p = g.polygons; p; p = p->next)
-        p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
-            const lPOINT s = e.start_point(), t = e.end_point();
-            double as = 0, sweep = 0;
-            if (e.is_arc()) {
-                if (e.radius_mismatch() != 0 ||
-                    (e.centre != a.centre && e.centre != a.start_abs() &&
-                     e.centre != a.end_abs())) {
-                    ++uneven;
-                    arcs_off += " (" + std::to_string(e.centre.x) + ", " +
-                                std::to_string(e.centre.y) + ") radius " +
-                                std::to_string(e.radius) + " mismatch " +
-                                std::to_string(e.radius_mismatch()) + ";";
-                }
-                as = std::atan2(double(s.y) - e.centre.y, double(s.x) - e.centre.x);
-                const double at = std::atan2(double(t.y) - e.centre.y, double(t.x) - e.centre.x);
-                sweep = std::remainder(at - as, 2 * PI);
-                if (e.is_ccw() && sweep < 0)
-                    sweep += 2 * PI;
-                if (!e.is_ccw() && sweep > 0)
-                    sweep -= 2 * PI;
-            }
-            for (int k = 0; k <= 16; ++k) {
-                const double f = k / 16.0;
-                double x = s.x + (double(t.x) - s.x) * f, y = s.y + (double(t.y) - s.y) * f;
-                if (e.is_arc()) {
-                    x = e.centre.x + e.radius * std::cos(as + sweep * f);
-                    y = e.centre.y + e.radius * std::sin(as + sweep * f);
-                }
-                // Flat ends: the radial edges lie on the ends' rays, beside the arc's ends.
-                const double d = c.style == 1 ? std::fabs(distance_to_arc(x, y, c.r, c.a0, a1) - hw)
-                                              : std::min(std::fabs(std::hypot(x, y) - c.r - hw),
-                                                         std::fabs(std::hypot(x, y) - c.r + hw));
-                const bool on_end_ray =
-                    c.style == 0 &&
-                    (std::fabs(std::remainder(std::atan2(y, x) * 180 / PI - c.a0, 360)) < 0.2 ||
-                     std::fabs(std::remainder(std::atan2(y, x) * 180 / PI - a1, 360)) < 0.2);
-                if (!on_end_ray && d > worst) {
-                    worst = d;
-                    worst_at = lPOINT{int32_t(std::llround(x)), int32_t(std::llround(y))};
-                }
-            }
-        });
+    const OUTLINE_FAULTS f = outline_faults(g, a, c.r, c.a0, a1, hw, c.style);
     if (c.open) {
-        EXPECT_TRUE(uneven > 0 || worst > 1.0) << "mended: remove the row's open mark";
+        EXPECT_TRUE(f.uneven > 0 || f.worst > 1.0) << "mended: remove the row's open mark";
         return;
     }
-    EXPECT_LE(worst, 1.0) << "at (" << worst_at.x << ", " << worst_at.y << ")";
-    EXPECT_EQ(uneven, 0) << "arcs about" << arcs_off;
+    EXPECT_LE(f.worst, 1.0) << "at (" << f.worst_at.x << ", " << f.worst_at.y << ")";
+    EXPECT_EQ(f.uneven, 0) << "arcs about" << f.arcs_off;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,11 +319,23 @@ INSTANTIATE_TEST_SUITE_P(
         // units off the swept area.
         DRAW_CASE{"ArcPiecesPastAnAxisMadeChords", 997, 30, 38, 1000, 1},
         DRAW_CASE{"ArcPiecesPastAnAxisMadeChordsFlatEnds", 997, 30, 38, 1000, 0},
-        // Open: the two halves of a nearly closed arc are outlined on their own and united by
-        // the engine, whose rounded crossings leave the outer arc (radius 35,603) and the caps
-        // (7,850) with ends at two radii.
-        DRAW_CASE{"NearlyClosedHalvesUnitedOuterArc", 27753, 37, 340, 15700, 1, true},
-        DRAW_CASE{"NearlyClosedHalvesUnitedCaps", 27753, 185, 340, 15700, 1, true}),
+        // Nearly closed arcs whose caps overlap across the gap were outlined in two halves and
+        // united by the engine, whose rounded crossings left the outer arc (radius 35,603) and
+        // the caps (7,850) with ends at two radii. The second also has caps' crossings with no
+        // whole point within half a unit of both circles.
+        DRAW_CASE{"NearlyClosedHalvesUnitedOuterArc", 27753, 37, 340, 15700, 1},
+        DRAW_CASE{"NearlyClosedHalvesUnitedCaps", 27753, 185, 340, 15700, 1},
+        // An inner radius of 19: the ends' rounding puts the caps' near crossing behind an
+        // inner end, and caps closing the hole there would run the long way round, cutting out
+        // a quarter of the area; the halves' union outlines it.
+        DRAW_CASE{"NearlyClosedHoleCrossingBehindAnEnd", 3527, 229.69, 348.37, 7016, 1},
+        // The caps' circles (radius 7,850, centres 2,736 apart) have no whole point within half
+        // a unit of both near their far crossing: the meeting (-416, 3950) was rounded onto
+        // one cap's circle only, the other cap stored with radius 7,851.
+        DRAW_CASE{"CapsMeetingOffBothCircles", 4000, 296, 40, 15700, 1},
+        // An inner radius of 1: the hole's caps ran the long way round from the inner arc's
+        // ends to the near crossing behind them, a hole of a quarter of the pen's area.
+        DRAW_CASE{"HoleCapsTheLongWayRound", 4351, 176.51, 331, 8699, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArcStrokeSpecial, WideChordIsLeftToTheGeneralOutline) {
@@ -320,6 +344,43 @@ TEST(ArcStrokeSpecial, WideChordIsLeftToTheGeneralOutline) {
     EXPECT_EQ(g.polygons, nullptr);
     // The caps meet, but beyond the arc's middle within its sweep: general too.
     EXPECT_FALSE(arc_stroke_special(g, arc_of(1000, 90, 0), 800, 1));
+}
+
+// Nearly closed arc draws (340 degrees) over radii, start angles, pens and both end styles: where
+// the pen's caps overlap across the gap the outline is the outer arc closed by the caps, with the
+// inner arc closed by them as its hole; every arc ends on its stored radius and about one of the
+// draw's centres, and the outline follows the swept area within a unit.
+TEST(StrokeOutlines, NearlyClosedArcsFollowTheSweptArea) {
+    EngineGuard engine;
+    int draws = 0, faulty = 0;
+    double worst = 0;
+    for (const int32_t r : {997, 4000, 27753, 43496})
+        for (double a0 = 0; a0 < 360; a0 += 37)
+            for (const int32_t w : {101, 1000, 15700})
+                for (const uint32_t style : {0u, 1u}) {
+                    const double a1 = a0 - 340;
+                    const lARC a = arc_of(r, a0, a1);
+                    const int32_t hw = (w + 1) / 2;
+                    lPOLYGROUP g;
+                    arc_stroke_group(g, a, w, style);
+                    ASSERT_NE(g.polygons, nullptr);
+                    ++draws;
+                    // A pen of 15 times the gap's length draws the whole ring, which is not the
+                    // swept area; caps that meet beyond the centre are round with either style.
+                    const bool ring = g.outline()->is_circle();
+                    const OUTLINE_FAULTS f =
+                        outline_faults(g, a, r, a0, a1, hw, r > hw ? style : 1u);
+                    if (!ring)
+                        worst = std::max(worst, f.worst);
+                    const bool bad = f.uneven != 0 || (!ring && f.worst > 1.0);
+                    faulty += bad;
+                    EXPECT_FALSE(bad) << "r " << r << " from " << a0 << " w " << w << " style "
+                                      << style << ": " << f.worst << " at (" << f.worst_at.x << ", "
+                                      << f.worst_at.y << "), uneven" << f.arcs_off;
+                }
+    EXPECT_EQ(draws, 240);
+    EXPECT_EQ(faulty, 0);
+    EXPECT_LE(worst, 1.0);
 }
 
 } // namespace
