@@ -17,7 +17,7 @@ struct COORD_WRITER {
     int zero_mode = 0;
     int last_code = -1;
     int32_t last_x = 0, last_y = 0;
-    // From the last point to the one before: two output integers may lie further apart than
+    // The last point less the one before it: two output integers may lie further apart than
     // one holds (an incremental coordinate that far is refused when it is written).
     int64_t delta_x = 0, delta_y = 0;
     COORD_FORMAT_BYTES format;
