@@ -250,32 +250,40 @@ void COORD_WRITER::append_xy_text(std::string& out, int32_t x, int32_t y, bool f
         return;
     }
     move_to(x, y);
-    const bool absolute = (format.flags & COORD_ABSOLUTE) != 0;
     if (delta_x != 0 || force) {
         out += 'X';
-        append_digits(out, 'X', absolute ? x : delta_x);
+        append_digits(out, 'X', written_value('X', x, delta_x));
     }
     if (delta_y != 0 || force) {
         out += 'Y';
-        append_digits(out, 'Y', absolute ? y : delta_y);
+        append_digits(out, 'Y', written_value('Y', y, delta_y));
     }
+}
+
+int32_t COORD_WRITER::written_value(char letter, int32_t value, int64_t delta) const {
+    if (format.flags & COORD_ABSOLUTE)
+        return value;
+    if (delta < INT32_MIN || delta > INT32_MAX)
+        throw_error("Coordinate %c%lld is too large for %d digit output.\nFormat is: %s", letter,
+                    static_cast<long long>(delta), total_digits,
+                    describe_coord_format(format).c_str());
+    return int32_t(delta);
 }
 
 char* COORD_WRITER::put_xy_text(char* at, int32_t x, int32_t y, bool force) {
     move_to(x, y);
-    const bool absolute = (format.flags & COORD_ABSOLUTE) != 0;
     // The usual format's digits are written inline; put_digits takes the rest (and says when
     // a number is too wide).
     const bool plain = zero_mode == 0;
     if (delta_x != 0 || force) {
         *at++ = 'X';
-        const int32_t v = absolute ? x : delta_x;
+        const int32_t v = written_value('X', x, delta_x);
         char* end = plain ? put_x_without_leading_zeros(at, v, total_digits) : nullptr;
         at = end ? end : put_digits(at, 'X', v);
     }
     if (delta_y != 0 || force) {
         *at++ = 'Y';
-        const int32_t v = absolute ? y : delta_y;
+        const int32_t v = written_value('Y', y, delta_y);
         char* end = plain ? put_digits_without_leading_zeros(at, v, total_digits) : nullptr;
         at = end ? end : put_digits(at, 'Y', v);
     }

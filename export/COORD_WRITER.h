@@ -17,7 +17,9 @@ struct COORD_WRITER {
     int zero_mode = 0;
     int last_code = -1;
     int32_t last_x = 0, last_y = 0;
-    int32_t delta_x = 0, delta_y = 0;
+    // The last point less the one before it: two output integers may lie further apart than
+    // one holds (an incremental coordinate that far is refused when it is written).
+    int64_t delta_x = 0, delta_y = 0;
     COORD_FORMAT_BYTES format;
     double unit_factor = 1.0; // output units (inch or mm) per database unit, times 10^db decimals
     double scale = 1.0;       // output integers per database unit
@@ -68,8 +70,8 @@ struct COORD_WRITER {
     // The point becomes the last one, its deltas from the one before kept (as put_xy_text does
     // for the point it writes; for a writer that copies a block's text instead).
     void move_to(int32_t x, int32_t y) {
-        delta_x = x - last_x;
-        delta_y = y - last_y;
+        delta_x = int64_t(x) - last_x;
+        delta_y = int64_t(y) - last_y;
         last_x = x;
         last_y = y;
     }
@@ -90,6 +92,9 @@ private:
     std::string digits(char letter, int32_t value) const;
     void append_digits(std::string& out, char letter, int32_t value) const;
     char* put_digits(char* at, char letter, int32_t value) const;
+    // The number written for a coordinate: the point itself, or its delta in the incremental
+    // formats (refused beyond the output integers).
+    int32_t written_value(char letter, int32_t value, int64_t delta) const;
 };
 
 extern COORD_WRITER g_coord_writer;

@@ -19,6 +19,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_EDGE.h"
+#include "geometry/orientation.h"
 #include "geometry/ring_vertices.h"
 #include "polyops/polygon_offset.h"
 #include "view/ScanConversion.h"
@@ -552,14 +553,11 @@ void drop_needles(lPOLY& poly) {
             if (b.arc)
                 continue;
             const bool empty = b.p == c.p;
-            if (!empty) {
-                if (a.arc)
-                    continue;
-                const int64_t ux = int64_t(b.p.x) - a.p.x, uy = int64_t(b.p.y) - a.p.y;
-                const int64_t wx = int64_t(c.p.x) - b.p.x, wy = int64_t(c.p.y) - b.p.y;
-                if (ux * wy != uy * wx || ux * wx + uy * wy >= 0)
-                    continue;
-            }
+            // Exact predicates: sides near the output range are some 4e9 units long, and the
+            // products of two need more than 64 bits.
+            if (!empty && (a.arc || !points_collinear(a.p, b.p, c.p) ||
+                           dot_sign_of_segments(END_PTS(a.p, b.p), END_PTS(b.p, c.p)) >= 0))
+                continue;
             v.erase(v.begin() + std::ptrdiff_t(k));
             again = true;
         }

@@ -20,6 +20,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <sanitizer/asan_interface.h>
+
 bool g_clean_winding_zero_inside = false;
 int32_t g_clean_winding_level = INT32_MAX;
 int32_t g_set_operation_fault_countdown = -1;
@@ -588,7 +590,7 @@ public:
     WORK_MEMORY& operator=(const WORK_MEMORY&) = delete;
     ~WORK_MEMORY() override {
         for (const BLOCK& b : blocks_)
-            upstream()->deallocate(b.memory, b.bytes, k_align);
+            free_block(b);
     }
 
     // Frees the blocks larger than `most` bytes (all blocks are free between runs).
@@ -596,7 +598,7 @@ public:
         std::erase_if(blocks_, [&](const BLOCK& b) {
             if (b.bytes <= most || b.lent)
                 return false;
-            upstream()->deallocate(b.memory, b.bytes, k_align);
+            free_block(b);
             return true;
         });
     }
@@ -614,6 +616,25 @@ private:
 
     static std::pmr::memory_resource* upstream() { return std::pmr::new_delete_resource(); }
 
+    // Under AddressSanitizer the bytes of a block that no array holds are poisoned (a free
+    // block whole, a lent one past its request), so that a read past an array's end or after
+    // it let its block go is reported as on the heap: the blocks are allocations of their own
+    // to the sanitizer, which would otherwise see any use inside one as valid. No-ops in other
+    // builds.
+    static void lend(BLOCK& b, size_t bytes) {
+        b.lent = true;
+        ASAN_UNPOISON_MEMORY_REGION(b.memory, bytes);
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(b.memory) + bytes, b.bytes - bytes);
+    }
+    static void take_back(BLOCK& b) {
+        b.lent = false;
+        ASAN_POISON_MEMORY_REGION(b.memory, b.bytes);
+    }
+    static void free_block(const BLOCK& b) {
+        ASAN_UNPOISON_MEMORY_REGION(b.memory, b.bytes);
+        upstream()->deallocate(b.memory, b.bytes, k_align);
+    }
+
     void* do_allocate(size_t bytes, size_t align) override {
         if (bytes < k_small || align > k_align)
             return upstream()->allocate(bytes, align);
@@ -630,21 +651,21 @@ private:
                         smallest = it;
                 if (smallest == blocks_.end())
                     return upstream()->allocate(bytes, align);
-                upstream()->deallocate(smallest->memory, smallest->bytes, k_align);
+                free_block(*smallest);
                 blocks_.erase(smallest);
             }
             const size_t room = 2 * bytes;
             blocks_.push_back(BLOCK{upstream()->allocate(room, k_align), room, false});
             best = &blocks_.back();
         }
-        best->lent = true;
+        lend(*best, bytes);
         return best->memory;
     }
 
     void do_deallocate(void* p, size_t bytes, size_t align) override {
         for (BLOCK& b : blocks_)
             if (b.memory == p) {
-                b.lent = false;
+                take_back(b);
                 return;
             }
         upstream()->deallocate(p, bytes, align);

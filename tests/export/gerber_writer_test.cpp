@@ -132,6 +132,35 @@ TEST_F(CoordWriterTest, TooWideCoordinateNamesLetterAndFormat) {
     }
 }
 
+// Two output integers of opposite signs lie further apart than one integer holds: the absolute
+// formats write the second point as any other, the incremental ones refuse its delta, naming
+// the letter, in both the direct digits and the printf path (above 16 digits).
+TEST_F(CoordWriterTest, PointsFurtherApartThanAnIntegerHoldsAreWrittenOrRefused) {
+    constexpr int32_t far = 2032000000;
+    for (int total : {10, 18})
+        for (uint8_t flags : {uint8_t(COORD_LEADING_OMITTED | COORD_ABSOLUTE),
+                              uint8_t(COORD_LEADING_OMITTED)}) {
+            SCOPED_TRACE(std::to_string(total) + " digits, flags " + std::to_string(flags));
+            g_coord_writer = COORD_WRITER();
+            g_coord_writer.setup_gerber({flags, 4, 6});
+            g_coord_writer.total_digits = total;
+            EXPECT_EQ(g_coord_writer.xy_text(-far, far, true), "X-2032000000Y2032000000");
+            if (flags & COORD_ABSOLUTE) {
+                EXPECT_EQ(g_coord_writer.xy_text(far, far, false), "X2032000000");
+                EXPECT_EQ(g_coord_writer.xy_text(far, -far, false), "Y-2032000000");
+                continue;
+            }
+            try {
+                g_coord_writer.xy_text(far, far, false);
+                ADD_FAILURE() << "a delta of 4064000000 written";
+            } catch (const KRV_EXCEPTION& e) {
+                const std::string text = e.message().GetString();
+                EXPECT_NE(text.find("Coordinate X4064000000 is too large"), std::string::npos)
+                    << text;
+            }
+        }
+}
+
 TEST_F(CoordWriterTest, CodesAreModalAndBlockStyleSetsWidth) {
     set_block_style(true, true);
     g_coord_writer.reset_modal();

@@ -3,6 +3,7 @@
 // written as RS-274X and rendered by gerbv, and the picture is that of the file's pads as a plain
 // reading of the file draws them: the dark counts agree within 0.5 % plus half the edge pixels,
 // and no differing blob is wider than 2 pixels (the rules of the Gerber export's gerbv tests).
+#include "database/EL_PROP.h"
 #include "database/LYDESC.h"
 #include "database/PROP_REGISTRY.h"
 #include "database/job_file.h"
@@ -72,11 +73,16 @@ std::vector<PLAIN_PAD> plain_pads(const std::string& path) {
 
 class NetlistGerbv : public GerberExportEnv, public ::testing::WithParamInterface<const char*> {
 protected:
+    // The import gives pads their component and pin properties: the property code is installed
+    // as in the program, and the elements go (freeing them) before the base fixture puts the
+    // neutral services back, else their property lists leak.
     void SetUp() override {
         GerberExportEnv::SetUp();
         reset_state();
+        install_prop_db_services();
     }
     void TearDown() override {
+        clear_database(true, true);
         reset_state();
         GerberExportEnv::TearDown();
     }

@@ -15,6 +15,7 @@
 #include "support/export_gerber_env.h"
 #include "support/program_output.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -270,19 +271,47 @@ TEST_F(PolygonOutputTest, StripsRenderLikeRegionsInEveryDialect) {
     expect_alike(render("strips_d_read.gbr"), reference, "RS-274-D strips");
 }
 
+// The second case, 160 inches square written in millimetres with six decimals, spans nearly
+// the whole range of the output integers: a strip's sides are some 4e9 units long, so products
+// of two of them need more than 64 bits wherever the writer looks at a corner's turn.
 TEST_F(PolygonOutputTest, StripAreasSumToThePolygonsAndHaveNoHoles) {
-    add_polygon(1, 1, box(0.2, 0.2, 1.4, 1.4), {box(0.4, 0.4, 0.8, 0.8), box(0.9, 0.5, 1.2, 1.2)});
-    const std::string x = export_text(EXPORT_RS274X, "strips.gbr", settings_with(FIELD_STRIPS));
-    const auto regions = regions_of(x);
-    ASSERT_GE(regions.size(), 2u) << x;
-    double sum = 0;
-    for (const auto& ring : regions) {
-        for (const auto& p : ring)
-            ASSERT_NE(p.first, LONG_MIN) << "a strip with a second contour\n" << x;
-        sum += shoelace(ring);
+    struct CASE {
+        const char* name;
+        bool metric;
+        uint8_t integer_digits, decimal_digits;
+        double x1, y1, x2, y2; // the outline (inches)
+        std::vector<std::array<double, 4>> holes;
+        double expected; // the area in output units
+    };
+    const CASE cases[] = {
+        {"frame in inches 2.4", false, 2, 4, 0.2, 0.2, 1.4, 1.4, {{0.4, 0.4, 0.8, 0.8}, {0.9, 0.5, 1.2, 1.2}},
+         (1.2 * 1.2 - 0.4 * 0.4 - 0.3 * 0.7) * 1e8},
+        {"the output range in millimetres 4.6", true, 4, 6, -80, -80, 80, 80, {{-5, 75, 5, 78}},
+         (160.0 * 160.0 - 10.0 * 3.0) * 25.4 * 25.4 * 1e12},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        ELEMENT_TABLES[0].layers[1].clear();
+        std::vector<lRECT> holes;
+        for (const auto& h : c.holes)
+            holes.push_back(box(h[0], h[1], h[2], h[3]));
+        add_polygon(1, 1, box(c.x1, c.y1, c.x2, c.y2), holes);
+        GERBER_EXPORT_SETTINGS s = settings_with(FIELD_STRIPS);
+        if (c.metric)
+            s.coord.flags |= COORD_METRIC;
+        s.coord.integer_digits = c.integer_digits;
+        s.coord.decimal_digits = c.decimal_digits;
+        const std::string x = export_text(EXPORT_RS274X, "strips.gbr", s);
+        const auto regions = regions_of(x);
+        ASSERT_GE(regions.size(), 2u) << x;
+        double sum = 0;
+        for (const auto& ring : regions) {
+            for (const auto& p : ring)
+                ASSERT_NE(p.first, LONG_MIN) << "a strip with a second contour\n" << x;
+            sum += shoelace(ring);
+        }
+        EXPECT_NEAR(sum, c.expected, 1e-6 * c.expected) << x;
     }
-    const double expected = (1.2 * 1.2 - 0.4 * 0.4 - 0.3 * 0.7) * 1e8; // 2.4 format: 1e4 / inch
-    EXPECT_NEAR(sum, expected, 1e-6 * expected);
 }
 
 // A hole of a clear polygon written dark would add copper that was never there.
