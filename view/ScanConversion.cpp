@@ -116,6 +116,9 @@ void ScanEdgeRemove(SCAN_POLY& scan, int32_t vertex) {
 namespace {
 // The crossing of an active edge with the centre of row y (inlined into the row loop).
 inline int32_t edge_x_at(const ACTIVE_EDGE& edge, int32_t y) {
+    // An upright edge crosses every row at its x (most edges of a pour's rows).
+    if (edge.side == 0 && edge.slope == 0)
+        return edge.x0;
     double t = (double(y) + 0.5) - edge.y0;
     if (edge.side != 0) {
         const double r = edge.dy;
@@ -187,7 +190,7 @@ CHAIN_SCANNER::CHAIN_SCANNER(const std::vector<const lPOLY*>& polygons, bool uni
         ScanPolyBegin(states_.back(), *p);
         total += size_t(std::max(p->count, 0));
     }
-    crossings_.reserve(total + 1);
+    crossings_.resize(total + 1);
 }
 
 CHAIN_SCANNER::~CHAIN_SCANNER() {
@@ -199,16 +202,19 @@ CHAIN_SCANNER::~CHAIN_SCANNER() {
     }
 }
 
-const std::vector<int32_t>& CHAIN_SCANNER::row(int32_t y) {
-    crossings_.clear();
+std::span<const int32_t> CHAIN_SCANNER::row(int32_t y) {
+    // A polygon has at most one active edge a vertex, so the crossings fit the room taken.
+    int32_t* const first = crossings_.data();
+    int32_t* at = first;
     for (SCAN_POLY& s : states_) {
         advance_to_row(s, y);
         for (const ACTIVE_EDGE& e : s.edges)
-            crossings_.push_back(edge_x_at(e, y));
+            *at++ = edge_x_at(e, y);
     }
-    sort_row_crossings(crossings_);
-    crossings_.push_back(INT32_MAX);
-    return crossings_;
+    const size_t n = size_t(at - first);
+    sort_row_crossings(first, n);
+    *at = INT32_MAX;
+    return {first, n + 1};
 }
 
 namespace {
@@ -258,7 +264,7 @@ void fill_polygons(const std::vector<const lPOLY*>& polygons) {
     CHAIN_SCANNER scanner(polygons, false);
     const int64_t last = std::min<int64_t>(int64_t(ymax) - 1, g_clip_size.h);
     for (int64_t y = std::max(ymin, 0); y <= last; ++y) {
-        const std::vector<int32_t>& c = scanner.row(int32_t(y));
+        const std::span<const int32_t> c = scanner.row(int32_t(y));
         for (size_t i = 0; i + 1 < c.size() && c[i] <= g_clip_size.w; i += 2)
             fill_span(int32_t(y), c[i], c[i + 1]);
     }
