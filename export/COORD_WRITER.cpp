@@ -293,6 +293,13 @@ char* COORD_WRITER::put_value_text(char* at, char letter, int32_t value) const {
     return end ? end : put_digits(at, letter, value);
 }
 
+bool COORD_WRITER::put_digits_of_width(char* at, int32_t value, int count) {
+    if (value < 0 || decimal_digit_count(uint32_t(value)) != count)
+        return false;
+    put_magnitude_digits(at, uint32_t(value), count);
+    return true;
+}
+
 std::string COORD_WRITER::code_text(int code, bool force) {
     if (code == last_code && !force)
         return {};

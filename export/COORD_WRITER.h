@@ -65,6 +65,10 @@ struct COORD_WRITER {
     // value_text written at `at` (room for k_max_number_text + 1 characters) when
     // digits_direct(); returns its end.
     char* put_value_text(char* at, char letter, int32_t value) const;
+    // The `count` digits of a value of just that many digits (not negative) written over the
+    // `count` characters at `at`: a number of the usual format replaced by one as wide (a fill
+    // row's Y). False, nothing written, for a value of another width.
+    static bool put_digits_of_width(char* at, int32_t value, int count);
     // The point becomes the last one, its deltas from the one before kept (as put_xy_text does
     // for the point it writes; for a writer that copies a block's text instead).
     void move_to(int32_t x, int32_t y) {
