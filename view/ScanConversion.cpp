@@ -57,11 +57,11 @@ void ScanPolyBegin(SCAN_POLY& scan, const lPOLY& polygon) {
     scan.edges.clear();
     scan.edges.reserve(size_t(std::max(polygon.count, 0)));
     if (polygon.count > 0 && polygon.coords) {
-        int32_t i = 0;
-        for (int32_t n = 0; n < polygon.count; ++n) {
+        scan.vertex_table.reserve(size_t(polygon.count));
+        // The vertices in order, each the word after the one before.
+        for (int32_t n = 0, i = 0; n < polygon.count && i < polygon.used;
+             ++n, i += polygon.vertex_size(i))
             scan.vertex_table.emplace_back(polygon.vertex_point(i).y, i);
-            i = polygon.next_vertex_index(i);
-        }
     }
     scan.vertex_count = int32_t(scan.vertex_table.size());
     scan.order.resize(scan.vertex_table.size());
@@ -203,18 +203,33 @@ CHAIN_SCANNER::~CHAIN_SCANNER() {
 }
 
 std::span<const int32_t> CHAIN_SCANNER::row(int32_t y) {
-    // A polygon has at most one active edge a vertex, so the crossings fit the room taken.
     int32_t* const first = crossings_.data();
+    // No vertex reached since the row made last, whose edges were all upright: the same
+    // crossings (most rows of a pour with straight upright sides).
+    if (steady_ && y >= steady_from_ && y < steady_until_)
+        return {first, count_};
+    // A polygon has at most one active edge a vertex, so the crossings fit the room taken.
     int32_t* at = first;
+    bool upright = true;
+    int64_t next_vertex = INT64_MAX;
     for (SCAN_POLY& s : states_) {
         advance_to_row(s, y);
-        for (const ACTIVE_EDGE& e : s.edges)
+        if (s.next_position < s.vertex_count)
+            next_vertex =
+                std::min<int64_t>(next_vertex, s.vertex_table[s.order[s.next_position]].first);
+        for (const ACTIVE_EDGE& e : s.edges) {
+            upright = upright && e.side == 0 && e.slope == 0;
             *at++ = edge_x_at(e, y);
+        }
     }
     const size_t n = size_t(at - first);
     sort_row_crossings(first, n);
     *at = INT32_MAX;
-    return {first, n + 1};
+    count_ = n + 1;
+    steady_ = upright;
+    steady_from_ = y;
+    steady_until_ = next_vertex;
+    return {first, count_};
 }
 
 namespace {

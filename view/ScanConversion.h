@@ -104,6 +104,11 @@ private:
     // Room for one crossing of every edge and the sentinel, taken once: a row writes its
     // crossings in place.
     std::vector<int32_t> crossings_;
+    size_t count_ = 0; // the crossings of the row made last, with the sentinel
+    // Rows from steady_from_ below steady_until_ (the next vertex's y) cross where the row made
+    // last does when its active edges were all upright.
+    bool steady_ = false;
+    int64_t steady_from_ = 0, steady_until_ = 0;
     bool unit_scale_ = false;
     double saved_scale_x_ = 1.0, saved_scale_y_ = 1.0;
 };
