@@ -1231,7 +1231,12 @@ bool shrink_straight_outline_directly(const lPOLYGROUP& group, int w, lPOLYGROUP
             const size_t own = (c + n - 1) % n;
             const dPOINT first = moved(own, c), last = moved(c, c);
             const double whole = clockwise(first, last);
-            const double from = clockwise(first, arc_from[i]), to = clockwise(first, arc_to[i]);
+            const double from = clockwise(first, arc_from[i]);
+            // An arc ending on the tangent point of the vertex's own edge after it (the usual
+            // joint) ends at the turn's end: the same angle, taken once.
+            const double to = arc_to[i].x == last.x && arc_to[i].y == last.y
+                                  ? whole
+                                  : clockwise(first, arc_to[i]);
             if (from >= -1e-9 && to > from + 1e-9 && to <= whole + 1e-9) {
                 arc_at[i] = c;
                 sweep[i] = to - from;
