@@ -121,9 +121,10 @@
 // pour's fill and strips and the whole layer's fill are byte for byte the same. Time, old and new
 // binaries in turns at a load of 24-27 (CPU, medians of 5, nine turns, medians of the turns):
 // the fill 0.293 ms before (0.230-0.416), 0.243 ms after (0.192-0.279), the strips 0.124 and
-// 0.142 ms (the same code: the load's noise). From the quiet figures (0.042 ms fixed, 0.106 ns
-// an instruction) the fill is now about 0.100 ms against the strips' 0.050 ms: 2.0x, the goal
-// of twice just met; under load 1.7-2.0x against 2.4x before.
+// 0.142 ms (the same code: the load's noise). Again at a load of about 8 (nine turns): the fill
+// 0.228 ms before (0.174-0.239), 0.204 ms after (0.159-0.223), the strips 0.098 and 0.101 ms:
+// 2.3x before, 2.0x after. From the quiet figures (0.042 ms fixed, 0.106 ns an instruction) the
+// fill is now about 0.100 ms against the strips' 0.050 ms: 2.0x, the goal of twice just met.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
