@@ -83,49 +83,13 @@ std::string COORD_WRITER::digits(char letter, int32_t value) const {
     return s;
 }
 
-// The two digits of every number below 100.
-constexpr char k_digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233"
-                                 "34353637383940414243444546474849505152535455565758596061626364656667"
-                                 "6869707172737475767778798081828384858687888990919293949596979899";
-static_assert(sizeof(k_digit_pairs) == 201);
-
 namespace {
 // The number of decimal digits of v (1 for 0): from its bit width, then one comparison.
 int decimal_digit_count(uint32_t v) {
-    static constexpr uint32_t k_powers[] = {1,      10,      100,      1000,      10000,
-                                            100000, 1000000, 10000000, 100000000, 1000000000};
     // v | 1 has the digits of v (a power of ten above 1 is even) and a bit width of at least 1.
     const uint32_t w = v | 1;
     const int n = (std::bit_width(w) * 1233) >> 12; // floor(log10(2^(width - 1))) or one less
-    return n + (w >= k_powers[n] ? 1 : 0);
-}
-
-// The `count` digits of `magnitude` at `at`, made four and then two a step from the last;
-// returns their end. Below 10,000 a number's hundreds are (n * 5243) >> 19 exactly.
-inline char* put_magnitude_digits(char* at, uint32_t magnitude, int count) {
-    char* const end = at + count;
-    char* p = end;
-    while (magnitude >= 10000) {
-        const uint32_t four = magnitude % 10000;
-        magnitude /= 10000;
-        const uint32_t high = (four * 5243) >> 19;
-        p -= 4;
-        std::memcpy(p, k_digit_pairs + 2 * high, 2);
-        std::memcpy(p + 2, k_digit_pairs + 2 * (four - high * 100), 2);
-    }
-    if (magnitude >= 100) {
-        const uint32_t high = (magnitude * 5243) >> 19;
-        p -= 2;
-        std::memcpy(p, k_digit_pairs + 2 * (magnitude - high * 100), 2);
-        magnitude = high;
-    }
-    if (magnitude >= 10) {
-        p -= 2;
-        std::memcpy(p, k_digit_pairs + 2 * magnitude, 2);
-    } else {
-        *--p = char('0' + magnitude);
-    }
-    return end;
+    return n + (w >= k_decimal_powers[n] ? 1 : 0);
 }
 
 uint32_t magnitude_of(int32_t value) {

@@ -8,6 +8,9 @@
 #include "export/GERBER_OUTPUT_FORMAT.h"
 #include "geometry/geometry_types.h"
 
+#include <cstdint>
+#include <cstring>
+
 struct NC_FORMAT;
 
 #include <string>
@@ -67,6 +70,10 @@ struct COORD_WRITER {
     // value_text written at `at` (room for k_max_number_text + 1 characters) when
     // digits_direct(); returns its end.
     char* put_value_text(char* at, char letter, int32_t value) const;
+    // The `count` digits of a value of just that many digits (not negative) written over the
+    // `count` characters at `at`: a number of the usual format replaced by one as wide (a fill
+    // row's Y). False, nothing written, for a value of another width.
+    static bool put_digits_of_width(char* at, int32_t value, int count);
     // The point becomes the last one, its deltas from the one before kept (as put_xy_text does
     // for the point it writes; for a writer that copies a block's text instead).
     void move_to(int32_t x, int32_t y) {
@@ -98,6 +105,55 @@ private:
 };
 
 extern COORD_WRITER g_coord_writer;
+
+// The two digits of every number below 100.
+inline constexpr char k_digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233"
+    "34353637383940414243444546474849505152535455565758596061626364656667"
+    "6869707172737475767778798081828384858687888990919293949596979899";
+static_assert(sizeof(k_digit_pairs) == 201);
+inline constexpr uint32_t k_decimal_powers[] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The `count` digits of `magnitude` at `at`, made four and then two a step from the last;
+// returns their end. Below 10,000 a number's hundreds are (n * 5243) >> 19 exactly.
+inline char* put_magnitude_digits(char* at, uint32_t magnitude, int count) {
+    char* const end = at + count;
+    char* p = end;
+    while (magnitude >= 10000) {
+        const uint32_t four = magnitude % 10000;
+        magnitude /= 10000;
+        const uint32_t high = (four * 5243) >> 19;
+        p -= 4;
+        std::memcpy(p, k_digit_pairs + 2 * high, 2);
+        std::memcpy(p + 2, k_digit_pairs + 2 * (four - high * 100), 2);
+    }
+    if (magnitude >= 100) {
+        const uint32_t high = (magnitude * 5243) >> 19;
+        p -= 2;
+        std::memcpy(p, k_digit_pairs + 2 * (magnitude - high * 100), 2);
+        magnitude = high;
+    }
+    if (magnitude >= 10) {
+        p -= 2;
+        std::memcpy(p, k_digit_pairs + 2 * magnitude, 2);
+    } else {
+        *--p = char('0' + magnitude);
+    }
+    return end;
+}
+
+inline bool COORD_WRITER::put_digits_of_width(char* at, int32_t value, int count) {
+    if (value < 0 || count < 1 || count > 10)
+        return false;
+    const uint32_t v = uint32_t(value);
+    // Just `count` digits: from 10^(count - 1) (0 has one digit) to below 10^count.
+    if ((count > 1 && v < k_decimal_powers[count - 1]) ||
+        (count < 10 && v >= k_decimal_powers[count]))
+        return false;
+    put_magnitude_digits(at, v, count);
+    return true;
+}
 
 // The block end ("*" and, with new lines, "\r\n") and the code width of the block style.
 void set_block_style(bool two_digit, bool new_line);

@@ -146,16 +146,51 @@ BLOCK_TAIL g_move_tail, g_draw_tail, g_bare_tail;
 
 // The text of the last fill span written whole (a move with its X and Y, a draw with its X and
 // D code), kept while a batch lives: along a pour's straight sides most rows start and end at
-// the X of the row before, and their span is that text with its Y changed.
+// the X of the row before, and their span is that text with its Y changed. The text keeps the
+// Y of the span written last.
 struct SPAN_TEXT {
     bool valid = false;
     int32_t x1 = 0, x2 = 0;
+    int32_t y = 0;      // the Y in the text
+    bool plain = false; // the usual format, y not negative: the digits are y's own
     char text[2 * k_block_room] = {};
     size_t y_at = 0;  // where the move's "Y" starts
     size_t y_end = 0; // where its number ends
     size_t length = 0;
+
+    // The Y digits of the text made those of `to`: in the usual format, a number of as many
+    // digits as the one before is written over it; otherwise the number is written again and
+    // the rest moved. False (the text no longer valid) where it would not fit.
+    bool set_y(int32_t to) {
+        if (plain &&
+            g_coord_writer.put_digits_of_width(text + y_at + 1, to, int(y_end - y_at - 1))) {
+            y = to;
+            return true;
+        }
+        return write_y(to);
+    }
+    [[gnu::noinline]] bool write_y(int32_t to) {
+        char number[COORD_WRITER::k_max_number_text + 1];
+        const size_t n = size_t(g_coord_writer.put_value_text(number, 'Y', to) - number);
+        const size_t rest = length - y_end;
+        if (y_at + n + rest > sizeof text) {
+            valid = false;
+            return false;
+        }
+        std::memmove(text + y_at + n, text + y_end, rest);
+        std::memcpy(text + y_at, number, n);
+        y_end = y_at + n;
+        length = y_end + rest;
+        y = to;
+        plain = g_coord_writer.zero_mode == 0 && to >= 0;
+        return true;
+    }
 };
 SPAN_TEXT g_last_span;
+// A span's text of at most this many characters (all of the usual format's) is copied with
+// one fixed-size copy; g_pending has that room after its text.
+constexpr size_t k_span_copy = 48;
+static_assert(k_span_copy <= sizeof SPAN_TEXT::text && k_span_copy <= 2 * k_block_room);
 
 // A move or draw block built straight at the end of the batch's text: the fill's millions of
 // blocks. False (nothing written) where the general path is needed: no batch, a G code to
@@ -202,8 +237,10 @@ BLOCK_BATCH::BLOCK_BATCH() {
 }
 
 BLOCK_BATCH::~BLOCK_BATCH() {
-    if (--g_batch_depth == 0)
+    if (--g_batch_depth == 0) {
         flush_pending();
+        g_last_span.valid = false; // kept for the batch only
+    }
 }
 
 void write_code_block(int code, bool force) {
@@ -247,8 +284,11 @@ void write_draw(lPOINT p) {
     g_gerber_writer.d_state = 1;
 }
 
-void write_fill_span(int32_t y, int32_t x1, int32_t x2) {
+namespace {
+// A fill span other than the span before with its Y changed.
+[[gnu::noinline]] void write_fill_span_whole(int32_t y, int32_t x1, int32_t x2) {
     GERBER_WRITER_STATE& w = g_gerber_writer;
+    SPAN_TEXT& last = g_last_span;
     if (g_batch_depth == 0 || !g_move_tail.usable || !g_draw_tail.usable ||
         !g_bare_tail.usable || g_coord_writer.last_code != 1 || !g_coord_writer.digits_direct()) {
         write_move(lPOINT(x1, y));
@@ -265,45 +305,63 @@ void write_fill_span(int32_t y, int32_t x1, int32_t x2) {
     const bool whole = (g_coord_writer.format.flags & COORD_ABSOLUTE) && !both_xy && !w.full_next &&
                        w.d_state == 1 && x1 != x2 && w.pen.y != y && w.pen.x != x1 &&
                        g_coord_writer.last_x == w.pen.x && g_coord_writer.last_y == w.pen.y;
-    SPAN_TEXT& last = g_last_span;
-    if (whole && last.valid && last.x1 == x1 && last.x2 == x2) {
-        std::memcpy(at, last.text, last.y_at);
-        at = g_coord_writer.put_value_text(at + last.y_at, 'Y', y);
-        std::memcpy(at, last.text + last.y_end, last.length - last.y_end);
-        at += last.length - last.y_end;
-        g_coord_writer.move_to(x1, y);
-        g_coord_writer.move_to(x2, y);
-    } else {
-        size_t y_end = 0;
-        if (!(lPOINT(x1, y) == w.pen && !w.full_next && w.d_state != 0)) {
-            at = g_coord_writer.put_xy_text(at, x1, y, w.full_next || both_xy);
-            y_end = size_t(at - first);
-            std::memcpy(at, g_move_tail.text, sizeof g_move_tail.text);
-            at += g_move_tail.length;
-            g_pending_used = size_t(at - g_pending);
-            w.full_next = false;
-            w.d_state = 2;
-        }
-        const BLOCK_TAIL& tail =
-            w.d_state == 1 && !has_field(FIELD_D_EVERY_BLOCK) ? g_bare_tail : g_draw_tail;
-        at = g_coord_writer.put_xy_text(at, x2, y, both_xy);
-        std::memcpy(at, tail.text, sizeof tail.text);
-        at += tail.length;
-        last.valid = whole && size_t(at - first) <= sizeof last.text;
-        if (last.valid) {
-            last.x1 = x1;
-            last.x2 = x2;
-            last.length = size_t(at - first);
-            std::memcpy(last.text, first, last.length);
-            last.y_at = size_t(static_cast<const char*>(std::memchr(first, 'Y', y_end)) - first);
-            last.y_end = y_end;
-        }
+    size_t y_end = 0;
+    if (!(lPOINT(x1, y) == w.pen && !w.full_next && w.d_state != 0)) {
+        at = g_coord_writer.put_xy_text(at, x1, y, w.full_next || both_xy);
+        y_end = size_t(at - first);
+        std::memcpy(at, g_move_tail.text, sizeof g_move_tail.text);
+        at += g_move_tail.length;
+        g_pending_used = size_t(at - g_pending);
+        w.full_next = false;
+        w.d_state = 2;
+    }
+    const BLOCK_TAIL& tail =
+        w.d_state == 1 && !has_field(FIELD_D_EVERY_BLOCK) ? g_bare_tail : g_draw_tail;
+    at = g_coord_writer.put_xy_text(at, x2, y, both_xy);
+    std::memcpy(at, tail.text, sizeof tail.text);
+    at += tail.length;
+    last.valid = whole && size_t(at - first) <= sizeof last.text;
+    if (last.valid) {
+        last.x1 = x1;
+        last.x2 = x2;
+        last.length = size_t(at - first);
+        std::memcpy(last.text, first, last.length);
+        last.y_at = size_t(static_cast<const char*>(std::memchr(first, 'Y', y_end)) - first);
+        last.y_end = y_end;
+        last.y = y;
+        last.plain = g_coord_writer.zero_mode == 0 && y >= 0;
     }
     g_pending_used = size_t(at - g_pending);
     if (g_pending_used >= k_batch_piece)
         flush_pending();
     w.pen = lPOINT(x2, y);
     w.d_state = 1;
+}
+} // namespace
+
+void write_fill_span(int32_t y, int32_t x1, int32_t x2) {
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    SPAN_TEXT& last = g_last_span;
+    // Most rows: the span written last with its Y changed. A valid text was written whole in
+    // this batch (its block style and the format's number style as they are now); the pen's
+    // state must be what made it whole.
+    if (!(last.valid && last.x1 == x1 && last.x2 == x2 && g_coord_writer.last_code == 1 &&
+          w.d_state == 1 && !w.full_next && w.pen.y != y && w.pen.x != x1 &&
+          g_coord_writer.last_x == w.pen.x && g_coord_writer.last_y == w.pen.y && last.set_y(y))) {
+        write_fill_span_whole(y, x1, x2);
+        return;
+    }
+    char* const at = g_pending + g_pending_used;
+    if (last.length <= k_span_copy)
+        std::memcpy(at, last.text, k_span_copy);
+    else
+        std::memcpy(at, last.text, last.length);
+    g_pending_used += last.length;
+    g_coord_writer.move_to(x1, y);
+    g_coord_writer.move_to(x2, y);
+    if (g_pending_used >= k_batch_piece)
+        flush_pending();
+    w.pen = lPOINT(x2, y);
 }
 
 void write_flash(lPOINT p) {

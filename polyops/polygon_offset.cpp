@@ -1126,6 +1126,38 @@ lPOINT rounded(dPOINT p) {
     return lPOINT{round_half_away(p.x), round_half_away(p.y)};
 }
 
+// Whether lPOLY::area is surely positive, without the arcs' sweeps (two arc tangents each):
+// the same sum of the chords' products less the most each arc's term can take away (a
+// clockwise arc's r^2 times a whole turn, with its ends' product), above a margin far beyond
+// the rounding of either sum. False says nothing; lPOLY::area decides then.
+bool area_surely_positive(const lPOLY& poly) {
+    if (!poly.coords || poly.count < 2)
+        return false;
+    const lPOINT ref = poly.vertex_point(0);
+    double twice = 0, size = 0;
+    for (int32_t i = 0;;) {
+        const int32_t n = poly.next_vertex_index(i);
+        const lPOINT a = poly.vertex_point(i) - ref, b = poly.vertex_point(n) - ref;
+        const double chord = double(a.x) * b.y - double(a.y) * b.x;
+        twice += chord;
+        size += std::fabs(chord);
+        if (poly.is_arc_vertex(i)) {
+            // The term is r^2 times the sweep (0 to a whole turn), less a clockwise one,
+            // less the product of its ends about the centre.
+            const lPOLY_EDGE e = poly.get_edge(i);
+            const double r = double(uint32_t(e.radius));
+            const double turn = r * r * 2 * PI;
+            const double ends = double(e.start.x) * e.end.y - double(e.start.y) * e.end.x;
+            twice -= (e.is_ccw() ? 0.0 : turn) + ends;
+            size += turn + std::fabs(ends);
+        }
+        i = n;
+        if (i == 0)
+            break;
+    }
+    return twice > 1e-9 * size;
+}
+
 } // namespace
 
 bool shrink_straight_outline_directly(const lPOLYGROUP& group, int w, lPOLYGROUP_CHAIN& out) {
@@ -1231,7 +1263,12 @@ bool shrink_straight_outline_directly(const lPOLYGROUP& group, int w, lPOLYGROUP
             const size_t own = (c + n - 1) % n;
             const dPOINT first = moved(own, c), last = moved(c, c);
             const double whole = clockwise(first, last);
-            const double from = clockwise(first, arc_from[i]), to = clockwise(first, arc_to[i]);
+            const double from = clockwise(first, arc_from[i]);
+            // An arc ending on the tangent point of the vertex's own edge after it (the usual
+            // joint) ends at the turn's end: the same angle, taken once.
+            const double to = arc_to[i].x == last.x && arc_to[i].y == last.y
+                                  ? whole
+                                  : clockwise(first, arc_to[i]);
             if (from >= -1e-9 && to > from + 1e-9 && to <= whole + 1e-9) {
                 arc_at[i] = c;
                 sweep[i] = to - from;
@@ -1398,7 +1435,7 @@ bool shrink_straight_outline_directly(const lPOLYGROUP& group, int w, lPOLYGROUP
         return false;
     lPOLY poly;
     assign_edge_array(poly, edges, false);
-    if (poly.is_degenerate() || !(poly.area() > 0))
+    if (poly.is_degenerate() || !(area_surely_positive(poly) || poly.area() > 0))
         return false;
     poly.set_orientation_flag(false);
     out.clear();

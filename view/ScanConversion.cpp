@@ -57,11 +57,11 @@ void ScanPolyBegin(SCAN_POLY& scan, const lPOLY& polygon) {
     scan.edges.clear();
     scan.edges.reserve(size_t(std::max(polygon.count, 0)));
     if (polygon.count > 0 && polygon.coords) {
-        int32_t i = 0;
-        for (int32_t n = 0; n < polygon.count; ++n) {
+        scan.vertex_table.reserve(size_t(polygon.count));
+        // The vertices in order, each the word after the one before.
+        for (int32_t n = 0, i = 0; n < polygon.count && i < polygon.used;
+             ++n, i += polygon.vertex_size(i))
             scan.vertex_table.emplace_back(polygon.vertex_point(i).y, i);
-            i = polygon.next_vertex_index(i);
-        }
     }
     scan.vertex_count = int32_t(scan.vertex_table.size());
     scan.order.resize(scan.vertex_table.size());
@@ -116,6 +116,9 @@ void ScanEdgeRemove(SCAN_POLY& scan, int32_t vertex) {
 namespace {
 // The crossing of an active edge with the centre of row y (inlined into the row loop).
 inline int32_t edge_x_at(const ACTIVE_EDGE& edge, int32_t y) {
+    // An upright edge crosses every row at its x (most edges of a pour's rows).
+    if (edge.side == 0 && edge.slope == 0)
+        return edge.x0;
     double t = (double(y) + 0.5) - edge.y0;
     if (edge.side != 0) {
         const double r = edge.dy;
@@ -187,7 +190,7 @@ CHAIN_SCANNER::CHAIN_SCANNER(const std::vector<const lPOLY*>& polygons, bool uni
         ScanPolyBegin(states_.back(), *p);
         total += size_t(std::max(p->count, 0));
     }
-    crossings_.reserve(total + 1);
+    crossings_.resize(total + 1);
 }
 
 CHAIN_SCANNER::~CHAIN_SCANNER() {
@@ -199,16 +202,34 @@ CHAIN_SCANNER::~CHAIN_SCANNER() {
     }
 }
 
-const std::vector<int32_t>& CHAIN_SCANNER::row(int32_t y) {
-    crossings_.clear();
+std::span<const int32_t> CHAIN_SCANNER::row(int32_t y) {
+    int32_t* const first = crossings_.data();
+    // No vertex reached since the row made last, whose edges were all upright: the same
+    // crossings (most rows of a pour with straight upright sides).
+    if (steady_ && y >= steady_from_ && y < steady_until_)
+        return {first, count_};
+    // A polygon has at most one active edge a vertex, so the crossings fit the room taken.
+    int32_t* at = first;
+    bool upright = true;
+    int64_t next_vertex = INT64_MAX;
     for (SCAN_POLY& s : states_) {
         advance_to_row(s, y);
-        for (const ACTIVE_EDGE& e : s.edges)
-            crossings_.push_back(edge_x_at(e, y));
+        if (s.next_position < s.vertex_count)
+            next_vertex =
+                std::min<int64_t>(next_vertex, s.vertex_table[s.order[s.next_position]].first);
+        for (const ACTIVE_EDGE& e : s.edges) {
+            upright = upright && e.side == 0 && e.slope == 0;
+            *at++ = edge_x_at(e, y);
+        }
     }
-    sort_row_crossings(crossings_);
-    crossings_.push_back(INT32_MAX);
-    return crossings_;
+    const size_t n = size_t(at - first);
+    sort_row_crossings(first, n);
+    *at = INT32_MAX;
+    count_ = n + 1;
+    steady_ = upright;
+    steady_from_ = y;
+    steady_until_ = next_vertex;
+    return {first, count_};
 }
 
 namespace {
@@ -258,7 +279,7 @@ void fill_polygons(const std::vector<const lPOLY*>& polygons) {
     CHAIN_SCANNER scanner(polygons, false);
     const int64_t last = std::min<int64_t>(int64_t(ymax) - 1, g_clip_size.h);
     for (int64_t y = std::max(ymin, 0); y <= last; ++y) {
-        const std::vector<int32_t>& c = scanner.row(int32_t(y));
+        const std::span<const int32_t> c = scanner.row(int32_t(y));
         for (size_t i = 0; i + 1 < c.size() && c[i] <= g_clip_size.w; i += 2)
             fill_span(int32_t(y), c[i], c[i + 1]);
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 // The four corners of the rectangle a straight segment of a given width covers, in the order
@@ -62,23 +63,27 @@ int32_t ScanEdgeXAt(const ACTIVE_EDGE& edge, int32_t y);
 // Sorts a row's crossings: in place for the handful most rows have, where that beats the
 // general sort, and by std::sort beyond (the order is the same).
 template <class T>
-void sort_row_crossings(std::vector<T>& xs) {
-    if (xs.size() == 2) { // the most common row
+void sort_row_crossings(T* xs, size_t n) {
+    if (n == 2) { // the most common row
         if (xs[0] > xs[1])
             std::swap(xs[0], xs[1]);
         return;
     }
-    if (xs.size() > 16) {
-        std::sort(xs.begin(), xs.end());
+    if (n > 16) {
+        std::sort(xs, xs + n);
         return;
     }
-    for (size_t i = 1; i < xs.size(); ++i) {
+    for (size_t i = 1; i < n; ++i) {
         const T x = xs[i];
         size_t j = i;
         for (; j > 0 && xs[j - 1] > x; --j)
             xs[j] = xs[j - 1];
         xs[j] = x;
     }
+}
+template <class T>
+void sort_row_crossings(std::vector<T>& xs) {
+    sort_row_crossings(xs.data(), xs.size());
 }
 
 // The crossings of a chain of polygons row by row (even-odd: every polygon's active edges
@@ -90,12 +95,20 @@ public:
     ~CHAIN_SCANNER();
     CHAIN_SCANNER(const CHAIN_SCANNER&) = delete;
     CHAIN_SCANNER& operator=(const CHAIN_SCANNER&) = delete;
-    // The sorted crossings of row y with the sentinel INT32_MAX appended.
-    const std::vector<int32_t>& row(int32_t y);
+    // The sorted crossings of row y with the sentinel INT32_MAX appended (valid until the
+    // next row).
+    std::span<const int32_t> row(int32_t y);
 
 private:
     std::vector<SCAN_POLY> states_;
+    // Room for one crossing of every edge and the sentinel, taken once: a row writes its
+    // crossings in place.
     std::vector<int32_t> crossings_;
+    size_t count_ = 0; // the crossings of the row made last, with the sentinel
+    // Rows from steady_from_ below steady_until_ (the next vertex's y) cross where the row made
+    // last does when its active edges were all upright.
+    bool steady_ = false;
+    int64_t steady_from_ = 0, steady_until_ = 0;
     bool unit_scale_ = false;
     double saved_scale_x_ = 1.0, saved_scale_y_ = 1.0;
 };
@@ -118,7 +131,7 @@ bool scan_fill_spans_with(const std::vector<const lPOLY*>& polygons, int32_t row
         return false;
     CHAIN_SCANNER scanner(polygons, true);
     for (int64_t y = box.ymin; y < box.ymax; y += row_step) {
-        const std::vector<int32_t>& c = scanner.row(int32_t(y));
+        const std::span<const int32_t> c = scanner.row(int32_t(y));
         for (size_t i = 0; i + 1 < c.size() && c[i] <= box.xmax; i += 2)
             if (c[i + 1] >= box.xmin && span(int32_t(y), c[i], c[i + 1]))
                 return true;

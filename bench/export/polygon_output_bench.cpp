@@ -106,6 +106,25 @@
 // figures (0.046-0.054 ms for the strips' 0.074M, 0.137-0.150 ms for the fill's 0.952M: about 0.042
 // ms fixed and 0.106 ns an instruction) the fill is now about 0.12 ms, 2.4x; twice needs about
 // 0.55M instructions.
+// Then a span with the ends of the row before writes that span's kept text again with its Y
+// digits overwritten in place (a number as wide, its digits written inline) and copied with one
+// fixed-size copy, the general span writer out of line; the row scan writes its crossings in
+// place, an upright edge crosses at its x, and below the next vertex with only upright edges
+// active a row is the row before's crossings as they are; the direct shrink takes an arc's end
+// angle from the vertex's turn where the arc ends on its tangent point (the usual joint), and
+// shows the built ring's area positive from its chords less the most its arcs can take away
+// (lPOLY::area, two atan2 an arc, only where that is not clear): the fill 0.741M -> 0.548M
+// instructions (callgrind, export_layers only), the strips 0.074M as before. Of the fill now:
+// the spans 0.131M (0.19M before; the repeated rows' Y digits 0.048M), the scan 0.085M (0.19M;
+// its rows 0.052M), the shrink 0.183M (0.21M; the two areas' 0.035M now 0.016M with the check,
+// its atan2 0.032M -> 0.013M), the contour converted 0.036M and written 0.033M. The largest
+// pour's fill and strips and the whole layer's fill are byte for byte the same. Time, old and new
+// binaries in turns at a load of 24-27 (CPU, medians of 5, nine turns, medians of the turns):
+// the fill 0.293 ms before (0.230-0.416), 0.243 ms after (0.192-0.279), the strips 0.124 and
+// 0.142 ms (the same code: the load's noise). Again at a load of about 8 (nine turns): the fill
+// 0.228 ms before (0.174-0.239), 0.204 ms after (0.159-0.223), the strips 0.098 and 0.101 ms:
+// 2.3x before, 2.0x after. From the quiet figures (0.042 ms fixed, 0.106 ns an instruction) the
+// fill is now about 0.100 ms against the strips' 0.050 ms: 2.0x, the goal of twice just met.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

@@ -175,18 +175,26 @@ TEST_F(CoordWriterTest, CodesAreModalAndBlockStyleSetsWidth) {
 }
 
 // Inside a batch (the fill's), move and draw blocks are built straight into the batch's buffer
-// with their D code and block end kept for it, a fill span's two at once: the text must be the
-// blocks written one by one, in every block style, with both coordinates forced or a D code in
-// every block, with numbers too wide for the direct digits, and across the batch's 64 KB pieces.
+// with their D code and block end kept for it, a fill span's two at once, and a span with the
+// ends of the one before is that one's text with its Y changed: the text must be the blocks
+// written one by one, in every block style, with both coordinates forced or a D code in every
+// block, with numbers too wide for the direct digits, with trailing zeros omitted or
+// incremental numbers, and across the batch's 64 KB pieces.
 TEST_F(CoordWriterTest, BlocksInABatchAreTheBlocksWrittenOneByOne) {
     TestFolder folder;
     struct Case {
         bool two_digit, new_line;
         uint8_t fields;
         int total_digits; // above 16: numbers through printf, not the direct digits
+        uint8_t number_flags = COORD_LEADING_OMITTED | COORD_ABSOLUTE;
     } cases[] = {
-        {true, true, 0, 6},  {false, false, 0, 6}, {true, true, FIELD_BOTH_XY, 6},
-        {true, false, FIELD_D_EVERY_BLOCK, 6}, {true, true, 0, 18},
+        {true, true, 0, 6},
+        {false, false, 0, 6},
+        {true, true, FIELD_BOTH_XY, 6},
+        {true, false, FIELD_D_EVERY_BLOCK, 6},
+        {true, true, 0, 18},
+        {true, true, 0, 6, COORD_ABSOLUTE},        // trailing zeros omitted
+        {true, true, 0, 6, COORD_LEADING_OMITTED}, // incremental
     };
     GERBER_OUTPUT_FORMAT* const saved_format = g_gerber_format;
     for (const Case& c : cases) {
@@ -197,7 +205,7 @@ TEST_F(CoordWriterTest, BlocksInABatchAreTheBlocksWrittenOneByOne) {
         auto write = [&](const std::string& name, bool batched) {
             EXPECT_TRUE(open_text_stream(folder.file(name).c_str(), "wb", k_text_ascii, false));
             g_coord_writer = COORD_WRITER();
-            g_coord_writer.setup_gerber({COORD_LEADING_OMITTED | COORD_ABSOLUTE, 2, 4});
+            g_coord_writer.setup_gerber({c.number_flags, 2, 4});
             g_coord_writer.total_digits = c.total_digits;
             g_gerber_writer.reset_for_layer();
             std::unique_ptr<BLOCK_BATCH> batch;
@@ -233,6 +241,19 @@ TEST_F(CoordWriterTest, BlocksInABatchAreTheBlocksWrittenOneByOne) {
                 if (row % 4 == 0)
                     span(y + 30, 40100, 40100 + row % 2 * 800);
             }
+            // Rows of one span with the ends of the row before (a pour's straight sides), their
+            // Y from negative through 0 and across 9,999 and 99,999 (another digit each time),
+            // a row left out, a second span on a row, a row going back down.
+            for (int32_t y = -300; y < 210000; y += 45) {
+                if (y % 4500 == 0)
+                    continue;
+                span(y, 35191, 39975);
+                if (y % 9000 == 45)
+                    span(y, 39990, 39995);
+            }
+            span(100, 35191, 39975);
+            span(55, 35191, 39975);
+            span(5, 35191, 39975);
             batch.reset();
             EXPECT_TRUE(close_text_stream());
             return folder.read(name);

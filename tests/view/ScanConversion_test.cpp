@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -204,4 +206,32 @@ TEST(ScanConversion, DatabaseCircleMappedToPixelsFillsItsDisc) {
     EXPECT_FALSE(g_element_raster.get_pixel(36, 11));
     g_element_raster.release();
     apply_view_state(saved);
+}
+
+// Rows below the next vertex whose active edges are all upright are handed back as the row
+// before was: every row must be the row scanned afresh (each polygon's edges brought straight
+// up to it), for upright, slanted and horizontal edges, a hole, rows on vertices and between,
+// row steps of one and seven.
+TEST(ScanConversion, ChainRowsAreTheRowsScannedAfresh) {
+    const lPOINT stair[8] = {{0, 0},     {100, 0},  {100, 40}, {130, 70},
+                             {130, 120}, {60, 120}, {60, 90},  {0, 90}};
+    lPOLY outline(stair, 8);
+    lPOLY hole = square(20, 20, 50, 50);
+    const std::vector<const lPOLY*> polygons{&outline, &hole};
+    for (const int32_t step : {1, 7}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        CHAIN_SCANNER scanner(polygons, true);
+        for (int32_t y = -5; y < 126; y += step) {
+            std::vector<int32_t> fresh;
+            for (const lPOLY* p : polygons) {
+                SCAN_POLY scan;
+                ScanPolyBegin(scan, *p);
+                ScanRowCrossings(scan, y, fresh);
+            }
+            std::sort(fresh.begin(), fresh.end());
+            fresh.push_back(INT32_MAX);
+            const std::span<const int32_t> row = scanner.row(y);
+            EXPECT_EQ(std::vector<int32_t>(row.begin(), row.end()), fresh) << "row " << y;
+        }
+    }
 }
