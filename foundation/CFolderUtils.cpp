@@ -243,7 +243,22 @@ CString last_folder_name(const char* path) {
 }
 
 bool remove_tree(const char* path) {
-    return fs::remove_all(fs::path(normalise_separators(path).GetString())) > 0;
+    const fs::path target(normalise_separators(path).GetString());
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(target, ec)))
+        return false;
+    // Another process may be removing the same tree (two start-ups sweeping one abandoned work
+    // folder): an entry it took first is gone all the same, so a vanished entry is no failure,
+    // and a second pass takes what the first walk had not reached.
+    for (int pass = 0; pass < 2; ++pass) {
+        ec.clear();
+        fs::remove_all(target, ec);
+        if (!ec)
+            return true;
+        if (ec != std::errc::no_such_file_or_directory)
+            return false;
+    }
+    return !fs::exists(fs::symlink_status(target, ec));
 }
 
 int delete_files(const char* folder, const char* patterns, bool recursive) {

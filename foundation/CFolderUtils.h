@@ -37,7 +37,8 @@ CString remove_trailing_slash(const char* path);
 CString make_file_path(const char* folder, const char* name, const char* extension);
 CString folder_pattern_path(const char* folder, const char* pattern);
 CString last_folder_name(const char* path);
-// Removes the file or the folder with everything below it; true when anything was removed.
+// Removes the file or the folder with everything below it; true when it was there and is gone
+// (also when another process removed parts of it at the same time). Never throws.
 bool remove_tree(const char* path);
 
 // Deletes the files matching the patterns ("*.tmp, *.bak"; wildcards * and ?, case ignored)

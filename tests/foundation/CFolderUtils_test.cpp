@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -66,6 +70,47 @@ TEST(FolderUtils, WorkingFoldersArePrivateUniqueAndRemovedOnlyInsideTheRoot) {
     }
     EXPECT_FALSE(std::filesystem::exists(kept.GetString()));
     CFolderUtils::RemoveAll(b);
+}
+
+// Two start-ups may sweep the same abandoned work folder at once: each removal finds entries
+// the other took first, which must neither throw nor leave anything behind (a vanished entry
+// threw std::filesystem::filesystem_error out of the start-up sweep before).
+TEST(FolderUtils, TwoRemovalsOfOneTreeAtOnceNeitherThrowNorLeaveIt) {
+    for (int round = 0; round < 20; ++round) {
+        CString root = CFolderUtils::MakeUniqueFolder("race");
+        ASSERT_FALSE(root.IsEmpty());
+        const std::string base = root.GetString();
+        for (int d = 0; d < 8; ++d) {
+            const std::string dir = base + "/d" + std::to_string(d);
+            std::filesystem::create_directories(dir + "/below");
+            for (int f = 0; f < 40; ++f) {
+                std::ofstream(dir + "/f" + std::to_string(f)) << "x";
+                std::ofstream(dir + "/below/g" + std::to_string(f)) << "x";
+            }
+        }
+        std::atomic<int> ready{0};
+        std::atomic<int> threw{0};
+        std::atomic<int> gone{0};
+        auto remove = [&] {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            try {
+                if (CFolderUtils::RemoveAll(root))
+                    ++gone;
+            } catch (...) {
+                ++threw;
+            }
+        };
+        std::thread first(remove), second(remove);
+        first.join();
+        second.join();
+        EXPECT_EQ(threw.load(), 0) << "round " << round;
+        EXPECT_GE(gone.load(), 1) << "round " << round;
+        EXPECT_FALSE(std::filesystem::exists(base)) << "round " << round;
+    }
+    EXPECT_FALSE(remove_tree(
+        (std::string(CFolderUtils::TempRootText().GetString()) + "/no such folder").c_str()));
 }
 
 TEST(FolderUtils, DeleteFilesOnlyInFoldersTheProgramMade) {
