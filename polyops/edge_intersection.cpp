@@ -408,6 +408,24 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
     if (ne.count == 2 && d2 <= 0.3 && cheb(c1, c2) > 2)
         return from_ends(two(c1, c2));
 
+    // A segment from an end it shares with an arc of less than a half turn, its other end
+    // strictly on the centre's side of the arc's chord, meets the arc at that end only. The arc
+    // as drawn between its ends (its radius going from the one end's distance from the centre to
+    // the other's along the sweep) lies beyond the chord, since the chord's distance from the
+    // centre is convex in the angle over the sweep, and the segment lies short of the chord. A
+    // circle at a rounded end radius passes up to half a unit beside the shared end and, at a
+    // shallow angle, crosses the segment hundreds of units along, where the arc does not.
+    if (radii.differ && cross_sign(a.start, a.end) < 0) {
+        const bool p1_shared = s.p1 == A || s.p1 == B, p2_shared = s.p2 == A || s.p2 == B;
+        const lPOINT shared = p1_shared ? s.p1 : s.p2, other = p1_shared ? s.p2 : s.p1;
+        const int side = point_side_of_line(other, A, B);
+        if (p1_shared != p2_shared && side != 0 && side == point_side_of_line(a.centre, A, B)) {
+            if (ne.count == 2 && d2 <= 0.4 && (c1 == shared || c2 == shared))
+                return from_ends(two(c1, c2));
+            return from_ends(one(shared));
+        }
+    }
+
     // The radii to try: first that of an end within 2 of the segment, the nearer one where both
     // are. An end on the segment (the one the edges share) is where the arc meets it: read at the
     // other end's radius, a unit larger, the arc would cross a segment tangent to it at that end

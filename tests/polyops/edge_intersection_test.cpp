@@ -150,6 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
              clockwise_arc_edge({-1250, -1125}, 125, {-1250, -1250}, {-1275, -1248}),
              0.49,
              {{-1250, -1250}}},
+        // The same at board scale, the shared end's distance from the centre rounding down:
+        // 12,499,999.32 from the centre, the far end 12,500,000.00 and 1.5 beside the segment,
+        // which runs a little inside the arc's chord. Read at the shared end's radius the circle
+        // passes 0.32 inside that end and crossed the segment at (50014465.33, -49999990.63),
+        // 797 units along, where the arc between its ends passes 0.38 outside the segment.
+        Case{"uneven_arc_from_shared_end_of_segment_inside_its_chord",
+             seg(50015262, -49999990, 50003884, -49999999),
+             clockwise_arc_edge({50000000, -37500000}, 12500000, {50015262, -49999990},
+                                {50007071, -49999998}),
+             0.49,
+             {{50015262, -49999990}}},
         // Arcs on one circle: end to end they meet at the shared end; an arc within another
         // gives its own two ends; a partial overlap is not a meeting.
         Case{"cocircular_end_to_end",

@@ -2345,6 +2345,24 @@ INSTANTIATE_TEST_SUITE_P(
                       {{M, 50000, -25000, 12500, 1, 37500, -25000, M, 50000, -25000, 12500, 1,
                         50000, -12500, M, 50000, -25000, 12500, 1, 62500, -25000, M, 50000,
                         -25000, 12500, 1, 50000, -37500}}},
-                     ""}),
+                     ""},
+        // A circle of radius 12,500,000 with a square hole, less a hexagon whose edge leaves the
+        // circle's bottom at a shallow angle. The circle's arc piece (50015262, -49999990)..
+        // (50007071, -49999998), its ends 12,499,999.32 and 12,500,000.00 from the centre, shares
+        // its first end with the cut's piece to (50003884, -49999999), which runs a little inside
+        // the arc's chord. Read at the shared end's rounded radius the circle passes 0.32 inside
+        // that end and crossed the piece 797 units along, where the arc passes 0.38 outside it:
+        // the ring check saw the result's rings cross there. A segment from a shared end inside
+        // the chord meets the arc at that end only.
+        REDUCED_CASE{"CutterLeavingACirclesBottomInsideAnArcsChord_66197",
+                     {{{M, 50000000, -37500000, 12500000, 1, 37500000, -37500000, M, 50000000,
+                        -37500000, 12500000, 1, 50000000, -25000000, M, 50000000, -37500000,
+                        12500000, 1, 62500000, -37500000, M, 50000000, -37500000, 12500000, 1,
+                        50000000, -50000000},
+                       {43750000, -43750000, 56250000, -43750000, 56250000, -31250000, 43750000,
+                        -31250000}}},
+                     {{{62499996, -49990377, 72973601, -43510019, 56726643, -29024250, 31676880,
+                        -32992258, 49999998, -50000000, 50000001, -50000002}}},
+                     "subtract"}),
     [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });
 
