@@ -23,7 +23,6 @@
 #include "gerbv_render.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -210,27 +209,11 @@ void write_difference(const std::string& name, const MonoBitmap& ours,
     const char* dir = std::getenv("QUILLON_GERBV_DIFF_DIR");
     if (!dir)
         return;
-    std::vector<uint8_t> rgb(size_t(w) * h * 3, 255);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool a = ours.get_pixel(x, y), b = theirs[size_t(y) * w + x] < 128;
-            uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
-            if (a && b)
-                p[0] = p[1] = p[2] = 0;
-            else if (a)
-                p[1] = p[2] = 0;
-            else if (b)
-                p[0] = p[1] = 0;
-        }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGB;
     std::string file = name;
     std::replace(file.begin(), file.end(), '/', '_');
-    png_image_write_to_file(&image, (std::string(dir) + "/" + file + ".png").c_str(), 0, rgb.data(),
-                            0, nullptr);
+    write_dark_difference_png(
+        std::string(dir) + "/" + file + ".png", [&](int x, int y) { return ours.get_pixel(x, y); },
+        [&](int x, int y) { return theirs[size_t(y) * w + x] < 128; }, w, h);
 }
 
 class GerbvComparison : public BatchRunEnv {

@@ -160,3 +160,26 @@ int64_t edge_pixels(const std::function<bool(int, int)>& dark, int w, int h) {
                 ++n;
     return n;
 }
+
+bool write_dark_difference_png(const std::string& png_path,
+                               const std::function<bool(int, int)>& ours,
+                               const std::function<bool(int, int)>& theirs, int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool a = ours(x, y), b = theirs(x, y);
+            uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+            if (a && b)
+                p[0] = p[1] = p[2] = 0;
+            else if (a)
+                p[1] = p[2] = 0;
+            else if (b)
+                p[0] = p[1] = 0;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, png_path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}

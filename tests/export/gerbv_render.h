@@ -33,6 +33,11 @@ DARK_COMPARISON compare_dark(const std::function<bool(int, int)>& ours,
 // Dark pixels with a light 4-neighbour (the image's border rows and columns left out): how many
 // pixels a rasterizer's rule may move when each edge shifts by up to half a pixel.
 int64_t edge_pixels(const std::function<bool(int, int)>& dark, int w, int h);
+// A PNG of two images of one size (`ours` and `theirs` as for compare_dark): black where both
+// are dark, red where only ours is, blue where only theirs is. False when it cannot be written.
+bool write_dark_difference_png(const std::string& png_path,
+                               const std::function<bool(int, int)>& ours,
+                               const std::function<bool(int, int)>& theirs, int w, int h);
 // Gray levels of a PNG file, one byte a pixel, rows from the top; false when it cannot be read.
 bool read_png_gray(const std::string& path, std::vector<uint8_t>& gray, int& w, int& h);
 // Red, green and blue bytes of a PNG file, three a pixel, as stored (no conversion to linear

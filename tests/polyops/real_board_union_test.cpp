@@ -2,15 +2,15 @@
 // the tracespace boards and of gerbv's examples imported into one layer, turned into its polarity
 // stack and merged, and the merged area cut open (ImportsMergesAndCuts). On the files whose
 // comparison has been run through (k_checked_with_oracles; the oracles take minutes on the large
-// layers) the merged area agrees with Clipper's and with GEOS's evaluation of the same
-// stack (paint united, scratch cut, bottom to top; arcs densified to 0.05 unit) within 1e-6 of
-// the area plus the engine's rounding allowance (half a unit along the boundary), and lies within
-// 1 unit of GEOS's area and it within 1 unit of ours (a Hausdorff distance of 1 unit, plus the
-// sagitta of the chords both sides are measured on). Cutting the holes of the merged area open
-// leaves no hole and the pieces cover the same area. A file that cannot be imported fails its
-// case. The files where the import or the Boolean engine is known to fail are in the table
-// below with the failure they show; their cases expect that failure, so a mended engine shows
-// up as a failing case whose entry is to be removed.
+// layers, so QUILLON_ALL_BOARD_FILES=1 runs them on every file only when asked) the merged area
+// agrees with Clipper's and with GEOS's evaluation of the same stack (paint united, scratch cut,
+// bottom to top; arcs densified to 0.05 unit) within 1e-6 of the area plus the engine's rounding
+// allowance (half a unit along the boundary), and lies within 1 unit of GEOS's area and it within 1
+// unit of ours (a Hausdorff distance of 1 unit, plus the sagitta of the chords both sides are
+// measured on). Cutting the holes of the merged area open leaves no hole and the pieces cover the
+// same area. A file that cannot be imported fails its case. The files where the import or the
+// Boolean engine is known to fail are in the table below with the failure they show; their cases
+// expect that failure, so a mended engine shows up as a failing case whose entry is to be removed.
 
 #include "database/ELEMENT_TABLE.h"
 #include "foundation/exceptions.h"
@@ -26,12 +26,14 @@
 #include "support/geos_polygons.h"
 #include "support/group_chain_counts.h"
 #include "support/nc_import_env.h"
+#include "support/shared_board_files.h"
 #include "support/test_data_guard.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -44,11 +46,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct BoardFile {
-    std::string path; // relative to the shared test data
-    bool nc = false;
-};
 
 enum class KNOWN { engine_stops, hausdorff };
 
@@ -66,7 +63,9 @@ struct KNOWN_FAILURE {
 const std::vector<KNOWN_FAILURE> k_known = {};
 
 // The files whose oracle comparison has been run to its end and holds (or shows the known
-// deviation above); the other files of the boards are merged and cut by ImportsMergesAndCuts.
+// deviation above) and takes seconds at most; the other files of the boards are merged and cut
+// by ImportsMergesAndCuts, and compared with the oracles in the whole run
+// (QUILLON_ALL_BOARD_FILES=1, minutes on the large layers: docs/polyset_oracle.md).
 const char* const k_checked_with_oracles[] = {
     "gerbv/example/Mentor-BoardStation/artwork_1.grb",
     "gerbv/example/am-test/am-test.gbx",
@@ -87,15 +86,64 @@ const char* const k_checked_with_oracles[] = {
     "gerbv/example/ekf2/drill30.exc",
     "gerbv/example/ekf2/gnd.grb",
     "gerbv/example/ekf2/l0.grb",
+    "gerbv/example/exposure/example.grb",
+    "gerbv/example/hellboard/hellboard.plated-drill.cnc",
+    "gerbv/example/jj/l1-1.grb",
+    "gerbv/example/jj/l1-2.grb",
     "gerbv/example/nollezappare/EtchLayer2Bottom.gdo",
+    "gerbv/example/nollezappare/ThruHolePlated.ncd",
+    "gerbv/example/numpres/numpres.pcb.output_componentmask.grb",
+    "gerbv/example/numpres/numpres.pcb.output_componentsilk.grb",
+    "gerbv/example/numpres/numpres.pcb.output_group1.grb",
+    "gerbv/example/numpres/numpres.pcb.output_group2.grb",
+    "gerbv/example/numpres/numpres.pcb.output_plated-drill.grb",
+    "gerbv/example/numpres/numpres.pcb.output_soldermask.grb",
+    "gerbv/example/numpres/numpres.pcb.output_unplated-drill.grb",
+    "gerbv/example/orcad/rs232_cm.asb",
+    "gerbv/example/orcad/rs232_cm.ast",
+    "gerbv/example/orcad/rs232_cm.bot",
     "gerbv/example/orcad/rs232_cm.drd",
+    "gerbv/example/orcad/rs232_cm.smb",
+    "gerbv/example/orcad/rs232_cm.smt",
+    "gerbv/example/orcad/rs232_cm.ssb",
     "gerbv/example/orcad/rs232_cm.sst",
+    "gerbv/example/orcad/rs232_cm.top",
+    "gerbv/example/orcad/thruhole.tap",
+    "gerbv/example/pick-and-place/LED.frontsilk.gbr",
     "gerbv/example/polarity/6_vbat.gbr",
+    "gerbv/example/protel-pnp/SE_SG_IF_V2.DRL",
+    "gerbv/example/protel-pnp/SE_SG_IF_V2.GBO",
+    "gerbv/example/protel-pnp/SE_SG_IF_V2.GBS",
+    "gerbv/example/protel-pnp/SE_SG_IF_V2.GG1",
+    "gerbv/example/protel-pnp/SE_SG_IF_V2.GM1",
+    "gerbv/example/protel-pnp/SE_SG_IF_V2.GM2",
     "gerbv/example/protel-pnp/SE_SG_IF_V2.GTL",
+    "gerbv/example/protel-pnp/SE_SG_IF_V2.TXT",
+    "gerbv/example/uwe/example.gbr",
+    "gerbv/example/uwe/mail.txt",
+    "tracespace/boards/8bit-mixtape/mixtape.gbo",
+    "tracespace/boards/8bit-mixtape/mixtape.gbp",
+    "tracespace/boards/8bit-mixtape/mixtape.gbs",
+    "tracespace/boards/8bit-mixtape/mixtape.gml",
     "tracespace/boards/8bit-mixtape/mixtape.gto",
+    "tracespace/boards/8bit-mixtape/mixtape.gtp",
+    "tracespace/boards/8bit-mixtape/mixtape.gts",
+    "tracespace/boards/8bit-mixtape/mixtape.txt",
     "tracespace/boards/arduino-uno/arduino-uno.cmp",
+    "tracespace/boards/arduino-uno/arduino-uno.drd",
+    "tracespace/boards/arduino-uno/arduino-uno.gko",
     "tracespace/boards/arduino-uno/arduino-uno.plc",
+    "tracespace/boards/arduino-uno/arduino-uno.sts",
+    "tracespace/boards/core/core.GBL",
+    "tracespace/boards/core/core.GBO",
+    "tracespace/boards/core/core.GBP",
+    "tracespace/boards/core/core.GBS",
+    "tracespace/boards/core/core.GTL",
+    "tracespace/boards/core/core.GTO",
+    "tracespace/boards/core/core.GTP",
     "tracespace/boards/core/core.GTS",
+    "tracespace/boards/core/core.MIL",
+    "tracespace/boards/core/core.TXT",
 };
 
 const KNOWN_FAILURE* known_failure(const std::string& path) {
@@ -105,50 +153,8 @@ const KNOWN_FAILURE* known_failure(const std::string& path) {
     return nullptr;
 }
 
-std::vector<BoardFile> shared_board_files() {
-    std::vector<BoardFile> files;
-    const std::string root = QUILLON_TESTDATA_DIR;
-    for (const char* parent : {"tracespace/boards", "gerbv/example"}) {
-        const fs::path dir = fs::path(root) / parent;
-        if (!fs::is_directory(dir))
-            continue;
-        for (const auto& board : fs::directory_iterator(dir)) {
-            if (!board.is_directory())
-                continue;
-            for (const auto& entry : fs::directory_iterator(board.path())) {
-                if (!entry.is_regular_file())
-                    continue;
-                const CString path(entry.path().c_str());
-                const std::string rel = fs::relative(entry.path(), root).string();
-                if (has_gerber_format_directive(path))
-                    files.push_back({rel, false});
-                else if (looks_like_nc_program(path))
-                    files.push_back({rel, true});
-            }
-        }
-    }
-    std::sort(files.begin(), files.end(),
-              [](const BoardFile& a, const BoardFile& b) { return a.path < b.path; });
-    return files;
-}
-
-std::vector<BoardFile> files_listed(const char* const* first, const char* const* last) {
-    std::vector<BoardFile> out;
-    for (const BoardFile& f : shared_board_files())
-        if (std::find_if(first, last, [&](const char* p) { return f.path == p; }) != last)
-            out.push_back(f);
-    return out;
-}
-
 std::vector<BoardFile> oracle_files() {
-    return files_listed(std::begin(k_checked_with_oracles), std::end(k_checked_with_oracles));
-}
-
-std::string case_name(const std::string& path) {
-    std::string out;
-    for (char c : path)
-        out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return out;
+    return board_files_listed(std::begin(k_checked_with_oracles), std::end(k_checked_with_oracles));
 }
 
 // Clipper's evaluation of the stack's layers (copies taken before the merge).
@@ -215,11 +221,33 @@ double clipper_union_area_in_bands(const lPOLYGROUP_CHAIN& chain, int bands) {
     return area / 256.0;
 }
 
-GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta) {
+// The chain's groups as GEOS polygons, united; null when GEOS gives no answer (its message goes
+// to the context's handler). A group whose densified rings GEOS finds invalid is made valid first
+// (GEOSMakeValid), counted in `repaired`: where an outline doubles back in a cusp (regions of
+// jj's l1-3.grb that end in a half circle bulging into the region, the straight sides leaving
+// the arc's ends along its tangent), the arc's chords, placed on its stored radius a fraction of
+// a unit beyond its rounded ends, cross the straight side beside the cusp, and GEOS's union of
+// such a polygon stops with a topology exception.
+GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta,
+                         int& repaired) {
     std::vector<GEOSGeometry*> parts;
-    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
-        if (g->polygons && !g->polygons->is_degenerate())
-            parts.push_back(geos_polygon(ctx, *g, sagitta));
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
+        if (!g->polygons || g->polygons->is_degenerate())
+            continue;
+        GEOSGeometry* part = geos_polygon(ctx, *g, sagitta);
+        if (GEOSisValid_r(ctx, part) != 1) {
+            GEOSGeometry* valid = GEOSMakeValid_r(ctx, part);
+            GEOSGeom_destroy_r(ctx, part);
+            if (!valid) {
+                for (GEOSGeometry* q : parts)
+                    GEOSGeom_destroy_r(ctx, q);
+                return nullptr;
+            }
+            part = valid;
+            ++repaired;
+        }
+        parts.push_back(part);
+    }
     GEOSGeometry* collection = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION,
                                                            parts.data(), unsigned(parts.size()));
     GEOSGeometry* united = GEOSUnaryUnion_r(ctx, collection);
@@ -227,20 +255,58 @@ GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain,
     return united;
 }
 
-// GEOS's evaluation of the stack's layers.
+GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta) {
+    int repaired = 0;
+    return geos_chain(ctx, chain, sagitta, repaired);
+}
+
+// GEOS's evaluation of the stack's layers; null when GEOS gives no answer.
 GEOSGeometry* geos_stack(GEOSContextHandle_t ctx,
                          const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& layers,
-                         double sagitta) {
+                         double sagitta, int& repaired) {
     GEOSGeometry* result = GEOSGeom_createEmptyPolygon_r(ctx);
     for (const auto& [dark, chain] : layers) {
-        GEOSGeometry* layer = geos_chain(ctx, chain, sagitta);
+        GEOSGeometry* layer = geos_chain(ctx, chain, sagitta, repaired);
+        if (!layer) {
+            GEOSGeom_destroy_r(ctx, result);
+            return nullptr;
+        }
         GEOSGeometry* next =
             dark ? GEOSUnion_r(ctx, result, layer) : GEOSDifference_r(ctx, result, layer);
         GEOSGeom_destroy_r(ctx, layer);
         GEOSGeom_destroy_r(ctx, result);
         result = next;
+        if (!result)
+            return nullptr;
     }
     return result;
+}
+
+// g without its parts of less than a square unit (`dropped` counts them). GEOS's evaluation of
+// gerbv's polarity/6_vbat.gbr (clear layers cut from dark ones) leaves eleven collapsed polygons
+// of no area, up to 4.8 inches from any dark area; a part that small is nothing the engine could
+// write (its rings lie on whole units), and measured from ours its points would read as the
+// whole distance to the nearest dark area.
+GEOSGeometry* without_collapsed_parts(GEOSContextHandle_t ctx, GEOSGeometry* g, int& dropped) {
+    const int n = GEOSGetNumGeometries_r(ctx, g);
+    std::vector<GEOSGeometry*> kept;
+    for (int k = 0; k < n; ++k) {
+        const GEOSGeometry* part = GEOSGetGeometryN_r(ctx, g, k);
+        double a = 0;
+        GEOSArea_r(ctx, part, &a);
+        if (a < 1.0)
+            ++dropped;
+        else
+            kept.push_back(GEOSGeom_clone_r(ctx, part));
+    }
+    if (kept.size() == size_t(n)) {
+        for (GEOSGeometry* q : kept)
+            GEOSGeom_destroy_r(ctx, q);
+        return g;
+    }
+    GEOSGeom_destroy_r(ctx, g);
+    return GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, kept.data(),
+                                       unsigned(kept.size()));
 }
 
 double geos_area(GEOSContextHandle_t ctx, const GEOSGeometry* g) {
@@ -300,6 +366,9 @@ protected:
         NcImportEnv::SetUp();
         keep_reports_out_of_test_data();
         ctx = GEOS_init_r();
+        GEOSContext_setErrorMessageHandler_r(
+            ctx, [](const char* m, void* self) { *static_cast<std::string*>(self) = m ? m : ""; },
+            &geos_message);
     }
     void TearDown() override {
         GEOS_finish_r(ctx);
@@ -310,6 +379,7 @@ protected:
     UnitsScope units{100, 0};
     EngineGuard engine;
     GEOSContextHandle_t ctx = nullptr;
+    std::string geos_message; // GEOS's last error
 };
 
 class RealBoardOracles : public RealBoardUnion {};
@@ -337,25 +407,44 @@ TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
 
     const double area = merged.area();
     const double allowance = 1e-6 * area + 0.5 * chain_perimeter(merged);
-    EXPECT_NEAR(area, clipper_stack_area(layers), allowance) << "Clipper";
+    const double clipper = clipper_stack_area(layers);
+    EXPECT_NEAR(area, clipper, allowance) << "Clipper";
+    // One line of figures per file, for the notes: deviations as fractions of the area.
+    const double of_area = area > 0 ? 1 / area : 0;
+    std::printf("area %.6g square units; Clipper's %+.3g, allowance %.3g of it\n", area,
+                (clipper - area) * of_area, allowance * of_area);
 
     // GEOS's union of the densified outlines takes minutes beyond this size; the larger layers
-    // are checked against Clipper alone, and the output says so.
+    // are checked against Clipper alone, and the output says so. QUILLON_GEOS_WORD_LIMIT=n
+    // moves the limit (a long run of every file).
     size_t words = 0;
     for (const auto& layer : layers)
         for (const lPOLYGROUP* g = layer.second.head; g; g = g->next)
             for (const lPOLY* p = g->polygons; p; p = p->next)
                 words += size_t(p->used);
-    if (words > k_geos_word_limit) {
+    const char* limit_text = std::getenv("QUILLON_GEOS_WORD_LIMIT");
+    const size_t word_limit = limit_text ? std::stoul(limit_text) : k_geos_word_limit;
+    if (words > word_limit) {
         std::cout << "GEOS check left out: " << words << " vertex words\n";
         return cut_and_check(merged, area, allowance);
     }
     // QUILLON_FINE_SAGITTA=1 densifies both sides to 0.005 unit (slower) to tell the chords'
     // share of a distance from the rounding's.
     const double sagitta = std::getenv("QUILLON_FINE_SAGITTA") ? 0.005 : k_geos_sagitta;
-    GEOSGeometry* theirs = geos_stack(ctx, layers, sagitta);
+    int repaired = 0;
+    GEOSGeometry* theirs = geos_stack(ctx, layers, sagitta, repaired);
+    ASSERT_NE(theirs, nullptr) << "GEOS gave no answer for the stack: " << geos_message;
     GEOSGeometry* ours = geos_chain(ctx, merged, sagitta);
-    EXPECT_NEAR(area, geos_area(ctx, theirs), allowance) << "GEOS";
+    if (!ours)
+        GEOSGeom_destroy_r(ctx, theirs);
+    ASSERT_NE(ours, nullptr) << "GEOS gave no answer for our merge: " << geos_message;
+    const double geos = geos_area(ctx, theirs);
+    EXPECT_NEAR(area, geos, allowance) << "GEOS";
+    int collapsed = 0;
+    theirs = without_collapsed_parts(ctx, theirs, collapsed);
+    std::printf("GEOS's area %+.3g of ours (%zu vertex words, %d groups made valid, %d parts of "
+                "no area left out)\n",
+                (geos - area) * of_area, words, repaired, collapsed);
     // GEOS's arcs are chords up to the sagitta inside ours; its buffer's round joins are chorded
     // too (eaglecad1's top-cop.gbx measures 1.006 with 0.05-unit chords, within 1 with finer).
     const double bound = known && known->kind == KNOWN::hausdorff ? known->figure : 1.0 + sagitta;
@@ -391,14 +480,23 @@ TEST_P(RealBoardUnion, ImportsMergesAndCuts) {
     cut_and_check(merged, area, 1e-6 * area + 0.5 * chain_perimeter(merged));
 }
 
+// A misspelt or moved entry would drop its file from the oracles' run without a word.
+TEST(RealBoardOracleList, NamesBoardFiles) {
+    const std::vector<BoardFile> all = shared_board_files();
+    for (const char* listed : k_checked_with_oracles)
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                                [&](const BoardFile& f) { return f.path == listed; }))
+            << listed << " is not a board file of the shared test data";
+}
+
 INSTANTIATE_TEST_SUITE_P(SharedBoards, RealBoardUnion, ::testing::ValuesIn(shared_board_files()),
                          [](const ::testing::TestParamInfo<BoardFile>& info) {
-                             return case_name(info.param.path);
+                             return board_case_name(info.param.path);
                          });
 
 INSTANTIATE_TEST_SUITE_P(SharedBoards, RealBoardOracles, ::testing::ValuesIn(oracle_files()),
                          [](const ::testing::TestParamInfo<BoardFile>& info) {
-                             return case_name(info.param.path);
+                             return board_case_name(info.param.path);
                          });
 
 } // namespace
