@@ -151,8 +151,7 @@ BLOCK_TAIL g_move_tail, g_draw_tail, g_bare_tail;
 struct SPAN_TEXT {
     bool valid = false;
     int32_t x1 = 0, x2 = 0;
-    int32_t y = 0;      // the Y in the text
-    bool plain = false; // the usual format, y not negative: the digits are y's own
+    bool plain = false; // the usual format, the Y in the text not negative: its digits are its own
     char text[2 * k_block_room] = {};
     size_t y_at = 0;  // where the move's "Y" starts
     size_t y_end = 0; // where its number ends
@@ -162,11 +161,8 @@ struct SPAN_TEXT {
     // digits as the one before is written over it; otherwise the number is written again and
     // the rest moved. False (the text no longer valid) where it would not fit.
     bool set_y(int32_t to) {
-        if (plain &&
-            g_coord_writer.put_digits_of_width(text + y_at + 1, to, int(y_end - y_at - 1))) {
-            y = to;
+        if (plain && g_coord_writer.put_digits_of_width(text + y_at + 1, to, int(y_end - y_at - 1)))
             return true;
-        }
         return write_y(to);
     }
     [[gnu::noinline]] bool write_y(int32_t to) {
@@ -181,7 +177,6 @@ struct SPAN_TEXT {
         std::memcpy(text + y_at, number, n);
         y_end = y_at + n;
         length = y_end + rest;
-        y = to;
         plain = g_coord_writer.zero_mode == 0 && to >= 0;
         return true;
     }
@@ -328,7 +323,6 @@ namespace {
         std::memcpy(last.text, first, last.length);
         last.y_at = size_t(static_cast<const char*>(std::memchr(first, 'Y', y_end)) - first);
         last.y_end = y_end;
-        last.y = y;
         last.plain = g_coord_writer.zero_mode == 0 && y >= 0;
     }
     g_pending_used = size_t(at - g_pending);
