@@ -29,9 +29,18 @@ bool save_layers_to_file(const char* path, const std::vector<int>& layers,
         return false;
     }
     const int flags = CTarnDoc::job_save_blocks() ? 3 : 1;
-    if (!hooks.save_job_file(path, layers, CTarnDoc::job_save_version(), flags))
+    // What the chosen version cannot hold is named as a warning before the write.
+    const int warning_before = g_last_warning_code;
+    g_last_warning_code = 0;
+    if (!hooks.save_job_file(path, layers, CTarnDoc::job_save_version(), flags)) {
+        if (g_last_warning_code == 0)
+            g_last_warning_code = warning_before;
         return false;
-    show_status("%s saved to %s", description, path);
+    }
+    const bool warned = g_last_warning_code != 0;
+    if (!warned)
+        g_last_warning_code = warning_before;
+    show_status("%s saved to %s%s", description, path, warned ? " (with warnings)" : "");
     return true;
 }
 

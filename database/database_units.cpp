@@ -163,7 +163,10 @@ bool convert_arc(LIST_HOLDER* holder, int slot, ARC_ITEM& item) {
         return false;
     }
     try {
-        arc.complete(false);
+        // A fit may find a closer centre from the one it gave: the arc is kept at the centre
+        // that no further fit moves, as a job file read back gives it.
+        for (int fit = 0; fit < 4 && arc.complete(false); ++fit) {
+        }
     } catch (const KRV_EXC_BASE&) {
         replace_arc(holder, slot, item, a, b);
         return false;
@@ -284,8 +287,15 @@ bool convert_job() {
     if (!scaled_apertures(apertures))
         return false;
     convert_unit_settings();
-    for (auto& [entry, aperture] : apertures)
+    for (auto& [entry, aperture] : apertures) {
+        // A scaled copy carries its tool's type itself; a drill aperture that took its tool's
+        // description from the tool table goes back into the tool's chain.
+        const bool linked =
+            entry->aperture.shape == k_shape_drill && !entry->aperture.has_own_tool_type();
         entry->aperture = std::move(aperture);
+        if (linked)
+            g_tool_table.link(entry->aperture.y, &entry->aperture);
+    }
     g_tool_table.scale_diameters(g_file_scale);
     g_tool_table.modified = 0;
     convert_tables();

@@ -17,6 +17,7 @@
 #include "foundation/startup_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -29,11 +30,16 @@ namespace {
 constexpr int k_max_block_depth = 64;
 constexpr int64_t k_max_block_copies = 10000000;
 
-void fill_component(const KRV::ComponentInfo& c, Proto::ComponentInfo& out) {
+// A position of the job in a record `factor` times coarser, rounded half away from zero.
+int32_t written(int32_t v, double factor) {
+    return factor == 1.0 ? v : static_cast<int32_t>(std::round(v * factor));
+}
+
+void fill_component(const KRV::ComponentInfo& c, Proto::ComponentInfo& out, double factor) {
     out.set_packageid(c.packageId);
     out.set_refdesignator(proto_text(c.refDesignator.GetString()));
-    out.mutable_center()->set_x(c.center.x);
-    out.mutable_center()->set_y(c.center.y);
+    out.mutable_center()->set_x(written(c.center.x, factor));
+    out.mutable_center()->set_y(written(c.center.y, factor));
     out.set_ccwdegrees(c.ccwDegrees);
     out.set_mirrorx(c.mirrorX);
     out.set_properties(proto_text(c.properties.GetString()));
@@ -62,7 +68,7 @@ const StartupTableRegistration g_job_components_reg("job components", StartupRan
 
 } // namespace
 
-void component_regions_to_step(const REGION* first, Proto::ComponentsStep* step) {
+void component_regions_to_step(const REGION* first, Proto::ComponentsStep* step, double factor) {
     for (const REGION* r = first; r; r = r->next) {
         if (r->kind == KIND_SR) {
             const SR_BLOCK* b = r->sr_block();
@@ -73,13 +79,13 @@ void component_regions_to_step(const REGION* first, Proto::ComponentsStep* step)
             sr->set_id(b->block_id);
             sr->set_kx(static_cast<uint32_t>(b->nx));
             sr->set_ky(static_cast<uint32_t>(b->ny));
-            sr->mutable_delta()->set_x(b->dx);
-            sr->mutable_delta()->set_y(b->dy);
-            component_regions_to_step(b->first, nested);
+            sr->mutable_delta()->set_x(written(b->dx, factor));
+            sr->mutable_delta()->set_y(written(b->dy, factor));
+            component_regions_to_step(b->first, nested, factor);
         } else if (r->kind == KIND_COMPONENT) {
             for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
                 fill_component(*static_cast<const COMP_ITEM*>(i)->component,
-                               *step->add_components());
+                               *step->add_components(), factor);
         }
     }
 }
@@ -157,7 +163,7 @@ std::string packages_record() {
     return out;
 }
 
-std::string components_record(int table, int layer) {
+std::string components_record(int table, int layer, double factor) {
     const LAYER_DATA& data = ELEMENT_TABLES[table].layers[layer];
     if (!layer_has_component(data))
         return std::string();
@@ -165,7 +171,7 @@ std::string components_record(int table, int layer) {
     message.set_set(table);
     message.set_layernumber(layer);
     for (const SUBLAYER* s = data.head; s; s = s->next)
-        component_regions_to_step(s->first, message.add_steps());
+        component_regions_to_step(s->first, message.add_steps(), factor);
     std::string out;
     if (!serialize_message(message, out))
         throw std::runtime_error("Failed to serialize components");

@@ -44,8 +44,8 @@ bool job_has_components();
 // Record 31's payload; empty when the job has no packages.
 std::string packages_record();
 // Record 32's payload for one layer of table 0 or 1; empty when no component lies there
-// (blocks included).
-std::string components_record(int table, int layer);
+// (blocks included). Positions are multiplied by `factor` (a file of a coarser resolution).
+std::string components_record(int table, int layer, double factor = 1.0);
 
 // Appends the packages of a record to the job's store; importing (map given) merges them by
 // name instead and fills the map from file index to job index.
@@ -55,7 +55,8 @@ int read_components_record(const void* data, size_t size, const COMPONENT_READ& 
 
 // The two translations between an element list and a step: the components of the list's
 // component groups in list and item order, and one nested step per step-and-repeat block.
-void component_regions_to_step(const REGION* first, Proto::ComponentsStep* step);
+void component_regions_to_step(const REGION* first, Proto::ComponentsStep* step,
+                               double factor = 1.0);
 // Adds a step's components at a place (table, layer, sublayer code) inside the blocks of
 // SR_STACK_ARRAY: its own components in one component group, then its nested steps; a step
 // with stepAndRepeat opens that block around both. Returns the number of components added.

@@ -1,3 +1,4 @@
+#include "camcommon/DCodeAngle.pb.h"
 #include "database/JOB_STREAM.h"
 #include "database/job_file.h"
 #include "database/job_file_format.h"
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 JOB_SETUP g_job_setup;
@@ -87,6 +89,9 @@ struct WRITER {
     int32_t scaled_length(int32_t v) const {
         return transformed() && scale != 1.0 ? static_cast<int32_t>(std::round(v * scale)) : v;
     }
+    // The factor of the setup records' positions and lengths: the scale of a write at a coarser
+    // resolution than the database's (its transform only scales), else 1.
+    double setup_factor() const { return transformed() ? scale : 1.0; }
 
     bool layer_written(int layer) const {
         if (!layers->contains(layer))
@@ -106,6 +111,7 @@ struct WRITER {
     int module_list(const LIST_HOLDER* holder, int layer, int table, int sublayer, int depth);
     void setup_records();
     void option_record(uint8_t tag);
+    void dcode_angles_record();
     void dcode_records();
     void element_section();
     // Both return the number of groups written (a step-and-repeat block written as a block
@@ -141,7 +147,7 @@ void WRITER::component_records() {
         for (int table = 1; table >= 0; --table) {
             if (table == 0 && (options & JOB_SAVE_SELECTED))
                 continue;
-            const std::string components = components_record(table, layer);
+            const std::string components = components_record(table, layer, setup_factor());
             if (components.empty())
                 continue;
             record(k_tag_components, static_cast<int32_t>(components.size()));
@@ -262,7 +268,18 @@ void WRITER::dcode_records() {
             unblanked = e.aperture;
             unblanked.toggle_blank();
         }
-        const APERTURE& a = e.aperture.shape == k_shape_blanked && owned ? unblanked : e.aperture;
+        const APERTURE& held =
+            e.aperture.shape == k_shape_blanked && owned ? unblanked : e.aperture;
+        APERTURE scaled;
+        if (setup_factor() != 1.0) {
+            scaled = held;
+            // A size that the coarser resolution cannot hold keeps the database's.
+            if (!scaled.scale(setup_factor(), true))
+                scaled = held;
+            if (scaled.shape == k_shape_drill && scaled.y >= 1 && scaled.y <= 255)
+                scaled.x = scaled_length(g_tool_table.diameters[scaled.y]);
+        }
+        const APERTURE& a = setup_factor() != 1.0 ? scaled : held;
         uint32_t word = 0;
         std::vector<uint8_t> block;
         if (a.shape == k_shape_thermal || a.shape == k_shape_thermal_short) {
@@ -305,16 +322,16 @@ void WRITER::setup_records() {
     }
     record(k_tag_job_setup, 123);
     const size_t start = s.write_position();
-    s.write_u8(static_cast<uint8_t>(current_user_unit()));
+    // Micron units came with version 14: older files keep the job in millimetres.
+    const int unit = current_user_unit();
+    s.write_u8(static_cast<uint8_t>(unit == k_unit_micron && version < 14 ? int(k_unit_mm) : unit));
     const StoredRect frame = g_app_settings.get(settings_field::job_frame);
-    s.write_i32(frame.x1);
-    s.write_i32(frame.y1);
-    s.write_i32(frame.x2);
-    s.write_i32(frame.y2);
-    s.write_i32(g_job_setup.grid_x);
-    s.write_i32(g_job_setup.grid_y);
+    write_point(lPOINT{frame.x1, frame.y1}, lPOINT{0, 0});
+    write_point(lPOINT{frame.x2, frame.y2}, lPOINT{0, 0});
+    s.write_i32(std::max(1, scaled_length(g_job_setup.grid_x)));
+    s.write_i32(std::max(1, scaled_length(g_job_setup.grid_y)));
     s.write_zeros(3);
-    s.write_i32(g_app_settings.get(settings_field::snap_tolerance));
+    s.write_i32(scaled_length(g_app_settings.get(settings_field::snap_tolerance)));
     s.write_zeros(123 - (s.write_position() - start));
 
     bool any_tool = false;
@@ -340,7 +357,9 @@ void WRITER::setup_records() {
     }
     record(k_tag_tool_diameters, 1024);
     for (int t = 0; t < 256; ++t)
-        s.write_i32(g_tool_table.diameters[t]);
+        s.write_i32(scaled_length(g_tool_table.diameters[t]));
+    if (version >= 14)
+        dcode_angles_record();
     dcode_records();
     for (uint8_t tag : job_option_tags_before_nets)
         option_record(tag);
@@ -361,8 +380,29 @@ void WRITER::setup_records() {
     option_record(k_tag_limit_frames);
 }
 
+// Rotated apertures keep their angle in a record of its own, which the D codes that follow take.
+void WRITER::dcode_angles_record() {
+    KRVProto::DCodeAngles message;
+    for_each_dcode([&](DIX_DESC& e) {
+        if (e.aperture.rotation == 0.0 || e.aperture.shape == k_shape_bullet)
+            return;
+        if (!e.is_used() && e.aperture.shape == k_shape_undefined)
+            return;
+        KRVProto::Angle* angle = message.add_angles();
+        angle->set_dcodenumber(e.number);
+        angle->set_angle(e.aperture.rotation);
+    });
+    if (message.angles_size() == 0)
+        return;
+    std::string bytes;
+    if (!message.SerializeToString(&bytes))
+        throw std::runtime_error("Failed to serialize DCodeAngles");
+    record(k_tag_dcode_angles, static_cast<int32_t>(bytes.size()));
+    s.write(bytes.data(), bytes.size());
+}
+
 void WRITER::option_record(uint8_t tag) {
-    const std::vector<uint8_t> payload = job_option_payload(tag);
+    const std::vector<uint8_t> payload = job_option_payload(tag, setup_factor());
     if (payload.empty())
         return;
     record(tag, static_cast<int32_t>(payload.size()));
@@ -411,7 +451,7 @@ int32_t WRITER::routing_path_record(const ITEM_LINK* item, lPOINT offset) {
     const ROUTING_PATH& p = static_cast<const PATH_ITEM*>(item)->path;
     poly_record(&p.path, offset);
     s.write_i32(p.tool);
-    s.write_i32(p.tool >= 1 && p.tool <= 255 ? g_tool_table.diameters[p.tool] : 0);
+    s.write_i32(p.tool >= 1 && p.tool <= 255 ? scaled_length(g_tool_table.diameters[p.tool]) : 0);
     s.write_u32(p.spare);
     s.write_u8(p.compensation_flags);
     lead_edge_record(p.lead_in, offset);
@@ -428,6 +468,8 @@ void WRITER::arc_points(lPOINT start, lPOINT end, lPOINT centre) {
 
 void WRITER::lead_edge_record(lPOLY_EDGE edge, lPOINT offset) {
     edge.translate(offset);
+    if (transformed())
+        edge.transform(true);
     arc_points(edge.start, edge.end, edge.centre);
     s.write_i32(edge.radius);
     s.write_u8(edge.quadrants);
@@ -675,6 +717,11 @@ void scale_to_module_units(dPOINT* p) {
     p->y /= RESOLUTION;
 }
 
+void scale_to_normal_resolution(dPOINT* p) {
+    p->x = p->x * 100 / RESOLUTION;
+    p->y = p->y * 100 / RESOLUTION;
+}
+
 void WRITER::element_section() {
     for (int layer = 1; layer <= 255; ++layer) {
         if (!layer_written(layer))
@@ -688,25 +735,6 @@ void WRITER::element_section() {
                 region_list(sub, lPOINT{0, 0}, out_layer, table, sub->number, 0);
         }
     }
-}
-
-bool any_net_in(const LAYER_CHOOSER_BASE& layers) {
-    bool found = false;
-    struct CTX {
-        bool* found;
-    } ctx{&found};
-    walk_layer_set_elements(
-        layers,
-        [](void* c) {
-            const int32_t* w = item_net_word(g_walk_cursor.region->kind, g_walk_cursor.item);
-            if (w && net_word_has_net(*w)) {
-                *static_cast<CTX*>(c)->found = true;
-                return false;
-            }
-            return true;
-        },
-        &ctx);
-    return found;
 }
 
 } // namespace
@@ -751,18 +779,23 @@ namespace {
 bool write_job(const char* path, int version, uint8_t options, const LAYER_CHOOSER_BASE& layers,
                int mode, std::vector<uint8_t>* image) {
     const bool chosen = version <= 0;
+    const bool whole_job = mode == 1 || mode == 4;
     if (chosen) {
-        version = choose_job_version(version == 0 ? k_job_version_current : -version);
-        if (version < 1) {
-            show_status("Aborted");
-            return false;
-        }
+        version = choose_job_version(version == 0 ? k_job_version_current : -version, options,
+                                     layers);
+    } else if (whole_job) {
+        // A version the caller named loses nothing unasked.
+        version = confirm_job_version(std::min(version, k_job_version_current), options, layers);
+    }
+    if (version < 1) {
+        show_status("Aborted");
+        return false;
     }
     version = std::min(version, k_job_version_current);
     if (chosen) {
         if (version < 4)
             options &= static_cast<uint8_t>(~JOB_SAVE_SR_BLOCKS);
-        if (version < 3 || !any_net_in(layers))
+        if (version < 3 || !job_has_nets(layers))
             options &= static_cast<uint8_t>(~JOB_SAVE_NETS);
     }
     if (version < 3)
@@ -775,9 +808,15 @@ bool write_job(const char* path, int version, uint8_t options, const LAYER_CHOOS
     w.layers = &layers;
     if (mode == 2 || mode == 3)
         return save_module_data(w, path, mode);
-    // Whole-job writes are in database units, whatever transform a command left installed.
+    // Whole-job writes are in database units, whatever transform a command left installed;
+    // versions before nanometre resolution hold the job rounded to the normal resolution.
+    const bool coarser = RESOLUTION == 1000 && version < 14;
+    if (coarser) {
+        w.options = options = static_cast<uint8_t>(options | JOB_SAVE_TRANSFORMED);
+        w.scale = 100.0 / RESOLUTION;
+    }
     TRANSFORM_STATE transform;
-    transform.save_and_set(nullptr);
+    transform.save_and_set(coarser ? scale_to_normal_resolution : nullptr);
     const bool ok = run_guarded([&] {
         g_job_stream.begin_write(path, version, mode != 4);
         w.layer_records();

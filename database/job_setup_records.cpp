@@ -108,13 +108,20 @@ bool scale_words(std::array<uint8_t, N>& block, std::initializer_list<size_t> of
     return true;
 }
 
-std::vector<uint8_t> marker_payload() {
+// A length or position of the job in a file `factor` times coarser; one the range cannot hold
+// stays as it is.
+int32_t written(int32_t v, double factor) {
+    int32_t out = v;
+    return scaled(v, factor, out) ? out : v;
+}
+
+std::vector<uint8_t> marker_payload(double factor) {
     const JOB_OPTION_BLOCKS& b = g_job_option_blocks;
     std::vector<uint8_t> out;
     if (!b.marker_set)
         return out;
-    put_i32(out, b.marker.x);
-    put_i32(out, b.marker.y);
+    put_i32(out, written(b.marker.x, factor));
+    put_i32(out, written(b.marker.y, factor));
     return out;
 }
 
@@ -147,15 +154,15 @@ void read_current_layer(JOB_PAYLOAD& in) {
     ALL_LAYERS_MODE = all != 0;
 }
 
-std::vector<uint8_t> view_payload() {
+std::vector<uint8_t> view_payload(double factor) {
     const VIEW_WINDOW& v = g_view_window;
     std::vector<uint8_t> out;
-    put_i32(out, v.centre.x);
-    put_i32(out, v.centre.y);
+    put_i32(out, written(v.centre.x, factor));
+    put_i32(out, written(v.centre.y, factor));
     const auto* z = reinterpret_cast<const uint8_t*>(&v.zoom);
     out.insert(out.end(), z, z + 8);
-    put_i32(out, v.previous_centre.x);
-    put_i32(out, v.previous_centre.y);
+    put_i32(out, written(v.previous_centre.x, factor));
+    put_i32(out, written(v.previous_centre.y, factor));
     return out;
 }
 
@@ -175,8 +182,9 @@ void read_view(JOB_PAYLOAD& in, OPTION_READ_CONTEXT& ctx) {
     ctx.have_view = true;
 }
 
-std::vector<uint8_t> edit_options_payload() {
+std::vector<uint8_t> edit_options_payload(double factor) {
     std::array<uint8_t, 16> block = g_job_option_blocks.edit_options;
+    scale_words(block, {3, 7}, factor);
     if (g_job_import_interpretation_flags)
         block[0] = *g_job_import_interpretation_flags;
     if (g_job_pick_and_load_flags)
@@ -225,7 +233,7 @@ void read_length_block(JOB_PAYLOAD& in, const OPTION_READ_CONTEXT& ctx, std::arr
     to = block;
 }
 
-std::vector<uint8_t> limit_frames_payload() {
+std::vector<uint8_t> limit_frames_payload(double factor) {
     const JOB_OPTION_BLOCKS& b = g_job_option_blocks;
     std::vector<uint8_t> out;
     if (!b.limit_frames_on || b.limit_frames.empty())
@@ -233,7 +241,7 @@ std::vector<uint8_t> limit_frames_payload() {
     put_i32(out, static_cast<int32_t>(b.limit_frames.size()));
     for (const LIMIT_FRAME& f : b.limit_frames)
         for (int32_t v : {f.ax, f.ay, f.bx, f.by})
-            put_i32(out, v);
+            put_i32(out, written(v, factor));
     return out;
 }
 
@@ -296,27 +304,32 @@ template <size_t N> std::vector<uint8_t> nonzero_payload(const std::array<uint8_
 
 } // namespace
 
-std::vector<uint8_t> job_option_payload(uint8_t tag) {
+std::vector<uint8_t> job_option_payload(uint8_t tag, double factor) {
     const JOB_OPTION_BLOCKS& b = g_job_option_blocks;
+    // The kept blocks' leading words are lengths (the same words a coarse file's reader scales).
+    std::array<uint8_t, 8> copper_area = b.copper_area;
+    std::array<uint8_t, 12> silkscreen = b.silkscreen;
+    scale_words(copper_area, {0}, factor);
+    scale_words(silkscreen, {0, 4}, factor);
     switch (tag) {
     case k_tag_marker:
-        return marker_payload();
+        return marker_payload(factor);
     case k_tag_current_layer:
         return current_layer_payload();
     case k_tag_copper_area:
-        return nonzero_payload(b.copper_area);
+        return nonzero_payload(copper_area);
     case k_tag_view:
-        return view_payload();
+        return view_payload(factor);
     case k_tag_drc_rules:
         return block_payload(b.drc_rules);
     case k_tag_edit_options:
-        return edit_options_payload();
+        return edit_options_payload(factor);
     case k_tag_silkscreen:
-        return block_payload(b.silkscreen);
+        return block_payload(silkscreen);
     case k_tag_netlist_export:
         return nonzero_payload(b.netlist_export);
     case k_tag_limit_frames:
-        return limit_frames_payload();
+        return limit_frames_payload(factor);
     case k_tag_colours:
         return colours_payload();
     default:

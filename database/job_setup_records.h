@@ -64,9 +64,10 @@ enum : uint8_t {
 };
 
 // The payload of a tag of this module as the current job holds it; empty when the record is not
-// written. `job_option_tags_before_nets` lists the tags written after the D codes and before the
-// net names, in file order.
-std::vector<uint8_t> job_option_payload(uint8_t tag);
+// written. Its positions and lengths are multiplied by `factor` (a file of a coarser resolution
+// than the database's), rounded half away from zero. `job_option_tags_before_nets` lists the
+// tags written after the D codes and before the net names, in file order.
+std::vector<uint8_t> job_option_payload(uint8_t tag, double factor = 1.0);
 inline constexpr uint8_t job_option_tags_before_nets[] = {4, 5, 6, 10, 15, 12, 14, 16};
 
 // How one open reads these records.

@@ -172,10 +172,16 @@ TEST_F(JobComponentsTest, OlderVersionsAnnounceAndLoseComponents) {
                                       "version 13 or higher"),
               -1)
         << sink.boxes[0].text;
-    sink.next_answer = IDYES;
+    // A save at a named older version asks too; No saves that version without them.
     for (int version : {12, 9, 4}) {
         SCOPED_TRACE(version);
+        sink.boxes.clear();
         ASSERT_TRUE(save(path("old.bin"), version));
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        EXPECT_NE(sink.boxes[0].text.Find("Data contains components: components will not be saved"),
+                  -1)
+            << sink.boxes[0].text;
+        EXPECT_EQ(last_job_file_version(), version);
         empty_job();
         ASSERT_TRUE(open_job_file(path("old.bin").c_str(), false));
         EXPECT_TRUE(components().empty());

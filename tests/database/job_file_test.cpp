@@ -315,8 +315,11 @@ protected:
 };
 
 TEST_F(JobFileTest, EveryVersionReopensWithItsAnnouncedLosses) {
+    // Each save below the version that holds the job asks first; No saves the named version.
+    sink.next_answer = IDNO;
     for (int version = 1; version <= 14; ++version) {
         SCOPED_TRACE("version " + std::to_string(version));
+        sink.boxes.clear();
         empty_job();
         build_job();
         ASSERT_EQ(g_prop_registry.size(), 6); // three names and three text values
@@ -348,7 +351,18 @@ TEST_F(JobFileTest, EveryVersionReopensWithItsAnnouncedLosses) {
         EXPECT_TRUE(diff.first == a.end() && diff.second == b.end())
             << "first difference at " << (diff.first - a.begin()) << " of " << a.size() << "/"
             << b.size();
-        EXPECT_TRUE(sink.boxes.empty()) << sink.boxes[0].text;
+        // Scratch parts need version 10: from there on the job is held whole.
+        if (version >= 10) {
+            EXPECT_TRUE(sink.boxes.empty()) << sink.boxes[0].text;
+        } else {
+            EXPECT_FALSE(sink.boxes.empty());
+        }
+        for (const auto& box : sink.boxes)
+            EXPECT_EQ(box.text.Find(("Jobfile version " + std::to_string(version) +
+                                     " cannot hold everything in this job")
+                                        .c_str()),
+                      0)
+                << box.text;
     }
 }
 
@@ -1091,6 +1105,8 @@ TEST_F(JobFileTest, TextBlocksAreKeptFromVersion8AndStrokesBefore) {
         empty->style.height = 100;
         pad(0, 6, 1, slot(11), 5, 5);
     };
+    // Below version 8 the save asks about the text blocks; No writes the named version.
+    sink.next_answer = IDNO;
     for (int version = 1; version <= 14; ++version) {
         SCOPED_TRACE("version " + std::to_string(version));
         empty_job();
