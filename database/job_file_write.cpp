@@ -781,8 +781,8 @@ bool write_job(const char* path, int version, uint8_t options, const LAYER_CHOOS
     const bool chosen = version <= 0;
     const bool whole_job = mode == 1 || mode == 4;
     if (chosen) {
-        version = choose_job_version(version == 0 ? k_job_version_current : -version, options,
-                                     layers);
+        version =
+            choose_job_version(version == 0 ? k_job_version_current : -version, options, layers);
     } else if (whole_job) {
         // A version the caller named loses nothing unasked.
         version = confirm_job_version(std::min(version, k_job_version_current), options, layers);

@@ -3,19 +3,19 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/PROP_REGISTRY.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
-#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/job_components.h"
 #include "database/job_file.h"
 #include "database/layer_types.h"
+#include "foundation/NAME_ID_MAP.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
-#include "foundation/NAME_ID_MAP.h"
 #include "foundation/units.h"
 
 #include <algorithm>
@@ -56,7 +56,13 @@ void scan_list(const LIST_HOLDER* holder, bool scratch, JOB_FEATURES& f, int dep
     }
 }
 
-bool custom_has_polygon(const APERTURE& a) {
+int region_layer_or_0(const REGION* r) {
+    return r ? r->layer() : 0;
+}
+
+} // namespace
+
+bool aperture_has_polygon_primitive(const APERTURE& a) {
     if (a.shape != k_shape_custom || !a.macro_header())
         return false;
     bool polygon = false;
@@ -69,12 +75,6 @@ bool custom_has_polygon(const APERTURE& a) {
         &polygon);
     return polygon;
 }
-
-int region_layer_or_0(const REGION* r) {
-    return r ? r->layer() : 0;
-}
-
-} // namespace
 
 bool any_dcode_rotated() {
     bool found = false;
@@ -92,7 +92,7 @@ JOB_FEATURES scan_job_features(const LAYER_CHOOSER_BASE* layers) {
         for (int l = 1; l <= table.highest_layer && l <= 255; ++l)
             if (!layers || layers->contains(l))
                 for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
-                scan_list(s, s->number % 2 == 0, f, 0);
+                    scan_list(s, s->number % 2 == 0, f, 0);
     }
     return f;
 }
@@ -138,7 +138,8 @@ std::vector<JOB_VERSION_NEED> job_version_needs(uint8_t options, const LAYER_CHO
     };
     const JOB_FEATURES f = scan_job_features(&layers);
     if (RESOLUTION == 1000)
-        need(14, "Data is in nanometer resolution", "Data will be rounded to 10 nanometer resolution");
+        need(14, "Data is in nanometer resolution",
+             "Data will be rounded to 10 nanometer resolution");
     if (any_dcode_rotated())
         need(14, "Data contains rotated D Codes", "D Codes will be saved at rotation 0");
     if (current_user_unit() == k_unit_micron)
@@ -181,8 +182,9 @@ std::vector<JOB_VERSION_NEED> job_version_needs(uint8_t options, const LAYER_CHO
     if (g_prop_registry.size() > 0)
         need(8, "Data contains custom properties", "they will be ignored");
     bool polygon_macro = false;
-    for_each_dcode(
-        [&](DIX_DESC& e) { polygon_macro = polygon_macro || custom_has_polygon(e.aperture); });
+    for_each_dcode([&](DIX_DESC& e) {
+        polygon_macro = polygon_macro || aperture_has_polygon_primitive(e.aperture);
+    });
     if (polygon_macro)
         need(7, "Data contains custom apertures (M type D Codes) with polygon primitives",
              "those shapes will be output as 'F'");

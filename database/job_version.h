@@ -10,6 +10,7 @@
 #include <vector>
 
 class LAYER_CHOOSER_BASE;
+struct APERTURE;
 struct REGION;
 
 enum JOB_FEATURE : unsigned {
@@ -38,6 +39,9 @@ JOB_FEATURES scan_job_features(const LAYER_CHOOSER_BASE* layers = nullptr);
 // left out, as the version choice has always done: a rotated bullet alone does not ask for
 // version 14 (a plain "any entry with a rotation" would count it).
 bool any_dcode_rotated();
+
+// A custom aperture with a polygon-set primitive, which versions before 7 cannot hold.
+bool aperture_has_polygon_primitive(const APERTURE& a);
 
 // Layers whose data or descriptor a job file keeps: data in any table, or a descriptor that is
 // not in its default state.

@@ -153,9 +153,9 @@ public:
             const APERTURE& a = e.aperture;
             if (a.rotation != 0.0 && a.shape != k_shape_bullet)
                 add("dcode rotation", 0, "D" + num(e.number) + " " + std::to_string(a.rotation));
-            const bool polygon_macro = has_polygon_primitive(a);
-            std::string text = "D" + num(e.number) + " shape " + num(a.shape) + " " +
-                               num(a.secondary);
+            const bool polygon_macro = aperture_has_polygon_primitive(a);
+            std::string text =
+                "D" + num(e.number) + " shape " + num(a.shape) + " " + num(a.secondary);
             if (!coarse_ || a.shape == k_shape_circle || a.shape == k_shape_rectangle ||
                 a.shape == k_shape_drill) {
                 text += " " + coord(a.shape == k_shape_drill ? 0 : a.x) + " " +
@@ -191,9 +191,10 @@ public:
         // Any kind lost takes the extents with it.
         add("extents",
             part_bit("polygons") | part_bit("paths") | part_bit("components") |
-                part_bit("high layers") | part_bit("text blocks"), !coarse_ ? coord(box.xmin) + " " + coord(box.ymin) + " " +
-                                           coord(box.xmax) + " " + coord(box.ymax)
-                                     : "extent");
+                part_bit("high layers") | part_bit("text blocks"),
+            !coarse_ ? coord(box.xmin) + " " + coord(box.ymin) + " " + coord(box.xmax) + " " +
+                           coord(box.ymax)
+                     : "extent");
         for (auto& [name, lines] : d_)
             std::sort(lines.begin(), lines.end());
         return d_;
@@ -201,19 +202,6 @@ public:
     lRECT extent_;
 
 private:
-    static bool has_polygon_primitive(const APERTURE& a) {
-        if (a.shape != k_shape_custom || !a.macro_header())
-            return false;
-        bool found = false;
-        a.for_each_primitive(
-            [](const PRIM_TYPE* p, const PRIM_LIST_HEADER*, void* arg) {
-                if (p->type == k_prim_polyset)
-                    *static_cast<bool*>(arg) = true;
-                return true;
-            },
-            &found);
-        return found;
-    }
     std::string coord(int64_t v) const {
         if (div_ == 1)
             return num(v);
@@ -238,12 +226,11 @@ private:
                 continue;
             }
             if (const TEXT_BLOCK* t = r->text_block()) {
-                const std::string text = where_ + t->text.GetString() + " " +
-                                         t->font_name.GetString() + " " +
-                                         (!coarse_ ? num(t->origin.x + off.x) + "," +
-                                                          num(t->origin.y + off.y) + " h" +
-                                                          num(t->style.height)
-                                                    : std::string());
+                const std::string text =
+                    where_ + t->text.GetString() + " " + t->font_name.GetString() + " " +
+                    (!coarse_ ? num(t->origin.x + off.x) + "," + num(t->origin.y + off.y) + " h" +
+                                    num(t->style.height)
+                              : std::string());
                 add("text blocks", tags("text blocks"), text);
                 props("text block " + text, &t->props, tags("text blocks"));
                 const bool was = in_text_;
@@ -254,10 +241,10 @@ private:
             }
             if (!r->is_leaf())
                 continue;
-            const std::string dcode =
-                r->kind == KIND_PATH        ? " T" + num(r->slot)
-                : r->slot < k_no_dcode_slot ? " D" + num(g_dcode_table.entries[r->slot].number)
-                                            : "";
+            const std::string dcode = r->kind == KIND_PATH ? " T" + num(r->slot)
+                                      : r->slot < k_no_dcode_slot
+                                          ? " D" + num(g_dcode_table.entries[r->slot].number)
+                                          : "";
             for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
                 item(r->kind, const_cast<ITEM_LINK*>(i), off, dcode);
         }
@@ -283,7 +270,8 @@ private:
         if (!list)
             return;
         std::string s;
-        prop_list_for_each_const(*list, [&](const EL_PROP& p) { s += " " + p.format(false).str(); });
+        prop_list_for_each_const(*list,
+                                 [&](const EL_PROP& p) { s += " " + p.format(false).str(); });
         if (!s.empty())
             add("properties", t, what + s);
     }
@@ -327,8 +315,8 @@ private:
             part = "components";
             const KRV::ComponentInfo& c = *static_cast<COMP_ITEM*>(i)->component;
             text = std::string(c.refDesignator.GetString()) + " " + point(c.center, off) + " p" +
-                   num(c.packageId) + " " + std::to_string(c.ccwDegrees) + " m" +
-                   num(c.mirrorX) + " " + c.properties.GetString();
+                   num(c.packageId) + " " + std::to_string(c.ccwDegrees) + " m" + num(c.mirrorX) +
+                   " " + c.properties.GetString();
             break;
         }
         default:
@@ -392,9 +380,9 @@ std::string judge(const DIGEST& saved, const DIGEST& reopened, const std::string
         const std::vector<LINE>& a = *ap;
         const std::vector<LINE>& b = *bp;
         // Coarse copies of nanometre jobs: the other kinds by count.
-        const bool counted = by_count && (std::string(part.name) == "arcs" ||
-                                          std::string(part.name) == "polygons" ||
-                                          std::string(part.name) == "paths");
+        const bool counted =
+            by_count && (std::string(part.name) == "arcs" || std::string(part.name) == "polygons" ||
+                         std::string(part.name) == "paths");
         const bool same = counted ? a.size() == b.size() : a == b;
         if (same)
             continue;
@@ -403,13 +391,13 @@ std::string judge(const DIGEST& saved, const DIGEST& reopened, const std::string
             continue;
         }
         std::vector<LINE> only_saved, only_reopened;
-        std::set_difference(a.begin(), a.end(), b.begin(), b.end(),
-                            std::back_inserter(only_saved));
+        std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only_saved));
         std::set_difference(b.begin(), b.end(), a.begin(), a.end(),
                             std::back_inserter(only_reopened));
         failures += "\n  " + std::string(part.name) + " differs (" + num(int64_t(a.size())) +
-                    " saved, " + num(int64_t(b.size())) + " reopened) unannounced; saved only:" +
-                    joined(only_saved) + "\n  reopened only:" + joined(only_reopened);
+                    " saved, " + num(int64_t(b.size())) +
+                    " reopened) unannounced; saved only:" + joined(only_saved) +
+                    "\n  reopened only:" + joined(only_reopened);
     }
     return failures;
 }
@@ -529,8 +517,7 @@ const std::map<std::string, std::vector<uint8_t>>& board_images() {
     std::sort(folders.begin(), folders.end());
     for (const fs::path& f : folders) {
         new_job(true);
-        std::vector<uint8_t>& image =
-            images[f.lexically_relative(root).string()];
+        std::vector<uint8_t>& image = images[f.lexically_relative(root).string()];
         if (!shell_hooks().import_folder(f.string().c_str()) ||
             ELEMENT_TABLES[0].highest_layer == 0)
             continue;
@@ -736,10 +723,10 @@ TEST_F(JobVersionTable, EveryKindOfDataAtEveryVersionAndResolution) {
     build_every_kind_job();
     ASSERT_FALSE(HasFatalFailure());
     // Fourteen things that version 2 cannot hold, each held by a later version.
-    EXPECT_EQ(job_version_losses(2, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
-                                 LAYER_CHOOSER_BASE::all_layers())
-                  .size(),
-              14u);
+    EXPECT_EQ(
+        job_version_losses(2, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS, LAYER_CHOOSER_BASE::all_layers())
+            .size(),
+        14u);
     std::string failures;
     run_both_resolutions(*this, "every kind", failures, add_odd_nanometre_pads);
     EXPECT_TRUE(failures.empty()) << failures;
