@@ -8,6 +8,7 @@
 #include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
+#include "database/job_setup_records.h"
 #include "database/layer_operations.h"
 #include "database/undo_recording.h"
 #include "editing/TEXT_BLOCK.h"
@@ -549,4 +550,5 @@ void install_database_units() {
     register_unit_setting(UnitSetting::snapped_length, settings_field::snap_tolerance.offset);
     register_unit_setting(UnitSetting::rect, settings_field::stored_frame.offset);
     register_unit_setting(UnitSetting::rect, settings_field::job_frame.offset);
+    add_unit_conversion_hook([] { scale_job_option_positions(g_file_scale); });
 }

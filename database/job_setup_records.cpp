@@ -304,6 +304,17 @@ template <size_t N> std::vector<uint8_t> nonzero_payload(const std::array<uint8_
 
 } // namespace
 
+void scale_job_option_positions(double factor) {
+    JOB_OPTION_BLOCKS& b = g_job_option_blocks;
+    b.marker = lPOINT{written(b.marker.x, factor), written(b.marker.y, factor)};
+    for (LIMIT_FRAME& f : b.limit_frames)
+        f = LIMIT_FRAME{written(f.ax, factor), written(f.ay, factor), written(f.bx, factor),
+                        written(f.by, factor)};
+    scale_words(b.edit_options, {3, 7}, factor);
+    scale_words(b.copper_area, {0}, factor);
+    scale_words(b.silkscreen, {0, 4}, factor);
+}
+
 std::vector<uint8_t> job_option_payload(uint8_t tag, double factor) {
     const JOB_OPTION_BLOCKS& b = g_job_option_blocks;
     // The kept blocks' leading words are lengths (the same words a coarse file's reader scales).

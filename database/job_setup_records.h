@@ -50,6 +50,9 @@ bool job_open_keeps_options();
 
 // Back to the state of a new job.
 void reset_job_option_blocks();
+// A change of units or resolution: the marker point, the limit frames, the edit options' frame
+// point and the lengths of the kept blocks go with the job (a value the range cannot hold stays).
+void scale_job_option_positions(double factor);
 // What an open clears before it reads the records (unless it keeps the current options): the
 // marker point, the copper-area and netlist-export options and the limit frames.
 void clear_job_options_for_open(bool keep_options);

@@ -710,8 +710,11 @@ void build_every_kind_job() {
     g_job_option_blocks.limit_frames = {{0, 0, 10000, 20000}, {-500, -600, 700, 800}};
 }
 
-// Odd nanometre positions, which round half away from zero on the way to 10 nanometres.
+// Odd nanometre positions, which round half away from zero on the way to 10 nanometres. The
+// marker and the limit frames went with the job to the finer resolution.
 void add_odd_nanometre_pads() {
+    EXPECT_EQ(g_job_option_blocks.marker, lPOINT(-123400, 567800));
+    EXPECT_EQ(g_job_option_blocks.limit_frames.at(1), (LIMIT_FRAME{-5000, -6000, 7000, 8000}));
     EL_PLACE{0, 1, 1}.add_region(KIND_PAD, dcode_slot_of(10));
     add_pad_item(lPOINT(12345, -6785));
     EL_PLACE{0, 1, 1}.add_region(KIND_TRACE, dcode_slot_of(11));

@@ -134,6 +134,39 @@ TEST_F(DatabaseUnits, CoarseToFineAndBackIsExact) {
     EXPECT_TRUE(set_database_resolution(false));
 }
 
+// A resolution change leaves the job as a job file gives it back: drill apertures still take
+// their tool's diameter from the tool table, and no arc has a centre that fitting it again moves.
+TEST_F(DatabaseUnits, ResolutionChangeKeepsToolLinksAndSettledArcs) {
+    set_coarse_resolution();
+    set_display_unit(k_unit_inch);
+    random_job(11, 90000000);
+    APERTURE drill;
+    drill.reset(k_shape_drill);
+    drill.y = 7;
+    drill.set_own_tool_type(k_tool_plated);
+    ASSERT_TRUE(define_dcode(drill, 30));
+    ASSERT_FALSE(find_dcode(30)->aperture.has_own_tool_type());
+    const int32_t diameter = find_dcode(30)->aperture.x;
+    ASSERT_GT(diameter, 0);
+    ASSERT_TRUE(set_database_resolution(true));
+    const APERTURE& linked = find_dcode(30)->aperture;
+    EXPECT_FALSE(linked.has_own_tool_type()) << "still in the tool's chain";
+    EXPECT_EQ(linked.x, diameter * 10);
+    EXPECT_TRUE(g_tool_table.set_diameter(7, diameter * 5));
+    EXPECT_EQ(find_dcode(30)->aperture.x, diameter * 5);
+    int arcs = 0;
+    for (SUBLAYER* s = layer(0, 3).head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            for (ITEM_LINK* i = r->first_item(); i && r->kind == KIND_ARC; i = i->next) {
+                const lARC kept = static_cast<ARC_ITEM*>(i)->arc;
+                lARC again = kept;
+                EXPECT_FALSE(again.complete(false)) << "arc " << arcs;
+                EXPECT_EQ(again.centre, kept.centre) << "arc " << arcs;
+                ++arcs;
+            }
+    EXPECT_EQ(arcs, 10);
+}
+
 TEST_F(DatabaseUnits, TooLargeJobIsRefusedAndKept) {
     pad(0, 1, 1, slot(10), 500000000, 0);
     undo_step(true);
