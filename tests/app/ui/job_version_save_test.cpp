@@ -33,8 +33,14 @@ int64_t polygon_count() {
 
 class JobVersionSaveTest : public RealAppEnv {
 protected:
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        saved_version_ = CTarnDoc::job_save_version();
+        saved_blocks_ = CTarnDoc::job_save_blocks();
+    }
     void TearDown() override {
         clear_member_handlers();
+        CTarnDoc::set_job_save_preferences(saved_version_, saved_blocks_);
         RealAppEnv::TearDown();
     }
     // Answers the next message box with `button`, keeping its text.
@@ -54,6 +60,8 @@ protected:
     }
     std::vector<std::string> asked;
     CScriptServer server;
+    int saved_version_ = 12;
+    bool saved_blocks_ = false;
 };
 
 TEST_F(JobVersionSaveTest, TheWindowAsksAndOffersTheVersionThatHoldsThePolygons) {
