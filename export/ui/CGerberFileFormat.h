@@ -15,7 +15,7 @@ public:
     void set_choice(int choice);
     void OnOK() override;
 
-signals:
+Q_SIGNALS:
     void choice_changed();
 
 private:

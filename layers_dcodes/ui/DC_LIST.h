@@ -38,7 +38,7 @@ public:
     // A command sent on double click instead of the owner's double-click callback (0: none).
     uint32_t dblclk_command = 0;
 
-signals:
+Q_SIGNALS:
     // Select all ran (also on a list without rows): the dialog that embeds the list hears of it.
     void all_selected();
 };

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Writes tests/ctest_costs.txt, the timings scripts/test.sh gives a fresh build folder so that
+# ctest starts the long tests first: every test of the last run in build/ that took a second or
+# more, as ctest's own cost lines ("name runs seconds"), longest first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+costs="$root/build/Testing/Temporary/CTestCostData.txt"
+[ -s "$costs" ] || { echo "no test timings in $costs: run the tests first" >&2; exit 1; }
+awk '$0 == "---" { exit } NF == 3 && $3 >= 1.0 { printf "%s 1 %.2f\n", $1, $3 }' "$costs" |
+    sort -k3,3 -rn > "$root/tests/ctest_costs.txt.tmp"
+mv "$root/tests/ctest_costs.txt.tmp" "$root/tests/ctest_costs.txt"
+wc -l < "$root/tests/ctest_costs.txt"
