@@ -34,3 +34,13 @@ bool set_placement_on_desktop(QWidget* window, const DESKTOP_RECT& normal, bool 
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return true;
 }
+
+QPoint position_off_place(const QRect& frame, QPoint place, const QRect& area, int margin) {
+    if (!frame.adjusted(-margin, -margin, margin, margin).contains(place))
+        return frame.topLeft();
+    const bool right = place.x() < area.center().x();
+    const bool below = place.y() < area.center().y();
+    const int x = right ? std::max(area.left(), area.right() + 1 - frame.width()) : area.left();
+    const int y = below ? std::max(area.top(), area.bottom() + 1 - frame.height()) : area.top();
+    return QPoint(x, y);
+}

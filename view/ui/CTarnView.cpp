@@ -70,8 +70,11 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "platform/ui/window_placement.h"
+
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -81,6 +84,7 @@
 #include <vector>
 
 std::function<void(QImage& image)> g_view_overlay_painter;
+std::function<void()> g_view_frame_drawn;
 
 namespace {
 
@@ -89,6 +93,8 @@ CTarnView* g_current_view = nullptr;
 bool g_view_rendering = false;
 // A paint event is running: nothing may process events (a nested paint would break it).
 bool g_view_painting = false;
+// A repaint was asked for while the view was drawing: the end of the paint asks again.
+bool g_repaint_after_drawing = false;
 // The wheel turned during a drawing: the drawing is abandoned.
 bool g_wheel_abort = false;
 // The last drawing was abandoned by a key or the wheel.
@@ -265,6 +271,20 @@ void xor_ellipse(QImage& image, lPOINT c, int a, int b, uint32_t colour) {
 
 CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), router_(router) {
     g_current_view = this;
+    // Whatever marks the view dirty asks for its repaint; the view's own drawing does not.
+    g_view_dirty_repaint = [] {
+        // A hidden view drops the request; its showing asks again.
+        if (!g_current_view || !g_current_view->isVisible())
+            return false;
+        // A change while the view draws (a resize handled inside a long drawing, say) is asked
+        // for again once that drawing is done.
+        if (g_view_painting || g_view_rendering) {
+            g_repaint_after_drawing = true;
+            return false;
+        }
+        g_current_view->update();
+        return true;
+    };
     g_tracker_hooks.repaint = [] {
         if (g_current_view)
             g_current_view->update();
@@ -353,6 +373,7 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
 }
 
 CTarnView::~CTarnView() {
+    g_view_dirty_repaint = nullptr;
     g_tracker_hooks.repaint = nullptr;
     if (router_)
         router_->clear(CommandRouter::View);
@@ -391,12 +412,48 @@ QImage CTarnView::to_image(const RgbFrame& frame) {
     return image;
 }
 
+void CTarnView::keep_window_off(QWidget* window, lPOINT at) {
+    CTarnView* view = g_current_view;
+    if (!window || !view || !view->isVisible() || !window->isWindow())
+        return;
+    if (!window->isVisible()) {
+        // Not shown yet: its place on the screen is known once it shows.
+        struct OnShow : QObject {
+            lPOINT at;
+            explicit OnShow(QObject* parent, lPOINT p) : QObject(parent), at(p) {}
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Show) {
+                    // A dialog takes its place over its parent in its own show handling, after
+                    // this filter: the move comes right after that.
+                    watched->removeEventFilter(this);
+                    QPointer<QWidget> window = static_cast<QWidget*>(watched);
+                    const lPOINT place = at;
+                    QTimer::singleShot(0, window, [window, place] {
+                        if (window)
+                            CTarnView::keep_window_off(window, place);
+                    });
+                    deleteLater();
+                }
+                return false;
+            }
+        };
+        window->installEventFilter(new OnShow(window, at));
+        return;
+    }
+    const lPOINT pixel = db_to_screen(at.x, at.y);
+    const QPoint place = view->mapToGlobal(QPoint(pixel.x, pixel.y));
+    const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+    const QPoint to = position_off_place(window->frameGeometry(), place, area, 24);
+    if (to != window->frameGeometry().topLeft())
+        window->move(to);
+}
+
 bool CTarnView::refresh_layer_image() {
     // A loaded job or a units change may bring other database units: the base scale follows.
     if (db_units_per_mm() != scaled_units_per_mm_) {
         scaled_units_per_mm_ = db_units_per_mm();
         recalc_scale();
-        g_view_dirty = 1;
+        g_view_dirty.set_quietly(1);
     }
     // An import that ended before the window had its final size fits the data now.
     apply_pending_data_fit();
@@ -412,7 +469,7 @@ bool CTarnView::refresh_layer_image() {
     const bool ok = render_view(frame_);
     // An abandoned picture is incomplete: the next paint draws it all again.
     if (g_drawing_abandoned)
-        g_view_dirty = 1;
+        g_view_dirty.set_quietly(1);
     if (frame_.width() > 0)
         layer_image_ = to_image(frame_);
     return ok;
@@ -505,21 +562,39 @@ QImage CTarnView::composed_image() const {
 
 void CTarnView::paintEvent(QPaintEvent*) {
     const FLAG_SCOPE painting(g_view_painting);
+    // This paint answers the repaint request: a change from now on asks for the next one.
+    g_view_dirty.set_quietly(g_view_dirty);
     QPainter painter(this);
     if (g_ui_lock != 0 && layer_image_.isNull()) {
-        g_view_dirty = 1;
+        g_view_dirty.set_quietly(1);
         painter.fillRect(rect(), Qt::black);
         return;
     }
+    // A paint under a locked interface shows the last picture and leaves the view dirty (the
+    // unlock asks again); a paint inside the view's own drawing shows the last picture too, and
+    // the drawing under way brings the new one.
+    bool whole = false;
     if (g_ui_lock == 0 && !g_view_rendering)
-        refresh_layer_image();
-    else
-        g_view_dirty = 1;
+        whole = refresh_layer_image() && !g_view_dirty;
+    else if (!g_view_rendering)
+        g_view_dirty.set_quietly(1);
     g_last_pixel = db_to_screen(view_cursor().x, view_cursor().y);
     painter.drawImage(0, 0, composed_image());
     navigation_view_moved();
     if (g_scroll_bars_shown)
         update_scroll_bars();
+    if (whole && g_view_frame_drawn)
+        g_view_frame_drawn();
+    if (!g_view_rendering)
+        repaint_if_asked_while_drawing();
+}
+
+void CTarnView::repaint_if_asked_while_drawing() {
+    if (!g_repaint_after_drawing)
+        return;
+    g_repaint_after_drawing = false;
+    if (g_view_dirty)
+        update();
 }
 
 void CTarnView::resizeEvent(QResizeEvent* event) {
@@ -533,8 +608,10 @@ bool CTarnView::eventFilter(QObject* watched, QEvent* event) {
     // The layers are drawn before the window paints, where a drawing may look at the keys and
     // the wheel (Esc abandons it) without a paint in progress.
     if (watched == window() && event->type() == QEvent::UpdateRequest && g_ui_lock == 0 &&
-        !g_view_rendering && !g_view_painting && isVisible())
+        !g_view_rendering && !g_view_painting && isVisible()) {
         refresh_layer_image();
+        repaint_if_asked_while_drawing();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
