@@ -1,10 +1,11 @@
 // The view always shows the job: after each action of a table (every road an import takes, the
-// layer bar's show, hide, colour, order and delete, undo, edits, fills, step and repeat, a DRC
-// run, marker and error navigation, view commands) the picture the view last painted is the
-// picture a fresh drawing of the job gives in the same window, with no event handled between
-// the action's own events and the comparison. Nothing asks the view to paint but what the
-// action changed. One small board in a small window; the whole table runs in one program (about
-// two seconds: 50 actions, two of them fills and a DRC run).
+// layer bar's show, hide, colour, negative, order and delete, undo, edits, a fill, step and
+// repeat, a DRC run, marker and error navigation, view commands) the picture the view last
+// painted is the picture a fresh drawing of the job gives in the same window. Between the action
+// and the comparison only the events the action itself left are handled (as the event loop does
+// before it waits); no input event comes, so nothing asks the view to paint but what the action
+// changed. Small boards in a small window; the whole table (54 checks, one a fill and one a DRC
+// run) runs in one program in about a second and a half.
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
 #include "view_mouse_events.h"
@@ -20,6 +21,7 @@
 #include "app/dialogs/picker_dialogs.h"
 #include "app/drc_commands.h"
 #include "app/polygon_merge_commands.h"
+#include "components/PackageStore.h"
 #include "fabrication/area_fill.h"
 #include "fabrication/ui/fill_pages.h"
 #include "layers_dcodes/ui/CLayerColor.h"
@@ -116,6 +118,7 @@ public:
 protected:
     void SetUp() override {
         RealAppEnv::SetUp();
+        KRV::g_packages.clear();
         // A box an action shows while messages are on (the DRC run's own) is closed as it
         // appears.
         QObject::connect(&closer_, &QTimer::timeout, [] {
@@ -124,6 +127,17 @@ protected:
                     modal->close();
         });
         closer_.start(20);
+    }
+    void TearDown() override {
+        // The IPC-2581 import brings the file's packages: later tests start without them.
+        KRV::g_packages.clear();
+        g_marker_list.clear();
+        if (CDRCErrorsDisplay* d = CDRCErrorsDisplay::instance())
+            d->close();
+        QApplication::processEvents();
+        g_drc_violations.clear();
+        set_messages_mode(0);
+        RealAppEnv::TearDown();
     }
     QTimer closer_;
 };
