@@ -4,7 +4,7 @@
 // painted is the picture a fresh drawing of the job gives in the same window. Between the action
 // and the comparison only the events the action itself left are handled (as the event loop does
 // before it waits); no input event comes, so nothing asks the view to paint but what the action
-// changed. Small boards in a small window; the whole table (54 checks, one a fill and one a DRC
+// changed. Small boards in a small window; the whole table (58 checks, one a fill and one a DRC
 // run) runs in one program in about a second and a half.
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
@@ -24,8 +24,12 @@
 #include "components/PackageStore.h"
 #include "fabrication/area_fill.h"
 #include "fabrication/ui/fill_pages.h"
+#include "foundation/BUSY_GUARD.h"
+#include "layers_dcodes/layer_data_ops.h"
+#include "layers_dcodes/layers_table_rows.h"
 #include "layers_dcodes/ui/CLayerColor.h"
 #include "layers_dcodes/ui/CLayersToolbar.h"
+#include "layers_dcodes/ui/CSetupLayers.h"
 #include "member_call.h"
 #include "support/outline_f_traces.h"
 #include "view/RenderState.h"
@@ -37,9 +41,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 
@@ -105,6 +111,21 @@ public:
         return layer;
     }
     void make_current(int layer) { bar()->click_layer(layer); }
+    // F10, V on the layer's row, OK.
+    void toggle_in_layers_table(int layer) {
+        const bool was = LAYER_DESCRIPTORS[layer].is_visible();
+        menu(32784, {[layer](QDialog& dialog) {
+                 auto& table = dynamic_cast<CSetupLayers&>(dialog);
+                 table.show();
+                 QApplication::processEvents();
+                 table.table()->setCurrentIndex(
+                     table.table()->model()->index(layer - 1, k_col_traces));
+                 QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::NoModifier);
+                 QApplication::sendEvent(table.table(), &press);
+                 dialog.accept();
+             }});
+        EXPECT_NE(LAYER_DESCRIPTORS[layer].is_visible(), was);
+    }
     static std::vector<std::string> layer_names() {
         std::vector<std::string> names;
         for (int l = 1; l <= 255; ++l)
@@ -219,6 +240,23 @@ const ViewAction k_actions[] = {
          t.layer_bar_command(32921);
      }},
     {"layer_positive_again", [](T& t) { t.layer_bar_command(32921); }},
+    // The Layers Table (F10): V on a row switches the layer's visibility.
+    {"layers_table_hide", [](T& t) { t.toggle_in_layers_table(T::layer_of(".sts")); }},
+    {"layers_table_show", [](T& t) { t.toggle_in_layers_table(T::layer_of(".sts")); }},
+    // A change made by the layer operations alone, with no command around it to ask for a
+    // redraw (as a script's member makes it): marking the view dirty is enough.
+    {"layer_hidden_by_the_operation_alone",
+     [](T&) {
+         EXPECT_EQ(
+             set_layer_state_bits(LAYER_CHOOSER_BASE::range_of(1, 1), false, LAYER_VISIBLE, false),
+             1);
+     }},
+    {"layer_shown_by_the_operation_alone",
+     [](T&) {
+         EXPECT_EQ(
+             set_layer_state_bits(LAYER_CHOOSER_BASE::range_of(1, 1), true, LAYER_VISIBLE, false),
+             1);
+     }},
     {"only_this_visible",
      [](T& t) {
          t.make_current(T::layer_of(".sts"));
@@ -455,6 +493,46 @@ TEST_F(ViewFollowsJobTest, NavigatorsDoNotCoverThePlaceTheyPointAt) {
     markers->close();
     g_marker_list.clear();
     QApplication::processEvents();
+}
+
+// The contract under the table: marking the view dirty is all a change has to do. A paint that
+// comes while redrawing is suspended (a long operation pumping events) shows the last picture
+// and leaves the view dirty; the end of the suspension brings the new picture without anything
+// else asking.
+TEST_F(ViewFollowsJobTest, MarkingTheViewDirtyIsEnoughForItsRepaint) {
+    start({k_real_app_board});
+    ASSERT_FALSE(HasFatalFailure());
+    view = focus_current_view();
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    ASSERT_FALSE(g_view_dirty);
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    view->installEventFilter(&paints);
+
+    g_view_dirty = 1;
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, 1);
+    EXPECT_FALSE(g_view_dirty);
+
+    LAYER_DESCRIPTORS[1].state &= uint8_t(~LAYER_VISIBLE);
+    count_redraw_lock(true);
+    g_view_dirty = 1;
+    view->repaint();
+    EXPECT_TRUE(g_view_dirty) << "a paint under the lock draws nothing new";
+    count_redraw_lock(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(g_view_dirty);
+    RgbFrame fresh;
+    ASSERT_TRUE(render_view(fresh));
+    EXPECT_EQ(view->layer_image(), CTarnView::to_image(fresh));
+    view->removeEventFilter(&paints);
+    LAYER_DESCRIPTORS[1].state |= LAYER_VISIBLE;
 }
 
 } // namespace
