@@ -20,5 +20,6 @@ bool set_placement_on_desktop(QWidget* window, const DESKTOP_RECT& normal, bool 
 
 // Where a window whose frame is `frame` goes so that it does not cover `place` (with `margin`
 // pixels around it): its own position when it is clear of the place already, else the corner of
-// `area` diagonally away from the place (the window kept inside `area` where it fits).
+// `area` diagonally away from the place (the window kept inside `area` where it fits), and a
+// window too large for that corner right beside the place on the side with the most room.
 QPoint position_off_place(const QRect& frame, QPoint place, const QRect& area, int margin);

@@ -15,6 +15,7 @@
 #include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "database/layer_operations.h"
+#include "database/layer_palette.h"
 #include "database/layer_sets.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
@@ -187,13 +188,37 @@ void xor_label(QImage& image, const QString& text, lPOINT at) {
             xor_pixel(image, x0 + x, y0 + y, qRed(label.pixel(x, y)) * 0x010101u);
 }
 
-// The markers of the marker list on visible layers: point marks, measured pairs as dimension
-// lines with arrowheads and their value as a label, first-point pairs as plain lines.
+// A marker's correction outlines, XOR-ed in its layer's colour: a paint correction (what
+// inserting it adds) filled, a scratch correction (what it takes away) as its outline only, so
+// the user sees what the correction would do before inserting it. An inserted correction is
+// part of the layer and is not drawn again.
+void xor_marker_outlines(QImage& image, const GX_MARKER& m) {
+    if (!m.correctable())
+        return;
+    const uint32_t rgb = layer_color(m.layer); // 0x00BBGGRR
+    const QColor colour(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QPainterPath path = group_chain_path(m.outline, lPOINT(0, 0));
+    if (m.paint == 1) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+    } else {
+        painter.setPen(QPen(colour, 0));
+        painter.setBrush(Qt::NoBrush);
+    }
+    painter.drawPath(path);
+}
+
+// The markers of the marker list on visible layers: their correction outlines, point marks,
+// measured pairs as dimension lines with arrowheads and their value as a label, first-point
+// pairs as plain lines.
 void xor_markers(QImage& image) {
     constexpr uint32_t grey = 0xC0C0C0u;
     for (const GX_MARKER& m : g_marker_list.markers) {
         if (m.layer < 1 || m.layer > 255 || !LAYER_DESCRIPTORS[m.layer].is_visible())
             continue;
+        xor_marker_outlines(image, m);
         const lRECT b = m.int_box();
         const lPOINT p = db_to_screen(b.xmin, b.ymin), q = db_to_screen(b.xmax, b.ymax);
         if (b.xmin == b.xmax && b.ymin == b.ymax) {
@@ -317,6 +342,12 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
     FoundationHooks& fh = foundation_hooks();
     fh.view_exists = [] { return g_current_view != nullptr; };
     fh.view_has_focus = [] { return g_current_view && g_current_view->hasFocus(); };
+    // The end of a long operation: the crosshair's pen tells again whether the view has the
+    // keyboard focus (red while it has not), whatever focus changes came while it ran.
+    fh.set_view_focus_frame = [](bool without_focus) {
+        if (g_current_view)
+            g_current_view->set_crosshair_pen(without_focus ? 1 : 0);
+    };
     fh.redraw_view = [] {
         if (g_view_dirty && g_current_view)
             g_current_view->update();
@@ -386,6 +417,7 @@ CTarnView::~CTarnView() {
     FoundationHooks& fh = foundation_hooks();
     fh.view_exists = nullptr;
     fh.view_has_focus = nullptr;
+    fh.set_view_focus_frame = nullptr;
     fh.redraw_view = nullptr;
     shell_hooks().invalidate_view_window = nullptr;
     shell_hooks().view_request = nullptr;

@@ -22,6 +22,7 @@
 #include "app/drc_commands.h"
 #include "app/polygon_merge_commands.h"
 #include "components/PackageStore.h"
+#include "database/layer_palette.h"
 #include "fabrication/area_fill.h"
 #include "fabrication/ui/fill_pages.h"
 #include "foundation/BUSY_GUARD.h"
@@ -34,10 +35,12 @@
 #include "support/outline_f_traces.h"
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "view/markers.h"
 #include "view/ui/CNavigateMarkersDlg.h"
 #include "view/ui/CTarnView.h"
 #include "view/view_rendering.h"
+#include "view/view_window_ops.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +128,15 @@ public:
                  dialog.accept();
              }});
         EXPECT_NE(LAYER_DESCRIPTORS[layer].is_visible(), was);
+    }
+    // The window, once shown and placed, does not cover the place it points at.
+    void expect_off_place(QWidget* window, lPOINT at) {
+        ASSERT_NE(window, nullptr);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const lPOINT pixel = db_to_screen(at.x, at.y);
+        EXPECT_FALSE(window->frameGeometry().contains(view->mapToGlobal(QPoint(pixel.x, pixel.y))))
+            << "the window covers the place it points at";
     }
     static std::vector<std::string> layer_names() {
         std::vector<std::string> names;
@@ -339,8 +351,13 @@ const ViewAction k_actions[] = {
          t.menu(k_cmd_run_raster_drc, {[](QDialog& d) { d.accept(); }});
          set_messages_mode(0);
          ASSERT_NE(CDRCErrorsDisplay::instance(), nullptr) << g_last_error_text.GetString();
+         t.expect_off_place(CDRCErrorsDisplay::instance(), view_cursor());
      }},
-    {"drc_next_error", [](T&) { CDRCErrorsDisplay::instance()->press(CDRCErrorsDisplay::Next); }},
+    {"drc_next_error",
+     [](T& t) {
+         CDRCErrorsDisplay::instance()->press(CDRCErrorsDisplay::Next);
+         t.expect_off_place(CDRCErrorsDisplay::instance(), view_cursor());
+     }},
     {"drc_zoom_in", [](T&) { CDRCErrorsDisplay::instance()->press(CDRCErrorsDisplay::ZoomIn); }},
     {"drc_display_closed",
      [](T&) {
@@ -533,6 +550,95 @@ TEST_F(ViewFollowsJobTest, MarkingTheViewDirtyIsEnoughForItsRepaint) {
     EXPECT_EQ(view->layer_image(), CTarnView::to_image(fresh));
     view->removeEventFilter(&paints);
     LAYER_DESCRIPTORS[1].state |= LAYER_VISIBLE;
+}
+
+// A marker's correction shows before it is inserted: a paint correction filled in its layer's
+// colour, a scratch correction as its outline; an inserted one is no longer drawn.
+TEST_F(ViewFollowsJobTest, MarkerCorrectionOutlinesAreDrawn) {
+    start({k_real_app_board});
+    ASSERT_FALSE(HasFatalFailure());
+    view = focus_current_view();
+    ASSERT_NE(view, nullptr);
+    const int layer = highest_layer_in_use();
+    ASSERT_GT(layer, 0);
+    set_layer_state_bits(LAYER_CHOOSER_BASE::range_of(layer, layer), true, LAYER_VISIBLE, false);
+    QApplication::processEvents();
+    // A box a third of the visible area wide in the middle of the view.
+    const lRECT seen = g_view_box;
+    const int32_t w = (seen.xmax - seen.xmin) / 6, h = (seen.ymax - seen.ymin) / 6;
+    const lPOINT c((seen.xmin + seen.xmax) / 2, (seen.ymin + seen.ymax) / 2);
+    const lRECT box{c.x - w, c.y - h, c.x + w, c.y + h};
+    lPOLYGROUP_CHAIN correction;
+    correction.assign_polygon(lPOLY(box));
+    g_marker_list.clear();
+    GX_MARKER m;
+    m.kind = 0;
+    m.layer = layer;
+    m.box[0] = box.xmin;
+    m.box[1] = box.ymin;
+    m.box[2] = box.xmax;
+    m.box[3] = box.ymax;
+    GX_MARKER& marker = add_marker(g_marker_list, m);
+    g_markers_shown = true;
+    const auto differing = [&](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    const QImage without = view->composed_image();
+    const lPOINT middle = db_to_screen(c.x, c.y);
+    const uint32_t rgb = layer_color(layer);
+    const QRgb colour = qRgb(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+
+    marker.set_outlines(correction, 1, 0);
+    const QImage paint = view->composed_image();
+    EXPECT_EQ((paint.pixel(middle.x, middle.y) ^ without.pixel(middle.x, middle.y)) & 0xFFFFFFu,
+              colour & 0xFFFFFFu)
+        << "a paint correction is filled in its layer's colour";
+    const int filled = differing(paint, without);
+
+    marker.set_outlines(correction, 0, 0);
+    const QImage scratch = view->composed_image();
+    EXPECT_EQ(scratch.pixel(middle.x, middle.y), without.pixel(middle.x, middle.y))
+        << "a scratch correction is drawn as its outline";
+    const int outline = differing(scratch, without);
+    EXPECT_GT(outline, 0);
+    EXPECT_LT(outline * 4, filled);
+
+    marker.corrected = true;
+    EXPECT_EQ(differing(view->composed_image(), without), 0) << "an inserted correction";
+    g_markers_shown = false;
+    g_marker_list.clear();
+}
+
+// The end of a long operation settles the crosshair's pen: red when the keyboard focus went
+// elsewhere meanwhile (the layer box of a bar, say), grey when the view has it.
+TEST_F(ViewFollowsJobTest, TheEndOfALongOperationShowsWhetherTheViewHasTheFocus) {
+    start({k_real_app_board});
+    ASSERT_FALSE(HasFatalFailure());
+    view = focus_current_view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->hasFocus());
+    ASSERT_EQ(g_view_overlays.crosshair_pen, 0u);
+    auto* box = new QLineEdit(frame());
+    box->show();
+    {
+        BUSY_GUARD busy(1);
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(view->hasFocus());
+        EXPECT_EQ(g_view_overlays.crosshair_pen, 0u) << "a focus change inside the application";
+    }
+    EXPECT_EQ(g_view_overlays.crosshair_pen, 1u) << "the view lacks the focus";
+    {
+        BUSY_GUARD busy(1);
+        view->setFocus();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(g_view_overlays.crosshair_pen, 0u);
+    delete box;
 }
 
 } // namespace
