@@ -140,6 +140,8 @@ public:
             return;
         name_ = std::string(":") + text;
         display_ = XOpenDisplay(name_.c_str());
+        // A window that goes while it is looked at is no failure of the watch.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~VirtualServer() {
         if (display_)
@@ -208,7 +210,9 @@ StartTimes watch_start(VirtualServer& server, const std::vector<std::string>& ar
     Display* d = server.display();
     const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    // The answers come to the root window: GTK sends them to its substructure listeners, Qt to
+    // its structure listeners.
+    XSelectInput(d, DefaultRootWindow(d), StructureNotifyMask | SubstructureNotifyMask);
     XSync(d, True);
     const uint64_t empty = screen_hash(d);
 
@@ -262,15 +266,18 @@ StartTimes watch_start(VirtualServer& server, const std::vector<std::string>& ar
                     answered[serial - 1] = seconds_since(t0);
             }
         }
+        // Settled, and the program answered a ping since its screen last changed.
         const bool settled = !changes.empty() && now - last_change >= k_settle_s;
-        const bool answers = !answered.empty() && answered.back() >= 0;
+        const bool answers = std::any_of(answered.begin(), answered.end(),
+                                         [&](double at) { return at >= last_change; });
         if (settled && answers)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
+    const double end = seconds_since(t0);
     end_child(pid);
     // The first time the screen showed the picture it settled on.
-    if (!changes.empty() && seconds_since(t0) < k_give_up_s + 1)
+    if (!changes.empty() && end < k_give_up_s)
         for (const Sample& s : changes)
             if (s.hash == changes.back().hash) {
                 times.first_frame_s = s.at;
@@ -278,6 +285,9 @@ StartTimes watch_start(VirtualServer& server, const std::vector<std::string>& ar
             }
     // The first answer after which every ping was answered in time.
     for (size_t i = sent.size(); i-- > 0;) {
+        // The last pings may still have been on their way when the watch ended.
+        if (answered[i] < 0 && sent[i] > end - k_answer_within_s)
+            continue;
         if (answered[i] < 0 || answered[i] - sent[i] > k_answer_within_s)
             break;
         times.input_s = answered[i];
