@@ -82,6 +82,8 @@ void CAMCommandLineInfo::ParseParam(const char* param, bool is_last) {
         run_embedded = true;
     else if (strcasecmp(text, "Automation") == 0)
         run_automated = true;
+    else if (strcasecmp(text, "nosplash") == 0)
+        show_splash = false;
     else if (strcasecmp(text, "version") == 0)
         version = true;
     else

@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line: its own switches (help, ?, run, makebmp, cfg), the standard ones
-// (Register, Unregister, Embedding, Automation, version) and at most one file or folder name.
+// (Register, Unregister, Embedding, Automation, nosplash, version) and at most one file or folder name.
 //
 // A switch starts with '/', '-' or "--". An argument that names an existing file or folder is
 // always that file or folder, never a switch, so "/run/x.gbr" opens the file; so is a text that
@@ -34,6 +34,8 @@ public:
     bool version = false;
     bool run_embedded = false;
     bool run_automated = false;
+    // False after "nosplash": no splash window at this start.
+    bool show_splash = true;
     ShellCommand shell_command = FileNew;
     // The file or folder to open (the first name that is not a switch or the cfg argument).
     CString file_name;

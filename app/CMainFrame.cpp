@@ -199,6 +199,8 @@ CMainFrame::CMainFrame(CommandRouter& router)
         post_app_message(kind, argument);
     };
     hooks.add_recent_file = [this](const char* path) { recent_files_.Add(path); };
+    hooks.document_state_changed = [this] { update_caption(); };
+    update_caption();
     // With a window, bitmaps in screen colours are the view's own picture.
     g_bmp_screen_writer = write_view_screen_bmp;
     hooks.refresh_layers_ui = [this] {
@@ -211,6 +213,16 @@ CMainFrame::CMainFrame(CommandRouter& router)
     if (g_app_state < 2)
         g_app_state = 2;
     created_ = true;
+}
+
+void CMainFrame::update_caption() {
+    const QString program = to_qt(g_app_title.IsEmpty() ? CString("Quillon") : g_app_title);
+    if (!g_current_doc) {
+        setWindowTitle(program);
+        return;
+    }
+    setWindowTitle(QString("%1[*] - %2").arg(to_qt(g_current_doc->GetTitle()), program));
+    setWindowModified(g_current_doc->IsModified());
 }
 
 CMainFrame::~CMainFrame() {
@@ -237,6 +249,7 @@ CMainFrame::~CMainFrame() {
     hooks.post_frame_app_message = nullptr;
     if (created_) {
         hooks.add_recent_file = nullptr;
+        hooks.document_state_changed = nullptr;
         hooks.refresh_layers_ui = nullptr;
         hooks.view_has_focus = nullptr;
         hooks.set_view_focus = nullptr;

@@ -161,6 +161,8 @@ private:
     void add_value_box(class QToolBar* bar, unsigned id, int width, const char* tip,
                        std::function<void(class QLineEdit* box, const QString& typed)> apply);
     void update_bar_controls();
+    // The caption: the job's title, "*" while it is modified, and the program's name.
+    void update_caption();
     void create_bars();
     void dock_default_layout();
     QAction* bar_action(unsigned id);

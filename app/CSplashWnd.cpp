@@ -106,6 +106,11 @@ void CSplashWnd::hide_splash() {
     close();
 }
 
+void CSplashWnd::close_now() {
+    if (CSplashWnd* splash = g_splash)
+        splash->hide_splash();
+}
+
 bool CSplashWnd::PreTranslateAppMessage(QEvent* event) {
     CSplashWnd* splash = g_splash;
     if (!splash)

@@ -1,7 +1,7 @@
 #pragma once
 // The splash window shown while the program starts: a frameless picture centred on the screen,
-// hidden after its display time or by the first key press or mouse click anywhere in the
-// program, which it consumes (the click or key does nothing else). One at a time; it deletes
+// hidden once the window shows the job (close_now), after its display time at the latest, or by
+// the first key press or mouse click anywhere in the program, which it consumes (the click or key does nothing else). One at a time; it deletes
 // itself when hidden. Whether it may show is decided once per start (enable_splash); a test
 // process switches it off for good with set_allowed(false). User-interface thread only.
 
@@ -25,6 +25,8 @@ public:
     static CSplashWnd* current();
     // The key or click, when a splash is showing: hides it and answers true (consumed).
     static bool PreTranslateAppMessage(QEvent* event);
+    // The window shows what it is for (the job's first picture): the splash, if any, goes now.
+    static void close_now();
     int display_time_ms() const { return display_time_ms_; }
     // The picture: the program's name and version on a plain ground.
     static QPixmap make_picture();

@@ -78,6 +78,7 @@
 #include "app/filleting_commands.h"
 #include "app/dfm_commands.h"
 #include "app/drc_commands.h"
+#include "view/ui/CTarnView.h"
 #include "app/netlist_commands.h"
 #include "app/layer_compare_commands.h"
 #include "app/soldermask_commands.h"
@@ -292,6 +293,7 @@ bool CTarnApp::InitInstance() {
 
     // The splash shows for an interactive start whose Splash Screen preference is on.
     CSplashWnd::enable_splash(g_app_mode.show_mode != 0 && is_interactive() &&
+                              command_line_.show_splash &&
                               (g_app_settings.get(settings_field::select_flags) & 0x40) == 0);
     session_ = std::make_unique<GuiSession>();
     install_list_chooser(session_->sink());
@@ -333,6 +335,13 @@ bool CTarnApp::InitInstance() {
         exit_status_ = 1;
         return false;
     }
+    // The splash goes as soon as the view has drawn the job: the file named on the command line
+    // once it is open (idle time opens it), else the empty job.
+    if (CSplashWnd::current())
+        g_view_frame_drawn = [this] {
+            if (CSplashWnd::current() && document_ && document_->pending_file.IsEmpty())
+                CSplashWnd::close_now();
+        };
     register_clipboard_format(k_clipboard_format_name);
     frame_->RestoreToolbars();
     // Idle time runs the automatic update check once the window is up.
@@ -404,6 +413,7 @@ int CTarnApp::ExitInstance() {
     if (exited_)
         return exit_status_;
     exited_ = true;
+    g_view_frame_drawn = nullptr;
     if (idle_timer_)
         idle_timer_->stop();
     shell_open_.reset();

@@ -58,6 +58,17 @@ void CTarnDoc::SetPathName(const char* path, bool add_to_recent) {
     title_ = file_name_of(path_name_);
     if (add_to_recent && shell_hooks().add_recent_file)
         shell_hooks().add_recent_file(path_name_);
+    state_changed();
+}
+
+void CTarnDoc::SetTitle(const char* title) {
+    title_ = title;
+    state_changed();
+}
+
+void CTarnDoc::state_changed() {
+    if (shell_hooks().document_state_changed)
+        shell_hooks().document_state_changed();
 }
 
 void CTarnDoc::SetModifiedFlag(bool modified) {
@@ -66,7 +77,10 @@ void CTarnDoc::SetModifiedFlag(bool modified) {
     // marked as well, so that closing does not lose an edit unasked.
     if (hooks.quote_window_open && hooks.quote_window_open() && hooks.mark_quote_data_changed)
         hooks.mark_quote_data_changed(modified);
+    if (modified_ == modified)
+        return;
     modified_ = modified;
+    state_changed();
 }
 
 bool CTarnDoc::OnNewDocument() {
@@ -76,6 +90,7 @@ bool CTarnDoc::OnNewDocument() {
     if (database_is_empty())
         set_job_name("New_job");
     modified_ = false;
+    state_changed();
     return true;
 }
 
@@ -224,6 +239,7 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
     if (!snapshot.IsEmpty())
         remove_temp_file(snapshot);
     refresh_after_open();
+    state_changed();
     return ok;
 }
 

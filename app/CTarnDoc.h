@@ -3,7 +3,9 @@
 // file commands that open, save, reload and restore it. The job's data lives in the element
 // database; the document reaches it through ShellHooks. There is at most one document; it
 // registers itself as g_current_doc. No window system here: the main frame calls these
-// operations and the batch runs call them directly. User-interface thread only.
+// operations and the batch runs call them directly. Every change of the title or the modified
+// flag is reported through ShellHooks::document_state_changed (the window caption shows both).
+// User-interface thread only.
 
 #include "foundation/APP_SETTINGS.h"
 #include "platform/CString.h"
@@ -28,7 +30,7 @@ public:
     const CString& GetTitle() const { return title_; }
     // The title becomes the path's file name; add_to_recent also lists it in the recent files.
     void SetPathName(const char* path, bool add_to_recent = true);
-    void SetTitle(const char* title) { title_ = title; }
+    void SetTitle(const char* title);
     bool IsModified() const { return modified_; }
     // While the quote window is open the change goes to it and the flag stays as it is.
     void SetModifiedFlag(bool modified);
@@ -78,6 +80,8 @@ public:
 private:
     enum class OpenKind { Folder, Zip, Job, Quote, Import };
     bool open_checked(const CString& name, OpenKind kind);
+    // Tells the main window that the title or the modified flag may have changed.
+    static void state_changed();
 
     CString path_name_;
     CString title_;

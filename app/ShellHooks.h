@@ -101,6 +101,8 @@ struct ShellHooks {
     std::vector<std::function<bool()>> idle_steps;
     // Adds a file to the recent-file list.
     std::function<void(const char* path)> add_recent_file;
+    // The document's title or modified flag changed (the main window's caption follows).
+    std::function<void()> document_state_changed;
 };
 
 // The process-wide hooks; never null.

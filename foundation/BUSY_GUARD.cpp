@@ -1,6 +1,7 @@
 #include "foundation/BUSY_GUARD.h"
 
 #include "foundation/FoundationHooks.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "platform/MessageSink.h"
@@ -100,11 +101,18 @@ void suspend_redraw(bool suspend) {
 }
 
 void count_redraw_lock(bool raise) {
-    std::lock_guard<std::mutex> lock(g_busy_mutex);
-    if (raise)
-        ++g_ui_lock;
-    else if (g_ui_lock != 0)
-        --g_ui_lock;
+    bool now_free = false;
+    {
+        std::lock_guard<std::mutex> lock(g_busy_mutex);
+        if (raise)
+            ++g_ui_lock;
+        else if (g_ui_lock != 0)
+            now_free = --g_ui_lock == 0;
+    }
+    // A paint that came while redrawing was suspended left the view dirty: it is asked for
+    // again now (the view refuses while it is drawing itself).
+    if (now_free && g_view_dirty)
+        g_view_dirty = 1;
 }
 
 void minimise_main_window(bool minimise, bool on_request) {

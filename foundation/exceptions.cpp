@@ -10,7 +10,17 @@
 #include <cstring>
 #include <stdexcept>
 
-unsigned char g_view_dirty = 0;
+VIEW_DIRTY_FLAG g_view_dirty;
+bool (*g_view_dirty_repaint)() = nullptr;
+
+VIEW_DIRTY_FLAG& VIEW_DIRTY_FLAG::operator=(int value) {
+    value_ = static_cast<unsigned char>(value);
+    if (value_ == 0)
+        requested_ = false;
+    else if (!requested_)
+        requested_ = g_view_dirty_repaint && g_view_dirty_repaint();
+    return *this;
+}
 
 namespace {
 

@@ -85,8 +85,28 @@ private:
     int code_;
 };
 
-// Set whenever the element database changes or a failure may have left the view stale.
-extern unsigned char g_view_dirty;
+// Set whenever the element database changes or a failure may have left the view stale. Setting
+// it is what asks for a repaint: the first set after the view last drew calls the view's repaint
+// request (g_view_dirty_repaint), so no command has to remember to ask. A request the view could
+// not take (no view yet, or the view is drawing) is asked again at the next set.
+class VIEW_DIRTY_FLAG {
+public:
+    VIEW_DIRTY_FLAG& operator=(int value);
+    operator unsigned char() const { return value_; }
+    // The view's own paths (a paint under a locked interface, an abandoned drawing): dirty for
+    // the next paint, without asking for one now.
+    void set_quietly(unsigned char value) {
+        value_ = value;
+        requested_ = false;
+    }
+
+private:
+    unsigned char value_ = 0;
+    bool requested_ = false;
+};
+extern VIEW_DIRTY_FLAG g_view_dirty;
+// Installed by the view while it exists: schedules a repaint; false when it could not.
+extern bool (*g_view_dirty_repaint)();
 
 [[noreturn]] void throw_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void throw_error_plain();

@@ -609,12 +609,14 @@ bool GerberReader::process_block() {
     if (f_.mask & (1u << k_field_m)) {
         switch (f_.m) {
         case 2:
+            end_code_seen_ = true;
             ResetGerberModal();
             if (on_m02_ && on_m02_())
                 return false;
             break;
         case 3:
         case 30:
+            end_code_seen_ = true;
             return false;
         case 64:
             g_import_transform.offset_x = current_.x;
@@ -638,11 +640,23 @@ bool GerberReader::ReadGerberFileBody() {
         ResetGerberModal();
     else
         text_stream_seek(file_.seek_offset);
+    bool at_end_of_file = true;
     while (ReadBlockFields()) {
         const bool go_on = process_block();
         g_block_reader.end_block();
-        if (!go_on)
+        if (!go_on) {
+            at_end_of_file = false;
             break;
+        }
+    }
+    // A file that stops without its end code was most likely cut short (a transfer that broke
+    // off, a disk that filled): what it held is kept, and the user is told.
+    if (at_end_of_file && !end_code_seen_ && file_.seek_offset == 0 && includes_.empty()) {
+        missing_end_code_ = true;
+        const CString text = location() + ": Missing Gerber EOF code (M02): the file may be truncated";
+        if (problems_.size() < 100)
+            problems_.push_back(text);
+        show_warning_text(0, false, text.GetString());
     }
     return true;
 }
@@ -701,6 +715,8 @@ bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offse
     start_point_ = start_point;
     failure_code_ = 0;
     failure_location_ = CString();
+    end_code_seen_ = false;
+    missing_end_code_ = false;
     includes_.clear();
     includes_opened_ = 0;
     pending_include_ = CString();

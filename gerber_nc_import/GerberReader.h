@@ -55,6 +55,8 @@ public:
     const CString& failure_location() const { return failure_location_; }
     // Problems reported by the read, each with its file and line (errors and warnings asked).
     const std::vector<CString>& problems() const { return problems_; }
+    // The file ended without an end code (M02, M30): it may be truncated. The read warned.
+    bool missing_end_code() const { return missing_end_code_; }
 
     // The number-format operations, shared with the NC reader.
     static int db_decimals(bool file_metric);
@@ -287,4 +289,6 @@ private:
     int failure_code_ = 0;
     CString failure_location_;
     std::vector<CString> problems_;
+    bool end_code_seen_ = false;
+    bool missing_end_code_ = false;
 };

@@ -151,7 +151,7 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
             show_status_text(problem.GetString());
         CString text;
         text.Format("Imported %s", shown.GetString());
-        if (g_last_warning_code != 0)
+        if (g_last_warning_code != 0 || reader.missing_end_code())
             text += " (with warnings)";
         show_status_text(text.GetString());
     } else {

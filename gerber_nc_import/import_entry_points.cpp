@@ -12,6 +12,7 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
+#include "foundation/progress.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/NCToolData.h"
@@ -190,14 +191,28 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
     if (entries.empty())
         return false;
     init_rout_path_numbering(largest_rout_path_number_in_job());
+    // An abort request left over from an earlier operation (Esc pressed after it ended) must
+    // not cut this import short.
+    clear_user_abort();
     int read = 0;
     size_t next = 0;
     GUESSED_READ guessed;
     bool offset_found = false;
     bool unknown_asked = false;
-    auto stop = [] {
-        show_status_text("Aborted");
+    // The files of no importable kind, passed over (named at the end).
+    std::vector<CString> passed_over;
+    // An import that ends before its last file says where it stopped and what came in, so that
+    // a job with part of a folder never looks complete.
+    auto stopped_at = [&](const IMPORT_ENTRY& entry) {
+        if (entries.size() > 1)
+            show_warning_text(0, true, "Import stopped at '%s': %d of %d files imported",
+                              shown_import_path(entry.path).GetString(), read,
+                              int(entries.size()));
         return false;
+    };
+    auto stop = [&](const IMPORT_ENTRY& entry) {
+        show_status_text("Aborted");
+        return stopped_at(entry);
     };
     for (; next < entries.size(); ++next) {
         IMPORT_ENTRY entry = entries[next];
@@ -209,8 +224,9 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
         if (entry.kind == ImportFileKind::none) {
             // Asked once: the answer holds for the rest of the run.
             if (!unknown_asked && !ask_warning(6, 1, shown_import_path(entry.path).GetString()))
-                return stop();
+                return stop(entry);
             unknown_asked = true;
+            passed_over.push_back(shown_import_path(entry.path));
             continue;
         }
         if (entry.kind == ImportFileKind::aperture_list) {
@@ -229,17 +245,37 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
         // A file read into a layer that holds data adds to it (re-reading a layer from the file
         // it names, say): asked first, and No ends the whole import.
         if (entry.target_layer > 0 && layer_has_data(layer) && !ask_warning(16, 1, layer))
-            return stop();
+            return stop(entry);
         // The offset found for the first far-away file moves every later file as well.
         if (!offset_found && entry.info.far_away) {
             if (!offset_for_far_data(entry, guessed))
-                return stop();
+                return stop(entry);
             offset_found = guessed.offset_x != 0 || guessed.offset_y != 0;
         }
         guessed.info = &entry.info;
-        if (!read_entry(entry, layer, guessed))
-            return false;
+        bool entry_read = false;
+        try {
+            entry_read = read_entry(entry, layer, guessed);
+        } catch (...) {
+            // An abort or a failure inside the file: the files before it stay in the job.
+            stopped_at(entry);
+            throw;
+        }
+        if (!entry_read)
+            return stopped_at(entry);
         ++read;
+    }
+    if (!passed_over.empty()) {
+        CString names;
+        for (size_t i = 0; i < passed_over.size() && i < 10; ++i) {
+            if (i)
+                names += ", ";
+            names += passed_over[i];
+        }
+        if (passed_over.size() > 10)
+            names += ", ...";
+        show_status("%d files not imported (no Gerber or NC data): %s", int(passed_over.size()),
+                    names.GetString());
     }
     if (entries.size() > 1 && read > 0)
         show_status_text(count_found_text(read, "file", "imported").GetString());

@@ -7,6 +7,7 @@
 #include "foundation/number_text.h"
 #include "view/RenderState.h"
 #include "view/ui/CTarnView.h"
+#include "view/view_window_ops.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -113,6 +114,7 @@ CDRCErrorsDisplay* CDRCErrorsDisplay::open(QWidget* parent) {
     g_display->raise();
     g_drc_violations.current = 1;
     navigate_drc_violations(1);
+    CTarnView::keep_window_off(g_display, view_cursor());
     if (g_drc_hooks.invalidate_view)
         g_drc_hooks.invalidate_view();
     return g_display;
@@ -189,6 +191,7 @@ void CDRCErrorsDisplay::press(int id) {
     case Previous:
     case Closest:
         navigate_drc_violations(id);
+        CTarnView::keep_window_off(this, view_cursor());
         break;
     case ZoomIn:
     case ZoomOut:

@@ -261,8 +261,10 @@ void CNetCompareErrors::show_net_compare_error(int i) {
         break;
     }
     filling_ = false;
-    if (!e.causes.empty())
+    if (!e.causes.empty()) {
         center_on(e.causes.front().point.x, e.causes.front().point.y, false);
+        CTarnView::keep_window_off(this, e.causes.front().point);
+    }
     apply_selection(false);
     if (e.kind == k_netcmp_nc_short)
         show_status_text("N/C in REF and not N/C in NUT");

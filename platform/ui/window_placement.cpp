@@ -34,3 +34,29 @@ bool set_placement_on_desktop(QWidget* window, const DESKTOP_RECT& normal, bool 
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return true;
 }
+
+QPoint position_off_place(const QRect& frame, QPoint place, const QRect& area, int margin) {
+    const QRect guard = QRect(place, place).adjusted(-margin, -margin, margin, margin);
+    if (!frame.intersects(guard))
+        return frame.topLeft();
+    const int w = frame.width(), h = frame.height();
+    const auto clear = [&](QPoint at) { return !QRect(at, frame.size()).intersects(guard); };
+    // The corner of the area diagonally away from the place, the window kept inside the area
+    // where it fits.
+    const bool right = place.x() < area.center().x();
+    const bool below = place.y() < area.center().y();
+    const QPoint corner(right ? std::max(area.left(), area.right() + 1 - w) : area.left(),
+                        below ? std::max(area.top(), area.bottom() + 1 - h) : area.top());
+    if (clear(corner))
+        return corner;
+    // A window too large for that: beside the place, on the side with the most room (right or
+    // left, then below or above), kept inside the area along the other axis where it fits.
+    const auto within = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
+    const int x_in = within(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - w));
+    const int y_in = within(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - h));
+    const QPoint sideways = right ? QPoint(guard.right() + 1, y_in) : QPoint(guard.left() - w, y_in);
+    const QPoint upright = below ? QPoint(x_in, guard.bottom() + 1) : QPoint(x_in, guard.top() - h);
+    const int room_x = right ? area.right() - guard.right() : guard.left() - area.left();
+    const int room_y = below ? area.bottom() - guard.bottom() : guard.top() - area.top();
+    return double(room_x) / w >= double(room_y) / h ? sideways : upright;
+}

@@ -90,6 +90,16 @@ TEST(CommandLine, UnknownSwitchesAreKeptAsIgnored) {
     EXPECT_EQ(info.shell_command, CAMCommandLineInfo::FileNew);
 }
 
+TEST(CommandLine, NosplashKeepsTheSplashAwayAndOpensTheFile) {
+    EXPECT_TRUE(parse({"a.gbr"}).show_splash);
+    for (const char* form : {"/nosplash", "-NoSplash", "--nosplash"}) {
+        const CAMCommandLineInfo info = parse({form, "a.gbr"});
+        EXPECT_FALSE(info.show_splash) << form;
+        EXPECT_TRUE(info.ignored.empty()) << form;
+        EXPECT_STREQ(info.file_name, "a.gbr");
+    }
+}
+
 TEST(CommandLine, UsageTextListsTheSwitches) {
     const std::string usage = CAMCommandLineInfo::usage_text();
     EXPECT_EQ(usage.rfind("\nCommand line arguments:\n/help\n", 0), 0u);

@@ -9,6 +9,7 @@
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportSink.h"
+#include "gerber_nc_import/import_entry_points.h"
 #include "gerber_test_support.h"
 
 #include <cmath>
@@ -252,6 +253,63 @@ TEST_F(GerberImport, AFileEndedByALimitLeavesTheJobAsItWas) {
     EXPECT_NE(std::string(g_status_text.GetString()).find("line 2: reading ended"),
               std::string::npos)
         << g_status_text.GetString();
+}
+
+// A file that ends without its end code was most likely cut short: what it holds comes in, and a
+// warning names the file; an end code of either kind, or data after M02, gives none.
+struct EndCodeCase {
+    const char* label;
+    const char* tail;
+    bool warned;
+};
+
+const EndCodeCase k_end_codes[] = {
+    {"m02", "M02*", false},
+    {"m30", "M30*", false},
+    {"data_after_m02", "M02*X2000Y0D03*", false},
+    {"none", "", true},
+    {"cut_in_a_block", "X3000Y", true},
+};
+
+class EndCodeTest : public GerberImport, public ::testing::WithParamInterface<EndCodeCase> {};
+
+TEST_P(EndCodeTest, AFileWithoutItsEndCodeIsKeptWithAWarningNamingIt) {
+    const std::string path =
+        write(std::string("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X0Y0D03*X1000Y0D03*") +
+              GetParam().tail);
+    g_verbosity = 1;
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 1)) << g_last_error_text.GetString();
+    EXPECT_GE(layer_kind_counts_both(1, false).n[KIND_PAD], 2) << "what the file holds stays";
+    const std::string status = g_status_text.GetString();
+    EXPECT_EQ(status.find("(with warnings)") != std::string::npos, GetParam().warned) << status;
+    bool warned = false;
+    for (const std::string& text : box_texts())
+        warned = warned || (text.find("Missing Gerber EOF code") != std::string::npos &&
+                            text.find("import.gbr") != std::string::npos);
+    EXPECT_EQ(warned, GetParam().warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndCodeTest, ::testing::ValuesIn(k_end_codes),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A folder import that stops at a file it cannot read says where it stopped and how many files
+// came in; the files before it stay.
+TEST_F(GerberImport, AFolderImportThatStopsEarlyNamesTheFileAndTheCount) {
+    const std::string board = folder + "/board";
+    std::filesystem::create_directories(board);
+    const std::string head = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*";
+    std::ofstream(board + "/a.gbr", std::ios::binary) << head << "X1Y1D03*M02*";
+    std::ofstream(board + "/b.gbr", std::ios::binary)
+        << head << "X1Y1D03*X99999999999999999999999Y0D03*M02*";
+    std::ofstream(board + "/c.gbr", std::ios::binary) << head << "X2Y2D03*M02*";
+    g_verbosity = 1;
+    EXPECT_FALSE(import_directory(board.c_str()));
+    EXPECT_EQ(layer_kind_counts_both(1, false).n[KIND_PAD], 1) << "a.gbr stays";
+    bool named = false;
+    for (const std::string& text : box_texts())
+        named = named || (text.find("Import stopped at '") != std::string::npos &&
+                          text.find("b.gbr': 1 of 3 files imported") != std::string::npos);
+    EXPECT_TRUE(named) << ::testing::PrintToString(box_texts());
 }
 
 } // namespace

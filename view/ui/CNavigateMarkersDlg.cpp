@@ -143,6 +143,7 @@ void CNavigateMarkersDlg::go_to(bool zoom) {
         const GX_MARKER& m = *g_marker_list.current;
         go_to_marker(m, zoom, true);
         show_status_text(marker_text(m).GetString());
+        CTarnView::keep_window_off(this, m.location());
     }
     refresh_buttons();
     refresh_caption();

@@ -117,6 +117,7 @@ void CNavigatePointsDlg::go_to_current() {
     if (c >= 0 && c < int(g_point_list.points.size())) {
         const lPOINT p = g_point_list.points[size_t(c)];
         set_view(g_view_window.zoom, p.x, p.y, true, false);
+        CTarnView::keep_window_off(this, p);
     }
     setWindowTitle(QString::fromUtf8(caption_text().GetString()));
     view_changed();

@@ -15,6 +15,7 @@
 #include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "database/layer_operations.h"
+#include "database/layer_palette.h"
 #include "database/layer_sets.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
@@ -70,8 +71,11 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "platform/ui/window_placement.h"
+
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -81,6 +85,7 @@
 #include <vector>
 
 std::function<void(QImage& image)> g_view_overlay_painter;
+std::function<void()> g_view_frame_drawn;
 
 namespace {
 
@@ -89,6 +94,8 @@ CTarnView* g_current_view = nullptr;
 bool g_view_rendering = false;
 // A paint event is running: nothing may process events (a nested paint would break it).
 bool g_view_painting = false;
+// A repaint was asked for while the view was drawing: the end of the paint asks again.
+bool g_repaint_after_drawing = false;
 // The wheel turned during a drawing: the drawing is abandoned.
 bool g_wheel_abort = false;
 // The last drawing was abandoned by a key or the wheel.
@@ -181,13 +188,37 @@ void xor_label(QImage& image, const QString& text, lPOINT at) {
             xor_pixel(image, x0 + x, y0 + y, qRed(label.pixel(x, y)) * 0x010101u);
 }
 
-// The markers of the marker list on visible layers: point marks, measured pairs as dimension
-// lines with arrowheads and their value as a label, first-point pairs as plain lines.
+// A marker's correction outlines, XOR-ed in its layer's colour: a paint correction (what
+// inserting it adds) filled, a scratch correction (what it takes away) as its outline only, so
+// the user sees what the correction would do before inserting it. An inserted correction is
+// part of the layer and is not drawn again.
+void xor_marker_outlines(QImage& image, const GX_MARKER& m) {
+    if (!m.correctable())
+        return;
+    const uint32_t rgb = layer_color(m.layer); // 0x00BBGGRR
+    const QColor colour(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QPainterPath path = group_chain_path(m.outline, lPOINT(0, 0));
+    if (m.paint == 1) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+    } else {
+        painter.setPen(QPen(colour, 0));
+        painter.setBrush(Qt::NoBrush);
+    }
+    painter.drawPath(path);
+}
+
+// The markers of the marker list on visible layers: their correction outlines, point marks,
+// measured pairs as dimension lines with arrowheads and their value as a label, first-point
+// pairs as plain lines.
 void xor_markers(QImage& image) {
     constexpr uint32_t grey = 0xC0C0C0u;
     for (const GX_MARKER& m : g_marker_list.markers) {
         if (m.layer < 1 || m.layer > 255 || !LAYER_DESCRIPTORS[m.layer].is_visible())
             continue;
+        xor_marker_outlines(image, m);
         const lRECT b = m.int_box();
         const lPOINT p = db_to_screen(b.xmin, b.ymin), q = db_to_screen(b.xmax, b.ymax);
         if (b.xmin == b.xmax && b.ymin == b.ymax) {
@@ -265,6 +296,20 @@ void xor_ellipse(QImage& image, lPOINT c, int a, int b, uint32_t colour) {
 
 CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), router_(router) {
     g_current_view = this;
+    // Whatever marks the view dirty asks for its repaint; the view's own drawing does not.
+    g_view_dirty_repaint = [] {
+        // A hidden view drops the request; its showing asks again.
+        if (!g_current_view || !g_current_view->isVisible())
+            return false;
+        // A change while the view draws (a resize handled inside a long drawing, say) is asked
+        // for again once that drawing is done.
+        if (g_view_painting || g_view_rendering) {
+            g_repaint_after_drawing = true;
+            return false;
+        }
+        g_current_view->update();
+        return true;
+    };
     g_tracker_hooks.repaint = [] {
         if (g_current_view)
             g_current_view->update();
@@ -297,6 +342,12 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
     FoundationHooks& fh = foundation_hooks();
     fh.view_exists = [] { return g_current_view != nullptr; };
     fh.view_has_focus = [] { return g_current_view && g_current_view->hasFocus(); };
+    // The end of a long operation: the crosshair's pen tells again whether the view has the
+    // keyboard focus (red while it has not), whatever focus changes came while it ran.
+    fh.set_view_focus_frame = [](bool without_focus) {
+        if (g_current_view)
+            g_current_view->set_crosshair_pen(without_focus ? 1 : 0);
+    };
     fh.redraw_view = [] {
         if (g_view_dirty && g_current_view)
             g_current_view->update();
@@ -353,6 +404,7 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
 }
 
 CTarnView::~CTarnView() {
+    g_view_dirty_repaint = nullptr;
     g_tracker_hooks.repaint = nullptr;
     if (router_)
         router_->clear(CommandRouter::View);
@@ -365,6 +417,7 @@ CTarnView::~CTarnView() {
     FoundationHooks& fh = foundation_hooks();
     fh.view_exists = nullptr;
     fh.view_has_focus = nullptr;
+    fh.set_view_focus_frame = nullptr;
     fh.redraw_view = nullptr;
     shell_hooks().invalidate_view_window = nullptr;
     shell_hooks().view_request = nullptr;
@@ -391,12 +444,48 @@ QImage CTarnView::to_image(const RgbFrame& frame) {
     return image;
 }
 
+void CTarnView::keep_window_off(QWidget* window, lPOINT at) {
+    CTarnView* view = g_current_view;
+    if (!window || !view || !view->isVisible() || !window->isWindow())
+        return;
+    if (!window->isVisible()) {
+        // Not shown yet: its place on the screen is known once it shows.
+        struct OnShow : QObject {
+            lPOINT at;
+            explicit OnShow(QObject* parent, lPOINT p) : QObject(parent), at(p) {}
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Show) {
+                    // A dialog takes its place over its parent in its own show handling, after
+                    // this filter: the move comes right after that.
+                    watched->removeEventFilter(this);
+                    QPointer<QWidget> window = static_cast<QWidget*>(watched);
+                    const lPOINT place = at;
+                    QTimer::singleShot(0, window, [window, place] {
+                        if (window)
+                            CTarnView::keep_window_off(window, place);
+                    });
+                    deleteLater();
+                }
+                return false;
+            }
+        };
+        window->installEventFilter(new OnShow(window, at));
+        return;
+    }
+    const lPOINT pixel = db_to_screen(at.x, at.y);
+    const QPoint place = view->mapToGlobal(QPoint(pixel.x, pixel.y));
+    const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+    const QPoint to = position_off_place(window->frameGeometry(), place, area, 24);
+    if (to != window->frameGeometry().topLeft())
+        window->move(to);
+}
+
 bool CTarnView::refresh_layer_image() {
     // A loaded job or a units change may bring other database units: the base scale follows.
     if (db_units_per_mm() != scaled_units_per_mm_) {
         scaled_units_per_mm_ = db_units_per_mm();
         recalc_scale();
-        g_view_dirty = 1;
+        g_view_dirty.set_quietly(1);
     }
     // An import that ended before the window had its final size fits the data now.
     apply_pending_data_fit();
@@ -412,7 +501,7 @@ bool CTarnView::refresh_layer_image() {
     const bool ok = render_view(frame_);
     // An abandoned picture is incomplete: the next paint draws it all again.
     if (g_drawing_abandoned)
-        g_view_dirty = 1;
+        g_view_dirty.set_quietly(1);
     if (frame_.width() > 0)
         layer_image_ = to_image(frame_);
     return ok;
@@ -505,21 +594,39 @@ QImage CTarnView::composed_image() const {
 
 void CTarnView::paintEvent(QPaintEvent*) {
     const FLAG_SCOPE painting(g_view_painting);
+    // This paint answers the repaint request: a change from now on asks for the next one.
+    g_view_dirty.set_quietly(g_view_dirty);
     QPainter painter(this);
     if (g_ui_lock != 0 && layer_image_.isNull()) {
-        g_view_dirty = 1;
+        g_view_dirty.set_quietly(1);
         painter.fillRect(rect(), Qt::black);
         return;
     }
+    // A paint under a locked interface shows the last picture and leaves the view dirty (the
+    // unlock asks again); a paint inside the view's own drawing shows the last picture too, and
+    // the drawing under way brings the new one.
+    bool whole = false;
     if (g_ui_lock == 0 && !g_view_rendering)
-        refresh_layer_image();
-    else
-        g_view_dirty = 1;
+        whole = refresh_layer_image() && !g_view_dirty;
+    else if (!g_view_rendering)
+        g_view_dirty.set_quietly(1);
     g_last_pixel = db_to_screen(view_cursor().x, view_cursor().y);
     painter.drawImage(0, 0, composed_image());
     navigation_view_moved();
     if (g_scroll_bars_shown)
         update_scroll_bars();
+    if (whole && g_view_frame_drawn)
+        g_view_frame_drawn();
+    if (!g_view_rendering)
+        repaint_if_asked_while_drawing();
+}
+
+void CTarnView::repaint_if_asked_while_drawing() {
+    if (!g_repaint_after_drawing)
+        return;
+    g_repaint_after_drawing = false;
+    if (g_view_dirty)
+        update();
 }
 
 void CTarnView::resizeEvent(QResizeEvent* event) {
@@ -533,8 +640,10 @@ bool CTarnView::eventFilter(QObject* watched, QEvent* event) {
     // The layers are drawn before the window paints, where a drawing may look at the keys and
     // the wheel (Esc abandons it) without a paint in progress.
     if (watched == window() && event->type() == QEvent::UpdateRequest && g_ui_lock == 0 &&
-        !g_view_rendering && !g_view_painting && isVisible())
+        !g_view_rendering && !g_view_painting && isVisible()) {
         refresh_layer_image();
+        repaint_if_asked_while_drawing();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

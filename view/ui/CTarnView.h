@@ -7,6 +7,7 @@
 // when no tool is active or with Ctrl+Alt) and the key map (view_keys.h). One view exists at a
 // time (CTarnView::current()).
 
+#include "geometry/geometry_types.h"
 #include "view/RgbFrame.h"
 
 #include <QImage>
@@ -19,6 +20,9 @@ class CommandRouter;
 // Painted over the view's picture after the markers, at every paint (the design-rule
 // violations of analyses/ui/CDRCErrorsDisplay.h); empty: nothing.
 extern std::function<void(QImage& image)> g_view_overlay_painter;
+// Called after each paint that showed the whole job as it is (nothing left to draw); empty:
+// nothing. The start-up closes its splash on the first.
+extern std::function<void()> g_view_frame_drawn;
 class QMenu;
 class QScrollBar;
 
@@ -63,6 +67,10 @@ public:
 
     // The frame's colour words as a Qt image.
     static QImage to_image(const RgbFrame& frame);
+    // A window that points at a place of the view (a navigator's error, marker or point, in
+    // database units) is moved off that place when it covers it (to the view's corner away from
+    // it). Nothing without a shown view.
+    static void keep_window_off(QWidget* window, lPOINT place);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,6 +109,8 @@ private:
     // Moves the mouse pointer onto the crosshair after the keys moved it.
     void warp_pointer_to_crosshair();
     void set_crosshair_pen(uint32_t choice);
+    // A change that came while the view was drawing asks for its paint now.
+    void repaint_if_asked_while_drawing();
 
     CommandRouter* router_ = nullptr;
     RgbFrame frame_;

@@ -12,6 +12,7 @@
 
 #include "platform/ui/test_application.h"
 #include "real_app_env.h"
+#include "view_mouse_events.h"
 #include "support/app_shell_hooks_env.h"
 #include "support/foundation_test_folder.h"
 
@@ -83,31 +84,7 @@ protected:
         view->installEventFilter(&first_paint);
     }
 
-    // Drags the data onto the middle of the view and drops it there, as the desktop does: the
-    // widget that accepted the drag (the view or, above it, the main window) receives the drop.
-    // Returns that widget when it accepted the drop, else null.
-    QWidget* drag_and_drop(QMimeData& data) {
-        DropTarget target;
-        view->installEventFilter(&target);
-        app->main_frame()->installEventFilter(&target);
-        const QPointF at(view->width() / 2, view->height() / 2);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &enter);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        if (enter.isAccepted())
-            QApplication::sendEvent(view, &drop);
-        view->removeEventFilter(&target);
-        app->main_frame()->removeEventFilter(&target);
-        return drop.isAccepted() ? target.widget : nullptr;
-    }
-    struct DropTarget : QObject {
-        QWidget* widget = nullptr;
-        bool eventFilter(QObject* object, QEvent* event) override {
-            if (event->type() == QEvent::Drop)
-                widget = qobject_cast<QWidget*>(object);
-            return false;
-        }
-    };
+    QWidget* drag_and_drop(QMimeData& data) { return drop_on_view(view, data); }
 
     // The layers holding data in the unselected or selected table.
     static std::vector<int> layers_with_data() {

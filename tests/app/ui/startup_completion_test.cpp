@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -401,6 +402,32 @@ TEST_F(StartupCompletionTest, TheSplashGoesByItselfAndOnlyOneShows) {
     ASSERT_NE(CSplashWnd::current(), nullptr);
     EXPECT_FALSE(CSplashWnd::show_splash(frame(), 1)) << "a second one does nothing";
     EXPECT_TRUE(wait_for([] { return CSplashWnd::current() == nullptr; }, 4000));
+}
+
+// The splash goes with the first picture of the job: a board folder named on the command line
+// keeps it up while the empty window paints and until idle time has opened and drawn the board,
+// long before its display time. /nosplash shows none.
+TEST_F(StartupCompletionTest, TheSplashGoesWithTheFirstPictureOfTheJob) {
+    CSplashWnd::set_allowed(true);
+    start_program({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(CSplashWnd::current(), nullptr);
+    ASSERT_FALSE(app->document()->pending_file.IsEmpty()) << "idle time opens the board";
+    frame()->show();
+    frame()->view_area()->repaint();
+    EXPECT_NE(CSplashWnd::current(), nullptr) << "the empty window is not the job";
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(wait_for([] { return CSplashWnd::current() == nullptr; }, 2400));
+    EXPECT_LT(clock.elapsed(), 2400) << "before its display time";
+    EXPECT_GT(ELEMENT_TABLES[0].highest_layer, 1) << "the board was open when it went";
+    stop();
+
+    start_program({"/nosplash"});
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(CSplashWnd::current(), nullptr);
 }
 
 TEST_F(StartupCompletionTest, AboutShowsTheVersionLinksAndComponents) {

@@ -4,6 +4,8 @@
 #include "view/ui/CTarnView.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -32,4 +34,29 @@ inline CTarnView* focus_current_view() {
         view->setFocus();
     QApplication::processEvents();
     return view;
+}
+
+// Drags the data onto the middle of the view and drops it there, as the desktop does: the widget
+// that accepted the drag (the view or, above it, the main window) receives the drop. Returns that
+// widget when it accepted the drop, else null.
+inline QWidget* drop_on_view(QWidget* view, QMimeData& data) {
+    struct DropTarget : QObject {
+        QWidget* widget = nullptr;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (event->type() == QEvent::Drop)
+                widget = qobject_cast<QWidget*>(object);
+            return false;
+        }
+    } target;
+    view->installEventFilter(&target);
+    view->window()->installEventFilter(&target);
+    const QPointF at(view->width() / 2, view->height() / 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    if (enter.isAccepted())
+        QApplication::sendEvent(view, &drop);
+    view->removeEventFilter(&target);
+    view->window()->removeEventFilter(&target);
+    return drop.isAccepted() ? target.widget : nullptr;
 }
