@@ -12,6 +12,23 @@
 // largest piece of that difference (a piece of copper one side has and the other has not shows
 // there, where the chord tolerance alone leaves slivers of a fraction of a mil).
 //
+// Measured (RelWithDebInfo, one iteration per layer, one core each, machine load about 50 on 15
+// cores; ours / Clipper / GEOS CPU at 0.05 mil):
+// - hellboard front (2,205 outlines, one plane with 1,440 holes): union 723 / 419 ms
+//   (1.72x Clipper, 0.94x GEOS); grow 33.5 s (45.8x Clipper, 7.8x GEOS); shrink 74.1 s (328x
+//   Clipper, 485x GEOS): the plane's grown holes cut one by one are the cost, still to mend.
+// - ekf2 l0 (14,203 outlines, 3,023 areas): union 1,173 / 1,185 ms (0.99x Clipper, 0.23x GEOS);
+//   grow 940 ms (0.38x Clipper, 0.06x GEOS); shrink 1,260 ms (0.30x, 0.70x).
+// - arduino-uno cmp (11,379 outlines, 951 areas): union 2,010 / 264 ms (7.6x Clipper, 1.1x
+//   GEOS); grow 512 ms (4.8x, 3.0x); shrink 773 ms (2.2x, 1.0x).
+// - StickHub F_Cu (980 outlines, 34 areas): union 228 / 20 ms (11.3x, 1.8x); grow 414 ms
+//   (18.7x, 7.9x); shrink 285 ms (7.7x, 5.6x).
+// The grown layers agree with both peers within the chords (widest difference 0.1 mil) since a
+// grown slot that touches its outline stays a hole (ekf2 l0 had a 4 x 260 mil strip of copper
+// there); the shrunk ekf2 l0, arduino-uno and StickHub layers still differ from both peers by
+// pieces 4 to 5.5 mil wide (ekf2 l0 near 63842774 54190000, arduino near 13913639 27500273,
+// StickHub near 58854189 -34453793, database units of 1e-7 inch), a fault still to find.
+//
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
 // slow road, to tell its results from the quick one's).
