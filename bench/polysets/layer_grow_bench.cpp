@@ -23,6 +23,10 @@
 //   GEOS); grow 512 ms (4.8x, 3.0x); shrink 773 ms (2.2x, 1.0x).
 // - StickHub F_Cu (980 outlines, 34 areas): union 228 / 20 ms (11.3x, 1.8x); grow 414 ms
 //   (18.7x, 7.9x); shrink 285 ms (7.7x, 5.6x).
+// At 0.01 mil (the peers get five times the points; ours is the same work), our time over
+// Clipper's / GEOS's: ekf2 l0 union 0.51 / 0.19, grow 0.15 / 0.06, shrink 0.08 / 0.31;
+// arduino-uno union 3.4 / 0.79, grow 2.8 / 1.9, shrink 0.38 / 0.31; StickHub union 5.3 / 1.5,
+// grow 11.2 / 10.7, shrink 3.8 / 5.0 (hellboard not run at 0.01 mil).
 // The grown layers agree with both peers within the chords (widest difference 0.1 mil) since a
 // grown slot that touches its outline stays a hole (ekf2 l0 had a 4 x 260 mil strip of copper
 // there); the shrunk ekf2 l0, arduino-uno and StickHub layers still differ from both peers by
