@@ -291,6 +291,47 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
             m.push_back(p);
         }
     }
+    // Arcs that shrank to nothing or to less than a unit of radius, one after another, where
+    // the moved neighbours on both sides end at their centres (a round corner of the offset
+    // distance between the edges it joins, as on a pad whose corner radius is the shrink, often
+    // drawn as two arcs about centres a fraction of a unit apart) are passed through their
+    // centres alone: the way out to their ends and back, or round a circle of a fraction of a
+    // unit, would lay pieces over one another along their radii, which the clean-up cannot walk.
+    constexpr double k_at_centre = 2.0;
+    std::vector<uint8_t> through_centre(n, 0);
+    auto vanishing = [&](size_t k) {
+        const SITE& s = sites[first + k];
+        if (!s.is_arc() || s.full_circle())
+            return false;
+        const double r = s.radius();
+        return moved[k].collapsed || (s.orientation > 0 ? r + sd * t : r - sd * t) <= 1.0;
+    };
+    for (size_t k = 0; k < n; ++k) {
+        const size_t before = (k + n - 1) % n;
+        if (!vanishing(k) || vanishing(before))
+            continue;
+        // A run of vanishing arcs from k to j, with moved sites that stay on both sides.
+        size_t j = k, len = 1;
+        while (len < n && vanishing((j + 1) % n)) {
+            j = (j + 1) % n;
+            ++len;
+        }
+        if (len + 2 > n)
+            continue;
+        const PIECE& in = moved[before].back();
+        const PIECE& leave = moved[(j + 1) % n].front();
+        const SITE& s0 = sites[first + k];
+        const SITE& s1 = sites[first + j];
+        bool near = std::hypot(in.x2 - s0.cx, in.y2 - s0.cy) <= k_at_centre &&
+                    std::hypot(leave.x1 - s1.cx, leave.y1 - s1.cy) <= k_at_centre;
+        for (size_t q = k; near && q != j; q = (q + 1) % n) {
+            const SITE& u = sites[first + q];
+            const SITE& v = sites[first + (q + 1) % n];
+            near = std::hypot(u.cx - v.cx, u.cy - v.cy) <= k_at_centre;
+        }
+        for (size_t q = k, c = 0; near && c < len; q = (q + 1) % n, ++c)
+            through_centre[q] = 1;
+    }
     std::vector<PIECE> out;
     out.reserve(n * 3);
     kinds.clear();
@@ -303,6 +344,28 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         const double ax = prev.back().x2, ay = prev.back().y2;
         const double bx = cur.front().x1, by = cur.front().y1;
         const double vx = b.sx, vy = b.sy; // the joint's vertex
+        const size_t before = (k + n - 1) % n;
+        if (through_centre[k]) {
+            // On to the centre, from the moved site before or the centre of the arc before; the
+            // arc itself and the way out to its end are left out.
+            const double fx = through_centre[before] ? a.cx : ax;
+            const double fy = through_centre[before] ? a.cy : ay;
+            if (std::hypot(fx - b.cx, fy - b.cy) > 1e-9) {
+                out.push_back(PIECE{fx, fy, b.cx, b.cy});
+                kinds.push_back(DETOUR);
+            }
+            continue;
+        }
+        if (through_centre[before]) {
+            // Out of the centre of the arc before to the moved start of this site.
+            if (std::hypot(bx - a.cx, by - a.cy) > 1e-9) {
+                out.push_back(PIECE{a.cx, a.cy, bx, by});
+                kinds.push_back(DETOUR);
+            }
+            out.insert(out.end(), cur.pieces, cur.pieces + cur.count);
+            kinds.insert(kinds.end(), cur.count, cur.collapsed ? COLLAPSED : MOVED_SITE);
+            continue;
+        }
         // Ends closer than this meet after rounding anyway; a detour through the vertex would
         // only add a needle.
         if (std::hypot(ax - bx, ay - by) > 1e-3) {

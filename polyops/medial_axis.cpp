@@ -108,7 +108,10 @@ void largest_inscribed_circle_raw(WMAT::IInput& source, double& cx, double& cy, 
     });
 }
 
-INSCRIBED_CIRCLE largest_inscribed_circle(const lPOLYGROUP& group) {
+namespace {
+
+// The circle of the group with the kit's chord sagitta for the run (0: its own).
+INSCRIBED_CIRCLE inscribed_circle_at_sagitta(const lPOLYGROUP& group, double sagitta) {
     INSCRIBED_CIRCLE out;
     if (group.is_empty())
         return out;
@@ -130,9 +133,19 @@ INSCRIBED_CIRCLE largest_inscribed_circle(const lPOLYGROUP& group) {
         return out;
     WMAT::PolygonToWMAT source(all);
     double cx = 0, cy = 0;
-    largest_inscribed_circle_raw(source, cx, cy, out.radius);
+    largest_inscribed_circle_raw(source, cx, cy, out.radius, sagitta);
     out.centre = lPOINT{int32_t(std::llround(cx)), int32_t(std::llround(cy))};
     return out;
+}
+
+} // namespace
+
+INSCRIBED_CIRCLE largest_inscribed_circle(const lPOLYGROUP& group) {
+    return inscribed_circle_at_sagitta(group, 0);
+}
+
+double coarse_inscribed_radius(const lPOLYGROUP& group, double sagitta) {
+    return inscribed_circle_at_sagitta(group, std::max(sagitta, k_inscribed_sagitta)).radius;
 }
 
 INSCRIBED_CIRCLE inscribed_circle_of_simple_group(const lPOLYGROUP& group, double sagitta) {

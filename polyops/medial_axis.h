@@ -65,6 +65,18 @@ inline void wmat_to_db(double&, double&) {}
 
 // The circle of a group (a copy oriented outline counter-clockwise, holes clockwise).
 INSCRIBED_CIRCLE largest_inscribed_circle(const lPOLYGROUP& group);
+// The kit's own chord sagitta (database units).
+inline constexpr double k_inscribed_sagitta = 0.25;
+// The radius of a largest inscribed circle from a diagram whose arcs are chords within
+// `sagitta` (at least the kit's own): a quick estimate for a caller that only compares the
+// radius with a limit. Each result lies within 2 (sagitta + 0.1) of the true largest radius, so
+// largest_inscribed_circle's radius lies within inscribed_radius_margin(sagitta) of this one;
+// where the limit lies farther from it than that, the comparison comes out as it would with
+// the full computation (whose diagram has hundreds of chords for every round end).
+double coarse_inscribed_radius(const lPOLYGROUP& group, double sagitta);
+inline double inscribed_radius_margin(double sagitta) {
+    return 2 * (sagitta + 0.1) + 2 * (k_inscribed_sagitta + 0.1) + 0.5;
+}
 // The circle of a group as the Boolean engine leaves its results (simple rings meeting only at
 // their ends; turned outline counter-clockwise, holes clockwise here), taken as it is, with its
 // arcs chorded within `sagitta` for the diagram: its radius lies within 2 (sagitta + 0.1) of the

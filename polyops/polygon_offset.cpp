@@ -8,6 +8,7 @@
 #include "polyops/group_chain_repair.h"
 #include "polyops/group_polygons.h"
 #include "polyops/offset_ring_untangling.h"
+#include "polyops/set_operations.h"
 #include "polysets/GRP_QT.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -416,6 +418,46 @@ namespace {
 // The offsets of one ring by several widths, as OffsetPolygons gives each (owned by the caller;
 // null where nothing remains): the ring's sites go to the kit once.
 // With `corners`, element k gets the exact corners of the width's rings (add_exact_corner).
+// The kit's curves of one ring (a group each, counter-clockwise round the offset's area and
+// clockwise round its holes, whatever the ring's sense) grouped into outlines with their holes
+// by nesting, turned to the ring's sense. Grouping by nesting alone goes by containment, so a hole that touches its outline at
+// a point (a slot whose mouth the offset closes exactly) would lie in no outline and come out
+// as an outline of its own: copper where the slot was. The region the curves' senses give is
+// the sum of their signed areas; where the grouping's area differs from it, the curves are
+// taken as they are wound instead, by the Boolean engine's positive-winding clean.
+void group_by_nesting(lPOLYGROUP_CHAIN& result, bool clockwise) {
+    double wound = 0, perimeter = 0;
+    bool holes = false;
+    for (const lPOLYGROUP* g = result.head; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next) {
+            const double a = p->area();
+            wound += a;
+            holes = holes || a < 0;
+            perimeter += p->perimeter();
+        }
+    std::unique_ptr<lPOLYGROUP> curves;
+    if (holes) {
+        curves = std::make_unique<lPOLYGROUP>();
+        lPOLY** tail = &curves->polygons;
+        for (const lPOLYGROUP* g = result.head; g; g = g->next)
+            for (const lPOLY* p = g->polygons; p; p = p->next) {
+                *tail = new lPOLY(*p);
+                (*tail)->next = nullptr;
+                tail = &(*tail)->next;
+            }
+    }
+    group_polygons(result, 2, true);
+    if (!result.is_empty())
+        result.orient(!clockwise);
+    if (!curves || std::fabs(std::fabs(result.area()) - wound) <= 1e-9 * std::fabs(wound) + perimeter)
+        return;
+    lPOLYGROUP_CHAIN kept;
+    clean_group_positive(*curves, kept);
+    if (!kept.is_empty())
+        kept.orient(!clockwise);
+    result = std::move(kept);
+}
+
 std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>& widths,
                                             bool sharp_corners,
                                             std::vector<EXACT_CORNERS>* corners = nullptr) {
@@ -521,9 +563,7 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
                     add_exact_corner((*corners)[k], {at.first, at.second}, exact);
             g_exact_corners.clear();
             lPOLYGROUP_CHAIN result(std::move(g_offset_result));
-            group_polygons(result, 2, true);
-            if (!result.is_empty())
-                result.orient(!clockwise);
+            group_by_nesting(result, clockwise);
             out[k] = std::exchange(result.head, nullptr);
         }
     } catch (...) {

@@ -57,7 +57,21 @@ void record_acid_trap(DFM_ANALYSIS& a, int32_t x, int32_t y, const lPOLY& trap) 
 bool hole_within(const lPOLY& hole, uint32_t size) {
     const double area = std::fabs(hole.area());
     const double square = double(uint64_t(size) * uint64_t(size));
-    return square >= area || double(size) >= 2.0 * inscribed_radius(&hole);
+    if (square >= area)
+        return true;
+    if (hole.has_arcs() && !hole.is_degenerate()) {
+        // A coarse diagram settles holes far from the size either way.
+        lPOLY ring(hole);
+        ring.next = nullptr;
+        const double sagitta = std::max(k_inscribed_sagitta, double(size) / 64);
+        const double r = coarse_inscribed_radius(lPOLYGROUP(ring), sagitta);
+        const double margin = inscribed_radius_margin(sagitta);
+        if (double(size) >= 2.0 * (r + margin))
+            return true;
+        if (double(size) < 2.0 * (r - margin))
+            return false;
+    }
+    return double(size) >= 2.0 * inscribed_radius(&hole);
 }
 
 bool is_closed_or_small_hole(DFM_ANALYSIS& a, lPOLY* hole) {
@@ -143,6 +157,15 @@ void find_acid_traps(DFM_ANALYSIS& a) {
         if (extent < 200)
             continue;
         const double area = std::fabs(p->area());
+        if (area > 0 && p->has_arcs()) {
+            // A piece whose coarse inscribed circle, less its error, already fills enough of it
+            // is no trap.
+            const double sagitta = std::max(k_inscribed_sagitta, double(extent) / 256);
+            const double r = coarse_inscribed_radius(*piece, sagitta) -
+                             inscribed_radius_margin(sagitta);
+            if (r > 0 && k_pi * r * r / area >= a.acid_trap_aspect_ratio)
+                continue;
+        }
         const INSCRIBED_CIRCLE circle = largest_inscribed_circle(*piece);
         if (area <= 0 || k_pi * circle.radius * circle.radius / area >= a.acid_trap_aspect_ratio)
             continue;

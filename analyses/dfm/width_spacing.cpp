@@ -236,7 +236,7 @@ public:
         // the largest inscribed circle.
         if (!copy_.outline())
             return;
-        if (!had_holes_) {
+        if (!had_holes_ && !inscribed_surely_wide()) {
             const WIDTH_SEGMENT w = inscribed_width_segment(*copy_.outline());
             if (w.length != WIDTH_SEGMENT::NO_WIDTH && w.length < limit_) {
                 if (mode_ != 0)
@@ -268,6 +268,20 @@ public:
     }
 
 private:
+    // The outline's largest inscribed circle is so much wider than the limit that the width
+    // through it (its diameter less the rounding of its centre and ends) cannot fall below the
+    // limit: shown by a coarse diagram, for outlines with arcs (the full one chords every round
+    // end into hundreds of sites; without arcs the two are the same).
+    bool inscribed_surely_wide() const {
+        if (!copy_.outline()->has_arcs())
+            return false;
+        lPOLY ring(*copy_.outline());
+        ring.next = nullptr;
+        const double sagitta = std::max(k_inscribed_sagitta, double(limit_) / 64);
+        const double r = coarse_inscribed_radius(lPOLYGROUP(ring), sagitta);
+        return 2 * (r - inscribed_radius_margin(sagitta) - 1) - 4 >= double(limit_);
+    }
+
     bool short_edge(const lpEDGE_PTR& e) const {
         return uint32_t(edge_length_rounded(e.get_edge())) < k_touching;
     }

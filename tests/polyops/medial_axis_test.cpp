@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -265,6 +266,34 @@ TEST(InscribedCircleOracle, RandomShapesAgreeWithGeos) {
         if (HasFailure())
             break;
     }
+}
+
+// The coarse estimate that the width and acid-trap checks use to settle shapes far from their
+// limits lies within its margin of the full computation's radius, on random groups with arcs
+// and holes and on real round-ended regions, at coarse sagittas up to a sixtieth of the size.
+TEST(InscribedCircle, CoarseEstimateLiesWithinItsMargin) {
+    std::mt19937 rng(2718);
+    std::uniform_int_distribution<int> holes(0, 3);
+    std::vector<std::unique_ptr<lPOLYGROUP>> groups;
+    for (int run = 0; run < 40; ++run)
+        groups.push_back(random_group_with_holes(rng, {0, 0}, holes(rng)));
+    lPOLYGROUP stadium(lPOLY::from_circle(0, 0, 300));
+    groups.push_back(std::make_unique<lPOLYGROUP>(stadium));
+    int with_arcs = 0;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        lPOLYGROUP& g = *groups[k];
+        g.orient(true);
+        with_arcs += g.outline()->has_arcs();
+        const double full = largest_inscribed_circle(g).radius;
+        for (const double sagitta : {0.25, 2.0, 8.0, 40.0}) {
+            const double coarse = coarse_inscribed_radius(g, sagitta);
+            EXPECT_NEAR(coarse, full, inscribed_radius_margin(sagitta))
+                << "group " << k << " at sagitta " << sagitta;
+        }
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(with_arcs, 10);
 }
 
 } // namespace

@@ -1,0 +1,346 @@
+// Whole real copper layers against Clipper (libpolyclipping) and GEOS, both fed the merged
+// layer with its arcs chorded to a sagitta of 0.05 mil and of 0.01 mil (the second argument, in
+// hundredths of a mil): the union of the layer's polarity stack (merge_polarity_stack against
+// Clipper's non-zero union and GEOS's unary union of the layer's outlines), and the grow and
+// shrink of the merged layer by 5 mil (offset_group_chain and regroup_chain against Clipper's
+// ClipperOffset with round joins at the same arc tolerance and GEOS's buffer with as many
+// segments a quarter circle as that tolerance takes). Each figure is CPU time of this thread;
+// the counters *_vs_clipper and *_vs_geos are our time over theirs (below 1: faster).
+//
+// The grown and shrunk layers are also compared with Clipper's: diff_ppm is the area of the
+// symmetric difference in millionths of our area, and widest_piece_mil the inscribed width of the
+// largest piece of that difference (a piece of copper one side has and the other has not shows
+// there, where the chord tolerance alone leaves slivers of a fraction of a mil).
+//
+// Measured (RelWithDebInfo, one iteration per layer, one core each, machine load about 50 on 15
+// cores; ours / Clipper / GEOS CPU at 0.05 mil):
+// - hellboard front (2,205 outlines, one plane with 1,440 holes): union 723 / 419 ms
+//   (1.72x Clipper, 0.94x GEOS); grow 33.5 s (45.8x Clipper, 7.8x GEOS); shrink 74.1 s (328x
+//   Clipper, 485x GEOS): the plane's grown holes cut one by one are the cost, still to mend.
+// - ekf2 l0 (14,203 outlines, 3,023 areas): union 1,173 / 1,185 ms (0.99x Clipper, 0.23x GEOS);
+//   grow 940 ms (0.38x Clipper, 0.06x GEOS); shrink 1,260 ms (0.30x, 0.70x).
+// - arduino-uno cmp (11,379 outlines, 951 areas): union 2,010 / 264 ms (7.6x Clipper, 1.1x
+//   GEOS); grow 512 ms (4.8x, 3.0x); shrink 773 ms (2.2x, 1.0x).
+// - StickHub F_Cu (980 outlines, 34 areas): union 228 / 20 ms (11.3x, 1.8x); grow 414 ms
+//   (18.7x, 7.9x); shrink 285 ms (7.7x, 5.6x).
+// At 0.01 mil (the peers get five times the points; ours is the same work), our time over
+// Clipper's / GEOS's: ekf2 l0 union 0.51 / 0.19, grow 0.15 / 0.06, shrink 0.08 / 0.31;
+// arduino-uno union 3.4 / 0.79, grow 2.8 / 1.9, shrink 0.38 / 0.31; StickHub union 5.3 / 1.5,
+// grow 11.2 / 10.7, shrink 3.8 / 5.0 (hellboard not run at 0.01 mil).
+// The grown layers agree with both peers within the chords (widest difference 0.1 mil) since a
+// grown slot that touches its outline stays a hole (ekf2 l0 had a 4 x 260 mil strip of copper
+// there); the shrunk ekf2 l0, arduino-uno and StickHub layers still differ from both peers by
+// pieces 4 to 5.5 mil wide (ekf2 l0 near 63842774 54190000, arduino near 13913639 27500273,
+// StickHub near 58854189 -34453793, database units of 1e-7 inch), a fault still to find.
+//
+// QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
+// QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
+// slow road, to tell its results from the quick one's).
+
+#include "bench/support/empty_import_job.h"
+#include "bench/support/thread_cpu_clock.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "polyops/layer_outline_stacks.h"
+#include "polyops/offset_ring_untangling.h"
+#include "polyops/polygon_offset.h"
+#include "polyops/set_operations.h"
+#include "polysets/POLARITY_STACK.h"
+#include "polysets/regroup_chain.h"
+#include "tests/support/densified_ring.h"
+#include "tests/support/foundation_units_scope.h"
+
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const k_layers[] = {
+    "gerbv/example/hellboard/hellboard.front.gbr",
+    "gerbv/example/ekf2/l0.grb",
+    "tracespace/boards/arduino-uno/arduino-uno.cmp",
+    "kicad9/StickHub/gerber/StickHub-F_Cu.gtl",
+};
+
+std::string layer_path(int index) {
+    if (const char* other = std::getenv("QUILLON_GROW_BENCH_LAYER"))
+        return std::string(QUILLON_TESTDATA_DIR) + "/" + other;
+    return std::string(QUILLON_TESTDATA_DIR) + "/" + k_layers[index];
+}
+
+// Clipper works on coordinates scaled by this (its arc tolerance and offsets in the same frame).
+constexpr double k_clipper_scale = 4;
+
+ClipperLib::Path clipper_ring(const lPOLY& p, double sagitta) {
+    ClipperLib::Path path;
+    for (const dPOINT& q : densified_ring(p, sagitta))
+        path.push_back(ClipperLib::IntPoint(ClipperLib::cInt(std::llround(q.x * k_clipper_scale)),
+                                            ClipperLib::cInt(std::llround(q.y * k_clipper_scale))));
+    return path;
+}
+
+// The rings of a chain of groups, outlines positive and holes negative as Clipper reads them.
+ClipperLib::Paths clipper_rings(const lPOLYGROUP_CHAIN& chain, double sagitta) {
+    ClipperLib::Paths out;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next) {
+            out.push_back(clipper_ring(*p, sagitta));
+            if (ClipperLib::Orientation(out.back()) != (p == g->polygons))
+                ClipperLib::ReversePath(out.back());
+        }
+    return out;
+}
+
+GEOSGeometry* geos_ring_of(GEOSContextHandle_t ctx, const std::vector<dPOINT>& pts) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size() + 1), 2);
+    for (size_t k = 0; k <= pts.size(); ++k)
+        GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), pts[k % pts.size()].x, pts[k % pts.size()].y);
+    return GEOSGeom_createLinearRing_r(ctx, seq);
+}
+
+GEOSGeometry* geos_groups(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta) {
+    std::vector<GEOSGeometry*> polys;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
+        std::vector<GEOSGeometry*> holes;
+        for (const lPOLY* h = g->holes(); h; h = h->next)
+            holes.push_back(geos_ring_of(ctx, densified_ring(*h, sagitta)));
+        polys.push_back(GEOSGeom_createPolygon_r(
+            ctx, geos_ring_of(ctx, densified_ring(*g->polygons, sagitta)), holes.data(),
+            unsigned(holes.size())));
+    }
+    return GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, polys.data(),
+                                       unsigned(polys.size()));
+}
+
+// Clipper's result paths (scaled) as one GEOS geometry in database units, through a union that
+// sorts them into outlines and holes.
+GEOSGeometry* geos_of_paths(GEOSContextHandle_t ctx, const ClipperLib::Paths& paths) {
+    ClipperLib::Clipper sort;
+    sort.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::PolyTree tree;
+    sort.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    auto ring = [&](const ClipperLib::Path& p) {
+        std::vector<dPOINT> pts;
+        for (const ClipperLib::IntPoint& q : p)
+            pts.push_back(dPOINT(double(q.X) / k_clipper_scale, double(q.Y) / k_clipper_scale));
+        return geos_ring_of(ctx, pts);
+    };
+    std::vector<GEOSGeometry*> polys;
+    std::vector<const ClipperLib::PolyNode*> todo(tree.Childs.begin(), tree.Childs.end());
+    while (!todo.empty()) {
+        const ClipperLib::PolyNode* outer = todo.back();
+        todo.pop_back();
+        std::vector<GEOSGeometry*> holes;
+        for (const ClipperLib::PolyNode* hole : outer->Childs) {
+            holes.push_back(ring(hole->Contour));
+            todo.insert(todo.end(), hole->Childs.begin(), hole->Childs.end());
+        }
+        polys.push_back(
+            GEOSGeom_createPolygon_r(ctx, ring(outer->Contour), holes.data(), unsigned(holes.size())));
+    }
+    return GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, polys.data(),
+                                       unsigned(polys.size()));
+}
+
+struct DIFFERENCE {
+    double ppm = 0;
+    double widest = 0; // database units
+    double wx = 0, wy = 0;
+};
+
+// The symmetric difference of the two regions, and the widest of its pieces (twice the largest
+// inscribed circle's radius, taken from the piece of largest area and the next few).
+DIFFERENCE compare(GEOSContextHandle_t ctx, const GEOSGeometry* ours, const GEOSGeometry* theirs) {
+    DIFFERENCE out;
+    GEOSGeometry* a = GEOSMakeValid_r(ctx, ours);
+    GEOSGeometry* b = GEOSMakeValid_r(ctx, theirs);
+    GEOSGeometry* d = GEOSSymDifference_r(ctx, a, b);
+    double area = 0, total = 0;
+    GEOSArea_r(ctx, d, &area);
+    GEOSArea_r(ctx, a, &total);
+    out.ppm = total > 0 ? 1e6 * area / total : 0;
+    std::vector<std::pair<double, int>> pieces;
+    for (int k = 0; k < GEOSGetNumGeometries_r(ctx, d); ++k) {
+        double s = 0;
+        GEOSArea_r(ctx, GEOSGetGeometryN_r(ctx, d, k), &s);
+        pieces.push_back({s, k});
+    }
+    std::sort(pieces.rbegin(), pieces.rend());
+    for (size_t k = 0; k < pieces.size() && k < 20; ++k) {
+        const GEOSGeometry* piece = GEOSGetGeometryN_r(ctx, d, pieces[k].second);
+        GEOSGeometry* circle = GEOSMaximumInscribedCircle_r(ctx, piece, 0.5);
+        if (!circle)
+            continue;
+        double len = 0, x = 0, y = 0;
+        GEOSLength_r(ctx, circle, &len);
+        const GEOSGeometry* start = GEOSGeomGetStartPoint_r(ctx, circle);
+        if (start) {
+            GEOSGeomGetX_r(ctx, start, &x);
+            GEOSGeomGetY_r(ctx, start, &y);
+            GEOSGeom_destroy_r(ctx, const_cast<GEOSGeometry*>(start));
+        }
+        if (2 * len > out.widest) {
+            out.widest = 2 * len;
+            out.wx = x;
+            out.wy = y;
+        }
+        GEOSGeom_destroy_r(ctx, circle);
+    }
+    for (GEOSGeometry* g : {a, b, d})
+        GEOSGeom_destroy_r(ctx, g);
+    return out;
+}
+
+// The merged layer of one file, with its polarity stack's outlines for the peers' unions.
+struct LAYER {
+    lPOLYGROUP_CHAIN merged;
+    double merge_cpu = 0;
+    int outlines = 0;
+    ClipperLib::Paths stack_paths;
+    std::vector<lPOLYGROUP_CHAIN*> dark_chains;
+};
+
+bool load_layer(const std::string& path, double sagitta, LAYER& out, GEOSContextHandle_t ctx,
+                GEOSGeometry*& geos_stack) {
+    empty_import_job();
+    if (!import_gerber_file(path.c_str(), 1))
+        return false;
+    POLARITY_STACK stack;
+    if (!layer_polarity_stack(stack, 1))
+        return false;
+    // The peers get the stack's dark layers only when it has no clear ones (their union of the
+    // outlines is then the same region).
+    std::vector<GEOSGeometry*> polys;
+    for (const auto& layer : stack.layers) {
+        for (const lPOLYGROUP* g = layer->groups.head; g; g = g->next) {
+            for (const lPOLY* p = g->polygons; p; p = p->next) {
+                out.stack_paths.push_back(clipper_ring(*p, sagitta));
+                if (ClipperLib::Orientation(out.stack_paths.back()) != (p == g->polygons))
+                    ClipperLib::ReversePath(out.stack_paths.back());
+            }
+            ++out.outlines;
+        }
+        GEOSGeometry* all = geos_groups(ctx, layer->groups, sagitta);
+        polys.push_back(all);
+    }
+    geos_stack = polys.size() == 1 ? polys[0] : nullptr;
+    for (size_t k = 1; k < polys.size(); ++k)
+        GEOSGeom_destroy_r(ctx, polys[k]);
+    if (polys.size() > 1)
+        GEOSGeom_destroy_r(ctx, polys[0]);
+    const double cpu = thread_cpu_seconds();
+    out.merged = merge_polarity_stack(stack);
+    out.merge_cpu = thread_cpu_seconds() - cpu;
+    return true;
+}
+
+void BM_LayerUnionAndGrow(benchmark::State& state) {
+    install_boolean_engine();
+    UnitsScope units(1000, 0);
+    const std::string path = layer_path(int(state.range(0)));
+    const double sagitta_mil = double(state.range(1)) / 100;
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    g_offset_rings_always_cleaned = std::getenv("QUILLON_GROW_BENCH_ALWAYS_CLEAN") != nullptr;
+    for (auto _ : state) {
+        const double sagitta = sagitta_mil * g_db_units_per_mil;
+        LAYER layer;
+        GEOSGeometry* geos_stack = nullptr;
+        if (!load_layer(path, sagitta, layer, ctx, geos_stack)) {
+            state.SkipWithError(("the layer did not import: " + path).c_str());
+            break;
+        }
+        const double mil = g_db_units_per_mil;
+        const double sagitta_db = sagitta_mil * mil;
+        // The union: Clipper and GEOS over the same outlines (GEOS only for a stack of one
+        // polarity, whose union is the layer).
+        double cpu = thread_cpu_seconds();
+        {
+            ClipperLib::Clipper c;
+            c.AddPaths(layer.stack_paths, ClipperLib::ptSubject, true);
+            ClipperLib::Paths united;
+            c.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero,
+                      ClipperLib::pftNonZero);
+            benchmark::DoNotOptimize(united);
+        }
+        const double clipper_union = thread_cpu_seconds() - cpu;
+        double geos_union = 0;
+        if (geos_stack) {
+            cpu = thread_cpu_seconds();
+            GEOSGeometry* u = GEOSUnaryUnion_r(ctx, geos_stack);
+            geos_union = thread_cpu_seconds() - cpu;
+            GEOSGeom_destroy_r(ctx, u);
+            GEOSGeom_destroy_r(ctx, geos_stack);
+        }
+        state.counters["outlines"] = layer.outlines;
+        state.counters["areas"] = layer.merged.count();
+        state.counters["union_cpu_ms"] = 1000 * layer.merge_cpu;
+        state.counters["union_vs_clipper"] = layer.merge_cpu / clipper_union;
+        if (geos_union > 0)
+            state.counters["union_vs_geos"] = layer.merge_cpu / geos_union;
+
+        const ClipperLib::Paths rings = clipper_rings(layer.merged, sagitta_db);
+        GEOSGeometry* input = geos_groups(ctx, layer.merged, sagitta_db);
+        const int quadsegs =
+            int(std::ceil((M_PI / 2) / (2 * std::acos(1 - sagitta_db / (5 * mil)))));
+        for (const int sign : {1, -1}) {
+            const char* name = sign > 0 ? "grow" : "shrink";
+            const int w = sign * 2 * int(std::llround(5 * mil));
+            lPOLYGROUP_CHAIN ours(layer.merged);
+            cpu = thread_cpu_seconds();
+            offset_group_chain(ours, w, false);
+            regroup_chain(ours, true);
+            const double ours_cpu = thread_cpu_seconds() - cpu;
+
+            cpu = thread_cpu_seconds();
+            ClipperLib::ClipperOffset co(2.0, sagitta_db * k_clipper_scale);
+            co.AddPaths(rings, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+            ClipperLib::Paths theirs;
+            co.Execute(theirs, sign * 5 * mil * k_clipper_scale);
+            const double clipper_cpu = thread_cpu_seconds() - cpu;
+
+            cpu = thread_cpu_seconds();
+            GEOSGeometry* buffered = GEOSBuffer_r(ctx, input, sign * 5 * mil, quadsegs);
+            const double geos_cpu = thread_cpu_seconds() - cpu;
+
+            GEOSGeometry* ours_geos = geos_groups(ctx, ours, sagitta_db);
+            GEOSGeometry* clipper_geos = geos_of_paths(ctx, theirs);
+            const DIFFERENCE d = compare(ctx, ours_geos, clipper_geos);
+            const DIFFERENCE dg = compare(ctx, ours_geos, buffered);
+            std::printf("%s %s at %.2f mil: ours %.0f ms, Clipper %.0f ms, GEOS %.0f ms; "
+                        "difference from Clipper %.1f ppm (widest piece %.3f mil at %.0f %.0f), "
+                        "from GEOS %.1f ppm (widest %.3f mil at %.0f %.0f)\n",
+                        name, path.c_str(), sagitta_mil, 1000 * ours_cpu, 1000 * clipper_cpu,
+                        1000 * geos_cpu, d.ppm, d.widest / mil, d.wx, d.wy, dg.ppm,
+                        dg.widest / mil, dg.wx, dg.wy);
+            state.counters[std::string(name) + "_cpu_ms"] = 1000 * ours_cpu;
+            state.counters[std::string(name) + "_vs_clipper"] = ours_cpu / clipper_cpu;
+            state.counters[std::string(name) + "_vs_geos"] = ours_cpu / geos_cpu;
+            state.counters[std::string(name) + "_diff_ppm"] = d.ppm;
+            state.counters[std::string(name) + "_widest_piece_mil"] =
+                std::max(d.widest, dg.widest) / mil;
+            for (GEOSGeometry* g : {buffered, ours_geos, clipper_geos})
+                GEOSGeom_destroy_r(ctx, g);
+        }
+        GEOSGeom_destroy_r(ctx, input);
+        state.counters["union_clipper_ms"] = 1000 * clipper_union;
+    }
+    GEOS_finish_r(ctx);
+    g_offset_rings_always_cleaned = false;
+    clear_database(true, true);
+    clear_aperture_tables();
+}
+BENCHMARK(BM_LayerUnionAndGrow)
+    ->ArgsProduct({{0, 1, 2, 3}, {5, 1}})
+    ->ArgNames({"layer", "sagitta_cmil"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace
