@@ -1,0 +1,290 @@
+// The X2 attributes of real boards: each board folder of the test data (the tracespace boards
+// with their manifests, the KiCad 9 boards with their .gbrjob) imported layer by layer, its layer
+// types set from the manifest or job file (as a user or the import's typing would leave them),
+// exported as Gerber X2 with the drill as XNC, and every written file and the .gbrjob read back.
+// One row per layer: the file function, the polarity, the copper index and the drill span must
+// say what the board's own description says. Functions our layer types cannot hold (glue,
+// assembly drawings) are written as "Other".
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/layer_types.h"
+#include "export/NC_EXPORT_OPTIONS.h"
+#include "export/export_automation.h"
+#include "export/export_settings.h"
+#include "export/gerber_export.h"
+#include "foundation/messages.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/import_automation.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "gerber_nc_import/nc_import.h"
+#include "support/imported_board_env.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string k_data = QUILLON_TESTDATA_DIR;
+
+// One layer of a board as its description gives it.
+struct BOARD_LAYER {
+    std::string file;     // the file name in the board folder
+    int type = k_lt_oth;  // the layer type the description gives
+    std::string function; // the file function we must write ("" : none); drills: see the test
+    bool negative = false;
+    bool drill = false;
+};
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The manifest's side and type as our layer type and the X2 value of a two-layer board.
+BOARD_LAYER manifest_row(const nlohmann::json& layer) {
+    BOARD_LAYER r;
+    r.file = layer["name"];
+    const std::string type = layer["type"], side = layer["side"];
+    const bool top = side == "top";
+    const std::string where = top ? "Top" : "Bot";
+    if (type == "copper") {
+        r.type = top ? k_lt_cpu : k_lt_cpl;
+        r.function = top ? "Copper,L1,Top" : "Copper,L2,Bot";
+    } else if (type == "silkscreen") {
+        r.type = top ? k_lt_sku : k_lt_skl;
+        r.function = "Legend," + where;
+    } else if (type == "soldermask") {
+        r.type = top ? k_lt_msu : k_lt_msl;
+        r.function = "Soldermask," + where;
+        r.negative = true; // the openings: a mask of pads
+    } else if (type == "solderpaste") {
+        r.type = top ? k_lt_spu : k_lt_spl;
+        r.function = "Paste," + where;
+    } else if (type == "outline") {
+        r.type = k_lt_bol;
+        r.function = "Profile,NP";
+    } else if (type == "drill") {
+        r.type = k_lt_dri;
+        r.drill = true;
+    }
+    return r;
+}
+
+// The job file's file function as our layer type and the value we write for it.
+BOARD_LAYER job_row(const nlohmann::json& entry) {
+    BOARD_LAYER r;
+    r.file = entry["Path"];
+    r.negative = entry["FilePolarity"] == "Negative";
+    std::vector<std::string> f;
+    std::stringstream in(entry["FileFunction"].get<std::string>());
+    for (std::string item; std::getline(in, item, ',');)
+        f.push_back(item);
+    const std::string what = f[0];
+    const bool top = f.size() > 1 && f.back() == "Top";
+    const std::string where = top ? "Top" : "Bot";
+    r.function = "Other,Unknown";
+    if (what == "Copper") {
+        r.type = top ? k_lt_cpu : k_lt_cpl;
+        r.function = entry["FileFunction"];
+    } else if (what == "Legend") {
+        r.type = top ? k_lt_sku : k_lt_skl;
+        r.function = "Legend," + where;
+    } else if (what == "SolderMask" || what == "Soldermask") {
+        r.type = top ? k_lt_msu : k_lt_msl;
+        r.function = "Soldermask," + where;
+    } else if (what == "SolderPaste" || what == "Paste") {
+        r.type = top ? k_lt_spu : k_lt_spl;
+        r.function = "Paste," + where;
+    } else if (what == "Profile") {
+        r.type = k_lt_bol;
+        r.function = "Profile,NP";
+    }
+    return r;
+}
+
+struct BOARD {
+    std::string name;
+    std::string folder;
+    std::vector<BOARD_LAYER> layers;
+};
+
+std::vector<BOARD> boards() {
+    std::vector<BOARD> out;
+    for (const char* name : {"8bit-mixtape", "arduino-uno", "core"}) {
+        BOARD b{name, k_data + "/tracespace/boards/" + name, {}};
+        const nlohmann::json manifest =
+            nlohmann::json::parse(read_all(b.folder + "/manifest.json"));
+        for (const auto& layer : manifest["layers"])
+            b.layers.push_back(manifest_row(layer));
+        out.push_back(b);
+    }
+    for (const char* name : {"StickHub", "pic_programmer"}) {
+        BOARD b{name, k_data + "/kicad9/" + name + "/gerber", {}};
+        const nlohmann::json job =
+            nlohmann::json::parse(read_all(b.folder + "/" + name + "-job.gbrjob"));
+        for (const auto& entry : job["FilesAttributes"])
+            b.layers.push_back(job_row(entry));
+        // The drill file is not in the job file; its header says "MixedPlating,1,2".
+        BOARD_LAYER drill;
+        drill.file = std::string(name) + ".drl";
+        drill.type = k_lt_dri;
+        drill.drill = true;
+        b.layers.push_back(drill);
+        out.push_back(b);
+    }
+    return out;
+}
+
+// The value of a Gerber attribute line "%TF.<name>,<value>*%" or an XNC comment
+// "; #@! TF.<name>,<value>"; "" when the file has none.
+std::string attribute(const std::string& text, const std::string& name) {
+    for (const std::string& tag : {"%TF." + name + ",", "; #@! TF." + name + ","}) {
+        const size_t at = text.find(tag);
+        if (at == std::string::npos)
+            continue;
+        const size_t from = at + tag.size();
+        const size_t end = text.find_first_of("*\r\n", from);
+        return text.substr(from, end - from);
+    }
+    return {};
+}
+
+class X2AttributesBoardTest : public ImportedBoardEnv, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        ImportedBoardEnv::SetUp();
+        saved_ = g_app_settings;
+        // Drill layers go out as XNC files beside the Gerber layers.
+        g_app_settings.set(settings_field::drill_layers_as_nc, uint8_t(1));
+        set_nc_export_options(NC_EXPORT_OPTIONS{});
+    }
+    void TearDown() override {
+        g_app_settings = saved_;
+        ImportedBoardEnv::TearDown();
+    }
+    APP_SETTINGS saved_;
+};
+
+TEST_P(X2AttributesBoardTest, EveryLayerSaysWhatTheBoardSays) {
+    const BOARD board = boards()[size_t(GetParam())];
+    int layer = 1;
+    std::map<std::string, int> layer_of;
+    for (const BOARD_LAYER& row : board.layers) {
+        const std::string path = board.folder + "/" + row.file;
+        init_gerber_options(g_import_options, true);
+        g_import_kind = 0;
+        const bool imported = row.drill ? import_nc_file(path.c_str(), layer)
+                                        : import_gerber_file(path.c_str(), layer);
+        ASSERT_TRUE(imported) << path << ": " << g_last_error_text.GetString();
+        layer_desc(layer).type = uint8_t(row.type);
+        layer_desc(layer).name = row.file.c_str();
+        layer_of[row.file] = layer++;
+    }
+    GERBER_EXPORT_REQUEST request;
+    request.kind = EXPORT_X2;
+    request.settings = gerber_export_settings();
+    request.settings.absolute_origin = true;
+    request.quiet = true;
+    request.folder = folder.path().string().c_str();
+    request.job_name = (board.name + ".bin").c_str();
+    request.layers = job_export_layers();
+    request.all_layers = request.layers;
+    const GERBER_EXPORT_RESULT result = export_layers(request);
+    ASSERT_TRUE(result.ok) << g_last_error_text.GetString();
+    ASSERT_FALSE(result.job_file.IsEmpty());
+    const nlohmann::json job = nlohmann::json::parse(read_all(result.job_file.GetString()));
+    EXPECT_EQ(job["GeneralSpecs"]["LayerNumber"], 2);
+    std::map<std::string, nlohmann::json> listed;
+    for (const auto& entry : job["FilesAttributes"])
+        listed[entry["Path"]] = entry;
+
+    for (const BOARD_LAYER& row : board.layers) {
+        SCOPED_TRACE(board.name + " " + row.file);
+        if (row.drill) {
+            // One XNC file per plating; each spans the whole stack of two copper layers.
+            const std::string stem = fs::path(row.file).stem().string();
+            int files = 0;
+            for (const auto& e : fs::directory_iterator(folder.path())) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind(stem + ".", 0) != 0 || e.path().extension() != ".xnc")
+                    continue;
+                ++files;
+                const std::string function = attribute(read_all(e.path()), "FileFunction");
+                const bool plated = name.find(".plated") != std::string::npos;
+                EXPECT_EQ(function, plated ? "Plated,1,2,PTH" : "NonPlated,1,2,NPTH") << name;
+                ASSERT_TRUE(listed.count(name)) << name;
+                EXPECT_EQ(listed[name]["FileFunction"], function) << name;
+            }
+            EXPECT_GT(files, 0);
+            continue;
+        }
+        std::string name = row.file;
+        if (fs::path(name).extension() != ".gbr")
+            name += ".gbr";
+        ASSERT_TRUE(fs::exists(folder.path() / name)) << name;
+        const std::string text = read_all(folder.path() / name);
+        EXPECT_EQ(attribute(text, "FileFunction"), row.function);
+        EXPECT_EQ(attribute(text, "FilePolarity"), row.negative ? "Negative" : "Positive");
+        ASSERT_TRUE(listed.count(name)) << name;
+        EXPECT_EQ(listed[name].value("FileFunction", ""), row.function);
+        EXPECT_EQ(listed[name]["FilePolarity"], row.negative ? "Negative" : "Positive");
+    }
+}
+
+const char* const k_board_names[] = {"mixtape", "arduino_uno", "core", "StickHub",
+                                     "pic_programmer"};
+
+INSTANTIATE_TEST_SUITE_P(Boards, X2AttributesBoardTest, ::testing::Range(0, 5),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(k_board_names[info.param]);
+                         });
+
+// A script's "ImportDirectory" then "Export "" Gerber All": every layer of the table is picked,
+// the empty ones after the board's too. A layer without a name (and nothing to write) stops
+// nothing, and an empty file of the folder leaves a named, empty layer that is written too.
+TEST_F(X2AttributesBoardTest, ExportOfAllLayersRightAfterAFolderImport) {
+    const fs::path board = folder.path() / "board";
+    fs::create_directories(board);
+    for (const char* f : {"mixtape.gtl", "mixtape.gbl", "mixtape.gto", "mixtape.txt"})
+        fs::copy_file(k_data + "/tracespace/boards/8bit-mixtape/" + f, board / f);
+    std::ofstream(board / "mixtape.gbp").close(); // an empty paste file
+    const CString listing = ImportDirectory(board.string().c_str());
+    ASSERT_FALSE(listing.IsEmpty()) << g_last_error_text.GetString();
+    int named = 0;
+    for (int layer = 1; layer <= 255; ++layer)
+        named += layer_desc(layer).name.IsEmpty() ? 0 : 1;
+    EXPECT_EQ(named, 5) << listing.GetString();
+    bool empty_named = false;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (fs::path(layer_desc(layer).name.GetString()).filename() == "mixtape.gbp") {
+            empty_named = true;
+            EXPECT_FALSE(layer_has_data(layer));
+        }
+    EXPECT_TRUE(empty_named) << listing.GetString();
+
+    const fs::path out = folder.path() / "out";
+    fs::create_directories(out);
+    const fs::path before = fs::current_path();
+    fs::current_path(out);
+    const bool ok = Export("", "Gerber", "All");
+    fs::current_path(before);
+    ASSERT_TRUE(ok) << g_last_error_text.GetString();
+    EXPECT_EQ(g_last_error_code, 0);
+    for (const char* f : {"mixtape.gtl", "mixtape.gbl", "mixtape.gto", "mixtape.gbp"})
+        EXPECT_TRUE(fs::exists(out / f)) << f;
+    // The empty layer's file is a whole Gerber file without a single draw.
+    const std::string paste = read_all(out / "mixtape.gbp");
+    EXPECT_NE(paste.find("M02*"), std::string::npos) << paste;
+}
+
+} // namespace
