@@ -4,7 +4,8 @@
 // exported as Gerber X2 with the drill as XNC, and every written file and the .gbrjob read back.
 // One row per layer: the file function, the polarity, the copper index and the drill span must
 // say what the board's own description says. Functions our layer types cannot hold (glue,
-// assembly drawings) are written as "Other".
+// assembly drawings) are written as "Other". Every file written was read by @tracespace/parser
+// without a statement it could not place (a committed fixture).
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/layer_types.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -207,6 +209,36 @@ TEST_P(X2AttributesBoardTest, EveryLayerSaysWhatTheBoardSays) {
     std::map<std::string, nlohmann::json> listed;
     for (const auto& entry : job["FilesAttributes"])
         listed[entry["Path"]] = entry;
+
+    // Every Gerber file written is one that @tracespace/parser read whole, without a statement
+    // it could not place (data/x2_tracespace_parse.txt, written by
+    // scripts/make_x2_tracespace_fixture.sh from the files this test leaves in QUILLON_X2_OUT).
+    // Its drill reading stops at the header's end even in KiCad's own drill files, so the XNC
+    // files are read back by our NC import in the XNC writer's tests instead.
+    const std::string parsed =
+        read_all(std::string(QUILLON_SOURCE_DIR) + "/tests/export/data/x2_tracespace_parse.txt");
+    EXPECT_FALSE(parsed.empty()) << "no tracespace fixture";
+    if (const char* out = std::getenv("QUILLON_X2_OUT"))
+        fs::create_directories(fs::path(out) / board.name);
+    for (const auto& e : fs::directory_iterator(folder.path())) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || e.path().extension() == ".gbrjob")
+            continue;
+        if (const char* out = std::getenv("QUILLON_X2_OUT"))
+            fs::copy_file(e.path(), fs::path(out) / board.name / name,
+                          fs::copy_options::overwrite_existing);
+        if (e.path().extension() != ".gbr")
+            continue;
+        const std::string line = board.name + "/" + name + " ";
+        const size_t at = parsed.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "not in the tracespace fixture";
+        if (at == std::string::npos)
+            continue;
+        const std::string summary =
+            parsed.substr(at + line.size(), parsed.find('\n', at) - at - line.size());
+        EXPECT_NE(summary.find("\"done\":true"), std::string::npos) << line << summary;
+        EXPECT_NE(summary.find("\"unplaced\":[]"), std::string::npos) << line << summary;
+    }
 
     for (const BOARD_LAYER& row : board.layers) {
         SCOPED_TRACE(board.name + " " + row.file);
