@@ -3,6 +3,7 @@
 #include "database/layer_types.h"
 
 #include <algorithm>
+#include <regex>
 
 namespace {
 bool known_board_layer(int board_layer) {
@@ -15,8 +16,19 @@ bool COPPER_STACK::is_plane_type(int type) {
            is_in_type_family(k_lt_ps1, type);
 }
 
-bool COPPER_STACK::counts_as_inner(int type) const {
-    return is_plane_type(type) || (type == k_lt_sig && anchored_);
+bool COPPER_STACK::name_says_inner_copper(const char* name) {
+    // "board-In1_Cu.g2", "board.inner2.gbr", "board.G2", "board.GL3", "board.In1".
+    static const std::regex inner(R"((^|[^a-z])in\d+[._-]?cu([^a-z]|$)|inner|\.(g|gl|in)\d+$)",
+                                  std::regex::icase);
+    return name && std::regex_search(name, inner);
+}
+
+bool COPPER_STACK::counts_as_inner(const EXPORT_LAYER& l) const {
+    if (is_plane_type(l.type))
+        return true;
+    if (l.type != k_lt_sig || !anchored_)
+        return false;
+    return std::find(evidenced_.begin(), evidenced_.end(), l.layer) != evidenced_.end();
 }
 
 COPPER_STACK::COPPER_STACK(const std::vector<EXPORT_LAYER>& job) {
@@ -26,9 +38,22 @@ COPPER_STACK::COPPER_STACK(const std::vector<EXPORT_LAYER>& job) {
         bottom = bottom || l.type == k_lt_cpl;
     }
     anchored_ = top && bottom;
+    // SIG is every new layer's type: a SIG layer is taken as copper only when something says so,
+    // its board-layer number set apart from the default (the table number of a layer of that
+    // board layer) or its name naming an inner copper layer.
+    for (const EXPORT_LAYER& l : job) {
+        if (l.type != k_lt_sig)
+            continue;
+        bool set_apart = known_board_layer(l.board_layer);
+        for (const EXPORT_LAYER& o : job)
+            if (o.board_layer == l.board_layer && o.layer == l.board_layer)
+                set_apart = false;
+        if (set_apart || name_says_inner_copper(l.name.GetString()))
+            evidenced_.push_back(l.layer);
+    }
     int unplaced = 0;
     for (const EXPORT_LAYER& l : job) {
-        if (counts_as_inner(l.type)) {
+        if (counts_as_inner(l)) {
             if (known_board_layer(l.board_layer))
                 inner_board_layers_.push_back(l.board_layer);
             else
@@ -54,7 +79,7 @@ int COPPER_STACK::index_of(const EXPORT_LAYER& l) const {
         return count_ > 0 ? 1 : 0;
     if (l.type == k_lt_cpl)
         return bottom_index();
-    if (!counts_as_inner(l.type))
+    if (!counts_as_inner(l))
         return 0;
     const auto at =
         std::find(inner_board_layers_.begin(), inner_board_layers_.end(), l.board_layer);

@@ -273,6 +273,10 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
         guessed.info = &entry.info;
         if (!read_entry(entry, layer, guessed))
             return false;
+        // A file without a single object (a header-only glue layer, say) still leaves its
+        // named layer, kept by the files after it.
+        if (!layer_has_data(layer) && !layer_desc(layer).name.IsEmpty())
+            ELEMENT_TABLES[0].raise_highest(layer);
         ++read;
     }
     if (entries.size() > 1 && read > 0)

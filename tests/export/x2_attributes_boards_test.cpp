@@ -175,6 +175,26 @@ protected:
         ImportedBoardEnv::TearDown();
     }
     APP_SETTINGS saved_;
+
+    // Every layer of the job exported as X2 (drill layers as XNC) into `out`; the job file read
+    // back (null, the test failed, when the export or the job file failed).
+    nlohmann::json export_all(const BOARD& board, const fs::path& out) {
+        GERBER_EXPORT_REQUEST request;
+        request.kind = EXPORT_X2;
+        request.settings = gerber_export_settings();
+        request.settings.absolute_origin = true;
+        request.quiet = true;
+        request.folder = out.string().c_str();
+        request.job_name = (board.name + ".bin").c_str();
+        request.layers = job_export_layers();
+        request.all_layers = request.layers;
+        const GERBER_EXPORT_RESULT result = export_layers(request);
+        EXPECT_TRUE(result.ok) << g_last_error_text.GetString();
+        EXPECT_FALSE(result.job_file.IsEmpty());
+        if (!result.ok || result.job_file.IsEmpty())
+            return {};
+        return nlohmann::json::parse(read_all(result.job_file.GetString()));
+    }
 };
 
 TEST_P(X2AttributesBoardTest, EveryLayerSaysWhatTheBoardSays) {
@@ -192,19 +212,8 @@ TEST_P(X2AttributesBoardTest, EveryLayerSaysWhatTheBoardSays) {
         layer_desc(layer).name = row.file.c_str();
         layer_of[row.file] = layer++;
     }
-    GERBER_EXPORT_REQUEST request;
-    request.kind = EXPORT_X2;
-    request.settings = gerber_export_settings();
-    request.settings.absolute_origin = true;
-    request.quiet = true;
-    request.folder = folder.path().string().c_str();
-    request.job_name = (board.name + ".bin").c_str();
-    request.layers = job_export_layers();
-    request.all_layers = request.layers;
-    const GERBER_EXPORT_RESULT result = export_layers(request);
-    ASSERT_TRUE(result.ok) << g_last_error_text.GetString();
-    ASSERT_FALSE(result.job_file.IsEmpty());
-    const nlohmann::json job = nlohmann::json::parse(read_all(result.job_file.GetString()));
+    const nlohmann::json job = export_all(board, folder.path());
+    ASSERT_FALSE(job.is_null());
     EXPECT_EQ(job["GeneralSpecs"]["LayerNumber"], 2);
     std::map<std::string, nlohmann::json> listed;
     for (const auto& entry : job["FilesAttributes"])
@@ -271,6 +280,46 @@ TEST_P(X2AttributesBoardTest, EveryLayerSaysWhatTheBoardSays) {
         EXPECT_EQ(listed[name].value("FileFunction", ""), row.function);
         EXPECT_EQ(listed[name]["FilePolarity"], row.negative ? "Negative" : "Positive");
     }
+}
+
+// The user's path: the board folder imported whole (ImportDirectory), every layer typed as the
+// import found it (file names, X2 attributes) and nothing set by hand, then every layer of the
+// table exported. A layer the import typed says what the board says; one it could not type
+// gets no file function rather than a guess; the copper layers are L1 and L2 of a stack of two,
+// whatever else the table holds.
+TEST_P(X2AttributesBoardTest, LayersTypedByTheFolderImportSayNothingFalse) {
+    const BOARD board = boards()[size_t(GetParam())];
+    const CString listing = ImportDirectory(board.folder.c_str());
+    ASSERT_FALSE(listing.IsEmpty()) << g_last_error_text.GetString();
+    const nlohmann::json job = export_all(board, folder.path());
+    ASSERT_FALSE(job.is_null());
+    EXPECT_EQ(job["GeneralSpecs"]["LayerNumber"], 2);
+    std::map<std::string, nlohmann::json> listed;
+    for (const auto& entry : job["FilesAttributes"])
+        listed[entry["Path"]] = entry;
+    int typed = 0;
+    for (const BOARD_LAYER& row : board.layers) {
+        if (row.drill)
+            continue;
+        SCOPED_TRACE(board.name + " " + row.file);
+        std::string name = row.file;
+        if (fs::path(name).extension() != ".gbr")
+            name += ".gbr";
+        ASSERT_TRUE(fs::exists(folder.path() / name)) << name << "\n" << listing.GetString();
+        const std::string text = read_all(folder.path() / name);
+        const std::string function = attribute(text, "FileFunction");
+        ASSERT_TRUE(listed.count(name)) << name;
+        EXPECT_EQ(listed[name].value("FileFunction", ""), function);
+        const bool copper = row.type == k_lt_cpu || row.type == k_lt_cpl;
+        if (copper || !function.empty()) {
+            EXPECT_EQ(function, row.function);
+            typed += function == row.function;
+        }
+        if (function == row.function)
+            EXPECT_EQ(attribute(text, "FilePolarity"), row.negative ? "Negative" : "Positive");
+    }
+    // Most layers are typed by the import: the copper, mask, legend and paste layers at least.
+    EXPECT_GE(typed, 6);
 }
 
 const char* const k_board_names[] = {"mixtape", "arduino_uno", "core", "StickHub",

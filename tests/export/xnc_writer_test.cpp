@@ -127,7 +127,9 @@ TEST_F(XncWriterTest, SpansCountTheCopperLayersOfTheStack) {
         LYDESC& d = layer_desc(3 + k);
         d.name = ("copper" + std::to_string(k + 1)).c_str();
         d.type = uint8_t(types[k]);
-        d.bnum = uint8_t(3 + k);
+        // Board-layer numbers the user gave the stack (a SIG layer keeping its default one
+        // would say nothing of copper).
+        d.bnum = uint8_t(11 + k);
     }
     const std::vector<CString> files = export_xnc(folder.path().c_str(), layer_desc(0).name);
     ASSERT_EQ(files.size(), 4u) << g_last_error_text.str();
