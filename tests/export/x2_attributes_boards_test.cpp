@@ -6,6 +6,7 @@
 // say what the board's own description says. Functions our layer types cannot hold (glue,
 // assembly drawings) are written as "Other". Every file written was read by @tracespace/parser
 // without a statement it could not place (a committed fixture).
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/layer_types.h"
@@ -165,6 +166,9 @@ class X2AttributesBoardTest : public ImportedBoardEnv, public ::testing::WithPar
 protected:
     void SetUp() override {
         ImportedBoardEnv::SetUp();
+        // Each board starts a job of its own: the D codes of the one before are not kept (the
+        // files written must be those the committed fixture was made from).
+        clear_dcode_table();
         saved_ = g_app_settings;
         // Drill layers go out as XNC files beside the Gerber layers.
         g_app_settings.set(settings_field::drill_layers_as_nc, uint8_t(1));
@@ -247,6 +251,63 @@ TEST_P(X2AttributesBoardTest, EveryLayerSaysWhatTheBoardSays) {
             parsed.substr(at + line.size(), parsed.find('\n', at) - at - line.size());
         EXPECT_NE(summary.find("\"done\":true"), std::string::npos) << line << summary;
         EXPECT_NE(summary.find("\"unplaced\":[]"), std::string::npos) << line << summary;
+        // And the file read then is the file written now: the parser's flashes, segments and
+        // tool definitions are our D03 and D01 blocks and aperture definitions (else the
+        // writer changed since: run the script again).
+        const std::string text = read_all(e.path());
+        const auto count = [&](const std::string& what) {
+            size_t n = 0;
+            for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+                ++n;
+            return std::to_string(n);
+        };
+        EXPECT_NE(summary.find("\"flashes\":" + count("D03*") + ",\"segments\":" + count("D01*") +
+                               ",\"tools\":" + count("%ADD") + "}"),
+                  std::string::npos)
+            << line << summary << ": the file written differs from the one the parser read";
+    }
+
+    // gerbv reads every file written, Gerber and drill, without a complaint about its syntax.
+    // This gerbv does not know the X2 attributes (%TF, %TA, %TO, %TD: "Unknown RS-274X
+    // extension"), takes a file without a single draw for RS-274-D and reads no rout mode:
+    // none of them is our syntax.
+    {
+        std::string command =
+            "gerbv -x png -D 20 -o '" + (folder.path() / "all.png").string() + "'";
+        for (const auto& e : fs::directory_iterator(folder.path()))
+            if (e.path().extension() == ".gbr" || e.path().extension() == ".xnc")
+                command += " '" + e.path().string() + "'";
+        const std::string log = (folder.path() / "gerbv.log").string();
+        ASSERT_EQ(std::system((command + " >'" + log + "' 2>&1").c_str()), 0)
+            << "gerbv is needed for this test (apt-get install gerbv)";
+        std::istringstream lines(read_all(log));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("**") == std::string::npos)
+                continue;
+            const bool attribute =
+                line.find("Unknown RS-274X extension found %T") != std::string::npos;
+            // "Most likely found a RS-274D file "<path>" ... trying to open anyways".
+            bool without_draws = false;
+            const size_t quote = line.find('"');
+            if (line.find("Most likely found a RS-274D file") != std::string::npos &&
+                quote != std::string::npos) {
+                const std::string path =
+                    line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+                const std::string text = read_all(path);
+                without_draws = !text.empty() && text.find("D01*") == std::string::npos &&
+                                text.find("D03*") == std::string::npos;
+            }
+            // XNC routes a slot (it has no G85) and this gerbv reads no rout mode.
+            bool rout = false;
+            if (line.find(".xnc\"") != std::string::npos &&
+                line.find("Unsupported") != std::string::npos)
+                for (const char* code : {"G00", "G01", "G02", "G03", "M15", "M16", "M17"})
+                    rout =
+                        rout || line.find(std::string("Unsupported ") + code) != std::string::npos;
+            EXPECT_TRUE(attribute || without_draws || rout) << line;
+        }
+        fs::remove(folder.path() / "all.png");
+        fs::remove(log);
     }
 
     for (const BOARD_LAYER& row : board.layers) {
@@ -267,6 +328,10 @@ TEST_P(X2AttributesBoardTest, EveryLayerSaysWhatTheBoardSays) {
                 EXPECT_EQ(listed[name]["FileFunction"], function) << name;
             }
             EXPECT_GT(files, 0);
+            // KiCad's drill files name each tool's plating (TA.AperFunction,NonPlated,NPTH,..):
+            // their mounting holes go to a non-plated file, never into the plated one.
+            if (board.folder.find("kicad9") != std::string::npos)
+                EXPECT_TRUE(fs::exists(folder.path() / (row.file + ".nonplated.xnc")));
             continue;
         }
         std::string name = row.file;
