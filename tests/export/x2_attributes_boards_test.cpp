@@ -20,6 +20,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
 #include "support/imported_board_env.h"
+#include "support/test_data_guard.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -170,6 +171,8 @@ protected:
         // files written must be those the committed fixture was made from).
         clear_dcode_table();
         saved_ = g_app_settings;
+        // The boards are read in place: no transcoding report beside them.
+        keep_reports_out_of_test_data();
         // Drill layers go out as XNC files beside the Gerber layers.
         g_app_settings.set(settings_field::drill_layers_as_nc, uint8_t(1));
         set_nc_export_options(NC_EXPORT_OPTIONS{});
@@ -354,9 +357,16 @@ TEST_P(X2AttributesBoardTest, EveryLayerSaysWhatTheBoardSays) {
 // whatever else the table holds.
 TEST_P(X2AttributesBoardTest, LayersTypedByTheFolderImportSayNothingFalse) {
     const BOARD board = boards()[size_t(GetParam())];
-    const CString listing = ImportDirectory(board.folder.c_str());
+    // A copy of the folder: the import may write its transcoding report beside the files.
+    const fs::path copy = folder.path() / "board", out = folder.path() / "out";
+    fs::create_directories(copy);
+    fs::create_directories(out);
+    for (const auto& e : fs::directory_iterator(board.folder))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), copy / e.path().filename());
+    const CString listing = ImportDirectory(copy.string().c_str());
     ASSERT_FALSE(listing.IsEmpty()) << g_last_error_text.GetString();
-    const nlohmann::json job = export_all(board, folder.path());
+    const nlohmann::json job = export_all(board, out);
     ASSERT_FALSE(job.is_null());
     EXPECT_EQ(job["GeneralSpecs"]["LayerNumber"], 2);
     std::map<std::string, nlohmann::json> listed;
@@ -370,8 +380,8 @@ TEST_P(X2AttributesBoardTest, LayersTypedByTheFolderImportSayNothingFalse) {
         std::string name = row.file;
         if (fs::path(name).extension() != ".gbr")
             name += ".gbr";
-        ASSERT_TRUE(fs::exists(folder.path() / name)) << name << "\n" << listing.GetString();
-        const std::string text = read_all(folder.path() / name);
+        ASSERT_TRUE(fs::exists(out / name)) << name << "\n" << listing.GetString();
+        const std::string text = read_all(out / name);
         const std::string function = attribute(text, "FileFunction");
         ASSERT_TRUE(listed.count(name)) << name;
         EXPECT_EQ(listed[name].value("FileFunction", ""), function);
