@@ -17,9 +17,10 @@ bool COPPER_STACK::is_plane_type(int type) {
 }
 
 bool COPPER_STACK::name_says_inner_copper(const char* name) {
-    // "board-In1_Cu.g2", "board.inner2.gbr", "board.G2", "board.GL3", "board.In1".
-    static const std::regex inner(R"((^|[^a-z])in\d+[._-]?cu([^a-z]|$)|inner|\.(g|gl|in)\d+$)",
-                                  std::regex::icase);
+    // "board-In1_Cu.g2", "board.inner2.gbr", "board.intern.copper.gbr", "board.G2", "board.GL3",
+    // "board.In1".
+    static const std::regex inner(
+        R"((^|[^a-z])in\d+[._-]?cu([^a-z]|$)|inner|intern|\.(g|gl|in)\d+$)", std::regex::icase);
     return name && std::regex_search(name, inner);
 }
 

@@ -9,8 +9,8 @@
 // layer alone says nothing: it counts as an inner copper layer only in a job that holds both
 // outer copper layers, and only when something says it is copper: a board-layer number set
 // apart from the default one (the table number of a layer of that board layer), or a name that
-// names an inner copper layer ("In1_Cu", "inner", the extensions G<n>, GL<n>, In<n>). Any other
-// SIG layer is of unknown type: no copper index, and not counted. The plane types (ground,
+// names an inner copper layer ("In1_Cu", "inner", "intern", the extensions G<n>, GL<n>, In<n>). Any
+// other SIG layer is of unknown type: no copper index, and not counted. The plane types (ground,
 // power and their splits, P01 to P99) always count. Plain data; any thread.
 
 #include "export/EXPORT_LAYER.h"

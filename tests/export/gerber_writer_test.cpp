@@ -683,6 +683,47 @@ TEST(FileFunction, SignalLayersCountOnlyBetweenBothOuterLayers) {
     EXPECT_EQ(file_function_text(no_copper[1], no_copper), "");
 }
 
+// An imported file of unknown type is a SIG layer too: in a job of both outer layers a SIG layer
+// is copper only when its board-layer number is set apart from its default or its name names an
+// inner copper layer; else it has no file function and the stack does not count it.
+TEST(FileFunction, ASignalLayerIsCopperOnlyWhenSomethingSaysSo) {
+    struct Case {
+        const char* name;
+        int board_layer; // 0: the default, the layer's own number
+        const char* function, *bottom;
+    };
+    const Case cases[] = {
+        {"mixtape.gml", 0, "", "Copper,L2,Bot"},
+        {"core.MIL", 0, "", "Copper,L2,Bot"},
+        {"fab drawing", 255, "", "Copper,L2,Bot"},
+        {"StickHub-In1_Cu.g2", 0, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"board.inner1.gbr", 0, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"board.intern.copper.gbr", 0, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"board.G1", 0, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"board.GL2", 0, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"mid layer", 40, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"in1 cut", 0, "", "Copper,L2,Bot"},
+        {"pin1_cu", 0, "", "Copper,L2,Bot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = [](int number, int type, const char* name, int board_layer) {
+            EXPORT_LAYER l;
+            l.layer = number;
+            l.type = type;
+            l.name = name;
+            l.board_layer = board_layer ? board_layer : number;
+            return l;
+        };
+        const std::vector<EXPORT_LAYER> job = {layer(1, k_lt_cpl, "bottom", 0),
+                                               layer(2, k_lt_sig, c.name, c.board_layer),
+                                               layer(3, k_lt_cpu, "top", 0)};
+        EXPECT_EQ(file_function_text(job[1], job), c.function);
+        EXPECT_EQ(file_function_text(job[0], job), c.bottom);
+        EXPECT_EQ(file_function_text(job[2], job), "Copper,L1,Top");
+    }
+}
+
 // Routing paths have no Gerber form: the question names the layer and where the path starts.
 TEST_F(GerberExportTest, ARoutingPathIsNamedWithItsLayerAndPlace) {
     add_pad(1, 1, define(10, k_shape_circle, 0.05), at(0.5, 0.5));
