@@ -690,7 +690,7 @@ TEST(FileFunction, ASignalLayerIsCopperOnlyWhenSomethingSaysSo) {
     struct Case {
         const char* name;
         int board_layer; // 0: the default, the layer's own number
-        const char* function, *bottom;
+        const char *function, *bottom;
     };
     const Case cases[] = {
         {"mixtape.gml", 0, "", "Copper,L2,Bot"},
