@@ -55,10 +55,17 @@ CString size_text(uint64_t bytes) {
 
 // Renders the area into the element raster and writes it; the reason of a failure, or empty.
 CString render_area(const char* path, const lRECT& area, double pixel_mils,
-                    const std::vector<int>& layers, bool black_on_white, double dpi) {
+                    const std::vector<int>& layers, bool black_on_white, double dpi,
+                    bool from_lower_left) {
     RENDER_JOB job(false, &area, pixel_mils, false, nullptr, nullptr, 0, true);
     if (!job.ready())
         return "the area cannot be rendered at this resolution";
+    // A frame's bitmap lays its pixels from the frame's lower-left corner, as the automation's
+    // raster does from the corner it is given: the two agree pixel for pixel. (The raster's
+    // height is the frame's rounded to whole pixels, so anchoring at the top instead would
+    // move every row by the rounding.)
+    if (from_lower_left)
+        job.lay_rows_from_lower_left();
     // The drawing may write each pixel of the raster many times over (overlapping elements),
     // but not without end: the work limit bounds the time a hostile file can take.
     const uint64_t limit = k_bmp_max_work;
@@ -81,8 +88,8 @@ CString render_area(const char* path, const lRECT& area, double pixel_mils,
                         size_text(g_raster_work).GetString());
     if (!drawn)
         return job.raster().has_buffer() ? CString("the drawing failed")
-                                   : "not enough memory for the raster of " +
-                                         size_text(uint64_t(job.raster().size()));
+                                         : "not enough memory for the raster of " +
+                                               size_text(uint64_t(job.raster().size()));
     return write_raster(path, job.raster(), black_on_white, dpi);
 }
 
@@ -195,15 +202,15 @@ bool render_one_bmp(const char* path, const BMP_OUTPUT_STATE& state, const lRECT
             reason = "Nothing to draw: the layers hold no elements";
         else if ((reason = bmp_size_problem(area, dpi)).IsEmpty())
             reason = render_area(path, area, bmp_pixel_size(dpi) / g_db_units_per_mil, layers,
-                                 state.flags & k_bmp_black_on_white, dpi);
+                                 state.flags & k_bmp_black_on_white, dpi, true);
     } else {
         const lRECT area = g_view_box;
         const double pixel = g_view_scale.sx > 0 ? 1.0 / g_view_scale.sx : 0.0;
         if (!(pixel > 0) || area.is_inverted())
             reason = "the view shows no area";
         else
-            reason =
-                render_area(path, area, pixel / g_db_units_per_mil, layers, black_on_white, 0.0);
+            reason = render_area(path, area, pixel / g_db_units_per_mil, layers, black_on_white,
+                                 0.0, false);
     }
     if (reason.IsEmpty())
         return true;

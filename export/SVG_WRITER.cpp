@@ -13,6 +13,7 @@
 #include "database/region_apertures.h"
 #include "foundation/c_number.h"
 #include "foundation/round_to_int.h"
+#include "foundation/units.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
@@ -51,6 +52,22 @@ double scale_of_box(const lRECT& box) {
     return 1.0;
 }
 
+// A length in millimetres for the header: up to 6 decimals, trailing zeros dropped, a point
+// whatever the locale.
+std::string number_text(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6f", v);
+    std::string text = buffer;
+    const size_t comma = text.find(',');
+    if (comma != std::string::npos)
+        text[comma] = '.';
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
 bool write_region_cb(REGION* region, void* context) {
     static_cast<SVG_WRITER*>(context)->write_region(*region);
     return true;
@@ -60,6 +77,24 @@ bool write_region_cb(REGION* region, void* context) {
 
 CString layer_colour_text(int layer) {
     const uint32_t rgb = layer_color(layer); // 0x00BBGGRR
+    return c_format("#%02x%02x%02x", unsigned(rgb & 0xFF), unsigned((rgb >> 8) & 0xFF),
+                    unsigned((rgb >> 16) & 0xFF));
+}
+
+uint32_t layer_rgb_on(int layer, const char* background) {
+    uint32_t rgb = layer_color(layer); // 0x00BBGGRR
+    const double luminance = (0.2126 * double(rgb & 0xFF) + 0.7152 * double((rgb >> 8) & 0xFF) +
+                              0.0722 * double((rgb >> 16) & 0xFF)) /
+                             255.0;
+    const bool white = background && std::strcmp(background, "white") == 0;
+    // Within a fifth of the background's brightness the layer would not show: its inverse does.
+    if (white ? luminance > 0.8 : luminance < 0.2)
+        rgb ^= 0xFFFFFF;
+    return rgb;
+}
+
+CString layer_colour_on(int layer, const char* background) {
+    const uint32_t rgb = layer_rgb_on(layer, background);
     return c_format("#%02x%02x%02x", unsigned(rgb & 0xFF), unsigned((rgb >> 8) & 0xFF),
                     unsigned((rgb >> 16) & 0xFF));
 }
@@ -107,13 +142,26 @@ void SVG_WRITER::attr(const char* name, const char* value) {
     out_ += "\" ";
 }
 
+double SVG_WRITER::physical_mm(int32_t picture_units) const {
+    return double(picture_units) / scale_ / db_units_per(k_unit_mm);
+}
+
 void SVG_WRITER::write_header(const char* background_colour) {
+    // The picture's physical size, and a user space of millimetres on the board; the picture
+    // units inside are scaled into it.
+    const double w_mm = physical_mm(width()), h_mm = physical_mm(height());
+    const std::string w = number_text(w_mm), h = number_text(h_mm);
     out_ += "<svg ";
     attr("version", "1.1");
     attr("xmlns", "http://www.w3.org/2000/svg");
     attr("xmlns:xlink", "http://www.w3.org/1999/xlink");
-    attr("width", width());
-    attr("height", height());
+    attr("width", (w + "mm").c_str());
+    attr("height", (h + "mm").c_str());
+    attr("viewBox", ("0 0 " + w + " " + h).c_str());
+    out_ += ">";
+    out_ += k_eol;
+    out_ += "<g ";
+    attr("transform", ("scale(" + number_text(width() > 0 ? w_mm / width() : 1.0) + ")").c_str());
     out_ += ">";
     out_ += k_eol;
     out_ += "<rect ";
@@ -127,14 +175,17 @@ void SVG_WRITER::write_header(const char* background_colour) {
 }
 
 void SVG_WRITER::end_document() {
+    out_ += "</g>";
+    out_ += k_eol;
     out_ += "</svg>";
     out_ += k_eol;
 }
 
 bool SVG_WRITER::write_layer(int layer) {
     layer_ = layer;
-    const CString colour =
-        (layer_state_bits(layer) & LAYER_NEGATIVE) ? layer_colour_text(layer) : background_;
+    const CString colour = (layer_state_bits(layer) & LAYER_NEGATIVE)
+                               ? layer_colour_on(layer, background_.GetString())
+                               : background_;
     write_header(colour);
     bool ok =
         walk_layer_data_safe(ELEMENT_TABLES[0].layers[layer], true, true, write_region_cb, this);
@@ -235,8 +286,9 @@ void SVG_WRITER::write_region(REGION& region) {
     }
     stroke_width_ = size_x_;
     const bool negative = (layer_state_bits(region.layer()) & LAYER_NEGATIVE) != 0;
-    const CString colour =
-        region.sublayer_is_scratch() == negative ? layer_colour_text(region.layer()) : background_;
+    const CString colour = region.sublayer_is_scratch() == negative
+                               ? layer_colour_on(region.layer(), background_.GetString())
+                               : background_;
     switch (region.kind) {
     case KIND_PAD:
         write_pads(region, colour);

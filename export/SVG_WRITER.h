@@ -1,8 +1,9 @@
 #pragma once
 // SVG_WRITER: one SVG 1.1 picture of database data, as plain text of our own (no XML library).
 // The picture covers a database box, scaled so that its smaller side is 1800 picture units,
-// with a margin of 180 units on every side, the board's Y axis pointing up. One layer is drawn
-// element group by element group in the layer's colour on a black or white background
+// with a margin of 180 units on every side, the board's Y axis pointing up; the picture's width
+// and height are its physical size and its viewBox counts millimetres of the board. One layer is
+// drawn element group by element group in the layer's colour on a black or white background
 // (write_layer); several layers can share one document frame through the lower-level calls.
 //
 // Lines end in "\r\n". The text is gathered in memory and reaches the disk at close() through
@@ -25,6 +26,11 @@ struct REGION;
 
 // "#rrggbb" (lower-case hexadecimal) of the layer's colour.
 CString layer_colour_text(int layer);
+// The layer's colour as it is drawn on the background ("black" or "white"): a colour that would
+// not show on it (its brightness within a fifth of the background's) is drawn inverted.
+CString layer_colour_on(int layer, const char* background);
+// The same colour as 0x00BBGGRR.
+uint32_t layer_rgb_on(int layer, const char* background);
 
 class SVG_WRITER {
 public:
@@ -44,10 +50,14 @@ public:
     int32_t width() const;
     int32_t height() const;
 
-    // The opening line and the background rectangle of the given colour text.
+    // The opening line and the background rectangle of the given colour text. The picture has
+    // its physical size (width and height in millimetres) and a viewBox in millimetres of the
+    // board; a group scales the picture units into it.
     void write_header(const char* background_colour);
-    // "</svg>".
+    // The group's and the picture's ends.
     void end_document();
+    // A length in picture units as millimetres on the board.
+    double physical_mm(int32_t picture_units) const;
     // A complete single-layer document: header, every shown element group of the layer, end.
     // False when the walk over the layer's data failed (the document is still ended).
     bool write_layer(int layer);

@@ -9,8 +9,11 @@
 #include "editing/TEXT_BLOCK.h"
 #include "export/dxf_writer.h"
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_EDGE.h"
 #include "polysets/aperture_outlines.h"
+#include "polysets/boolean_engine.h"
 
 #include <dxflib/dl_dxf.h>
 #include <dxflib/dl_writer_ascii.h>
@@ -66,8 +69,8 @@ void DXF_WRITE_CONTEXT::write_group_width(double width) {
 
 void DXF_WRITE_CONTEXT::write_dxf_edge_vertex(const lPOLY_EDGE& e) {
     const lPOINT p = e.start_point();
-    dxf.writeVertex(writer, DL_VertexData(u(p.x + offset.x), u(p.y + offset.y), 0.0,
-                                          dxf_edge_bulge(e)));
+    dxf.writeVertex(writer,
+                    DL_VertexData(u(p.x + offset.x), u(p.y + offset.y), 0.0, dxf_edge_bulge(e)));
 }
 
 void DXF_WRITE_CONTEXT::write_dxf_trace(const END_PTS& s, double width) {
@@ -96,10 +99,8 @@ void DXF_WRITE_CONTEXT::write_dxf_round_pad(int32_t x, int32_t y, int32_t diamet
 void DXF_WRITE_CONTEXT::write_dxf_arc(const lARC& a, double width) {
     const int32_t cx = a.centre.x, cy = a.centre.y, r = a.radius;
     if (a.is_full_circle()) {
-        write_dxf_bulge_segment(END_PTS(lPOINT(cx + r, cy), lPOINT(cx - r, cy)), false, 1.0,
-                                width);
-        write_dxf_bulge_segment(END_PTS(lPOINT(cx - r, cy), lPOINT(cx + r, cy)), false, 1.0,
-                                width);
+        write_dxf_bulge_segment(END_PTS(lPOINT(cx + r, cy), lPOINT(cx - r, cy)), false, 1.0, width);
+        write_dxf_bulge_segment(END_PTS(lPOINT(cx - r, cy), lPOINT(cx + r, cy)), false, 1.0, width);
         return;
     }
     write_dxf_bulge_segment(END_PTS(a.end_abs(), a.start_abs()), false, arc_bulge(a), width);
@@ -127,10 +128,9 @@ void DXF_WRITE_CONTEXT::write_dxf_text(const TEXT_BLOCK& t) {
         else
             joined += text[i];
     }
-    dxf.writeMText(writer,
-                   DL_MTextData(x, y + h, 0.0, 1.0, 0.0, 0.0, h, 0.0, 1, 1, 1, 0.9, joined, "",
-                                angle),
-                   dxf_attributes());
+    dxf.writeMText(
+        writer, DL_MTextData(x, y + h, 0.0, 1.0, 0.0, 0.0, h, 0.0, 1, 1, 1, 0.9, joined, "", angle),
+        dxf_attributes());
 }
 
 void DXF_WRITE_CONTEXT::write_dxf_polygon(const lPOLY& poly, bool as_polyline) {
@@ -168,6 +168,11 @@ void DXF_WRITE_CONTEXT::write_dxf_hatch_edge(const lPOLY_EDGE& e) {
                                                 u(e.radius), a1, a2, e.is_ccw()));
 }
 
+namespace {
+// Database units within which the repair of a self-crossing hatch boundary may join points.
+constexpr uint32_t k_hatch_repair_tolerance = 3;
+} // namespace
+
 void DXF_WRITE_CONTEXT::write_dxf_group(const lPOLYGROUP& g, bool outlines) {
     int loops = 0;
     for (const lPOLY* p = g.outline(); p; p = p->next)
@@ -179,6 +184,33 @@ void DXF_WRITE_CONTEXT::write_dxf_group(const lPOLYGROUP& g, bool outlines) {
             write_dxf_polygon(*p, true);
         return;
     }
+    // A hatch boundary must be simple: readers fill a loop that crosses or touches itself by
+    // its own rules (wedges at the crossings). Such a group goes as the simple groups that cover
+    // its area, each a hatch of its own. Without the polygon operations (a writer built alone)
+    // the group goes as it is.
+    if (g_boolean_engine.first_self_crossing && g_boolean_engine.repair) {
+        lPOINT where;
+        if (find_self_crossing(g, where)) {
+            lPOLYGROUP_CHAIN simple;
+            auto* copy = new lPOLYGROUP;
+            copy->assign_copy(g);
+            simple.push_back(copy);
+            if (repair_crossing_groups(simple, k_hatch_repair_tolerance, 0)) {
+                for (const lPOLYGROUP* s = simple.head; s; s = s->next)
+                    write_dxf_hatch(*s);
+                return;
+            }
+        }
+    }
+    write_dxf_hatch(g);
+}
+
+void DXF_WRITE_CONTEXT::write_dxf_hatch(const lPOLYGROUP& g) {
+    int loops = 0;
+    for (const lPOLY* p = g.outline(); p; p = p->next)
+        ++loops;
+    if (loops == 0)
+        return;
     const DL_HatchData hatch(loops, true, 1.0, 0.0, "", 0.0, 0.0);
     dxf.writeHatch1(writer, hatch, dxf_attributes());
     for (const lPOLY* p = g.outline(); p; p = p->next)
@@ -212,7 +244,8 @@ void DXF_WRITE_CONTEXT::write_dxf_pad_block(int dcode) {
         // rectangle of its extent; it goes as the hatch of its outline below.
         const int32_t w = size.x, h = size.y;
         const double x1 = u(-(w / 2)), x2 = u(w - w / 2), y1 = u(-(h / 2)), y2 = u(h - h / 2);
-        dxf.writeSolid(writer, DL_SolidData(x1, y1, 0.0, x2, y1, 0.0, x1, y2, 0.0, x2, y2, 0.0, 0.0),
+        dxf.writeSolid(writer,
+                       DL_SolidData(x1, y1, 0.0, x2, y1, 0.0, x1, y2, 0.0, x2, y2, 0.0, 0.0),
                        dxf_attributes());
     } else {
         lPOLYGROUP_CHAIN chain;
@@ -379,9 +412,10 @@ void DXF_WRITE_CONTEXT::export_dxf_region(REGION* r) {
         const std::string name = dxf_pad_block_name(g_dcode_table.entries[r->slot].number);
         for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
             const lPOINT p = static_cast<const PAD_ITEM*>(i)->pos + offset;
-            dxf.writeInsert(writer, DL_InsertData(name, u(p.x), u(p.y), 0.0, 1.0, 1.0, 1.0, 0.0, 1,
-                                                  1, 0.0, 0.0),
-                            dxf_attributes());
+            dxf.writeInsert(
+                writer,
+                DL_InsertData(name, u(p.x), u(p.y), 0.0, 1.0, 1.0, 1.0, 0.0, 1, 1, 0.0, 0.0),
+                dxf_attributes());
         }
         break;
     }

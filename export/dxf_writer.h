@@ -35,8 +35,8 @@ struct TEXT_BLOCK;
 struct lPOLY_EDGE;
 
 struct DXF_EXPORT_OPTIONS {
-    CString file_name;          // empty: one file per layer name
-    int32_t unit = 0;           // 0 inch, 1 mil, 2 cm, 3 mm, 4 micron
+    CString file_name; // empty: one file per layer name
+    int32_t unit = 0;  // 0 inch, 1 mil, 2 cm, 3 mm, 4 micron
     bool all_as_polygons = false;
     bool polygons_as_outlines = false; // closed LWPOLYLINEs instead of HATCHes
     bool pads_at_trace_ends = true;
@@ -71,8 +71,8 @@ public:
     const DXF_EXPORT_OPTIONS& options;
     int layer = 0;
     std::string layer_name = "0";
-    double units = 1.0;     // database units per user unit
-    lPOINT offset{0, 0};    // the step-and-repeat offset of nested copies
+    double units = 1.0;  // database units per user unit
+    lPOINT offset{0, 0}; // the step-and-repeat offset of nested copies
 
     // HEADER, TABLES and BLOCKS for the layers of the file.
     void write_dxf_tables(const std::vector<int>& layers);
@@ -88,7 +88,11 @@ public:
     // Entities (export/dxf_entities.cpp).
     void export_dxf_region(REGION* region);
     void write_dxf_pad_block(int dcode);
+    // A group as hatches (each boundary loop simple: a group whose rings cross or touch
+    // themselves goes as the simple groups covering its area) or as closed outlines.
     void write_dxf_group(const lPOLYGROUP& group, bool outlines);
+    // One hatch of the group's outline and holes, as they are.
+    void write_dxf_hatch(const lPOLYGROUP& group);
     void write_dxf_group_chain(const lPOLYGROUP_CHAIN& chain, bool outlines);
     void write_dxf_polygon(const lPOLY& poly, bool as_polyline);
     void write_dxf_hatch_edge(const lPOLY_EDGE& edge);
@@ -110,11 +114,11 @@ private:
     void write_arc_region(REGION* region);
     void write_swept_region(REGION* region);
 
-    std::vector<int> dcodes_;                 // the pad blocks of the file
-    std::vector<REGION*> step_blocks_;        // the top-level step-and-repeat groups
+    std::vector<int> dcodes_;          // the pad blocks of the file
+    std::vector<REGION*> step_blocks_; // the top-level step-and-repeat groups
     std::map<const SR_BLOCK*, int> step_numbers_;
     std::map<int, std::string> layer_names_;
-    std::vector<REGION*> collected_;          // traces and arcs to chain
+    std::vector<REGION*> collected_; // traces and arcs to chain
     int32_t aperture_size_ = 0;
     double width_ = 0;
 };
@@ -126,8 +130,8 @@ double dxf_edge_bulge(const lPOLY_EDGE& edge);
 // Writes one file holding the layers; ".dxf" is appended to the path unless it ends in it.
 // Asks before replacing an existing file (false without a message when declined). The path
 // written is appended to `written`.
-bool write_dxf_file(CString& path, const std::vector<int>& layers,
-                    std::vector<CString>& written, const DXF_EXPORT_OPTIONS& options);
+bool write_dxf_file(CString& path, const std::vector<int>& layers, std::vector<CString>& written,
+                    const DXF_EXPORT_OPTIONS& options);
 // Whether a layer is written as the area of its image (HATCH or outlines) rather than element by
 // element: "Export all data as polygons", a negative layer, or a layer with clear parts.
 bool dxf_layer_takes_polygon_path(int layer, const DXF_EXPORT_OPTIONS& options);

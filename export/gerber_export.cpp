@@ -3,10 +3,14 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/REGION.h"
+#include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
 #include "database/layer_types.h"
+#include "database/region_apertures.h"
 #include "database/via_span.h"
 #include "export/COORD_WRITER.h"
+#include "export/COPPER_STACK.h"
 #include "export/aperture_section.h"
 #include "export/cutter_hpgl.h"
 #include "export/dpf_writer.h"
@@ -102,8 +106,17 @@ bool group_layers(const GERBER_EXPORT_REQUEST& req, std::vector<FILE_GROUP>& gro
             return false;
         }
         if (name.IsEmpty()) {
-            report_error(92, l.layer);
-            return false;
+            // One named layer asked for has nothing to be written under: the error. Among
+            // several, an unnamed layer stops nothing: one without elements has nothing to write
+            // (a range such as "All" picks every layer of the table); one with elements is left
+            // out and the status line says so.
+            if (req.layers.size() == 1) {
+                report_error(92, l.layer);
+                return false;
+            }
+            if (layer_has_data(l.layer))
+                show_status("Layer %d has no name: it was not exported", l.layer);
+            continue;
         }
         // X2 names end in .gbr: "top" and "top.gbr" are the same file.
         if (req.kind == EXPORT_X2)
@@ -331,13 +344,41 @@ bool write_cutter_file(const FILE_GROUP& g, const CString& path, const GERBER_EX
 }
 } // namespace
 
+HOLE_PLATING hole_plating_of(int layer) {
+    bool plated = false, nonplated = false, unknown = false;
+    for (int t = 0; t < 2; ++t)
+        for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next) {
+                if (!r->first_item() || r->kind == KIND_SR || r->kind == KIND_TEXT)
+                    continue;
+                const int tool = region_tool_number(*r);
+                const int type = tool > 0 && tool < TOOL_TABLE::k_tools
+                                     ? int(g_tool_table.types[size_t(tool)])
+                                     : int(k_tool_unmapped);
+                if (type == k_tool_plated || type == k_tool_via)
+                    plated = true;
+                else if (type == k_tool_nonplated || type == k_tool_tooling)
+                    nonplated = true;
+                else
+                    unknown = true;
+            }
+    if (unknown || (plated && nonplated))
+        return plated || nonplated ? HOLE_PLATING::mixed : HOLE_PLATING::unknown;
+    return plated      ? HOLE_PLATING::plated
+           : nonplated ? HOLE_PLATING::nonplated
+                       : HOLE_PLATING::unknown;
+}
+
 EXPORT_LAYER export_layer_of(int layer) {
     const LYDESC& d = layer_desc(layer);
     EXPORT_LAYER l;
     l.layer = layer;
     l.name = layer_name_without_span(d);
     l.type = d.type;
+    l.board_layer = d.bnum;
     l.negative = d.is_negative();
+    if (is_drill_or_rout_type(d.type))
+        l.plating = hole_plating_of(layer);
     LAYER_RANGE span = layer_via_span(d);
     if (!span.empty()) {
         l.via_first = span.first;
@@ -452,6 +493,10 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     }
     if (!group_layers(make_unique ? unique_names : req, groups))
         return result;
+    if (groups.empty()) {
+        show_error("None of the chosen layers has a name: nothing was exported");
+        return result;
+    }
     DXF_EXPORT_OPTIONS dxf_options;
     const DPF_OPTIONS dpf_options = dpf_options_from_settings();
     if (req.kind == EXPORT_DXF) {
@@ -520,7 +565,7 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
             job_files.push_back(
                 {g.file_name.GetString(),
                  g.layers.size() == 1 ? file_function_text(g.layers[0], all) : std::string(),
-                 g.layers.front().negative});
+                 g.layers.size() == 1 ? x2_file_negative(g.layers[0]) : g.layers.front().negative});
         }
     } catch (const USER_CANCEL_EXCEPTION&) {
         show_aborted_if_progress();
@@ -542,7 +587,8 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
         for (const EXPORT_LAYER& l : req.layers)
             if (l.type == k_lt_bol)
                 profiles.push_back(l.layer);
-        if (write_gbrjob(job_path, job_files, layer_numbers(req.layers), profiles))
+        const COPPER_STACK stack(req.all_layers.empty() ? req.layers : req.all_layers);
+        if (write_gbrjob(job_path, job_files, layer_numbers(req.layers), profiles, stack.count()))
             result.job_file = job_path;
         else
             ok = false;

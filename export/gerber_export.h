@@ -41,8 +41,13 @@ extern bool (*g_export_output_allowed)();
 // written ((0, 0) for an absolute export). Kept until the next run.
 extern lPOINT g_export_offset_point;
 
+// What the tools of a layer's holes say of their plating: plated (plated and via tools),
+// non-plated (non-plated and tooling tools), mixed, or unknown (no holes, or a tool of unknown
+// plating or a rout tool among them).
+HOLE_PLATING hole_plating_of(int layer);
 // The export record of a layer from its descriptor: the name without its via span, the type,
-// the negative state and the via span.
+// the board-layer number, the negative state, the via span and, for drill and rout layers, the
+// plating of their holes.
 EXPORT_LAYER export_layer_of(int layer);
 // The picked layers of the layer table (descriptor state bit LAYER_PICKED), ascending.
 std::vector<EXPORT_LAYER> picked_export_layers();

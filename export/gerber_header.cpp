@@ -3,6 +3,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/layer_types.h"
 #include "export/COORD_WRITER.h"
+#include "export/COPPER_STACK.h"
 #include "export/aperture_section.h"
 #include "export/gerber_blocks.h"
 #include "export/macro_primitives.h"
@@ -46,24 +47,64 @@ void write_format_parameters() {
     write_text(std::string("%MO") + ((f.flags & COORD_METRIC) ? "MM" : "IN") + "*%\r\n");
 }
 
+namespace {
+// "Plated,1,4,PTH": holes through the whole stack of n copper layers; empty when the job holds
+// no copper layer, so that the span would be a guess.
+std::string through_holes(bool plated, int n, const char* label = nullptr) {
+    if (n < 1)
+        return {};
+    std::string out = std::string(plated ? "Plated" : "NonPlated") + ",1," + std::to_string(n) +
+                      (plated ? ",PTH" : ",NPTH");
+    if (label)
+        out += std::string(",") + label;
+    return out;
+}
+} // namespace
+
 std::string file_function_text(const EXPORT_LAYER& l, const std::vector<EXPORT_LAYER>& all) {
     auto side = [](bool top) { return std::string(top ? "Top" : "Bot"); };
+    const COPPER_STACK stack(all);
+    const int n = stack.count();
+    const bool plane = COPPER_STACK::is_plane_type(l.type);
+    if (l.type == k_lt_sig || l.type == k_lt_cpu || l.type == k_lt_cpl || plane) {
+        const int index = stack.index_of(l);
+        if (index < 1)
+            return {};
+        const char* where = l.type == k_lt_cpu ? "Top" : l.type == k_lt_cpl ? "Bot" : "Inr";
+        return "Copper," + layer_number_text(index) + "," + where + (plane ? ",Plane" : "");
+    }
     switch (l.type) {
-    case k_lt_sig:
-        return "Copper," + layer_number_text(l.layer) + ",Inr";
-    case k_lt_cpu:
-    case k_lt_cpl:
-        return "Copper," + layer_number_text(l.layer) + "," + side(l.type == k_lt_cpu);
     case k_lt_via:
     case k_lt_vid:
     case k_lt_bli:
     case k_lt_bur: {
-        if (l.via_first > l.via_last)
+        // The span names copper layers of the stack; one that leaves the stack states nothing
+        // true about this board.
+        if (l.via_first < 1 || l.via_first > l.via_last || (n > 0 && l.via_last > n))
             return {};
         const char* what = l.type == k_lt_bli ? "Blind" : l.type == k_lt_bur ? "Buried" : "PTH";
+        if (n > 0) {
+            const bool top = l.via_first == 1, bottom = l.via_last == n;
+            what = top && bottom ? "PTH" : top || bottom ? "Blind" : "Buried";
+        }
         return "Plated," + std::to_string(l.via_first) + "," + std::to_string(l.via_last) + "," +
                what;
     }
+    case k_lt_pth:
+        return through_holes(true, n);
+    case k_lt_nth:
+        return through_holes(false, n);
+    case k_lt_dri:
+        // A drill layer states its plating only when every tool of it says the same.
+        if (l.plating == HOLE_PLATING::plated || l.plating == HOLE_PLATING::nonplated)
+            return through_holes(l.plating == HOLE_PLATING::plated, n);
+        return {};
+    case k_lt_rpe:
+    case k_lt_rpi:
+        return through_holes(true, n, "Rout");
+    case k_lt_rne:
+    case k_lt_rni:
+        return through_holes(false, n, "Rout");
     case k_lt_sku:
     case k_lt_skl:
         return "Legend," + side(l.type == k_lt_sku);
@@ -75,26 +116,34 @@ std::string file_function_text(const EXPORT_LAYER& l, const std::vector<EXPORT_L
         return "Paste," + side(l.type == k_lt_spu);
     case k_lt_oth:
     case k_lt_nfl:
-        return "Other,Uknown";
+        return "Other,Unknown";
     case k_lt_bol:
         return "Profile,NP";
     case k_lt_scg:
-        return "Scoring,Top";
+        return "Vcut";
     case k_lt_cmu:
+        return "Component,L1,Top";
     case k_lt_cml: {
-        int copper_type = l.type == k_lt_cmu ? k_lt_cpu : k_lt_cpl;
-        for (const EXPORT_LAYER& c : all)
-            if (c.type == copper_type)
-                return "Component," + layer_number_text(c.layer) + "," + side(l.type == k_lt_cmu);
-        // No copper layer of that side in the job: the outer layer of the side, so that readers
-        // still know the file as a component layer.
-        return l.type == k_lt_cmu ? "Component,L1,Top" : "Component,L2,Bot";
+        const int bottom = stack.bottom_index();
+        return bottom > 0 ? "Component," + layer_number_text(bottom) + ",Bot" : std::string();
     }
     default:
-        if (is_inner_copper_type(l.type))
-            return "Copper," + layer_number_text(l.layer) + ",Inr,Plane";
         return {};
     }
+}
+
+bool x2_file_negative(const EXPORT_LAYER& layer) {
+    if (layer.negative)
+        return true;
+    if (layer.type != k_lt_msu && layer.type != k_lt_msl)
+        return false;
+    // A soldermask of pads draws the openings.
+    for (int t = 0; t < 2; ++t)
+        for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer.layer].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD && r->first_item())
+                    return true;
+    return false;
 }
 
 void write_output_comment_header(const char* format) {
@@ -147,16 +196,8 @@ void write_gerber_header(const std::vector<EXPORT_LAYER>& layers,
             std::string function = file_function_text(layers.front(), all);
             if (!function.empty())
                 write_x2_attribute("TF.FileFunction," + function);
-            bool mask_with_pads = false;
-            if (layers.front().type == k_lt_msu || layers.front().type == k_lt_msl) {
-                const LAYER_DATA& d = ELEMENT_TABLES[0].layers[layers.front().layer];
-                for (const SUBLAYER* s = d.head; s && !mask_with_pads; s = s->next)
-                    for (const REGION* r = s->first; r; r = r->next)
-                        if (r->kind == KIND_PAD && r->first_item())
-                            mask_with_pads = true;
-            }
             write_x2_attribute(std::string("TF.FilePolarity,") +
-                               (negative || mask_with_pads ? "Negative" : "Positive"));
+                               (x2_file_negative(layers.front()) ? "Negative" : "Positive"));
             write_x2_attribute("TF.SameCoordinates");
         }
         write_format_parameters();
@@ -171,7 +212,10 @@ void write_gerber_header(const std::vector<EXPORT_LAYER>& layers,
                     c = '_';
             write_gerber_parameter("LN", name);
         }
-        write_gerber_parameter("IP", negative ? "NEG" : "POS");
+        // The image polarity parameter is deprecated: a positive image is the default and goes
+        // without it; a negative layer keeps "IPNEG", the one way to say so in this format.
+        if (negative)
+            write_gerber_parameter("IP", "NEG");
         write_format_parameters();
         copy_user_header_file("GBX_HDR.ADD");
     } else {
@@ -180,7 +224,8 @@ void write_gerber_header(const std::vector<EXPORT_LAYER>& layers,
     write_aperture_section(layer_numbers(layers));
 }
 
-std::string gbrjob_text(const std::vector<GBRJOB_FILE>& files, double width_mm, double height_mm) {
+std::string gbrjob_text(const std::vector<GBRJOB_FILE>& files, double width_mm, double height_mm,
+                        int copper_layers) {
     using nlohmann::ordered_json;
     ordered_json job;
     job["Header"]["GenerationSoftware"] = {{"Vendor", "Korvath"},
@@ -188,6 +233,8 @@ std::string gbrjob_text(const std::vector<GBRJOB_FILE>& files, double width_mm, 
                                            {"Version", own_file_version().GetString()}};
     job["Header"]["CreationDate"] = utc_now();
     job["GeneralSpecs"]["Size"] = {{"X", width_mm}, {"Y", height_mm}};
+    if (copper_layers > 0)
+        job["GeneralSpecs"]["LayerNumber"] = copper_layers;
     ordered_json list = ordered_json::array();
     for (const GBRJOB_FILE& f : files) {
         ordered_json entry;
@@ -202,7 +249,8 @@ std::string gbrjob_text(const std::vector<GBRJOB_FILE>& files, double width_mm, 
 }
 
 bool write_gbrjob(const char* path, const std::vector<GBRJOB_FILE>& files,
-                  const std::vector<int>& layers, const std::vector<int>& profile_layers) {
+                  const std::vector<int>& layers, const std::vector<int>& profile_layers,
+                  int copper_layers) {
     lRECT box = lRECT(0x7FFFFFFF, 0x7FFFFFFF, int32_t(0x80000000), int32_t(0x80000000));
     const std::vector<int>& measured = profile_layers.empty() ? layers : profile_layers;
     for (int t = 0; t < 2; ++t)
@@ -215,7 +263,7 @@ bool write_gbrjob(const char* path, const std::vector<GBRJOB_FILE>& files,
         w = (double(box.xmax) - box.xmin) * to_mm;
         h = (double(box.ymax) - box.ymin) * to_mm;
     }
-    std::string text = gbrjob_text(files, w, h);
+    std::string text = gbrjob_text(files, w, h, copper_layers);
     if (write_file_atomically(path, text.data(), text.size()))
         return true;
     report_file_write_error(path);

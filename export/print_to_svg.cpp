@@ -98,7 +98,7 @@ bool combined_picture(const char* path, const std::vector<int>& layers, const lR
         check_user_abort();
         GRP_QT area(uint32_t(layer), 1);
         area.load_layer(false, true, false, 0);
-        writer.begin_fill_group(layer_colour_text(layer).GetString(), 0.6);
+        writer.begin_fill_group(layer_colour_on(layer, background).GetString(), 0.6);
         writer.write_polygon_chain(area.groups);
         writer.end_group();
         area.release(true);

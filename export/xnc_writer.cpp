@@ -12,7 +12,9 @@
 #include "database/region_apertures.h"
 #include "database/via_span.h"
 #include "export/COORD_WRITER.h"
+#include "export/COPPER_STACK.h"
 #include "export/NC_EXPORT_OPTIONS.h"
+#include "export/gerber_export.h"
 #include "export/nc_rout_writer.h"
 #include "export/output_files.h"
 #include "foundation/TEXT_STREAM.h"
@@ -91,10 +93,14 @@ LAYER_RANGE default_via_span(int layer, const std::vector<int>& copper) {
 
 std::string group_key(const REGION& r, int tool, const std::vector<int>& copper) {
     const int type = g_tool_table.types[size_t(tool)];
-    std::string key = (type == k_tool_plated || type == k_tool_via) ? "plated"
-                      : type == k_tool_rout                         ? "rout"
-                                                                    : "nonplated";
     const LYDESC& desc = layer_desc(r.layer());
+    // A layer typed as plated or non-plated holes says so for all its holes: its tools may carry
+    // no plating of their own (a drill file without plating hints).
+    std::string key = type == k_tool_rout                             ? "rout"
+                      : desc.type == k_lt_pth                         ? "plated"
+                      : desc.type == k_lt_nth                         ? "nonplated"
+                      : (type == k_tool_plated || type == k_tool_via) ? "plated"
+                                                                      : "nonplated";
     LAYER_RANGE span = layer_via_span(desc);
     if ((span.empty() || span.first < 0) && desc.is_via())
         span = default_via_span(r.layer(), copper);
@@ -190,8 +196,9 @@ std::string utc_stamp() {
     return buf;
 }
 
-std::string file_function_line(const std::string& key, int copper_count) {
-    return "; #@! TF.FileFunction," + xnc_file_function(key, copper_count);
+// The copper layers of the board's stack (COPPER_STACK), for the spans of the attribute lines.
+int stack_copper_count() {
+    return COPPER_STACK(job_export_layers()).count();
 }
 
 // The coordinate writer for XNC: decimal numbers in the database's own unit system.
@@ -226,19 +233,24 @@ std::vector<int> xnc_drill_layers() {
 std::string xnc_file_function(const std::string& key, int copper_count) {
     const size_t dot = key.find('.');
     const std::string base = key.substr(0, dot);
+    // A rout tool says nothing of plating, and a span needs the stack it lies in.
+    if (base == "rout" || copper_count < 1)
+        return {};
     const bool plated = base == "plated";
     const char* kind = plated ? "Plated" : "NonPlated";
     int first = 0, last = 0;
     char buf[128];
     if (dot != std::string::npos &&
         std::sscanf(key.c_str() + dot + 1, "%d-%d", &first, &last) == 2) {
-        const bool top = first <= 1, bottom = copper_count > 0 && last >= copper_count;
-        const char* span = top && bottom ? "PTH" : (top || bottom) ? "Blind" : "Buried";
+        if (first < 1 || first > last || last > copper_count)
+            return {};
+        const bool top = first == 1, bottom = last == copper_count;
+        const char* span = top && bottom     ? (plated ? "PTH" : "NPTH")
+                           : (top || bottom) ? "Blind"
+                                             : "Buried";
         std::snprintf(buf, sizeof buf, "%s,%d,%d,%s", kind, first, last, span);
-    } else if (copper_count > 0) {
-        std::snprintf(buf, sizeof buf, "%s,1,%d,%s", kind, copper_count, plated ? "PTH" : "NPTH");
     } else {
-        std::snprintf(buf, sizeof buf, "%s,,,%s", kind, plated ? "PTH" : "NPTH");
+        std::snprintf(buf, sizeof buf, "%s,1,%d,%s", kind, copper_count, plated ? "PTH" : "NPTH");
     }
     return buf;
 }
@@ -270,7 +282,9 @@ bool write_xnc_file(const CString& path, const std::string& key,
         write_line("; #@! TF.GenerationSoftware,Quillon,Quillon," +
                    std::string(own_file_version().GetString()));
         write_line("; #@! TF.CreationDate," + utc_stamp());
-        write_line(file_function_line(key, int(copper_layers().size())));
+        const std::string function = xnc_file_function(key, stack_copper_count());
+        if (!function.empty())
+            write_line("; #@! TF.FileFunction," + function);
         write_line(METRIC_UNITS ? "METRIC" : "INCH");
         std::map<int, std::vector<const XNC_GROUP*>> tools;
         for (const XNC_GROUP& g : groups)
@@ -342,7 +356,7 @@ std::vector<CString> export_layer_xnc(const CString& path, int layer,
                 break;
             written.push_back(target);
             if (file_functions)
-                file_functions->push_back(xnc_file_function(key, int(copper_layers().size())));
+                file_functions->push_back(xnc_file_function(key, stack_copper_count()));
         }
         return 0;
     });

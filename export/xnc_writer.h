@@ -26,10 +26,12 @@ struct XNC_GROUP {
 // for a group without an NC tool.
 std::map<std::string, std::vector<XNC_GROUP>> group_nc_elements(const std::vector<int>& layers);
 
-// The FileFunction value of a group key in a job of `copper_count` copper layers, as the file's
-// attribute line and the job file give it: "Plated,1,4,PTH", "NonPlated,1,4,NPTH", a span key
-// "Plated,2,3,Buried" (PTH through the board, Blind from an outer layer); without copper
-// layers the span is left empty ("Plated,,,PTH").
+// The FileFunction value of a group key in a job of `copper_count` copper layers (the board's
+// stack, COPPER_STACK), as the file's attribute line and the job file give it:
+// "Plated,1,4,PTH", "NonPlated,1,4,NPTH", a span key "Plated,2,3,Buried" (PTH through the
+// board, Blind from an outer layer). Empty, and no attribute line written, where the value
+// would be a guess: rout groups (a rout tool has no plating), a job without copper layers, a
+// span that leaves the stack.
 std::string xnc_file_function(const std::string& key, int copper_count);
 
 // The file name of a group key: the job name's stem + "." + key + ".xnc".

@@ -139,7 +139,7 @@ private:
     void announce_units(bool metric);
     void read_tool_definition(int number);
     void read_comment();
-    void set_aperture_function(const CString& value);
+    void set_aperture_function(const std::vector<CString>& items);
     double tool_size_factor(int unit) const;
 
     // Excellon body.

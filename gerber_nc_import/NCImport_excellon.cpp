@@ -444,13 +444,27 @@ void NCImport::read_tool_definition(int number) {
 
 // Comments -----------------------------------------------------------------------------------
 
-void NCImport::set_aperture_function(const CString& value) {
-    if (value.IsEmpty())
+void NCImport::set_aperture_function(const std::vector<CString>& items) {
+    // "TA.AperFunction,ViaDrill" or, as drill files write it now, with the plating first:
+    // "TA.AperFunction,NonPlated,NPTH,ComponentDrill", "TA.AperFunction,Plated,PTH,ViaDrill".
+    bool plated = false, nonplated = false, via = false, cut_out = false;
+    for (size_t k = 1; k < items.size(); ++k) {
+        const CString& v = items[k];
+        plated = plated || v.CompareNoCase("Plated") == 0 || v.CompareNoCase("PTH") == 0;
+        nonplated = nonplated || v.CompareNoCase("NonPlated") == 0 || v.CompareNoCase("NPTH") == 0;
+        via = via || v.CompareNoCase("ViaDrill") == 0;
+        cut_out = cut_out || v.CompareNoCase("CutOut") == 0;
+    }
+    if (items.size() < 2 || items[1].IsEmpty())
         aperture_function_ = 4;
-    else if (value.CompareNoCase("ViaDrill") == 0)
-        aperture_function_ = 3;
-    else if (value.CompareNoCase("CutOut") == 0)
+    else if (cut_out)
         aperture_function_ = 5;
+    else if (nonplated)
+        aperture_function_ = 1;
+    else if (via)
+        aperture_function_ = 3;
+    else if (plated)
+        aperture_function_ = 0;
     else
         aperture_function_ = file_function_.plated ? 0 : 1;
 }
@@ -464,10 +478,7 @@ void NCImport::read_comment() {
         const int tf = comment.Find("TF.FileFunction");
         if (ta >= 0) {
             const std::vector<CString> items = split_items(comment.Mid(ta), ",");
-            if (items.size() < 2)
-                aperture_function_ = 4;
-            else
-                set_aperture_function(items[1]);
+            set_aperture_function(items);
         } else if (tf >= 0) {
             ParseFileFunction(file_function_, comment.Mid(tf + 3));
         }

@@ -6,6 +6,7 @@
 #include "database/database_units.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
+#include "database/layer_file_names.h"
 #include "database/layer_sets.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/file_helpers.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -38,6 +40,28 @@ std::map<uint32_t, OTHER_IMPORT_READER>& other_readers() {
 
 int next_free_layer() {
     return std::max(1, highest_layer_in_use() + 1);
+}
+
+bool is_empty_file(const CString& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path.GetString(), error) &&
+           std::filesystem::file_size(path.GetString(), error) == 0 && !error;
+}
+
+// The layer of an empty file: its name, the type its name suggests, and counted as in use so
+// that the next file goes above it.
+void add_empty_layer(int layer, const IMPORT_ENTRY& entry) {
+    LYDESC& d = layer_desc(layer);
+    d.set_name(entry.layer_name.IsEmpty() ? imported_layer_name(entry.path).GetString()
+                                          : entry.layer_name.GetString());
+    const uint8_t type = layer_type_from_file_name(entry.path.GetString());
+    if (type != 255) {
+        d.type = type;
+        d.default_color_index();
+    }
+    ELEMENT_TABLES[0].raise_highest(layer);
+    show_status("%s: an empty file, imported as the empty layer %d",
+                shown_import_path(entry.path).GetString(), layer);
 }
 
 bool read_entry(const IMPORT_ENTRY& entry, int layer, const GUESSED_READ& guessed) {
@@ -221,6 +245,16 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
             if (!guess_file_type(entry.info))
                 entry.info.type = k_guess_unknown;
         }
+        if (entry.kind == ImportFileKind::none && is_empty_file(entry.path)) {
+            // An empty file was supplied as a layer of the job (a paste layer of a board
+            // without paste, say): it leaves a named, empty layer, kept by the files after it.
+            const int layer = entry.target_layer > 0 ? entry.target_layer : next_free_layer();
+            if (layer > 255)
+                break;
+            add_empty_layer(layer, entry);
+            ++read;
+            continue;
+        }
         if (entry.kind == ImportFileKind::none) {
             // Asked once: the answer holds for the rest of the run.
             if (!unknown_asked && !ask_warning(6, 1, shown_import_path(entry.path).GetString()))
@@ -263,6 +297,10 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
         }
         if (!entry_read)
             return stopped_at(entry);
+        // A file without a single object (a header-only glue layer, say) still leaves its
+        // named layer, kept by the files after it.
+        if (!layer_has_data(layer) && !layer_desc(layer).name.IsEmpty())
+            ELEMENT_TABLES[0].raise_highest(layer);
         ++read;
     }
     if (!passed_over.empty()) {

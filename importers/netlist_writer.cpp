@@ -4,6 +4,7 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@ void put(std::string& record, int column, const std::string& text) {
 struct Writer {
     std::string out;
     std::map<CString, CString> long_names; // net -> NNAME token
+    std::map<std::string, int> unnamed;    // features without a component, by kind
     CString problem;
 
     void line(std::string record) {
@@ -74,11 +76,26 @@ struct Writer {
         const char* code = via ? "307" : p.hole > 0 || p.access == 0 ? "317" : "327";
         put(r, 1, code);
         put(r, 4, net_field(p.net).Left(14).GetString());
+        // Every test record names its feature "reference-pin" (the '-' in column 27 is part of
+        // the record, and readers key the feature by the pair): a feature without a component
+        // is named after what it is, "VIA" for a plated hole, "HOLE" for an unplated one, "PAD"
+        // for a surface pad, numbered in file order.
         if (!p.reference.IsEmpty()) {
             put(r, 21, p.reference.Left(6).GetString());
-            put(r, 27, "-");
             put(r, 28, p.pin.Left(4).GetString());
+        } else {
+            const char* kind = via || (p.hole > 0 && p.plated) ? "VIA"
+                               : p.hole > 0                    ? "HOLE"
+                                                               : "PAD";
+            const int k = unnamed[kind]++;
+            // Four digits of pin number; past 9999 the reference takes a block number.
+            std::string reference = kind;
+            if (k >= 9999)
+                reference += std::to_string(k / 9999);
+            put(r, 21, reference.substr(0, 6));
+            put(r, 28, std::to_string(k % 9999 + 1));
         }
+        put(r, 27, "-");
         if (p.mid_point)
             put(r, 32, "M");
         if (p.hole > 0) {
@@ -102,18 +119,24 @@ struct Writer {
                       {50, "Y", p.y, 6, true, "Y"},
                       {58, "X", p.size_x, 4, false, "Feature size"},
                       {63, "Y", p.size_y, 4, false, "Feature size"}};
-        for (const auto& f : fields) {
-            if (f.column >= 58 && p.size_x <= 0)
-                break;
+        // The feature size, rotation and soldermask fields are always written: readers expect
+        // the whole record. A hole without a land of its own has the hole's size.
+        const bool sized = p.size_x > 0;
+        const int32_t size_x = sized ? p.size_x : std::max<int32_t>(p.hole, 0);
+        const int32_t size_y = sized ? p.size_y : 0;
+        const int32_t values[] = {p.x, p.y, size_x, size_y};
+        for (size_t k = 0; k < 4; ++k) {
+            const auto& f = fields[k];
             put(r, f.column, f.letter);
-            if (!number(r, f.column + 1, file_units(f.value), f.digits, f.sign, f.what))
+            if (!number(r, f.column + 1, file_units(values[k]), f.digits, f.sign, f.what))
                 return false;
         }
-        if (p.size_x > 0) {
-            put(r, 68, "R");
-            if (!number(r, 69, ((p.rotation % 360) + 360) % 360, 3, false, "Rotation"))
-                return false;
-        }
+        put(r, 68, "R");
+        if (!number(r, 69, sized ? ((p.rotation % 360) + 360) % 360 : 0, 3, false, "Rotation"))
+            return false;
+        // A test point is reached through the mask: open on the side of its access (S2: mask on
+        // the secondary side only, S1: on the primary side only), on both for a through feature.
+        put(r, 73, p.access == 0 || via ? "S0" : p.access == 1 ? "S2" : "S1");
         if (via) {
             char layers[16];
             snprintf(layers, sizeof layers, "L%02dL%02d", p.via_first, p.via_second);

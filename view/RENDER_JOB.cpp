@@ -1,5 +1,6 @@
 #include "view/RENDER_JOB.h"
 
+#include "database/APERTURE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/database_units.h"
@@ -9,7 +10,6 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "layers_dcodes/layer_activation.h"
-#include "database/APERTURE.h"
 #include "view/DrawStyles.h"
 #include "view/ElementDrawing.h"
 #include "view/LayerPipeline.h"
@@ -205,6 +205,8 @@ bool RENDER_JOB::size_raster_to_area() {
         return false;
     setup_raster_for_box_style0(g_element_raster, *area_);
     align_view_to_area(*area_);
+    if (from_lower_left_)
+        place_lower_left(area_->min_corner());
     return true;
 }
 

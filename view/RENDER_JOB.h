@@ -56,6 +56,10 @@ public:
     // The raster form: places the view so that the image's lower-left corner lies at the
     // database point (pixels as the area form would lay them over that box).
     void place_lower_left(const lPOINT& corner);
+    // The area form: the rows laid from the area's lower-left corner (as the raster form placed
+    // there lays them) instead of from its top; the area's height rounded to whole pixels then
+    // moves the top row, not every row.
+    void lay_rows_from_lower_left() { from_lower_left_ = true; }
 
     // The layers of the current board layer (g_op_board_layer) that the filter accepts, that
     // are active and hold data; false when there is none.
@@ -113,6 +117,7 @@ private:
     bool has_negative_ = false;
     bool full_mask_for_negative_ = false;
     bool for_bitmap_ = false;
+    bool from_lower_left_ = false;
     bool raster_form_ = false;
     bool ready_ = false;
 };

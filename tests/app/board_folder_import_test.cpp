@@ -168,6 +168,14 @@ TEST_P(BoardFolderImport, EveryLayerIsThePictureOfItsFileAloneAndSurvivesTheJobF
         << g_last_error_text.GetString() << " / " << g_status_text.GetString();
     const int layers = highest_layer_in_use();
     ASSERT_GE(layers, 2) << "a board of one layer";
+    // A file without a single object leaves a named, empty layer in the import; the job file
+    // keeps its name, and the layers in use are again those that hold data.
+    int with_data = layers;
+    while (with_data > 0 && !layer_has_data(with_data))
+        --with_data;
+    std::map<int, std::string> empty_names;
+    for (int layer = with_data + 1; layer <= layers; ++layer)
+        empty_names[layer] = layer_desc(layer).name.GetString();
     const std::map<int, LayerPicture> together = render_job_layers();
     ASSERT_FALSE(together.empty());
 
@@ -202,7 +210,11 @@ TEST_P(BoardFolderImport, EveryLayerIsThePictureOfItsFileAloneAndSurvivesTheJobF
 
     clear_database(true, false);
     ASSERT_TRUE(doc->OnOpenDocument(saved.c_str())) << g_last_error_text.GetString();
-    ASSERT_EQ(highest_layer_in_use(), layers);
+    ASSERT_EQ(highest_layer_in_use(), with_data);
+    for (const auto& [layer, name] : empty_names) {
+        EXPECT_FALSE(name.empty()) << "layer " << layer;
+        EXPECT_EQ(layer_desc(layer).name.GetString(), name) << "reopened layer " << layer;
+    }
     for (const auto& [layer, l] : together) {
         EXPECT_EQ(difference(render(layer, l.window, l.pixel_mils), l.picture), "")
             << "reopened layer " << layer;

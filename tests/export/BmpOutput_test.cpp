@@ -7,6 +7,7 @@
 #include "support/export_bmp_checks.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
+#include "view/RENDER_JOB.h"
 #include "view/RenderState.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,46 @@ TEST_F(BmpOutput, FrameHasTheRequestedResolutionAtEveryDatabaseResolution) {
         EXPECT_EQ(facts.x_pels_per_meter, std::lround(200 / 0.0254));
         EXPECT_EQ(g_status_text, CString("Frame rendered to ") + path.c_str());
     }
+}
+
+// A frame's bitmap and the automation's raster of the same frame (its lower-left corner, the
+// bitmap's size, the same resolution) lay every pixel alike, also when the frame is no whole
+// number of pixels high: both lay the rows from the frame's lower-left corner.
+TEST_F(BmpOutput, FrameBitmapLaysItsPixelsAsTheRasterOfTheSameCorner) {
+    UnitsScope units(1000, k_unit_mil);
+    clear_database(true, true);
+    const int32_t inch = static_cast<int32_t>(db_units_per(k_unit_inch));
+    export_rect_aperture(1, inch / 10, inch / 20);
+    // Pads near every edge of the frame, off the pixel grid.
+    for (const lPOINT& p : {lPOINT(inch / 20 + 37, inch / 30 + 11), lPOINT(inch - 61, inch / 2),
+                            lPOINT(inch / 2 + 3, inch * 7 / 10 - 29)})
+        pad(0, 1, 1, 1, p.x, p.y);
+    BMP_OUTPUT_STATE state;
+    state.set_bmp_mode(2);
+    state.set_colour_choice(1);
+    state.resolution = 100;
+    // 1.0 x 0.7345 inch: 73.45 pixel rows, so the rounding of the height shows at the top.
+    const lRECT frame(0, 0, inch, int32_t(int64_t(inch) * 7345 / 10000));
+    const std::string path = folder.file("frame.bmp");
+    ASSERT_TRUE(render_to_bmp(state, path.c_str(), &frame));
+    DibImage image;
+    ASSERT_TRUE(load_bmp_file(path.c_str(), image, nullptr));
+    MonoBitmap from_file;
+    mono_from_bmp_image(image, from_file, true);
+
+    RENDER_JOB raster(image.width, image.height, 1000.0 / state.resolution);
+    ASSERT_TRUE(raster.ready());
+    raster.place_lower_left(frame.min_corner());
+    ASSERT_TRUE(raster.render_layers(3)); // as CreateRaster renders
+    const MonoBitmap& direct = raster.raster();
+    ASSERT_EQ(direct.width(), from_file.width());
+    ASSERT_EQ(direct.height(), from_file.height());
+    int64_t differing = 0;
+    for (int32_t y = 0; y < direct.height(); ++y)
+        for (int32_t x = 0; x < direct.width(); ++x)
+            differing += direct.get_pixel(x, y) != from_file.get_pixel(x, y) ? 1 : 0;
+    EXPECT_GT(from_file.count_pixels(), 0);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(BmpOutput, BlackOnWhiteIsTheInverseOfWhiteOnBlack) {

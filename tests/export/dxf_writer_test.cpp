@@ -152,8 +152,8 @@ TEST_F(DxfWriterTest, EveryInsertNamesADefinedBlock) {
     layer_desc(1).name = "board";
     layer_desc(2).name = "board";
     ELEMENT_TABLES[0].raise_highest(2);
-    GERBER_EXPORT_RESULT r = export_layers(
-        request(EXPORT_DXF, {layer_named(1, "board"), layer_named(2, "board")}));
+    GERBER_EXPORT_RESULT r =
+        export_layers(request(EXPORT_DXF, {layer_named(1, "board"), layer_named(2, "board")}));
     ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
     const DXF_TEST_FILE f = read_dxf_test_file(folder.file("board.dxf"));
     ASSERT_TRUE(f.ok);
@@ -237,6 +237,49 @@ TEST_F(DxfWriterTest, HatchArcsOfBothSensesDrawTheirArea) {
     // 2 x 2 inches less two circles of 0.4 inch radius, at 100 pixels per inch.
     const double area = (4 - 2 * M_PI * 0.16) * 10000;
     EXPECT_NEAR(double(dark), area, area * 0.01) << dark;
+}
+
+// A region whose boundary crosses itself (a bow-tie, as some CAD tools write silkscreen
+// outlines) goes as hatches whose loops are simple: two triangles meeting at the crossing,
+// each a hatch of its own with the same area, and no loop of any hatch crosses itself.
+TEST_F(DxfWriterTest, SelfCrossingBoundariesBecomeSimpleHatchLoops) {
+    EngineGuard engine;
+    EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    const lPOINT bow_tie[] = {at(0, 0), at(2, 2), at(2, 0), at(0, 2)};
+    add_polygon_item(new lPOLYGROUP(lPOLY(bow_tie, 4)));
+    const DXF_TEST_FILE f = export_top();
+    const auto hatches = f.of("HATCH", "");
+    ASSERT_EQ(hatches.size(), 2u);
+    double area = 0;
+    for (const DXF_TEST_ENTITY* h : hatches) {
+        EXPECT_EQ(h->text(91), "1"); // one loop
+        // The loop's line edges: start 10/20, end 11/21.
+        const std::vector<double> x1 = h->reals(10), y1 = h->reals(20), x2 = h->reals(11),
+                                  y2 = h->reals(21);
+        // Code 10/20 also holds the hatch's elevation point first.
+        ASSERT_EQ(x1.size(), x2.size() + 1);
+        const size_t n = x2.size();
+        ASSERT_GE(n, 3u);
+        const auto cross = [](double ax, double ay, double bx, double by, double cx, double cy) {
+            return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        };
+        double twice = 0; // the loop's signed area, twice
+        for (size_t i = 0; i < n; ++i) {
+            twice += x1[i + 1] * y2[i] - x2[i] * y1[i + 1];
+            for (size_t j = i + 2; j < n; ++j) {
+                if (i == 0 && j == n - 1)
+                    continue; // neighbours through the loop's closing vertex
+                const double d1 = cross(x1[i + 1], y1[i + 1], x2[i], y2[i], x1[j + 1], y1[j + 1]);
+                const double d2 = cross(x1[i + 1], y1[i + 1], x2[i], y2[i], x2[j], y2[j]);
+                const double d3 = cross(x1[j + 1], y1[j + 1], x2[j], y2[j], x1[i + 1], y1[i + 1]);
+                const double d4 = cross(x1[j + 1], y1[j + 1], x2[j], y2[j], x2[i], y2[i]);
+                EXPECT_FALSE(d1 * d2 < 0 && d3 * d4 < 0) << "edges " << i << " and " << j;
+            }
+        }
+        area += std::abs(twice) / 2;
+    }
+    // Two triangles of base 2 and height 1 (inch).
+    EXPECT_NEAR(area, 2.0, 1e-3);
 }
 
 // With "chained traces" the traces of one aperture that meet end to end are one polyline: an
@@ -366,15 +409,15 @@ TEST_F(DxfWriterTest, LayerAndFileNames) {
     EXPECT_EQ(dxf_layer_name(1), "top_layer.gbr");
     EXPECT_EQ(dxf_layer_name(2), "L2");
     EXPECT_EQ(dxf_layer_name(3), "mid1.gbr");
-    GERBER_EXPORT_RESULT r = export_layers(
-        request(EXPORT_DXF, {layer_named(1, layer_desc(1).name), layer_named(2, ""),
-                             layer_named(3, layer_desc(3).name),
-                             layer_named(4, layer_desc(4).name)}));
+    GERBER_EXPORT_RESULT r = export_layers(request(
+        EXPORT_DXF, {layer_named(1, layer_desc(1).name), layer_named(2, ""),
+                     layer_named(3, layer_desc(3).name), layer_named(4, layer_desc(4).name)}));
     ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
     std::set<std::string> files;
     for (const auto& e : fs::directory_iterator(folder.path()))
         files.insert(e.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"top layer.gbr.dxf", "Layer2.dxf", "mid<1>;?.gbr.dxf"}));
+    EXPECT_EQ(files,
+              (std::set<std::string>{"top layer.gbr.dxf", "Layer2.dxf", "mid<1>;?.gbr.dxf"}));
     const DXF_TEST_FILE top = read_dxf_test_file(folder.file("top layer.gbr.dxf"));
     EXPECT_EQ(top.layers, (std::vector<std::string>{"0", "top_layer.gbr", "TOP_LAYER.gbr_L4"}));
     EXPECT_EQ(top.of("INSERT", "").size(), 2u);
@@ -402,7 +445,8 @@ TEST_F(DxfWriterTest, LayersOfThePolygonPathAreHatchesOfTheirArea) {
         add_polygon(layer, 1, lRECT(0, 0, at(1, 1).x, at(1, 1).y));
         add_pad(layer, 1, d10, at(1, 1));
     }
-    add_polygon(2, 2, lRECT(at(0.25, 0.25).x, at(0.25, 0.25).y, at(0.75, 0.75).x, at(0.75, 0.75).y));
+    add_polygon(2, 2,
+                lRECT(at(0.25, 0.25).x, at(0.25, 0.25).y, at(0.75, 0.75).x, at(0.75, 0.75).y));
     layer_desc(3).state |= LAYER_NEGATIVE;
     ELEMENT_TABLES[0].raise_highest(3);
     const double image = 1.0 + M_PI * 0.04 * 0.75;
@@ -412,8 +456,8 @@ TEST_F(DxfWriterTest, LayersOfThePolygonPathAreHatchesOfTheirArea) {
         double area; // square inches
     };
     // The negative layer: its extent (0 .. 1.2) grown by 0.2 on every side, minus the image.
-    for (const Case c : {Case{1, 1, image}, Case{2, 0, image - 0.25},
-                         Case{3, 0, 1.6 * 1.6 - image}}) {
+    for (const Case c :
+         {Case{1, 1, image}, Case{2, 0, image - 0.25}, Case{3, 0, 1.6 * 1.6 - image}}) {
         SCOPED_TRACE(c.layer);
         g_app_settings.set(settings_field::dxf_export_flags, c.flags);
         const std::string name = "layer" + std::to_string(c.layer);

@@ -42,6 +42,7 @@ protected:
         GerberExportEnv::SetUp();
         saved_ = g_app_settings;
         layer_desc(1).name = "top.gbr";
+        layer_desc(1).type = k_lt_cpu;
         layer_desc(1).state |= LAYER_VISIBLE;
         add_pad(1, 1, define(10, k_shape_circle, 0.05), at(0.5, 0.5));
     }
@@ -56,7 +57,7 @@ protected:
 TEST_F(ExportAutomationTest, ExportWritesTheNamedFileInTheKindOfTheText) {
     const std::string target = folder.file("out.gbr");
     ASSERT_TRUE(Export(target.c_str(), "GerberX2", "1")) << g_last_error_text.GetString();
-    EXPECT_NE(folder.read("out.gbr").find("%TF.FileFunction"), std::string::npos);
+    EXPECT_NE(folder.read("out.gbr").find("%TF.FileFunction,Copper,L1,Top*%"), std::string::npos);
     ASSERT_TRUE(Export(target.c_str(), "gerber", "All"));
     EXPECT_EQ(folder.read("out.gbr").find("%TF.FileFunction"), std::string::npos);
     EXPECT_NE(folder.read("out.gbr").find("D10"), std::string::npos);

@@ -15,8 +15,8 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
@@ -109,9 +109,9 @@ TEST_F(CoordWriterTest, ANumberWrittenBeforeFollowsTheFormatInForceNow) {
         EXPECT_THROW(g_coord_writer.xy_text(v, 0, true), KRV_EXCEPTION);
         g_coord_writer.total_digits = 8;
         g_coord_writer.zero_mode = 2;
-        EXPECT_EQ(g_coord_writer.xy_text(v, 0, true),
-                  std::string("X") + (v < 0 ? "-00" : "00") + digits.substr(v < 0 ? 1 : 0) +
-                      "Y00000000");
+        EXPECT_EQ(g_coord_writer.xy_text(v, 0, true), std::string("X") + (v < 0 ? "-00" : "00") +
+                                                          digits.substr(v < 0 ? 1 : 0) +
+                                                          "Y00000000");
         g_coord_writer.zero_mode = 0;
         EXPECT_EQ(g_coord_writer.xy_text(v, 0, true), "X" + digits + "Y0");
     }
@@ -138,8 +138,8 @@ TEST_F(CoordWriterTest, TooWideCoordinateNamesLetterAndFormat) {
 TEST_F(CoordWriterTest, PointsFurtherApartThanAnIntegerHoldsAreWrittenOrRefused) {
     constexpr int32_t far = 2032000000;
     for (int total : {10, 18})
-        for (uint8_t flags : {uint8_t(COORD_LEADING_OMITTED | COORD_ABSOLUTE),
-                              uint8_t(COORD_LEADING_OMITTED)}) {
+        for (uint8_t flags :
+             {uint8_t(COORD_LEADING_OMITTED | COORD_ABSOLUTE), uint8_t(COORD_LEADING_OMITTED)}) {
             SCOPED_TRACE(std::to_string(total) + " digits, flags " + std::to_string(flags));
             g_coord_writer = COORD_WRITER();
             g_coord_writer.setup_gerber({flags, 4, 6});
@@ -264,8 +264,8 @@ TEST_F(CoordWriterTest, BlocksInABatchAreTheBlocksWrittenOneByOne) {
         EXPECT_GT(one_by_one.size(), size_t(2) << 16);
         // Compared by hand: gtest's line diff of two texts this long takes gigabytes.
         const std::string batched = write("batched.gbr", true);
-        const auto [b, o] = std::mismatch(batched.begin(), batched.end(), one_by_one.begin(),
-                                          one_by_one.end());
+        const auto [b, o] =
+            std::mismatch(batched.begin(), batched.end(), one_by_one.begin(), one_by_one.end());
         if (b != batched.end() || o != one_by_one.end()) {
             const size_t at = size_t(b - batched.begin());
             const size_t from = at < 40 ? 0 : at - 40;
@@ -346,8 +346,8 @@ TEST_F(GerberExportTest, Rs274xFileOfPadsTracesArcsAndRegions) {
     ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
     ASSERT_EQ(r.files.size(), 1u);
     std::string text = folder.read("top.gbr");
-    EXPECT_EQ(text.rfind("%LNtop.gbr*%\r\n%IPPOS*%\r\n%FSLAX24Y24*%\r\n%MOIN*%\r\n", 0), 0u)
-        << text;
+    // A positive image goes without the deprecated image polarity parameter.
+    EXPECT_EQ(text.rfind("%LNtop.gbr*%\r\n%FSLAX24Y24*%\r\n%MOIN*%\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("%ADD10C,0.01*%\r\n%ADD11R,0.06X0.04*%\r\n"), std::string::npos);
     EXPECT_EQ(count_of(text, "%AM"), 0);
     // Connected traces: one move, two draws.
@@ -545,7 +545,9 @@ TEST_F(GerberExportTest, PickedLayersComeFromTheLayerTable) {
     layer_desc(2).set_name("top.art");
     layer_desc(2).type = k_lt_cpu;
     layer_desc(2).state |= LAYER_PICKED | LAYER_NEGATIVE;
-    layer_desc(4).set_name("L1L4 vias.drl");
+    layer_desc(3).set_name("bottom.art");
+    layer_desc(3).type = k_lt_cpl;
+    layer_desc(4).set_name("L1L2 vias.drl");
     layer_desc(4).type = k_lt_via;
     layer_desc(4).state |= LAYER_PICKED;
     std::vector<EXPORT_LAYER> picked = picked_export_layers();
@@ -554,8 +556,10 @@ TEST_F(GerberExportTest, PickedLayersComeFromTheLayerTable) {
     EXPECT_EQ(picked[0].name, "top.art");
     EXPECT_TRUE(picked[0].negative);
     EXPECT_EQ(picked[1].name, "vias.drl");
-    EXPECT_EQ(file_function_text(picked[1], picked), "Plated,1,4,PTH");
-    EXPECT_EQ(file_function_text(picked[0], picked), "Copper,L2,Top");
+    // The copper index and the span count the job's copper layers, not the table's numbers.
+    const std::vector<EXPORT_LAYER> job = job_export_layers();
+    EXPECT_EQ(file_function_text(picked[1], job), "Plated,1,2,PTH");
+    EXPECT_EQ(file_function_text(picked[0], job), "Copper,L1,Top");
     reset_all_layer_descs();
 }
 
@@ -583,33 +587,141 @@ TEST_F(GerberExportTest, UserAbortKeepsTheOldFile) {
     EXPECT_TRUE(temp_files(folder.path()).empty());
 }
 
-TEST(FileFunction, ByLayerType) {
-    auto layer = [](int number, int type, int first = 1, int last = 0) {
+// The copper index counts the copper layers of the board's stack (top L1, inner layers by
+// board-layer number, bottom Ln), whatever their numbers in the layer table; a value that
+// would be a guess is not written.
+struct FileFunctionCase {
+    const char* name;
+    int type;
+    int board_layer;
+    int via_first, via_last;
+    HOLE_PLATING plating;
+    const char* expected;
+};
+
+class FileFunctionByType : public ::testing::TestWithParam<FileFunctionCase> {};
+
+TEST_P(FileFunctionByType, InAFourLayerJob) {
+    auto layer = [](int number, int type, int board_layer) {
         EXPORT_LAYER l;
         l.layer = number;
         l.type = type;
-        l.via_first = first;
-        l.via_last = last;
+        l.board_layer = board_layer;
         return l;
     };
-    std::vector<EXPORT_LAYER> job = {layer(1, k_lt_cpu), layer(4, k_lt_cpl)};
-    struct Case {
-        EXPORT_LAYER layer;
-        const char* expected;
-    } cases[] = {
-        {layer(3, k_lt_sig), "Copper,L3,Inr"},
-        {layer(4, k_lt_cpl), "Copper,L4,Bot"},
-        {layer(5, k_lt_msl), "Soldermask,Bot"},
-        {layer(6, k_lt_oth), "Other,Uknown"},
-        {layer(7, k_lt_bol), "Profile,NP"},
-        {layer(8, k_lt_via, 1, 4), "Plated,1,4,PTH"},
-        {layer(9, k_lt_bli, 4, 1), ""},
-        {layer(10, k_lt_gd1), "Copper,L10,Inr,Plane"},
-        {layer(11, k_lt_cml), "Component,L4,Bot"},
-        {layer(12, k_lt_dri), ""},
+    // Bottom first in the layer table, the inner layers out of order, a scratch layer sharing
+    // its board layer with the paint layer below it.
+    const std::vector<EXPORT_LAYER> job = {layer(1, k_lt_cpl, 1), layer(2, k_lt_sig, 7),
+                                           layer(3, k_lt_sig, 7), layer(5, k_lt_cpu, 5),
+                                           layer(9, k_lt_gd1, 3), layer(10, k_lt_msu, 10)};
+    const FileFunctionCase& c = GetParam();
+    EXPORT_LAYER l = layer(20, c.type, c.board_layer);
+    l.via_first = c.via_first;
+    l.via_last = c.via_last;
+    l.plating = c.plating;
+    std::vector<EXPORT_LAYER> with_it = job;
+    with_it.push_back(l);
+    EXPECT_EQ(file_function_text(l, with_it), c.expected);
+}
+
+constexpr HOLE_PLATING k_unknown = HOLE_PLATING::unknown;
+INSTANTIATE_TEST_SUITE_P(
+    Types, FileFunctionByType,
+    ::testing::Values(
+        FileFunctionCase{"top", k_lt_cpu, 5, 1, 0, k_unknown, "Copper,L1,Top"},
+        FileFunctionCase{"bottom", k_lt_cpl, 1, 1, 0, k_unknown, "Copper,L4,Bot"},
+        FileFunctionCase{"inner_signal", k_lt_sig, 7, 1, 0, k_unknown, "Copper,L3,Inr"},
+        FileFunctionCase{"inner_plane", k_lt_gd1, 3, 1, 0, k_unknown, "Copper,L2,Inr,Plane"},
+        FileFunctionCase{"signal_without_board_layer", k_lt_sig, 255, 1, 0, k_unknown, ""},
+        FileFunctionCase{"mask", k_lt_msl, 11, 1, 0, k_unknown, "Soldermask,Bot"},
+        FileFunctionCase{"legend", k_lt_sku, 11, 1, 0, k_unknown, "Legend,Top"},
+        FileFunctionCase{"paste", k_lt_spl, 11, 1, 0, k_unknown, "Paste,Bot"},
+        FileFunctionCase{"other", k_lt_oth, 11, 1, 0, k_unknown, "Other,Unknown"},
+        FileFunctionCase{"outline", k_lt_bol, 11, 1, 0, k_unknown, "Profile,NP"},
+        FileFunctionCase{"scoring", k_lt_scg, 11, 1, 0, k_unknown, "Vcut"},
+        FileFunctionCase{"via_through", k_lt_via, 11, 1, 4, k_unknown, "Plated,1,4,PTH"},
+        FileFunctionCase{"via_from_top", k_lt_via, 11, 1, 2, k_unknown, "Plated,1,2,Blind"},
+        FileFunctionCase{"via_inside", k_lt_bur, 11, 2, 3, k_unknown, "Plated,2,3,Buried"},
+        FileFunctionCase{"via_reversed", k_lt_bli, 11, 4, 1, k_unknown, ""},
+        FileFunctionCase{"via_beyond_the_stack", k_lt_via, 11, 1, 6, k_unknown, ""},
+        FileFunctionCase{"component_top", k_lt_cmu, 11, 1, 0, k_unknown, "Component,L1,Top"},
+        FileFunctionCase{"component_bottom", k_lt_cml, 11, 1, 0, k_unknown, "Component,L4,Bot"},
+        FileFunctionCase{"plated_holes", k_lt_pth, 11, 1, 0, k_unknown, "Plated,1,4,PTH"},
+        FileFunctionCase{"nonplated_holes", k_lt_nth, 11, 1, 0, k_unknown, "NonPlated,1,4,NPTH"},
+        FileFunctionCase{"drill_of_plated_tools", k_lt_dri, 11, 1, 0, HOLE_PLATING::plated,
+                         "Plated,1,4,PTH"},
+        FileFunctionCase{"drill_of_nonplated_tools", k_lt_dri, 11, 1, 0, HOLE_PLATING::nonplated,
+                         "NonPlated,1,4,NPTH"},
+        FileFunctionCase{"drill_of_mixed_tools", k_lt_dri, 11, 1, 0, HOLE_PLATING::mixed, ""},
+        FileFunctionCase{"drill_of_unknown_tools", k_lt_dri, 11, 1, 0, k_unknown, ""},
+        FileFunctionCase{"nonplated_rout", k_lt_rne, 11, 1, 0, k_unknown,
+                         "NonPlated,1,4,NPTH,Rout"},
+        FileFunctionCase{"padmaster", k_lt_pad, 11, 1, 0, k_unknown, ""}),
+    [](const ::testing::TestParamInfo<FileFunctionCase>& info) { return info.param.name; });
+
+// SIG is the type of every new layer: without both outer copper layers it says nothing, and the
+// stack holds only the layers known to be copper.
+TEST(FileFunction, SignalLayersCountOnlyBetweenBothOuterLayers) {
+    auto layer = [](int number, int type) {
+        EXPORT_LAYER l;
+        l.layer = number;
+        l.type = type;
+        l.board_layer = number;
+        return l;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(file_function_text(c.layer, job), c.expected) << c.layer.type;
+    const std::vector<EXPORT_LAYER> untyped = {layer(1, k_lt_sig), layer(2, k_lt_sig),
+                                               layer(3, k_lt_sig)};
+    for (const EXPORT_LAYER& l : untyped)
+        EXPECT_EQ(file_function_text(l, untyped), "") << l.layer;
+    const std::vector<EXPORT_LAYER> top_only = {layer(1, k_lt_cpu), layer(2, k_lt_sig),
+                                                layer(3, k_lt_pth)};
+    EXPECT_EQ(file_function_text(top_only[0], top_only), "Copper,L1,Top");
+    EXPECT_EQ(file_function_text(top_only[1], top_only), "");
+    EXPECT_EQ(file_function_text(top_only[2], top_only), "Plated,1,1,PTH");
+    const std::vector<EXPORT_LAYER> no_copper = {layer(1, k_lt_nth), layer(2, k_lt_cml)};
+    EXPECT_EQ(file_function_text(no_copper[0], no_copper), "");
+    EXPECT_EQ(file_function_text(no_copper[1], no_copper), "");
+}
+
+// An imported file of unknown type is a SIG layer too: in a job of both outer layers a SIG layer
+// is copper only when its board-layer number is set apart from its default or its name names an
+// inner copper layer; else it has no file function and the stack does not count it.
+TEST(FileFunction, ASignalLayerIsCopperOnlyWhenSomethingSaysSo) {
+    struct Case {
+        const char* name;
+        int board_layer; // 0: the default, the layer's own number
+        const char *function, *bottom;
+    };
+    const Case cases[] = {
+        {"mixtape.gml", 0, "", "Copper,L2,Bot"},
+        {"core.MIL", 0, "", "Copper,L2,Bot"},
+        {"fab drawing", 255, "", "Copper,L2,Bot"},
+        {"StickHub-In1_Cu.g2", 0, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"board.inner1.gbr", 0, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"board.intern.copper.gbr", 0, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"board.G1", 0, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"board.GL2", 0, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"mid layer", 40, "Copper,L2,Inr", "Copper,L3,Bot"},
+        {"in1 cut", 0, "", "Copper,L2,Bot"},
+        {"pin1_cu", 0, "", "Copper,L2,Bot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = [](int number, int type, const char* name, int board_layer) {
+            EXPORT_LAYER l;
+            l.layer = number;
+            l.type = type;
+            l.name = name;
+            l.board_layer = board_layer ? board_layer : number;
+            return l;
+        };
+        const std::vector<EXPORT_LAYER> job = {layer(1, k_lt_cpl, "bottom", 0),
+                                               layer(2, k_lt_sig, c.name, c.board_layer),
+                                               layer(3, k_lt_cpu, "top", 0)};
+        EXPECT_EQ(file_function_text(job[1], job), c.function);
+        EXPECT_EQ(file_function_text(job[0], job), c.bottom);
+        EXPECT_EQ(file_function_text(job[2], job), "Copper,L1,Top");
+    }
 }
 
 // Routing paths have no Gerber form: the question names the layer and where the path starts.

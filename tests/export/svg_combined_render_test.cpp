@@ -158,7 +158,7 @@ TEST_F(SvgCombinedRender, EachLayersGroupAgreesWithOurBitmapOfTheLayer) {
 
             // The channel where the layer colour and the background differ most decides a pixel
             // (more than half covered is the layer's), as for the layer pictures.
-            const uint32_t colour = layer_color(layers[k]);
+            const uint32_t colour = layer_rgb_on(layers[k], white ? "white" : "black");
             const int background = white ? 255 : 0;
             int channel = 0, span = 0;
             for (int c = 0; c < 3; ++c) {

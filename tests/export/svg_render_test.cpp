@@ -100,7 +100,7 @@ protected:
         // on the channel where the layer colour and the background differ most, a pixel more
         // than half covered is the layer's. (A gray level in linear light, as libpng's gray
         // conversion gives, would move that point for dark colours on black.)
-        const uint32_t colour = layer_color(1);
+        const uint32_t colour = layer_rgb_on(1, white ? "white" : "black");
         const int background = white ? 255 : 0;
         int channel = 0, span = 0;
         for (int k = 0; k < 3; ++k) {

@@ -10,12 +10,15 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "support/database_test_env.h"
+#include "support/file_size_limit.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
-#include "support/file_size_limit.h"
 #include "support/zip_entries.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
 
 #include <csignal>
 #include <filesystem>
@@ -69,7 +72,12 @@ TEST_F(SvgWriter, PictureSizeFollowsTheShortSide) {
     EXPECT_EQ(w.width(), 3960);
     EXPECT_EQ(w.height(), 2160);
     w.write_header("black");
-    EXPECT_NE(w.text().find("width=\"3960\" height=\"2160\" >"), std::string::npos);
+    // Its physical size (2.2 x 1.2 inch with the margins), a viewBox in millimetres of the board,
+    // and the picture units scaled into it.
+    EXPECT_NE(w.text().find("width=\"55.88mm\" height=\"30.48mm\" viewBox=\"0 0 55.88 30.48\" >"),
+              std::string::npos)
+        << w.text();
+    EXPECT_NE(w.text().find("<g transform=\"scale(0.014111)\" >"), std::string::npos) << w.text();
     // The background is a rectangle (renderers ignore a CSS background).
     EXPECT_NE(
         w.text().find("<rect x=\"0\" y=\"0\" width=\"3960\" height=\"2160\" fill=\"black\" />"),
@@ -149,9 +157,45 @@ TEST_F(SvgWriter, NegativeLayerSwapsTheColours) {
     LAYER_DESCRIPTORS[1].state |= LAYER_NEGATIVE;
     SVG_WRITER w(folder.file("neg.svg").c_str(), lRECT(0, 0, 1800, 1800), "white");
     w.write_layer(1);
-    const std::string colour = layer_colour_text(1).GetString();
+    const std::string colour = layer_colour_on(1, "white").GetString();
     EXPECT_NE(w.text().find("fill=\"" + colour + "\" />"), std::string::npos) << w.text();
     EXPECT_NE(w.text().find("<g fill=\"white\" fill-opacity=\"1.000000\" >"), std::string::npos);
+}
+
+// Every colour of the palette shows on both backgrounds: one that would not (its brightness
+// within a fifth of the background's) is drawn inverted, the others as they are.
+TEST_F(SvgWriter, ColoursShowOnTheirBackground) {
+    const auto luminance = [](const std::string& hex) {
+        const unsigned v = unsigned(std::stoul(hex.substr(1), nullptr, 16)); // 0xRRGGBB
+        return (0.2126 * ((v >> 16) & 0xFF) + 0.7152 * ((v >> 8) & 0xFF) + 0.0722 * (v & 0xFF)) /
+               255.0;
+    };
+    int inverted = 0;
+    for (int index = 1; index <= 15; ++index) {
+        LAYER_DESCRIPTORS[1].set_color_index(index);
+        const std::string own = layer_colour_text(1).GetString();
+        for (const char* background : {"white", "black"}) {
+            const std::string drawn = layer_colour_on(1, background).GetString();
+            const double against = std::strcmp(background, "white") == 0 ? 1.0 : 0.0;
+            EXPECT_GE(std::abs(luminance(drawn) - against), 0.2)
+                << own << " drawn " << drawn << " on " << background;
+            if (std::abs(luminance(own) - against) >= 0.2)
+                EXPECT_EQ(drawn, own) << background;
+            inverted += drawn != own ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inverted, 0); // the palette holds white and black
+
+    // The picture of a white layer on white draws it black.
+    aperture(1, k_shape_circle, 100);
+    pad(0, 1, 1, 1, 100, 100);
+    ELEMENT_TABLES[0].raise_highest(1);
+    LAYER_DESCRIPTORS[1].set_color_rgb(0xFFFFFF);
+    ASSERT_EQ(std::string(layer_colour_text(1).GetString()), "#ffffff");
+    SVG_WRITER w(folder.file("white.svg").c_str(), lRECT(0, 0, 1800, 1800), "white");
+    w.write_layer(1);
+    EXPECT_NE(w.text().find("#000000"), std::string::npos) << w.text();
+    EXPECT_EQ(w.text().find("#ffffff"), std::string::npos) << w.text();
 }
 
 TEST_F(SvgWriter, BlankedPadsDrawNothing) {
@@ -160,7 +204,7 @@ TEST_F(SvgWriter, BlankedPadsDrawNothing) {
     ELEMENT_TABLES[0].raise_highest(1);
     SVG_WRITER w(folder.file("blank.svg").c_str(), lRECT(0, 0, 1800, 1800), "white");
     w.write_layer(1);
-    EXPECT_EQ(w.text().find("<g "), std::string::npos);
+    EXPECT_EQ(count_of(w.text(), "<g "), 1) << w.text(); // the frame's scaling group alone
 }
 
 // A picture that cannot be written says so, and no "File saved to" follows.

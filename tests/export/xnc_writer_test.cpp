@@ -97,17 +97,16 @@ TEST_F(XncWriterTest, OneFilePerGroupNamedAfterTheJob) {
                                 "board.rout.xnc"),
               std::string::npos)
         << boxes.back();
+    // No copper layer in the job: a span would be a guess, so the files carry no file function.
     const std::string plated = file_text("board.plated.xnc");
-    EXPECT_EQ(plated.substr(plated.find("; #@! TF.FileFunction")),
-              "; #@! TF.FileFunction,Plated,,,PTH\r\nINCH\r\n"
+    EXPECT_EQ(plated.find("TF.FileFunction"), std::string::npos) << plated;
+    EXPECT_EQ(plated.substr(plated.find("INCH")),
+              "INCH\r\n"
               "; #@! TA.AperFunction,ComponentDrill\r\nT1C0.02\r\n%\r\nT1\r\nG05\r\n"
               "X3.0Y2.0\r\nX1.0Y2.0\r\nM30\r\n")
         << plated;
     EXPECT_EQ(plated.rfind("M48\r\n; #@! TF.GenerationSoftware,Quillon,Quillon,", 0), 0u);
-    EXPECT_NE(file_text("board.plated.1-4.xnc").find("; #@! TF.FileFunction,Plated,1,4,Blind"),
-              std::string::npos);
     const std::string rout = file_text("board.rout.xnc");
-    EXPECT_NE(rout.find("; #@! TF.FileFunction,NonPlated,,,NPTH"), std::string::npos) << rout;
     EXPECT_NE(rout.find("; #@! TA.AperFunction,CutOut"), std::string::npos) << rout;
     EXPECT_NE(rout.find("G00X0.0Y0.0\r\nM15\r\nG01X10.0Y0.0\r\n"), std::string::npos) << rout;
     // Read back: the same holes and the path.
@@ -115,6 +114,47 @@ TEST_F(XncWriterTest, OneFilePerGroupNamedAfterTheJob) {
     ASSERT_TRUE(import_nc_file(folder.file("board.rout.xnc").c_str(), 11));
     EXPECT_EQ(layer_kind_counts_both(10, false).n[KIND_PAD], 2);
     EXPECT_EQ(layer_kind_counts_both(11, false).n[KIND_PATH], 1);
+}
+
+// The spans count the copper layers of the board's stack: a through drill spans all four, the
+// via layer of board layers 1 to 4 too; a rout tool says nothing of plating, so its file states
+// no file function; a layer typed as non-plated holes makes its holes non-plated whatever its
+// tools say.
+TEST_F(XncWriterTest, SpansCountTheCopperLayersOfTheStack) {
+    make_board();
+    const int types[] = {k_lt_cpu, k_lt_sig, k_lt_sig, k_lt_cpl};
+    for (int k = 0; k < 4; ++k) {
+        LYDESC& d = layer_desc(3 + k);
+        d.name = ("copper" + std::to_string(k + 1)).c_str();
+        d.type = uint8_t(types[k]);
+        // Board-layer numbers the user gave the stack (a SIG layer keeping its default one
+        // would say nothing of copper).
+        d.bnum = uint8_t(11 + k);
+    }
+    const std::vector<CString> files = export_xnc(folder.path().c_str(), layer_desc(0).name);
+    ASSERT_EQ(files.size(), 4u) << g_last_error_text.str();
+    const auto function = [&](const char* name) {
+        const std::string text = file_text(name);
+        const size_t at = text.find("; #@! TF.FileFunction,");
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at + 22, text.find('\r', at) - at - 22);
+    };
+    EXPECT_EQ(function("board.plated.xnc"), "Plated,1,4,PTH");
+    EXPECT_EQ(function("board.nonplated.xnc"), "NonPlated,1,4,NPTH");
+    EXPECT_EQ(function("board.plated.1-4.xnc"), "Plated,1,4,PTH");
+    EXPECT_EQ(function("board.rout.xnc"), "");
+    EXPECT_EQ(xnc_file_function("plated.1-2", 4), "Plated,1,2,Blind");
+    EXPECT_EQ(xnc_file_function("plated.2-3", 4), "Plated,2,3,Buried");
+    EXPECT_EQ(xnc_file_function("plated.1-6", 4), "");
+
+    // Non-plated holes by the layer's type: the plated tool's holes join the non-plated file.
+    layer_desc(1).type = k_lt_nth;
+    const std::vector<CString> again = export_xnc(folder.path().c_str(), "nth.job");
+    EXPECT_FALSE(fs::exists(folder.file("nth.plated.xnc")));
+    EXPECT_EQ(function("nth.nonplated.xnc"), "NonPlated,1,4,NPTH");
+    EXPECT_NE(file_text("nth.nonplated.xnc").find("X3.0Y2.0"), std::string::npos);
+    for (int k = 0; k < 4; ++k)
+        layer_desc(3 + k) = LYDESC();
 }
 
 TEST_F(XncWriterTest, NoNcDataIsAnErrorAndWritesNothing) {
@@ -169,6 +209,11 @@ TEST_F(XncWriterTest, ARefusedOverwriteKeepsTheOldFileByteForByte) {
 TEST_F(XncWriterTest, X2WritesTheDrillLayerAsXnc) {
     make_board();
     layer_desc(1).name = "board.drl";
+    // A two-layer board: the through holes span copper layers 1 to 2.
+    layer_desc(3).name = "top.gbr";
+    layer_desc(3).type = k_lt_cpu;
+    layer_desc(4).name = "bottom.gbr";
+    layer_desc(4).type = k_lt_cpl;
     const uint8_t saved = g_app_settings.get(settings_field::drill_layers_as_nc);
     g_app_settings.set(settings_field::drill_layers_as_nc, uint8_t(1));
     set_nc_export_options(NC_EXPORT_OPTIONS{});
@@ -192,21 +237,31 @@ TEST_F(XncWriterTest, X2WritesTheDrillLayerAsXnc) {
     // The job file lists each XNC file with the file function of its attribute line.
     ASSERT_FALSE(result.job_file.IsEmpty());
     const std::string job = folder.read(fs::path(result.job_file.GetString()).filename().string());
+    int with_function = 0;
     for (const CString& f : result.files) {
         const std::string name = fs::path(f.GetString()).filename().string();
         const std::string text = folder.read(name);
         const std::string tag = "; #@! TF.FileFunction,";
         const size_t at = text.find(tag);
-        ASSERT_NE(at, std::string::npos) << name;
-        const std::string function =
-            text.substr(at + tag.size(), text.find('\r', at) - at - tag.size());
         const size_t entry = job.find("\"Path\": \"" + name + "\"");
         ASSERT_NE(entry, std::string::npos) << name << " not in\n" << job;
-        EXPECT_EQ(job.find("\"FileFunction\": \"" + function + "\"", entry),
-                  job.find("\"FileFunction\"", entry))
+        const size_t entry_end = job.find("\"Path\"", entry + 1);
+        const std::string listed = job.substr(entry, entry_end - entry);
+        if (at == std::string::npos) {
+            // No value stated in the file (a rout, a span beyond the stack): none in the job.
+            EXPECT_EQ(listed.find("FileFunction"), std::string::npos) << listed;
+            continue;
+        }
+        ++with_function;
+        const std::string function =
+            text.substr(at + tag.size(), text.find('\r', at) - at - tag.size());
+        EXPECT_NE(listed.find("\"FileFunction\": \"" + function + "\""), std::string::npos)
             << name << ": " << function << " in\n"
             << job;
     }
+    EXPECT_EQ(with_function, 2); // the plated and the non-plated holes of the two-layer board
+    for (int layer : {3, 4})
+        layer_desc(layer) = LYDESC();
 }
 
 } // namespace

@@ -22,8 +22,8 @@
 #include "database/element_insert.h"
 #include "database/layer_operations.h"
 #include "foundation/paths.h"
-#include "geometry/lPOLYGROUP.h"
 #include "foundation/units.h"
+#include "geometry/lPOLYGROUP.h"
 #include "platform/HeadlessMessageSink.h"
 #include "view/view_window_ops.h"
 
@@ -345,8 +345,9 @@ TEST_F(ExportCommandsTest, SheetValuesAreKeptForTheNextRun) {
     EXPECT_EQ(gerber_command_kind(), EXPORT_BASIC_GERBER);
     EXPECT_EQ(a.get(settings_field::gerber_export_format),
               (std::array<uint8_t, 3>{COORD_ABSOLUTE | COORD_METRIC | COORD_FULL_ARCS, 3, 6}));
+    // A D code in every block is the default (the current Gerber form) and stays.
     EXPECT_EQ(a.get(settings_field::export_field_flags),
-              FIELD_NEW_LINES | FIELD_STRIPS | FIELD_NO_FINAL_MOVE);
+              FIELD_D_EVERY_BLOCK | FIELD_NEW_LINES | FIELD_STRIPS | FIELD_NO_FINAL_MOVE);
     EXPECT_EQ(a.get(settings_field::rs274x_options_a), 0x50 | RS274X_A_WARN_SMALL);
     EXPECT_EQ(a.get(settings_field::rs274x_options_b), RS274X_B_LAYER_NAME);
     EXPECT_EQ(a.get(settings_field::fill_with_traces), 1);
@@ -487,8 +488,8 @@ TEST_F(ExportCommandsTest, PolygonsPageChoosesFillStripsOrClearHoles) {
     const int32_t inch = int32_t(std::lround(1000 * g_db_units_per_mil));
     EL_PLACE{0, layer, 1}.add_region(KIND_POLYGON, NO_SLOT);
     auto* group = new lPOLYGROUP(lPOLY(lRECT(-2 * inch, -2 * inch, -inch, -inch)));
-    group->add_hole(new lPOLY(lRECT(-2 * inch + inch / 4, -2 * inch + inch / 4, -inch - inch / 4,
-                                    -inch - inch / 4)));
+    group->add_hole(new lPOLY(
+        lRECT(-2 * inch + inch / 4, -2 * inch + inch / 4, -inch - inch / 4, -inch - inch / 4)));
     ASSERT_TRUE(add_polygon_item(group));
     const std::string name = file_name_of(layer_desc(layer).name.GetString()).GetString();
 

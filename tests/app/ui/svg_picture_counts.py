@@ -2,7 +2,8 @@
 """Reads SVG pictures with Python's own XML parser for the Print To ".svg" menu test.
 
 Arguments: SVG files. Writes a JSON object to stdout, one record per file (by its base name):
-the picture's width and height, the number of elements of each drawing tag (circle, rect, use,
+the picture's size in picture units (its background rectangle's) and its physical width and
+height (millimetres) with its viewBox, the number of elements of each drawing tag (circle, rect, use,
 line, path, g), the ids defined and the references of the "use" elements that name no defined
 id, and whether every line of the file ends in CR LF.
 """
@@ -31,10 +32,13 @@ def read(path):
             ids.add(e.attrib["id"])
         if tag == "use":
             refs.append(e.attrib.get(XLINK, ""))
+    background = next(root.iter(SVG + "rect"))
     return {
         "root": root.tag,
-        "width": int(root.attrib["width"]),
-        "height": int(root.attrib["height"]),
+        "width": int(background.attrib["width"]),
+        "height": int(background.attrib["height"]),
+        "physical": [root.attrib["width"], root.attrib["height"]],
+        "viewBox": root.attrib.get("viewBox", ""),
         "counts": counts,
         "ids": sorted(ids),
         "undefined_refs": sorted({r for r in refs if r[1:] not in ids or not r.startswith("#")}),

@@ -149,6 +149,11 @@ TEST_F(SvgPrintMenuTest, FourRowsWritePicturesAndArchives) {
                 EXPECT_NE(std::find(p["ids"].begin(), p["ids"].end(), d), p["ids"].end()) << d;
             const std::string png = folder.file(name + ".png");
             const int w = p["width"], h = p["height"];
+            // The physical size in millimetres, and a viewBox of the same millimetres.
+            const std::string pw_mm = p["physical"][0], ph_mm = p["physical"][1];
+            ASSERT_TRUE(pw_mm.ends_with("mm") && ph_mm.ends_with("mm")) << pw_mm << " " << ph_mm;
+            EXPECT_EQ(p["viewBox"].get<std::string>(), "0 0 " + pw_mm.substr(0, pw_mm.size() - 2) +
+                                                           " " + ph_mm.substr(0, ph_mm.size() - 2));
             ASSERT_EQ(
                 std::system(("rsvg-convert -w " + std::to_string(w) + " -h " + std::to_string(h) +
                              " -o '" + png + "' '" + folder.file(name) + "'")
