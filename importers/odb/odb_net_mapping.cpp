@@ -34,6 +34,7 @@ struct LAYER_MATCH {
     std::vector<NET_POINT> points; // sorted by x
     ELEMENT_OUTLINER outliner;
     bool warned = false;
+    bool keep_linked = false;
 };
 
 int32_t net_of(int32_t word) {
@@ -50,6 +51,8 @@ bool match_pads(REGION* region, void* context) {
             continue;
         int32_t* word = item_net_word(KIND_PAD, item);
         if (!word)
+            continue;
+        if (m.keep_linked && net_word_has_net(*word))
             continue;
         *word = -64;
         const lRECT box = outline.get_bbox();
@@ -86,7 +89,7 @@ bool match_pads(REGION* region, void* context) {
 } // namespace
 
 void mapNetlistInfo(const std::string& path, const std::vector<int>& layers,
-                    KRV::IUserMessages* messages) {
+                    KRV::IUserMessages* messages, bool keep_linked) {
     if (layers.empty() || ::access(path.c_str(), F_OK) != 0)
         return;
     std::ifstream in(path, std::ios::binary);
@@ -112,6 +115,7 @@ void mapNetlistInfo(const std::string& path, const std::vector<int>& layers,
             continue;
         const int type = LAYER_DESCRIPTORS[layer].type;
         LAYER_MATCH match;
+        match.keep_linked = keep_linked;
         int32_t order = 0;
         for (const ODBNetpoint& p : netlist.points) {
             ++order;

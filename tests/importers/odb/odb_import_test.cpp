@@ -233,9 +233,11 @@ TEST_F(OdbImportTest, ConverterWritesTheNeutralDirectoryItsReadersAccept) {
     Elstow::ImportODB(job_, neutral, folder_.path() / "Temp", nullptr, {}, false);
     EXPECT_EQ(read_neutral_job_units(slurp(neutral / "Job.txt")), "inches");
     const auto layers = read_neutral_layers_setup(slurp(neutral / "LayersSetup.txt"));
-    ASSERT_EQ(layers.size(), 4u) << "board layers only, in row order";
+    ASSERT_EQ(layers.size(), 6u)
+        << "the matrix rows in row order (documentation rows too), then the step profile";
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"comp_+_top", "CMU"}, {"top", "SIG"}, {"bottom", "SIG"}, {"drill\ttop\tbottom", "DRI"}};
+        {"comp_+_top", "CMU"},         {"top", "SIG"},   {"bottom", "SIG"},
+        {"drill\ttop\tbottom", "DRI"}, {"notes", "OTH"}, {"profile", "BOL"}};
     for (size_t i = 0; i < layers.size(); ++i) {
         EXPECT_EQ(layers[i].name, expected[i].first);
         EXPECT_EQ(layers[i].type, expected[i].second);
