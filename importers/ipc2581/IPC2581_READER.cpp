@@ -1442,8 +1442,22 @@ void IPC2581_READER::add_slot_cavity(int layer, bool positive, const xml_node& e
     // The slot a round tool cuts: its axis is the outline's principal axis (of the second
     // moments of its vertices), its width the outline's extent across that axis.
     std::vector<lPOINT> points;
-    for (const lPOLY_EDGE& edge : EDGE_CHAIN(*group->outline(), false).edges)
-        points.push_back(edge.start);
+    for (const lPOLY_EDGE& edge : EDGE_CHAIN(*group->outline(), false).edges) {
+        if (!edge.is_arc()) {
+            points.push_back(edge.start);
+            continue;
+        }
+        // An arc (clockwise from its start to its end): points every 1/16 of its sweep.
+        const double a0 = std::atan2(double(edge.start.y), double(edge.start.x));
+        double sweep = a0 - std::atan2(double(edge.end.y), double(edge.end.x));
+        while (sweep <= 1e-12)
+            sweep += 2 * k_pi;
+        for (int k = 0; k < 16; ++k) {
+            const double t = a0 - sweep * k / 16;
+            points.push_back({edge.centre.x + ipc_round(edge.radius * std::cos(t)),
+                              edge.centre.y + ipc_round(edge.radius * std::sin(t))});
+        }
+    }
     if (points.size() < 3)
         error("SlotCavity \"%s\": an empty outline", text_attr(e, "name").GetString());
     double mx = 0, my = 0;

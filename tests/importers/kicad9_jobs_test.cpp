@@ -25,6 +25,8 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
 #include "importers/ipc2581/IPC2581_READER.h"
+#include "importers/odb/odb_archive.h"
+#include "importers/odb/odb_converter.h"
 #include "importers/odb/odb_import.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
@@ -635,11 +637,95 @@ TEST_P(KiCadJobs, BoardOutlineIsALayer) {
     EXPECT_NEAR(mine.ymax, theirs.ymax, tolerance);
 }
 
+// The obsolete legacy road (the job as Gerber files and an IPC-D-356 netlist) reads the same
+// boards: their copper and the netlist's nets (KiCad's netlist points, in the step's
+// millimetres, once gave feature sizes too large for the netlist's fields).
+TEST_P(KiCadJobs, TheLegacyRoadReadsTheBoardWithItsNets) {
+    if (GetParam().road != Road::odb)
+        GTEST_SKIP() << "an ODB++ road";
+    ASSERT_TRUE(import_odb(CString(board_file(".zip").c_str()), 40, true))
+        << g_last_error_text.str();
+    int pads = 0, with_net = 0;
+    for (int l = 40; l <= 255; ++l)
+        if (LAYER_DESCRIPTORS[l].type == k_lt_cpu || LAYER_DESCRIPTORS[l].type == k_lt_cpl)
+            for_each_item(l, [&](const REGION& r, ITEM_LINK* i) {
+                if (r.kind != KIND_PAD)
+                    return;
+                ++pads;
+                with_net += net_word_has_net(*item_net_word(KIND_PAD, i)) ? 1 : 0;
+            });
+    EXPECT_GT(pads, 50);
+    // This road has only the netlist's points: pic_programmer's lie off its pads (KiCad counts
+    // them from another origin), StickHub's on them.
+    if (std::string(GetParam().board->name) == "StickHub") {
+        EXPECT_GT(with_net, pads / 2);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, KiCadJobs,
                          ::testing::Values(CASE{&k_boards[0], Road::odb},
                                            CASE{&k_boards[0], Road::ipc2581},
                                            CASE{&k_boards[1], Road::odb},
                                            CASE{&k_boards[1], Road::ipc2581}),
                          case_name);
+
+} // namespace
+
+namespace {
+
+// A feature whose symbol no aperture can hold (a round symbol of 1.8e16 mils, as a broken
+// writer left on a silkscreen), planted into a copy of a job, is skipped with a warning naming
+// its file, line and symbol; the rest of the job comes in.
+class PlantedFeature : public NetlistJobEnv {
+protected:
+    void SetUp() override {
+        NetlistJobEnv::SetUp();
+        units_.emplace(1000, k_unit_mil);
+        g_verbosity = 0;
+    }
+    void TearDown() override {
+        units_.reset();
+        NetlistJobEnv::TearDown();
+    }
+    std::optional<UnitsScope> units_;
+    TestFolder folder;
+};
+
+TEST_F(PlantedFeature, IsSkippedWithAWarningAndTheRestImports) {
+    const fs::path job = folder.path() / "job";
+    fs::create_directories(job);
+    extract_odb_archive(k_data + "StickHub/StickHub.zip", job);
+    const fs::path silk = job / "steps/pcb/layers/f.silkscreen/features";
+    std::string text;
+    {
+        std::ifstream in(silk, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n' ? 1 : 0;
+    text += "$99 r18446744073709552.0\nP 150.0 -90.0 99 P 0 0\n";
+    std::ofstream(silk, std::ios::binary | std::ios::trunc) << text;
+
+    RecordingMessages messages;
+    ASSERT_NO_THROW(Elstow::ImportODB(job, folder.path() / "Neutral", folder.path() / "Temp",
+                                      &messages, {}, false));
+    std::string w;
+    for (const std::string& one : messages.warnings)
+        if (one.find("r18446744073709552.0") != std::string::npos)
+            w += one;
+    ASSERT_FALSE(w.empty()) << ::testing::PrintToString(messages.warnings);
+    EXPECT_NE(w.find("f.silkscreen/features line " + std::to_string(lines + 2)), std::string::npos)
+        << w;
+    EXPECT_NE(w.find("r18446744073709552.0"), std::string::npos) << w;
+
+    ASSERT_TRUE(import_odb(CString(job.string().c_str()), 1, false)) << g_last_error_text.str();
+    const int silk_layer = layer_named("f.silkscreen", 1, 255);
+    ASSERT_NE(silk_layer, 0);
+    EXPECT_TRUE(render_any_layer_with_data(silk_layer));
+    EXPECT_NE(layer_named("f.cu", 1, 255), 0);
+}
 
 } // namespace
