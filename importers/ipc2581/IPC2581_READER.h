@@ -12,7 +12,13 @@
 // Faults mended against what such readers commonly do: a step that reaches itself through its
 // step-and-repeats, a negative nx or ny and runaway nesting are refused with an error naming the
 // step; a text whose font measures 0 high takes the height of its box; texts and components in
-// turned or mirrored steps take the step's whole placement (position, angle and mirroring).
+// turned or mirrored steps take the step's whole placement (position, angle and mirroring);
+// each drill size gets a drill tool of its own (a drill aperture follows its tool's diameter).
+// Beyond the plain vocabulary: standard primitives inside user primitives and features are
+// areas; hollow items (FillDesc "HOLLOW") are their outlines drawn with their line
+// description; RectRound rounds only its flagged corners; a SlotCavity becomes a slot (a draw
+// of a drill tool as wide as its outline); a mirrored component's rotation is stated after its
+// mirroring, so it turns the other way in our placement (turned, then mirrored).
 //
 // Process-wide database state: user-interface thread only.
 

@@ -7,8 +7,9 @@
 // A feature that cannot be represented, planted into a copy of an ODB++ job, is skipped with a
 // warning naming the layer, line and symbol while the rest comes in.
 //
-// Each test imports the Gerber files and one road of one board once (small boards: a few
-// seconds at most).
+// Each test imports the Gerber files and one road of one board once, well under a second; the
+// picture comparison of pic_programmer takes about 4 seconds (gerbv draws its eight layers of
+// a 10 by 8 cm board at 500 dpi, one process each).
 #include "components/ComponentInfo.h"
 #include "database/APERTURE.h"
 #include "database/COMP_ITEM.h"
@@ -640,9 +641,9 @@ TEST_P(KiCadJobs, BoardOutlineIsALayer) {
 // The obsolete legacy road (the job as Gerber files and an IPC-D-356 netlist) reads the same
 // boards: their copper and the netlist's nets (KiCad's netlist points, in the step's
 // millimetres, once gave feature sizes too large for the netlist's fields).
-TEST_P(KiCadJobs, TheLegacyRoadReadsTheBoardWithItsNets) {
-    if (GetParam().road != Road::odb)
-        GTEST_SKIP() << "an ODB++ road";
+class KiCadLegacyRoad : public KiCadJobs {};
+
+TEST_P(KiCadLegacyRoad, ReadsTheBoardWithItsNets) {
     ASSERT_TRUE(import_odb(CString(board_file(".zip").c_str()), 40, true))
         << g_last_error_text.str();
     int pads = 0, with_net = 0;
@@ -667,6 +668,10 @@ INSTANTIATE_TEST_SUITE_P(Boards, KiCadJobs,
                                            CASE{&k_boards[0], Road::ipc2581},
                                            CASE{&k_boards[1], Road::odb},
                                            CASE{&k_boards[1], Road::ipc2581}),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(Boards, KiCadLegacyRoad,
+                         ::testing::Values(CASE{&k_boards[0], Road::odb},
+                                           CASE{&k_boards[1], Road::odb}),
                          case_name);
 
 } // namespace
