@@ -31,6 +31,7 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/EDGE_CHAIN.h"
+#include "geometry/LINE_ABC.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -1460,20 +1461,9 @@ void IPC2581_READER::add_slot_cavity(int layer, bool positive, const xml_node& e
     }
     if (points.size() < 3)
         error("SlotCavity \"%s\": an empty outline", text_attr(e, "name").GetString());
-    double mx = 0, my = 0;
-    for (const lPOINT& v : points) {
-        mx += v.x;
-        my += v.y;
-    }
-    mx /= double(points.size());
-    my /= double(points.size());
-    double sxx = 0, syy = 0, sxy = 0;
-    for (const lPOINT& v : points) {
-        sxx += (v.x - mx) * (v.x - mx);
-        syy += (v.y - my) * (v.y - my);
-        sxy += (v.x - mx) * (v.y - my);
-    }
-    const double theta = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    dPOINT mean;
+    const double theta = principal_direction(points, mean);
+    const double mx = mean.x, my = mean.y;
     const double ux = std::cos(theta), uy = std::sin(theta);
     double along_min = 1e300, along_max = -1e300, across_min = 1e300, across_max = -1e300;
     for (const lPOINT& v : points) {
