@@ -1420,8 +1420,10 @@ unsigned IPC2581_READER::hole_slot(const CString& plating, int32_t d) {
     for (int t = 1; t < TOOL_TABLE::k_tools && tool.tool == 0; ++t)
         if (g_tool_table.diameters[t] == tool.diameter && g_tool_table.types[t] == tool.type)
             tool.tool = uint32_t(t);
-    if (tool.tool == 0)
-        tool.tool = uint32_t(first_free_unmapped_tool(1));
+    // A free tool: neither used nor the tool of a drill aperture of the job.
+    for (int t = 1; t < TOOL_TABLE::k_tools && tool.tool == 0; ++t)
+        if (g_tool_table.is_unmapped_unused(t) && g_tool_table.chains[t] == nullptr)
+            tool.tool = uint32_t(t);
     if (tool.tool == 0)
         error("Cannot process shape %s: no drill tool is free", key.GetString());
     g_tool_table.merge_tool(tool);

@@ -163,9 +163,14 @@ void NEUTRAL_READER::read_layers_setup() {
 }
 
 void NEUTRAL_READER::read_tools() {
+    // A tool is the job's when elements use it or a D code of the job is its drill aperture
+    // (whose holes take the tool's diameter).
+    const auto job_tool = [](int t) {
+        return !g_tool_table.is_unused(t) || g_tool_table.chains[t] != nullptr;
+    };
     std::set<int> used;
     for (int t = 1; t <= 255; ++t)
-        if (!g_tool_table.is_unused(t))
+        if (job_tool(t))
             used.insert(t);
     for (const NEUTRAL_TOOL_RECORD& r :
          read_neutral_tools(neutral_definition_text(directory_, "Tools.txt", false))) {
@@ -174,7 +179,14 @@ void NEUTRAL_READER::read_tools() {
         desc.diameter = length(r.diameter);
         const int type = parse_hole_type(r.hole_type.c_str());
         desc.type = type < 0 ? uint32_t(k_tool_unmapped) : uint32_t(type);
-        if (desc.tool == 0 || !g_tool_table.matches(desc)) {
+        // A tool the job uses keeps its diameter: the file's tool of that number takes it
+        // only when the two agree (changing it would change the job's holes of that tool).
+        const int number = int(desc.tool);
+        const bool job_uses = number != 0 && job_tool(number);
+        const bool same_size =
+            number != 0 && std::abs(int64_t(g_tool_table.diameters[number]) - desc.diameter) <=
+                               std::max<int64_t>(1, desc.diameter / 1000);
+        if (desc.tool == 0 || !g_tool_table.matches(desc) || (job_uses && !same_size)) {
             int free = 0;
             for (int t = 1; t <= 255 && !free; ++t)
                 if (!used.count(t))

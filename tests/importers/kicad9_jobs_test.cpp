@@ -17,6 +17,8 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
+#include "database/TOOL_TABLE.h"
+#include "components/PackageStore.h"
 #include "database/element_items.h"
 #include "database/layer_types.h"
 #include "database/net_names.h"
@@ -42,6 +44,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -321,6 +324,8 @@ protected:
         NetlistJobEnv::SetUp();
         units_.emplace(1000, k_unit_mil);
         g_verbosity = 0;
+        g_tool_table.reset();
+        KRV::g_packages.clear();
         use_own_temp_root();
     }
 
@@ -364,6 +369,7 @@ protected:
         ASSERT_TRUE(import_nc_file(CString(gerber_drill().c_str()), drill_layer_))
             << g_last_error_text.str();
         excellon_holes_ = read_kicad_excellon(gerber_drill());
+        collect_holes(drill_layer_, job_holes_);
         first_ = 40;
         if (GetParam().road == Road::odb) {
             ASSERT_TRUE(import_odb(CString(board_file(".zip").c_str()), first_, false))
@@ -394,6 +400,7 @@ protected:
     std::vector<int> gerber_layers_;
     int drill_layer_ = 0, first_ = 0, last_ = 0;
     std::vector<HOLE> excellon_holes_; // read before the road's import
+    std::vector<HOLE> job_holes_;      // the job's drill layer before the road's import
     RecordingMessages messages_;
     TestFolder folder;
 };
@@ -486,6 +493,18 @@ TEST_P(KiCadJobs, DrillHolesAndSlotsAreTheExcellonProgramsOnes) {
         collect_holes(l, ours);
     ASSERT_FALSE(theirs.empty());
     EXPECT_EQ(ours.size(), theirs.size()) << (ours.empty() ? 0.0 : ours[0].x) << " " << (ours.empty() ? 0.0 : ours[0].y) << " " << (ours.empty() ? 0.0 : ours[0].size);
+    // The job's drill layer, read from KiCad's program before, keeps its holes' sizes.
+    std::vector<HOLE> after;
+    collect_holes(drill_layer_, after);
+    const auto sizes = [](const std::vector<HOLE>& holes) {
+        std::vector<long> out;
+        for (const HOLE& h : holes)
+            out.push_back(std::lround(h.size * 1000));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(sizes(job_holes_), sizes(theirs)) << "the drill program as the job read it";
+    EXPECT_EQ(sizes(after), sizes(job_holes_)) << "the job's holes after the import";
     int slots = 0;
     for (const HOLE& t : theirs) {
         slots += t.slot ? 1 : 0;
