@@ -25,6 +25,10 @@
 #include "foundation/IUserMessages.h"
 #include "foundation/NAME_ID_MAP.h"
 #include "foundation/units.h"
+#include "export/NC_EXPORT_OPTIONS.h"
+#include "export/nc_drill_writer.h"
+#include "export/output_files.h"
+#include "foundation/TEXT_STREAM.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
 #include "importers/ipc2581/IPC2581_READER.h"
@@ -526,6 +530,36 @@ TEST_P(KiCadJobs, DrillHolesAndSlotsAreTheExcellonProgramsOnes) {
     if (std::string(GetParam().board->name) == "StickHub") {
         EXPECT_EQ(slots, 1);
     }
+
+    // The NC writer puts the imported drill layers into one Excellon program: every hole a hit,
+    // every slot a G85 draw, read back as the same holes and slots.
+    std::vector<int> drill_layers;
+    for (int l = first_; l <= last_; ++l) {
+        std::vector<HOLE> on;
+        collect_holes(l, on);
+        if (!on.empty())
+            drill_layers.push_back(l);
+    }
+    const std::string program = folder.file("written.drl");
+    set_overwrite_approved(true);
+    ASSERT_TRUE(open_output_file(program.c_str(), 0));
+    NC_EXPORT_OPTIONS options;
+    bool written = false;
+    try {
+        written = write_nc_file(options, drill_layers, lPOINT(0, 0));
+    } catch (const std::exception&) {
+    }
+    if (!written)
+        discard_text_stream();
+    ASSERT_TRUE(close_output_file(program.c_str()) && written) << g_last_error_text.str();
+    ASSERT_TRUE(import_nc_file(CString(program.c_str()), 200)) << g_last_error_text.str();
+    std::vector<HOLE> again;
+    collect_holes(200, again);
+    EXPECT_EQ(again.size(), ours.size());
+    int slots_again = 0;
+    for (const HOLE& h : again)
+        slots_again += h.slot ? 1 : 0;
+    EXPECT_EQ(slots_again, slots) << "slots written as G85 draws";
 }
 
 TEST_P(KiCadJobs, PadsHaveTheNetsOfTheNetlist) {
