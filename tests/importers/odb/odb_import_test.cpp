@@ -1186,3 +1186,51 @@ TEST_F(NeutralReaderTest, TurnedAndMirroredStepsTurnComponentsAndTextsToo) {
     ASSERT_NE(text, nullptr);
     EXPECT_NEAR(text->style.angle, 100.0, 1e-6) << "the text's 10 degrees plus the step's 90";
 }
+
+// Item 0 of a record links the element to a net of FeatureNets.txt (line k is net k); the
+// elements of a feature symbol take the net of the pad that places it; 0 is no net.
+TEST_F(NeutralReaderTest, FeatureLinksGiveTheElementsTheirNets) {
+    const fs::path dir = write_directory({
+        {"FeatureNets.txt", "GND\n$NONE$\n"},
+        {"DCodes.txt", "D10,C,0,0.01,0.01\nD12,M,0,S1\n"},
+        {"S1.txt", "0,Pad,D10,0.1,0\n"},
+        {"Layer1.txt", "f.txt\n"},
+        {"f.txt", "1,Pad,D10,1,1\n2,Pad,D10,2,1\n0,Pad,D10,3,1\n1,Straight,D10,1,1,2,2\n"
+                  "1,Pad,D12,4,1\n"},
+    });
+    NEUTRAL_READER reader(dir, nullptr);
+    ASSERT_NO_THROW(reader.load(1));
+    const auto net_at = [](double x) -> std::string {
+        for (const PAD& p : pads_of(1))
+            if (std::abs(p.at.x - inches(x, 1).x) <= 1)
+                return p.net == -64 ? "none"
+                                    : std::string(net_name(p.net >> 6).GetString()) +
+                                          ((p.net & k_net_no_connection) ? " N/C" : "");
+        return "no pad";
+    };
+    EXPECT_EQ(net_at(1), "GND");
+    EXPECT_EQ(net_at(2), "$NONE$ N/C");
+    EXPECT_EQ(net_at(3), "none");
+    EXPECT_EQ(net_at(4.1), "GND") << "the symbol's pad takes the placing pad's net";
+    int traces = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_TRACE)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    ++traces;
+                    EXPECT_EQ(net_name(*item_net_word(KIND_TRACE, i) >> 6).str(), "GND");
+                }
+    EXPECT_EQ(traces, 1);
+}
+
+// With the links, the netlist's points serve only the pads without a net.
+TEST_F(NetMappingTest, LinkedPadsKeepTheirNets) {
+    pads();
+    *item_net_word(KIND_PAD, ELEMENT_TABLES[0].layers[2].head->first->first_item()) = -64;
+    const fs::path file = folder_.path() / "netlist.txt";
+    std::ofstream(file, std::ios::binary) << "$0 A\n0 0.01 1 1 B e e\n";
+    mapNetlistInfo(file.string(), {1, 2, 3}, nullptr, true);
+    EXPECT_EQ(net_on(1), "7");
+    EXPECT_EQ(net_on(2), "A");
+    EXPECT_EQ(net_on(3), "7");
+}
