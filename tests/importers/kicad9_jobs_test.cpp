@@ -55,6 +55,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -562,7 +563,7 @@ TEST_P(KiCadJobs, DrillHolesAndSlotsAreTheExcellonProgramsOnes) {
     EXPECT_EQ(slots_again, slots) << "slots written as G85 draws";
 }
 
-TEST_P(KiCadJobs, PadsHaveTheNetsOfTheNetlist) {
+TEST_P(KiCadJobs, PadsAndTracesHaveTheNetsOfTheNetlist) {
     ASSERT_NO_FATAL_FAILURE(import_all());
     const std::vector<NET_POINT> points =
         read_d356(board_file(".d356"), aux_origin(board_file(".kicad_pcb")));
@@ -637,6 +638,35 @@ TEST_P(KiCadJobs, PadsHaveTheNetsOfTheNetlist) {
     }
     EXPECT_EQ(wrong, 0) << "of " << checked;
     EXPECT_GE(checked, int(points.size()));
+
+    // Every trace and arc of the copper has a net, one of the netlist's.
+    std::set<std::string> names;
+    for (const NET_POINT& p : points)
+        names.insert(p.net);
+    int traces = 0, without = 0, foreign = 0;
+    for (int layer : layers)
+        for_each_item(layer, [&](const REGION& r, ITEM_LINK* i) {
+            if (r.kind != KIND_TRACE && r.kind != KIND_ARC)
+                return;
+            ++traces;
+            const int32_t word = *item_net_word(r.kind, i);
+            if (!net_word_has_net(word)) {
+                ++without;
+                return;
+            }
+            std::string name = net_name(tag_id(word)).str();
+            for (char& ch : name)
+                ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            if (name.size() > 14)
+                name = name.substr(name.size() - 14);
+            foreign += names.count(name) ? 0 : 1;
+        });
+    EXPECT_GT(traces, 100);
+    // pic_programmer's copper carries texts and drawings, which KiCad writes without a net (by
+    // either road the same 1210 strokes); StickHub's has none.
+    const int graphics = std::string(GetParam().board->name) == "StickHub" ? 0 : 1210;
+    EXPECT_EQ(without, graphics) << "of " << traces << " traces and arcs";
+    EXPECT_EQ(foreign, 0) << "traces of nets the netlist does not name";
 }
 
 TEST_P(KiCadJobs, ComponentsAreThePlacementFilesOnes) {
