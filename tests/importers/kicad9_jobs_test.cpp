@@ -739,11 +739,9 @@ TEST_P(KiCadLegacyRoad, ReadsTheBoardWithItsNets) {
                 with_net += net_word_has_net(*item_net_word(KIND_PAD, i)) ? 1 : 0;
             });
     EXPECT_GT(pads, 50);
-    // This road has only the netlist's points: pic_programmer's lie off its pads (KiCad counts
-    // them from another origin), StickHub's on them.
-    if (std::string(GetParam().board->name) == "StickHub") {
-        EXPECT_GT(with_net, pads / 2);
-    }
+    // The converted netlist is made from the pads' net links: pic_programmer's own netlist
+    // points lie off its pads (KiCad counts them from another origin).
+    EXPECT_GT(with_net, pads * 9 / 10) << "of " << pads;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, KiCadJobs,
