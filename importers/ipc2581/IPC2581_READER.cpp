@@ -117,6 +117,24 @@ bool has_line(const xml_node& e) {
     return e && (e.child("LineDesc") || e.child("LineDescRef"));
 }
 
+// Points along an arc (clockwise from its start to its end, the centre absolute): the start,
+// then every step of at most 5 degrees, the end exactly.
+std::vector<lPOINT> arc_points(const lARC& arc) {
+    const double a0 = std::atan2(double(arc.start.y), double(arc.start.x));
+    double sweep = a0 - std::atan2(double(arc.end.y), double(arc.end.x));
+    while (sweep <= 1e-12)
+        sweep += 2 * k_pi;
+    const int steps = std::max(1, int(std::ceil(sweep / (5 * k_pi / 180))));
+    std::vector<lPOINT> out{arc.centre + arc.start};
+    for (int k = 1; k < steps; ++k) {
+        const double t = a0 - sweep * k / steps;
+        out.push_back({arc.centre.x + ipc_round(arc.radius * std::cos(t)),
+                       arc.centre.y + ipc_round(arc.radius * std::sin(t))});
+    }
+    out.push_back(arc.centre + arc.end);
+    return out;
+}
+
 // The edges of a group's polygons (outline and holes) as lines and clockwise arcs of a slot.
 void stroke_outline(FEATURE_GROUP& g, const lPOLYGROUP& group, unsigned slot) {
     for (const lPOLY* p = group.outline(); p; p = p->next) {
@@ -1016,21 +1034,10 @@ unsigned IPC2581_READER::custom_slot_of(const char* name, const FEATURE_GROUP& p
         if (w <= 0)
             continue;
         for (const lARC& arc : list) {
-            // Clockwise from start to end, in steps of at most 5 degrees.
-            const double a0 = std::atan2(double(arc.start.y), double(arc.start.x));
-            double sweep = a0 - std::atan2(double(arc.end.y), double(arc.end.x));
-            while (sweep <= 1e-12)
-                sweep += 2 * k_pi;
-            const int steps = std::max(1, int(std::ceil(sweep / (5 * k_pi / 180))));
-            lPOINT from = arc.centre + arc.start;
-            for (int k = 1; k <= steps; ++k) {
-                const double t = a0 - sweep * k / steps;
-                const lPOINT to = k == steps ? arc.centre + arc.end
-                                             : lPOINT{arc.centre.x + ipc_round(arc.radius * std::cos(t)),
-                                                      arc.centre.y + ipc_round(arc.radius * std::sin(t))};
-                records.append_line(1, k_prim_line_round, w, from.x, from.y, to.x, to.y);
-                from = to;
-            }
+            const std::vector<lPOINT> points = arc_points(arc);
+            for (size_t k = 1; k < points.size(); ++k)
+                records.append_line(1, k_prim_line_round, w, points[k - 1].x, points[k - 1].y,
+                                    points[k].x, points[k].y);
         }
     }
     APERTURE a;
@@ -1450,16 +1457,8 @@ void IPC2581_READER::add_slot_cavity(int layer, bool positive, const xml_node& e
             points.push_back(edge.start);
             continue;
         }
-        // An arc (clockwise from its start to its end): points every 1/16 of its sweep.
-        const double a0 = std::atan2(double(edge.start.y), double(edge.start.x));
-        double sweep = a0 - std::atan2(double(edge.end.y), double(edge.end.x));
-        while (sweep <= 1e-12)
-            sweep += 2 * k_pi;
-        for (int k = 0; k < 16; ++k) {
-            const double t = a0 - sweep * k / 16;
-            points.push_back({edge.centre.x + ipc_round(edge.radius * std::cos(t)),
-                              edge.centre.y + ipc_round(edge.radius * std::sin(t))});
-        }
+        const std::vector<lPOINT> along = arc_points(edge);
+        points.insert(points.end(), along.begin(), along.end() - 1);
     }
     if (points.size() < 3)
         error("SlotCavity \"%s\": an empty outline", text_attr(e, "name").GetString());
