@@ -46,8 +46,8 @@ void BM_KiCadBoardFromGerberFiles(benchmark::State& state) {
             const bool drill = f.size() > 4 && f.compare(f.size() - 4, 4, ".drl") == 0;
             if (f.find(".gbrjob") != std::string::npos)
                 continue;
-            const bool ok = drill ? import_nc_file(f.c_str(), layer)
-                                  : import_gerber_file(f.c_str(), layer);
+            const bool ok =
+                drill ? import_nc_file(f.c_str(), layer) : import_gerber_file(f.c_str(), layer);
             if (!ok)
                 state.SkipWithError(("cannot import " + f).c_str());
             ++layer;

@@ -315,10 +315,10 @@ void IPC2581_READER::define_layer(const xml_node& layer) {
     const bool top = side == "TOP", bottom = side == "BOTTOM";
     const CString function = upper_attr(layer, "layerFunction");
     static const std::pair<const char*, int> table[] = {
-        {"CONDUCTOR", k_lt_cpu},  {"SIGNAL", k_lt_sig},       {"SOLDERMASK", k_lt_msu},
-        {"PASTEMASK", k_lt_spu},  {"BOARD_OUTLINE", k_lt_bol}, {"DRILL", k_lt_dri},
-        {"LEGEND", k_lt_sku},     {"SILKSCREEN", k_lt_sku},   {"PLANE", k_lt_p01},
-        {"ROUT", k_lt_rou},       {"SOLDERPASTE", k_lt_spu},
+        {"CONDUCTOR", k_lt_cpu}, {"SIGNAL", k_lt_sig},        {"SOLDERMASK", k_lt_msu},
+        {"PASTEMASK", k_lt_spu}, {"BOARD_OUTLINE", k_lt_bol}, {"DRILL", k_lt_dri},
+        {"LEGEND", k_lt_sku},    {"SILKSCREEN", k_lt_sku},    {"PLANE", k_lt_p01},
+        {"ROUT", k_lt_rou},      {"SOLDERPASTE", k_lt_spu},
     };
     int type = k_lt_oth;
     bool found = false;
@@ -1143,8 +1143,8 @@ IPC2581_READER::STANDARD_SHAPE IPC2581_READER::standard_shape(const xml_node& p,
             for (int k = 0; k < std::min(count, 360); ++k) {
                 const double a_deg = k * (360.0 / count) + start;
                 const double rad = a_deg * k_pi / 180;
-                records.append_line(0, k_prim_line_square, gap, 0, 0,
-                                    ipc_round(r * std::cos(rad)), ipc_round(r * std::sin(rad)));
+                records.append_line(0, k_prim_line_square, gap, 0, 0, ipc_round(r * std::cos(rad)),
+                                    ipc_round(r * std::sin(rad)));
             }
             if (!make_custom(a, name, records))
                 error("Cannot process shape %s", name);
@@ -1181,8 +1181,8 @@ IPC2581_READER::STANDARD_SHAPE IPC2581_READER::standard_shape(const xml_node& p,
                 const lPOINT c{at.x - sx * r, at.y - sy * r};
                 for (int k = 0; k <= 8; ++k) {
                     const double rad = (from_deg + k * 11.25) * k_pi / 180;
-                    v.push_back({c.x + ipc_round(r * std::cos(rad)),
-                                 c.y + ipc_round(r * std::sin(rad))});
+                    v.push_back(
+                        {c.x + ipc_round(r * std::cos(rad)), c.y + ipc_round(r * std::sin(rad))});
                 }
             };
             corner(lr, {x, -y}, 270, 1, -1);
@@ -1236,7 +1236,7 @@ IPC2581_READER::STANDARD_SHAPE IPC2581_READER::standard_shape(const xml_node& p,
         } else {
             const int32_t h = required_length(p, "side") / 2;
             return outlines({group_of({{0, 0}, {0, h}, {-h, h}, {-h, 0}}),
-                              group_of({{0, 0}, {0, -h}, {h, -h}, {h, 0}})});
+                             group_of({{0, 0}, {0, -h}, {h, -h}, {h, 0}})});
         }
     } else if (std::strcmp(kind, "Octagon") == 0) {
         return outlines({group_of(ol::octagon(required_length(p, "length")))});
@@ -1476,17 +1476,18 @@ void IPC2581_READER::add_slot_cavity(int layer, bool positive, const xml_node& e
         across_max = std::max(across_max, across);
     }
     const double width_real = across_max - across_min;
-    const double centre_along = (along_min + along_max) / 2, centre_across = (across_min + across_max) / 2;
+    const double centre_along = (along_min + along_max) / 2,
+                 centre_across = (across_min + across_max) / 2;
     const double cx = mx + ux * centre_along - uy * centre_across;
     const double cy = my + uy * centre_along + ux * centre_across;
     const double half = std::max(0.0, (along_max - along_min - width_real) / 2);
     const int32_t width = ipc_round(width_real);
     const lPOINT a{ipc_round(cx - ux * half), ipc_round(cy - uy * half)};
     const lPOINT b{ipc_round(cx + ux * half), ipc_round(cy + uy * half)};
-    const unsigned slot = hole_slot(text_attr(e, "platingStatus").IsEmpty()
-                                        ? CString("NONPLATED")
-                                        : text_attr(e, "platingStatus"),
-                                    width);
+    const unsigned slot =
+        hole_slot(text_attr(e, "platingStatus").IsEmpty() ? CString("NONPLATED")
+                                                          : text_attr(e, "platingStatus"),
+                  width);
     set_place(layer);
     release_region();
     if (a == b) {

@@ -116,8 +116,8 @@ private:
     std::vector<NEUTRAL_FEATURE> surface_;
     std::string current_file_;
     std::vector<int32_t> net_words_; // FeatureNets.txt, line k is net k + 1
-    int outer_net_ = 0;   // the net of the pad whose feature symbol is being read
-    int surface_net_ = 0; // the net of the surface being collected
+    int outer_net_ = 0;              // the net of the pad whose feature symbol is being read
+    int surface_net_ = 0;            // the net of the surface being collected
     int surface_number_ = 0;
     bool surface_clear_ = false;
 };

@@ -572,7 +572,7 @@ private:
                                  const std::vector<DRILL_TOOL>& tools, int symbol_depth,
                                  const std::map<int, int>* nets = nullptr) {
         bool metric = false;
-        int feature = -1;       // the index of the current feature record in the file
+        int feature = -1;        // the index of the current feature record in the file
         std::string lead = "0,"; // item 0 of the current record: its net
         std::string surface_lead = "0,";
         std::map<int, SYMBOL_REF> symbols;
@@ -723,8 +723,8 @@ private:
                 }
                 if (drill && is_round(s.name)) {
                     const double d = symbol_size(s) ;
-                    out << lead << sign(polarity) << "Hole,T" << tool_for(d, tools) << ","
-                        << num(x) << "," << num(y) << "\n";
+                    out << lead << sign(polarity) << "Hole,T" << tool_for(d, tools) << "," << num(x)
+                        << "," << num(y) << "\n";
                     continue;
                 }
                 if (drill) {
@@ -742,14 +742,14 @@ private:
                         dx = mirror ? -rx : rx;
                         dy = ry;
                         out << lead << sign(polarity) << "Straight,T" << tool_for(width, tools)
-                            << "," << num(x - dx) << "," << num(y - dy) << "," << num(x + dx)
-                            << "," << num(y + dy) << "\n";
+                            << "," << num(x - dx) << "," << num(y - dy) << "," << num(x + dx) << ","
+                            << num(y + dy) << "\n";
                         continue;
                     }
                 }
                 out << lead << sign(polarity) << "Pad,D"
-                    << dcode_for(s, angle, mirror, symbol_depth) << "," << num(x) << ","
-                    << num(y) << "\n";
+                    << dcode_for(s, angle, mirror, symbol_depth) << "," << num(x) << "," << num(y)
+                    << "\n";
             } else if (k == "L") {
                 need(7);
                 count();
@@ -789,8 +789,7 @@ private:
                                               : "D" + std::to_string(dcode_for(s, 0, false,
                                                                                symbol_depth));
                 out << lead << sign(w[i]) << "Arc," << brush << "," << num(xs) << "," << num(ys)
-                    << "," << num(xm) << "," << num(ym) << "," << num(xe) << "," << num(ye)
-                    << "\n";
+                    << "," << num(xm) << "," << num(ym) << "," << num(xe) << "," << num(ye) << "\n";
             } else if (k == "T") {
                 count();
                 out << lead << text_record(line, where, line_no, metric).substr(2);
@@ -1172,7 +1171,8 @@ private:
     // of its header.
     bool step_metric(const std::string& step) {
         for (const char* file : {"eda/data", "stephdr"})
-            for (const std::string& line : lines_of(read_job(fs::path("steps") / step / file, false)))
+            for (const std::string& line :
+                 lines_of(read_job(fs::path("steps") / step / file, false)))
                 if (line.rfind("UNITS", 0) == 0 && line.find('=') != std::string::npos)
                     return upper(trim(line.substr(line.find('=') + 1))) == "MM";
         return false;

@@ -591,24 +591,24 @@ std::vector<CONVERTED_FILE> write_converted_gerber_files(const fs::path& neutral
                 linked.push_back({feature_nets[size_t(net) - 1], t.m00 * X + t.m01 * Y + t.tx,
                                   t.m10 * X + t.m11 * Y + t.ty, type == k_lt_cpu ? 1 : 2});
             };
-            read_neutral_features(read_neutral_file(file), file.filename().string(),
-                                  [&](const NEUTRAL_FEATURE& f) {
-                if (f.net <= 0 || size_t(f.net) > feature_nets.size() || f.clear)
-                    return;
-                if (f.kind == NEUTRAL_FEATURE_KIND::pad) {
-                    place(f.numbers[0], f.numbers[1], f.net);
-                } else if (f.kind == NEUTRAL_FEATURE_KIND::polygon && !f.outline.empty()) {
-                    // A pad of another shape (a surface): the centre of its outline's box.
-                    double x0 = f.outline[0].x1, x1 = x0, y0 = f.outline[0].y1, y1 = y0;
-                    for (const NEUTRAL_EDGE& e : f.outline) {
-                        x0 = std::min({x0, e.x1, e.x2});
-                        x1 = std::max({x1, e.x1, e.x2});
-                        y0 = std::min({y0, e.y1, e.y2});
-                        y1 = std::max({y1, e.y1, e.y2});
+            read_neutral_features(
+                read_neutral_file(file), file.filename().string(), [&](const NEUTRAL_FEATURE& f) {
+                    if (f.net <= 0 || size_t(f.net) > feature_nets.size() || f.clear)
+                        return;
+                    if (f.kind == NEUTRAL_FEATURE_KIND::pad) {
+                        place(f.numbers[0], f.numbers[1], f.net);
+                    } else if (f.kind == NEUTRAL_FEATURE_KIND::polygon && !f.outline.empty()) {
+                        // A pad of another shape (a surface): the centre of its outline's box.
+                        double x0 = f.outline[0].x1, x1 = x0, y0 = f.outline[0].y1, y1 = y0;
+                        for (const NEUTRAL_EDGE& e : f.outline) {
+                            x0 = std::min({x0, e.x1, e.x2});
+                            x1 = std::max({x1, e.x1, e.x2});
+                            y0 = std::min({y0, e.y1, e.y2});
+                            y1 = std::max({y1, e.y1, e.y2});
+                        }
+                        place((x0 + x1) / 2, (y0 + y1) / 2, f.net);
                     }
-                    place((x0 + x1) / 2, (y0 + y1) / 2, f.net);
-                }
-            });
+                });
         };
         visitor.repeat_begin = [&](int nx, int ny, lPOINT step) { writer.repeat_begin(nx, ny, step); };
         visitor.repeat_end = [&] { writer.repeat_end(); };

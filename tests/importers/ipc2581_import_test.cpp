@@ -10,6 +10,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/element_insert.h"
@@ -17,14 +18,13 @@
 #include "database/element_walks.h"
 #include "database/job_file.h"
 #include "database/layer_sets.h"
-#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/layer_types.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/IUserMessages.h"
 #include "foundation/NAME_ID_MAP.h"
 #include "foundation/units.h"
-#include "importers/ipc2581/IPC2581_READER.h"
-#include "database/layer_types.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "importers/ipc2581/IPC2581_READER.h"
 #include "polysets/aperture_outlines.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
@@ -34,8 +34,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -630,11 +630,10 @@ const char* const k_kicad_like_content =
 } // namespace
 
 TEST_F(Ipc2581Import, KiCadUserPrimitivesSlotsAndMirroredComponents) {
-    const std::string layers =
-        "<Layer name=\"TOP\" layerFunction=\"CONDUCTOR\" side=\"TOP\"/>"
-        "<Layer name=\"BOT\" layerFunction=\"CONDUCTOR\" side=\"BOTTOM\"/>"
-        "<Layer name=\"SILK\" layerFunction=\"SILKSCREEN\" side=\"TOP\"/>"
-        "<Layer name=\"SLOTS\" layerFunction=\"ROUT\" side=\"ALL\"/>";
+    const std::string layers = "<Layer name=\"TOP\" layerFunction=\"CONDUCTOR\" side=\"TOP\"/>"
+                               "<Layer name=\"BOT\" layerFunction=\"CONDUCTOR\" side=\"BOTTOM\"/>"
+                               "<Layer name=\"SILK\" layerFunction=\"SILKSCREEN\" side=\"TOP\"/>"
+                               "<Layer name=\"SLOTS\" layerFunction=\"ROUT\" side=\"ALL\"/>";
     const auto pad = [](double x, const char* id) {
         std::ostringstream s;
         s << "<Pad><Location x=\"" << x << "\" y=\"0\"/><UserPrimitiveRef id=\"" << id
@@ -652,9 +651,11 @@ TEST_F(Ipc2581Import, KiCadUserPrimitivesSlotsAndMirroredComponents) {
         "</Set></LayerFeature>"
         "<LayerFeature layerRef=\"SLOTS\"><Set><SlotCavity name=\"S1\" platingStatus=\"NONPLATED\">"
         "<Location x=\"0\" y=\"0\"/><Outline><Polygon><PolyBegin x=\"30.75\" y=\"0\"/>"
-        "<PolyStepSegment x=\"33.25\" y=\"0\"/><PolyStepCurve x=\"33.25\" y=\"1.5\" centerX=\"33.25\" "
+        "<PolyStepSegment x=\"33.25\" y=\"0\"/><PolyStepCurve x=\"33.25\" y=\"1.5\" "
+        "centerX=\"33.25\" "
         "centerY=\"0.75\" clockwise=\"false\"/><PolyStepSegment x=\"30.75\" y=\"1.5\"/>"
-        "<PolyStepCurve x=\"30.75\" y=\"0\" centerX=\"30.75\" centerY=\"0.75\" clockwise=\"false\"/>"
+        "<PolyStepCurve x=\"30.75\" y=\"0\" centerX=\"30.75\" centerY=\"0.75\" "
+        "clockwise=\"false\"/>"
         "</Polygon></Outline></SlotCavity></Set></LayerFeature>"
         "<Package name=\"P\"><Pin number=\"1\"><Location x=\"0\" y=\"0\"/></Pin></Package>"
         "<Component refDes=\"U1\" packageRef=\"P\" layerRef=\"BOT\"><Xform rotation=\"315\" "
@@ -677,8 +678,8 @@ TEST_F(Ipc2581Import, KiCadUserPrimitivesSlotsAndMirroredComponents) {
         for (REGION* r = sl->first; r; r = r->next)
             if (r->kind == KIND_PAD)
                 for (ITEM_LINK* i = r->first_item(); i; i = i->next)
-                    pads.push_back({static_cast<PAD_ITEM*>(i)->pos,
-                                    &g_dcode_table.entries[r->slot].aperture});
+                    pads.push_back(
+                        {static_cast<PAD_ITEM*>(i)->pos, &g_dcode_table.entries[r->slot].aperture});
     ASSERT_EQ(pads.size(), 4u);
     std::sort(pads.begin(), pads.end(),
               [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
@@ -691,7 +692,8 @@ TEST_F(Ipc2581Import, KiCadUserPrimitivesSlotsAndMirroredComponents) {
     ASSERT_FALSE(round.is_empty());
     EXPECT_NEAR(std::fabs(plain.head->area()), double(at(2)) * at(1), double(at(2)) * at(1) * 1e-3)
         << "no corner rounded: the whole rectangle";
-    const double square = double(at(2)) * at(2), cut = (4 - 3.14159265358979) * at(0.5) * at(0.5) / 4;
+    const double square = double(at(2)) * at(2),
+                 cut = (4 - 3.14159265358979) * at(0.5) * at(0.5) / 4;
     EXPECT_NEAR(std::fabs(round.head->area()), square - cut, cut * 0.05) << "one corner rounded";
     EXPECT_NE(pads[2].second, pads[3].second) << "two user shapes of one size stay apart";
     lPOLYGROUP_CHAIN below, above;

@@ -11,6 +11,7 @@
 // picture comparison of pic_programmer takes about 4 seconds (gerbv draws its eight layers of
 // a 10 by 8 cm board at 500 dpi, one process each).
 #include "components/ComponentInfo.h"
+#include "components/PackageStore.h"
 #include "database/APERTURE.h"
 #include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
@@ -18,17 +19,16 @@
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/TOOL_TABLE.h"
-#include "components/PackageStore.h"
 #include "database/element_items.h"
 #include "database/layer_types.h"
 #include "database/net_names.h"
-#include "foundation/IUserMessages.h"
-#include "foundation/NAME_ID_MAP.h"
-#include "foundation/units.h"
 #include "export/NC_EXPORT_OPTIONS.h"
 #include "export/nc_drill_writer.h"
 #include "export/output_files.h"
+#include "foundation/IUserMessages.h"
+#include "foundation/NAME_ID_MAP.h"
 #include "foundation/TEXT_STREAM.h"
+#include "foundation/units.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
 #include "importers/ipc2581/IPC2581_READER.h"
@@ -93,8 +93,8 @@ std::vector<ROLE> roles_with(const char* top, const char* bottom, const char* od
 
 const BOARD k_boards[] = {
     {"StickHub", roles_with("F_Cu.gtl", "B_Cu.gbl", "f.cu", "b.cu", "F.Cu", "B.Cu")},
-    {"pic_programmer", roles_with("top_layer.gtl", "bottom_layer.gbl", "top_layer",
-                                  "bottom_layer", "top_layer", "bottom_layer")},
+    {"pic_programmer", roles_with("top_layer.gtl", "bottom_layer.gbl", "top_layer", "bottom_layer",
+                                  "top_layer", "bottom_layer")},
 };
 
 enum class Road { odb, ipc2581 };
@@ -133,8 +133,7 @@ public:
 };
 
 // Every leaf item of a layer, both tables, with its region.
-template <typename F>
-void for_each_item(int layer, F&& f) {
+template <typename F> void for_each_item(int layer, F&& f) {
     std::function<void(const LIST_HOLDER*)> walk = [&](const LIST_HOLDER* holder) {
         for (const REGION* r = holder->first; r; r = r->next) {
             if (r->kind == KIND_SR) {
@@ -232,7 +231,8 @@ std::vector<HOLE> read_kicad_excellon(const std::string& path) {
         const double x = coordinate(l, 'X', 0, end), y = coordinate(l, 'Y', 0, end);
         if (const size_t g85 = l.find("G85"); g85 != std::string::npos) {
             size_t e2 = 0;
-            HOLE h{x, y, coordinate(l, 'X', g85, e2), coordinate(l, 'Y', g85, e2), sizes[tool], true};
+            HOLE h{x,           y,   coordinate(l, 'X', g85, e2), coordinate(l, 'Y', g85, e2),
+                   sizes[tool], true};
             if (std::tie(h.x, h.y) > std::tie(h.x2, h.y2)) {
                 std::swap(h.x, h.x2);
                 std::swap(h.y, h.y2);
@@ -278,7 +278,8 @@ std::vector<NET_POINT> read_d356(const std::string& path, std::pair<double, doub
         net.erase(net.find_last_not_of(' ') + 1);
         const double x = std::atof(l.substr(42, 7).c_str()) * 0.0001 * 25.4;
         const double y = std::atof(l.substr(50, 7).c_str()) * 0.0001 * 25.4;
-        out.push_back({net, x + origin.first, y - origin.second, std::atoi(l.substr(39, 2).c_str())});
+        out.push_back(
+            {net, x + origin.first, y - origin.second, std::atoi(l.substr(39, 2).c_str())});
     }
     return out;
 }
@@ -434,7 +435,8 @@ const DISAGREEMENT k_disagreements[] = {
 
 const DISAGREEMENT* disagreement(const CASE& c, const char* gerber) {
     for (const DISAGREEMENT& d : k_disagreements)
-        if (c.board->name == std::string(d.board) && c.road == d.road && gerber == std::string(d.gerber))
+        if (c.board->name == std::string(d.board) && c.road == d.road &&
+            gerber == std::string(d.gerber))
             return &d;
     return nullptr;
 }
@@ -469,8 +471,8 @@ TEST_P(KiCadJobs, LayersLookAsKiCadsGerberFiles) {
         ASSERT_TRUE(job.render_layer_list({ours}));
         const MonoBitmap& raster = job.raster();
         const RENDERED_IMAGE theirs =
-            render_with_gerbv(gerber_file(role.gerber), folder.file("gerbv.png"), 500,
-                              w / 500.0, h / 500.0, area.xmin / per_inch, area.ymin / per_inch);
+            render_with_gerbv(gerber_file(role.gerber), folder.file("gerbv.png"), 500, w / 500.0,
+                              h / 500.0, area.xmin / per_inch, area.ymin / per_inch);
         const int cw = std::min({w, theirs.width, int(raster.width())});
         const int ch = std::min({h, theirs.height, int(raster.height())});
         ASSERT_GT(cw, 10);
@@ -497,7 +499,9 @@ TEST_P(KiCadJobs, DrillHolesAndSlotsAreTheExcellonProgramsOnes) {
     for (int l = first_; l <= last_; ++l)
         collect_holes(l, ours);
     ASSERT_FALSE(theirs.empty());
-    EXPECT_EQ(ours.size(), theirs.size()) << (ours.empty() ? 0.0 : ours[0].x) << " " << (ours.empty() ? 0.0 : ours[0].y) << " " << (ours.empty() ? 0.0 : ours[0].size);
+    EXPECT_EQ(ours.size(), theirs.size())
+        << (ours.empty() ? 0.0 : ours[0].x) << " " << (ours.empty() ? 0.0 : ours[0].y) << " "
+        << (ours.empty() ? 0.0 : ours[0].size);
     // The job's drill layer, read from KiCad's program before, keeps its holes' sizes.
     std::vector<HOLE> after;
     collect_holes(drill_layer_, after);
@@ -521,7 +525,8 @@ TEST_P(KiCadJobs, DrillHolesAndSlotsAreTheExcellonProgramsOnes) {
                 found = true;
         const HOLE* near = nullptr;
         for (const HOLE& o : ours)
-            if (!near || std::hypot(o.x - t.x, o.y - t.y) < std::hypot(near->x - t.x, near->y - t.y))
+            if (!near ||
+                std::hypot(o.x - t.x, o.y - t.y) < std::hypot(near->x - t.x, near->y - t.y))
                 near = &o;
         EXPECT_TRUE(found) << (t.slot ? "slot " : "hole ") << t.x << " " << t.y << " to " << t.x2
                            << " " << t.y2 << " size " << t.size << "; the nearest of ours "
