@@ -1098,19 +1098,17 @@ IPC2581_READER::STANDARD_SHAPE IPC2581_READER::standard_shape(const xml_node& p,
         a.x = required_length(p, "diameter");
         a.y = 0;
         return STANDARD_SHAPE::aperture;
-    } else if (std::strcmp(kind, "RectCenter") == 0) {
+    } else if (std::strcmp(kind, "RectCenter") == 0 || std::strcmp(kind, "Oval") == 0 ||
+               std::strcmp(kind, "Ellipse") == 0) {
+        const bool rectangle = kind[0] == 'R';
         const lPOINT s = required_point(p, "width", "height");
-        a.reset(k_shape_rectangle);
+        a.reset(rectangle ? k_shape_rectangle : k_shape_obround);
         a.x = s.x;
         a.y = s.y;
-        a.make_rectangle();
-        return STANDARD_SHAPE::aperture;
-    } else if (std::strcmp(kind, "Oval") == 0 || std::strcmp(kind, "Ellipse") == 0) {
-        const lPOINT s = required_point(p, "width", "height");
-        a.reset(k_shape_obround);
-        a.x = s.x;
-        a.y = s.y;
-        a.make_obround();
+        if (rectangle)
+            a.make_rectangle();
+        else
+            a.make_obround();
         return STANDARD_SHAPE::aperture;
     } else if (std::strcmp(kind, "Thermal") == 0) {
         const CString shape = text_attr(p, "shape");
