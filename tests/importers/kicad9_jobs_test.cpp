@@ -38,6 +38,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/netlist_job_env.h"
+#include "support/own_temp_root.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 
@@ -332,22 +333,9 @@ protected:
         g_verbosity = 0;
         g_tool_table.reset();
         KRV::g_packages.clear();
-        use_own_temp_root();
+        ASSERT_TRUE(use_own_temp_root("quillon-kicad9"));
     }
 
-    // Each process makes its import work folders in a root of its own (tests run in parallel).
-    static void use_own_temp_root() {
-        static const bool done = [] {
-            std::string pattern = (fs::temp_directory_path() / "quillon-kicad9-XXXXXX").string();
-            if (!::mkdtemp(pattern.data()))
-                return false;
-            static std::string own = pattern;
-            ::setenv("TMPDIR", own.c_str(), 1);
-            std::atexit([] { fs::remove_all(own); });
-            return true;
-        }();
-        ASSERT_TRUE(done);
-    }
 
     std::string board_file(const std::string& suffix) const {
         const char* b = GetParam().board->name;

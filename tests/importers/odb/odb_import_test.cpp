@@ -38,6 +38,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
+#include "support/own_temp_root.h"
 
 #include <algorithm>
 #include <archive.h>
@@ -69,24 +70,6 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-// Tests of this file run in parallel processes, and each import makes its work folder in the
-// private temporary root: each process counts in a root of its own (TMPDIR is read when the root
-// is first made), removed when the process ends.
-void use_own_temp_root() {
-    static const bool done = [] {
-        std::string pattern = (fs::temp_directory_path() / "quillon-odb-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            return false;
-        static std::string own = pattern;
-        ::setenv("TMPDIR", own.c_str(), 1);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(own, ec);
-        });
-        return true;
-    }();
-    (void)done;
-}
 
 int work_folders() {
     int n = 0;
@@ -195,7 +178,7 @@ int layer_named(const char* name) {
 class OdbImportTest : public NetlistJobEnv {
 protected:
     void SetUp() override {
-        use_own_temp_root();
+        ASSERT_TRUE(use_own_temp_root("quillon-odb-test"));
         NetlistJobEnv::SetUp();
         g_tool_table.reset();
         KRV::g_packages.clear();
