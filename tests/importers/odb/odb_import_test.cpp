@@ -22,7 +22,11 @@
 #include "database/sr_blocks.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/CFolderUtils.h"
+#include "foundation/IUserMessages.h"
 #include "foundation/units.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "gerber_nc_import/gerber_comment_hook.h"
+#include "gerber_nc_import/import_dispatch.h"
 #include "importers/odb/NEUTRAL_READER.h"
 #include "importers/odb/neutral_definitions.h"
 #include "importers/odb/odb_archive.h"
@@ -33,9 +37,6 @@
 #include "polyops/layer_outline_stacks.h"
 #include "polyops/set_operations.h"
 #include "polysets/POLARITY_STACK.h"
-#include "geometry/lPOLYGROUP_CHAIN.h"
-#include "gerber_nc_import/gerber_comment_hook.h"
-#include "gerber_nc_import/import_dispatch.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
 #include "support/own_temp_root.h"
@@ -1125,6 +1126,44 @@ TEST_F(NetMappingTest, PointsMapBySideOntoThePadsThatHoldThem) {
         for (int l = 1; l <= 3; ++l)
             EXPECT_EQ(net_on(l), c.nets[size_t(l - 1)]) << l;
     }
+}
+
+// Points that meet none of the pads (another origin, other units) are told of; a point on one
+// pad among many is enough to be silent.
+TEST_F(NetMappingTest, PointsOnNoPadAreToldOf) {
+    struct RECORDER : KRV::IUserMessages {
+        std::vector<std::string> warnings;
+        void Warning(bool, const char* key, const char*, ...) override { warnings.push_back(key); }
+        void Error(const char*, ...) override {}
+        void Progress(const char*, ...) override {}
+        IProgressDialog* ProgressWindow() override { return nullptr; }
+        CString Choose(const CString&, const std::vector<CString>& c) override {
+            return c.empty() ? CString() : c.front();
+        }
+    };
+    const fs::path file = folder_.path() / "netlist.txt";
+    for (const auto& [netlist, told] : std::vector<std::pair<const char*, bool>>{
+             {"$0 A\n0 0.01 5 5 B e e\n", true}, {"$0 A\n0 0.01 1 1 T e e\n", false}}) {
+        SCOPED_TRACE(netlist);
+        clear_database(true, false);
+        reset_netlist_state();
+        pads();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << netlist;
+        RECORDER messages;
+        ASSERT_NO_THROW(mapNetlistInfo(file.string(), {1, 2, 3}, &messages));
+        EXPECT_EQ(messages.warnings.size(), told ? 1u : 0u);
+        EXPECT_EQ(net_on(1), told ? "none" : "A");
+    }
+    // Pads that have their nets from the job's feature links: the rest may well have none.
+    clear_database(true, false);
+    reset_netlist_state();
+    pads();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "$0 A\n0 0.01 5 5 B e e\n";
+    *item_net_word(KIND_PAD, ELEMENT_TABLES[0].layers[2].head->first->first_item()) = -64;
+    RECORDER messages;
+    ASSERT_NO_THROW(mapNetlistInfo(file.string(), {1, 2, 3}, &messages, true));
+    EXPECT_TRUE(messages.warnings.empty());
+    EXPECT_EQ(net_on(1), "7");
 }
 
 TEST_F(NetMappingTest, AShortNetPointLineIsAnError) {
