@@ -109,6 +109,10 @@ std::string case_name_of(const CASE& c) {
     return std::string(c.board->name) + (c.road == Road::odb ? "_Odb" : "_Ipc2581");
 }
 
+void PrintTo(const CASE& c, std::ostream* out) {
+    *out << case_name_of(c);
+}
+
 std::string case_name(const ::testing::TestParamInfo<CASE>& info) {
     return case_name_of(info.param);
 }

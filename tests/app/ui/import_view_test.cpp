@@ -273,6 +273,10 @@ struct JOB_ROAD {
     const char* file; // under the KiCad boards' folder
 };
 
+void PrintTo(const JOB_ROAD& road, std::ostream* out) {
+    *out << road.name;
+}
+
 class ImportedJobView : public ImportViewTest, public ::testing::WithParamInterface<JOB_ROAD> {};
 
 TEST_P(ImportedJobView, IsDrawnWholeWhenTheImportEnds) {
