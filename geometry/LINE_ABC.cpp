@@ -67,6 +67,25 @@ LINE_ABC LINE_ABC::best_fit(const std::vector<lPOINT>& pts) {
     return {-1, m, mx - m * my};
 }
 
+double principal_direction(const std::vector<lPOINT>& points, dPOINT& mean) {
+    mean = {0, 0};
+    if (points.empty())
+        return 0;
+    for (const lPOINT& p : points) {
+        mean.x += p.x;
+        mean.y += p.y;
+    }
+    mean.x /= double(points.size());
+    mean.y /= double(points.size());
+    double sxx = 0, syy = 0, sxy = 0;
+    for (const lPOINT& p : points) {
+        sxx += (p.x - mean.x) * (p.x - mean.x);
+        syy += (p.y - mean.y) * (p.y - mean.y);
+        sxy += (p.x - mean.x) * (p.y - mean.y);
+    }
+    return 0.5 * std::atan2(2 * sxy, sxx - syy);
+}
+
 lPOINT angle_bisector_direction(const lPOINT& u, const lPOINT& v) {
     if (cross_sign(u, v) == 0)
         return lPOINT(0, u.x) - lPOINT(u.y, 0);

@@ -61,6 +61,9 @@ struct LINE_ABC {
 };
 
 lPOINT angle_bisector_direction(const lPOINT& u, const lPOINT& v);
+// The principal direction of points (orthogonal least squares through their mean): its angle
+// in radians, the mean in `mean`. 0 with the mean (0, 0) for no point.
+double principal_direction(const std::vector<lPOINT>& points, dPOINT& mean);
 // The points' box (the empty box for none).
 lRECT point_list_bbox(const std::vector<lPOINT>& points);
 END_PTS best_fit_segment(const std::vector<lPOINT>& points);

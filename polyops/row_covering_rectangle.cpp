@@ -1,5 +1,6 @@
 #include "polyops/row_covering_rectangle.h"
 
+#include "geometry/LINE_ABC.h"
 #include "geometry/lPOLY.h"
 #include "polyops/element_clipping.h"
 
@@ -16,26 +17,17 @@ struct SEGMENT {
 // The line through the mean along the principal direction of the points, cut by their box.
 SEGMENT fit_line_segment(const std::vector<lPOINT>& points) {
     double xmin = points[0].x, xmax = xmin, ymin = points[0].y, ymax = ymin;
-    double mx = 0, my = 0;
     for (const lPOINT& p : points) {
         xmin = std::min(xmin, double(p.x));
         xmax = std::max(xmax, double(p.x));
         ymin = std::min(ymin, double(p.y));
         ymax = std::max(ymax, double(p.y));
-        mx += p.x;
-        my += p.y;
     }
     if (xmin == xmax || ymin == ymax)
         return {xmin, ymin, xmax, ymax};
-    mx /= double(points.size());
-    my /= double(points.size());
-    double sxx = 0, syy = 0, sxy = 0;
-    for (const lPOINT& p : points) {
-        sxx += (p.x - mx) * (p.x - mx);
-        syy += (p.y - my) * (p.y - my);
-        sxy += (p.x - mx) * (p.y - my);
-    }
-    const double theta = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    dPOINT mean;
+    const double theta = principal_direction(points, mean);
+    const double mx = mean.x, my = mean.y;
     const double dx = std::cos(theta), dy = std::sin(theta);
     // The parameter range of the line inside the box (slab clipping; the mean lies inside).
     double t0 = -1e300, t1 = 1e300;

@@ -11,6 +11,7 @@
 #include "database/LYDESC.h"
 #include "database/MACRO_BUILDER.h"
 #include "database/REGION.h"
+#include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "database/component_attributes.h"
 #include "database/db_lengths.h"
@@ -30,6 +31,7 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/EDGE_CHAIN.h"
+#include "geometry/LINE_ABC.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -103,6 +105,50 @@ lPOLY* outline_of(const std::vector<lPOINT>& points) {
 
 lPOLYGROUP* group_of(const std::vector<lPOINT>& points) {
     return new_poly_group(outline_of(points));
+}
+
+// Whether an item is drawn as its outline only (its FillDesc says "HOLLOW").
+bool is_hollow(const xml_node& e) {
+    const xml_node fill = e.child("FillDesc");
+    return fill && strcasecmp(fill.attribute("fillProperty").as_string(), "HOLLOW") == 0;
+}
+
+bool has_line(const xml_node& e) {
+    return e && (e.child("LineDesc") || e.child("LineDescRef"));
+}
+
+// Points along an arc (clockwise from its start to its end, the centre absolute): the start,
+// then every step of at most 5 degrees, the end exactly.
+std::vector<lPOINT> arc_points(const lARC& arc) {
+    const double a0 = std::atan2(double(arc.start.y), double(arc.start.x));
+    double sweep = a0 - std::atan2(double(arc.end.y), double(arc.end.x));
+    while (sweep <= 1e-12)
+        sweep += 2 * k_pi;
+    const int steps = std::max(1, int(std::ceil(sweep / (5 * k_pi / 180))));
+    std::vector<lPOINT> out{arc.centre + arc.start};
+    for (int k = 1; k < steps; ++k) {
+        const double t = a0 - sweep * k / steps;
+        out.push_back({arc.centre.x + ipc_round(arc.radius * std::cos(t)),
+                       arc.centre.y + ipc_round(arc.radius * std::sin(t))});
+    }
+    out.push_back(arc.centre + arc.end);
+    return out;
+}
+
+// The edges of a group's polygons (outline and holes) as lines and clockwise arcs of a slot.
+void stroke_outline(FEATURE_GROUP& g, const lPOLYGROUP& group, unsigned slot) {
+    for (const lPOLY* p = group.outline(); p; p = p->next) {
+        const EDGE_CHAIN chain(*p, false);
+        for (lPOLY_EDGE e : chain.edges) {
+            if (e.is_arc()) {
+                if (!e.in_cw_form())
+                    e.to_clockwise_form();
+                g.arcs[slot].push_back(static_cast<const lARC&>(e));
+            } else if (e.start != e.end) {
+                g.lines[slot].push_back(END_PTS{e.start, e.end});
+            }
+        }
+    }
 }
 
 } // namespace
@@ -269,9 +315,10 @@ void IPC2581_READER::define_layer(const xml_node& layer) {
     const bool top = side == "TOP", bottom = side == "BOTTOM";
     const CString function = upper_attr(layer, "layerFunction");
     static const std::pair<const char*, int> table[] = {
-        {"CONDUCTOR", k_lt_cpu},  {"SIGNAL", k_lt_sig},       {"SOLDERMASK", k_lt_msu},
-        {"PASTEMASK", k_lt_spu},  {"BOARD_OUTLINE", k_lt_bol}, {"DRILL", k_lt_dri},
-        {"LEGEND", k_lt_sku},     {"SILKSCREEN", k_lt_sku},   {"PLANE", k_lt_p01},
+        {"CONDUCTOR", k_lt_cpu}, {"SIGNAL", k_lt_sig},        {"SOLDERMASK", k_lt_msu},
+        {"PASTEMASK", k_lt_spu}, {"BOARD_OUTLINE", k_lt_bol}, {"DRILL", k_lt_dri},
+        {"LEGEND", k_lt_sku},    {"SILKSCREEN", k_lt_sku},    {"PLANE", k_lt_p01},
+        {"ROUT", k_lt_rou},      {"SOLDERPASTE", k_lt_spu},
     };
     int type = k_lt_oth;
     bool found = false;
@@ -779,22 +826,30 @@ std::unique_ptr<FEATURE_GROUP> IPC2581_READER::read_feature_items(const xml_node
             g.arcs[resolve_shape(c, 0, false)].push_back(arc);
             return;
         }
-        if (special) {
-            if (std::strcmp(name, "Contour") == 0) {
-                if (auto contour = read_contour(c))
-                    g.polygons.push_back(contour.release());
-                return;
+        // An area of the item: filled, or, when the item is hollow, its outline drawn with the
+        // item's line description.
+        const auto area = [&](lPOLYGROUP* made) {
+            if (is_hollow(c)) {
+                stroke_outline(g, *made, outline_slot(c));
+                delete made;
+            } else {
+                g.polygons.push_back(made);
             }
-            error("Unknown UserSpecial item: %s", name);
-        }
+        };
         if (std::strcmp(name, "Circle") == 0) {
             const int32_t d = required_length(c, "diameter");
-            g.polygons.push_back(new_poly_group(new lPOLY(0, 0, d)));
+            area(new_poly_group(new lPOLY(0, 0, d)));
             return;
         }
         if (std::strcmp(name, "Contour") == 0) {
-            if (auto contour = read_contour(c))
-                g.polygons.push_back(contour.release());
+            if (auto contour = read_contour(c)) {
+                // A contour states its fill and line on its polygon.
+                const xml_node polygon = c.child("Polygon");
+                if (is_hollow(polygon) || is_hollow(c))
+                    stroke_outline(g, *contour, outline_slot(has_line(polygon) ? polygon : c));
+                else
+                    g.polygons.push_back(contour.release());
+            }
             return;
         }
         if (std::strcmp(name, "UserPrimitiveRef") == 0) {
@@ -807,7 +862,7 @@ std::unique_ptr<FEATURE_GROUP> IPC2581_READER::read_feature_items(const xml_node
         }
         if (std::strcmp(name, "Diamond") == 0) {
             const lPOINT s = required_point(c, "width", "height");
-            g.polygons.push_back(group_of(ol::diamond(s.x, s.y)));
+            area(group_of(ol::diamond(s.x, s.y)));
             return;
         }
         if (std::strcmp(name, "Triangle") == 0) {
@@ -818,7 +873,7 @@ std::unique_ptr<FEATURE_GROUP> IPC2581_READER::read_feature_items(const xml_node
             const int32_t cy = (std::min(0, h) + std::max(0, h)) / 2;
             for (lPOINT& p : v)
                 p = {p.x - cx, p.y - cy};
-            g.polygons.push_back(group_of(v));
+            area(group_of(v));
             return;
         }
         if (std::strcmp(name, "Text") == 0) {
@@ -874,7 +929,7 @@ std::unique_ptr<FEATURE_GROUP> IPC2581_READER::read_feature_items(const xml_node
         }
         if (std::strcmp(name, "RectCenter") == 0) {
             const lPOINT s = required_point(c, "width", "height");
-            g.polygons.push_back(group_of(ol::rectangle(s.x, s.y)));
+            area(group_of(ol::rectangle(s.x, s.y)));
             return;
         }
         if (std::strcmp(name, "Location") == 0) {
@@ -888,6 +943,25 @@ std::unique_ptr<FEATURE_GROUP> IPC2581_READER::read_feature_items(const xml_node
                 g.mirror = m.as_bool(false);
             return;
         }
+        {
+            // Any other standard primitive (RectRound, Oval, Donut, ...) drawn in place.
+            APERTURE a;
+            std::vector<lPOLYGROUP*> groups;
+            const STANDARD_SHAPE shape = standard_shape(c, name, a, groups);
+            if (shape == STANDARD_SHAPE::aperture) {
+                lPOLYGROUP_CHAIN chain;
+                group_chain_from_aperture(chain, a, true);
+                while (chain.head)
+                    groups.push_back(chain.pop_front());
+            }
+            if (shape != STANDARD_SHAPE::none) {
+                for (lPOLYGROUP* made : groups)
+                    area(made);
+                return;
+            }
+        }
+        if (special)
+            error("Unknown UserSpecial item: %s", name);
         error("Unknown Features item %s", name);
     };
     for (const xml_node c : e.children()) {
@@ -942,6 +1016,36 @@ unsigned IPC2581_READER::custom_slot(const char* name, const lPOLYGROUP_CHAIN& c
     return slot_for_aperture(a);
 }
 
+unsigned IPC2581_READER::custom_slot_of(const char* name, const FEATURE_GROUP& primitive) {
+    PrimListBuffer records;
+    for (const lPOLYGROUP* g : primitive.polygons)
+        if (g && !g->is_empty())
+            records.append_polyset(1, *g);
+    const auto width_of = [](unsigned slot) {
+        const APERTURE* a = aperture_of_slot(int32_t(slot));
+        return a && a->shape == k_shape_circle ? a->x : 0;
+    };
+    for (const auto& [slot, list] : primitive.lines)
+        if (const int32_t w = width_of(slot); w > 0)
+            for (const END_PTS& l : list)
+                records.append_line(1, k_prim_line_round, w, l.p1.x, l.p1.y, l.p2.x, l.p2.y);
+    for (const auto& [slot, list] : primitive.arcs) {
+        const int32_t w = width_of(slot);
+        if (w <= 0)
+            continue;
+        for (const lARC& arc : list) {
+            const std::vector<lPOINT> points = arc_points(arc);
+            for (size_t k = 1; k < points.size(); ++k)
+                records.append_line(1, k_prim_line_round, w, points[k - 1].x, points[k - 1].y,
+                                    points[k].x, points[k].y);
+        }
+    }
+    APERTURE a;
+    if (records.count() == 0 || !make_custom(a, name, records))
+        error("Cannot process shape %s", name);
+    return slot_for_aperture(a);
+}
+
 unsigned IPC2581_READER::line_desc_dcode(const xml_node& e) {
     const CString end = upper_attr(e, "lineEnd");
     if (end != "ROUND") {
@@ -977,6 +1081,228 @@ void IPC2581_READER::read_line_dictionary(const xml_node& e) {
         pop_units();
 }
 
+// The shape of a standard primitive element (Circle, RectCenter, RectRound, ...): an aperture,
+// or, for a shape no aperture of ours holds, its outline groups centred at the origin (owned by
+// the caller). none for an element that is no standard primitive. `name` names the shape in
+// errors and custom apertures.
+IPC2581_READER::STANDARD_SHAPE IPC2581_READER::standard_shape(const xml_node& p, const char* name,
+                                                              APERTURE& a,
+                                                              std::vector<lPOLYGROUP*>& groups) {
+    const char* kind = p ? p.name() : "";
+    const auto outlines = [&groups](std::vector<lPOLYGROUP*> made) {
+        groups = std::move(made);
+        return STANDARD_SHAPE::outlines;
+    };
+    if (std::strcmp(kind, "Circle") == 0) {
+        a.reset(k_shape_circle);
+        a.x = required_length(p, "diameter");
+        a.y = 0;
+        return STANDARD_SHAPE::aperture;
+    } else if (std::strcmp(kind, "RectCenter") == 0 || std::strcmp(kind, "Oval") == 0 ||
+               std::strcmp(kind, "Ellipse") == 0) {
+        const bool rectangle = kind[0] == 'R';
+        const lPOINT s = required_point(p, "width", "height");
+        a.reset(rectangle ? k_shape_rectangle : k_shape_obround);
+        a.x = s.x;
+        a.y = s.y;
+        if (rectangle)
+            a.make_rectangle();
+        else
+            a.make_obround();
+        return STANDARD_SHAPE::aperture;
+    } else if (std::strcmp(kind, "Thermal") == 0) {
+        const CString shape = text_attr(p, "shape");
+        const int32_t outer = required_length(p, "outerDiameter");
+        const int32_t inner = required_length(p, "innerDiameter");
+        const int32_t gap = required_length(p, "gap");
+        const double start = required_real(p, "spokeStartAngle");
+        int count = p.attribute("spokeCount").as_int(0);
+        if (count <= 0)
+            count = 4;
+        if (shape == "ROUND") {
+            THERMAL_PARAMS t;
+            t.outer = outer;
+            t.inner = inner;
+            t.cut = gap;
+            t.angle = start;
+            t.cuts = std::min(count, 8);
+            if (!make_thermal_aperture(a, t))
+                error("Cannot process shape %s", name);
+            return STANDARD_SHAPE::aperture;
+        } else if (shape == "SQUARE" || shape == "HEXAGON" || shape == "OCTAGON") {
+            // The ring dark, the spokes cut out of it as square-ended clear lines reaching
+            // past the outline's corners.
+            lPOLYGROUP ring;
+            ring.polygons = outline_of(ol::shape_of(shape, outer));
+            ring.add_hole(outline_of(ol::shape_of(shape, inner)));
+            PrimListBuffer records;
+            records.append_polyset(1, ring);
+            const int32_t r = ipc_round(outer / 2 * std::sqrt(2.0));
+            for (int k = 0; k < std::min(count, 360); ++k) {
+                const double a_deg = k * (360.0 / count) + start;
+                const double rad = a_deg * k_pi / 180;
+                records.append_line(0, k_prim_line_square, gap, 0, 0, ipc_round(r * std::cos(rad)),
+                                    ipc_round(r * std::sin(rad)));
+            }
+            if (!make_custom(a, name, records))
+                error("Cannot process shape %s", name);
+            return STANDARD_SHAPE::aperture;
+        } else {
+            error("Unknown shape for Thermal: %s", shape.GetString());
+        }
+    } else if (std::strcmp(kind, "RectRound") == 0) {
+        const lPOINT s = required_point(p, "width", "height");
+        const int32_t radius = required_length(p, "radius");
+        const bool ur = p.attribute("upperRight").as_bool(false);
+        const bool ul = p.attribute("upperLeft").as_bool(false);
+        const bool lr = p.attribute("lowerRight").as_bool(false);
+        const bool ll = p.attribute("lowerLeft").as_bool(false);
+        const int32_t r = std::clamp(radius, 0, std::min(s.x, s.y) / 2);
+        if (r == 0 || (!ur && !ul && !lr && !ll)) {
+            // No corner is rounded: a plain rectangle.
+            a.reset(k_shape_rectangle);
+            a.x = s.x;
+            a.y = s.y;
+            a.make_rectangle();
+            return STANDARD_SHAPE::aperture;
+        }
+        if (!(ur && ul && lr && ll)) {
+            // Only the flagged corners are rounded: the outline, each round corner a quarter
+            // circle of 8 steps.
+            const int32_t x = s.x / 2, y = s.y / 2;
+            std::vector<lPOINT> v;
+            const auto corner = [&](bool round, lPOINT at, double from_deg, int sx, int sy) {
+                if (!round) {
+                    v.push_back(at);
+                    return;
+                }
+                const lPOINT c{at.x - sx * r, at.y - sy * r};
+                for (int k = 0; k <= 8; ++k) {
+                    const double rad = (from_deg + k * 11.25) * k_pi / 180;
+                    v.push_back(
+                        {c.x + ipc_round(r * std::cos(rad)), c.y + ipc_round(r * std::sin(rad))});
+                }
+            };
+            corner(lr, {x, -y}, 270, 1, -1);
+            corner(ur, {x, y}, 0, 1, 1);
+            corner(ul, {-x, y}, 90, -1, 1);
+            corner(ll, {-x, -y}, 180, -1, -1);
+            return outlines({group_of(v)});
+        }
+        a.reset(k_shape_rounded_rect);
+        a.x = s.x;
+        a.y = s.y;
+        a.data = uintptr_t(uint32_t(r));
+        return STANDARD_SHAPE::aperture;
+    } else if (std::strcmp(kind, "Donut") == 0) {
+        const lPOINT s = required_point(p, "outerDiameter", "innerDiameter");
+        const CString shape = text_attr(p, "shape");
+        if (shape == "ROUND") {
+            a.reset(k_shape_circle);
+            a.x = s.x;
+            a.y = s.y;
+            return STANDARD_SHAPE::aperture;
+        } else if (shape == "SQUARE" || shape == "HEXAGON" || shape == "OCTAGON") {
+            lPOLYGROUP* g = group_of(ol::shape_of(shape, s.x));
+            g->add_hole(outline_of(ol::shape_of(shape, s.y)));
+            return outlines({g});
+        } else {
+            error("Uknown Donut shape: %s", shape.GetString());
+        }
+    } else if (std::strcmp(kind, "Diamond") == 0) {
+        const lPOINT s = required_point(p, "width", "height");
+        if (s.x != s.y) {
+            return outlines({group_of(ol::diamond(s.x, s.y))});
+        } else {
+            a.reset(k_shape_diamond);
+            a.x = s.x;
+            a.y = 0;
+            return STANDARD_SHAPE::aperture;
+        }
+    } else if (std::strcmp(kind, "Contour") == 0) {
+        std::unique_ptr<lPOLYGROUP> g = read_contour(p);
+        if (!g)
+            error("Cannot process shape %s", name);
+        return outlines({g.release()});
+    } else if (std::strcmp(kind, "Butterfly") == 0) {
+        const CString shape = text_attr(p, "shape");
+        if (shape != "SQUARE") {
+            a.reset(k_shape_target);
+            a.x = required_length(p, "diameter");
+            a.y = 4;
+            return STANDARD_SHAPE::aperture;
+        } else {
+            const int32_t h = required_length(p, "side") / 2;
+            return outlines({group_of({{0, 0}, {0, h}, {-h, h}, {-h, 0}}),
+                             group_of({{0, 0}, {0, -h}, {h, -h}, {h, 0}})});
+        }
+    } else if (std::strcmp(kind, "Octagon") == 0) {
+        return outlines({group_of(ol::octagon(required_length(p, "length")))});
+    } else if (std::strcmp(kind, "Hexagon") == 0) {
+        return outlines({group_of(ol::hexagon(required_length(p, "length")))});
+    } else if (std::strcmp(kind, "RectCorner") == 0) {
+        const lPOINT ll = required_point(p, "lowerLeftX", "lowerLeftY");
+        const lPOINT ur = required_point(p, "upperRightX", "upperRightY");
+        return outlines({group_of({ll, {ur.x, ll.y}, ur, {ll.x, ur.y}})});
+    } else if (std::strcmp(kind, "RectCham") == 0) {
+        const lPOINT s = required_point(p, "width", "height");
+        const int32_t c = required_length(p, "chamfer");
+        if (c == 0) {
+            a.reset(k_shape_rectangle);
+            a.x = s.x;
+            a.y = s.y;
+            a.make_rectangle();
+            return STANDARD_SHAPE::aperture;
+        } else {
+            // The rectangle with a corner of legs c cut off at every flagged corner.
+            const int32_t x = s.x / 2, y = s.y / 2;
+            const bool ur = p.attribute("upperRight").as_bool(false);
+            const bool ul = p.attribute("upperLeft").as_bool(false);
+            const bool lr = p.attribute("lowerRight").as_bool(false);
+            const bool ll = p.attribute("lowerLeft").as_bool(false);
+            std::vector<lPOINT> v;
+            const auto corner = [&](bool cut, lPOINT at, lPOINT in1, lPOINT in2) {
+                if (cut) {
+                    v.push_back(in1);
+                    v.push_back(in2);
+                } else {
+                    v.push_back(at);
+                }
+            };
+            corner(ll, {-x, -y}, {-x, -y + c}, {-x + c, -y});
+            corner(lr, {x, -y}, {x - c, -y}, {x, -y + c});
+            corner(ur, {x, y}, {x, y - c}, {x - c, y});
+            corner(ul, {-x, y}, {-x + c, y}, {-x, y - c});
+            return outlines({group_of(v)});
+        }
+    } else if (std::strcmp(kind, "Moire") == 0) {
+        const int32_t d = required_nonzero_length(p, "diameter");
+        const int32_t ring = required_nonzero_length(p, "ringWidth");
+        const int32_t gap = required_nonzero_length(p, "ringGap");
+        const int32_t w = required_nonzero_length(p, "lineWidth");
+        const double angle = required_real(p, "lineAngle");
+        PrimListBuffer records;
+        const int32_t r = d / 2;
+        for (int k = 0; k < 2; ++k) {
+            const double rad = (angle + 90.0 * k) * k_pi / 180;
+            const int32_t cx = ipc_round(r * std::cos(rad)), cy = ipc_round(r * std::sin(rad));
+            records.append_line(1, k_prim_line_round, w, -cx, -cy, cx, cy);
+        }
+        int rings = 0;
+        for (int32_t radius = r; radius > 0 && rings < 10000; radius -= std::abs(gap), ++rings)
+            records.append_ring(1, 2 * radius + ring, std::max(0, 2 * radius - ring), 0, 0);
+        if (!make_custom(a, name, records))
+            error("Cannot process shape %s", name);
+        return STANDARD_SHAPE::aperture;
+    } else if (std::strcmp(kind, "Triangle") == 0) {
+        const lPOINT s = required_point(p, "base", "height");
+        return outlines({group_of({{-s.x / 2, -s.y / 2}, {s.x / 2, -s.y / 2}, {0, s.y / 2}})});
+    } else {
+        return STANDARD_SHAPE::none;
+    }
+    return STANDARD_SHAPE::aperture;
+}
+
 void IPC2581_READER::read_standard_dictionary(const xml_node& e) {
     const pugi::xml_attribute u = e.attribute("units");
     if (u)
@@ -984,193 +1310,22 @@ void IPC2581_READER::read_standard_dictionary(const xml_node& e) {
     for (const xml_node entry : e.children("EntryStandard")) {
         const CString id = id_attr(entry);
         const xml_node p = entry.first_child();
-        const char* kind = p ? p.name() : "";
-        const auto custom_of = [&](std::vector<lPOLYGROUP*> groups) {
+        APERTURE a;
+        std::vector<lPOLYGROUP*> groups;
+        unsigned slot = 0;
+        switch (standard_shape(p, id.GetString(), a, groups)) {
+        case STANDARD_SHAPE::none:
+            error("Unknown EntryStandard: %s", p ? p.name() : "");
+        case STANDARD_SHAPE::aperture:
+            slot = slot_for_aperture(a);
+            break;
+        case STANDARD_SHAPE::outlines: {
             lPOLYGROUP_CHAIN chain;
             for (auto it = groups.rbegin(); it != groups.rend(); ++it)
                 chain.push_front(*it);
-            return custom_slot(id.GetString(), chain);
-        };
-        APERTURE a;
-        unsigned slot = 0;
-        if (std::strcmp(kind, "Circle") == 0) {
-            a.reset(k_shape_circle);
-            a.x = required_length(p, "diameter");
-            a.y = 0;
-            slot = slot_for_aperture(a);
-        } else if (std::strcmp(kind, "RectCenter") == 0) {
-            const lPOINT s = required_point(p, "width", "height");
-            a.reset(k_shape_rectangle);
-            a.x = s.x;
-            a.y = s.y;
-            a.make_rectangle();
-            slot = slot_for_aperture(a);
-        } else if (std::strcmp(kind, "Oval") == 0 || std::strcmp(kind, "Ellipse") == 0) {
-            const lPOINT s = required_point(p, "width", "height");
-            a.reset(k_shape_obround);
-            a.x = s.x;
-            a.y = s.y;
-            a.make_obround();
-            slot = slot_for_aperture(a);
-        } else if (std::strcmp(kind, "Thermal") == 0) {
-            const CString shape = text_attr(p, "shape");
-            const int32_t outer = required_length(p, "outerDiameter");
-            const int32_t inner = required_length(p, "innerDiameter");
-            const int32_t gap = required_length(p, "gap");
-            const double start = required_real(p, "spokeStartAngle");
-            int count = p.attribute("spokeCount").as_int(0);
-            if (count <= 0)
-                count = 4;
-            if (shape == "ROUND") {
-                THERMAL_PARAMS t;
-                t.outer = outer;
-                t.inner = inner;
-                t.cut = gap;
-                t.angle = start;
-                t.cuts = std::min(count, 8);
-                if (!make_thermal_aperture(a, t))
-                    error("Cannot process shape %s", id.GetString());
-                slot = slot_for_aperture(a);
-            } else if (shape == "SQUARE" || shape == "HEXAGON" || shape == "OCTAGON") {
-                // The ring dark, the spokes cut out of it as square-ended clear lines reaching
-                // past the outline's corners.
-                lPOLYGROUP ring;
-                ring.polygons = outline_of(ol::shape_of(shape, outer));
-                ring.add_hole(outline_of(ol::shape_of(shape, inner)));
-                PrimListBuffer records;
-                records.append_polyset(1, ring);
-                const int32_t r = ipc_round(outer / 2 * std::sqrt(2.0));
-                for (int k = 0; k < std::min(count, 360); ++k) {
-                    const double a_deg = k * (360.0 / count) + start;
-                    const double rad = a_deg * k_pi / 180;
-                    records.append_line(0, k_prim_line_square, gap, 0, 0,
-                                        ipc_round(r * std::cos(rad)), ipc_round(r * std::sin(rad)));
-                }
-                if (!make_custom(a, id.GetString(), records))
-                    error("Cannot process shape %s", id.GetString());
-                slot = slot_for_aperture(a);
-            } else {
-                error("Unknown shape for Thermal: %s", shape.GetString());
-            }
-        } else if (std::strcmp(kind, "RectRound") == 0) {
-            const lPOINT s = required_point(p, "width", "height");
-            const int32_t radius = required_length(p, "radius");
-            const bool all = p.attribute("upperRight").as_bool(false) &&
-                             p.attribute("upperLeft").as_bool(false) &&
-                             p.attribute("lowerRight").as_bool(false) &&
-                             p.attribute("lowerLeft").as_bool(false);
-            if (!all)
-                error("Unsupported RectRound type");
-            a.reset(k_shape_rounded_rect);
-            a.x = s.x;
-            a.y = s.y;
-            a.data = uintptr_t(uint32_t(std::max(0, radius)));
-            slot = slot_for_aperture(a);
-        } else if (std::strcmp(kind, "Donut") == 0) {
-            const lPOINT s = required_point(p, "outerDiameter", "innerDiameter");
-            const CString shape = text_attr(p, "shape");
-            if (shape == "ROUND") {
-                a.reset(k_shape_circle);
-                a.x = s.x;
-                a.y = s.y;
-                slot = slot_for_aperture(a);
-            } else if (shape == "SQUARE" || shape == "HEXAGON" || shape == "OCTAGON") {
-                lPOLYGROUP* g = group_of(ol::shape_of(shape, s.x));
-                g->add_hole(outline_of(ol::shape_of(shape, s.y)));
-                slot = custom_of({g});
-            } else {
-                error("Uknown Donut shape: %s", shape.GetString());
-            }
-        } else if (std::strcmp(kind, "Diamond") == 0) {
-            const lPOINT s = required_point(p, "width", "height");
-            if (s.x != s.y) {
-                slot = custom_of({group_of(ol::diamond(s.x, s.y))});
-            } else {
-                a.reset(k_shape_diamond);
-                a.x = s.x;
-                a.y = 0;
-                slot = slot_for_aperture(a);
-            }
-        } else if (std::strcmp(kind, "Contour") == 0) {
-            std::unique_ptr<lPOLYGROUP> g = read_contour(p);
-            if (!g)
-                error("Cannot process shape %s", id.GetString());
-            slot = custom_of({g.release()});
-        } else if (std::strcmp(kind, "Butterfly") == 0) {
-            const CString shape = text_attr(p, "shape");
-            if (shape != "SQUARE") {
-                a.reset(k_shape_target);
-                a.x = required_length(p, "diameter");
-                a.y = 4;
-                slot = slot_for_aperture(a);
-            } else {
-                const int32_t h = required_length(p, "side") / 2;
-                slot = custom_of({group_of({{0, 0}, {0, h}, {-h, h}, {-h, 0}}),
-                                  group_of({{0, 0}, {0, -h}, {h, -h}, {h, 0}})});
-            }
-        } else if (std::strcmp(kind, "Octagon") == 0) {
-            slot = custom_of({group_of(ol::octagon(required_length(p, "length")))});
-        } else if (std::strcmp(kind, "Hexagon") == 0) {
-            slot = custom_of({group_of(ol::hexagon(required_length(p, "length")))});
-        } else if (std::strcmp(kind, "RectCorner") == 0) {
-            const lPOINT ll = required_point(p, "lowerLeftX", "lowerLeftY");
-            const lPOINT ur = required_point(p, "upperRightX", "upperRightY");
-            slot = custom_of({group_of({ll, {ur.x, ll.y}, ur, {ll.x, ur.y}})});
-        } else if (std::strcmp(kind, "RectCham") == 0) {
-            const lPOINT s = required_point(p, "width", "height");
-            const int32_t c = required_length(p, "chamfer");
-            if (c == 0) {
-                a.reset(k_shape_rectangle);
-                a.x = s.x;
-                a.y = s.y;
-                a.make_rectangle();
-                slot = slot_for_aperture(a);
-            } else {
-                // The rectangle with a corner of legs c cut off at every flagged corner.
-                const int32_t x = s.x / 2, y = s.y / 2;
-                const bool ur = p.attribute("upperRight").as_bool(false);
-                const bool ul = p.attribute("upperLeft").as_bool(false);
-                const bool lr = p.attribute("lowerRight").as_bool(false);
-                const bool ll = p.attribute("lowerLeft").as_bool(false);
-                std::vector<lPOINT> v;
-                const auto corner = [&](bool cut, lPOINT at, lPOINT in1, lPOINT in2) {
-                    if (cut) {
-                        v.push_back(in1);
-                        v.push_back(in2);
-                    } else {
-                        v.push_back(at);
-                    }
-                };
-                corner(ll, {-x, -y}, {-x, -y + c}, {-x + c, -y});
-                corner(lr, {x, -y}, {x - c, -y}, {x, -y + c});
-                corner(ur, {x, y}, {x, y - c}, {x - c, y});
-                corner(ul, {-x, y}, {-x + c, y}, {-x, y - c});
-                slot = custom_of({group_of(v)});
-            }
-        } else if (std::strcmp(kind, "Moire") == 0) {
-            const int32_t d = required_nonzero_length(p, "diameter");
-            const int32_t ring = required_nonzero_length(p, "ringWidth");
-            const int32_t gap = required_nonzero_length(p, "ringGap");
-            const int32_t w = required_nonzero_length(p, "lineWidth");
-            const double angle = required_real(p, "lineAngle");
-            PrimListBuffer records;
-            const int32_t r = d / 2;
-            for (int k = 0; k < 2; ++k) {
-                const double rad = (angle + 90.0 * k) * k_pi / 180;
-                const int32_t cx = ipc_round(r * std::cos(rad)), cy = ipc_round(r * std::sin(rad));
-                records.append_line(1, k_prim_line_round, w, -cx, -cy, cx, cy);
-            }
-            int rings = 0;
-            for (int32_t radius = r; radius > 0 && rings < 10000; radius -= std::abs(gap), ++rings)
-                records.append_ring(1, 2 * radius + ring, std::max(0, 2 * radius - ring), 0, 0);
-            if (!make_custom(a, id.GetString(), records))
-                error("Cannot process shape %s", id.GetString());
-            slot = slot_for_aperture(a);
-        } else if (std::strcmp(kind, "Triangle") == 0) {
-            const lPOINT s = required_point(p, "base", "height");
-            slot = custom_of({group_of({{-s.x / 2, -s.y / 2}, {s.x / 2, -s.y / 2}, {0, s.y / 2}})});
-        } else {
-            error("Unknown EntryStandard: %s", kind);
+            slot = custom_slot(id.GetString(), chain);
+            break;
+        }
         }
         shape_map_[id] = slot;
     }
@@ -1236,41 +1391,117 @@ unsigned IPC2581_READER::resolve_shape(const xml_node& e, double rotation, bool 
         const auto prim = user_primitives_.find(id);
         if (prim == user_primitives_.end())
             error("Can't find UserPrimitiveRef: %s", id.GetString());
-        lPOLYGROUP_CHAIN chain;
-        for (auto it = prim->second->polygons.rbegin(); it != prim->second->polygons.rend(); ++it)
-            chain.push_front(new lPOLYGROUP(**it));
-        const unsigned slot = custom_slot(id.GetString(), chain);
+        const unsigned slot = custom_slot_of(id.GetString(), *prim->second);
         shape_map_[id] = slot;
         return slot;
     }
     const CString plating = text_attr(e, "platingStatus");
-    if (!plating.IsEmpty()) {
-        const int32_t d = required_length(e, "diameter");
-        CString key;
-        key.Format("Hole\t%d\t%s", d, plating.GetString());
-        if (const auto it = shape_map_.find(key); it != shape_map_.end())
-            return it->second;
-        int tool_type = -1;
-        if (plating == "PLATED")
-            tool_type = 0;
-        else if (plating == "NONPLATED")
-            tool_type = 1;
-        else if (plating == "VIA")
-            tool_type = 3;
-        else
-            error("Unknown platingStatus: %s", plating.GetString());
-        APERTURE a;
-        a.reset(k_shape_drill);
-        a.x = std::abs(d);
-        a.y = 0;
-        a.set_own_tool_type(tool_type);
-        const unsigned slot = slot_for_aperture(a);
-        shape_map_[key] = slot;
-        return slot;
-    }
+    if (!plating.IsEmpty())
+        return hole_slot(plating, required_length(e, "diameter"));
     if (std::strcmp(e.name(), "Pin") == 0)
         return unsigned(k_no_dcode_slot);
     error("Cannot determine shape for %s", e.name());
+}
+
+unsigned IPC2581_READER::hole_slot(const CString& plating, int32_t d) {
+    CString key;
+    key.Format("Hole\t%d\t%s", d, plating.GetString());
+    if (const auto it = shape_map_.find(key); it != shape_map_.end())
+        return it->second;
+    int tool_type = -1;
+    if (plating == "PLATED")
+        tool_type = 0;
+    else if (plating == "NONPLATED")
+        tool_type = 1;
+    else if (plating == "VIA")
+        tool_type = 3;
+    else
+        error("Unknown platingStatus: %s", plating.GetString());
+    // The hole's own drill tool: a tool of the job with this diameter and type, else a free
+    // one (a drill aperture follows its tool's diameter, so tools are never shared by sizes).
+    TOOL_DESC tool;
+    tool.diameter = std::abs(d);
+    tool.type = uint32_t(tool_type);
+    for (int t = 1; t < TOOL_TABLE::k_tools && tool.tool == 0; ++t)
+        if (g_tool_table.diameters[t] == tool.diameter && g_tool_table.types[t] == tool.type)
+            tool.tool = uint32_t(t);
+    // A free tool: neither used nor the tool of a drill aperture of the job.
+    for (int t = 1; t < TOOL_TABLE::k_tools && tool.tool == 0; ++t)
+        if (g_tool_table.is_unmapped_unused(t) && g_tool_table.chains[t] == nullptr)
+            tool.tool = uint32_t(t);
+    if (tool.tool == 0)
+        error("Cannot process shape %s: no drill tool is free", key.GetString());
+    g_tool_table.merge_tool(tool);
+    const unsigned slot = slot_for_aperture(tool.to_aperture());
+    shape_map_[key] = slot;
+    return slot;
+}
+
+void IPC2581_READER::add_slot_cavity(int layer, bool positive, const xml_node& e,
+                                     const CString& net) {
+    const xml_node outline = e.child("Outline");
+    std::unique_ptr<lPOLYGROUP> group = read_contour(outline);
+    if (!group)
+        error("SlotCavity \"%s\": no outline", text_attr(e, "name").GetString());
+    const lPOINT at = location_of(e.child("Location"));
+    if (at.x != 0 || at.y != 0)
+        group->translate(at);
+    transform_group(*group, transforms_.current());
+    // The slot a round tool cuts: its axis is the outline's principal axis (of the second
+    // moments of its vertices), its width the outline's extent across that axis.
+    std::vector<lPOINT> points;
+    for (const lPOLY_EDGE& edge : EDGE_CHAIN(*group->outline(), false).edges) {
+        if (!edge.is_arc()) {
+            points.push_back(edge.start);
+            continue;
+        }
+        const std::vector<lPOINT> along = arc_points(edge);
+        points.insert(points.end(), along.begin(), along.end() - 1);
+    }
+    if (points.size() < 3)
+        error("SlotCavity \"%s\": an empty outline", text_attr(e, "name").GetString());
+    dPOINT mean;
+    const double theta = principal_direction(points, mean);
+    const double mx = mean.x, my = mean.y;
+    const double ux = std::cos(theta), uy = std::sin(theta);
+    double along_min = 1e300, along_max = -1e300, across_min = 1e300, across_max = -1e300;
+    for (const lPOINT& v : points) {
+        const double along = (v.x - mx) * ux + (v.y - my) * uy;
+        const double across = -(v.x - mx) * uy + (v.y - my) * ux;
+        along_min = std::min(along_min, along);
+        along_max = std::max(along_max, along);
+        across_min = std::min(across_min, across);
+        across_max = std::max(across_max, across);
+    }
+    const double width_real = across_max - across_min;
+    const double centre_along = (along_min + along_max) / 2,
+                 centre_across = (across_min + across_max) / 2;
+    const double cx = mx + ux * centre_along - uy * centre_across;
+    const double cy = my + uy * centre_along + ux * centre_across;
+    const double half = std::max(0.0, (along_max - along_min - width_real) / 2);
+    const int32_t width = ipc_round(width_real);
+    const lPOINT a{ipc_round(cx - ux * half), ipc_round(cy - uy * half)};
+    const lPOINT b{ipc_round(cx + ux * half), ipc_round(cy + uy * half)};
+    const unsigned slot =
+        hole_slot(text_attr(e, "platingStatus").IsEmpty() ? CString("NONPLATED")
+                                                          : text_attr(e, "platingStatus"),
+                  width);
+    set_place(layer);
+    release_region();
+    if (a == b) {
+        select_region(KIND_PAD, slot, positive);
+        if (add_pad_item(a))
+            set_net(g_walk_cursor, net);
+    } else {
+        select_region(KIND_TRACE, slot, positive);
+        if (add_trace_item(END_PTS{a, b}))
+            set_net(g_walk_cursor, net);
+    }
+    release_region();
+}
+
+unsigned IPC2581_READER::outline_slot(const xml_node& e) {
+    return has_line(e) ? resolve_shape(e, 0, false) : default_dcode_;
 }
 
 // ----- layer features -----
@@ -1406,6 +1637,8 @@ void IPC2581_READER::read_layer_features(int layer, const xml_node& e) {
             const lPOINT p = required_point(hole, "x", "y");
             set_net(add_pad(layer, p, positive, hole), net);
         }
+        for (const xml_node slot : set.children("SlotCavity"))
+            add_slot_cavity(layer, positive, slot, net);
         for (const xml_node pad : set.children("Pad")) {
             const lPOINT p = location_of(pad.child("Location"));
             set_net(add_pad(layer, p, positive, pad), net);
@@ -1574,7 +1807,10 @@ void IPC2581_READER::read_component(const xml_node& e) {
     double angle = 0, scale = 1;
     bool mirrored = false;
     t.decompose(angle, mirrored, scale);
-    double total = angle + (mirrored ? -rotation : rotation);
+    // A mirrored component's rotation is stated after its mirroring: seen as our placement
+    // (turned, then mirrored) it turns the other way.
+    const double own = mirror ? -rotation : rotation;
+    double total = angle + (mirrored ? -own : own);
     total = std::fmod(total, 360.0);
     if (total < 0)
         total += 360.0;

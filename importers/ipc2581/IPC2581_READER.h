@@ -12,7 +12,13 @@
 // Faults mended against what such readers commonly do: a step that reaches itself through its
 // step-and-repeats, a negative nx or ny and runaway nesting are refused with an error naming the
 // step; a text whose font measures 0 high takes the height of its box; texts and components in
-// turned or mirrored steps take the step's whole placement (position, angle and mirroring).
+// turned or mirrored steps take the step's whole placement (position, angle and mirroring);
+// each drill size gets a drill tool of its own (a drill aperture follows its tool's diameter).
+// Beyond the plain vocabulary: standard primitives inside user primitives and features are
+// areas; hollow items (FillDesc "HOLLOW") are their outlines drawn with their line
+// description; RectRound rounds only its flagged corners; a SlotCavity becomes a slot (a draw
+// of a drill tool as wide as its outline); a mirrored component's rotation is stated after its
+// mirroring, so it turns the other way in our placement (turned, then mirrored).
 //
 // Process-wide database state: user-interface thread only.
 
@@ -108,6 +114,11 @@ public:
 
     // Dictionaries and shapes.
     unsigned resolve_shape(const pugi::xml_node& e, double rotation, bool mirror);
+    // The line of an outline: the element's line description, else the zero-width default.
+    unsigned outline_slot(const pugi::xml_node& e);
+    enum class STANDARD_SHAPE { none, aperture, outlines };
+    STANDARD_SHAPE standard_shape(const pugi::xml_node& p, const char* name, APERTURE& a,
+                                  std::vector<lPOLYGROUP*>& groups);
 
     // The layer map (name to layer number) and the steps as read; for tests.
     const std::map<CString, int>& layer_map() const { return layer_map_; }
@@ -131,9 +142,13 @@ private:
     unsigned line_desc_dcode(const pugi::xml_node& e);
     unsigned slot_for_aperture(const APERTURE& aperture);
     unsigned custom_slot(const char* name, const lPOLYGROUP_CHAIN& chain);
+    unsigned custom_slot_of(const char* name, const FEATURE_GROUP& primitive);
 
     void read_layer_features(int layer, const pugi::xml_node& e);
     DBP add_pad(int layer, lPOINT point, bool positive, const pugi::xml_node& e);
+    // A slot (SlotCavity): a draw of a drill tool as wide as the outline, along its length.
+    void add_slot_cavity(int layer, bool positive, const pugi::xml_node& e, const CString& net);
+    unsigned hole_slot(const CString& plating, int32_t diameter);
     void set_net(const DBP& element, const CString& net);
     void add_text(const FEATURE_GROUP::TEXT_RECORD& record);
     unsigned text_dcode();

@@ -16,20 +16,22 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
-#include "database/sr_blocks.h"
 #include "database/hole_type_words.h"
 #include "database/layer_types.h"
+#include "database/net_names.h"
+#include "database/sr_blocks.h"
 #include "editing/TEXT_BLOCK.h"
 #include "editing/font_file.h"
 #include "editing/text_geometry.h"
 #include "foundation/IErrorMessages.h"
 #include "foundation/IUserMessages.h"
+#include "foundation/NAME_ID_MAP.h"
 #include "foundation/exceptions.h"
 #include "foundation/progress.h"
 #include "foundation/units.h"
+#include "geometry/ROUTING_PATH.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
-#include "geometry/ROUTING_PATH.h"
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/lPOLY_EDGE.h"
 #include "importers/odb/neutral_definitions.h"
@@ -161,9 +163,14 @@ void NEUTRAL_READER::read_layers_setup() {
 }
 
 void NEUTRAL_READER::read_tools() {
+    // A tool is the job's when elements use it or a D code of the job is its drill aperture
+    // (whose holes take the tool's diameter).
+    const auto job_tool = [](int t) {
+        return !g_tool_table.is_unused(t) || g_tool_table.chains[t] != nullptr;
+    };
     std::set<int> used;
     for (int t = 1; t <= 255; ++t)
-        if (!g_tool_table.is_unused(t))
+        if (job_tool(t))
             used.insert(t);
     for (const NEUTRAL_TOOL_RECORD& r :
          read_neutral_tools(neutral_definition_text(directory_, "Tools.txt", false))) {
@@ -172,7 +179,14 @@ void NEUTRAL_READER::read_tools() {
         desc.diameter = length(r.diameter);
         const int type = parse_hole_type(r.hole_type.c_str());
         desc.type = type < 0 ? uint32_t(k_tool_unmapped) : uint32_t(type);
-        if (desc.tool == 0 || !g_tool_table.matches(desc)) {
+        // A tool the job uses keeps its diameter: the file's tool of that number takes it
+        // only when the two agree (changing it would change the job's holes of that tool).
+        const int number = int(desc.tool);
+        const bool job_uses = number != 0 && job_tool(number);
+        const bool same_size =
+            number != 0 && std::abs(int64_t(g_tool_table.diameters[number]) - desc.diameter) <=
+                               std::max<int64_t>(1, desc.diameter / 1000);
+        if (desc.tool == 0 || !g_tool_table.matches(desc) || (job_uses && !same_size)) {
             int free = 0;
             for (int t = 1; t <= 255 && !free; ++t)
                 if (!used.count(t))
@@ -482,13 +496,35 @@ void NEUTRAL_READER::finish_surface() {
         count_element();
         select_region(KIND_POLYGON, NO_SLOT, surface_clear_);
         add_polygon_item(g);
+        give_net(surface_net_);
     }
+}
+
+void NEUTRAL_READER::read_feature_nets() {
+    net_words_.clear();
+    std::ifstream in(directory_ / "FeatureNets.txt", std::ios::binary);
+    std::string name;
+    while (std::getline(in, name)) {
+        while (!name.empty() && (name.back() == '\r' || name.back() == '\n'))
+            name.pop_back();
+        const int number = g_net_table.set(name, -1 - int(g_net_table.size()));
+        int32_t word = int32_t(uint32_t(number) << 6) | 1;
+        if (name == "$NONE$")
+            word |= k_net_no_connection;
+        net_words_.push_back(word);
+    }
+}
+
+void NEUTRAL_READER::give_net(int net) {
+    if (net > 0 && size_t(net) <= net_words_.size() && g_walk_cursor.region)
+        set_net_word(g_walk_cursor, net_words_[size_t(net) - 1]);
 }
 
 void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& file, int depth) {
     if (!(f.kind == NEUTRAL_FEATURE_KIND::polygon && f.in_surface &&
           f.surface == surface_number_))
         finish_surface();
+    const int net = f.net > 0 ? f.net : outer_net_;
     const auto at = [this](double x, double y) { return point(x, y, true); };
     const auto symbol_of = [this](const std::string& s) {
         const auto found = feature_symbols_.find(s);
@@ -513,8 +549,11 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
             push(TWO_D_TRANSFORMATION::rotation(symbol->angle));
             transform_depth_ += pushed;
             expanding_.insert(f.symbol);
-            // The symbol's own records keep their signs.
+            // The symbol's own records keep their signs, and take the pad's net.
+            const int saved_net = outer_net_;
+            outer_net_ = net;
             read_feature_text(symbol->text, f.symbol + ".txt", depth + 1);
+            outer_net_ = saved_net;
             expanding_.erase(f.symbol);
             while (pushed--) {
                 transform_.pop();
@@ -526,6 +565,7 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
         count_element();
         select_region(KIND_PAD, slot, f.clear);
         add_pad_item(at(f.numbers[0], f.numbers[1]));
+        give_net(net);
         used_slots_.insert(slot);
         return;
     }
@@ -550,6 +590,7 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
             count_element();
             select_region(KIND_PAD, slot, f.clear);
             add_pad_item(p1);
+            give_net(net);
             used_slots_.insert(slot);
         };
         if (arc) {
@@ -563,6 +604,7 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
                 count_element();
                 select_region(KIND_ARC, slot, f.clear);
                 add_arc_item(static_cast<const lARC&>(e));
+                give_net(net);
                 used_slots_.insert(slot);
                 return;
             }
@@ -595,6 +637,7 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
                 group->orient(true);
                 select_region(KIND_POLYGON, NO_SLOT, f.clear);
                 add_polygon_item(group);
+                give_net(net);
             }
             return;
         }
@@ -610,6 +653,7 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
         }
         select_region(KIND_TRACE, slot, f.clear);
         add_trace_item(END_PTS(p1, p2));
+        give_net(net);
         used_slots_.insert(slot);
         return;
     }
@@ -619,6 +663,8 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
                 surface_number_ = f.surface;
                 surface_clear_ = f.clear;
             }
+            if (surface_.empty())
+                surface_net_ = net;
             surface_.push_back(f);
             return;
         }
@@ -634,6 +680,7 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
         count_element();
         select_region(KIND_POLYGON, NO_SLOT, f.clear);
         add_polygon_item(group);
+        give_net(net);
         return;
     }
     case NEUTRAL_FEATURE_KIND::path: {
@@ -812,6 +859,7 @@ NEUTRAL_READER::RANGE NEUTRAL_READER::load(int first_layer) {
     read_layers_setup();
     read_tools();
     read_dcodes();
+    read_feature_nets();
     RANGE range{first_layer, first_layer};
     std::map<int, LYDESC> originals; // the descriptors of the layers before the load
     for (int id : order_) {

@@ -68,6 +68,9 @@ private:
     void read_layers_setup();
     void read_tools();
     void read_dcodes();
+    void read_feature_nets();
+    // Gives the element just added (the cursor's) the net of a record's net link.
+    void give_net(int net);
     void read_layer(int id, int layer);
     void read_feature_text(const std::string& text, const std::string& file, int depth);
     void take_feature(const NEUTRAL_FEATURE& f, const std::string& file, int depth);
@@ -112,6 +115,9 @@ private:
     // The surface being read: its polygons, in file order.
     std::vector<NEUTRAL_FEATURE> surface_;
     std::string current_file_;
+    std::vector<int32_t> net_words_; // FeatureNets.txt, line k is net k + 1
+    int outer_net_ = 0;              // the net of the pad whose feature symbol is being read
+    int surface_net_ = 0;            // the net of the surface being collected
     int surface_number_ = 0;
     bool surface_clear_ = false;
 };

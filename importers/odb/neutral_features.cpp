@@ -3,6 +3,7 @@
 #include "foundation/StringUtil.h"
 #include "foundation/c_number.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -166,6 +167,7 @@ private:
     void record(const std::string& line) {
         const std::vector<std::string> items = need(line, 5);
         NEUTRAL_FEATURE f;
+        f.net = std::max(0, std::atoi(items[0].c_str()));
         std::string keyword = items[1];
         if (!keyword.empty() && (keyword[0] == '+' || keyword[0] == '-')) {
             f.clear = keyword[0] == '-';

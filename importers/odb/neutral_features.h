@@ -30,6 +30,9 @@ struct NEUTRAL_FEATURE {
     std::vector<std::vector<NEUTRAL_EDGE>> holes; // polygons
     std::vector<std::string> items;               // texts: the 12 items as read
     int path_word = 0;
+    // Item 0: the record's net, a line of the directory's net table (FeatureNets.txt) counted
+    // from 1; 0 or anything else but a positive number: no net.
+    int net = 0;
 };
 
 // Reads a feature file's text; `file` names it in errors.

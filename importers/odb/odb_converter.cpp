@@ -209,6 +209,10 @@ public:
         }
         write_definitions();
         write_netlist();
+        std::string names;
+        for (const std::string& n : net_names_)
+            names += n + "\n";
+        write_text("FeatureNets.txt", names);
     }
 
 private:
@@ -227,6 +231,50 @@ private:
     std::map<std::string, std::string> written_; // layer files already written
     int64_t features_ = 0;
     std::set<std::string> warned_;
+    // The EDA data's feature links: "<step>/<layer>" to feature index to net (from 1).
+    std::map<std::string, std::map<int, int>> feature_nets_;
+    std::vector<std::string> net_names_; // net k is net_names_[k - 1]
+    std::map<std::string, int> net_numbers_;
+    std::set<std::string> eda_read_;
+
+    const std::map<int, int>* nets_of(const std::string& step, const std::string& layer) {
+        if (eda_read_.insert(step).second)
+            read_feature_links(step);
+        const auto it = feature_nets_.find(step + "/" + layer);
+        return it == feature_nets_.end() ? nullptr : &it->second;
+    }
+
+    // The net records of a step's EDA data: each FID record under a NET links a feature of a
+    // layer of the LYR list to that net.
+    void read_feature_links(const std::string& step) {
+        const std::string eda = read_job(fs::path("steps") / step / "eda" / "data", false);
+        std::vector<std::string> layers;
+        int net = 0;
+        for (const std::string& line : lines_of(eda)) {
+            const std::vector<std::string> w = words(line);
+            if (w.empty() || w[0][0] == '#')
+                continue;
+            if (w[0] == "LYR") {
+                layers.assign(w.begin() + 1, w.end());
+                for (std::string& l : layers)
+                    l = lower(l);
+            } else if (w[0] == "NET") {
+                std::string name = w.size() > 1 ? w[1] : std::string();
+                if (const size_t semi = name.find(';'); semi != std::string::npos)
+                    name.erase(semi);
+                const auto [it, added] = net_numbers_.emplace(name, int(net_names_.size()) + 1);
+                if (added)
+                    net_names_.push_back(name);
+                net = it->second;
+            } else if (w[0] == "PKG") {
+                net = 0;
+            } else if (w[0] == "FID" && w.size() >= 4 && net > 0) {
+                const int layer = std::atoi(w[2].c_str()), f = std::atoi(w[3].c_str());
+                if (layer >= 0 && size_t(layer) < layers.size() && f >= 0)
+                    feature_nets_[step + "/" + layers[size_t(layer)]].emplace(f, net);
+            }
+        }
+    }
 
     void progress(const char* format, const char* text) {
         if (messages_ && verbose_)
@@ -264,8 +312,8 @@ private:
                 steps.emplace_back(std::atoi(value_of(b.values, "COL", "0").c_str()), name);
                 steps_[name].name = name;
             } else if (b.name == "LAYER") {
-                if (upper(value_of(b.values, "CONTEXT")) != "BOARD")
-                    continue;
+                // Board layers and the documentation (MISC) rows alike: a drawing layer, its
+                // edge cuts or its fabrication notes, is data the user wants to see.
                 LAYER l;
                 l.row = std::atoi(value_of(b.values, "ROW", "0").c_str());
                 l.name = lower(value_of(b.values, "NAME"));
@@ -285,6 +333,12 @@ private:
             step_order_.push_back(s.second);
         std::sort(layers_.begin(), layers_.end(),
                   [](const LAYER& a, const LAYER& b) { return a.row < b.row; });
+        // The step profile (the board outline) as a layer of its own after the matrix rows.
+        LAYER profile;
+        profile.row = (layers_.empty() ? 0 : layers_.back().row) + 1;
+        profile.name = "profile";
+        profile.type = "PROFILE";
+        layers_.push_back(profile);
         if (steps_.empty())
             fail("The ODB++ matrix names no step");
         if (layers_.empty())
@@ -357,6 +411,8 @@ private:
             return "ROU";
         if (t == "COMPONENT")
             return l.name.find("bot") != std::string::npos ? "CML" : "CMU";
+        if (t == "PROFILE")
+            return "BOL";
         return "OTH";
     }
 
@@ -381,12 +437,14 @@ private:
                 text += base + ".comp.txt\n";
             }
         } else {
-            std::string features = read_job(folder / "features", false);
+            std::string features = l.type == "PROFILE"
+                                       ? profile_features(fs::path("steps") / step_name / "profile")
+                                       : read_job(folder / "features", false);
             if (!features.empty()) {
                 const std::string converted =
                     convert_features(features, (folder / "features").generic_string(),
                                      upper(l.type) == "DRILL" || upper(l.type) == "ROUT",
-                                     read_tools(folder), 0);
+                                     read_tools(folder), 0, nets_of(step_name, l.name));
                 if (!converted.empty()) {
                     write_text(base + ".f.txt", converted);
                     text += base + ".f.txt\n";
@@ -410,6 +468,34 @@ private:
         }
         path.pop_back();
         write_text(file, text);
+    }
+
+    // A step's profile (a surface) as the lines and arcs of its contours, drawn with a
+    // zero-width round symbol.
+    std::string profile_features(const fs::path& file) {
+        std::string out = "$0 r0\n";
+        double x = 0, y = 0;
+        for (const std::string& line : lines_of(read_job(file, false))) {
+            const std::vector<std::string> w = words(line);
+            if (w.empty())
+                continue;
+            if (w[0] == "UNITS" || line.rfind("UNITS", 0) == 0 || w[0] == "U") {
+                out += line + "\n";
+            } else if (w[0] == "OB" && w.size() >= 3) {
+                x = c_atof(w[1].c_str());
+                y = c_atof(w[2].c_str());
+            } else if (w[0] == "OS" && w.size() >= 3) {
+                out += "L " + num(x) + " " + num(y) + " " + w[1] + " " + w[2] + " 0 P 0\n";
+                x = c_atof(w[1].c_str());
+                y = c_atof(w[2].c_str());
+            } else if (w[0] == "OC" && w.size() >= 6) {
+                out += "A " + num(x) + " " + num(y) + " " + w[1] + " " + w[2] + " " + w[3] + " " +
+                       w[4] + " 0 P 0 " + w[5] + "\n";
+                x = c_atof(w[1].c_str());
+                y = c_atof(w[2].c_str());
+            }
+        }
+        return out == "$0 r0\n" ? std::string() : out;
     }
 
     int step_index(const std::string& name) const {
@@ -480,9 +566,15 @@ private:
     };
 
     // Turns a feature file into neutral records. symbol_depth > 0 for a user symbol's own file.
+    // nets: the feature links of the EDA data for this file (feature index to net number), or
+    // null.
     std::string convert_features(const std::string& text, const std::string& where, bool drill,
-                                 const std::vector<DRILL_TOOL>& tools, int symbol_depth) {
+                                 const std::vector<DRILL_TOOL>& tools, int symbol_depth,
+                                 const std::map<int, int>* nets = nullptr) {
         bool metric = false;
+        int feature = -1;        // the index of the current feature record in the file
+        std::string lead = "0,"; // item 0 of the current record: its net
+        std::string surface_lead = "0,";
         std::map<int, SYMBOL_REF> symbols;
         std::ostringstream out;
         const double limit = k_max_inches;
@@ -524,6 +616,11 @@ private:
             ym = yc + r * std::sin(am);
         };
         const auto count = [&] {
+            ++feature;
+            lead = "0,";
+            if (nets)
+                if (const auto n = nets->find(feature); n != nets->end())
+                    lead = std::to_string(n->second) + ",";
             if (++features_ > limits_.max_features)
                 fail("The ODB++ job has more than " + std::to_string(limits_.max_features) +
                      " features");
@@ -536,7 +633,7 @@ private:
                     ++i;
                     continue;
                 }
-                out << "0,Polygon,Start,0,0,E" << contours[i].size() << "\n";
+                out << surface_lead << "Polygon,Start,0,0,E" << contours[i].size() << "\n";
                 for (const std::string& e : contours[i])
                     out << e << "\n";
                 size_t j = i + 1;
@@ -609,6 +706,10 @@ private:
                 const double x = coordinate(w[1]), y = coordinate(w[2]);
                 size_t i = 0;
                 const SYMBOL_REF& s = symbol_at(3, i);
+                if (!representable(s)) {
+                    skip_feature(where, line_no, s);
+                    continue;
+                }
                 need(i + 3);
                 const std::string polarity = w[i];
                 // orient_def after the polarity and the D code: 0..7, or 8/9 and an angle.
@@ -622,13 +723,33 @@ private:
                 }
                 if (drill && is_round(s.name)) {
                     const double d = symbol_size(s) ;
-                    out << "0," << sign(polarity) << "Hole,T" << tool_for(d, tools) << ","
-                        << num(x) << "," << num(y) << "\n";
+                    out << lead << sign(polarity) << "Hole,T" << tool_for(d, tools) << "," << num(x)
+                        << "," << num(y) << "\n";
                     continue;
                 }
-                out << "0," << sign(polarity) << "Pad,D"
-                    << dcode_for(s, angle, mirror, symbol_depth) << "," << num(x) << ","
-                    << num(y) << "\n";
+                if (drill) {
+                    // An oval on a drill layer is a slot: the draw of a tool as wide as the
+                    // oval, along its length, turned (clockwise) and mirrored as the pad.
+                    const std::optional<STANDARD> d = standard_definition(s, 0);
+                    if (d && d->shape == 'O' && d->sizes[0] != d->sizes[1]) {
+                        const double width = std::min(d->sizes[0], d->sizes[1]);
+                        const double half = (std::max(d->sizes[0], d->sizes[1]) - width) / 2;
+                        double dx = d->sizes[0] > d->sizes[1] ? half : 0;
+                        double dy = d->sizes[0] > d->sizes[1] ? 0 : half;
+                        const double a = angle * k_pi / 180;
+                        const double rx = dx * std::cos(a) + dy * std::sin(a);
+                        const double ry = -dx * std::sin(a) + dy * std::cos(a);
+                        dx = mirror ? -rx : rx;
+                        dy = ry;
+                        out << lead << sign(polarity) << "Straight,T" << tool_for(width, tools)
+                            << "," << num(x - dx) << "," << num(y - dy) << "," << num(x + dx) << ","
+                            << num(y + dy) << "\n";
+                        continue;
+                    }
+                }
+                out << lead << sign(polarity) << "Pad,D"
+                    << dcode_for(s, angle, mirror, symbol_depth) << "," << num(x) << "," << num(y)
+                    << "\n";
             } else if (k == "L") {
                 need(7);
                 count();
@@ -636,12 +757,16 @@ private:
                              x2 = coordinate(w[3]), y2 = coordinate(w[4]);
                 size_t i = 0;
                 const SYMBOL_REF& s = symbol_at(5, i);
+                if (!representable(s)) {
+                    skip_feature(where, line_no, s);
+                    continue;
+                }
                 need(i + 1);
                 const std::string brush = drill && is_round(s.name)
                                               ? "T" + std::to_string(tool_for(symbol_size(s), tools))
                                               : "D" + std::to_string(dcode_for(s, 0, false,
                                                                                symbol_depth));
-                out << "0," << sign(w[i]) << "Straight," << brush << "," << num(x1) << ","
+                out << lead << sign(w[i]) << "Straight," << brush << "," << num(x1) << ","
                     << num(y1) << "," << num(x2) << "," << num(y2) << "\n";
             } else if (k == "A") {
                 need(11);
@@ -651,6 +776,10 @@ private:
                              xc = coordinate(w[5]), yc = coordinate(w[6]);
                 size_t i = 0;
                 const SYMBOL_REF& s = symbol_at(7, i);
+                if (!representable(s)) {
+                    skip_feature(where, line_no, s);
+                    continue;
+                }
                 need(i + 3);
                 const bool cw = upper(w[i + 2]) == "Y";
                 double xm, ym;
@@ -659,17 +788,17 @@ private:
                                               ? "T" + std::to_string(tool_for(symbol_size(s), tools))
                                               : "D" + std::to_string(dcode_for(s, 0, false,
                                                                                symbol_depth));
-                out << "0," << sign(w[i]) << "Arc," << brush << "," << num(xs) << "," << num(ys)
-                    << "," << num(xm) << "," << num(ym) << "," << num(xe) << "," << num(ye)
-                    << "\n";
+                out << lead << sign(w[i]) << "Arc," << brush << "," << num(xs) << "," << num(ys)
+                    << "," << num(xm) << "," << num(ym) << "," << num(xe) << "," << num(ye) << "\n";
             } else if (k == "T") {
-                out << text_record(line, where, line_no, metric);
                 count();
+                out << lead << text_record(line, where, line_no, metric).substr(2);
             } else if (k == "S") {
                 need(2);
                 count();
                 in_surface = true;
                 surface_clear = w[1] == "N";
+                surface_lead = lead;
                 out << "0," << (surface_clear ? "-" : "+") << "Surface,Start\n";
             } else if (k == "OB") {
                 need(4);
@@ -710,6 +839,7 @@ private:
                 out << "0,Surface,End\n";
                 in_surface = false;
             } else if (k == "B") {
+                count();
                 warn("Barcodes", "ODB++ barcode features are not converted (" + where + ")");
             } else {
                 error("unknown record '" + k + "'");
@@ -756,6 +886,25 @@ private:
                "," + (mirror ? "Y" : "N") + "," + lower(w[3]) + ",0,'" + text + "'\n";
     }
 
+    // Whether a symbol can be drawn: a standard symbol larger than the coordinate range cannot.
+    bool representable(const SYMBOL_REF& s) const {
+        const std::optional<STANDARD> d = standard_definition(s, 0);
+        if (!d)
+            return true;
+        for (size_t i = 0; i < d->sizes.size(); ++i)
+            if (!(d->shape == 'H' && (i == 2 || i == 3)) && !(d->sizes[i] <= k_max_inches))
+                return false;
+        return true;
+    }
+
+    // A feature that cannot be represented is left out with a warning (once per file and
+    // symbol); the rest of the job comes in.
+    void skip_feature(const std::string& where, int line_no, const SYMBOL_REF& s) {
+        warn("Feature skipped: " + where + " " + s.name,
+             "ODB++ " + where + " line " + std::to_string(line_no) + ": the symbol '" + s.name +
+                 "' is too large to be represented; the feature is skipped");
+    }
+
     static bool is_round(const std::string& name) {
         return name.size() > 1 && name[0] == 'r' &&
                std::isdigit(static_cast<unsigned char>(name[1])) &&
@@ -784,6 +933,12 @@ private:
             if (key.angle < 0)
                 key.angle += 360.0;
             user_symbol(name, depth, drawn);
+        } else if (mirror) {
+            // A mirrored standard symbol is turned, then mirrored: its shapes are symmetric
+            // about the y axis, so the mirror leaves the shape turned the other way round.
+            key.angle = std::fmod(cw_angle, 360.0);
+            if (key.angle < 0)
+                key.angle += 360.0;
         } else {
             key.angle = std::fmod(360.0 - std::fmod(cw_angle, 360.0), 360.0);
         }
@@ -1001,7 +1156,7 @@ private:
             const std::string text =
                 read_job(fs::path("steps") / p.step / "netlists" / "cadnet" / "netlist", false);
             if (!text.empty()) {
-                write_text("netlist.txt", placed_netlist(text, p.chain));
+                write_text("netlist.txt", placed_netlist(text, p.chain, step_metric(p.step)));
                 return;
             }
             for (const REPEAT& r : steps_.at(p.step).repeats) {
@@ -1012,8 +1167,21 @@ private:
         }
     }
 
-    std::string placed_netlist(const std::string& text, const std::vector<const REPEAT*>& chain) {
-        bool metric = false;
+    // The units of a step's data when a file of it states none: those of its EDA data, else
+    // of its header.
+    bool step_metric(const std::string& step) {
+        for (const char* file : {"eda/data", "stephdr"})
+            for (const std::string& line :
+                 lines_of(read_job(fs::path("steps") / step / file, false)))
+                if (line.rfind("UNITS", 0) == 0 && line.find('=') != std::string::npos)
+                    return upper(trim(line.substr(line.find('=') + 1))) == "MM";
+        return false;
+    }
+
+    // A netlist without a units line (as KiCad writes them) is in the units of its step.
+    std::string placed_netlist(const std::string& text, const std::vector<const REPEAT*>& chain,
+                               bool default_metric) {
+        bool metric = default_metric;
         for (const std::string& line : lines_of(text))
             if (line.rfind("UNITS", 0) == 0)
                 metric = upper(trim(line.substr(line.find('=') + 1))) == "MM";

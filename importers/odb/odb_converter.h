@@ -7,6 +7,13 @@
 // symbols, drill tools, components with the EDA packages, and the cadnet netlist, and writes
 // Job.txt (inches), LayersSetup.txt, Tools.txt, DCodes.txt, the symbol files, one layer file per
 // layer and step, feature and component files, and netlist.txt.
+// The matrix's documentation rows come in as layers too, and the step profile as a board
+// outline layer ("profile", its contours drawn with a zero-width line). The EDA data's feature
+// links (the FID records under each NET) give the features their nets: item 0 of a neutral
+// record holds the line of FeatureNets.txt (from 1) that names the net, 0 for none. A netlist
+// without a units line is in its step's units. Ovals on drill layers are slots (draws of a tool
+// as wide as the oval). A feature whose symbol cannot be represented (larger than the
+// coordinate range) is left out with a warning naming the file, line and symbol.
 //
 // The job is outside data: names from the matrix, the step headers and the symbol tables that
 // become paths must be plain names; a step that repeats itself, negative repeat counts, numbers

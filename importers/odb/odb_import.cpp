@@ -103,8 +103,12 @@ bool ODB_IMPORT_INFO::import_neutral(const CString& path, int first_layer) {
                     net_layers.push_back(l);
                     break;
                 }
+        // The job's feature links gave the elements their nets; the netlist's points serve the
+        // pads without one (every pad when the job has no links).
         messages.Progress("Mapping netlist info");
-        mapNetlistInfo((neutral / "netlist.txt").string(), net_layers, &messages);
+        std::error_code ec;
+        const bool linked = fs::file_size(neutral / "FeatureNets.txt", ec) > 0 && !ec;
+        mapNetlistInfo((neutral / "netlist.txt").string(), net_layers, &messages, linked);
         ok = true;
     } catch (const std::domain_error&) {
         // A refused warning or an error the messages showed already.

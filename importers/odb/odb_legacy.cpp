@@ -543,6 +543,26 @@ std::vector<CONVERTED_FILE> write_converted_gerber_files(const fs::path& neutral
     }
     pair_neutral_layer_types(types);
 
+    // The nets the job's features are linked to (FeatureNets.txt), and the pads of the outer
+    // copper so linked: they make the netlist when there are any (the netlist's own points may
+    // lie off the pads).
+    std::vector<std::string> feature_nets;
+    {
+        std::istringstream names(neutral_definition_text(neutral, "FeatureNets.txt", false));
+        std::string line;
+        while (std::getline(names, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+            feature_nets.push_back(line);
+        }
+    }
+    struct LINKED_PAD {
+        std::string net;
+        double x, y; // digits
+        int access;  // 1 top, 2 bottom
+    };
+    std::vector<LINKED_PAD> linked;
+
     std::vector<CONVERTED_FILE> files;
     std::map<std::string, std::string> symbol_cache;
     std::string components;
@@ -564,6 +584,31 @@ std::vector<CONVERTED_FILE> write_converted_gerber_files(const fs::path& neutral
                 return;
             }
             writer.feature_file(file, t);
+            if (feature_nets.empty() || (type != k_lt_cpu && type != k_lt_cpl))
+                return;
+            const auto place = [&](double x, double y, int net) {
+                const double X = x * unit * k_digits_per_inch, Y = y * unit * k_digits_per_inch;
+                linked.push_back({feature_nets[size_t(net) - 1], t.m00 * X + t.m01 * Y + t.tx,
+                                  t.m10 * X + t.m11 * Y + t.ty, type == k_lt_cpu ? 1 : 2});
+            };
+            read_neutral_features(
+                read_neutral_file(file), file.filename().string(), [&](const NEUTRAL_FEATURE& f) {
+                    if (f.net <= 0 || size_t(f.net) > feature_nets.size() || f.clear)
+                        return;
+                    if (f.kind == NEUTRAL_FEATURE_KIND::pad) {
+                        place(f.numbers[0], f.numbers[1], f.net);
+                    } else if (f.kind == NEUTRAL_FEATURE_KIND::polygon && !f.outline.empty()) {
+                        // A pad of another shape (a surface): the centre of its outline's box.
+                        double x0 = f.outline[0].x1, x1 = x0, y0 = f.outline[0].y1, y1 = y0;
+                        for (const NEUTRAL_EDGE& e : f.outline) {
+                            x0 = std::min({x0, e.x1, e.x2});
+                            x1 = std::max({x1, e.x1, e.x2});
+                            y0 = std::min({y0, e.y1, e.y2});
+                            y1 = std::max({y1, e.y1, e.y2});
+                        }
+                        place((x0 + x1) / 2, (y0 + y1) / 2, f.net);
+                    }
+                });
         };
         visitor.repeat_begin = [&](int nx, int ny, lPOINT step) { writer.repeat_begin(nx, ny, step); };
         visitor.repeat_end = [&] { writer.repeat_end(); };
@@ -586,7 +631,23 @@ std::vector<CONVERTED_FILE> write_converted_gerber_files(const fs::path& neutral
     // The netlist as IPC-D-356: top points on netlist layer 1, bottom ones on layer 2, points of
     // both sides through.
     const std::string net_text = neutral_definition_text(neutral, "netlist.txt", false);
-    if (!net_text.empty()) {
+    if (!linked.empty()) {
+        const double scale = db_units_per(0) / k_digits_per_inch;
+        NETLIST_FILE out;
+        out.title = "Converted from an ODB++ job's net links";
+        for (const LINKED_PAD& l : linked) {
+            NETLIST_PAD pad;
+            pad.net = l.net == "$NONE$" ? "" : CString(l.net.c_str());
+            pad.x = int32_t(std::lround(l.x * scale));
+            pad.y = int32_t(std::lround(l.y * scale));
+            pad.access = l.access;
+            out.pads.push_back(pad);
+        }
+        if (!write_netlist_file((output / "netlist.ipc").string().c_str(), out))
+            throw_error("Can't write the converted netlist '%s'",
+                        (output / "netlist.ipc").string().c_str());
+        files.push_back({"netlist.ipc", "", "NET"});
+    } else if (!net_text.empty()) {
         const ODB_NETLIST netlist = read_odb_netlist(
             net_text, [messages](const std::string& key, const std::string& line) {
                 if (messages)

@@ -34,6 +34,10 @@ struct LAYER_MATCH {
     std::vector<NET_POINT> points; // sorted by x
     ELEMENT_OUTLINER outliner;
     bool warned = false;
+    bool keep_linked = false;
+    int64_t tried = 0;   // pads the points were matched against
+    int64_t matched = 0; // of them, pads a point gave a net
+    int64_t linked = 0;  // pads that kept the net of their link
 };
 
 int32_t net_of(int32_t word) {
@@ -51,7 +55,12 @@ bool match_pads(REGION* region, void* context) {
         int32_t* word = item_net_word(KIND_PAD, item);
         if (!word)
             continue;
+        if (m.keep_linked && net_word_has_net(*word)) {
+            ++m.linked;
+            continue;
+        }
         *word = -64;
+        ++m.tried;
         const lRECT box = outline.get_bbox();
         auto it = std::lower_bound(m.points.begin(), m.points.end(), box.xmin,
                                    [](const NET_POINT& p, int32_t x) { return p.x < x; });
@@ -71,6 +80,7 @@ bool match_pads(REGION* region, void* context) {
         if (!first)
             continue;
         *word = first->word;
+        ++m.matched;
         if (other && !m.warned) {
             m.warned = true;
             CString where;
@@ -86,7 +96,7 @@ bool match_pads(REGION* region, void* context) {
 } // namespace
 
 void mapNetlistInfo(const std::string& path, const std::vector<int>& layers,
-                    KRV::IUserMessages* messages) {
+                    KRV::IUserMessages* messages, bool keep_linked) {
     if (layers.empty() || ::access(path.c_str(), F_OK) != 0)
         return;
     std::ifstream in(path, std::ios::binary);
@@ -107,11 +117,13 @@ void mapNetlistInfo(const std::string& path, const std::vector<int>& layers,
     if (netlist.points.empty())
         return;
     const double scale = db_units_per(netlist.metric ? 3 : 0);
+    int64_t tried = 0, matched = 0, linked = 0;
     for (int layer : layers) {
         if (layer < 1 || layer > 255)
             continue;
         const int type = LAYER_DESCRIPTORS[layer].type;
         LAYER_MATCH match;
+        match.keep_linked = keep_linked;
         int32_t order = 0;
         for (const ODBNetpoint& p : netlist.points) {
             ++order;
@@ -136,8 +148,18 @@ void mapNetlistInfo(const std::string& path, const std::vector<int>& layers,
         for (int table = 0; table < 2; ++table)
             walk_layer_data(ELEMENT_TABLES[table].layers[layer], false, true, true, match_pads,
                             &match);
+        tried += match.tried;
+        matched += match.matched;
+        linked += match.linked;
         throw_if_aborted();
     }
+    // Points that meet no pad at all (in other units, or counted from another origin) leave a
+    // job without feature links netless: the user is told rather than left with it silently.
+    if (tried > 0 && matched == 0 && linked == 0 && messages)
+        messages->Warning(true, "ODB++ netlist points on no pad",
+                          "None of the netlist's %zu points lies on one of the %lld pads to be "
+                          "given a net: those pads have no net",
+                          netlist.points.size(), static_cast<long long>(tried));
     if (g_refill_net_picker_hook)
         g_refill_net_picker_hook();
 }

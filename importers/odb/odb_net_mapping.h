@@ -8,7 +8,9 @@
 // once per layer. Pads inside step-and-repeat blocks are matched where their first copy lies.
 // Named nets join the job's net table ("$NONE$" carries the no-connection flag). A missing file
 // or an empty layer list changes nothing; a faulty net point line ends the mapping through the
-// messages' Error. User-interface thread only.
+// messages' Error. With keep_linked, a pad that has a net already (the feature links of the
+// job's EDA data gave it one) keeps it: the points serve only the pads without one.
+// User-interface thread only.
 
 #include <string>
 #include <vector>
@@ -18,4 +20,4 @@ class IUserMessages;
 }
 
 void mapNetlistInfo(const std::string& path, const std::vector<int>& layers,
-                    KRV::IUserMessages* messages);
+                    KRV::IUserMessages* messages, bool keep_linked = false);

@@ -21,6 +21,7 @@
 #include "importers/dpf/DPF_IMPORT.h"
 #include "importers/hpgl_translate.h"
 #include "importers/ipc2581/IPC2581_READER.h"
+#include "support/own_temp_root.h"
 #include "support/foundation_test_folder.h"
 #include "support/nc_import_env.h"
 
@@ -36,24 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path k_fixtures = fs::path(QUILLON_SOURCE_DIR) / "tests/importers/fixtures";
-
-// The HPGL, DPF and ODB++ imports make work files in the private temporary root: one root per
-// test process, removed when it ends.
-void use_own_temp_root() {
-    static const bool done = [] {
-        std::string pattern = (fs::temp_directory_path() / "quillon-kinds-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            return false;
-        static std::string own = pattern;
-        ::setenv("TMPDIR", own.c_str(), 1);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(own, ec);
-        });
-        return true;
-    }();
-    (void)done;
-}
 
 // 8 x 2 pixels, 1 bit: the left half of each row black, the right half white.
 std::string small_bitmap() {
@@ -130,7 +113,8 @@ const KIND_CASE k_cases[] = {
 class ImportKinds : public NcImportEnv, public ::testing::WithParamInterface<KIND_CASE> {
 protected:
     void SetUp() override {
-        use_own_temp_root();
+        // The HPGL, DPF and ODB++ imports make work files in the private temporary root.
+        ASSERT_TRUE(use_own_temp_root("quillon-kinds-test"));
         NcImportEnv::SetUp();
         install_hpgl_import_hooks();
         install_dpf_import_hooks();

@@ -10,6 +10,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/element_insert.h"
@@ -17,20 +18,24 @@
 #include "database/element_walks.h"
 #include "database/job_file.h"
 #include "database/layer_sets.h"
-#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/layer_types.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/IUserMessages.h"
 #include "foundation/NAME_ID_MAP.h"
 #include "foundation/units.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "importers/ipc2581/IPC2581_READER.h"
+#include "polysets/aperture_outlines.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -593,3 +598,128 @@ TEST_F(Ipc2581Import, ThroughTheDispatcherWithItsOwnLayers) {
 }
 
 } // namespace
+
+namespace {
+
+// The user primitives a KiCad 9 export writes: standard primitives inside them, hollow shapes
+// drawn as their outlines with their line description, pads of two user shapes of one size at
+// different places, a slot cavity and a mirrored component.
+const char* const k_kicad_like_content =
+    "<Content><DictionaryUser units=\"MILLIMETER\">"
+    "<EntryUser id=\"URECT\"><UserSpecial><RectRound upperRight=\"false\" upperLeft=\"false\" "
+    "lowerRight=\"false\" lowerLeft=\"false\" width=\"2\" height=\"1\" radius=\"0.1\"/>"
+    "</UserSpecial></EntryUser>"
+    "<EntryUser id=\"UROUND\"><UserSpecial><RectRound upperRight=\"true\" upperLeft=\"false\" "
+    "lowerRight=\"false\" lowerLeft=\"false\" width=\"2\" height=\"2\" radius=\"0.5\"/>"
+    "</UserSpecial></EntryUser>"
+    "<EntryUser id=\"URING\"><UserSpecial><Circle diameter=\"2\"><LineDesc lineWidth=\"0.2\" "
+    "lineEnd=\"ROUND\"/><FillDesc fillProperty=\"HOLLOW\"/></Circle></UserSpecial></EntryUser>"
+    "<EntryUser id=\"UBELOW\"><UserSpecial><Contour><Polygon><PolyBegin x=\"-1\" y=\"-2\"/>"
+    "<PolyStepSegment x=\"1\" y=\"-2\"/><PolyStepSegment x=\"1\" y=\"-1\"/><PolyStepSegment "
+    "x=\"-1\" y=\"-1\"/><PolyStepSegment x=\"-1\" y=\"-2\"/></Polygon></Contour>"
+    "<Contour><Polygon><PolyBegin x=\"-1\" y=\"-2\"/><PolyStepSegment x=\"1\" y=\"-2\"/>"
+    "<PolyStepSegment x=\"1\" y=\"-1\"/><PolyStepSegment x=\"-1\" y=\"-1\"/><PolyStepSegment "
+    "x=\"-1\" y=\"-2\"/><FillDesc fillProperty=\"HOLLOW\"/></Polygon></Contour>"
+    "</UserSpecial></EntryUser>"
+    "<EntryUser id=\"UABOVE\"><UserSpecial><Contour><Polygon><PolyBegin x=\"-1\" y=\"1\"/>"
+    "<PolyStepSegment x=\"1\" y=\"1\"/><PolyStepSegment x=\"1\" y=\"2\"/><PolyStepSegment "
+    "x=\"-1\" y=\"2\"/><PolyStepSegment x=\"-1\" y=\"1\"/></Polygon></Contour></UserSpecial>"
+    "</EntryUser>"
+    "</DictionaryUser></Content>";
+
+} // namespace
+
+TEST_F(Ipc2581Import, KiCadUserPrimitivesSlotsAndMirroredComponents) {
+    const std::string layers = "<Layer name=\"TOP\" layerFunction=\"CONDUCTOR\" side=\"TOP\"/>"
+                               "<Layer name=\"BOT\" layerFunction=\"CONDUCTOR\" side=\"BOTTOM\"/>"
+                               "<Layer name=\"SILK\" layerFunction=\"SILKSCREEN\" side=\"TOP\"/>"
+                               "<Layer name=\"SLOTS\" layerFunction=\"ROUT\" side=\"ALL\"/>";
+    const auto pad = [](double x, const char* id) {
+        std::ostringstream s;
+        s << "<Pad><Location x=\"" << x << "\" y=\"0\"/><UserPrimitiveRef id=\"" << id
+          << "\"/></Pad>";
+        return s.str();
+    };
+    const std::string step =
+        "<Step name=\"s\">"
+        "<LayerFeature layerRef=\"SILK\"><Set><Features><Location x=\"10\" y=\"10\"/>"
+        "<UserPrimitiveRef id=\"URING\"/></Features><Features><Location x=\"20\" y=\"10\"/>"
+        "<UserSpecial><Oval width=\"3\" height=\"1\"/></UserSpecial></Features></Set>"
+        "</LayerFeature>"
+        "<LayerFeature layerRef=\"TOP\"><Set net=\"N1\">" +
+        pad(0, "URECT") + pad(5, "UROUND") + pad(10, "UBELOW") + pad(15, "UABOVE") +
+        "</Set></LayerFeature>"
+        "<LayerFeature layerRef=\"SLOTS\"><Set><SlotCavity name=\"S1\" platingStatus=\"NONPLATED\">"
+        "<Location x=\"0\" y=\"0\"/><Outline><Polygon><PolyBegin x=\"30.75\" y=\"0\"/>"
+        "<PolyStepSegment x=\"33.25\" y=\"0\"/><PolyStepCurve x=\"33.25\" y=\"1.5\" "
+        "centerX=\"33.25\" "
+        "centerY=\"0.75\" clockwise=\"false\"/><PolyStepSegment x=\"30.75\" y=\"1.5\"/>"
+        "<PolyStepCurve x=\"30.75\" y=\"0\" centerX=\"30.75\" centerY=\"0.75\" "
+        "clockwise=\"false\"/>"
+        "</Polygon></Outline></SlotCavity></Set></LayerFeature>"
+        "<Package name=\"P\"><Pin number=\"1\"><Location x=\"0\" y=\"0\"/></Pin></Package>"
+        "<Component refDes=\"U1\" packageRef=\"P\" layerRef=\"BOT\"><Xform rotation=\"315\" "
+        "mirror=\"true\"/><Location x=\"1\" y=\"2\"/></Component>"
+        "<Component refDes=\"U2\" packageRef=\"P\" layerRef=\"TOP\"><Xform rotation=\"270\"/>"
+        "<Location x=\"3\" y=\"4\"/></Component>"
+        "</Step>";
+    ASSERT_TRUE(import_text(document(layers, step, k_kicad_like_content)))
+        << messages.errors.front();
+
+    // The hollow circle is its outline (arcs of the 0.2 mm line), the oval an area.
+    const CONTENT silk = content_of(layer_named("SILK"));
+    EXPECT_GT(silk.arcs, 0);
+    EXPECT_EQ(silk.polygons, 1);
+
+    // Four pads of four shapes: the plain rectangle (no corner rounded), the one-corner shape,
+    // and the two rectangles of one size on either side of their pads' centres.
+    std::vector<std::pair<lPOINT, const APERTURE*>> pads;
+    for (SUBLAYER* sl = ELEMENT_TABLES[0].layers[layer_named("TOP")].head; sl; sl = sl->next)
+        for (REGION* r = sl->first; r; r = r->next)
+            if (r->kind == KIND_PAD)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    pads.push_back(
+                        {static_cast<PAD_ITEM*>(i)->pos, &g_dcode_table.entries[r->slot].aperture});
+    ASSERT_EQ(pads.size(), 4u);
+    std::sort(pads.begin(), pads.end(),
+              [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+    for (const auto& p : pads)
+        EXPECT_EQ(p.second->shape, k_shape_custom);
+    lPOLYGROUP_CHAIN plain, round;
+    group_chain_from_aperture(plain, *pads[0].second, true);
+    group_chain_from_aperture(round, *pads[1].second, true);
+    ASSERT_FALSE(plain.is_empty());
+    ASSERT_FALSE(round.is_empty());
+    EXPECT_NEAR(std::fabs(plain.head->area()), double(at(2)) * at(1), double(at(2)) * at(1) * 1e-3)
+        << "no corner rounded: the whole rectangle";
+    const double square = double(at(2)) * at(2),
+                 cut = (4 - 3.14159265358979) * at(0.5) * at(0.5) / 4;
+    EXPECT_NEAR(std::fabs(round.head->area()), square - cut, cut * 0.05) << "one corner rounded";
+    EXPECT_NE(pads[2].second, pads[3].second) << "two user shapes of one size stay apart";
+    lPOLYGROUP_CHAIN below, above;
+    group_chain_from_aperture(below, *pads[2].second, true);
+    group_chain_from_aperture(above, *pads[3].second, true);
+    ASSERT_FALSE(below.is_empty());
+    ASSERT_FALSE(above.is_empty());
+    EXPECT_LT(below.get_bbox().ymax, 0) << "the shape below its centre";
+    EXPECT_GT(above.get_bbox().ymin, 0) << "the shape above its centre";
+
+    // The slot: a draw of a 1.5 mm non-plated tool from end centre to end centre.
+    const CONTENT slots = content_of(layer_named("SLOTS"));
+    ASSERT_EQ(slots.traces, 1);
+    const END_PTS& s = slots.trace_items[0]->seg;
+    EXPECT_NEAR(std::min(s.p1.x, s.p2.x), at(30.75), at(0.001));
+    EXPECT_NEAR(std::max(s.p1.x, s.p2.x), at(33.25), at(0.001));
+    EXPECT_NEAR(s.p1.y, at(0.75), at(0.001));
+    EXPECT_EQ(LAYER_DESCRIPTORS[layer_named("SLOTS")].type, k_lt_rou);
+
+    // The mirrored component turns the other way: as placed by us, turned then mirrored.
+    std::map<std::string, const KRV::ComponentInfo*> components;
+    for (int l = 1; l <= 255; ++l)
+        for (const COMP_ITEM* c : content_of(l).component_items)
+            components[c->component->refDesignator.str()] = c->component.get();
+    ASSERT_EQ(components.size(), 2u);
+    EXPECT_NEAR(components["U1"]->ccwDegrees, 45, 1e-9);
+    EXPECT_TRUE(components["U1"]->mirrorX);
+    EXPECT_NEAR(components["U2"]->ccwDegrees, 270, 1e-9);
+}

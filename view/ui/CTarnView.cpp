@@ -498,12 +498,17 @@ bool CTarnView::refresh_layer_image() {
     const FLAG_SCOPE rendering(g_view_rendering);
     g_wheel_abort = false;
     g_drawing_abandoned = false;
+    painted_during_drawing_ = false;
     const bool ok = render_view(frame_);
     // An abandoned picture is incomplete: the next paint draws it all again.
     if (g_drawing_abandoned)
         g_view_dirty.set_quietly(1);
     if (frame_.width() > 0)
         layer_image_ = to_image(frame_);
+    // A paint during the drawing showed the last picture and left nothing for the window to
+    // paint afterwards: the new picture goes to the screen now, not at the next mouse move.
+    if (painted_during_drawing_ && !g_drawing_abandoned)
+        update();
     return ok;
 }
 
@@ -608,7 +613,9 @@ void CTarnView::paintEvent(QPaintEvent*) {
     bool whole = false;
     if (g_ui_lock == 0 && !g_view_rendering)
         whole = refresh_layer_image() && !g_view_dirty;
-    else if (!g_view_rendering)
+    else if (g_view_rendering)
+        painted_during_drawing_ = true; // the drawing in progress brings the new picture
+    else
         g_view_dirty.set_quietly(1);
     g_last_pixel = db_to_screen(view_cursor().x, view_cursor().y);
     painter.drawImage(0, 0, composed_image());

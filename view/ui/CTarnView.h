@@ -116,6 +116,8 @@ private:
     RgbFrame frame_;
     QImage layer_image_;
     bool initial_update_done_ = false;
+    // A paint came while a drawing polled the event loop: it showed the last picture.
+    bool painted_during_drawing_ = false;
     int wheel_delta_ = 0;
     // The prompt is refreshed on the first move after the mouse entered the view.
     bool mouse_tracked_ = false;

@@ -198,6 +198,13 @@ protected:
         ASSERT_NE(open, nullptr);
         EXPECT_EQ(open->windowTitle().toStdString(), row.title);
         EXPECT_EQ(filter_names(*open), row.filters);
+        if (row.id == 32774 || row.id == 33180)
+            for (const QString& entry : open->nameFilters())
+                if (entry.startsWith("Net Files")) {
+                    // IPC-D-356 files as CAD tools name them (KiCad writes ".d356").
+                    EXPECT_TRUE(entry.contains("*.d356")) << entry.toStdString();
+                    EXPECT_TRUE(entry.contains("*.ipc")) << entry.toStdString();
+                }
         EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFiles) << "several files at once";
         auto* options = open->findChild<QPushButton*>("optionsButton");
         if (row.options) {

@@ -1,7 +1,9 @@
 // Every import ends with all its layers in view, without Home: a board folder named on the
 // command line, File > Open of several files and a folder dropped on the window, each through the
-// program's own handlers over the real element database, import and layer pipeline. The first
-// picture the view paints after the import is the one To Show All gives.
+// program's own handlers over the real element database, import and layer pipeline; a KiCad
+// board's ODB++ and IPC-2581 jobs chosen in their import dialogs (drawn without a mouse move,
+// then saved and opened again with their nets). The first picture the view paints after the
+// import is the one To Show All gives.
 #include "app/CCustomFileDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CTarnApp.h"
@@ -10,6 +12,7 @@
 #include "app/app_state.h"
 #include "app/modal_dialogs.h"
 
+#include "chosen_file_driver.h"
 #include "platform/ui/test_application.h"
 #include "real_app_env.h"
 #include "view_mouse_events.h"
@@ -20,11 +23,15 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/VIEW_WINDOW.h"
+#include "database/element_items.h"
 #include "database/layer_operations.h"
+#include "database/net_names.h"
 #include "database/selection_moves.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/NAME_ID_MAP.h"
 #include "foundation/messages.h"
 #include "platform/settings_folder.h"
+#include "support/own_temp_root.h"
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
 #include "view/ui/CTarnView.h"
@@ -39,7 +46,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -98,7 +108,8 @@ protected:
 
     // After an import: the first picture painted shows every imported layer whole, and it is
     // the picture To Show All gives.
-    void expect_all_layers_in_first_picture(size_t layer_count, const char* capture) {
+    void expect_all_layers_in_first_picture(size_t layer_count, const char* capture,
+                                            int least_coloured = 5000) {
         const std::vector<int> layers = layers_with_data();
         EXPECT_EQ(layers.size(), layer_count);
         QApplication::processEvents();
@@ -116,7 +127,7 @@ protected:
         for (int y = 0; y < first_paint.image.height(); y += 2)
             for (int x = 0; x < first_paint.image.width(); x += 2)
                 coloured += (first_paint.image.pixel(x, y) & 0xFFFFFF) != 0;
-        EXPECT_GT(coloured, 5000);
+        EXPECT_GT(coloured, least_coloured);
 
         const std::filesystem::path shots =
             std::filesystem::path(QUILLON_TEST_BINARY_DIR) / "ui_captures";
@@ -204,6 +215,105 @@ TEST_F(ImportViewTest, SeveralFilesDroppedOnTheWindowAreAllImported) {
     first_paint.armed = true;
     expect_all_layers_in_first_picture(3, "arduino_dropped_files_first_picture.png");
 }
+
+// Every leaf group's elements as "layer D-code kind net", sorted, with the count of each.
+std::vector<std::string> layer_net_signature() {
+    std::map<std::string, int> counts;
+    for (int t = 0; t < 2; ++t)
+        for (int l = 1; l <= 255; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next) {
+                    if (!r->is_leaf() || r->kind == KIND_TEXT)
+                        continue;
+                    const int dcode =
+                        r->slot < k_no_dcode_slot ? g_dcode_table.entries[r->slot].number : -1;
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        const int32_t* word = item_net_word(r->kind, i);
+                        const std::string net = word && net_word_has_net(*word)
+                                                    ? net_name(tag_id(*word)).str()
+                                                    : std::string("-");
+                        ++counts["L" + std::to_string(l) + " D" + std::to_string(dcode) + " k" +
+                                 std::to_string(r->kind) + " " + net];
+                    }
+                }
+    std::vector<std::string> out;
+    for (const auto& [key, n] : counts)
+        out.push_back(key + " x" + std::to_string(n));
+    return out;
+}
+
+// A job of a CAD tool chosen in File > Import > ODB++... or IPC-2581... is drawn as soon as the
+// import ends, without the mouse moving over the view.
+struct JOB_ROAD {
+    const char* name;
+    unsigned command;
+    const char* file; // under the KiCad boards' folder
+};
+
+void PrintTo(const JOB_ROAD& road, std::ostream* out) {
+    *out << road.name;
+}
+
+class ImportedJobView : public ImportViewTest, public ::testing::WithParamInterface<JOB_ROAD> {};
+
+TEST_P(ImportedJobView, IsDrawnWholeWhenTheImportEnds) {
+    // The ODB++ import unpacks into the program's private temporary root.
+    ASSERT_TRUE(use_own_temp_root("quillon-import-view"));
+    start({});
+    if (HasFatalFailure())
+        return;
+    const std::string job = std::string(QUILLON_TESTDATA_DIR) + "/kicad9/" + GetParam().file;
+    int dialogs = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        ++dialogs;
+        choose_file(dialog, job);
+    };
+    app->main_frame()->update_menu_states();
+    QAction* item = app->main_frame()->action(GetParam().command);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    g_modal_driver = nullptr;
+    EXPECT_EQ(dialogs, 1) << "the import dialog only";
+    // No mouse event from here on: the import's end alone makes the view paint. To Show All
+    // keeps the origin in view, and the board lies 15 cm from it: a small part of the picture.
+    first_paint.armed = true;
+    expect_all_layers_in_first_picture(
+        layers_with_data().size(), (std::string(GetParam().name) + "_first_picture.png").c_str(),
+        1500);
+    EXPECT_GT(layers_with_data().size(), 10u) << g_last_error_text.GetString();
+
+    // Saved (in the job version that carries components) and opened again, every element
+    // keeps its layer, D code and net.
+    const int version = CTarnDoc::job_save_version();
+    const bool blocks = CTarnDoc::job_save_blocks();
+    ASSERT_TRUE(CTarnDoc::set_job_save_preferences(14, blocks));
+    struct RESTORE {
+        int version;
+        bool blocks;
+        ~RESTORE() { CTarnDoc::set_job_save_preferences(version, blocks); }
+    } restore{version, blocks};
+    const std::vector<std::string> before = layer_net_signature();
+    ASSERT_GT(before.size(), 100u);
+    const std::string saved = folder.file("kicad.bin");
+    ASSERT_TRUE(app->document()->OnSaveDocument(saved.c_str())) << g_last_error_text.GetString();
+    clear_database(true, false);
+    ASSERT_TRUE(app->document()->OnOpenDocument(saved.c_str())) << g_last_error_text.GetString();
+    const std::vector<std::string> after = layer_net_signature();
+    std::vector<std::string> lost, gained;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(lost));
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(gained));
+    EXPECT_TRUE(lost.empty() && gained.empty()) << "lost " << ::testing::PrintToString(lost)
+                                                << "\ngained " << ::testing::PrintToString(gained);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KiCad, ImportedJobView,
+    ::testing::Values(JOB_ROAD{"StickHub_odb", 33256, "StickHub/StickHub.zip"},
+                      JOB_ROAD{"StickHub_ipc2581", 33919, "StickHub/StickHub.xml"}),
+    [](const ::testing::TestParamInfo<JOB_ROAD>& info) { return std::string(info.param.name); });
 
 // Edits of the element store reach the program: a layer selected through the pending table is
 // painted at once and marks the job modified; a layer leaving the selection needs a full drawing,

@@ -22,7 +22,11 @@
 #include "database/sr_blocks.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/CFolderUtils.h"
+#include "foundation/IUserMessages.h"
 #include "foundation/units.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "gerber_nc_import/gerber_comment_hook.h"
+#include "gerber_nc_import/import_dispatch.h"
 #include "importers/odb/NEUTRAL_READER.h"
 #include "importers/odb/neutral_definitions.h"
 #include "importers/odb/odb_archive.h"
@@ -33,11 +37,9 @@
 #include "polyops/layer_outline_stacks.h"
 #include "polyops/set_operations.h"
 #include "polysets/POLARITY_STACK.h"
-#include "geometry/lPOLYGROUP_CHAIN.h"
-#include "gerber_nc_import/gerber_comment_hook.h"
-#include "gerber_nc_import/import_dispatch.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
+#include "support/own_temp_root.h"
 
 #include <algorithm>
 #include <archive.h>
@@ -69,24 +71,6 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-// Tests of this file run in parallel processes, and each import makes its work folder in the
-// private temporary root: each process counts in a root of its own (TMPDIR is read when the root
-// is first made), removed when the process ends.
-void use_own_temp_root() {
-    static const bool done = [] {
-        std::string pattern = (fs::temp_directory_path() / "quillon-odb-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            return false;
-        static std::string own = pattern;
-        ::setenv("TMPDIR", own.c_str(), 1);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(own, ec);
-        });
-        return true;
-    }();
-    (void)done;
-}
 
 int work_folders() {
     int n = 0;
@@ -195,7 +179,7 @@ int layer_named(const char* name) {
 class OdbImportTest : public NetlistJobEnv {
 protected:
     void SetUp() override {
-        use_own_temp_root();
+        ASSERT_TRUE(use_own_temp_root("quillon-odb-test"));
         NetlistJobEnv::SetUp();
         g_tool_table.reset();
         KRV::g_packages.clear();
@@ -233,9 +217,11 @@ TEST_F(OdbImportTest, ConverterWritesTheNeutralDirectoryItsReadersAccept) {
     Elstow::ImportODB(job_, neutral, folder_.path() / "Temp", nullptr, {}, false);
     EXPECT_EQ(read_neutral_job_units(slurp(neutral / "Job.txt")), "inches");
     const auto layers = read_neutral_layers_setup(slurp(neutral / "LayersSetup.txt"));
-    ASSERT_EQ(layers.size(), 4u) << "board layers only, in row order";
+    ASSERT_EQ(layers.size(), 6u)
+        << "the matrix rows in row order (documentation rows too), then the step profile";
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"comp_+_top", "CMU"}, {"top", "SIG"}, {"bottom", "SIG"}, {"drill\ttop\tbottom", "DRI"}};
+        {"comp_+_top", "CMU"},         {"top", "SIG"},   {"bottom", "SIG"},
+        {"drill\ttop\tbottom", "DRI"}, {"notes", "OTH"}, {"profile", "BOL"}};
     for (size_t i = 0; i < layers.size(); ++i) {
         EXPECT_EQ(layers[i].name, expected[i].first);
         EXPECT_EQ(layers[i].type, expected[i].second);
@@ -1142,6 +1128,44 @@ TEST_F(NetMappingTest, PointsMapBySideOntoThePadsThatHoldThem) {
     }
 }
 
+// Points that meet none of the pads (another origin, other units) are told of; a point on one
+// pad among many is enough to be silent.
+TEST_F(NetMappingTest, PointsOnNoPadAreToldOf) {
+    struct RECORDER : KRV::IUserMessages {
+        std::vector<std::string> warnings;
+        void Warning(bool, const char* key, const char*, ...) override { warnings.push_back(key); }
+        void Error(const char*, ...) override {}
+        void Progress(const char*, ...) override {}
+        IProgressDialog* ProgressWindow() override { return nullptr; }
+        CString Choose(const CString&, const std::vector<CString>& c) override {
+            return c.empty() ? CString() : c.front();
+        }
+    };
+    const fs::path file = folder_.path() / "netlist.txt";
+    for (const auto& [netlist, told] : std::vector<std::pair<const char*, bool>>{
+             {"$0 A\n0 0.01 5 5 B e e\n", true}, {"$0 A\n0 0.01 1 1 T e e\n", false}}) {
+        SCOPED_TRACE(netlist);
+        clear_database(true, false);
+        reset_netlist_state();
+        pads();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << netlist;
+        RECORDER messages;
+        ASSERT_NO_THROW(mapNetlistInfo(file.string(), {1, 2, 3}, &messages));
+        EXPECT_EQ(messages.warnings.size(), told ? 1u : 0u);
+        EXPECT_EQ(net_on(1), told ? "none" : "A");
+    }
+    // Pads that have their nets from the job's feature links: the rest may well have none.
+    clear_database(true, false);
+    reset_netlist_state();
+    pads();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "$0 A\n0 0.01 5 5 B e e\n";
+    *item_net_word(KIND_PAD, ELEMENT_TABLES[0].layers[2].head->first->first_item()) = -64;
+    RECORDER messages;
+    ASSERT_NO_THROW(mapNetlistInfo(file.string(), {1, 2, 3}, &messages, true));
+    EXPECT_TRUE(messages.warnings.empty());
+    EXPECT_EQ(net_on(1), "7");
+}
+
 TEST_F(NetMappingTest, AShortNetPointLineIsAnError) {
     pads();
     const fs::path file = folder_.path() / "netlist.txt";
@@ -1183,4 +1207,52 @@ TEST_F(NeutralReaderTest, TurnedAndMirroredStepsTurnComponentsAndTextsToo) {
                 text = r->text_block();
     ASSERT_NE(text, nullptr);
     EXPECT_NEAR(text->style.angle, 100.0, 1e-6) << "the text's 10 degrees plus the step's 90";
+}
+
+// Item 0 of a record links the element to a net of FeatureNets.txt (line k is net k); the
+// elements of a feature symbol take the net of the pad that places it; 0 is no net.
+TEST_F(NeutralReaderTest, FeatureLinksGiveTheElementsTheirNets) {
+    const fs::path dir = write_directory({
+        {"FeatureNets.txt", "GND\n$NONE$\n"},
+        {"DCodes.txt", "D10,C,0,0.01,0.01\nD12,M,0,S1\n"},
+        {"S1.txt", "0,Pad,D10,0.1,0\n"},
+        {"Layer1.txt", "f.txt\n"},
+        {"f.txt", "1,Pad,D10,1,1\n2,Pad,D10,2,1\n0,Pad,D10,3,1\n1,Straight,D10,1,1,2,2\n"
+                  "1,Pad,D12,4,1\n"},
+    });
+    NEUTRAL_READER reader(dir, nullptr);
+    ASSERT_NO_THROW(reader.load(1));
+    const auto net_at = [](double x) -> std::string {
+        for (const PAD& p : pads_of(1))
+            if (std::abs(p.at.x - inches(x, 1).x) <= 1)
+                return p.net == -64 ? "none"
+                                    : std::string(net_name(p.net >> 6).GetString()) +
+                                          ((p.net & k_net_no_connection) ? " N/C" : "");
+        return "no pad";
+    };
+    EXPECT_EQ(net_at(1), "GND");
+    EXPECT_EQ(net_at(2), "$NONE$ N/C");
+    EXPECT_EQ(net_at(3), "none");
+    EXPECT_EQ(net_at(4.1), "GND") << "the symbol's pad takes the placing pad's net";
+    int traces = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_TRACE)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    ++traces;
+                    EXPECT_EQ(net_name(*item_net_word(KIND_TRACE, i) >> 6).str(), "GND");
+                }
+    EXPECT_EQ(traces, 1);
+}
+
+// With the links, the netlist's points serve only the pads without a net.
+TEST_F(NetMappingTest, LinkedPadsKeepTheirNets) {
+    pads();
+    *item_net_word(KIND_PAD, ELEMENT_TABLES[0].layers[2].head->first->first_item()) = -64;
+    const fs::path file = folder_.path() / "netlist.txt";
+    std::ofstream(file, std::ios::binary) << "$0 A\n0 0.01 1 1 B e e\n";
+    mapNetlistInfo(file.string(), {1, 2, 3}, nullptr, true);
+    EXPECT_EQ(net_on(1), "7");
+    EXPECT_EQ(net_on(2), "A");
+    EXPECT_EQ(net_on(3), "7");
 }

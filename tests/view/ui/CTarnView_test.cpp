@@ -110,6 +110,58 @@ TEST_F(ViewWidgetTest, ShowAllPaintsTheRenderersFrame) {
     EXPECT_EQ(expected.pixel(inner.x, inner.y), 0xFFFF0000u);
 }
 
+// A long drawing polls the event loop now and then (for Esc); a paint arriving there (another
+// part of the window asking to be painted, a status text after an import) shows the last
+// picture. The new picture reaches the screen as soon as the drawing ends, without the mouse
+// moving over the view, and without being drawn again.
+CTarnView* g_view_painted_in_drawing = nullptr;
+int g_drawings = 0;
+
+bool draw_boxes_with_a_paint_between(RgbFrame& frame) {
+    ++g_drawings;
+    const bool ok = draw_boxes(frame);
+    // As the poll's event loop paints the window in the middle of the drawing.
+    if (g_view_painted_in_drawing)
+        g_view_painted_in_drawing->repaint();
+    return ok;
+}
+
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(ViewWidgetTest, APaintDuringTheDrawingIsFollowedByTheNewPicture) {
+    // The view shows an empty job, then the data arrive (as an import ends).
+    g_view_drawing_hooks.draw_view = nullptr;
+    view->show_all();
+    QApplication::processEvents();
+    const QImage empty = view->layer_image();
+    ASSERT_FALSE(empty.isNull());
+    g_view_drawing_hooks.draw_view = draw_boxes_with_a_paint_between;
+    g_view_painted_in_drawing = view.get();
+    g_drawings = 0;
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    g_view_dirty = 1;
+    // The drawing runs before the window paints, outside a paint.
+    ASSERT_TRUE(view->refresh_layer_image());
+    g_view_painted_in_drawing = nullptr;
+    EXPECT_EQ(counter.paints, 1) << "the paint during the drawing";
+    EXPECT_NE(view->layer_image(), empty);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 2) << "the new picture is painted when the drawing ends";
+    EXPECT_EQ(g_drawings, 1) << "drawn once";
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const lPOINT inner = db_to_screen(7000000, 7000000);
+    EXPECT_EQ(shown.pixel(inner.x, inner.y), 0xFFFF0000u);
+    view->removeEventFilter(&counter);
+    g_view_drawing_hooks.draw_view = draw_boxes;
+}
+
 TEST_F(ViewWidgetTest, WheelKeepsThePointUnderThePointer) {
     view->show_all();
     for (const QPoint pos : {QPoint(100, 50), QPoint(600, 400), QPoint(320, 240)}) {
