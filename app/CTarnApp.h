@@ -21,6 +21,7 @@
 #include <vector>
 
 class AutomationSocketServer;
+class WindowlessRun;
 class CMainFrame;
 class CTarnDoc;
 class GuiSession;
@@ -86,6 +87,8 @@ private:
     std::unique_ptr<ShellOpenChannel> shell_open_;
     // The server of a run started by an automation client (/Automation, /Embedding).
     std::unique_ptr<AutomationSocketServer> automation_server_;
+    // Its guard against windows nobody sees; before the server in the start, after it at the end.
+    std::unique_ptr<WindowlessRun> windowless_;
     CommandRouter router_;
     int exit_status_ = 0;
     bool settings_loaded_ = false;

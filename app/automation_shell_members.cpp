@@ -6,6 +6,7 @@
 #include "app/CTarnApp.h"
 #include "app/CTarnDoc.h"
 #include "app/PRODUCT_INFO.h"
+#include "app/WindowlessRun.h"
 #include "app/document_services.h"
 #include "app/edit_commands.h"
 #include "app/polygon_command_members.h"
@@ -128,9 +129,12 @@ void install_shell_automation_members(CTarnApp& app) {
     });
 }
 
-std::unique_ptr<AutomationSocketServer> start_automation_server(CTarnApp& app) {
+std::unique_ptr<AutomationSocketServer> start_automation_server(CTarnApp& app,
+                                                                WindowlessRun* windowless) {
     install_shell_automation_members(app);
     AutomationSocketServer::Options options;
+    if (windowless)
+        options.after_call = [windowless](const char* member) { windowless->after_call(member); };
     options.dispatch = [](std::function<void()> job) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job),
                                   Qt::QueuedConnection);

@@ -12,10 +12,13 @@
 
 class CTarnApp;
 class AutomationSocketServer;
+class WindowlessRun;
 
 #include <memory>
 
 // Joins the shell's handlers (and the core's) to the member table.
 void install_shell_automation_members(CTarnApp& app);
-// Starts the server of an automation run; null (reported) when it cannot listen.
-std::unique_ptr<AutomationSocketServer> start_automation_server(CTarnApp& app);
+// Starts the server of an automation run; null (reported) when it cannot listen. With a
+// windowless run, each call ends with its check that no window was left.
+std::unique_ptr<AutomationSocketServer> start_automation_server(CTarnApp& app,
+                                                                WindowlessRun* windowless);
