@@ -354,6 +354,10 @@ bool CTarnApp::InitInstance() {
             exit_status_ = 2;
             return false;
         }
+    } else if (serve_in_window_) {
+        // One server per user: the window when it is open. When another program serves the
+        // socket already, the window runs without it.
+        automation_server_ = start_window_automation_server(*this);
     }
     show_status("Settings loaded from: %s", g_settings_path.GetString());
     return true;

@@ -22,3 +22,8 @@ void install_shell_automation_members(CTarnApp& app);
 // windowless run, each call ends with its check that no window was left.
 std::unique_ptr<AutomationSocketServer> start_automation_server(CTarnApp& app,
                                                                 WindowlessRun* windowless);
+// The server of the program's window on the same socket: a script's calls run on the job on
+// screen, their prompts are the window's own, the view is redrawn after each call, and a
+// client's quit leaves the window open. Null (the status line says why) when the socket is
+// served already or cannot be made.
+std::unique_ptr<AutomationSocketServer> start_window_automation_server(CTarnApp& app);

@@ -18,9 +18,10 @@
 // server's shared automation object, so what one call leaves (LastItemCount, CSVSeparator,
 // PolaritySeparateAfterImport) the next one reads. Exit status: 0 done, 1 the member reported an
 // error (LastErrorNumber is not 0; reset it with --put LastErrorNumber 0), 2 refused (unknown
-// member, wrong arguments, not available, no server). With no server running, the program
-// beside this one is started with /Automation (offscreen without a display); it stays until
-// --quit or until it has had no client for a while.
+// member, wrong arguments, not available, no server). The server is the program's window when
+// the user has it open (the calls act on the job on screen); with no server running, the
+// program beside this one is started with /Automation (offscreen without a display); it stays
+// until --quit or until it has had no client for a while.
 
 #include "automation/AutomationSocketServer.h"
 #include "automation/passed_descriptors.h"

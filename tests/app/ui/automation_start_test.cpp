@@ -5,6 +5,7 @@
 #include "app/CTarnApp.h"
 #include "app/CTarnDoc.h"
 #include "app/app_state.h"
+#include "foundation/programs.h"
 #include "platform/ui/run_modal.h"
 #include "platform/ui/test_application.h"
 #include "support/foundation_test_env.h"
@@ -146,6 +147,32 @@ TEST_F(AutomationStart, NoPromptOpensAWindowThatNobodySees) {
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
     app.ExitInstance();
+}
+
+TEST_F(AutomationStart, TheWindowServesTheUsersSocketAndOutlivesAClientsQuit) {
+    std::vector<std::string> args = {"quillon", "/cfg", folder.file("cfg")};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    int argc = static_cast<int>(argv.size());
+    CTarnApp app(argc, argv.data());
+    app.serve_automation_in_window(true);
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NE(app.main_frame(), nullptr);
+    EXPECT_TRUE(app.main_frame()->isVisible()) << "a user's start shows the window";
+    // A script reaches the job on screen through the same socket.
+    const json version = ask({{"id", 1}, {"member", "Version"}});
+    EXPECT_EQ(version["result"], QUILLON_VERSION) << version.dump();
+    const json layers = ask({{"id", 2}, {"member", "GetHighestLoadedLayer"}});
+    EXPECT_EQ(layers["result"], 0) << layers.dump();
+    EXPECT_EQ(ask({{"id", 3}, {"kind", "quit"}})["result"], true);
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(quit_posted()) << "a client's quit leaves the user's window open";
+    EXPECT_EQ(ask({{"id", 4}, {"member", "Version"}})["result"], QUILLON_VERSION);
+    app.ExitInstance();
+    struct stat st {};
+    EXPECT_NE(::stat(socket_.c_str(), &st), 0) << "the socket goes with the window";
 }
 
 } // namespace
