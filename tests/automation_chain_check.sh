@@ -108,6 +108,15 @@ q NewJob
 (cd "$board" && zip -q "$work/board.zip" arduino-uno.cmp arduino-uno.sol) || fail "zip"
 expect True ImportGuess "$work/board.zip" 3
 [ "$(q GetHighestLoadedLayer)" -ge 2 ] || fail "the zip file's two files did not come in"
+# So does a Gerber job file: the 17 files it lists come in, the 13 that draw something each
+# onto a layer of its own from layer 1.
+q NewJob
+cp -r "$data/kicad9/StickHub/gerber" "$work/stickhub"
+: >"$work/client.err"
+expect True ImportGuess "$work/stickhub/StickHub-job.gbrjob" 5
+grep -q "17 files imported" "$work/client.err" || fail "the job file's 17 files did not come in"
+expect 1-13 GetLayersWithData False
+q NewJob
 expect True ImportGuessEx "$board/arduino-uno.sol" 10 "Units=Inch"
 q ImportGuessEx "$board/arduino-uno.sol" 11 "Colour=Blue" >/dev/null
 [ $? -eq 1 ] || fail "an unknown reading option was not refused"
