@@ -41,6 +41,8 @@ def main():
         os.makedirs(os.path.join(work, sub))
     shutil.copytree(os.path.join(data, "tracespace/boards/arduino-uno"),
                     os.path.join(work, "boards/arduino-uno"))
+    # The board comes without a netlist: a KiCad one for the netlist import.
+    shutil.copy(os.path.join(data, "kicad9/StickHub/StickHub.d356"), os.path.join(work, "boards"))
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
         os.environ.pop(name, None)
     socket_path = os.path.join(work, "run/quillon/automation.sock")

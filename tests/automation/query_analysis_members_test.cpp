@@ -99,6 +99,13 @@ TEST_F(QueryAnalysisMembers, ExtentsOfTheSelectionTheBoardLayerAndALayerWithOpti
     EXPECT_EQ(call("GetLayerPolarityChanges", {1}), 1);
     EXPECT_EQ(call("GetLayerPolarityChanges", {2}), 0);
     EXPECT_EQ(call("GetLayerPolarityChanges", {0}), -1);
+    // Selected elements keep their own sublayers: their switches count as the layer bar's do.
+    pad(1, 2, 1, round, 0, 0);
+    pad(1, 2, 2, round, 0, 0);
+    EXPECT_EQ(call("GetLayerPolarityChanges", {2}), 1) << "a selected paint and scratch pad";
+    pad(0, 2, 1, round, 0, 0);
+    pad(0, 2, 2, round, 0, 0);
+    EXPECT_EQ(call("GetLayerPolarityChanges", {2}), 2) << "and the same unselected";
 }
 
 TEST_F(QueryAnalysisMembers, SmallestCoveringRectangleOfASelectedRow) {
