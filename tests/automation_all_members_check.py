@@ -228,6 +228,7 @@ def sweep(client, cmd, work, table):
     if len(members) != 417:
         failures.append(f"{len(members)} members, not 417")
     seen = set()
+    slowest = []
     for info in members:
         name = info["name"]
         seen.add(name)
@@ -281,8 +282,10 @@ def sweep(client, cmd, work, table):
                 if status != wanted or (wanted == 1 and not error):
                     failures.append(f"{what}: exit {status} with LastErrorNumber {error}, "
                                     f"expected {wanted}: {out[-100:]} {err[-300:]}")
-            if seconds > 20:
-                print(f"note: {what} took {seconds:.1f} s", file=sys.stderr)
+            slowest.append((seconds, what))
+    # The slowest calls, for whoever looks for a call that waits on something.
+    for seconds, what in sorted(slowest, reverse=True)[:5]:
+        print(f"note: {what} took {seconds:.1f} s", file=sys.stderr)
     for name in table:
         if name not in seen and not name.startswith("#"):
             failures.append(f"the table names {name}, which is no member")
