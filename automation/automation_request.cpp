@@ -309,26 +309,31 @@ json run_prepared_call(const json& id, const PreparedCall& call, CScriptServer& 
     const MemberHandler* handler = member_handler(*call.member);
     if (!handler)
         return fault_answer(id, "not available",
-                            std::string(call.member->name) +
-                                " is not built in this program yet");
+                            std::string(call.member->name) + " is not built in this program yet");
     ScriptServerScope scope(server);
     AutomationCall invocation{*call.member, call.access, call.args, server};
     json result;
     const unsigned errors_before = g_errors_shown;
+    const std::string status_before = g_status_text.GetString();
     const bool ok = run_guarded([&] { result = (*handler)(invocation); });
     if (!ok)
         result = nullptr;
     // A member that showed an error without a number still failed: the client learns it from
     // LastErrorNumber like any other failure. So did one that answered the interface's failure
     // value of its type ("?" for a text, -1 for a method's number, false for a method's
-    // Boolean) without saying why.
-    if (g_last_error_code == 0 && g_errors_shown != errors_before)
+    // Boolean) without an error: the warning it gave, if any, says why.
+    if (g_last_error_code == 0 && g_errors_shown != errors_before) {
         g_last_error_code = k_unnumbered_error;
-    else if (g_last_error_code == 0 && ok && call.access != MemberAccess::Put &&
-             is_failure_answer(result, *call.member))
-        report_error(
-            k_unnumbered_error,
-            (std::string(call.member->name) + " failed: it answered " + result.dump()).c_str());
+    } else if (g_last_error_code == 0 && ok && call.access != MemberAccess::Put &&
+               is_failure_answer(result, *call.member)) {
+        static constexpr std::string_view k_warning = "WARNING: ";
+        const std::string status = g_status_text.GetString();
+        const std::string why = status != status_before && status.starts_with(k_warning)
+                                    ? status.substr(k_warning.size())
+                                    : "it answered " + result.dump();
+        report_error(k_unnumbered_error,
+                     (std::string(call.member->name) + " failed: " + why).c_str());
+    }
     if (call.access == MemberAccess::Put || call.member->result == ArgType::Void)
         result = nullptr;
     json answer = {{"id", id},
