@@ -43,6 +43,7 @@
 #include "app/PRODUCT_INFO.h"
 #include "app/ShellHooks.h"
 #include "app/ShellOpenChannel.h"
+#include "app/WindowlessRun.h"
 #include "app/app_state.h"
 #include "app/automation_shell_members.h"
 #include "app/outline_generation_commands.h"
@@ -169,10 +170,15 @@ bool CTarnApp::InitInstance() {
         return false;
     }
     if (command_line_.help) {
-        // Without a display the usage goes to stdout; with one it is shown in a box as well.
+        // The usage goes to stdout; with a desktop in front of a user it is shown in a box as
+        // well. An offscreen or minimal platform shows nobody a box: nothing would close it.
         std::fputs(CAMCommandLineInfo::usage_text(), stdout);
         std::fflush(stdout);
-        if (display && !command_line_.make_bitmap) {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        const bool desktop = (qEnvironmentVariableIsSet("DISPLAY") ||
+                              qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) &&
+                             !platform.startsWith("offscreen") && !platform.startsWith("minimal");
+        if (display && desktop && !command_line_.make_bitmap) {
             ensure_qt(false);
             QMessageBox::information(nullptr, to_qt(g_app_title),
                                      QString::fromUtf8(CAMCommandLineInfo::usage_text()));
@@ -297,6 +303,9 @@ bool CTarnApp::InitInstance() {
                               (g_app_settings.get(settings_field::select_flags) & 0x40) == 0);
     session_ = std::make_unique<GuiSession>();
     install_list_chooser(session_->sink());
+    // Nobody sees a window of a run a client started: from here on no prompt waits for one.
+    if (automated)
+        windowless_ = std::make_unique<WindowlessRun>(session_->sink());
     frame_ = std::make_unique<CMainFrame>(router_);
     if (!frame_->created()) {
         frame_.reset();
@@ -349,11 +358,15 @@ bool CTarnApp::InitInstance() {
         schedule_update_check(*product_, product_->registry_key());
     if (automated) {
         set_messages_mode(0);
-        automation_server_ = start_automation_server(*this);
+        automation_server_ = start_automation_server(*this, windowless_.get());
         if (!automation_server_) {
             exit_status_ = 2;
             return false;
         }
+    } else if (serve_in_window_) {
+        // One server per user: the window when it is open. When another program serves the
+        // socket already, the window runs without it.
+        automation_server_ = start_window_automation_server(*this);
     }
     show_status("Settings loaded from: %s", g_settings_path.GetString());
     return true;
@@ -418,6 +431,7 @@ int CTarnApp::ExitInstance() {
         idle_timer_->stop();
     shell_open_.reset();
     automation_server_.reset();
+    windowless_.reset();
     frame_.reset();
     document_.reset();
     // Copied elements do not outlive the program; what another program put there stays.

@@ -21,6 +21,7 @@
 #include <vector>
 
 class AutomationSocketServer;
+class WindowlessRun;
 class CMainFrame;
 class CTarnDoc;
 class GuiSession;
@@ -65,6 +66,10 @@ public:
     // Whether a window system can be reached (DISPLAY, WAYLAND_DISPLAY, or a platform chosen
     // with QT_QPA_PLATFORM).
     static bool display_available();
+    // The program's window serves the user's automation socket while it runs, so that a script
+    // drives the job on screen (set by main before InitInstance; tests leave it off, so that
+    // they never take the user's socket).
+    void serve_automation_in_window(bool on) { serve_in_window_ = on; }
 
 private:
     void register_app_commands();
@@ -84,11 +89,15 @@ private:
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<QTimer> idle_timer_;
     std::unique_ptr<ShellOpenChannel> shell_open_;
-    // The server of a run started by an automation client (/Automation, /Embedding).
+    // The server of a run started by an automation client (/Automation, /Embedding), or of the
+    // window when it serves the user's socket.
     std::unique_ptr<AutomationSocketServer> automation_server_;
+    // Its guard against windows nobody sees; before the server in the start, after it at the end.
+    std::unique_ptr<WindowlessRun> windowless_;
     CommandRouter router_;
     int exit_status_ = 0;
     bool settings_loaded_ = false;
     bool exited_ = false;
     bool in_main_loop_ = false;
+    bool serve_in_window_ = false;
 };

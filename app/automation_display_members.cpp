@@ -16,6 +16,7 @@
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "foundation/units.h"
+#include "platform/MessageSink.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/layer_stepping.h"
 #include "view/tool_clicks.h"
@@ -90,6 +91,9 @@ private:
 std::string wait_for_click(const std::string& prompt) {
     if (g_click_loop || !g_tool_ui_hooks.view_exists || !g_tool_ui_hooks.view_exists())
         return std::string();
+    // Nobody can click in a run without a window: the sink says so instead of a wait forever.
+    if (message_sink().refuse_window("Wait For Click"))
+        return std::string();
     register_tool_click(tool_id::wait_for_click, wait_for_click_tool_click);
     select_tool(int(tool_id::wait_for_click), 0);
     if (g_active_tool.command != tool_id::wait_for_click)
@@ -135,6 +139,16 @@ void command_toggle(CTarnApp* app, const char* name, unsigned id) {
 void menu_member(CTarnApp* app, const char* name, unsigned id) {
     on(name, [app, id](AutomationCall&) -> json {
         app->commands().dispatch(id);
+        return nullptr;
+    });
+}
+
+// A member whose whole work is a window of its own: refused, with the reason, where nobody
+// would see it.
+void dialog_member(CTarnApp* app, const char* name, const char* title, unsigned id) {
+    on(name, [app, id, title](AutomationCall&) -> json {
+        if (!message_sink().refuse_window(title))
+            app->commands().dispatch(id);
         return nullptr;
     });
 }
@@ -230,10 +244,11 @@ void install_view_members(CTarnApp* app) {
         return nullptr;
     });
     menu_member(app, "ZoomOnFrame", cmd::zoom_on_frame);
-    menu_member(app, "ViewSelectionProperties", cmd::selection_properties);
-    menu_member(app, "SetupDCodesDialog", cmd::dcodes_setup);
-    menu_member(app, "SetupLayerColorDialog", cmd::layer_colour);
-    menu_member(app, "About", cmd::about);
+    dialog_member(app, "ViewSelectionProperties", "Selection Properties",
+                  cmd::selection_properties);
+    dialog_member(app, "SetupDCodesDialog", "D Codes", cmd::dcodes_setup);
+    dialog_member(app, "SetupLayerColorDialog", "Layer Colors", cmd::layer_colour);
+    dialog_member(app, "About", "About", cmd::about);
     menu_member(app, "CompactLayers", cmd::compact_layers);
     menu_member(app, "ReorderLayers", cmd::order_layers_by_board_layer); // the method is ignored
     menu_member(app, "SelectUnusedPads", cmd::select_unused_pads);
@@ -241,8 +256,13 @@ void install_view_members(CTarnApp* app) {
 
 void install_window_members(CTarnApp* app) {
     on("Minimize", [app](AutomationCall& call) -> json {
-        if (CMainFrame* frame = app->main_frame())
-            call.arg_long(0) ? frame->showMinimized() : frame->showNormal();
+        // Showing the window again needs one that somebody sees; minimising a hidden one is
+        // nothing to do.
+        CMainFrame* frame = app->main_frame();
+        if (!frame || (!frame->isVisible() &&
+                       (call.arg_long(0) || message_sink().refuse_window(g_app_title))))
+            return nullptr;
+        call.arg_long(0) ? frame->showMinimized() : frame->showNormal();
         return nullptr;
     });
     on("SetFocus", [app](AutomationCall&) -> json {

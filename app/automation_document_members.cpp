@@ -10,6 +10,7 @@
 #include "app/job_saving.h"
 #include "app/layer_view_commands.h"
 #include "app/units_command.h"
+#include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
 #include "automation/core_members.h"
 #include "automation/geometry_aoi_members.h"
@@ -27,8 +28,10 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/prompt_answers.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/import_entry_points.h"
+#include "importers/ipc2581/IPC2581_READER.h"
 #include "layers_dcodes/COLOR_SCHEME.h"
 #include "layers_dcodes/layer_data_ops.h"
 #include "layers_dcodes/layer_moves.h"
@@ -41,6 +44,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -229,7 +233,13 @@ void install_document_members(CTarnApp* app) {
             return false;
         CWaitCursor wait;
         BUSY_GUARD busy(1);
-        if (!can_output_data() || board_layer > 255 || board_layer < 0)
+        if (board_layer > 255 || board_layer < 0) {
+            report_error(
+                k_bad_argument_error,
+                format_string("%ld (should be between 0 and 255)", board_layer).GetString());
+            return false;
+        }
+        if (!can_output_data())
             return false;
         return save_board_layer(path.c_str(), int(board_layer));
     });
@@ -307,12 +317,33 @@ void install_document_members(CTarnApp* app) {
         return true;
     });
     on("ImportX", [](AutomationCall& call) -> json {
-        // A bad origin or a text that names no type fails without a message.
+        // FileType is the type word, then optionally the answers of the import's questions as
+        // an option list: "IPC, Step=panel" imports the step "panel" of an IPC-2581 file with
+        // several (without it a window asks; the windowless server takes the first step and
+        // says so). A bad origin, a text that names no type or an unknown option is error 136.
         int32_t dx = 0, dy = 0;
-        const std::string type = call.arg_text(1);
-        if (!db_coordinate(call.arg_double(3), dx) || !db_coordinate(call.arg_double(4), dy) ||
-            import_type_from_text(type) < 0)
+        const std::string type_text = call.arg_text(1);
+        const char separator = call.server.list_separator();
+        const size_t cut = type_text.find(separator);
+        CString type_word(type_text.substr(0, cut));
+        type_word.Trim();
+        const std::string type(type_word.GetString());
+        if (!db_coordinate(call.arg_double(3), dx) || !db_coordinate(call.arg_double(4), dy))
             return false;
+        if (import_type_from_text(type) < 0) {
+            report_error(k_bad_argument_error, type_text.c_str());
+            return false;
+        }
+        std::optional<PROMPT_ANSWER_SCOPE> step;
+        if (cut != std::string::npos) {
+            for (const OptionItem& item : split_option_list(type_text.substr(cut + 1), separator)) {
+                if (!item.has_value || CString(item.key.c_str()).CompareNoCase("Step") != 0) {
+                    report_error(k_bad_argument_error, item.text.c_str());
+                    return false;
+                }
+                step.emplace(k_pick_step_caption, CString(item.value.c_str()));
+            }
+        }
         std::string path;
         if (!input_file_path(call.arg_text(0), path))
             return false;

@@ -6,6 +6,7 @@
 #include "app/CTarnApp.h"
 #include "app/CTarnDoc.h"
 #include "app/PRODUCT_INFO.h"
+#include "app/WindowlessRun.h"
 #include "app/document_services.h"
 #include "app/edit_commands.h"
 #include "app/polygon_command_members.h"
@@ -14,6 +15,7 @@
 #include "automation/AutomationSocketServer.h"
 #include "automation/automation_members.h"
 #include "automation/core_members.h"
+#include "database/db_services.h"
 #include "foundation/messages.h"
 #include "foundation/programs.h"
 
@@ -128,9 +130,12 @@ void install_shell_automation_members(CTarnApp& app) {
     });
 }
 
-std::unique_ptr<AutomationSocketServer> start_automation_server(CTarnApp& app) {
+std::unique_ptr<AutomationSocketServer> start_automation_server(CTarnApp& app,
+                                                                WindowlessRun* windowless) {
     install_shell_automation_members(app);
     AutomationSocketServer::Options options;
+    if (windowless)
+        options.after_call = [windowless](const char* member) { windowless->after_call(member); };
     options.dispatch = [](std::function<void()> job) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job),
                                   Qt::QueuedConnection);
@@ -144,6 +149,30 @@ std::unique_ptr<AutomationSocketServer> start_automation_server(CTarnApp& app) {
     const std::string path = automation_socket_path(error);
     if (path.empty() || !server->start(path, error)) {
         show_error("The automation server cannot start: %s", error.c_str());
+        return nullptr;
+    }
+    return server;
+}
+
+std::unique_ptr<AutomationSocketServer> start_window_automation_server(CTarnApp& app) {
+    install_shell_automation_members(app);
+    AutomationSocketServer::Options options;
+    options.dispatch = [](std::function<void()> job) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job),
+                                  Qt::QueuedConnection);
+    };
+    // The user's window stays open whatever a client asks.
+    options.on_quit = [] {};
+    // What a script changed shows at once.
+    options.after_call = [](const char*) {
+        if (g_db_services.redraw_view)
+            g_db_services.redraw_view();
+    };
+    auto server = std::make_unique<AutomationSocketServer>(std::move(options));
+    std::string error;
+    const std::string path = automation_socket_path(error);
+    if (path.empty() || !server->start(path, error)) {
+        show_status("Scripts are not served by this window: %s", error.c_str());
         return nullptr;
     }
     return server;

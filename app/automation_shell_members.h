@@ -12,10 +12,18 @@
 
 class CTarnApp;
 class AutomationSocketServer;
+class WindowlessRun;
 
 #include <memory>
 
 // Joins the shell's handlers (and the core's) to the member table.
 void install_shell_automation_members(CTarnApp& app);
-// Starts the server of an automation run; null (reported) when it cannot listen.
-std::unique_ptr<AutomationSocketServer> start_automation_server(CTarnApp& app);
+// Starts the server of an automation run; null (reported) when it cannot listen. With a
+// windowless run, each call ends with its check that no window was left.
+std::unique_ptr<AutomationSocketServer> start_automation_server(CTarnApp& app,
+                                                                WindowlessRun* windowless);
+// The server of the program's window on the same socket: a script's calls run on the job on
+// screen, their prompts are the window's own, the view is redrawn after each call, and a
+// client's quit leaves the window open. Null (the status line says why) when the socket is
+// served already or cannot be made.
+std::unique_ptr<AutomationSocketServer> start_window_automation_server(CTarnApp& app);

@@ -13,6 +13,7 @@
 #include "automation/script_args.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "platform/MessageSink.h"
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/coordinate_display.h"
@@ -46,9 +47,10 @@ const char* menu_text_of(unsigned id) {
 }
 
 // After To Show All: the call returns once the view has drawn (not in a batch run, nor while
-// the program starts, nor in the background messages mode).
+// the program starts, nor in the background messages mode, nor where no window is on screen:
+// the windowless server's hidden view never draws, and the call would wait its whole time).
 void wait_until_drawn() {
-    if (g_app_state < 2 || g_verbosity < 0)
+    if (g_app_state < 2 || g_verbosity < 0 || !message_sink().shows_windows())
         return;
     QElapsedTimer clock;
     clock.start();

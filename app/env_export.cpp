@@ -6,8 +6,10 @@
 #include "export/export_settings.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/env_writer.h"
+#include "platform/MessageSink.h"
 
 #include <QDialog>
 
@@ -37,6 +39,14 @@ bool export_environment(const CString& path, int version) {
 
 void install_env_version_chooser() {
     g_env_version_chooser = [](int& choice) {
+        // Where nobody sees the choice, the version the job needs (the one offered first) is
+        // written, and the status line says so.
+        if (!message_sink().shows_windows()) {
+            show_status("WARNING: the environment file is written as version %d, which the job "
+                        "needs",
+                        choice + 2);
+            return true;
+        }
         int32_t index = choice;
         CComboBoxDlg dialog("Env File Version", "2, 3, 4", &index, nullptr);
         if (run_modal(dialog) != QDialog::Accepted)

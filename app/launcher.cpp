@@ -47,8 +47,10 @@ bool display_reachable() {
 bool launcher_runs_itself(const CAMCommandLineInfo& line, bool display) {
     if (line.version)
         return true;
+    // The usage is printed and the program ends, with or without a display: a box of the window
+    // program would wait for a click that a script or an offscreen run never gives.
     if (line.help)
-        return !display || line.make_bitmap;
+        return true;
     return line.make_bitmap && line.shell_command == CAMCommandLineInfo::FileOpen;
 }
 

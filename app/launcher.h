@@ -19,8 +19,8 @@ inline constexpr const char k_gui_program_name[] = "quillon-gui";
 // non-empty).
 bool display_reachable();
 
-// True for the command lines the launcher runs itself: --version; --help unless a display
-// would show it in a box; /makebmp with a file (not with /Register or /Unregister).
+// True for the command lines the launcher runs itself: --version; --help (the usage printed,
+// with or without a display); /makebmp with a file (not with /Register or /Unregister).
 bool launcher_runs_itself(const CAMCommandLineInfo& line, bool display);
 
 // The window program beside the launcher at `launcher` (a full path).

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     install_temporary_file_cleanup();
     run_startup_tables();
     CTarnApp app(argc, argv);
+    app.serve_automation_in_window(true);
     int status = app.exit_status();
     if (app.InitInstance())
         status = app.Run();

@@ -3,6 +3,7 @@
 #include "automation/CScriptServer.h"
 #include "automation/passed_descriptors.h"
 #include "automation/automation_request.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "platform/MessageSink.h"
@@ -37,7 +38,10 @@ struct PassedDescriptors {
 struct AutomationConnection {
     int fd = -1;
     std::mutex write_mutex;
-    CScriptServer server; // user-interface thread only
+    // The automation object of the client: its own, or the server's shared one after an attach
+    // (user-interface thread only).
+    std::shared_ptr<CScriptServer> server = std::make_shared<CScriptServer>();
+    long peer_pid = -1;
     std::atomic<bool> open{true};
     // Descriptors received and not yet given to a request line (reader thread only).
     std::vector<int> pending_fds;
@@ -97,6 +101,7 @@ public:
     }
     void beep(unsigned type) override { inner_.beep(type); }
     bool poll_abort_key() override { return inner_.poll_abort_key(); }
+    void discard_abort_keys() override { inner_.discard_abort_keys(); }
     void pump_messages() override { inner_.pump_messages(); }
     int wait_for_key() override { return inner_.wait_for_key(); }
     void set_wait_cursor(bool on) override { inner_.set_wait_cursor(on); }
@@ -108,6 +113,8 @@ public:
                    const std::vector<CString>& choices) override {
         return inner_.choose(caption, prompt, choices);
     }
+    bool refuse_window(const CString& title) override { return inner_.refuse_window(title); }
+    bool shows_windows() const override { return inner_.shows_windows(); }
 
 private:
     IMessageSink& inner_;
@@ -388,7 +395,8 @@ void AutomationSocketServer::accept_loop() {
         }
         auto connection = std::make_shared<AutomationConnection>();
         connection->fd = fd;
-        connection->server.peer_pid = peer_pid_of(fd);
+        connection->peer_pid = peer_pid_of(fd);
+        connection->server->peer_pid = connection->peer_pid;
         last_activity_ = now_seconds();
         idle_quit_sent = false;
         std::lock_guard<std::mutex> lock(mutex_);
@@ -508,6 +516,7 @@ void AutomationSocketServer::handle_line(const std::shared_ptr<AutomationConnect
         return;
     }
     case RequestType::Advise:
+    case RequestType::Attach:
     case RequestType::Member:
         break;
     }
@@ -525,11 +534,28 @@ void AutomationSocketServer::handle_line(const std::shared_ptr<AutomationConnect
     if (at_once) {
         auto call = std::make_shared<QueuedCall>(
             QueuedCall{connection, std::move(request), std::move(descriptors)});
-        options_.dispatch([this, call] { run_one(*call); });
+        dispatch_at_once(call);
         return;
     }
     queue_.push_back(QueuedCall{connection, std::move(request), std::move(descriptors)});
     options_.dispatch([this] { run_queue(); });
+}
+
+bool AutomationSocketServer::inside_drawing() {
+    // A drawing that pumps events to look for the abort key may bring a job round: a call run
+    // from there would wait for a drawing that cannot end before the call returns.
+    if (!foundation_hooks().is_drawing || !foundation_hooks().is_drawing())
+        return false;
+    return true;
+}
+
+void AutomationSocketServer::dispatch_at_once(std::shared_ptr<QueuedCall> call) {
+    options_.dispatch([this, call] {
+        if (inside_drawing())
+            dispatch_at_once(call);
+        else
+            run_one(*call);
+    });
 }
 
 void AutomationSocketServer::run_queue() {
@@ -537,6 +563,10 @@ void AutomationSocketServer::run_queue() {
     // and the outer loop runs the next call once the current one has answered.
     if (running_)
         return;
+    if (inside_drawing()) {
+        options_.dispatch([this] { run_queue(); });
+        return;
+    }
     for (;;) {
         QueuedCall call;
         {
@@ -560,7 +590,14 @@ void AutomationSocketServer::run_queue() {
 void AutomationSocketServer::run_one(QueuedCall& call) {
     AutomationConnection& connection = *call.connection;
     if (call.request.type == RequestType::Advise) {
-        connection.server.advised = true;
+        connection.server->advised = true;
+        connection.send({{"id", call.request.id}, {"result", true}});
+        return;
+    }
+    if (call.request.type == RequestType::Attach) {
+        if (!shared_object_)
+            shared_object_ = std::make_shared<CScriptServer>();
+        connection.server = shared_object_;
         connection.send({{"id", call.request.id}, {"result", true}});
         return;
     }
@@ -571,15 +608,19 @@ void AutomationSocketServer::run_one(QueuedCall& call) {
     }
     ProgressForwardingSink forwarding(message_sink(), call.connection, call.request.id);
     IMessageSink* previous = set_message_sink(&forwarding);
-    connection.server.passed_descriptors =
-        call.descriptors ? call.descriptors->fds : std::vector<int>();
+    // Keep the object alive through the call even if the client attaches meanwhile.
+    const std::shared_ptr<CScriptServer> object = connection.server;
+    object->peer_pid = connection.peer_pid;
+    object->passed_descriptors = call.descriptors ? call.descriptors->fds : std::vector<int>();
     nlohmann::json answer;
     try {
-        answer = run_prepared_call(call.request.id, prepared, connection.server);
+        answer = run_prepared_call(call.request.id, prepared, *object);
     } catch (...) {
         answer = fault_answer(call.request.id, "not available", "The member failed unexpectedly");
     }
-    connection.server.passed_descriptors.clear();
+    object->passed_descriptors.clear();
     set_message_sink(previous);
+    if (options_.after_call)
+        options_.after_call(prepared.member->name);
     connection.send(answer);
 }

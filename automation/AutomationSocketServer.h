@@ -12,7 +12,12 @@
 // order, on the user-interface thread through the `dispatch` function the owner gives (it must
 // run the job there later; the program posts it to Qt's event loop). A few members answer at
 // once even while a call runs (IsBusy, StatusLineMessage, DisableApplication, LastErrorNumber,
-// LastWarningNumber): they are dispatched without waiting for the running call. A cancel acts
+// LastWarningNumber): they are dispatched without waiting for the running call. No call starts
+// while a drawing is under way on the user-interface thread (one that pumps events to look for
+// the abort key): it waits for the drawing to end instead of the drawing for it. A client that
+// attaches uses the server's shared automation object, so that clients of one call each (the
+// command-line client) see the CSVSeparator, LastItemCount and PolaritySeparateAfterImport the
+// previous one left. A cancel acts
 // as Esc on the running call (request_user_abort) or takes a waiting call out of the queue.
 // Status-line texts shown during a call go to its client as progress lines.
 
@@ -28,6 +33,7 @@
 #include <vector>
 
 struct AutomationConnection;
+class CScriptServer;
 struct QueuedCall;
 
 class AutomationSocketServer {
@@ -43,6 +49,9 @@ public:
         std::function<void(const std::string&)> log;
         // The uid whose clients are served (default: ours).
         uid_t expected_uid = static_cast<uid_t>(-1);
+        // Called on the user-interface thread after each member call, with the member's name,
+        // before its answer is sent (the windowless program checks that no window was left).
+        std::function<void(const char* member)> after_call;
     };
 
     explicit AutomationSocketServer(Options options);
@@ -67,6 +76,10 @@ private:
                      const std::string& line);
     void run_queue();
     void run_one(QueuedCall& call);
+    void dispatch_at_once(std::shared_ptr<QueuedCall> call);
+    // True while a drawing is under way below us on the user-interface thread: no call starts
+    // then (it is dispatched again), since a call that waits for the drawing would wait forever.
+    static bool inside_drawing();
     void log(const std::string& text) const;
 
     Options options_;
@@ -86,6 +99,8 @@ private:
     bool running_ = false;
     std::atomic<long long> last_activity_{0};
     bool quit_requested_ = false;
+    // The object that attached clients share (user-interface thread only).
+    std::shared_ptr<CScriptServer> shared_object_;
 };
 
 // The socket path the program and its client agree on (see above); empty when there is no

@@ -1,6 +1,7 @@
 #include "automation/automation_request.h"
 
 #include "automation/CScriptServer.h"
+#include "foundation/error_count.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 
@@ -151,6 +152,10 @@ AutomationRequest parse_request_line(std::string_view line) {
         request.type = RequestType::Advise;
         return request;
     }
+    if (strcasecmp(kind.c_str(), "attach") == 0) {
+        request.type = RequestType::Attach;
+        return request;
+    }
     if (strcasecmp(kind.c_str(), "quit") == 0) {
         request.type = RequestType::Quit;
         return request;
@@ -285,22 +290,57 @@ PreparedCall prepare_call(const AutomationRequest& request) {
     return call;
 }
 
+bool is_failure_answer(const json& result, const AutomationMember& member) {
+    const bool method = member.kind == MemberKind::Method;
+    // A plain property may read "?" (no current net, say); a method or an indexed property
+    // answers it only when it cannot answer.
+    if (result.is_string())
+        return member.kind != MemberKind::Property && result.get<std::string>() == "?";
+    // A property may hold -1 or false (a coordinate, a setting); a method's count, size or
+    // number never answers -1, nor a method of the Boolean kind false, but for a failure.
+    if (method && result.is_boolean())
+        return !result.get<bool>();
+    if (method && result.is_number())
+        return result.get<double>() == -1.0;
+    return false;
+}
+
 json run_prepared_call(const json& id, const PreparedCall& call, CScriptServer& server) {
     const MemberHandler* handler = member_handler(*call.member);
     if (!handler)
         return fault_answer(id, "not available",
-                            std::string(call.member->name) +
-                                " is not built in this program yet");
+                            std::string(call.member->name) + " is not built in this program yet");
     ScriptServerScope scope(server);
     AutomationCall invocation{*call.member, call.access, call.args, server};
     json result;
+    const unsigned errors_before = g_errors_shown;
+    const std::string status_before = g_status_text.GetString();
     const bool ok = run_guarded([&] { result = (*handler)(invocation); });
     if (!ok)
         result = nullptr;
+    // A member that showed an error without a number still failed: the client learns it from
+    // LastErrorNumber like any other failure. So did one that answered the interface's failure
+    // value of its type ("?" for a text, -1 for a method's number, false for a method's
+    // Boolean) without an error: the warning it gave, if any, says why.
+    if (g_last_error_code == 0 && g_errors_shown != errors_before) {
+        g_last_error_code = k_unnumbered_error;
+    } else if (g_last_error_code == 0 && ok && call.access != MemberAccess::Put &&
+               is_failure_answer(result, *call.member)) {
+        static constexpr std::string_view k_warning = "WARNING: ";
+        const std::string status = g_status_text.GetString();
+        const std::string why = status != status_before && status.starts_with(k_warning)
+                                    ? status.substr(k_warning.size())
+                                    : "it answered " + result.dump();
+        report_error(k_unnumbered_error,
+                     (std::string(call.member->name) + " failed: " + why).c_str());
+    }
     if (call.access == MemberAccess::Put || call.member->result == ArgType::Void)
         result = nullptr;
-    return {{"id", id},
-            {"result", result},
-            {"error", g_last_error_code},
-            {"warning", g_last_warning_code}};
+    json answer = {{"id", id},
+                   {"result", result},
+                   {"error", g_last_error_code},
+                   {"warning", g_last_warning_code}};
+    if (g_errors_shown != errors_before && !g_last_error_text.IsEmpty())
+        answer["message"] = g_last_error_text.GetString();
+    return answer;
 }

@@ -13,6 +13,7 @@
 #include "automation/editing_members.h"
 #include "automation/fabrication_members.h"
 #include "automation/rout_members.h"
+#include "automation/script_args.h"
 #include "automation/selection_members.h"
 #include "automation/stencil_members.h"
 #include "automation/geometry_aoi_members.h"
@@ -39,9 +40,11 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "foundation/prompt_answers.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/import_automation.h"
 #include "gerber_nc_import/import_settings.h"
+#include "importers/ipc2581/IPC2581_READER.h"
 #include "layers_dcodes/custom_apertures.h"
 #include "layers_dcodes/dcode_operations.h"
 #include "layers_dcodes/dcode_transcoding.h"
@@ -51,6 +54,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <strings.h>
 #include <unistd.h>
 
@@ -201,8 +205,19 @@ void install_import_members() {
                            static_cast<int>(call.arg_long(1)));
     });
     on("ImportGuessEx", [](AutomationCall& call) -> json {
+        // "Step=<name>" answers the choice of step of an IPC-2581 file with several; the other
+        // options are the reading options of the guess.
+        std::optional<PROMPT_ANSWER_SCOPE> step;
+        std::string reading;
+        for (const OptionItem& item : split_option_list(call.arg_text(2), ',')) {
+            if (item.has_value && CString(item.key.c_str()).CompareNoCase("Step") == 0) {
+                step.emplace(k_pick_step_caption, CString(item.value.c_str()));
+                continue;
+            }
+            reading += (reading.empty() ? "" : ", ") + item.text;
+        }
         return ImportGuessEx(automation_path(call.arg_text(0)).c_str(),
-                             static_cast<int>(call.arg_long(1)), call.arg_text(2).c_str());
+                             static_cast<int>(call.arg_long(1)), reading.c_str());
     });
     on("ImportNetlist", [](AutomationCall& call) -> json {
         return ImportNetlist(automation_path(call.arg_text(0)).c_str(),
@@ -317,7 +332,9 @@ void install_export_members() {
         std::string file = call.arg_text(0);
         if (!file.empty())
             file = automation_path(file);
-        return Export(file.c_str(), call.arg_text(1).c_str(), call.arg_text(2).c_str());
+        // Files named after their layers go to CurrentDirectory as well.
+        return Export(file.c_str(), call.arg_text(1).c_str(), call.arg_text(2).c_str(),
+                      automation_path(".").c_str());
     });
     on("ExportGBXOptions", [](AutomationCall& call) -> json {
         if (call.is_put())
@@ -411,9 +428,13 @@ bool automation_point(AutomationCall& call, size_t first, lPOINT* p) {
 bool report_path_usable(const std::string& path) {
     if (path.empty())
         return true;
+    // A report file that is there must be a regular file; a new one needs a folder to go in.
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (std::filesystem::is_regular_file(status) ||
+        (!std::filesystem::exists(status) &&
+         (folder.empty() || std::filesystem::is_directory(folder, error))))
         return true;
     report_error(k_bad_argument_error, path.c_str());
     return false;

@@ -8,6 +8,7 @@
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/kind_actions.h"
+#include "foundation/messages.h"
 #include "geometry/lARC.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/element_insertion.h"
@@ -23,17 +24,19 @@ namespace {
 // A point of the client in database units (relative to the cursor when asked); false when it
 // is not a valid point.
 bool client_point(double x, double y, bool from_cursor, lPOINT& out) {
+    // A point the job cannot hold fails the call with error 136 and the coordinate.
     int32_t dx = 0, dy = 0;
-    if (!std::isfinite(x) || !std::isfinite(y) || !user_to_db_units(x, dx) ||
-        !user_to_db_units(y, dy))
+    if (!script_coordinate_arg(x, dx) || !script_coordinate_arg(y, dy))
         return false;
     int64_t px = dx, py = dy;
     if (from_cursor) {
         px += view_cursor().x;
         py += view_cursor().y;
     }
-    if (std::llabs(px) > MAX_VALID_COORD || std::llabs(py) > MAX_VALID_COORD)
+    if (std::llabs(px) > MAX_VALID_COORD || std::llabs(py) > MAX_VALID_COORD) {
+        report_error(136, format_string("%.10g, %.10g", x, y).GetString());
         return false;
+    }
     out = lPOINT(int32_t(px), int32_t(py));
     return true;
 }

@@ -18,6 +18,7 @@
 #include "database/layer_types.h"
 #include "foundation/DC_RANGE.h"
 #include "foundation/exceptions.h"
+#include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
 #include "layers_dcodes/layer_data_ops.h"
@@ -111,8 +112,10 @@ bool dcode_leaf(REGION* region, void* context) {
 json list_dcodes(AutomationCall& call) {
     const std::string which = call.arg_text(0);
     const long layer = call.arg_long(1);
-    if (static_cast<unsigned long>(layer) > 255)
+    if (static_cast<unsigned long>(layer) > 255) {
+        report_error(158, int(layer));
         return "?";
+    }
     auto is_prefix = [&which](const char* word) {
         return !which.empty() && which.size() <= std::strlen(word) &&
                strncasecmp(which.c_str(), word, which.size()) == 0;
@@ -124,8 +127,10 @@ json list_dcodes(AutomationCall& call) {
     walk.layer = int(layer);
     if (!selected_only && !is_prefix("Any")) {
         const int shape = which.empty() ? 19 : shape_from_letter(which[0]);
-        if (shape >= 19)
+        if (shape >= 19) {
+            report_error(136, which.c_str());
             return "?";
+        }
         walk.shape = shape;
     }
     for (int t = selected_only ? 1 : 0; t < 2; ++t) {
@@ -350,8 +355,7 @@ void install_query_automation_members() {
     set_member_handler("PointIsInsideSelection", [](AutomationCall& call) -> json {
         const double x = call.arg_double(0), y = call.arg_double(1);
         int32_t px = 0, py = 0;
-        if (!std::isfinite(x) || !std::isfinite(y) || !user_to_db_units(x, px) ||
-            !user_to_db_units(y, py))
+        if (!script_coordinate_arg(x, px) || !script_coordinate_arg(y, py))
             return 0;
         InsideWalk walk;
         walk.point = lPOINT(px, py);
@@ -433,7 +437,10 @@ void install_query_automation_members() {
         const long layer = call.arg_long(0);
         if (!check_layer_number(int(layer)))
             return -1;
-        return long(ELEMENT_TABLES[0].layers[layer].polarity_changes(INT_MAX));
+        // Selected elements sit in their own table with their own sublayers; the layer's
+        // switches are those of both, as the layer bar counts them.
+        return long(ELEMENT_TABLES[0].layers[layer].polarity_changes(INT_MAX)) +
+               long(ELEMENT_TABLES[1].layers[layer].polarity_changes(INT_MAX));
     });
     set_member_handler("GetSelectionDimensions", [](AutomationCall& call) -> json {
         return box_text(

@@ -51,14 +51,22 @@ json render_bitmap(AutomationCall& call) {
     const double dpi = call.arg_double(2);
     const long w = call.arg_long(4), h = call.arg_long(5);
     if (!db_point(call.arg_double(0), call.arg_double(1), centre) || !(dpi > 0) ||
-        !std::isfinite(dpi) || w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX)
+        !std::isfinite(dpi) || w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX) {
+        report_error(k_bad_argument_error,
+                     format_string("center=%.10g, %.10g, dots_per_inch=%.10g, width=%ld, "
+                                   "height=%ld",
+                                   call.arg_double(0), call.arg_double(1), dpi, w, h)
+                         .GetString());
         return 0;
+    }
     const std::string layers = call.arg_text(6);
     const uint32_t flags = uint32_t(call.arg_long(7));
     const uint64_t row_bytes = (uint64_t(w) + 15) / 16 * 2;
     const uint64_t planes = render_bitmap_planes(layers.c_str(), flags);
-    if (planes == 0 || row_bytes * uint64_t(h) > k_render_member_max_bytes / planes)
+    if (planes == 0 || row_bytes * uint64_t(h) > k_render_member_max_bytes / planes) {
+        report_error(k_bad_argument_error, layers.c_str());
         return 0;
+    }
     const uint64_t needed = planes * row_bytes * uint64_t(h);
     const int fd = client_mapping(call.arg_long(8), call.arg_long(9), needed);
     if (fd < 0)
@@ -78,12 +86,17 @@ json create_raster(AutomationCall& call) {
     const long w = call.arg_long(3), h = call.arg_long(4);
     if (!db_point(call.arg_double(0), call.arg_double(1), corner) || !(resolution > 0) ||
         !std::isfinite(resolution) || w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX) {
-        report_error(k_bad_argument_error, "");
+        report_error(k_bad_argument_error,
+                     format_string("LLx=%.10g, LLy=%.10g, Resolution=%.10g, width=%ld, height=%ld",
+                                   call.arg_double(0), call.arg_double(1), resolution, w, h)
+                         .GetString());
         return false;
     }
     const uint64_t row_bytes = (uint64_t(w) + 7) / 8;
-    if (row_bytes * uint64_t(h) > k_render_member_max_bytes)
+    if (row_bytes * uint64_t(h) > k_render_member_max_bytes) {
+        report_error(k_bad_argument_error, format_string("%ld x %ld", w, h).GetString());
         return false;
+    }
     const uint64_t needed = row_bytes * uint64_t(h);
     const int fd = client_mapping(call.arg_long(5), call.arg_long(6), needed);
     if (fd < 0)
@@ -118,14 +131,27 @@ uint64_t render_bitmap_planes(const char* board_layers, uint32_t flags) {
 
 int client_mapping(long file_map, long process_id, uint64_t needed) {
     const CScriptServer* server = g_script_server;
-    if (!server || server->peer_pid <= 0 || process_id != server->peer_pid || file_map < 0 ||
-        size_t(file_map) >= server->passed_descriptors.size())
+    if (!server || server->peer_pid <= 0 || process_id != server->peer_pid) {
+        report_error(k_bad_argument_error,
+                     format_string("ProcessID %ld is not the client's", process_id).GetString());
         return -1;
+    }
+    if (file_map < 0 || size_t(file_map) >= server->passed_descriptors.size()) {
+        report_error(
+            k_bad_argument_error,
+            format_string("FileMap %ld names no file the client passed", file_map).GetString());
+        return -1;
+    }
     const int fd = server->passed_descriptors[size_t(file_map)];
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        uint64_t(st.st_size) < needed)
+        uint64_t(st.st_size) < needed) {
+        report_error(k_bad_argument_error,
+                     format_string("the client's file holds fewer than the %llu bytes needed",
+                                   static_cast<unsigned long long>(needed))
+                         .GetString());
         return -1;
+    }
     return fd;
 }
 

@@ -75,8 +75,10 @@ void install_rout_automation_members() {
     install_proximity_sort_undo();
     set_member_handler("DrillPathLengthInLayer", [](AutomationCall& call) -> json {
         const long layer = call.arg_long(0);
-        if (layer < 1 || layer > 255)
+        if (layer < 1 || layer > 255) {
+            report_error(158, int(layer));
             return 0.0;
+        }
         return drill_path_length_of_layer(int(layer)) / g_user_unit_factor;
     });
     set_member_handler("SortDrillHoles", [](AutomationCall& call) -> json {
@@ -126,7 +128,8 @@ void install_rout_automation_members() {
     });
     set_member_handler("RoutingGroupToPaths", [](AutomationCall&) -> json {
         int made = -1;
-        run_guarded([&] { made = group_to_paths(UINT32_MAX); });
+        // The new paths are the selection the next call (RoutingAutoLead, ...) works on.
+        run_guarded([&] { made = group_to_paths(UINT32_MAX, true); });
         return made >= 0;
     });
     set_member_handler("SetRoutPlungeClosestToPoint", [](AutomationCall& call) -> json {
@@ -228,7 +231,11 @@ void install_rout_automation_members() {
         CString answer = "Failed";
         const long layer = call.arg_long(0);
         const double tolerance = call.arg_double(1);
-        if (layer < 1 || layer > 255 || !(tolerance >= 0))
+        if (layer < 1 || layer > 255) {
+            report_error(158, int(layer));
+            return std::string("Failed");
+        }
+        if (!script_real_range_arg(tolerance, 0, 1e300))
             return std::string("Failed");
         run_guarded([&] { answer = board_rout_is_ok(int(layer), tolerance); });
         return std::string(answer.GetString());

@@ -345,6 +345,9 @@ void install_selecting_members() {
                                               : std::string();
     });
     on("ShowDraggedOutline", [](AutomationCall& call) -> json {
+        int32_t width = 0;
+        if (!script_size_arg(call.arg_double(1), width))
+            return nullptr;
         show_dragged_outline(call.arg_long(0), call.arg_double(1));
         return nullptr;
     });

@@ -177,7 +177,11 @@ void install_trace_repair_automation_members() {
         const long round = call.arg_long(5);
         if (!(round >= 2 && round <= db_unit_decimals()) || !(reduction >= 0 && reduction <= 1) ||
             !(tolerance >= 0 && tolerance <= 1) || !(centre >= 0)) {
-            report_error(k_bad_argument_error, "");
+            report_error(k_bad_argument_error,
+                         format_string("RoundToDecimal=%ld, DCSizeTolerance=%.10g, "
+                                       "ReductionFactor=%.10g, CenterpointFactor=%.10g",
+                                       round, tolerance, reduction, centre)
+                             .GetString());
             return -1;
         }
         const long first = call.arg_long(3);

@@ -207,8 +207,10 @@ std::optional<REPLACEMENT> separate_holes(const lPOLYGROUP& group) {
 }
 
 std::optional<REPLACEMENT> offset_polygon(const lPOLYGROUP& group, int32_t amount) {
+    // The offset polygons take the place of the selected ones in the selection, so that the
+    // next command (or script call) works on them.
     REPLACEMENT r;
-    r.unselected = lPOLYGROUP_CHAIN(offset_group(group, amount, false));
+    r.selected = lPOLYGROUP_CHAIN(offset_group(group, amount, false));
     return r;
 }
 

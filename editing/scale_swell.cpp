@@ -504,8 +504,12 @@ bool swell_selection(int first, int last) {
 }
 
 void automation_scale_selected(double x, double y, long scale_dcodes, long origin) {
-    if (!(x > 0.0) || !(y > 0.0) || !std::isfinite(x) || !std::isfinite(y))
+    if (!(x > 0.0) || !(y > 0.0) || !std::isfinite(x) || !std::isfinite(y)) {
+        // A factor that is not a positive number scales nothing: error 136 with it.
+        report_error(136,
+                     format_string("%.10g", !(x > 0.0) || !std::isfinite(x) ? x : y).GetString());
         return;
+    }
     g_scale_params.x_factor = x;
     g_scale_params.y_factor = y;
     uint8_t flags = g_app_settings.get(settings_field::scale_flags);
@@ -520,8 +524,10 @@ bool automation_swell_selected(double amount, long first, long last, short flags
         !check_dcode_number(static_cast<int>(first)) || !check_dcode_number(static_cast<int>(last)))
         return false;
     const double db = amount * db_units_per(current_user_unit());
-    if (!(std::fabs(db) <= MAX_VALID_COORD))
+    if (!(std::fabs(db) <= MAX_VALID_COORD)) {
+        report_error(136, format_string("%.10g", amount).GetString());
         return false;
+    }
     g_app_settings.set(settings_field::swell_flags, static_cast<uint8_t>(flags & 3));
     g_swell_params.is_percent = false;
     g_swell_params.length.set_db(static_cast<int>(std::lround(db)));

@@ -44,7 +44,7 @@ bool not_built(const char* what) {
     return false;
 }
 
-bool export_kind(const char* file_name, int kind, const char* layers) {
+bool export_kind(const char* file_name, int kind, const char* layers, const char* folder) {
     LAYER_CHOOSER_BASE set;
     init_from_text(set, layers);
     mark_picked(set);
@@ -55,11 +55,12 @@ bool export_kind(const char* file_name, int kind, const char* layers) {
     request.layers = picked_export_layers();
     request.all_layers = job_export_layers();
     const CString name = file_name ? CString(file_name) : CString();
+    const CString default_folder = folder && *folder ? CString(folder) : current_directory(false);
     if (name.IsEmpty()) {
-        request.folder = current_directory(false);
+        request.folder = default_folder;
     } else {
-        const CString folder = folder_of(name);
-        request.folder = folder.IsEmpty() ? current_directory(false) : folder;
+        const CString name_folder = folder_of(name);
+        request.folder = name_folder.IsEmpty() ? default_folder : name_folder;
         request.name = file_name_of(name);
     }
     return export_layers(request).ok;
@@ -67,7 +68,7 @@ bool export_kind(const char* file_name, int kind, const char* layers) {
 
 } // namespace
 
-bool Export(const char* file_name, const char* format, const char* layers) {
+bool Export(const char* file_name, const char* format, const char* layers, const char* folder) {
     bool ok = false;
     run_guarded([&] {
         const char first = format ? char(std::toupper(static_cast<unsigned char>(*format))) : 0;
@@ -84,7 +85,11 @@ bool Export(const char* file_name, const char* format, const char* layers) {
             return;
         }
         const int kind = export_kind_of_format(format);
-        ok = kind >= 0 && export_kind(file_name, kind, layers);
+        if (kind < 0) {
+            report_error(136, format ? format : "");
+            return;
+        }
+        ok = export_kind(file_name, kind, layers, folder);
     });
     return ok;
 }

@@ -28,7 +28,10 @@ int export_kind_of_format(const char* format);
 // the kind of the format text with the options of the settings, the cursor as the origin unless
 // the options say absolute; an empty file name writes one file per layer into the current
 // folder. Every failure and exception is reported and gives false.
-bool Export(const char* file_name, const char* format, const char* layers);
+// Files named by the layers (no file name given) are written into `folder`, or into the process's
+// current folder when it is null or empty. A format naming no kind is error 136.
+bool Export(const char* file_name, const char* format, const char* layers,
+            const char* folder = nullptr);
 // ExportGBXOptions: "PolyHolesAsScratch=True" (regions, holes in a scratch layer),
 // "PolyHolesAsScratch=False" (regions decomposed into strips) or "" (filled with traces).
 CString ExportGBXOptions();

@@ -204,7 +204,7 @@ std::map<int32_t, int32_t> assign_rout_tools_by_width(const std::set<int32_t>& w
     return out;
 }
 
-int group_to_paths(uint32_t limit) {
+int group_to_paths(uint32_t limit, bool select_result) {
     if (!confirm_selection_without_sr())
         return -1;
     {
@@ -271,7 +271,7 @@ int group_to_paths(uint32_t limit) {
         show_status("No new routing paths found in selection");
         return 0;
     }
-    const int m = commit_pending(true, false);
+    const int m = select_result ? commit_results(false) : commit_pending(true, false);
     CString text = count_noun_text(n, "element", true);
     text += " converted to ";
     text += count_noun_text(m, "path", false);

@@ -24,8 +24,9 @@ std::map<int32_t, int32_t> assign_rout_tools_by_width(const std::set<int32_t>& w
 
 // The whole conversion over the selection; limit: the largest number of paths (UINT32_MAX: no
 // limit). The number of paths made (0 when nothing was converted); -1 when the step-and-repeat
-// question was declined.
-int group_to_paths(uint32_t limit);
+// question was declined. With select_result the new paths are committed as operation results
+// (the new selection unless results are to stay unselected), else unselected.
+int group_to_paths(uint32_t limit, bool select_result = false);
 
 // Stores the path (the compensated path when asked) edge by edge as traces and arcs of the
 // D-code slot at the place (a new group at each change between traces and arcs); an open path's

@@ -2,6 +2,7 @@
 
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/error_count.h"
 #include "foundation/progress.h"
 #include "platform/MessageSink.h"
 
@@ -12,6 +13,7 @@ CString g_status_text;
 CString g_last_error_text;
 int g_last_error_code = 0;
 int g_last_warning_code = 0;
+unsigned g_errors_shown = 0;
 
 namespace {
 
@@ -153,6 +155,7 @@ void show_error_text(const char* text) {
     if (!text)
         return;
     g_last_error_text = text;
+    ++g_errors_shown;
     if (messages_quiet()) {
         show_status_text(text);
         return;
@@ -185,6 +188,7 @@ void show_message(int mode, const char* text, unsigned box_type) {
 
 void show_error_box(const char* format, ...) {
     FORMAT_VARARGS(text, format);
+    ++g_errors_shown;
     message_sink().message_box(g_app_title, text, MB_OK | MB_ICONSTOP);
 }
 

@@ -10,6 +10,10 @@
 #include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
 
+#include <cctype>
+#include <optional>
+#include <string>
+
 IMPORT_AUTOMATION_HOOKS g_import_automation_hooks;
 
 namespace {
@@ -35,27 +39,82 @@ bool ImportEnv(const CString& file) {
 }
 
 bool ImportGuess(const CString& file, int layer) {
-    if (layer <= 0)
-        return import_any_path(file);
-    IMPORT_ENTRY entry;
-    entry.path = file;
-    entry.kind = import_file_kind(file.GetString());
-    entry.target_layer = layer;
-    if (entry.kind == ImportFileKind::none) {
-        report_error(28, file.GetString());
-        return false;
-    }
-    return import_entries({entry});
+    return ImportGuessEx(file, layer, CString());
 }
 
-bool ImportGuessEx(const CString& file, int layer, const CString& options) {
-    if (!options.IsEmpty()) {
-        show_error("Can't import '%s': reading options (\"%s\") are not taken by this program's "
-                   "file-type guess",
-                   file.GetString(), options.GetString());
-        return false;
+namespace {
+
+constexpr int k_bad_option_error = 136;
+
+bool refuse_option(const CString& item) {
+    report_error(k_bad_option_error, item.GetString());
+    return false;
+}
+
+// One "key=value" item of ImportGuessEx's options over the guessed format.
+bool apply_guess_option(const CString& item, IMPORT_FILE_INFO& info) {
+    const int equals = item.Find('=');
+    if (equals < 0)
+        return refuse_option(item);
+    CString key = item.Left(equals), value = item.Mid(equals + 1);
+    key.Trim();
+    value.Trim();
+    if (key.CompareNoCase("Units") == 0) {
+        if (value.CompareNoCase("Inch") == 0 || value.CompareNoCase("Inches") == 0)
+            info.inches = true;
+        else if (value.CompareNoCase("mm") == 0 || value.CompareNoCase("Metric") == 0)
+            info.inches = false;
+        else
+            return refuse_option(item);
+    } else if (key.CompareNoCase("Format") == 0) {
+        // "I.D": integer and decimal digits, each 0 to 9, at least one digit in all.
+        const std::string text = value.GetString();
+        if (text.size() != 3 || text[1] != '.' || !std::isdigit(uint8_t(text[0])) ||
+            !std::isdigit(uint8_t(text[2])) || (text[0] == '0' && text[2] == '0'))
+            return refuse_option(item);
+        info.integer_digits = uint32_t(text[0] - '0');
+        info.decimal_digits = uint32_t(text[2] - '0');
+    } else if (key.CompareNoCase("Zeros") == 0) {
+        // Which zeros the file leaves out.
+        if (value.CompareNoCase("Leading") == 0)
+            info.zero_handling = 1;
+        else if (value.CompareNoCase("Trailing") == 0)
+            info.zero_handling = 0;
+        else
+            return refuse_option(item);
+    } else {
+        return refuse_option(item);
     }
-    return ImportGuess(file, layer);
+    info.keep_format = true;
+    return true;
+}
+
+} // namespace
+
+bool ImportGuessEx(const CString& file, int layer, const CString& options) {
+    CString rest = options;
+    rest.Trim();
+    // Zip archives and Gerber job files bring their own layers, whatever layer was asked.
+    if (rest.IsEmpty()) {
+        if (layer <= 0)
+            return import_any_path(file);
+        if (const std::optional<bool> imported = import_if_archive_or_job(file))
+            return *imported;
+    }
+    IMPORT_ENTRY entry;
+    entry.path = file;
+    if (!classify_import_entry(entry))
+        return false;
+    ITEM_LIST list(",");
+    list.text = rest;
+    while (!list.text.IsEmpty()) {
+        CString item;
+        list.take_next(item);
+        if (!item.IsEmpty() && !apply_guess_option(item, entry.info))
+            return false;
+    }
+    entry.target_layer = layer > 0 ? layer : 0;
+    return import_entries({entry});
 }
 
 bool ImportNetlist(const CString& file, int layer) {

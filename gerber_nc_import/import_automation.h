@@ -16,10 +16,15 @@ extern IMPORT_AUTOMATION_HOOKS g_import_automation_hooks;
 
 // The environment file, read in full without keeping tools, named as itself.
 bool ImportEnv(const CString& file);
-// The file by its guessed type onto `layer` (0: the next free layer).
+// The file by its guessed type onto `layer` (0 or less: the next free layer, and a folder or an
+// environment file are imported as File > Open would). Zip archives and Gerber job files are
+// imported by their own road, onto layers of their own, whatever the layer.
 bool ImportGuess(const CString& file, int layer);
-// ImportGuess with an item list of reading options; an empty text counts as none. This
-// program's guess reads no options: a non-empty text is refused with a message.
+// ImportGuess with a comma-separated list of reading options over what the guess found (an
+// empty text counts as none): "Units=Inch" or "Units=mm", "Format=I.D" (integer and decimal
+// digits, e.g. 2.4), "Zeros=Leading" or "Zeros=Trailing" (the zeros the file leaves out). The
+// file's own format statements still take effect. Any other item is error 136 and nothing is
+// imported.
 bool ImportGuessEx(const CString& file, int layer, const CString& options);
 // The netlist into layer + 1.
 bool ImportNetlist(const CString& file, int layer);

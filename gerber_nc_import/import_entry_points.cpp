@@ -30,6 +30,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -495,15 +496,11 @@ bool import_environment(const CString& path) {
     return import_entries(entries);
 }
 
-bool import_any_path(const CString& path) {
-    if (is_directory(path.GetString()))
-        return import_directory(path);
+std::optional<bool> import_if_archive_or_job(const CString& path) {
     if (has_extension(path.GetString(), "zip"))
         return import_zip(path);
     if (has_extension(path.GetString(), "gbrjob"))
         return import_gerber_job(path);
-    if (has_extension(path.GetString(), "env"))
-        return import_environment(path);
     // Archives and Gerber job files under other names are told by their content.
     IMPORT_FILE_INFO info;
     info.name = path;
@@ -513,6 +510,20 @@ bool import_any_path(const CString& path) {
         if (info.type == k_guess_gerber_job)
             return import_gerber_job(path);
     }
+    return std::nullopt;
+}
+
+bool classify_import_entry(IMPORT_ENTRY& entry) {
+    return classify(entry);
+}
+
+bool import_any_path(const CString& path) {
+    if (is_directory(path.GetString()))
+        return import_directory(path);
+    if (has_extension(path.GetString(), "env"))
+        return import_environment(path);
+    if (const std::optional<bool> imported = import_if_archive_or_job(path))
+        return *imported;
     IMPORT_ENTRY entry;
     entry.path = path;
     if (!classify(entry))

@@ -23,6 +23,7 @@
 #include "platform/CString.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // aperture_list: a D-code table of another system (aperture_list.h), read into the job's D codes
@@ -72,6 +73,13 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries);
 // The dispatcher: routes the path by its kind (above). False (reported) when nothing or not
 // everything was imported.
 bool import_any_path(const CString& path);
+// A zip archive or a Gerber job file (told by its extension, or under another name by its
+// content) is imported by its own road, onto layers of its own: that import's result. Nothing
+// for any other file.
+std::optional<bool> import_if_archive_or_job(const CString& path);
+// Guesses the entry's kind and format as the dispatcher does; false (reported) when the file
+// cannot be read, is of no known kind or of a kind not read onto a layer.
+bool classify_import_entry(IMPORT_ENTRY& entry);
 
 // The roads the dispatcher takes, also reached by their own commands. A folder ends with the
 // status 'Imported: "<folder>"'.

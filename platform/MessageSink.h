@@ -56,6 +56,13 @@ public:
     // returns the chosen text, or an empty text when cancelled.
     virtual CString choose(const CString& caption, const CString& prompt,
                            const std::vector<CString>& choices) = 0;
+    // Asked before a dialog of the program opens (run_modal): true when no window may open now,
+    // and the sink has then reported why (the dialog is not shown and counts as cancelled).
+    // A sink with a user in front of it lets every dialog open.
+    virtual bool refuse_window(const CString& /*title*/) { return false; }
+    // False when nothing the program shows reaches anybody's screen: a window that only shows a
+    // result (a text, a list of markers) then gives its text to the status line or stays closed.
+    virtual bool shows_windows() const { return true; }
 };
 
 // The installed sink; the headless one until a GUI installs its own. Never null.

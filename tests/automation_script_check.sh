@@ -89,8 +89,14 @@ done
 expect 1 --map "$work/render.map:80" RenderBitmap 0 0 1000 1 20 20 1 0 0 @pid
 [ "$(stat -c %s "$work/render.map")" = 80 ] || fail "RenderBitmap changed the mapping's size"
 printf 'untouched' > "$work/short.map"
-expect 0 --map "$work/short.map:79" RenderBitmap 0 0 1000 1 20 20 1 0 0 @pid
-expect 0 --map "$work/render.map" RenderBitmap 0 0 1000 1 20 20 1 0 0 1
+# A short mapping, or another process's id, fails the call with error 136; nothing is written.
+for map in "$work/short.map:79 @pid" "$work/render.map 1"; do
+    set -- $map
+    [ "$(q --map "$1" RenderBitmap 0 0 1000 1 20 20 1 0 0 "$2")" = 0 ] ||
+        fail "RenderBitmap into $1 for $2 did not answer 0"
+    [ "$(q LastErrorNumber)" = 136 ] || fail "RenderBitmap into $1 for $2 did not give error 136"
+    q --put LastErrorNumber 0 >/dev/null
+done
 [ "$(head -c 9 "$work/short.map")" = untouched ] || fail "a short mapping was written"
 
 # The raster design-rule check under 8 mil spacing rules finds as many violations as the menu's
@@ -163,7 +169,9 @@ q SetSaveOptions "Version=14, Step And Repeat Blocks=No" || fail "SetSaveOptions
 undo_limit=$(q MaxUndo)
 q --put MaxUndo -5 >/dev/null
 expect "$undo_limit" MaxUndo
-expect False SaveBoardLayer 256 "$work/board256.bin"
+[ "$(q SaveBoardLayer 256 "$work/board256.bin")" = False ] || fail "SaveBoardLayer 256 did not answer False"
+[ "$(q LastErrorNumber)" = 136 ] || fail "SaveBoardLayer 256 did not give error 136"
+q --put LastErrorNumber 0 >/dev/null
 [ ! -e "$work/board256.bin" ] || fail "SaveBoardLayer 256 wrote a file"
 mkdir -p "$work/bylayer"
 expect True SaveByLayer "$work/bylayer/job.bin"
@@ -214,7 +222,8 @@ after=$(counts)
 [ "$before" = "$after" ] || fail "counts after LoadJob '$after', before '$before'"
 expect 0 LastErrorNumber
 # A folder is not a job file: refused with a message, the job stays.
-expect False LoadJob "$work/boards"
+[ "$(q LoadJob "$work/boards")" = False ] || fail "LoadJob of a folder did not answer False"
+[ "$(q LastErrorNumber)" != 0 ] || fail "LoadJob of a folder left LastErrorNumber 0"
 q --put LastErrorNumber 0 >/dev/null
 [ "$(counts)" = "$before" ] || fail "a refused LoadJob changed the job"
 
@@ -244,14 +253,17 @@ expect "$n2" SelectLayers 1
 expect 0 SelectLayers 2
 [ "$n1" -gt 0 ] || fail "layer 1 was empty"
 
-# ImportX reads one file onto the layer named; an unknown type fails without a message.
+# ImportX reads one file onto the layer named; an unknown type fails the call with error 136.
 q NewJob
 expect True ImportX "$work/boards/arduino-uno/arduino-uno.sol" Gerber 3 0 0
 imported=$(q SelectLayers 3)
 case " $before " in *" $imported "*) ;; *) fail "ImportX gave $imported elements, none of the layers of the folder import: $before" ;; esac
 expect 0 SelectLayers 1
-expect False ImportX "$work/boards/arduino-uno/arduino-uno.sol" Zebra 4 0 0
-expect 0 LastErrorNumber
+[ "$(q ImportX "$work/boards/arduino-uno/arduino-uno.sol" Zebra 4 0 0)" = False ] ||
+    fail "ImportX of the type Zebra did not answer False"
+[ "$(q LastErrorNumber)" = 136 ] || fail "ImportX of the type Zebra did not give error 136"
+q --put LastErrorNumber 0 >/dev/null
+expect 0 SelectLayers 4
 # The data moves onto the frame's middle in one undo step; the cursor goes with it.
 q CenterDataInFrame || fail CenterDataInFrame
 expect 0 LastErrorNumber

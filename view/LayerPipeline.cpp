@@ -628,6 +628,12 @@ bool draw_all_layers() {
         g_drill_scratch_set.clear();
         reset_rasters();
         return false;
+    } catch (...) {
+        // Any other way out ends the drawing too: a drawing flag left set would make every
+        // later wait for the drawing wait forever.
+        g_drill_scratch_set.clear();
+        reset_rasters();
+        throw;
     }
 }
 
@@ -753,6 +759,10 @@ bool redraw_pending(bool select) {
     } catch (const ABORT_DRAWING&) {
         reset_rasters();
         ok = false;
+    } catch (...) {
+        reset_rasters();
+        suspend_redraw(false);
+        throw;
     }
     suspend_redraw(false);
     return ok;

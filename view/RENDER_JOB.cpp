@@ -217,6 +217,9 @@ bool RENDER_JOB::draw_layers(uint32_t table_mask, const std::vector<int>& layers
             ok = draw_layer_for_job(table_mask, layers[i], false, false);
     } catch (const ABORT_DRAWING&) {
         ok = false;
+    } catch (...) {
+        reset_rasters();
+        throw;
     }
     return finish_drawing(ok);
 }
@@ -263,6 +266,10 @@ int RENDER_JOB::render_board_layer() {
     } catch (const ABORT_DRAWING&) {
         ELEMENT_DISPLAY_MASK = display_mask;
         ok = false;
+    } catch (...) {
+        ELEMENT_DISPLAY_MASK = display_mask;
+        reset_rasters();
+        throw;
     }
     return finish_drawing(ok) ? 1 : 0;
 }
@@ -304,6 +311,9 @@ bool RENDER_JOB::render_flash(const APERTURE& aperture, const lPOINT& at) {
             draw_flash(aperture, at);
     } catch (const ABORT_DRAWING&) {
         ok = false;
+    } catch (...) {
+        reset_rasters();
+        throw;
     }
     return finish_drawing(ok);
 }

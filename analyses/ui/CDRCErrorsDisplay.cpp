@@ -5,6 +5,7 @@
 #include "database/LYDESC.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
+#include "platform/MessageSink.h"
 #include "view/RenderState.h"
 #include "view/ui/CTarnView.h"
 #include "view/view_window_ops.h"
@@ -102,7 +103,7 @@ CDRCErrorsDisplay* CDRCErrorsDisplay::instance() {
 }
 
 CDRCErrorsDisplay* CDRCErrorsDisplay::open(QWidget* parent) {
-    if (messages_quiet())
+    if (messages_quiet() || !message_sink().shows_windows())
         return nullptr;
     if (!g_display) {
         g_display = new CDRCErrorsDisplay(parent);

@@ -1,6 +1,8 @@
 #include "app/dialogs/text_dialogs.h"
 
 #include "app/modal_dialogs.h"
+#include "foundation/messages.h"
+#include "platform/MessageSink.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -96,6 +98,11 @@ bool prompt_dimension_or_percent(DIM_OR_PERCENT& value, const char* caption) {
 }
 
 bool show_text_modal(const char* caption, const CString& text, QWidget* parent) {
+    // Where nobody sees a window the text is the status line's (and so an automation client's).
+    if (!message_sink().shows_windows()) {
+        show_status_text(text);
+        return true;
+    }
     CShowTextDialog dialog(caption, text, false, parent);
     return run_modal(dialog) == QDialog::Accepted;
 }
@@ -110,6 +117,10 @@ bool show_lines_modal(const char* caption, ITextSource& source, QWidget* parent)
 }
 
 void show_text_window(const char* caption, const CString& text) {
+    if (!message_sink().shows_windows()) {
+        show_status_text(text);
+        return;
+    }
     auto* dialog = new CShowTextDialog(caption, text, true, nullptr);
     dialog->show();
 }

@@ -13,12 +13,15 @@
 //                                     argument "@pid" stands for this client's process id.
 //
 // The member's description tells how the arguments are meant (the server converts them as
-// declared). The result is printed on stdout, progress texts on stderr; Ctrl+C cancels the
-// running call (a second one leaves at once). Exit status: 0 done, 1 the member reported an
+// declared). The result is printed on stdout, progress texts and the text of a reported error on
+// stderr; Ctrl+C cancels the running call (a second one leaves at once). Every run uses the
+// server's shared automation object, so what one call leaves (LastItemCount, CSVSeparator,
+// PolaritySeparateAfterImport) the next one reads. Exit status: 0 done, 1 the member reported an
 // error (LastErrorNumber is not 0; reset it with --put LastErrorNumber 0), 2 refused (unknown
-// member, wrong arguments, not available, no server). With no server running, the program
-// beside this one is started with /Automation (offscreen without a display); it stays until
-// --quit or until it has had no client for a while.
+// member, wrong arguments, not available, no server). The server is the program's window when
+// the user has it open (the calls act on the job on screen); with no server running, the
+// program beside this one is started with /Automation (offscreen without a display); it stays
+// until --quit or until it has had no client for a while.
 
 #include "automation/AutomationSocketServer.h"
 #include "automation/passed_descriptors.h"
@@ -311,6 +314,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // One object for all runs of this client; its answer comes in its turn and is not awaited.
+    if (!connection.send({{"id", 0}, {"kind", "attach"}}))
+        return 2;
     // The description says what kind of member it is and how many arguments it takes.
     const std::string member = args[0];
     args.erase(args.begin());
@@ -336,5 +342,9 @@ int main(int argc, char** argv) {
     print_result(answer["result"]);
     if (g_interrupts > 0)
         return 1;
-    return answer.value("error", 0) != 0 ? 1 : 0;
+    const int error_number = answer.value("error", 0);
+    if (error_number != 0 && answer.contains("message") && answer["message"].is_string())
+        std::fprintf(stderr, "quillon-cmd: %s failed (error %d): %s\n", member.c_str(),
+                     error_number, answer["message"].get<std::string>().c_str());
+    return error_number != 0 ? 1 : 0;
 }

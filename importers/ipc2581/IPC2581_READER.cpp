@@ -481,7 +481,7 @@ void IPC2581_READER::run(pugi::xml_document& doc, int first_layer) {
         error("There are no steps in the file");
     CString chosen = names.front();
     if (names.size() > 1)
-        chosen = messages_ ? messages_->Choose("Pick Step to Import", names) : CString();
+        chosen = messages_ ? messages_->Choose(k_pick_step_caption, names) : CString();
     if (!chosen.IsEmpty())
         import_step_by_name(chosen);
     release_region();

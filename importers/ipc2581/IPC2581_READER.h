@@ -48,6 +48,10 @@ class lPOLYGROUP;
 class lPOLYGROUP_CHAIN;
 struct APERTURE;
 
+// The caption of the choice of step in a file with several (the answer a script gives for it
+// goes by this caption, foundation/prompt_answers.h).
+inline constexpr const char* k_pick_step_caption = "Pick Step to Import";
+
 // One "Features" element or one user primitive, in file coordinates (database units).
 struct FEATURE_GROUP {
     struct TEXT_RECORD {

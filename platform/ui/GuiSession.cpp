@@ -39,6 +39,10 @@ void GuiSession::attach_main_window(QMainWindow* window) {
     hooks.set_main_window_minimised = [this, guarded](bool minimise) {
         if (!guarded)
             return;
+        // A hidden window (a run without one on screen) stays hidden: minimising it, or
+        // restoring it afterwards, would show it.
+        if (minimise ? !guarded->isVisible() : saved_geometry_.isEmpty() && !guarded->isMinimized())
+            return;
         if (minimise) {
             saved_geometry_ = guarded->saveGeometry();
             guarded->showMinimized();

@@ -12,5 +12,7 @@ class QDialog;
 // Test hook; empty in the program.
 extern std::function<void(QDialog&)> g_modal_driver;
 
-// QDialog::exec(), or the driver; the dialog's result (QDialog::Accepted is 1).
+// QDialog::exec(), or the driver; the dialog's result (QDialog::Accepted is 1). When the
+// installed message sink refuses windows (a run nobody watches), the dialog is not shown and
+// counts as cancelled (QDialog::Rejected); the sink has said why.
 int run_modal(QDialog& dialog);

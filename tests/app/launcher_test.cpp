@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         LauncherCase{"version", {"--version"}, true, true},
         LauncherCase{"version_without_display", {"--version"}, false, true},
         LauncherCase{"help_without_display", {"--help"}, false, true},
-        // With a display the usage is also shown in a box: the window program's part.
-        LauncherCase{"help_with_display", {"/help"}, true, false},
+        // With a display as well: the usage is printed, no box waits for a click.
+        LauncherCase{"help_with_display", {"/help"}, true, true},
         LauncherCase{"help_with_makebmp", {"/makebmp", "/help"}, true, true},
         LauncherCase{"makebmp", {"/makebmp", "p.txt"}, true, true},
         LauncherCase{"makebmp_with_cfg", {"/cfg", "settings", "/makebmp", "p.txt"}, false, true},

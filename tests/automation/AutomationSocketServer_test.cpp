@@ -2,7 +2,9 @@
 #include "automation/CScriptServer.h"
 #include "automation/passed_descriptors.h"
 #include "automation/automation_members.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
+#include "foundation/messages.h"
 #include "support/foundation_test_env.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +34,16 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(std::move(job));
     }
+    // The jobs posted before the call, as an event loop's pass runs them: one posted meanwhile
+    // waits for the next pass.
     void run_pending() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (jobs_.empty())
-                    return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
+        std::deque<std::function<void()>> jobs;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs.swap(jobs_);
         }
+        for (auto& job : jobs)
+            job();
     }
 
 private:
@@ -372,6 +372,83 @@ TEST_F(AutomationServerTest, PassedDescriptorsBelongToTheirRequestOnly) {
     EXPECT_EQ(client.next(loop_)["fault"], "count");
     EXPECT_EQ(memfd_links("passed_map"), 1);
     ::close(memfd);
+}
+
+TEST_F(AutomationServerTest, NoCallStartsWhileADrawingIsUnderWay) {
+    // A drawing that pumps events for its abort key brings the dispatched job round: a call
+    // started there would wait for the drawing, which cannot end before the call does.
+    bool drawing = true;
+    int runs = 0;
+    foundation_hooks().is_drawing = [&drawing] { return drawing; };
+    set_member_handler("NewJob", [&](AutomationCall&) -> json {
+        EXPECT_FALSE(drawing);
+        ++runs;
+        return nullptr;
+    });
+    set_member_handler("IsBusy", [&](AutomationCall&) -> json {
+        EXPECT_FALSE(drawing);
+        return false;
+    });
+    start();
+    Client client(socket_);
+    client.send({{"id", 1}, {"member", "NewJob"}});
+    client.send({{"id", 2}, {"member", "IsBusy"}});
+    for (int i = 0; i < 50; ++i) {
+        loop_.run_pending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(runs, 0);
+    drawing = false;
+    const json first = client.next(loop_), second = client.next(loop_);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE((first["id"] == 1 && second["id"] == 2) || (first["id"] == 2 && second["id"] == 1));
+    foundation_hooks().is_drawing = nullptr;
+}
+
+TEST_F(AutomationServerTest, AttachedClientsShareOneObjectAndOthersKeepTheirOwn) {
+    set_member_handler("LastItemCount", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            call.server.last_item_count = int(call.value().get<long>());
+        return call.server.last_item_count;
+    });
+    start();
+    {
+        Client first(socket_);
+        first.send({{"id", 0}, {"kind", "attach"}});
+        EXPECT_EQ(first.next(loop_)["result"], true);
+        first.send({{"id", 1}, {"member", "LastItemCount"}, {"kind", "put"}, {"args", {663}}});
+        EXPECT_EQ(first.next(loop_)["id"], 1);
+    }
+    // A later one-call client reads what the previous one left.
+    Client second(socket_);
+    second.send({{"id", 0}, {"kind", "attach"}});
+    second.send({{"id", 1}, {"member", "LastItemCount"}});
+    EXPECT_EQ(second.next(loop_)["id"], 0);
+    EXPECT_EQ(second.next(loop_)["result"], 663);
+    Client own(socket_);
+    own.send({{"id", 1}, {"member", "LastItemCount"}});
+    EXPECT_EQ(own.next(loop_)["result"], 0);
+}
+
+TEST_F(AutomationServerTest, AnErrorShownWithoutANumberFailsTheCallWithItsText) {
+    set_member_handler("SaveJob", [](AutomationCall&) -> json {
+        show_error("Can't write file '%s'", "/nowhere/job.bin");
+        return false;
+    });
+    std::vector<std::string> after;
+    AutomationSocketServer::Options options;
+    options.dispatch = [this](std::function<void()> job) { loop_.post(std::move(job)); };
+    options.after_call = [&after](const char* member) { after.push_back(member); };
+    server_ = std::make_unique<AutomationSocketServer>(std::move(options));
+    std::string error;
+    ASSERT_TRUE(server_->start(socket_, error)) << error;
+    Client client(socket_);
+    client.send({{"id", 1}, {"member", "SaveJob"}, {"args", {"x"}}});
+    const json answer = client.next(loop_);
+    EXPECT_EQ(answer["result"], false);
+    EXPECT_EQ(answer["error"], 42);
+    EXPECT_EQ(answer["message"], "Can't write file '/nowhere/job.bin'");
+    EXPECT_EQ(after, (std::vector<std::string>{"SaveJob"}));
 }
 
 } // namespace

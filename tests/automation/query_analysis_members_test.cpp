@@ -85,6 +85,8 @@ TEST_F(QueryAnalysisMembers, ExtentsOfTheSelectionTheBoardLayerAndALayerWithOpti
     EXPECT_EQ(call("GetBoardLayerDimensions", {3, 1}), "0, 0, 1, 0.5");
     EXPECT_EQ(call("GetBoardLayerDimensions", {4, 1}), "0, 0, 0, 0") << "no layer of it";
     EXPECT_EQ(call("GetBoardLayerDimensions", {256, 1}), "?");
+    EXPECT_NE(g_last_error_code, 0) << "a failure answer sets LastErrorNumber";
+    g_last_error_code = 0;
     EXPECT_EQ(call("GetLayerDimensionsEx", {1, ""}), call("GetLayerDimensions", {1, 0}))
         << "no options: scratch counted, aperture sizes too";
     EXPECT_EQ(call("GetLayerDimensionsEx", {1, "AtZeroWidth, ScratchAlso=No"}), "0, 0, 0, 0.5");
@@ -97,6 +99,13 @@ TEST_F(QueryAnalysisMembers, ExtentsOfTheSelectionTheBoardLayerAndALayerWithOpti
     EXPECT_EQ(call("GetLayerPolarityChanges", {1}), 1);
     EXPECT_EQ(call("GetLayerPolarityChanges", {2}), 0);
     EXPECT_EQ(call("GetLayerPolarityChanges", {0}), -1);
+    // Selected elements keep their own sublayers: their switches count as the layer bar's do.
+    pad(1, 2, 1, round, 0, 0);
+    pad(1, 2, 2, round, 0, 0);
+    EXPECT_EQ(call("GetLayerPolarityChanges", {2}), 1) << "a selected paint and scratch pad";
+    pad(0, 2, 1, round, 0, 0);
+    pad(0, 2, 2, round, 0, 0);
+    EXPECT_EQ(call("GetLayerPolarityChanges", {2}), 2) << "and the same unselected";
 }
 
 TEST_F(QueryAnalysisMembers, SmallestCoveringRectangleOfASelectedRow) {

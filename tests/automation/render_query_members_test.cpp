@@ -151,7 +151,7 @@ TEST_F(RenderQueryMembers, CreateRasterChecksItsArgumentsFirst) {
     g_last_error_code = 0;
     EXPECT_EQ(call("CreateRaster", {0.0, 0.0, 1000.0, 20, 21, 0, ::getpid()}), false)
         << "21 rows of 3 bytes do not fit in 60";
-    EXPECT_EQ(g_last_error_code, 0);
+    EXPECT_EQ(g_last_error_code, 136) << "the short file fails the call";
     EXPECT_EQ(contents(fd, 60), std::vector<uint8_t>(60, 0xAB));
 }
 

@@ -113,8 +113,11 @@ TEST_F(RoutMembers, RefusedArgumentsReportError136) {
 }
 
 TEST_F(RoutMembers, DrillPathLengthOutsideTheLayersIsZero) {
-    for (int layer : {0, 256, -1})
+    for (int layer : {0, 256, -1}) {
+        g_last_error_code = 0;
         EXPECT_EQ(method("DrillPathLengthInLayer", {layer}), json(0.0)) << layer;
+        EXPECT_EQ(g_last_error_code, 158) << "a layer outside 1 to 255 fails the call";
+    }
 }
 
 TEST_F(RoutMembers, SelectedRoutingPathsReadsAndWrites) {

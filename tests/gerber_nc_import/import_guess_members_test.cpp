@@ -1,8 +1,9 @@
 // The automation's ImportGuess and ImportGuessEx on a real Gerber file: the file comes in on the
-// layer asked for; ImportGuessEx with an empty options text imports exactly as ImportGuess; any
-// other options text is refused with a message naming the file and the text, and nothing is
-// read (this program's file-type guess takes no reading options); a file of no known kind gives
-// false and leaves the job empty.
+// layer asked for; ImportGuessEx with an empty options text imports exactly as ImportGuess; its
+// reading options take the place of what the guess found where the file says nothing (this
+// file states its format but not its unit: Units=mm reads it 25.4 times smaller); an unknown
+// option is error 136 and nothing is read; a file of no known kind gives false and leaves the
+// job empty.
 #include "gerber_nc_import/import_automation.h"
 
 #include "database/ELEMENT_TABLE.h"
@@ -48,7 +49,7 @@ std::string counts_of(int layer) {
     return text;
 }
 
-TEST_F(ImportGuessMembers, EmptyOptionsImportAsImportGuessAndOthersAreRefused) {
+TEST_F(ImportGuessMembers, EmptyOptionsImportAsImportGuessAndReadingOptionsAreTaken) {
     const std::string& k_file = file_;
     ASSERT_TRUE(ImportGuess(k_file.c_str(), 3)) << g_last_error_text.GetString();
     const std::string guessed = counts_of(3);
@@ -60,12 +61,21 @@ TEST_F(ImportGuessMembers, EmptyOptionsImportAsImportGuessAndOthersAreRefused) {
     EXPECT_EQ(counts_of(3), guessed);
     clear_job();
 
-    g_last_error_text.Empty();
-    EXPECT_FALSE(ImportGuessEx(k_file.c_str(), 3, "Units=mm"));
-    EXPECT_EQ(std::string(g_last_error_text.GetString()),
-              "Can't import '" + k_file +
-                  "': reading options (\"Units=mm\") are not taken by this program's file-type "
-                  "guess");
+    ASSERT_TRUE(ImportGuess(k_file.c_str(), 3));
+    const lRECT inches = ELEMENT_TABLES[0].extent(false, false, true);
+    clear_job();
+    ASSERT_TRUE(ImportGuessEx(k_file.c_str(), 3, "Units=mm, Format=1.3"))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(counts_of(3), guessed);
+    const lRECT mm = ELEMENT_TABLES[0].extent(false, false, true);
+    EXPECT_NEAR(double(inches.xmax - inches.xmin) / (mm.xmax - mm.xmin), 25.4, 0.05);
+    clear_job();
+
+    g_last_error_code = 0;
+    EXPECT_FALSE(ImportGuessEx(k_file.c_str(), 3, "Units=mm, Colour=Blue"));
+    EXPECT_EQ(g_last_error_code, 136);
+    EXPECT_NE(std::string(g_last_error_text.GetString()).find("\"Colour=Blue\""), std::string::npos)
+        << g_last_error_text.GetString();
     for (int layer = 1; layer <= 255; ++layer)
         EXPECT_FALSE(layer_has_data(layer)) << layer;
     // Only the copy's folder was written to.

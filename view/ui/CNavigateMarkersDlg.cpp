@@ -9,6 +9,7 @@
 #include "database/undo_recording.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "platform/MessageSink.h"
 #include "platform/ui/floating_windows.h"
 #include "view/markers.h"
 #include "view/ui/CNavigatePointsDlg.h"
@@ -43,7 +44,7 @@ CNavigateMarkersDlg* CNavigateMarkersDlg::instance() {
 
 CNavigateMarkersDlg* CNavigateMarkersDlg::open(const char* title, const char* text, bool zoom_first,
                                                QWidget* parent) {
-    if (g_verbosity < 1)
+    if (g_verbosity < 1 || !message_sink().shows_windows())
         return nullptr;
     g_last_title = title ? title : "";
     g_last_text = text ? text : "";

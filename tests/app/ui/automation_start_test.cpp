@@ -5,11 +5,14 @@
 #include "app/CTarnApp.h"
 #include "app/CTarnDoc.h"
 #include "app/app_state.h"
+#include "foundation/programs.h"
+#include "platform/ui/run_modal.h"
 #include "platform/ui/test_application.h"
 #include "support/foundation_test_env.h"
 #include "support/foundation_test_folder.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -113,6 +116,63 @@ TEST_F(AutomationStart, ShowsNoWindowHoldsADocumentAndServesTheUser) {
     EXPECT_EQ(stencil["error"], 136) << stencil.dump();
     app.ExitInstance();
     EXPECT_NE(::stat(socket_.c_str(), &st), 0) << "the socket goes with the program";
+}
+
+TEST_F(AutomationStart, NoPromptOpensAWindowThatNobodySees) {
+    std::vector<std::string> args = {"quillon", "/cfg", folder.file("cfg"), "/Automation"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    int argc = static_cast<int>(argv.size());
+    CTarnApp app(argc, argv.data());
+    ASSERT_TRUE(app.InitInstance());
+    // Even when the client asks for boxes, none opens: questions take their default.
+    ask({{"id", 1}, {"member", "MessagesMode"}, {"kind", "put"}, {"args", {"Interactive"}}});
+    const auto failed = [this](const char* member, json args) {
+        ask({{"id", 2}, {"member", "LastErrorNumber"}, {"kind", "put"}, {"args", {0}}});
+        const json answer = ask({{"id", 3}, {"member", member}, {"args", args}});
+        EXPECT_EQ(answer["error"], 42) << member << ": " << answer.dump();
+        EXPECT_NE(answer.value("message", std::string()).find("needs a window"), std::string::npos)
+            << answer.dump();
+    };
+    failed("About", json::array());
+    failed("SetupDCodesDialog", json::array());
+    failed("WaitForClick", json::array({"Click the board"}));
+    failed("Minimize", json::array({0}));
+    // Any dialog of the program is refused before it is shown.
+    QDialog dialog;
+    dialog.setWindowTitle("Import Gerber Files");
+    EXPECT_EQ(run_modal(dialog), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
+    app.ExitInstance();
+}
+
+TEST_F(AutomationStart, TheWindowServesTheUsersSocketAndOutlivesAClientsQuit) {
+    std::vector<std::string> args = {"quillon", "/cfg", folder.file("cfg")};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    int argc = static_cast<int>(argv.size());
+    CTarnApp app(argc, argv.data());
+    app.serve_automation_in_window(true);
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NE(app.main_frame(), nullptr);
+    EXPECT_TRUE(app.main_frame()->isVisible()) << "a user's start shows the window";
+    // A script reaches the job on screen through the same socket.
+    const json version = ask({{"id", 1}, {"member", "Version"}});
+    EXPECT_EQ(version["result"], QUILLON_VERSION) << version.dump();
+    const json layers = ask({{"id", 2}, {"member", "GetHighestLoadedLayer"}});
+    EXPECT_EQ(layers["result"], 0) << layers.dump();
+    EXPECT_EQ(ask({{"id", 3}, {"kind", "quit"}})["result"], true);
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(quit_posted()) << "a client's quit leaves the user's window open";
+    EXPECT_EQ(ask({{"id", 4}, {"member", "Version"}})["result"], QUILLON_VERSION);
+    app.ExitInstance();
+    struct stat st {};
+    EXPECT_NE(::stat(socket_.c_str(), &st), 0) << "the socket goes with the window";
 }
 
 } // namespace

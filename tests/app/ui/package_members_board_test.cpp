@@ -143,8 +143,10 @@ TEST_F(PackageMembersBoardTest, RefusalsAnswerFalseAndChangeNothing) {
         {"ImportPackages", {"missing.krvpkg"}, ERROR_TEXT, "Cannot open"},
         {"ImportPackages", {"dir"}, ERROR_TEXT, "Cannot open"},
         {"ImportPackages", {"pipe"}, ERROR_TEXT, "Cannot open"},
-        {"ImportPackages", {"broken.krvpkg"}, STATUS,
-         "WARNING: Cannot import packages from \"broken.krvpkg\": Failed to parse packages"},
+        // Its warning is the error of the failed call.
+        {"ImportPackages", {"broken.krvpkg"}, ERROR_TEXT,
+         "Error 42:\nImportPackages failed: Cannot import packages from \"broken.krvpkg\": "
+         "Failed to parse packages"},
         {"ExportPackagesKorvath", {""}, CODE, ""},
         {"ExportPackagesKorvath", {"dir"}, ERROR_TEXT, "Cannot write"},
         {"ExportPackagesODB", {"dir"}, ERROR_TEXT, "Cannot write"},
@@ -252,6 +254,8 @@ TEST_F(PackageMembersBoardTest, RealBoardRunsEveryPackageRow) {
     select_all(false);
     EXPECT_EQ(method("SelectPin", {"3"}), false);
     EXPECT_EQ(g_last_error_text.str(), "Did not find pin \"3\"");
+    EXPECT_EQ(g_last_error_code, 42) << "the failed call sets LastErrorNumber";
+    g_last_error_code = 0;
     EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 0);
 
     // CreateCAMDataForPackage: the package drawn again 500 mil to the right of the part, its
