@@ -15,6 +15,7 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/layer_sets.h"
+#include "database/layer_types.h"
 #include "database/net_names.h"
 #include "database/via_span.h"
 #include "editing/text_geometry.h"
@@ -160,9 +161,14 @@ void ImportSink::reset(int table, int layer, bool one_object_nets) {
     span_first_ = 0;
     span_last_ = -1;
     new_layer_pending_ = false;
-    const LAYER_RANGE job = all_layers_range();
-    job_first_layer_ = job.first;
-    job_last_layer_ = job.last;
+    // A drill span names copper layers of the board (1 the top): it is measured against the
+    // job's copper layers, not against the numbers of the job's layers (a two-layer board read
+    // from a folder fills a dozen layers, and its drill file spans 1 to 2).
+    job_first_layer_ = 1;
+    job_last_layer_ = 0;
+    for (int l = 1; l <= 255; ++l)
+        if (layer_has_data(l) && is_copper_type(layer_desc(l).type))
+            ++job_last_layer_;
     step_repeat_.clear();
     blocks_.clear();
     texts_placed_ = 0;

@@ -1,5 +1,6 @@
 #include "gerber_nc_import/import_entry_points.h"
 
+#include "database/DCODE_TRANSCODER.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
@@ -26,9 +27,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <strings.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::map<uint32_t, OTHER_IMPORT_READER>& other_readers() {
     static std::map<uint32_t, OTHER_IMPORT_READER> readers;
@@ -121,7 +126,34 @@ bool classify(IMPORT_ENTRY& entry) {
     return true;
 }
 
+// What a Gerber job file in the file's folder says of it; the folder's job files are read on
+// the first file of that folder.
+GBRJOB_LAYER_ROLE
+job_file_role(const CString& path,
+              std::map<std::string, std::map<std::string, GBRJOB_LAYER_ROLE>>& cache) {
+    std::error_code ec;
+    const fs::path full = fs::weakly_canonical(fs::path(path.GetString()), ec);
+    if (ec)
+        return {};
+    const std::string folder = full.parent_path().string();
+    auto roles = cache.find(folder);
+    if (roles == cache.end())
+        roles = cache.emplace(folder, gbrjob_roles_in_folder(CString(folder.c_str()))).first;
+    const auto role = roles->second.find(full.string());
+    return role == roles->second.end() ? GBRJOB_LAYER_ROLE{} : role->second;
+}
+
 } // namespace
+
+CString skipped_files_text(const std::vector<CString>& names) {
+    CString text =
+        count_found_text(int(names.size()), "file", "skipped") + CString(" (no known type):");
+    for (size_t i = 0; i < names.size() && i < 20; ++i)
+        text += CString(i == 0 ? " " : ", ") + file_name_of(names[i].GetString());
+    if (names.size() > 20)
+        text += ", ...";
+    return text;
+}
 
 namespace {
 
@@ -157,6 +189,9 @@ ImportFileKind import_file_kind(const char* path) {
 std::vector<IMPORT_ENTRY> listed_entries(const char* folder, bool recursive) {
     std::vector<IMPORT_ENTRY> entries;
     for_each_file(folder, "*", recursive, [&](const char* path) {
+        // The program's own report is no input, wherever an earlier run left it.
+        if (strcasecmp(file_name_of(path).GetString(), k_transcode_report_file) == 0)
+            return true;
         IMPORT_ENTRY entry;
         entry.path = path;
         entry.info.name = path;
@@ -186,7 +221,7 @@ std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive)
     return entries;
 }
 
-bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
+bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CString>* skipped_out) {
     if (entries.empty())
         return false;
     init_rout_path_numbering(largest_rout_path_number_in_job());
@@ -194,7 +229,11 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
     size_t next = 0;
     GUESSED_READ guessed;
     bool offset_found = false;
-    bool unknown_asked = false;
+    // Files of no known kind (a licence, a read-me, a PDF beside the CAM files) are passed over
+    // and named once at the end: they never stop the files that were chosen with them.
+    std::vector<CString> skipped;
+    // What the Gerber job files of each folder say of its data files, read once per folder.
+    std::map<std::string, std::map<std::string, GBRJOB_LAYER_ROLE>> roles_by_folder;
     auto stop = [] {
         show_status_text("Aborted");
         return false;
@@ -207,10 +246,7 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
                 entry.info.type = k_guess_unknown;
         }
         if (entry.kind == ImportFileKind::none) {
-            // Asked once: the answer holds for the rest of the run.
-            if (!unknown_asked && !ask_warning(6, 1, shown_import_path(entry.path).GetString()))
-                return stop();
-            unknown_asked = true;
+            skipped.push_back(shown_import_path(entry.path));
             continue;
         }
         if (entry.kind == ImportFileKind::aperture_list) {
@@ -237,10 +273,17 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
             offset_found = guessed.offset_x != 0 || guessed.offset_y != 0;
         }
         guessed.info = &entry.info;
+        const GBRJOB_LAYER_ROLE role = job_file_role(entry.path, roles_by_folder);
+        guessed.layer_type = role.type;
+        guessed.negative = role.negative;
         if (!read_entry(entry, layer, guessed))
             return false;
         ++read;
     }
+    if (skipped_out)
+        *skipped_out = skipped;
+    else if (!skipped.empty())
+        show_status("%s", skipped_files_text(skipped).GetString());
     if (entries.size() > 1 && read > 0)
         show_status_text(count_found_text(read, "file", "imported").GetString());
     if (next < entries.size()) {
@@ -257,6 +300,21 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
     return true;
 }
 
+namespace {
+
+// One line for a folder or archive: what was imported and which files were passed over.
+void show_folder_result(bool ok, const CString& name, const std::vector<CString>& skipped) {
+    CString text;
+    if (ok)
+        text.Format("Imported: \"%s\"", name.GetString());
+    if (!skipped.empty())
+        text += (text.IsEmpty() ? "" : "; ") + skipped_files_text(skipped);
+    if (!text.IsEmpty())
+        show_status_text(text.GetString());
+}
+
+} // namespace
+
 bool import_directory(const CString& folder) {
     const std::vector<IMPORT_ENTRY> entries = listed_entries(folder.GetString(), false);
     if (std::none_of(entries.begin(), entries.end(),
@@ -264,9 +322,9 @@ bool import_directory(const CString& folder) {
         show_error("No Gerber or NC files in \"%s\"", folder.GetString());
         return false;
     }
-    const bool ok = import_entries(entries);
-    if (ok)
-        show_status("Imported: \"%s\"", folder.GetString());
+    std::vector<CString> skipped;
+    const bool ok = import_entries(entries, &skipped);
+    show_folder_result(ok, folder, skipped);
     return ok;
 }
 
@@ -290,9 +348,9 @@ bool import_zip(const CString& archive) {
         show_error("No Gerber or NC files in zip file \"%s\"", archive.GetString());
         return false;
     }
-    const bool ok = import_entries(entries);
-    if (ok)
-        show_status("Imported: \"%s\"", archive.GetString());
+    std::vector<CString> skipped;
+    const bool ok = import_entries(entries, &skipped);
+    show_folder_result(ok, archive, skipped);
     return ok;
 }
 

@@ -269,9 +269,10 @@ void IPC2581_READER::define_layer(const xml_node& layer) {
     const bool top = side == "TOP", bottom = side == "BOTTOM";
     const CString function = upper_attr(layer, "layerFunction");
     static const std::pair<const char*, int> table[] = {
-        {"CONDUCTOR", k_lt_cpu},  {"SIGNAL", k_lt_sig},       {"SOLDERMASK", k_lt_msu},
-        {"PASTEMASK", k_lt_spu},  {"BOARD_OUTLINE", k_lt_bol}, {"DRILL", k_lt_dri},
-        {"LEGEND", k_lt_sku},     {"SILKSCREEN", k_lt_sku},   {"PLANE", k_lt_p01},
+        {"CONDUCTOR", k_lt_cpu}, {"SIGNAL", k_lt_sig},      {"SOLDERMASK", k_lt_msu},
+        {"PASTEMASK", k_lt_spu}, {"SOLDERPASTE", k_lt_spu}, {"BOARD_OUTLINE", k_lt_bol},
+        {"DRILL", k_lt_dri},     {"LEGEND", k_lt_sku},      {"SILKSCREEN", k_lt_sku},
+        {"PLANE", k_lt_p01},
     };
     int type = k_lt_oth;
     bool found = false;

@@ -11,6 +11,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/layer_sets.h"
+#include "database/layer_types.h"
 #include "view/ui/CTarnView.h"
 
 #include <QAction>
@@ -19,7 +20,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -71,8 +74,7 @@ TEST_F(ImportMenuTest, ImportPopupOffersDirectoryAndZip) {
 }
 
 TEST_F(ImportMenuTest, DirectoryCommandImportsTheChosenBoardFolder) {
-    // A copy: the transcode report of an import goes into the imported folder, and the shared
-    // board folders must stay as they are.
+    // A copy: the shared board folders must stay as they are whatever an import does.
     const std::string board = folder.file("arduino-uno");
     fs::copy(k_real_app_board, board);
     int dialogs = 0;
@@ -80,6 +82,57 @@ TEST_F(ImportMenuTest, DirectoryCommandImportsTheChosenBoardFolder) {
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(highest_layer_in_use(), 7) << g_last_error_text.GetString();
     EXPECT_EQ(std::string(layer_desc(1).name.GetString()), "arduino-uno.cmp");
+}
+
+// File > Import > Directory twice in a row on one board folder, as an interactive user: the only
+// dialogs are the two folder choosers, the second starts in the folder imported first (the user
+// just presses its button), nothing is written into the folder and nothing is asked (no report
+// left there is offered as an input the second time).
+TEST_F(ImportMenuTest, DirectoryTwiceInARowShowsNoDialogButTheFolderChooser) {
+    const std::string board = folder.file("arduino-uno");
+    fs::copy(k_real_app_board, board);
+    const auto listing = [&board] {
+        std::string text;
+        for (const auto& e : fs::directory_iterator(board))
+            text += e.path().filename().string() + " " + std::to_string(e.file_size()) + "\n";
+        return text;
+    };
+    const std::string before = listing();
+    set_messages_mode(1);
+    // A message box would wait for a click: any that appears is counted and closed.
+    std::vector<std::string> boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back(box->text().toStdString());
+            box->reject();
+        }
+    });
+    closer.start(20);
+    std::vector<std::string> starts;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* chooser = dynamic_cast<CCustomFileDialog*>(&dialog);
+        ASSERT_NE(chooser, nullptr) << "a dialog that is no folder chooser";
+        starts.push_back(chooser->directory().absolutePath().toStdString());
+        if (starts.size() == 1)
+            choose_file(dialog, board);
+        else
+            chooser->accept(); // the folder it starts in
+    };
+    for (int run = 0; run < 2; ++run) {
+        frame()->update_menu_states();
+        frame()->action(33225)->trigger();
+        QApplication::processEvents();
+    }
+    g_modal_driver = nullptr;
+    closer.stop();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(fs::path(starts[1]), fs::path(board));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(highest_layer_in_use(), 14) << g_last_error_text.GetString();
+    EXPECT_EQ(std::string(layer_desc(8).name.GetString()), "arduino-uno.cmp");
+    EXPECT_EQ(layer_desc(8).type, k_lt_cpu);
+    EXPECT_EQ(listing(), before) << "written into the folder imported";
 }
 
 // File > Import > Zip... of an archive, and File > Open of one whose name does not tell its kind
