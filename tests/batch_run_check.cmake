@@ -23,6 +23,8 @@ function(run_quillon)
 endfunction()
 
 file(MAKE_DIRECTORY ${WORK}/runtime)
+# Private, as the toolkit asks of a runtime folder (it would make its own in TMPDIR otherwise).
+file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 run_quillon(--help)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "Command line arguments:\n/help\n")
     message(FATAL_ERROR "quillon --help: status ${rc}, output '${out}', errors '${err}'")
