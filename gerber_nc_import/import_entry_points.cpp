@@ -8,6 +8,7 @@
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/layer_sets.h"
+#include "database/layer_types.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
@@ -221,9 +222,49 @@ std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive)
     return entries;
 }
 
+namespace {
+
+// The copper layers a run added, in board order: their board layer numbers (kept as a set)
+// go top first, the inner layers in the order read, the bottom last, as the stackup checks ask
+// (a folder lists "board-B_Cu" before "board-F_Cu").
+void order_new_copper_layers(int first_new) {
+    std::vector<int> layers;
+    for (int l = std::max(1, first_new); l <= 255; ++l)
+        if (layer_has_data(l) && is_copper_type(layer_desc(l).type))
+            layers.push_back(l);
+    if (layers.size() < 2)
+        return;
+    std::vector<uint8_t> numbers;
+    for (int l : layers)
+        numbers.push_back(layer_desc(l).bnum);
+    std::sort(numbers.begin(), numbers.end());
+    const auto rank = [](int l) {
+        const int type = layer_desc(l).type;
+        return type == k_lt_cpu ? 0 : type == k_lt_cpl ? 2 : 1;
+    };
+    std::stable_sort(layers.begin(), layers.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    for (size_t i = 0; i < layers.size(); ++i)
+        layer_desc(layers[i]).bnum = numbers[i];
+}
+
+} // namespace
+
 bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CString>* skipped_out) {
     if (entries.empty())
         return false;
+    // Layers above those in use are this run's; their copper is put in board order at the end
+    // (a run that reads into layers it names keeps their numbers).
+    const bool new_layers_only = std::all_of(
+        entries.begin(), entries.end(), [](const IMPORT_ENTRY& e) { return e.target_layer == 0; });
+    const int first_new = highest_layer_in_use() + 1;
+    struct COPPER_ORDER {
+        bool on;
+        int first;
+        ~COPPER_ORDER() {
+            if (on)
+                order_new_copper_layers(first);
+        }
+    } copper_order{new_layers_only, first_new};
     init_rout_path_numbering(largest_rout_path_number_in_job());
     int read = 0;
     size_t next = 0;

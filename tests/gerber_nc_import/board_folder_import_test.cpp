@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -281,6 +282,7 @@ struct Layer {
     int type = -1;
     bool negative = false;
     bool has_data = false;
+    int board_layer = 0;
 };
 
 struct FolderResult {
@@ -351,6 +353,7 @@ protected:
             l.type = d.type;
             l.negative = (d.state & LAYER_NEGATIVE) != 0;
             l.has_data = layer_has_data(layer);
+            l.board_layer = d.bnum;
         }
         return r;
     }
@@ -421,6 +424,32 @@ INSTANTIATE_TEST_SUITE_P(SharedBoards, BoardFolders, ::testing::ValuesIn(all_fol
                                      c = '_';
                              return name;
                          });
+
+// The copper of a board stacks from the top down in its board layer numbers, whatever order
+// the folder lists its files in: the top copper lowest, the bottom copper highest.
+TEST_P(BoardFolders, CopperLayersStackFromTheTopDown) {
+    const FolderResult& r = imported(GetParam());
+    int top = -1, bottom = -1, inner_low = 256, inner_high = -1;
+    for (const auto& [name, layer] : r.layers) {
+        if (!layer.has_data)
+            continue;
+        if (layer.type == k_lt_cpu)
+            top = layer.board_layer;
+        else if (layer.type == k_lt_cpl)
+            bottom = layer.board_layer;
+        else if (is_copper_type(layer.type)) {
+            inner_low = std::min(inner_low, layer.board_layer);
+            inner_high = std::max(inner_high, layer.board_layer);
+        }
+    }
+    if (top < 0 || bottom < 0)
+        return; // no outer copper pair to stack
+    EXPECT_LT(top, bottom);
+    if (inner_high >= 0) {
+        EXPECT_LT(top, inner_low);
+        EXPECT_LT(inner_high, bottom);
+    }
+}
 
 // A board folder as it is often handed over: the CAM files with a licence, a read-me, the
 // manifest and a PDF drawing. The CAM files import; the others are named once, without a box.
