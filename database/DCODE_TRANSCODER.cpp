@@ -72,19 +72,25 @@ CString DCODE_TRANSCODER::report_text() const {
 
 CString DCODE_TRANSCODER::end_file() {
     const CString text = report_text();
+    if (!text.IsEmpty())
+        append_to_import_report(report_heading(), report_lines());
+    return text;
+}
+
+bool append_to_import_report(const CString& heading, const CString& lines) {
     const CString& path = TRANSCODE_REPORT_SCOPE::report_path();
-    if (text.IsEmpty() || path.IsEmpty())
-        return text;
+    if (path.IsEmpty())
+        return false;
     // The program's report folder is made when its first report is written, not before.
     const CString report_folder = folder_of(path.GetString());
     if (!report_folder.IsEmpty())
         CFolderUtils::EnsureFolder(report_folder.GetString());
     const bool written = g_import_report_hooks.append
-                             ? g_import_report_hooks.append(path, report_heading(), report_lines())
-                             : append_report_text(path, text);
+                             ? g_import_report_hooks.append(path, heading, lines)
+                             : append_report_text(path, heading + "\n" + lines);
     if (!written)
         show_status("Can't write the transcode report to %s", path.GetString());
-    return text;
+    return written;
 }
 
 CString program_transcode_report_path() {

@@ -101,6 +101,11 @@ public:
 
 inline constexpr const char* k_transcode_report_file = "Transcode Report.txt";
 
+// Appends a section (its heading, then its lines, each ending in a line break) to the report
+// file of the active scope; false when no scope is active, reports go nowhere, or the file could
+// not be written (said on the status line).
+bool append_to_import_report(const CString& heading, const CString& lines);
+
 // "Transcode Report.txt" in the program's report folder (the settings folder), where imports
 // report when no report file is named; the folder is made when a report is first written.
 CString program_transcode_report_path();

@@ -352,6 +352,14 @@ void show_folder_result(bool ok, const CString& name, const std::vector<CString>
         text += (text.IsEmpty() ? "" : "; ") + skipped_files_text(skipped);
     if (!text.IsEmpty())
         show_status_text(text.GetString());
+    // The report of the import names every file passed over, not only the first twenty.
+    if (skipped.empty())
+        return;
+    CString heading, lines;
+    heading.Format("Importing '%s'", name.GetString());
+    for (const CString& file : skipped)
+        lines += "Skipped (no known type): " + file + "\n";
+    append_to_import_report(heading, lines);
 }
 
 } // namespace
@@ -363,6 +371,9 @@ bool import_directory(const CString& folder) {
         show_error("No Gerber or NC files in \"%s\"", folder.GetString());
         return false;
     }
+    // The reports of the folder's files and the list of those passed over go where the
+    // Transcode Report setting says (the folder itself only when the user chose so).
+    TRANSCODE_REPORT_SCOPE report_scope(folder);
     std::vector<CString> skipped;
     const bool ok = import_entries(entries, &skipped);
     show_folder_result(ok, folder, skipped);
@@ -389,6 +400,8 @@ bool import_zip(const CString& archive) {
         show_error("No Gerber or NC files in zip file \"%s\"", archive.GetString());
         return false;
     }
+    // Reports go beside the archive (To Import Folder), never into the folder it was unpacked to.
+    TRANSCODE_REPORT_SCOPE report_scope(folder_of(archive.GetString()));
     std::vector<CString> skipped;
     const bool ok = import_entries(entries, &skipped);
     show_folder_result(ok, archive, skipped);
