@@ -49,18 +49,30 @@ bool digits_only(const std::string& text) {
 }
 
 // The words of a file name (without its folder and extension), lower case, split at '.', '-',
-// '_' and blanks: "board.top.copper.none.3" gives board, top, copper, none, 3.
-std::vector<std::string> name_words(const std::string& stem) {
+// '_' and blanks: "board.top.copper.none.3" gives board, top, copper, none, 3. With
+// `at_capitals` also where a capital begins a word in lower case: "EtchLayer2Bottom" gives etch,
+// layer2, bottom; a capital that ends a word stays in it ("SilkS", "SoldP").
+std::vector<std::string> name_words(const std::string& stem, bool at_capitals = false) {
     std::vector<std::string> words;
     std::string word;
-    for (const char c : stem) {
+    const auto is_lower = [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; };
+    const auto is_upper = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = 0; i < stem.size(); ++i) {
+        const char c = stem[i];
         if (c == '.' || c == '-' || c == '_' || c == ' ') {
             if (!word.empty())
                 words.push_back(word);
             word.clear();
-        } else {
-            word += char(std::tolower(static_cast<unsigned char>(c)));
+            continue;
         }
+        const bool starts_word = at_capitals && i > 0 && is_upper(c) && i + 1 < stem.size() &&
+                                 is_lower(stem[i + 1]) && !is_upper(stem[i - 1]) &&
+                                 std::isalnum(static_cast<unsigned char>(stem[i - 1]));
+        if (starts_word && !word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+        word += char(std::tolower(static_cast<unsigned char>(c)));
     }
     if (!word.empty())
         words.push_back(word);
@@ -72,39 +84,45 @@ bool has_word(const std::vector<std::string>& words, const char* word) {
 }
 
 // A drill file's name that says its holes are not plated: KiCad's "-NPTH", gEDA's
-// "unplated-drill", pcb-rnd's ".unplated".
+// "unplated-drill", pcb-rnd's ".unplated" (Excellon) and ".udrill" (its holes as Gerber).
 bool names_unplated_holes(const std::vector<std::string>& words) {
     return has_word(words, "npth") || has_word(words, "unplated") || has_word(words, "nonplated") ||
-           (has_word(words, "non") && has_word(words, "plated"));
+           has_word(words, "udrill") || (has_word(words, "non") && has_word(words, "plated"));
 }
 
+// The type a file name's words give (cad_export_name_type); 255 when they say nothing.
+//
 // The layer names of the usual CAD exports that the extension and keyword tables do not know:
 // KiCad ("board-F_Cu.gbr", "board-B_Mask.gbr", "board-Edge_Cuts.gbr", "board-NPTH.drl"),
 // pcb-rnd ("board.top.copper.none.3.gbr", "board.bottom.mask.none.12.gbr", "board.plated.cnc",
 // "board.unplated.cnc"), gEDA pcb ("board.front.gbr", "board.backmask.gbr",
 // "board.plated-drill.cnc", "board.output_componentsilk.grb") and Eagle ("board.crc",
-// "board.mil", "board.gml"). 255 when the name says nothing.
-uint8_t cad_export_name_type(const std::string& stem, const std::string& ext) {
+// "board.mil", "board.gml").
+uint8_t type_from_name_words(const std::vector<std::string>& words, const std::string& ext) {
     static const NameType k_cad_extensions[] = {
         {"CRC", k_lt_spu}, {"CRS", k_lt_spl}, {"MIL", k_lt_bol}, {"GML", k_lt_bol}};
     for (const NameType& e : k_cad_extensions)
         if (strcasecmp(e.name, ext.c_str()) == 0)
             return e.type;
-    const std::vector<std::string> words = name_words(stem);
     // Drill programs first: their names carry no side.
     if (names_unplated_holes(words))
         return k_lt_nth;
-    if (has_word(words, "pth") ||
+    if (has_word(words, "pth") || has_word(words, "pdrill") ||
         (has_word(words, "plated") &&
          (strcasecmp(ext.c_str(), "cnc") == 0 || has_word(words, "drill"))))
         return k_lt_dri;
-    if ((has_word(words, "edge") && has_word(words, "cuts")) || has_word(words, "outline") ||
-        has_word(words, "profile"))
+    // The outline: KiCad's "Edge_Cuts" (older: "PCB_Edges", "Edges_Pcb"), pcb-rnd's
+    // ".global.boundary.".
+    if ((has_word(words, "edge") && has_word(words, "cuts")) ||
+        (has_word(words, "edges") && has_word(words, "pcb")) || has_word(words, "outline") ||
+        has_word(words, "profile") || has_word(words, "boundary"))
         return k_lt_bol;
+    // Older KiCad names its sides "Cmp" and "Cop" (component and copper side): "-SilkS_Cmp",
+    // "-Mask_Cop".
     bool top = false, bottom = false;
     for (const std::string& w : words) {
-        top = top || w == "f" || w == "top" || w == "front";
-        bottom = bottom || w == "b" || w == "bottom" || w == "back";
+        top = top || w == "f" || w == "top" || w == "front" || w == "cmp";
+        bottom = bottom || w == "b" || w == "bottom" || w == "back" || w == "cop";
     }
     if (top != bottom) {
         // A side word and a function word: KiCad's F and B with Cu, Mask, SilkS, Paste;
@@ -119,6 +137,7 @@ uint8_t cad_export_name_type(const std::string& stem, const std::string& ext) {
             {"silks", k_lt_sku, k_lt_skl}, {"silkscreen", k_lt_sku, k_lt_skl},
             {"silk", k_lt_sku, k_lt_skl},  {"legend", k_lt_sku, k_lt_skl},
             {"paste", k_lt_spu, k_lt_spl}, {"solderpaste", k_lt_spu, k_lt_spl},
+            {"soldp", k_lt_spu, k_lt_spl}, {"etch", k_lt_cpu, k_lt_cpl},
         };
         for (const Function& f : k_functions)
             if (has_word(words, f.word))
@@ -140,19 +159,43 @@ uint8_t cad_export_name_type(const std::string& stem, const std::string& ext) {
                 if (w == j.name)
                     return j.type;
     }
-    // Inner copper: KiCad's "In1_Cu", pcb-rnd's "intern.copper", gEDA's "group1".
-    if (has_word(words, "cu") || has_word(words, "copper") ||
-        std::any_of(words.begin(), words.end(), [](const std::string& w) {
-            return w.size() > 5 && w.compare(0, 5, "group") == 0 && digits_only(w.substr(5));
-        }))
+    // The copper of KiCad's ".pho" plots of old, named by the side alone: "-Component" on top,
+    // "-Copper" at the bottom.
+    const bool pho = strcasecmp(ext.c_str(), "pho") == 0;
+    if (pho && words.size() >= 2 && words.back() == "component")
+        return k_lt_cpu;
+    if (pho && words.size() >= 2 && words.back() == "copper")
+        return k_lt_cpl;
+    // Inner copper: KiCad's "In1_Cu" (older: "Inner1"), pcb-rnd's "intern.copper", gEDA's
+    // "group1".
+    const auto numbered = [&words](const char* prefix) {
+        const size_t n = std::strlen(prefix);
+        return std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+            return w.size() > n && w.compare(0, n, prefix) == 0 && digits_only(w.substr(n));
+        });
+    };
+    if (has_word(words, "cu") || has_word(words, "copper") || has_word(words, "etch") ||
+        numbered("group") || numbered("inner"))
         return k_lt_sig;
-    // Drawings and user layers of KiCad, gEDA's fabrication drawing.
-    static const char* const k_other[] = {"fab",  "courtyard", "crtyd", "adhes", "adhesive",
-                                          "user", "margin",    "dwgs",  "cmts"};
+    // Drawings and user layers of KiCad (older: "Drawings", "Comments", "Eco1"), gEDA's
+    // fabrication drawing, the assembly and drill drawings of VeriBest ("AssemblyTop",
+    // "DrillDrawingThrough").
+    static const char* const k_other[] = {
+        "fab",  "courtyard", "crtyd",    "adhes", "adhesive", "user",     "margin", "dwgs",
+        "cmts", "drawings",  "comments", "eco1",  "eco2",     "assembly", "assy",   "drawing"};
     for (const char* o : k_other)
         if (has_word(words, o))
             return k_lt_oth;
     return 255;
+}
+
+// The type of the usual CAD export names (above), 255 when the name says nothing. Names that
+// run their words together with capitals (VeriBest's "EtchLayer2Bottom", "AssemblyTop") are
+// split at them only when the name says nothing otherwise, so that a board named "BackPlane"
+// keeps the side its "-F_Cu" gives.
+uint8_t cad_export_name_type(const std::string& stem, const std::string& ext) {
+    const uint8_t type = type_from_name_words(name_words(stem), ext);
+    return type != 255 ? type : type_from_name_words(name_words(stem, true), ext);
 }
 
 } // namespace
@@ -170,8 +213,10 @@ uint8_t layer_type_from_file_name(const char* path) {
         for (const NameType& e : k_extensions)
             if (strcasecmp(e.name, ext.c_str()) == 0)
                 // A drill file whose name says its holes are not plated is that kind of drill.
-                return e.type == k_lt_dri && names_unplated_holes(name_words(stem)) ? k_lt_nth
-                                                                                    : e.type;
+                return e.type == k_lt_dri && (names_unplated_holes(name_words(stem)) ||
+                                              names_unplated_holes(name_words(stem, true)))
+                           ? k_lt_nth
+                           : e.type;
         if (ext.size() > 2 && strncasecmp(ext.c_str(), "GP", 2) == 0 && digits_only(ext.substr(2)))
             return 36;
         if (ext.size() > 2 && strncasecmp(ext.c_str(), "GM", 2) == 0 && digits_only(ext.substr(2)))

@@ -3,9 +3,10 @@
 // answer No to any question. Nothing may be written into the folder, no question may be asked,
 // and every file's layer takes the type, side and polarity its board's own description gives:
 // the tracespace boards' manifest.json, the kicad9 boards' Gerber job file (files it does not
-// list: their own X2 attributes), and for gerbv's examples, which come with no description, a
-// table written from each file's name and content. One row per file; each folder is imported
-// once per test process (the rows of a folder share that import).
+// list: their own X2 attributes), and for a pcb-rnd board kept with the tests and gerbv's
+// examples, which come with no description, a table written from each file's name and content.
+// One row per file; each folder is imported once per test process (the rows of a folder share
+// that import).
 //
 // Also a folder holding a licence, a read-me, a manifest and a PDF beside the CAM files: the CAM
 // files import, the others are named once as skipped.
@@ -17,6 +18,7 @@
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/import_entry_points.h"
+#include "layers_dcodes/TRANSCODE_REPORT.h"
 #include "platform/settings_folder.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
@@ -30,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path k_data(QUILLON_TESTDATA_DIR);
+// Boards kept with the tests: "data/<board>" names one.
+const fs::path k_test_data(QUILLON_SOURCE_DIR "/tests/gerber_nc_import");
+
+// Where a row's folder lies: the shared test data, or the boards kept with the tests.
+fs::path source_folder(const std::string& folder) {
+    return folder.rfind("data/", 0) == 0 ? k_test_data / folder : k_data / folder;
+}
 
 // The side a layer type belongs to, as the boards' descriptions name it.
 std::string side_of(int type) {
@@ -139,6 +149,39 @@ std::vector<Row> kicad_rows() {
     return rows;
 }
 
+// --- pcb-rnd: a small board exported by pcb-rnd 3.0.6, under the names it writes -------------
+// (scripts/make_pcb_rnd_board_fixture.sh); the files carry no attributes, so the names alone
+// tell what each layer is. The board's own tiny.pcb lies beside them, as a pcb-rnd user hands
+// the folder over.
+
+std::vector<Row> pcb_rnd_rows() {
+    const struct {
+        const char* file;
+        int type;
+    } files[] = {
+        {"tiny.top.copper.none.3.gbr", k_lt_cpu},
+        {"tiny.intern.copper.none.5.gbr", k_lt_sig},
+        {"tiny.bottom.copper.none.8.gbr", k_lt_cpl},
+        {"tiny.top.mask.none.2.gbr", k_lt_msu},
+        {"tiny.bottom.mask.none.9.gbr", k_lt_msl},
+        {"tiny.top.paste.none.0.gbr", k_lt_spu},
+        {"tiny.bottom.paste.none.11.gbr", k_lt_spl},
+        {"tiny.top.silk.none.1.gbr", k_lt_sku},
+        {"tiny.bottom.silk.none.10.gbr", k_lt_skl},
+        {"tiny.global.boundary.uroute.7.gbr", k_lt_bol},
+        {"tiny.global.virtual.pdrill.none.gbr", k_lt_dri},
+        {"tiny.global.virtual.udrill.none.gbr", k_lt_nth},
+        {"tiny.logical.virtual.fab.none.gbr", k_lt_oth},
+        {"tiny.plated.cnc", k_lt_dri},
+        {"tiny.unplated.cnc", k_lt_nth},
+    };
+    std::vector<Row> rows;
+    for (const auto& f : files)
+        rows.push_back({"data/pcb_rnd_board", f.file, f.type, side_of(f.type), false,
+                        "pcb-rnd's name for the layer"});
+    return rows;
+}
+
 // --- gerbv's examples: no description, so a table from the files' names and contents ---------
 
 struct GerbvFile {
@@ -195,6 +238,48 @@ const GerbvFile k_gerbv[] = {
     {"polarity", "6_vbat.gbr", k_lt_sig, true, "%IPNEG*%"},
     {"eaglecad1", "top-cop.gbx", k_lt_sig, false, "a name no table knows"},
     {"uwe", "example.gbr", k_lt_sig, false, "a name no table knows"},
+    {"nollezappare", "EtchLayer2Bottom.gdo", k_lt_cpl, false, "VeriBest bottom etch"},
+    {"nollezappare", "AssemblyTop.gdo", k_lt_oth, false, "VeriBest assembly drawing"},
+    {"protel-pnp", "SE_SG_IF_V2.GG1", k_lt_sig, false, "Protel drill guide: no type of ours"},
+    {"dan", "top.gbx", k_lt_cpu, false, "the keyword TOP"},
+    {"dan", "top_sr.gbx", k_lt_sig, false, "a side without a function"},
+    {"Mentor-BoardStation", "artwork_1.grb", k_lt_sig, false, "a name no table knows"},
+    {"am-test", "am-test.gbx", k_lt_sig, false, "a name no table knows"},
+    {"cslk", "cslk.gbx", k_lt_sig, false, "a name no table knows"},
+    {"exposure", "example.grb", k_lt_sig, false, "a name no table knows"},
+    {"amacro-ref", "1.grb", k_lt_sig, false, "a name no table knows"},
+    {"amacro-ref", "full-ex.grb", k_lt_sig, false, "a name no table knows"},
+    {"amacro-ref", "gerbv_am_expression_bug.ger", k_lt_sig, false, "a name no table knows"},
+    {"amacro-ref", "jj1.grb", k_lt_sig, false, "a name no table knows"},
+    {"amacro-ref", "limit-ex.grb", k_lt_sig, false, "a name no table knows"},
+    {"amacro-ref", "stp0.grb", k_lt_sig, false, "a name no table knows"},
+    {"amacro-ref", "jj1.drl", k_lt_dri, false, "an NC drill program, .drl"},
+    {"jj", "l1-1.grb", k_lt_sig, false, "a name no table knows"},
+    {"jj", "l1-2.grb", k_lt_sig, false, "a name no table knows"},
+    {"jj", "l1-3.grb", k_lt_sig, false, "a name no table knows"},
+    {"jj", "l1-orig.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf", "l1.off", k_lt_sig, false, "RS-274D with the folder's aperture list"},
+    {"trailing", "cd1r2.1_sieb0.off", k_lt_sig, false, "a name no table knows"},
+    {"trailing", "cd1r2.1_sieb1.off", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "d1.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "gnd.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "l0.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "l1.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "l2.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "l3.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "l4.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "l5.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "pow.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "pow3.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "resplan.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "sieb0.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "sieb1.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "stp0.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "stp1.grb", k_lt_sig, false, "a name no table knows"},
+    {"ekf2", "drill0.exc", k_lt_dri, false, "an NC drill program"},
+    {"ekf2", "drill1.exc", k_lt_dri, false, "an NC drill program"},
+    {"ekf2", "drill20.exc", k_lt_dri, false, "an NC drill program"},
+    {"ekf2", "drill30.exc", k_lt_dri, false, "an NC drill program"},
 };
 
 std::vector<Row> gerbv_rows() {
@@ -207,7 +292,7 @@ std::vector<Row> gerbv_rows() {
 
 std::vector<Row> all_rows() {
     std::vector<Row> rows = tracespace_rows();
-    for (std::vector<Row> more : {kicad_rows(), gerbv_rows()})
+    for (std::vector<Row> more : {kicad_rows(), pcb_rnd_rows(), gerbv_rows()})
         rows.insert(rows.end(), more.begin(), more.end());
     return rows;
 }
@@ -291,6 +376,7 @@ struct FolderResult {
     std::string written;
     std::vector<std::string> questions;
     std::string status;
+    std::string report;                  // what the import added to the program's report
     std::map<std::string, Layer> layers; // by layer name (the file's name)
 };
 
@@ -299,7 +385,7 @@ fs::path read_only_copy(const std::string& folder, const std::string& as,
                         const std::map<std::string, std::string>& extra) {
     const fs::path to = copies().root / as;
     fs::create_directories(to.parent_path());
-    fs::copy(k_data / folder, to, fs::copy_options::recursive);
+    fs::copy(source_folder(folder), to, fs::copy_options::recursive);
     for (const auto& [name, bytes] : extra)
         std::ofstream(to / name, std::ios::binary) << bytes;
     set_tree_permissions(to, false);
@@ -317,10 +403,14 @@ protected:
         g_cfg_folder = (copies().root / "program").c_str();
         g_app_settings.set(settings_field::transcode_report_mode,
                            APP_SETTINGS().get(settings_field::transcode_report_mode));
+        // The report of the program as it runs: the job's report file, or while none is named
+        // the program's own.
+        install_import_report_hooks();
         // A user who is there to answer, with each box's default button.
         g_verbosity = 1;
     }
     void TearDown() override {
+        g_import_report_hooks = IMPORT_REPORT_HOOKS();
         g_cfg_folder = saved_cfg_;
         NcImportEnv::TearDown();
     }
@@ -336,8 +426,14 @@ protected:
         FolderResult& r = results[key];
         const fs::path copy = read_only_copy(folder, key, extra);
         const auto before = listing(copy);
+        const std::string report_path = program_transcode_report_path().str();
+        const auto report_text = [&report_path] {
+            return fs::exists(report_path) ? read_whole_file(report_path) : std::string();
+        };
+        const size_t report_before = report_text().size();
         r.ok = import_directory(CString(copy.c_str()));
         r.status = g_status_text.str();
+        r.report = report_text().substr(report_before);
         const auto after = listing(copy);
         r.untouched = before == after;
         for (const auto& [name, what] : after)
@@ -371,7 +467,7 @@ TEST_P(BoardFolderRows, LayerHasTheTypeSideAndPolarityOfItsBoard) {
     const auto it = r.layers.find(row.file);
     // A file that draws nothing (KiCad writes its empty paste, glue and user layers) leaves no
     // layer with data behind.
-    if (!holds_drawing((k_data / row.folder / row.file).string())) {
+    if (!holds_drawing((source_folder(row.folder) / row.file).string())) {
         EXPECT_TRUE(it == r.layers.end() || !it->second.has_data) << row.file << " draws nothing";
         return;
     }
@@ -395,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(SharedBoards, BoardFolderRows, ::testing::ValuesIn(all_
 std::vector<std::string> all_folders() {
     std::vector<std::string> folders;
     for (const Row& r : all_rows())
-        if (folders.empty() || folders.back() != r.folder)
+        if (std::find(folders.begin(), folders.end(), r.folder) == folders.end())
             folders.push_back(r.folder);
     return folders;
 }
@@ -410,8 +506,9 @@ TEST_P(BoardFolders, ImportWithoutAQuestionAndWriteNothingIntoTheFolder) {
     EXPECT_TRUE(r.ok) << r.status;
     EXPECT_TRUE(r.untouched) << "written into the folder read:" << r.written;
     EXPECT_EQ(r.status.rfind("Imported: \"", 0), 0u) << r.status;
-    if (GetParam().rfind("gerbv/", 0) != 0)
+    if (GetParam().rfind("gerbv/", 0) != 0) {
         EXPECT_TRUE(r.questions.empty()) << r.questions.front();
+    }
     for (const std::string& q : r.questions)
         EXPECT_EQ(q.find("Unknown file type"), std::string::npos) << q;
 }
@@ -465,8 +562,31 @@ TEST_F(BoardFolderImport, FilesOfNoKnownKindBesideTheBoardAreNamedAsSkipped) {
     for (const auto& [name, layer] : r.layers)
         EXPECT_TRUE(layer.has_data) << name;
     EXPECT_NE(r.status.find("4 files skipped (no known type): "), std::string::npos) << r.status;
-    for (const char* skipped : {"LICENSE", "README.md", "drawing.pdf", "manifest.json"})
+    // The program's report (not the folder) lists them too, by their paths.
+    std::map<std::string, int> reported;
+    std::istringstream report(r.report);
+    const std::string mark = "Skipped (no known type): ";
+    for (std::string line; std::getline(report, line);) {
+        if (!line.empty() && line.back() == '\r') // the report's lines end in CR LF
+            line.pop_back();
+        if (line.rfind(mark, 0) == 0)
+            ++reported[fs::path(line.substr(mark.size())).filename().string()];
+    }
+    const std::map<std::string, int> expected = {
+        {"LICENSE", 1}, {"README.md", 1}, {"drawing.pdf", 1}, {"manifest.json", 1}};
+    EXPECT_EQ(reported, expected) << r.report;
+    for (const auto& [skipped, n] : expected)
         EXPECT_NE(r.status.find(skipped), std::string::npos) << skipped << ": " << r.status;
+}
+
+// The pcb-rnd board's own design file lies beside its exports: it is named as skipped and
+// stops nothing.
+TEST_F(BoardFolderImport, TheDesignFileBesideAPcbRndExportIsNamedAsSkipped) {
+    const FolderResult& r = imported("data/pcb_rnd_board");
+    EXPECT_TRUE(r.ok) << r.status;
+    EXPECT_NE(r.status.find("One file skipped (no known type): tiny.pcb"), std::string::npos)
+        << r.status;
+    EXPECT_EQ(r.layers.count("tiny.pcb"), 0u);
 }
 
 // The program's own report in a folder (left by an earlier run that wrote it there) is never

@@ -192,6 +192,12 @@ TEST_F(NcImportLayers, PlatedAndNonPlatedDrillFilesAreToldApart) {
         {"board.drl", "", k_lt_dri},
         // The attribute rules over the name.
         {"board-NPTH.drl", ";#@! TF.FileFunction,Plated,1,2,PTH\n", k_lt_dri},
+        // Altium's header lines; the round holes of both kinds in one file are a drill file.
+        {"board.txt", ";TYPE=NON_PLATED\n", k_lt_nth},
+        {"board.txt", ";TYPE=PLATED\n", k_lt_dri},
+        {"board-RoundHoles.txt", ";TYPE=PLATED\n;TYPE=NON_PLATED\n", k_lt_dri},
+        {"board-PTH.drl", ";TYPE=NON_PLATED\n", k_lt_nth},
+        {"board.txt", ";#@! TF.FileFunction,Plated,1,2,PTH\n;TYPE=NON_PLATED\n", k_lt_dri},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.attribute);
