@@ -34,10 +34,23 @@
 #include <list>
 #include "view/aperture_recognition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 ImportSink g_import_sink;
+
+namespace {
+int g_import_run_first_layer = 0;
+} // namespace
+
+void set_import_run_first_layer(int layer) {
+    g_import_run_first_layer = layer;
+}
+
+int import_run_first_layer() {
+    return g_import_run_first_layer;
+}
 
 namespace {
 
@@ -162,13 +175,20 @@ void ImportSink::reset(int table, int layer, bool one_object_nets) {
     span_last_ = -1;
     new_layer_pending_ = false;
     // A drill span names copper layers of the board (1 the top): it is measured against the
-    // job's copper layers, not against the numbers of the job's layers (a two-layer board read
-    // from a folder fills a dozen layers, and its drill file spans 1 to 2).
+    // board's copper layers, not against the numbers of the job's layers (a two-layer board read
+    // from a folder fills a dozen layers, and its drill file spans 1 to 2). The board is the one
+    // the run under way reads when it has read copper; else the job's copper counts.
+    const auto copper_from = [](int first) {
+        int n = 0;
+        for (int l = std::max(1, first); l <= 255; ++l)
+            if (layer_has_data(l) && is_copper_type(layer_desc(l).type))
+                ++n;
+        return n;
+    };
     job_first_layer_ = 1;
-    job_last_layer_ = 0;
-    for (int l = 1; l <= 255; ++l)
-        if (layer_has_data(l) && is_copper_type(layer_desc(l).type))
-            ++job_last_layer_;
+    job_last_layer_ = g_import_run_first_layer > 0 ? copper_from(g_import_run_first_layer) : 0;
+    if (job_last_layer_ == 0)
+        job_last_layer_ = copper_from(1);
     step_repeat_.clear();
     blocks_.clear();
     texts_placed_ = 0;

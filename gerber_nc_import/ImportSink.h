@@ -222,6 +222,14 @@ private:
 
 extern ImportSink g_import_sink;
 
+// The first layer of an import run under way that reads a board's files onto new layers (a
+// folder, a zip archive, a Gerber job file's list); 0 while none is. A drill file's span counts
+// the copper layers that run read, so a board imported a second time into the same job keeps
+// its through-hole drill (a span over the board's two layers, not two of four); with no copper
+// read yet in the run, the job's copper layers count.
+void set_import_run_first_layer(int layer);
+int import_run_first_layer();
+
 // The D-code table's aperture for a reader's definition (custom apertures get their primitive
 // list built here).
 bool make_table_aperture(const ReaderAperture& source, APERTURE& out);

@@ -16,6 +16,7 @@
 #include "foundation/paths.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/NCToolData.h"
 #include "gerber_nc_import/aperture_list.h"
 #include "gerber_nc_import/env_reader.h"
@@ -257,14 +258,20 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
     const bool new_layers_only = std::all_of(
         entries.begin(), entries.end(), [](const IMPORT_ENTRY& e) { return e.target_layer == 0; });
     const int first_new = highest_layer_in_use() + 1;
+    // The run's drill spans count the copper the run reads (ImportSink.h).
+    const int outer_run_first = import_run_first_layer();
+    if (new_layers_only && outer_run_first == 0)
+        set_import_run_first_layer(first_new);
     struct COPPER_ORDER {
         bool on;
         int first;
+        int outer_run_first;
         ~COPPER_ORDER() {
+            set_import_run_first_layer(outer_run_first);
             if (on)
                 order_new_copper_layers(first);
         }
-    } copper_order{new_layers_only, first_new};
+    } copper_order{new_layers_only, first_new, outer_run_first};
     init_rout_path_numbering(largest_rout_path_number_in_job());
     int read = 0;
     size_t next = 0;

@@ -589,6 +589,23 @@ TEST_F(BoardFolderImport, TheDesignFileBesideAPcbRndExportIsNamedAsSkipped) {
     EXPECT_EQ(r.layers.count("tiny.pcb"), 0u);
 }
 
+// A board folder imported a second time into the same job (to compare two releases, say): its
+// drill file spans the board's two copper layers, not two of the job's four, so it stays a
+// through-hole drill layer both times.
+TEST_F(BoardFolderImport, ABoardImportedTwiceKeepsItsThroughHoleDrill) {
+    const fs::path copy = read_only_copy("kicad9/StickHub/gerber", "twice/StickHub", {});
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(import_directory(CString(copy.c_str()))) << g_status_text.str();
+    std::vector<std::string> drills;
+    for (int layer = 1; layer <= 255; ++layer) {
+        const std::string name = layer_desc(layer).name.str();
+        if (name.size() >= 12 && name.compare(name.size() - 12, 12, "StickHub.drl") == 0)
+            drills.push_back(name.substr(0, name.size() - 12) + " " +
+                             layer_type_abbrev(layer_desc(layer).type).str());
+    }
+    EXPECT_EQ(drills, (std::vector<std::string>{" DRI", " DRI"}));
+}
+
 // The program's own report in a folder (left by an earlier run that wrote it there) is never
 // taken for an input file.
 TEST_F(BoardFolderImport, TheProgramsOwnReportIsNoInput) {
