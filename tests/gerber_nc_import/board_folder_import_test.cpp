@@ -41,12 +41,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path k_data(QUILLON_TESTDATA_DIR);
-// Boards kept with the tests: "data/<board>" names one.
-const fs::path k_test_data(QUILLON_SOURCE_DIR "/tests/gerber_nc_import");
+// Boards kept with the tests: "tests/<folder>/data/<board>" names one.
+const fs::path k_source(QUILLON_SOURCE_DIR);
 
 // Where a row's folder lies: the shared test data, or the boards kept with the tests.
 fs::path source_folder(const std::string& folder) {
-    return folder.rfind("data/", 0) == 0 ? k_test_data / folder : k_data / folder;
+    return folder.rfind("tests/", 0) == 0 ? k_source / folder : k_data / folder;
 }
 
 // The side a layer type belongs to, as the boards' descriptions name it.
@@ -126,11 +126,9 @@ std::vector<Row> kicad_rows() {
         {"AssemblyDrawing,Top", {k_lt_oth, "all"}},
         {"AssemblyDrawing,Bot", {k_lt_oth, "all"}}};
     std::vector<Row> rows;
-    for (const char* board : {"pic_programmer", "StickHub"}) {
-        const std::string folder = std::string("kicad9/") + board + "/gerber";
-        const std::string job = std::string(board) + "-job.gbrjob";
+    const auto job_rows = [&](const std::string& folder, const std::string& job) {
         const nlohmann::json files = nlohmann::json::parse(
-            read_whole_file((k_data / folder / job).string()))["FilesAttributes"];
+            read_whole_file((source_folder(folder) / job).string()))["FilesAttributes"];
         for (const auto& f : files) {
             const std::string function = f.at("FileFunction");
             const auto it = types.find(function);
@@ -138,6 +136,16 @@ std::vector<Row> kicad_rows() {
                             it == types.end() ? "?" : it->second.second,
                             f.at("FilePolarity") == "Negative", job + ": " + function});
         }
+    };
+    // A KiCad 6 plot kept with the application tests, beside its outline as DXF (no reader in
+    // these tests: skipped) and a list of net names.
+    job_rows("tests/app/data/kicad_ecc83", "ecc83-pp.gbrjob");
+    rows.push_back({"tests/app/data/kicad_ecc83", "ecc83-pp.drl", k_lt_dri, "all", false,
+                    "; #@! TF.FileFunction,MixedPlating,1,2"});
+    for (const char* board : {"pic_programmer", "StickHub"}) {
+        const std::string folder = std::string("kicad9/") + board + "/gerber";
+        const std::string job = std::string(board) + "-job.gbrjob";
+        job_rows(folder, job);
         // The files the job file leaves out say what they are themselves.
         const std::string b(board);
         rows.push_back(
@@ -177,8 +185,8 @@ std::vector<Row> pcb_rnd_rows() {
     };
     std::vector<Row> rows;
     for (const auto& f : files)
-        rows.push_back({"data/pcb_rnd_board", f.file, f.type, side_of(f.type), false,
-                        "pcb-rnd's name for the layer"});
+        rows.push_back({"tests/gerber_nc_import/data/pcb_rnd_board", f.file, f.type,
+                        side_of(f.type), false, "pcb-rnd's name for the layer"});
     return rows;
 }
 
@@ -582,7 +590,7 @@ TEST_F(BoardFolderImport, FilesOfNoKnownKindBesideTheBoardAreNamedAsSkipped) {
 // The pcb-rnd board's own design file lies beside its exports: it is named as skipped and
 // stops nothing.
 TEST_F(BoardFolderImport, TheDesignFileBesideAPcbRndExportIsNamedAsSkipped) {
-    const FolderResult& r = imported("data/pcb_rnd_board");
+    const FolderResult& r = imported("tests/gerber_nc_import/data/pcb_rnd_board");
     EXPECT_TRUE(r.ok) << r.status;
     EXPECT_NE(r.status.find("One file skipped (no known type): tiny.pcb"), std::string::npos)
         << r.status;
