@@ -23,6 +23,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/nc_import_env.h"
+#include "support/zip_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -612,6 +613,34 @@ TEST_F(BoardFolderImport, ABoardImportedTwiceKeepsItsThroughHoleDrill) {
                              layer_type_abbrev(layer_desc(layer).type).str());
     }
     EXPECT_EQ(drills, (std::vector<std::string>{" DRI", " DRI"}));
+}
+
+// A zip archive's report: by default the program's own, never beside the archive; with "To
+// Import Folder" beside the archive, not in the temporary folder it was unpacked to (removed
+// with it). Either way the files passed over are named in it.
+TEST_F(BoardFolderImport, AZipsReportGoesWhereTheSettingSays) {
+    const std::string gerber = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X0Y0D03*M02*";
+    for (const int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        TestFolder folder;
+        ASSERT_TRUE(write_test_zip(folder.file("board.zip"),
+                                   {{"board-F_Cu.gbr", gerber}, {"README.md", "# board\n"}}));
+        g_app_settings.set(settings_field::transcode_report_mode, uint8_t(mode));
+        const std::string program_report = program_transcode_report_path().str();
+        std::error_code ec;
+        fs::remove(program_report, ec);
+        ASSERT_TRUE(import_zip(CString(folder.file("board.zip").c_str()))) << g_status_text.str();
+        EXPECT_EQ(layer_type_abbrev(layer_desc(1).type).str(), "CPU");
+        const std::string beside = folder.file(k_transcode_report_file);
+        const std::string report = mode == 1 ? beside : program_report;
+        ASSERT_TRUE(fs::exists(report)) << report;
+        EXPECT_NE(read_whole_file(report).find("Skipped (no known type): "), std::string::npos);
+        EXPECT_NE(read_whole_file(report).find("README.md"), std::string::npos);
+        if (mode != 1)
+            EXPECT_FALSE(fs::exists(beside));
+        clear_database(true, true);
+        reset_all_layer_descs();
+    }
 }
 
 // The program's own report in a folder (left by an earlier run that wrote it there) is never
