@@ -247,6 +247,7 @@ const GerbvFile k_gerbv[] = {
     {"polarity", "6_vbat.gbr", k_lt_sig, true, "%IPNEG*%"},
     {"eaglecad1", "top-cop.gbx", k_lt_sig, false, "a name no table knows"},
     {"uwe", "example.gbr", k_lt_sig, false, "a name no table knows"},
+    {"uwe", "mail.txt", k_lt_sig, false, "a mail quoting a Gerber file: its content is Gerber"},
     {"nollezappare", "EtchLayer2Bottom.gdo", k_lt_cpl, false, "VeriBest bottom etch"},
     {"nollezappare", "AssemblyTop.gdo", k_lt_oth, false, "VeriBest assembly drawing"},
     {"protel-pnp", "SE_SG_IF_V2.GG1", k_lt_sig, false, "Protel drill guide: no type of ours"},
