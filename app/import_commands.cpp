@@ -189,8 +189,11 @@ void register_import_commands(CommandRouter& router, std::function<CTarnDoc*()> 
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
         if (!dialog.DoModal() || dialog.selectedFiles().isEmpty())
             return;
-        set_import_directory(folder);
-        import_chosen(document, CString(dialog.selectedFiles().front().toUtf8().constData()));
+        // The next Directory command starts in the folder imported (its files are shown, and
+        // choosing it again needs no further step), not in the folder around it.
+        const CString chosen(dialog.selectedFiles().front().toUtf8().constData());
+        set_import_directory(chosen);
+        import_chosen(document, chosen);
     });
     add(33230, [document, parent] {
         CString folder = import_dialog_folder();

@@ -3,8 +3,10 @@
 #include "database/DCODE_TABLE.h"
 #include "database/transcode_lines.h"
 #include "foundation/APP_SETTINGS.h"
+#include "foundation/CFolderUtils.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "platform/settings_folder.h"
 
 DCODE_TRANSCODER g_dcode_transcoder;
 IMPORT_REPORT_HOOKS g_import_report_hooks;
@@ -70,15 +72,30 @@ CString DCODE_TRANSCODER::report_text() const {
 
 CString DCODE_TRANSCODER::end_file() {
     const CString text = report_text();
+    if (!text.IsEmpty())
+        append_to_import_report(report_heading(), report_lines());
+    return text;
+}
+
+bool append_to_import_report(const CString& heading, const CString& lines) {
     const CString& path = TRANSCODE_REPORT_SCOPE::report_path();
-    if (text.IsEmpty() || path.IsEmpty())
-        return text;
+    if (path.IsEmpty())
+        return false;
+    // The program's report folder is made when its first report is written, not before.
+    const CString report_folder = folder_of(path.GetString());
+    if (!report_folder.IsEmpty())
+        CFolderUtils::EnsureFolder(report_folder.GetString());
     const bool written = g_import_report_hooks.append
-                             ? g_import_report_hooks.append(path, report_heading(), report_lines())
-                             : append_report_text(path, text);
+                             ? g_import_report_hooks.append(path, heading, lines)
+                             : append_report_text(path, heading + "\n" + lines);
     if (!written)
         show_status("Can't write the transcode report to %s", path.GetString());
-    return text;
+    return written;
+}
+
+CString program_transcode_report_path() {
+    return path_join(settings_folder().GetString(), k_transcode_report_file,
+                     static_cast<const char*>(nullptr));
 }
 
 TRANSCODE_REPORT_SCOPE::TRANSCODE_REPORT_SCOPE(const CString& import_folder) {
@@ -97,9 +114,9 @@ TRANSCODE_REPORT_SCOPE::TRANSCODE_REPORT_SCOPE(const CString& import_folder) {
             break;
         }
         g_scope_report_path = g_import_report_hooks.report_file_name();
+        // Without a report file of the job's, the program's own: never the folder imported.
         if (g_scope_report_path.IsEmpty())
-            show_status("No report file is set: renumbered D codes are shown on the status "
-                        "line only");
+            g_scope_report_path = program_transcode_report_path();
         break;
     default:
         break;

@@ -83,8 +83,9 @@ extern IMPORT_REPORT_HOOKS g_import_report_hooks;
 
 // Brackets one import command (a file, a folder): the outermost scope chooses where the transcode
 // reports of its files go, by the Transcode Report setting (settings_field::
-// transcode_report_mode): 0 nowhere, 1 "Transcode Report.txt" in `import_folder`, 2 the job's
-// report file. Scopes nest; inner ones change nothing.
+// transcode_report_mode): 0 nowhere, 1 "Transcode Report.txt" in `import_folder` (only when the
+// user chose "To Import Folder"), 2 (the default) the job's report file, or, while none is set,
+// program_transcode_report_path(). Scopes nest; inner ones change nothing.
 class TRANSCODE_REPORT_SCOPE {
 public:
     explicit TRANSCODE_REPORT_SCOPE(const CString& import_folder);
@@ -99,3 +100,12 @@ public:
 };
 
 inline constexpr const char* k_transcode_report_file = "Transcode Report.txt";
+
+// Appends a section (its heading, then its lines, each ending in a line break) to the report
+// file of the active scope; false when no scope is active, reports go nowhere, or the file could
+// not be written (said on the status line).
+bool append_to_import_report(const CString& heading, const CString& lines);
+
+// "Transcode Report.txt" in the program's report folder (the settings folder), where imports
+// report when no report file is named; the folder is made when a report is first written.
+CString program_transcode_report_path();

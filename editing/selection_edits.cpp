@@ -2,6 +2,7 @@
 
 #include "database/COMP_ITEM.h"
 #include "database/DBP.h"
+#include "database/DCODE_TRANSCODER.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
@@ -22,7 +23,6 @@
 #include "geometry/transform.h"
 #include "layers_dcodes/layer_data_ops.h"
 #include "layers_dcodes/layer_moves.h"
-#include "platform/settings_folder.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/selection_engine.h"
@@ -411,7 +411,7 @@ lPOINT rotation_centre(bool around_cursor) {
 CString transcode_report_path() {
     if (g_app_settings.get(selection_edit_field::transcode_report) == 0)
         return CString();
-    return path_join(settings_folder().GetString(), "Transcode Report.txt", nullptr);
+    return program_transcode_report_path();
 }
 
 lPOINT selection_centre() {

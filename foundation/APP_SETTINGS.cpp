@@ -273,7 +273,9 @@ const FieldDefault k_fields[] = {
     {1496, F_U32, 0, 0},
     {1500, F_U32, 0, 0},
     {1504, F_U8, 0, 0},
-    {1505, F_U8, 1, 0},
+    // Transcode report: "In Report File" (2), which without a report file name is
+    // "Transcode Report.txt" in the program's own folder, never the folder an import reads.
+    {1505, F_U8, 2, 0},
     {1506, F_U8, 0, 0},
     {1507, F_U8, 0, 0},
     {1508, F_U32, 10, 0},
@@ -594,13 +596,18 @@ std::vector<APP_SETTINGS::Hook>& save_hooks() {
     return hooks;
 }
 
-// True when a file can be created in the folder (made, private to the user, when missing).
+// True when a file can be created in the folder. A missing folder is not made here (a run that
+// never saves would leave it behind empty): it will do when the nearest folder above it that
+// exists takes new entries; save makes it then.
 bool folder_takes_files(const CString& folder) {
     std::error_code ec;
     if (!std::filesystem::exists(folder.GetString(), ec)) {
-        if (!std::filesystem::create_directories(folder.GetString(), ec))
-            return false;
-        ::chmod(folder, 0700);
+        std::filesystem::path above = std::filesystem::path(folder.GetString());
+        while (!above.empty() && !std::filesystem::exists(above, ec) && above.has_parent_path() &&
+               above.parent_path() != above)
+            above = above.parent_path();
+        return std::filesystem::is_directory(above, ec) &&
+               ::access(above.c_str(), W_OK | X_OK) == 0;
     }
     std::string probe = std::string(folder.GetString()) + "XXXtmpXXXXXXXX";
     int fd = mkstemp(probe.data());
@@ -609,6 +616,16 @@ bool folder_takes_files(const CString& folder) {
     ::close(fd);
     ::unlink(probe.c_str());
     return true;
+}
+
+// The settings file's folder, made private to the user when it is missing.
+void make_settings_folder(const CString& path) {
+    const CString folder = folder_of(path.GetString());
+    std::error_code ec;
+    if (folder.IsEmpty() || std::filesystem::exists(folder.GetString(), ec))
+        return;
+    if (std::filesystem::create_directories(folder.GetString(), ec))
+        ::chmod(folder, 0700);
 }
 
 } // namespace
@@ -882,6 +899,7 @@ void APP_SETTINGS::save(const CString& path) {
     set(settings_field::signature2, k_signature2);
     set(settings_field::layout_version, k_version);
     set(settings_field::image_size, k_image_size);
+    make_settings_folder(path);
     if (!write_file_atomically(path, image_.data(), k_image_size))
         ask_warning(5, 0, path.GetString());
 }

@@ -44,7 +44,11 @@ bool private_folder(const fs::path& p) {
     return true;
 }
 
-fs::path make_temp_root() {
+// The private temporary root: "Korvath-<uid>" in the system's temporary folder. It is only
+// chosen here, not made: a run that never needs a temporary folder leaves none behind
+// (TempRootText makes it on first use). When that name is taken by a folder that is not the
+// user's own, a fresh private folder of this process's is made at once instead.
+fs::path choose_temp_root() {
     fs::path shared;
     try {
         shared = fs::temp_directory_path();
@@ -52,15 +56,36 @@ fs::path make_temp_root() {
         shared = "/tmp";
     }
     fs::path root = shared / ("Korvath-" + std::to_string(::geteuid()));
-    if (::mkdir(root.c_str(), 0700) == 0 || errno == EEXIST) {
-        if (private_folder(root))
-            return root;
-    }
-    // The usual name is taken by someone else: a fresh private folder for this process.
+    struct stat st {};
+    if (::lstat(root.c_str(), &st) != 0 && errno == ENOENT)
+        return root;
+    if (private_folder(root))
+        return root;
     std::string pattern = (shared / "Korvath-XXXXXX").string();
     if (::mkdtemp(pattern.data()))
         return fs::path(pattern);
     return fs::path();
+}
+
+// At exit the root goes when it is empty (another run's folders keep it).
+void remove_temp_root_if_empty() {
+    const fs::path root = CFolderUtils::TempRootPath();
+    if (!root.empty())
+        ::rmdir(root.c_str());
+}
+
+// The root made when missing (privately; removed again at exit when this run left it empty);
+// false when it cannot be had.
+bool make_temp_root(const fs::path& root) {
+    if (root.empty())
+        return false;
+    if (::mkdir(root.c_str(), 0700) == 0) {
+        static const bool cleanup_registered = std::atexit(remove_temp_root_if_empty) == 0;
+        (void)cleanup_registered;
+    } else if (errno != EEXIST) {
+        return false;
+    }
+    return private_folder(root);
 }
 
 std::vector<std::string> split_patterns(const char* patterns) {
@@ -156,19 +181,21 @@ bool CFolderUtils::EnsureFolder(const char* path) {
     return made;
 }
 
+fs::path CFolderUtils::TempRootPath() {
+    static const fs::path root = choose_temp_root();
+    return root;
+}
+
 fs::path CFolderUtils::TempRoot() {
-    static const fs::path root = make_temp_root();
+    const fs::path root = TempRootPath();
+    make_temp_root(root);
     return root;
 }
 
 CString CFolderUtils::TempRootText() {
-    fs::path root = TempRoot();
-    if (root.empty())
-        return CString();
-    // The folder may have been removed since start-up; it is made again, privately.
-    if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
-        return CString();
-    if (!private_folder(root))
+    const fs::path root = TempRootPath();
+    // Made on first use (and again when it was removed since), privately.
+    if (!make_temp_root(root))
         return CString();
     return StandardName(root.string().c_str());
 }
@@ -182,6 +209,9 @@ CString CFolderUtils::MakeUniqueFolder(const char* prefix) {
     for (int n = 0; n < 10000; ++n) {
         if (::mkdir(candidate, 0700) == 0)
             return candidate;
+        // Another run ending may just have removed the empty root: made again once.
+        if (errno == ENOENT && n == 0 && !TempRootText().IsEmpty() && ::mkdir(candidate, 0700) == 0)
+            return candidate;
         if (errno != EEXIST)
             return CString();
         candidate = base + format_string("%d", n);
@@ -190,7 +220,7 @@ CString CFolderUtils::MakeUniqueFolder(const char* prefix) {
 }
 
 bool CFolderUtils::RemoveAll(const char* path) {
-    fs::path root = TempRoot();
+    const fs::path root = TempRootPath();
     if (root.empty() || !path || !*path)
         return false;
     const std::string target = canonical_text(path);
@@ -210,7 +240,7 @@ bool CFolderUtils::IsAdopted(const char* path) {
     const std::string p = canonical_text(path);
     if (p.empty())
         return false;
-    if (inside(p, canonical_text(TempRoot().string().c_str())))
+    if (inside(p, canonical_text(TempRootPath().string().c_str())))
         return true;
     for (const std::string& root : owned_folders())
         if (inside(p, root))

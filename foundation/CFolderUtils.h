@@ -19,7 +19,12 @@ public:
     static CString StandardName(const char* path);
     // True when the path is a folder, creating it with its parents when nothing is there.
     static bool EnsureFolder(const char* path);
+    // The private temporary root ("Korvath-<uid>" in the system's temporary folder), made when
+    // missing; a run that made it removes it at exit when it is left empty. TempRootPath names
+    // it without making it (for looking into it: a run that needs no temporary folder makes
+    // none).
     static std::filesystem::path TempRoot();
+    static std::filesystem::path TempRootPath();
     // The temporary root, created when missing, with a trailing separator; empty when no
     // private root can be had.
     static CString TempRootText();

@@ -98,7 +98,8 @@ bool owner_of_work_folder(const char* folder_name, const char* prefix, PROCESS_I
 }
 
 int sweep_abandoned_work_folders(const char* prefix) {
-    const fs::path root = CFolderUtils::TempRoot();
+    // Looked into, not made: a start that finds no root has nothing to sweep.
+    const fs::path root = CFolderUtils::TempRootPath();
     if (root.empty())
         return 0;
     std::vector<fs::path> abandoned;

@@ -72,9 +72,11 @@ void ParseFileFunction(FILE_FUNCTION& out, const CString& text) {
         out.layer_kind = k_layer_type_bol;
     } else if (same(function, "Viafill")) {
         out.layer_kind = k_layer_type_via;
-    } else if (same(function, "Plated") || same(function, "NonPlated")) {
+    } else if (same(function, "Plated") || same(function, "NonPlated") ||
+               same(function, "MixedPlating")) {
+        // A file of plated and non-plated holes (each tool says which) is a drill file too.
         out.layer_kind = k_layer_type_dri;
-        out.plated = same(function, "Plated") ? 1 : 0;
+        out.plated = same(function, "NonPlated") ? 0 : 1;
         if (n >= 4) {
             const int a = field_int(f[2]);
             const int b = field_int(f[3]);
@@ -88,4 +90,10 @@ void ParseFileFunction(FILE_FUNCTION& out, const CString& text) {
     } else {
         out.layer_kind = k_layer_type_oth;
     }
+}
+
+uint8_t file_function_layer_type(const FILE_FUNCTION& function) {
+    if (function.layer_kind == k_layer_type_dri && !function.plated)
+        return k_layer_type_nth;
+    return function.layer_kind;
 }

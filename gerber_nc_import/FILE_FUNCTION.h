@@ -31,6 +31,7 @@ enum : uint8_t {
     k_layer_type_oth = 33,
     k_layer_type_bol = 34,
     k_layer_type_p01 = 36,
+    k_layer_type_nth = 136,
     k_layer_type_rou = 139,
     k_layer_type_scg = 145,
     k_layer_type_cmu = 148,
@@ -39,6 +40,9 @@ enum : uint8_t {
 
 // text: the attribute from its name on, e.g. "FileFunction,Copper,L1,Top".
 void ParseFileFunction(FILE_FUNCTION& out, const CString& text);
+// The layer type the function gives its layer: the layer kind, except that a drill file of holes
+// that are not plated ("NonPlated") makes a non-plated drill layer (NTH); 255 for none.
+uint8_t file_function_layer_type(const FILE_FUNCTION& function);
 // "Top" gives bottom = false, "Bot" true (case ignored); any other text false.
 bool ParseTopBottom(const CString& text, bool& bottom);
 // At least three fields, field 2 "Bot" (case ignored).

@@ -136,6 +136,21 @@ void GerberReader::read_comment_text(const std::string& text) {
         ReadEnvironmentComment(text.substr(11));
         return;
     }
+    // Attributes in the comment form that files written before extended attributes were common
+    // carry ("G04 #@! TF.FileFunction,Copper,L1,Top*"): read as their "%TF...*%" statements.
+    // The lexer passes over the '#' before the first significant character: "@!" is the mark.
+    const size_t mark = starts_no_case(text, "#@!") ? 3 : starts_no_case(text, "@!") ? 2 : 0;
+    if (mark > 0) {
+        const std::string rest = trimmed(std::string_view(text).substr(mark));
+        const CString statement(rest.c_str());
+        if (starts_no_case(rest, "TF."))
+            process_attribute(statement, 'F');
+        else if (starts_no_case(rest, "TO."))
+            process_attribute(statement, 'O');
+        else if (starts_no_case(rest, "TD"))
+            process_attribute(statement, 'D');
+        return;
+    }
     if (g_gerber_comment_hook && !g_gerber_comment_hook(text)) {
         // The hook reported the record; the file's reading ends.
         note_problem(c_format("%s: %s %s", location().GetString(),

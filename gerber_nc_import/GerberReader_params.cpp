@@ -210,7 +210,7 @@ void GerberReader::process_attribute(const CString& statement, char kind) {
         ParseFileFunction(ff, statement.Mid(3));
         if (ff.layer_kind != 255) {
             file_.x2_layer_kind = ff.layer_kind;
-            sink_.set_layer_type(ff.layer_kind);
+            sink_.set_layer_type(file_function_layer_type(ff));
             if (ff.layer_kind == k_layer_type_cmu || ff.layer_kind == k_layer_type_cml) {
                 close_text_stream();
                 throw X2ComponentLayer{ff.layer_kind};

@@ -15,6 +15,7 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/layer_sets.h"
+#include "database/layer_types.h"
 #include "database/net_names.h"
 #include "database/via_span.h"
 #include "editing/text_geometry.h"
@@ -33,10 +34,23 @@
 #include <list>
 #include "view/aperture_recognition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 ImportSink g_import_sink;
+
+namespace {
+int g_import_run_first_layer = 0;
+} // namespace
+
+void set_import_run_first_layer(int layer) {
+    g_import_run_first_layer = layer;
+}
+
+int import_run_first_layer() {
+    return g_import_run_first_layer;
+}
 
 namespace {
 
@@ -160,9 +174,21 @@ void ImportSink::reset(int table, int layer, bool one_object_nets) {
     span_first_ = 0;
     span_last_ = -1;
     new_layer_pending_ = false;
-    const LAYER_RANGE job = all_layers_range();
-    job_first_layer_ = job.first;
-    job_last_layer_ = job.last;
+    // A drill span names copper layers of the board (1 the top): it is measured against the
+    // board's copper layers, not against the numbers of the job's layers (a two-layer board read
+    // from a folder fills a dozen layers, and its drill file spans 1 to 2). The board is the one
+    // the run under way reads when it has read copper; else the job's copper counts.
+    const auto copper_from = [](int first) {
+        int n = 0;
+        for (int l = std::max(1, first); l <= 255; ++l)
+            if (layer_has_data(l) && is_copper_type(layer_desc(l).type))
+                ++n;
+        return n;
+    };
+    job_first_layer_ = 1;
+    job_last_layer_ = g_import_run_first_layer > 0 ? copper_from(g_import_run_first_layer) : 0;
+    if (job_last_layer_ == 0)
+        job_last_layer_ = copper_from(1);
     step_repeat_.clear();
     blocks_.clear();
     texts_placed_ = 0;

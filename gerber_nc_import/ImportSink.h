@@ -119,8 +119,9 @@ public:
     void set_layer_type(int type) override { layer_type_ = type; }
     void set_pending_layer_name(const CString& name) override { pending_layer_name_ = name; }
     // Kept for the target layer; applied with the type when its program ends: a span that lies
-    // within the job's layers as they were at the reset, without covering all of them, makes
-    // the layer a via-drill layer ("L<first>L<last> " in front of its name).
+    // within the job's copper layers as they were at the reset (1 to their count), without
+    // covering all of them, makes the layer a via-drill layer ("L<first>L<last> " in front of
+    // its name).
     void set_layer_span(int first, int last) override;
     // Applies what the file said of the target layer to its descriptor: on a layer that held no
     // data when the file came to it, the name (the "LN" name when allowed, else the file's layer
@@ -195,7 +196,8 @@ private:
     bool fresh_layer_ = false; // the target layer held no data when the file came to it
     int span_first_ = 0, span_last_ = -1;
     bool new_layer_pending_ = false;
-    int job_first_layer_ = 1, job_last_layer_ = 0; // the layers in use at the reset
+    // The copper layers of the job at the reset, 1 to their count: what a drill span spans.
+    int job_first_layer_ = 1, job_last_layer_ = 0;
     // The open step-and-repeat levels, and the blocks made for them so far in the sublayer of
     // blocks_position_. Blocks are made when something is emitted into them, and made again in
     // the new sublayer when the polarity changes inside a block, so that each polarity part of
@@ -219,6 +221,14 @@ private:
 };
 
 extern ImportSink g_import_sink;
+
+// The first layer of an import run under way that reads a board's files onto new layers (a
+// folder, a zip archive, a Gerber job file's list); 0 while none is. A drill file's span counts
+// the copper layers that run read, so a board imported a second time into the same job keeps
+// its through-hole drill (a span over the board's two layers, not two of four); with no copper
+// read yet in the run, the job's copper layers count.
+void set_import_run_first_layer(int layer);
+int import_run_first_layer();
 
 // The D-code table's aperture for a reader's definition (custom apertures get their primitive
 // list built here).

@@ -467,7 +467,17 @@ void NCImport::transfer(int file_type, bool renumber_all) {
         return;
     NCDataMap::transfer(file_type, renumber_all);
     if (sink) {
-        sink->set_layer_type(k_layer_type_dri);
+        // What the file says of its holes (plated or not, drilled or routed) comes first; then
+        // what the import knew of the file before (a Gerber job file, the file's name), when
+        // that is a drill or rout type; else an ordinary drill layer.
+        int type = k_layer_type_dri;
+        const int stated = file_function_layer_type(file_function_);
+        if (stated == k_layer_type_dri || stated == k_layer_type_nth || stated == k_layer_type_rou)
+            type = stated;
+        else if (file_function_.layer_kind == 255 &&
+                 (sink->layer_type() == k_layer_type_nth || sink->layer_type() == k_layer_type_rou))
+            type = sink->layer_type();
+        sink->set_layer_type(type);
         sink->set_layer_span(file_function_.span_first, file_function_.span_last);
     }
 }

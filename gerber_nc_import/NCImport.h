@@ -181,6 +181,8 @@ private:
     NC_READER_SETTINGS settings_;
     CString file_name_;
     FILE_FUNCTION file_function_;
+    // The file's plating came from Altium's ";TYPE=" header lines, not from an attribute.
+    bool plating_from_type_line_ = false;
     CString recognised_format_;
     bool recognised_with_doubt_ = false;
     uint8_t aperture_function_ = 4;

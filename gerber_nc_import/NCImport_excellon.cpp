@@ -484,6 +484,23 @@ void NCImport::read_comment() {
         }
         return;
     }
+    // Altium and Protel say their holes' plating in the header: ";TYPE=PLATED" or
+    // ";TYPE=NON_PLATED"; a file of both kinds (its round holes) says each before its tools and
+    // is a drill file of mixed plating. An attribute of the file's own comes first.
+    if (comment.Left(5).CompareNoCase("TYPE=") == 0 &&
+        (file_function_.layer_kind == 255 || plating_from_type_line_)) {
+        const CString value = comment.Mid(5).Trim();
+        const bool plated = value.CompareNoCase("PLATED") == 0;
+        if (plated || value.CompareNoCase("NON_PLATED") == 0) {
+            if (!plating_from_type_line_)
+                ParseFileFunction(file_function_,
+                                  plated ? "FileFunction,Plated" : "FileFunction,NonPlated");
+            else if ((file_function_.plated != 0) != plated)
+                ParseFileFunction(file_function_, "FileFunction,MixedPlating");
+            plating_from_type_line_ = true;
+        }
+        return;
+    }
     const int hs = comment.Find("Holesize");
     if (hs >= 0) {
         int tool = 0, n = 0;

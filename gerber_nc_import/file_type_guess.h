@@ -68,6 +68,11 @@ inline constexpr double k_far_away_inches = 10.0;
 struct GUESSED_READ {
     const IMPORT_FILE_INFO* info = nullptr;
     double offset_x = 0, offset_y = 0;
+    // What a Gerber job file beside the file says of its layer: the type (255 none: the file's
+    // name suggests one) and the polarity (-1 none, 1 negative). The file's own attributes still
+    // rule.
+    uint8_t layer_type = 255;
+    int8_t negative = -1;
 };
 
 // The Gerber number format and the end of blocks of the import options from a guess: the format

@@ -81,9 +81,14 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     g_import_sink.set_file_layer_name(layer_name ? CString(layer_name) : imported_layer_name(path),
                                       g_import_options.has(k_import_ln_sets_layer_name));
     // A layer named by the caller (an environment's layer) keeps the type it was given unless
-    // the file states one; otherwise the file's name suggests it.
-    if (!layer_name)
-        g_import_sink.set_layer_type(layer_type_from_file_name(path.GetString()));
+    // the file states one; otherwise a Gerber job file beside it, else the file's name, says it.
+    if (!layer_name) {
+        g_import_sink.set_layer_type(guessed.layer_type != 255
+                                         ? guessed.layer_type
+                                         : layer_type_from_file_name(path.GetString()));
+        if (guessed.negative >= 0)
+            g_import_sink.set_layer_negative(guessed.negative != 0);
+    }
     g_dcode_transcoder.begin_file(shown);
     IMPORT_TAKE_BACK take_back(layer);
     ImportWorkspace workspace(free_tools());

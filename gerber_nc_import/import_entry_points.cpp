@@ -1,5 +1,6 @@
 #include "gerber_nc_import/import_entry_points.h"
 
+#include "database/DCODE_TRANSCODER.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
@@ -8,6 +9,7 @@
 #include "database/element_counts.h"
 #include "database/layer_file_names.h"
 #include "database/layer_sets.h"
+#include "database/layer_types.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
@@ -16,6 +18,7 @@
 #include "foundation/progress.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/NCToolData.h"
 #include "gerber_nc_import/aperture_list.h"
 #include "gerber_nc_import/env_reader.h"
@@ -31,8 +34,11 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <strings.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::map<uint32_t, OTHER_IMPORT_READER>& other_readers() {
     static std::map<uint32_t, OTHER_IMPORT_READER> readers;
@@ -147,7 +153,34 @@ bool classify(IMPORT_ENTRY& entry) {
     return true;
 }
 
+// What a Gerber job file in the file's folder says of it; the folder's job files are read on
+// the first file of that folder.
+GBRJOB_LAYER_ROLE
+job_file_role(const CString& path,
+              std::map<std::string, std::map<std::string, GBRJOB_LAYER_ROLE>>& cache) {
+    std::error_code ec;
+    const fs::path full = fs::weakly_canonical(fs::path(path.GetString()), ec);
+    if (ec)
+        return {};
+    const std::string folder = full.parent_path().string();
+    auto roles = cache.find(folder);
+    if (roles == cache.end())
+        roles = cache.emplace(folder, gbrjob_roles_in_folder(CString(folder.c_str()))).first;
+    const auto role = roles->second.find(full.string());
+    return role == roles->second.end() ? GBRJOB_LAYER_ROLE{} : role->second;
+}
+
 } // namespace
+
+CString skipped_files_text(const std::vector<CString>& names) {
+    CString text =
+        count_found_text(int(names.size()), "file", "skipped") + CString(" (no known type):");
+    for (size_t i = 0; i < names.size() && i < 20; ++i)
+        text += CString(i == 0 ? " " : ", ") + file_name_of(names[i].GetString());
+    if (names.size() > 20)
+        text += ", ...";
+    return text;
+}
 
 namespace {
 
@@ -183,6 +216,9 @@ ImportFileKind import_file_kind(const char* path) {
 std::vector<IMPORT_ENTRY> listed_entries(const char* folder, bool recursive) {
     std::vector<IMPORT_ENTRY> entries;
     for_each_file(folder, "*", recursive, [&](const char* path) {
+        // The program's own report is no input, wherever an earlier run left it.
+        if (strcasecmp(file_name_of(path).GetString(), k_transcode_report_file) == 0)
+            return true;
         IMPORT_ENTRY entry;
         entry.path = path;
         entry.info.name = path;
@@ -212,9 +248,55 @@ std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive)
     return entries;
 }
 
-bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
+namespace {
+
+// The copper layers a run added, in board order: their board layer numbers (kept as a set)
+// go top first, the inner layers in the order read, the bottom last, as the stackup checks ask
+// (a folder lists "board-B_Cu" before "board-F_Cu").
+void order_new_copper_layers(int first_new) {
+    std::vector<int> layers;
+    for (int l = std::max(1, first_new); l <= 255; ++l)
+        if (layer_has_data(l) && is_copper_type(layer_desc(l).type))
+            layers.push_back(l);
+    if (layers.size() < 2)
+        return;
+    std::vector<uint8_t> numbers;
+    for (int l : layers)
+        numbers.push_back(layer_desc(l).bnum);
+    std::sort(numbers.begin(), numbers.end());
+    const auto rank = [](int l) {
+        const int type = layer_desc(l).type;
+        return type == k_lt_cpu ? 0 : type == k_lt_cpl ? 2 : 1;
+    };
+    std::stable_sort(layers.begin(), layers.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    for (size_t i = 0; i < layers.size(); ++i)
+        layer_desc(layers[i]).bnum = numbers[i];
+}
+
+} // namespace
+
+bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CString>* skipped_out) {
     if (entries.empty())
         return false;
+    // Layers above those in use are this run's; their copper is put in board order at the end
+    // (a run that reads into layers it names keeps their numbers).
+    const bool new_layers_only = std::all_of(
+        entries.begin(), entries.end(), [](const IMPORT_ENTRY& e) { return e.target_layer == 0; });
+    const int first_new = highest_layer_in_use() + 1;
+    // The run's drill spans count the copper the run reads (ImportSink.h).
+    const int outer_run_first = import_run_first_layer();
+    if (new_layers_only && outer_run_first == 0)
+        set_import_run_first_layer(first_new);
+    struct COPPER_ORDER {
+        bool on;
+        int first;
+        int outer_run_first;
+        ~COPPER_ORDER() {
+            set_import_run_first_layer(outer_run_first);
+            if (on)
+                order_new_copper_layers(first);
+        }
+    } copper_order{new_layers_only, first_new, outer_run_first};
     init_rout_path_numbering(largest_rout_path_number_in_job());
     // An abort request left over from an earlier operation (Esc pressed after it ended) must
     // not cut this import short.
@@ -223,9 +305,11 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
     size_t next = 0;
     GUESSED_READ guessed;
     bool offset_found = false;
-    bool unknown_asked = false;
-    // The files of no importable kind, passed over (named at the end).
-    std::vector<CString> passed_over;
+    // Files of no known kind (a licence, a read-me, a PDF beside the CAM files) are passed over
+    // and named once at the end: they never stop the files that were chosen with them.
+    std::vector<CString> skipped;
+    // What the Gerber job files of each folder say of its data files, read once per folder.
+    std::map<std::string, std::map<std::string, GBRJOB_LAYER_ROLE>> roles_by_folder;
     // An import that ends before its last file says where it stopped and what came in, so that
     // a job with part of a folder never looks complete.
     auto stopped_at = [&](const IMPORT_ENTRY& entry) {
@@ -257,11 +341,7 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
             continue;
         }
         if (entry.kind == ImportFileKind::none) {
-            // Asked once: the answer holds for the rest of the run.
-            if (!unknown_asked && !ask_warning(6, 1, shown_import_path(entry.path).GetString()))
-                return stop(entry);
-            unknown_asked = true;
-            passed_over.push_back(shown_import_path(entry.path));
+            skipped.push_back(shown_import_path(entry.path));
             continue;
         }
         if (entry.kind == ImportFileKind::aperture_list) {
@@ -288,6 +368,9 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
             offset_found = guessed.offset_x != 0 || guessed.offset_y != 0;
         }
         guessed.info = &entry.info;
+        const GBRJOB_LAYER_ROLE role = job_file_role(entry.path, roles_by_folder);
+        guessed.layer_type = role.type;
+        guessed.negative = role.negative;
         bool entry_read = false;
         try {
             entry_read = read_entry(entry, layer, guessed);
@@ -304,18 +387,10 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
             ELEMENT_TABLES[0].raise_highest(layer);
         ++read;
     }
-    if (!passed_over.empty()) {
-        CString names;
-        for (size_t i = 0; i < passed_over.size() && i < 10; ++i) {
-            if (i)
-                names += ", ";
-            names += passed_over[i];
-        }
-        if (passed_over.size() > 10)
-            names += ", ...";
-        show_status("%d files not imported (no Gerber or NC data): %s", int(passed_over.size()),
-                    names.GetString());
-    }
+    if (skipped_out)
+        *skipped_out = skipped;
+    else if (!skipped.empty())
+        show_status("%s", skipped_files_text(skipped).GetString());
     if (entries.size() > 1 && read > 0)
         show_status_text(count_found_text(read, "file", "imported").GetString());
     if (next < entries.size()) {
@@ -332,6 +407,29 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
     return true;
 }
 
+namespace {
+
+// One line for a folder or archive: what was imported and which files were passed over.
+void show_folder_result(bool ok, const CString& name, const std::vector<CString>& skipped) {
+    CString text;
+    if (ok)
+        text.Format("Imported: \"%s\"", name.GetString());
+    if (!skipped.empty())
+        text += (text.IsEmpty() ? "" : "; ") + skipped_files_text(skipped);
+    if (!text.IsEmpty())
+        show_status_text(text.GetString());
+    // The report of the import names every file passed over, not only the first twenty.
+    if (skipped.empty())
+        return;
+    CString heading, lines;
+    heading.Format("Importing '%s'", name.GetString());
+    for (const CString& file : skipped)
+        lines += "Skipped (no known type): " + file + "\n";
+    append_to_import_report(heading, lines);
+}
+
+} // namespace
+
 bool import_directory(const CString& folder) {
     const std::vector<IMPORT_ENTRY> entries = listed_entries(folder.GetString(), false);
     if (std::none_of(entries.begin(), entries.end(),
@@ -339,9 +437,12 @@ bool import_directory(const CString& folder) {
         show_error("No Gerber or NC files in \"%s\"", folder.GetString());
         return false;
     }
-    const bool ok = import_entries(entries);
-    if (ok)
-        show_status("Imported: \"%s\"", folder.GetString());
+    // The reports of the folder's files and the list of those passed over go where the
+    // Transcode Report setting says (the folder itself only when the user chose so).
+    TRANSCODE_REPORT_SCOPE report_scope(folder);
+    std::vector<CString> skipped;
+    const bool ok = import_entries(entries, &skipped);
+    show_folder_result(ok, folder, skipped);
     return ok;
 }
 
@@ -365,9 +466,11 @@ bool import_zip(const CString& archive) {
         show_error("No Gerber or NC files in zip file \"%s\"", archive.GetString());
         return false;
     }
-    const bool ok = import_entries(entries);
-    if (ok)
-        show_status("Imported: \"%s\"", archive.GetString());
+    // Reports go beside the archive (To Import Folder), never into the folder it was unpacked to.
+    TRANSCODE_REPORT_SCOPE report_scope(folder_of(archive.GetString()));
+    std::vector<CString> skipped;
+    const bool ok = import_entries(entries, &skipped);
+    show_folder_result(ok, archive, skipped);
     return ok;
 }
 

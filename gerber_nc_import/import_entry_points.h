@@ -54,21 +54,27 @@ struct IMPORT_ENTRY {
 };
 
 // The files of a folder (below it too when recursive) as a directory import lists them: every
-// regular file but archives and Gerber job files (whose files the folder holds already),
-// aperture lists first (their D codes serve the RS-274D files beside them), then in path order;
-// the kind none for a file of no recognised kind or without a reader here.
+// regular file but archives, Gerber job files (whose files the folder holds already) and the
+// program's own "Transcode Report.txt", aperture lists first (their D codes serve the RS-274D files
+// beside them), then in path order; the kind none for a file of no recognised kind or without a
+// reader here.
 std::vector<IMPORT_ENTRY> listed_entries(const char* folder, bool recursive);
 // The listed data files that are read onto layers (Gerber and NC).
 std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive);
 
 // Reads the entries in order, each onto its target layer (or the next free one), in the number
-// format its guess found. Entries that find no layer at or below 255 are not read and are
-// reported by name. An entry of the kind none asks warning 6 ("Unknown file type. Ignore?"; the
-// answer holds for the run): No stops. Data lying far from the origin (the guess's far_away)
-// ask warning 62 once: accepted, that file and every later file of the run are moved by the
-// floored centre of its extent; declined, the run stops before it. False when any entry was not
-// read; reading stops at the first file that fails. Stopping shows "Aborted".
-bool import_entries(const std::vector<IMPORT_ENTRY>& entries);
+// format its guess found, its layer typed by the file's own attributes, else by what a Gerber
+// job file in its folder says of it (type and polarity), else by its name. Entries that find no
+// layer at or below 255 are not read and are reported by name. Entries of the kind none are
+// passed over without a question and named once: into *skipped when given, else on the status
+// line (skipped_files_text). Data lying far from the origin (the guess's far_away) ask warning
+// 62 once: accepted, that file and every later file of the run are moved by the floored centre
+// of its extent; declined, the run stops before it. False when any entry was not read; reading
+// stops at the first file that fails. Stopping shows "Aborted".
+bool import_entries(const std::vector<IMPORT_ENTRY>& entries,
+                    std::vector<CString>* skipped = nullptr);
+// "3 files skipped (no known type): LICENSE, README.md, board.pdf" (at most 20 names).
+CString skipped_files_text(const std::vector<CString>& names);
 
 // The dispatcher: routes the path by its kind (above). False (reported) when nothing or not
 // everything was imported.
@@ -82,7 +88,8 @@ std::optional<bool> import_if_archive_or_job(const CString& path);
 bool classify_import_entry(IMPORT_ENTRY& entry);
 
 // The roads the dispatcher takes, also reached by their own commands. A folder ends with the
-// status 'Imported: "<folder>"'.
+// status 'Imported: "<folder>"', followed by "; " and skipped_files_text when files were passed
+// over. Nothing is ever written into the folder read.
 bool import_directory(const CString& folder);
 // Unpacks into a new folder of the private temporary root, imports its data files (the layers
 // named after the files) and removes the folder, whatever happened.

@@ -4,6 +4,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/PATH_ITEM.h"
 #include "database/import_take_back.h"
+#include "database/layer_file_names.h"
 #include "database/layer_sets.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/TEXT_STREAM.h"
@@ -89,6 +90,12 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name,
     g_import_sink.reset(0, layer);
     g_import_sink.set_file_layer_name(
         layer_name ? CString(layer_name) : CString(file_name_of(path.GetString())), false);
+    // A plated or non-plated drill layer, or a rout layer, by what a Gerber job file beside the
+    // file or its name says, unless the file itself says it (the reader's transfer).
+    if (!layer_name)
+        g_import_sink.set_layer_type(guessed.layer_type != 255
+                                         ? guessed.layer_type
+                                         : layer_type_from_file_name(path.GetString()));
     g_dcode_transcoder.begin_file(shown);
     NC_IMPORT_OPTIONS options = g_nc_import_options;
     options.first_new_dcode = g_nc_drill_settings.first_new_dcode;

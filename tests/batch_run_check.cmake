@@ -2,16 +2,19 @@
 # and exits 0; a file that does not exist, alone or after /makebmp, exits non-zero with its name
 # on stderr; `/makebmp` without a file is reported; a quote file and a damaged zip archive are
 # refused with their names on stderr. None of these writes a settings file or
-# anything else below the home folder.
+# anything else below the home folder, and none leaves a folder behind there or in the temporary
+# folder (not even an empty one).
 # Called with -DQUILLON=<path to the executable> -DWORK=<scratch folder> -DSAMPLE=<a Gerber file>.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/home)
+file(MAKE_DIRECTORY ${WORK}/tmp)
 
 function(run_quillon)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
                 --unset=QT_QPA_PLATFORM --unset=XDG_CONFIG_HOME --unset=XDG_DATA_HOME
                 --unset=KORVATH_HOME HOME=${WORK}/home XDG_RUNTIME_DIR=${WORK}/runtime
+                TMPDIR=${WORK}/tmp
                 ${QUILLON} ${ARGN}
         OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
     set(out "${out}" PARENT_SCOPE)
@@ -20,6 +23,8 @@ function(run_quillon)
 endfunction()
 
 file(MAKE_DIRECTORY ${WORK}/runtime)
+# Private, as the toolkit asks of a runtime folder (it would make its own in TMPDIR otherwise).
+file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 run_quillon(--help)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "Command line arguments:\n/help\n")
     message(FATAL_ERROR "quillon --help: status ${rc}, output '${out}', errors '${err}'")
@@ -73,7 +78,11 @@ if(rc EQUAL 0 OR NOT err MATCHES "x.zip")
     message(FATAL_ERROR "a damaged zip archive: status ${rc}, errors '${err}'")
 endif()
 
-file(GLOB_RECURSE written ${WORK}/home/*)
+file(GLOB_RECURSE written LIST_DIRECTORIES true ${WORK}/home/*)
 if(written)
     message(FATAL_ERROR "a run without a display wrote into the home folder: ${written}")
+endif()
+file(GLOB_RECURSE left LIST_DIRECTORIES true ${WORK}/tmp/*)
+if(left)
+    message(FATAL_ERROR "a run without a display left in the temporary folder: ${left}")
 endif()

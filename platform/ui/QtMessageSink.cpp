@@ -73,14 +73,19 @@ void QtMessageSink::attach_status_bar(QStatusBar* bar) {
     for (int pane = 0; pane < 2; ++pane) {
         panes_[pane] = new QLabel(bar);
         panes_[pane]->setObjectName(pane == 0 ? "promptPane" : "statusPane");
+        // A long text is cut at the pane's edge (its tip shows it whole) instead of widening the
+        // main window, which would move and rezoom the view under the user.
+        panes_[pane]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     bar->addWidget(panes_[0], 1);
     bar->addPermanentWidget(panes_[1], 2);
 }
 
 void QtMessageSink::set_status_pane(int pane, const CString& text) {
-    if (pane >= 0 && pane < 2 && panes_[pane])
+    if (pane >= 0 && pane < 2 && panes_[pane]) {
         panes_[pane]->setText(to_qt(text));
+        panes_[pane]->setToolTip(to_qt(text));
+    }
 }
 
 QWidget* QtMessageSink::box_owner() const {

@@ -1,13 +1,15 @@
-// The guessed-type import through the real program: a folder's files of no recognised kind ask
-// once whether to go on (warning 6), data far from the origin offer to be moved to it (warning
-// 62), and every file is read in the format its guess found.
+// The guessed-type import through the real program: a folder's files of no recognised kind are
+// passed over and named on the status line, data far from the origin offer to be moved to it
+// (warning 62), and every file is read in the format its guess found.
 
 #include "app/CTarnDoc.h"
 #include "app/app_state.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LYDESC.h"
 #include "database/element_counts.h"
 #include "database/layer_sets.h"
+#include "database/layer_types.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/file_type_guess.h"
@@ -66,7 +68,8 @@ protected:
     GERBER_IMPORT_SETTINGS saved_settings_;
 };
 
-TEST_F(GuessedImportTest, FolderAsksOnceAboutFilesOfNoKnownKind) {
+// Files of no known kind beside the board are passed over without a question and named once.
+TEST_F(GuessedImportTest, FolderPassesOverFilesOfNoKnownKindAndNamesThem) {
     copy_from_arduino("arduino-uno.gko");
     copy_from_arduino("arduino-uno.drd");
     folder.write("notes.txt", "Board notes: nothing a reader knows.\n");
@@ -76,19 +79,23 @@ TEST_F(GuessedImportTest, FolderAsksOnceAboutFilesOfNoKnownKind) {
     EXPECT_EQ(highest_layer_in_use(), 2);
     EXPECT_GT(count_elements_limited(3, LAYER_CHOOSER_BASE::range_of(1, 1), 1 << 30), 0);
     EXPECT_GT(count_elements_limited(3, LAYER_CHOOSER_BASE::range_of(2, 2), 1 << 30), 0);
-    EXPECT_EQ(boxes_containing("Unknown file type"), 1);
+    EXPECT_EQ(boxes_containing("Unknown file type"), 0);
     EXPECT_EQ(std::string(g_status_text.GetString()),
-              "Imported: \"" + folder.path().string() + "\"");
+              "Imported: \"" + folder.path().string() +
+                  "\"; 2 files skipped (no known type): notes.txt, photo.raw");
 }
 
-TEST_F(GuessedImportTest, DecliningTheUnknownFileStopsTheFolder) {
+// The fault this replaces: an unknown file sorted before the board asked, and No (or Escape)
+// left nothing loaded. No answer ever drops the board's files now.
+TEST_F(GuessedImportTest, AnUnknownFileBeforeTheBoardNeverStopsIt) {
     folder.write("a_notes.txt", "Board notes: nothing a reader knows.\n");
     copy_from_arduino("arduino-uno.gko");
     sink.next_answer = IDNO;
-    EXPECT_FALSE(doc->OnOpenDocument(folder.path().string().c_str()));
-    EXPECT_EQ(boxes_containing("Unknown file type"), 1);
-    EXPECT_EQ(highest_layer_in_use(), 0);
-    EXPECT_EQ(std::string(g_status_text.GetString()), "Aborted");
+    EXPECT_TRUE(doc->OnOpenDocument(folder.path().string().c_str()))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(boxes_containing("Unknown file type"), 0);
+    EXPECT_EQ(highest_layer_in_use(), 1);
+    EXPECT_EQ(layer_desc(1).type, k_lt_bol);
 }
 
 // A real outline moved by (30, 20) inches: every X and Y of the copy's data blocks grows by that

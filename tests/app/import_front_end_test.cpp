@@ -289,7 +289,10 @@ TEST_F(ImportFrontEndTest, ZippedBoardImportsAsItsFolder) {
     EXPECT_EQ(layer_counts(), folder_counts);
     for (int layer = 1; layer <= highest_layer_in_use(); ++layer)
         EXPECT_EQ(descriptor(layer), folder_layers[size_t(layer - 1)]);
-    EXPECT_EQ(std::string(g_status_text.GetString()), "Imported: \"" + archive + "\"");
+    // The archive's licence and manifest are passed over and named.
+    EXPECT_EQ(std::string(g_status_text.GetString()),
+              "Imported: \"" + archive +
+                  "\"; 2 files skipped (no known type): LICENSE, manifest.json");
     EXPECT_TRUE(zip_folders_back_to(left_before));
 
     const std::string saved = folder.file("arduino.bin");

@@ -290,7 +290,8 @@ TEST(AppSettingsFields, NamedFieldsHoldTheirDefaults) {
     EXPECT_EQ(s.get(settings_field::frame_include_scratch), 1);
     EXPECT_EQ(s.get(settings_field::undo_memory_limit), 512000u);
     EXPECT_EQ(s.get(settings_field::show_layer_type), 1);
-    EXPECT_EQ(s.get(settings_field::transcode_report_mode), 1);
+    // The import's report goes to the program's report, not into the folder read.
+    EXPECT_EQ(s.get(settings_field::transcode_report_mode), 2);
 }
 
 } // namespace

@@ -27,6 +27,8 @@ TEST(FileFunction, MapsFunctionsToLayerTypes) {
         {"FileFunction,NonPlated,4,1,NPTH,Rout", 139, 0, 1, 4, 0},
         {"FileFunction,Plated,0,4,PTH", 2, 0, 0x7FFFFFFF, INT32_MIN, 1},
         {"FileFunction,Other,Drawing", 33, 0, 0x7FFFFFFF, INT32_MIN, 1},
+        // KiCad's one drill file of plated and non-plated holes.
+        {"FileFunction,MixedPlating,1,2", 2, 0, 1, 2, 1},
         {"FileFunction", 255, 0, 0x7FFFFFFF, INT32_MIN, 1},
     };
     for (const auto& c : cases) {
@@ -38,6 +40,23 @@ TEST(FileFunction, MapsFunctionsToLayerTypes) {
         EXPECT_EQ(f.span_first, c.first) << c.text;
         EXPECT_EQ(f.span_last, c.last) << c.text;
         EXPECT_EQ(f.plated, c.plated) << c.text;
+    }
+}
+
+// A drill file says whether its holes are plated: the layer is a drill layer or a non-plated one.
+TEST(FileFunction, NonPlatedDrillFilesMakeNonPlatedDrillLayers) {
+    const struct {
+        const char* text;
+        int type;
+    } cases[] = {
+        {"FileFunction,Plated,1,2,PTH", 2},   {"FileFunction,NonPlated,1,2,NPTH", 136},
+        {"FileFunction,MixedPlating,1,2", 2}, {"FileFunction,NonPlated,1,2,NPTH,Rout", 139},
+        {"FileFunction,Soldermask,Top", 9},   {"FileFunction", 255},
+    };
+    for (const auto& c : cases) {
+        FILE_FUNCTION f;
+        ParseFileFunction(f, c.text);
+        EXPECT_EQ(file_function_layer_type(f), c.type) << c.text;
     }
 }
 

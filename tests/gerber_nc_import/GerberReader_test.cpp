@@ -215,6 +215,28 @@ TEST_F(GerberReaderTest, FileAttributesSetTypeAndPolarity) {
     EXPECT_THROW(read_text("%TF.FileFunction,Component,L1,Top*%M02*"), X2ComponentLayer);
 }
 
+// The older comment form of the same attributes, as KiCad's ".pho" files and others write them.
+TEST_F(GerberReaderTest, FileAttributesInCommentsSetTypeAndPolarity) {
+    const struct {
+        const char* attributes;
+        int type;
+        bool negative;
+    } cases[] = {
+        {"G04 #@! TF.FileFunction,Soldermask,Bot*\nG04 #@! TF.FilePolarity,Negative*\n", 10, true},
+        {"G04 #@! TF.FileFunction,Copper,L1,Top*\nG04 #@! TF.FilePolarity,Positive*\n", 5, false},
+        {"G04 #@!TF.FileFunction,Legend,Top*\n", 7, false},
+        {"G04 #@! TF.FileFunction,NonPlated,1,2,NPTH,Drill*\n", 136, false},
+        {"G04 a comment that names TF.FileFunction,Copper,L1,Top*\n", 255, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        ASSERT_TRUE(read_text(c.attributes + k_inch + "D10*X1Y1D03*M02*"));
+        EXPECT_EQ(result->layer_type_, c.type);
+        EXPECT_EQ(result->negative_, c.negative);
+        EXPECT_EQ(result->count(0), 1);
+    }
+}
+
 TEST_F(GerberReaderTest, PolarityStepRepeatAndImageParameters) {
     ASSERT_TRUE(read_text(k_inch + "D10*X1Y1D03*%LPC*%X2Y2D03*%LPD*%%SRX3Y2I0.5J1.0*%X3Y3D03*"
                                    "%SR*%%IPNEG*%M02*"));
@@ -404,8 +426,7 @@ TEST_F(GerberReaderTest, CoordinatesAreTheSameWhereverTheReadBufferEnds) {
                 ASSERT_TRUE(read_text(text));
                 ASSERT_EQ(result->count(0), k_flashes);
                 for (int i = 0; i < k_flashes; ++i)
-                    ASSERT_EQ(result->objects[size_t(i)].p1, expected[size_t(i)])
-                        << "flash " << i;
+                    ASSERT_EQ(result->objects[size_t(i)].p1, expected[size_t(i)]) << "flash " << i;
             }
         }
     }

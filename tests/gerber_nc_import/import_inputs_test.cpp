@@ -55,7 +55,80 @@ INSTANTIATE_TEST_SUITE_P(
                       NameType{"mask_top.gbr", k_lt_msu}, NameType{"board.gd2", 14},
                       NameType{"board.p07", 42}, NameType{"board.gbr", 255},
                       NameType{"board.gbrjob", 255}, NameType{"noext", 255},
-                      NameType{"dir.with.dots/file", 255}, NameType{"board.GML", 255}),
+                      NameType{"dir.with.dots/file", 255}, NameType{"board.GML", k_lt_bol},
+                      // The names of the usual CAD exports, where the tables say nothing.
+                      NameType{"kicad/board-F_Cu.gbr", k_lt_cpu},
+                      NameType{"board-B_Cu.gbr", k_lt_cpl},
+                      NameType{"board-In2_Cu.gbr", k_lt_sig},
+                      NameType{"board-F_Mask.gbr", k_lt_msu},
+                      NameType{"board-B_Mask.gbr", k_lt_msl},
+                      NameType{"board-F_SilkS.gbr", k_lt_sku},
+                      NameType{"board-B_Silkscreen.gbr", k_lt_skl},
+                      NameType{"board-F_Paste.gbr", k_lt_spu},
+                      NameType{"board-B_Paste.gbr", k_lt_spl},
+                      NameType{"board-Edge_Cuts.gbr", k_lt_bol},
+                      NameType{"board-F_Fab.gbr", k_lt_oth},
+                      NameType{"board-PTH.drl", k_lt_dri},
+                      NameType{"board-NPTH.drl", k_lt_nth},
+                      NameType{"board.top.copper.none.3.gbr", k_lt_cpu},
+                      NameType{"board.bottom.copper.none.4.gbr", k_lt_cpl},
+                      NameType{"board.bottom.mask.none.12.gbr", k_lt_msl},
+                      NameType{"board.top.silk.none.7.gbr", k_lt_sku},
+                      NameType{"board.top.paste.none.9.gbr", k_lt_spu},
+                      NameType{"board.intern.copper.none.5.gbr", k_lt_sig},
+                      NameType{"board.plated.cnc", k_lt_dri},
+                      NameType{"board.unplated.cnc", k_lt_nth},
+                      NameType{"board.global.virtual.pdrill.none.gbr", k_lt_dri},
+                      NameType{"board.global.virtual.udrill.none.gbr", k_lt_nth},
+                      NameType{"board.global.boundary.uroute.7.gbr", k_lt_bol},
+                      NameType{"board.logical.virtual.fab.none.gbr", k_lt_oth},
+                      // KiCad's plots of old, ".pho".
+                      NameType{"board-Front.pho", k_lt_cpu}, NameType{"board-Back.pho", k_lt_cpl},
+                      NameType{"board-Component.pho", k_lt_cpu},
+                      NameType{"board-Copper.pho", k_lt_cpl},
+                      NameType{"board-Inner2.pho", k_lt_sig},
+                      NameType{"board-SilkS_Front.pho", k_lt_sku},
+                      NameType{"board-SilkS_Cop.pho", k_lt_skl},
+                      NameType{"board-Mask_Cmp.pho", k_lt_msu},
+                      NameType{"board-Mask_Back.pho", k_lt_msl},
+                      NameType{"board-SoldP_Front.pho", k_lt_spu},
+                      NameType{"board-SoldP_Cop.pho", k_lt_spl},
+                      NameType{"board-PCB_Edges.pho", k_lt_bol},
+                      NameType{"board-Edges_Pcb.pho", k_lt_bol},
+                      NameType{"board-Adhes_Cmp.pho", k_lt_oth},
+                      NameType{"board-Drawings.pho", k_lt_oth},
+                      NameType{"board-Comments.pho", k_lt_oth},
+                      // VeriBest runs its words together.
+                      NameType{"EtchLayer1Top.gdo", k_lt_cpu},
+                      NameType{"EtchLayer2Bottom.gdo", k_lt_cpl},
+                      NameType{"EtchLayer3Inner.gdo", k_lt_sig},
+                      NameType{"SolderMaskTop.gdo", k_lt_msu},
+                      NameType{"SilkscreenBottom.gdo", k_lt_skl},
+                      NameType{"SolderPasteTop.gdo", k_lt_spu},
+                      NameType{"AssemblyTop.gdo", k_lt_oth},
+                      NameType{"DrillDrawingThrough.gdo", k_lt_oth},
+                      NameType{"ThruHolePlated.ncd", k_lt_dri},
+                      NameType{"ThruHoleNonPlated.ncd", k_lt_nth},
+                      // A board's name in capitals does not take over from its layer's.
+                      NameType{"BackPlane-F_Cu.gbr", k_lt_cpu},
+                      NameType{"TopHat-B_Mask.gbr", k_lt_msl},
+                      NameType{"board.front.gbr", k_lt_cpu},
+                      NameType{"board.back.gbr", k_lt_cpl},
+                      NameType{"board.frontmask.gbr", k_lt_msu},
+                      NameType{"board.backsilk.gbr", k_lt_skl},
+                      NameType{"board.plated-drill.cnc", k_lt_dri},
+                      NameType{"board.unplated-drill.cnc", k_lt_nth},
+                      NameType{"board.group3.gbr", k_lt_sig},
+                      NameType{"x.pcb.output_componentmask.grb", k_lt_msu},
+                      NameType{"x.pcb.output_soldermask.grb", k_lt_msl},
+                      NameType{"board.crc", k_lt_spu},
+                      NameType{"board.crs", k_lt_spl},
+                      NameType{"board.MIL", k_lt_bol},
+                      // A table's answer stands: an outline named .gm1, a drill .drl.
+                      NameType{"board-Edge_Cuts.gm1", k_lt_oth}, NameType{"board-Top.drl", k_lt_dri},
+                      // Names that say no layer stay untyped.
+                      NameType{"top-cop.gbx", 255}, NameType{"board-rev2.gbr", 255},
+                      NameType{"backup.gbr", 255}),
     [](const auto& info) {
         std::string name = info.param.path;
         for (char& c : name)
@@ -164,6 +237,51 @@ INSTANTIATE_TEST_SUITE_P(
         JobText{"nul_in_path", "{\"FilesAttributes\":[{\"Path\":\"a\\u0000b\"}]}", {}, false},
         JobText{"truncated", R"({"FilesAttributes":[{"Path":"a.gbr"})", {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a job file says of each file's layer, in KiCad's words and the attribute's own.
+TEST(GerberJobTextRoles, FunctionAndPolarityGiveEachFilesLayer) {
+    const struct {
+        const char* entry;
+        int type;
+        int negative;
+    } cases[] = {
+        {R"("FileFunction":"Copper,L1,Top","FilePolarity":"Positive")", k_lt_cpu, 0},
+        {R"("FileFunction":"Copper,L4,Bot")", k_lt_cpl, -1},
+        {R"("FileFunction":"SolderMask,Bot","FilePolarity":"Negative")", k_lt_msl, 1},
+        {R"("FileFunction":"SolderPaste,Top")", k_lt_spu, -1},
+        {R"("FileFunction":"Paste,Bot")", k_lt_spl, -1},
+        {R"("FileFunction":"Profile")", k_lt_bol, -1},
+        {R"("FileFunction":"NonPlated,1,2,NPTH")", k_lt_nth, -1},
+        {R"("FileFunction":"Glue,Top")", k_lt_oth, -1},
+        {R"("FilePolarity":"negative")", 255, -1},
+        {R"("FileFunction":7)", 255, -1},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            std::string(R"({"FilesAttributes":[{"Path":"a.gbr",)") + c.entry + "}]}";
+        std::vector<GBRJOB_ENTRY> entries;
+        ASSERT_TRUE(gbrjob_entries_from_text(text, entries, nullptr)) << text;
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(int(entries[0].role.type), c.type) << c.entry;
+        EXPECT_EQ(int(entries[0].role.negative), c.negative) << c.entry;
+    }
+}
+
+// The roles of a folder's job files go by the data file's full path; a job file that cannot be
+// read gives none, and nothing is said of it.
+TEST(GerberJobTextRoles, AFoldersJobFilesGiveTheirFilesRoles) {
+    TestFolder folder;
+    folder.write("b.gbr", "%FSLAX24Y24*%M02*");
+    folder.write("board-job.gbrjob",
+                 R"({"FilesAttributes":[{"Path":"b.gbr","FileFunction":"Legend,Bot"},)"
+                 R"({"Path":"../elsewhere.gbr","FileFunction":"Legend,Top"}]})");
+    folder.write("broken.gbrjob", "{");
+    const auto roles = gbrjob_roles_in_folder(folder.path().string().c_str());
+    ASSERT_EQ(roles.size(), 1u);
+    const std::string b = std::filesystem::weakly_canonical(folder.path() / "b.gbr").string();
+    ASSERT_EQ(roles.count(b), 1u) << roles.begin()->first;
+    EXPECT_EQ(roles.at(b).type, k_lt_skl);
+}
 
 TEST(GerberJobTextLimits, MoreThan255FilesAreRefused) {
     std::string text = R"({"FilesAttributes":[)";

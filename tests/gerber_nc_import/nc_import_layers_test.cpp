@@ -6,6 +6,7 @@
 #include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_services.h"
+#include "database/layer_types.h"
 #include "editing/TEXT_BLOCK.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
@@ -156,6 +157,57 @@ TEST_F(NcImportLayers, FileFunctionSpanWithinTheJobMakesAViaLayer) {
     ASSERT_TRUE(import(
         "M48\n;#@! TF.FileFunction,Plated,3,4,PTH\n" + k_header.substr(4) + "X0Y0\nM30\n", 7));
     EXPECT_EQ(layer_desc(7).name, "L3L4 top");
+}
+
+// A board's folder fills many layers besides its copper: the span of its drill file counts the
+// copper layers (here two, among a dozen layers), so a drill through both is no via layer.
+TEST_F(NcImportLayers, DrillSpansCountTheJobsCopperLayersOnly) {
+    fill_layers(12);
+    for (int l = 1; l <= 10; ++l)
+        layer_desc(l).type = uint8_t(l % 2 ? k_lt_msu : k_lt_sku);
+    layer_desc(11).type = k_lt_cpu;
+    layer_desc(12).type = k_lt_cpl;
+    layer_desc(13).name = "board.drl";
+    ASSERT_TRUE(import(
+        "M48\n;#@! TF.FileFunction,MixedPlating,1,2\n" + k_header.substr(4) + "X0Y0\nM30\n", 13));
+    EXPECT_EQ(layer_desc(13).type, k_lt_dri);
+    EXPECT_EQ(layer_desc(13).name, "board.drl");
+}
+
+// Plated or not: the file's own attribute first, then its name; an ordinary drill layer when
+// neither says.
+TEST_F(NcImportLayers, PlatedAndNonPlatedDrillFilesAreToldApart) {
+    const struct {
+        const char* name;
+        const char* attribute;
+        int type;
+    } cases[] = {
+        {"board.drl", ";#@! TF.FileFunction,Plated,1,2,PTH\n", k_lt_dri},
+        {"board.drl", ";#@! TF.FileFunction,NonPlated,1,2,NPTH\n", k_lt_nth},
+        {"board.drl", ";#@! TF.FileFunction,MixedPlating,1,2\n", k_lt_dri},
+        {"board-NPTH.drl", "", k_lt_nth},
+        {"board-PTH.drl", "", k_lt_dri},
+        {"board.unplated.cnc", "", k_lt_nth},
+        {"board.plated-drill.cnc", "", k_lt_dri},
+        {"board.drl", "", k_lt_dri},
+        // The attribute rules over the name.
+        {"board-NPTH.drl", ";#@! TF.FileFunction,Plated,1,2,PTH\n", k_lt_dri},
+        // Altium's header lines; the round holes of both kinds in one file are a drill file.
+        {"board.txt", ";TYPE=NON_PLATED\n", k_lt_nth},
+        {"board.txt", ";TYPE=PLATED\n", k_lt_dri},
+        {"board-RoundHoles.txt", ";TYPE=PLATED\n;TYPE=NON_PLATED\n", k_lt_dri},
+        {"board-PTH.drl", ";TYPE=NON_PLATED\n", k_lt_nth},
+        {"board.txt", ";#@! TF.FileFunction,Plated,1,2,PTH\n;TYPE=NON_PLATED\n", k_lt_dri},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.attribute);
+        clear_database(true, true);
+        reset_all_layer_descs();
+        folder.write(c.name,
+                     std::string("M48\n") + c.attribute + k_header.substr(4) + "X0Y0\nM30\n");
+        ASSERT_TRUE(import_nc_file(folder.file(c.name).c_str(), 1));
+        EXPECT_EQ(layer_type_abbrev(layer_desc(1).type).str(), layer_type_abbrev(c.type).str());
+    }
 }
 
 TEST_F(NcImportLayers, RoutPathsBecomeElementsOfTheirProgramsLayer) {

@@ -448,6 +448,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LAYER_TYPE_CASE{"PLANE", "BOTTOM", k_lt_p01},
                       LAYER_TYPE_CASE{"SOLDERMASK", "BOTTOM", k_lt_msl},
                       LAYER_TYPE_CASE{"PASTEMASK", "TOP", k_lt_spu},
+                      // The name KiCad writes for its paste layers.
+                      LAYER_TYPE_CASE{"SOLDERPASTE", "TOP", k_lt_spu},
+                      LAYER_TYPE_CASE{"SOLDERPASTE", "BOTTOM", k_lt_spl},
                       LAYER_TYPE_CASE{"SILKSCREEN", "BOTTOM", k_lt_skl},
                       LAYER_TYPE_CASE{"DOCUMENT", "BOTTOM", k_lt_oth}));
 

@@ -1,11 +1,12 @@
 // The import's renumberings written through the job's report file once its owner filled the
 // import's hooks: the import folder's "Transcode Report.txt" and the report file of "In Report
-// File" both get a report section ("---- Transcoding '<file>' ----", the lines, a closing line)
-// appended after what they held.
+// File" (or, without a report file name, the program's own report) both get a report section ("----
+// Transcoding '<file>' ----", the lines, a closing line) appended after what they held.
 #include "layers_dcodes/TRANSCODE_REPORT.h"
 
 #include "database/DCODE_TRANSCODER.h"
 #include "foundation/APP_SETTINGS.h"
+#include "platform/settings_folder.h"
 #include "support/foundation_test_env.h"
 #include "support/foundation_test_folder.h"
 
@@ -72,13 +73,20 @@ TEST_F(ImportReportThroughReportFile, InReportFileWritesTheJobsReportFile) {
     EXPECT_FALSE(std::filesystem::exists(folder.file(k_transcode_report_file)));
 }
 
-TEST_F(ImportReportThroughReportFile, InReportFileWithoutANameWritesNothing) {
+// Without a report file name the report goes to the program's own folder, made for it, and
+// never into the folder imported.
+TEST_F(ImportReportThroughReportFile, InReportFileWithoutANameWritesTheProgramsReport) {
     g_report_file.Empty();
+    const CString saved_cfg = g_cfg_folder;
+    g_cfg_folder = folder.file("program/settings").c_str();
     import_one(2, "a.gbr");
+    const std::string report = folder.file("program/settings/Transcode Report.txt");
+    g_cfg_folder = saved_cfg;
     EXPECT_FALSE(std::filesystem::exists(folder.file(k_transcode_report_file)));
-    EXPECT_NE(std::string(g_status_text.GetString()).find("No report file is set"),
-              std::string::npos)
-        << g_status_text.GetString();
+    ASSERT_TRUE(std::filesystem::exists(report)) << g_status_text.GetString();
+    EXPECT_EQ(count_of(folder.read("program/settings/Transcode Report.txt"),
+                       "---- Transcoding 'a.gbr' ----"),
+              1u);
 }
 
 } // namespace

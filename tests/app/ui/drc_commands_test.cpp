@@ -51,7 +51,12 @@ TEST_F(DrcCommandsTest, RasterCheckFillsTheListAndTheDisplayFiltersIt) {
     ASSERT_NE(display, nullptr);
     EXPECT_FALSE(display->isEnabled()) << "no violations yet";
 
-    // The sheet: every layer checked (the layer page's default), a 10 mil rule.
+    // The sheet: every layer checked (the layer page's default), a 10 mil rule. The check looks
+    // at copper: the board's fabrication drawing, which the import types as a drawing from its
+    // name, is checked as a signal layer here for the close lettering it holds.
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layer_desc(layer).name.Find("hellboard.fab.gbr") >= 0)
+            layer_desc(layer).type = k_lt_sig;
     std::vector<std::string> sheets;
     g_modal_driver = [&](QDialog& dialog) {
         sheets.push_back(dialog.windowTitle().toStdString());

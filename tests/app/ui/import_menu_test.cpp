@@ -11,6 +11,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/layer_sets.h"
+#include "database/layer_types.h"
 #include "view/ui/CTarnView.h"
 
 #include <QAction>
@@ -19,12 +20,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -71,8 +75,7 @@ TEST_F(ImportMenuTest, ImportPopupOffersDirectoryAndZip) {
 }
 
 TEST_F(ImportMenuTest, DirectoryCommandImportsTheChosenBoardFolder) {
-    // A copy: the transcode report of an import goes into the imported folder, and the shared
-    // board folders must stay as they are.
+    // A copy: the shared board folders must stay as they are whatever an import does.
     const std::string board = folder.file("arduino-uno");
     fs::copy(k_real_app_board, board);
     int dialogs = 0;
@@ -80,6 +83,107 @@ TEST_F(ImportMenuTest, DirectoryCommandImportsTheChosenBoardFolder) {
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(highest_layer_in_use(), 7) << g_last_error_text.GetString();
     EXPECT_EQ(std::string(layer_desc(1).name.GetString()), "arduino-uno.cmp");
+}
+
+// File > Import > Directory twice in a row on one board folder, as an interactive user: the only
+// dialogs are the two folder choosers, the second starts in the folder imported first (the user
+// just presses its button), nothing is written into the folder and nothing is asked (no report
+// left there is offered as an input the second time).
+struct TwiceImported {
+    std::vector<std::string> starts;     // the folder choosers' start folders
+    std::vector<std::string> boxes;      // any message box shown
+    std::map<std::string, int> types[2]; // each run's layers: file name -> type
+    bool untouched = false;
+};
+
+TwiceImported import_folder_twice(CMainFrame* frame, const std::string& board) {
+    TwiceImported r;
+    const auto listing = [&board] {
+        std::string text;
+        for (const auto& e : fs::directory_iterator(board))
+            text += e.path().filename().string() + " " + std::to_string(e.file_size()) + "\n";
+        return text;
+    };
+    const std::string before = listing();
+    set_messages_mode(1);
+    // A message box would wait for a click: any that appears is counted and closed.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&r] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            r.boxes.push_back(box->text().toStdString());
+            box->reject();
+        }
+    });
+    closer.start(20);
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* chooser = dynamic_cast<CCustomFileDialog*>(&dialog);
+        if (!chooser) {
+            r.boxes.push_back("a dialog that is no folder chooser");
+            dialog.reject();
+            return;
+        }
+        r.starts.push_back(chooser->directory().absolutePath().toStdString());
+        if (r.starts.size() == 1)
+            choose_file(dialog, board);
+        else
+            chooser->accept(); // the folder it starts in
+    };
+    for (int run = 0; run < 2; ++run) {
+        const int first = highest_layer_in_use() + 1;
+        frame->update_menu_states();
+        frame->action(33225)->trigger();
+        QApplication::processEvents();
+        for (int l = first; l <= highest_layer_in_use(); ++l)
+            r.types[run][fs::path(layer_desc(l).name.GetString()).filename().string()] =
+                layer_desc(l).type;
+    }
+    g_modal_driver = nullptr;
+    closer.stop();
+    r.untouched = listing() == before;
+    return r;
+}
+
+TEST_F(ImportMenuTest, DirectoryTwiceInARowShowsNoDialogButTheFolderChooser) {
+    const std::string board = folder.file("arduino-uno");
+    fs::copy(k_real_app_board, board);
+    const TwiceImported r = import_folder_twice(frame(), board);
+    ASSERT_EQ(r.starts.size(), 2u);
+    EXPECT_EQ(fs::path(r.starts[1]), fs::path(board));
+    EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
+    EXPECT_EQ(highest_layer_in_use(), 14) << g_last_error_text.GetString();
+    EXPECT_EQ(std::string(layer_desc(8).name.GetString()), "arduino-uno.cmp");
+    EXPECT_EQ(layer_desc(8).type, k_lt_cpu);
+    EXPECT_EQ(r.types[1], r.types[0]);
+    EXPECT_TRUE(r.untouched) << "written into the folder imported";
+}
+
+// The same with a KiCad board's plot folder: its layers typed by their attributes and the
+// folder's job file on both runs.
+TEST_F(ImportMenuTest, KicadPlotFolderTwiceInARowKeepsEveryLayersType) {
+    const std::string board = folder.file("StickHub");
+    fs::copy(QUILLON_TESTDATA_DIR "/kicad9/StickHub/gerber", board);
+    const TwiceImported r = import_folder_twice(frame(), board);
+    ASSERT_EQ(r.starts.size(), 2u);
+    EXPECT_EQ(fs::path(r.starts[1]), fs::path(board));
+    EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
+    const std::map<std::string, int> expected = {{"StickHub-F_Cu.gtl", k_lt_cpu},
+                                                 {"StickHub-B_Cu.gbl", k_lt_cpl},
+                                                 {"StickHub-F_Mask.gts", k_lt_msu},
+                                                 {"StickHub-B_Mask.gbs", k_lt_msl},
+                                                 {"StickHub-F_Silkscreen.gto", k_lt_sku},
+                                                 {"StickHub-B_Silkscreen.gbo", k_lt_skl},
+                                                 {"StickHub-F_Paste.gtp", k_lt_spu},
+                                                 {"StickHub-Edge_Cuts.gm1", k_lt_bol},
+                                                 {"StickHub.drl", k_lt_dri}};
+    for (int run = 0; run < 2; ++run)
+        for (const auto& [file, type] : expected) {
+            const auto it = r.types[run].find(file);
+            ASSERT_NE(it, r.types[run].end()) << file << " in run " << run;
+            EXPECT_EQ(layer_type_abbrev(it->second).str(), layer_type_abbrev(type).str())
+                << file << " in run " << run;
+        }
+    EXPECT_EQ(r.types[1], r.types[0]);
+    EXPECT_TRUE(r.untouched) << "written into the folder imported";
 }
 
 // File > Import > Zip... of an archive, and File > Open of one whose name does not tell its kind

@@ -125,6 +125,27 @@ TEST_F(QtSinkTest, StatusLineAndPromptGoToTheStatusBar) {
     EXPECT_EQ(prompt->text(), "Pick a pad");
 }
 
+// A status text longer than the window is wide (the names of the files a folder import passed
+// over, say) is cut at the pane, whole in its tip: the window keeps its width, so the view in it
+// does not move and rezoom.
+TEST_F(QtSinkTest, ALongStatusTextKeepsTheWindowsWidth) {
+    QMainWindow window;
+    session_->attach_main_window(&window);
+    window.resize(600, 400);
+    window.show();
+    QApplication::processEvents();
+    const int width = window.width();
+    const std::string text =
+        "Imported: \"board\"; 40 files skipped (no known type): " + std::string(400, 'x');
+    show_status_text(text.c_str());
+    QApplication::processEvents();
+    EXPECT_EQ(window.width(), width);
+    EXPECT_LE(window.minimumSizeHint().width(), width);
+    auto* status = window.statusBar()->findChild<QLabel*>("statusPane");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->toolTip().toStdString(), text);
+}
+
 TEST_F(QtSinkTest, AbortKeysAreSeenByThePoll) {
     QWidget target;
     struct Key {
