@@ -1,6 +1,7 @@
 #include "foundation/CFolderUtils.h"
 
 #include "foundation/paths.h"
+#include "platform/input_files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -157,7 +158,12 @@ bool CFolderUtils::EnsureFolder(const char* path) {
 }
 
 fs::path CFolderUtils::TempRoot() {
-    static const fs::path root = make_temp_root();
+    static const fs::path root = [] {
+        fs::path made = make_temp_root();
+        // What the program puts there is its own, never a file the job was read from.
+        set_program_work_folder(made.c_str());
+        return made;
+    }();
     return root;
 }
 

@@ -14,6 +14,7 @@
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/ImportWorkspace.h"
+#include "platform/input_files.h"
 
 uint32_t g_import_kind = 0;
 uint32_t g_import_flat = 0;
@@ -62,6 +63,7 @@ COMPONENT_LAYER_READ_FN g_component_layer_reader = nullptr;
 
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems,
                         const char* layer_name, const GUESSED_READ& guessed) {
+    remember_input_file(path);
     MESSAGE_SCOPE scope;
     check_gerberx_options(g_import_options, g_import_kind);
     if (guessed.info)

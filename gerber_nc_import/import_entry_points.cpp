@@ -23,6 +23,7 @@
 #include "gerber_nc_import/nc_import.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "gerber_nc_import/zip_unpack.h"
+#include "platform/input_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -397,6 +398,7 @@ bool import_from_layers(const CString& base_folder) {
 }
 
 bool import_environment(const CString& path) {
+    remember_input_file(path);
     // The environment defines the job's D codes and layers as they stand in the file: in a job
     // that holds data that would change what its elements are drawn with.
     if (highest_layer_in_use() > 0) {

@@ -12,6 +12,7 @@
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "platform/input_files.h"
 
 #include <algorithm>
 #include <fstream>
@@ -70,6 +71,7 @@ bool read_nc_program(NCImport& reader, const std::string& text, const CString& n
 
 bool import_nc_file(const CString& path, int layer, const char* layer_name,
                     const GUESSED_READ& guessed) {
+    remember_input_file(path);
     MESSAGE_SCOPE scope;
     std::ifstream in(path.GetString(), std::ios::binary);
     if (!in) {
