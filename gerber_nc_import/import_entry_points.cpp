@@ -6,6 +6,7 @@
 #include "database/database_units.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
+#include "database/import_take_back.h"
 #include "database/layer_sets.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/file_helpers.h"
@@ -44,7 +45,9 @@ bool read_entry(const IMPORT_ENTRY& entry, int layer, const GUESSED_READ& guesse
     const char* name = entry.layer_name.IsEmpty() ? nullptr : entry.layer_name.GetString();
     if (entry.kind == ImportFileKind::other) {
         const OTHER_IMPORT_READER reader = other_import_reader(entry.info.type);
-        return reader && reader(entry.path, layer);
+        // A file that fails or is cancelled leaves nothing behind.
+        IMPORT_SCOPE scope(1);
+        return scope.keep_if(reader && reader(entry.path, layer));
     }
     return entry.kind == ImportFileKind::nc
                ? import_nc_file(entry.path, layer, name, guessed)

@@ -109,18 +109,16 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name,
             g_import_sink.finish_layer();
     } catch (...) {
         g_import_sink.finish();
-        // Tools that cannot all get numbers of their own: nothing of the file stays.
-        if (IMPORT_TAKE_BACK::applies_to(g_last_error_code)) {
-            take_back.take_back();
-            throw;
-        }
-        g_dcode_transcoder.add_tool_lines(reader.result.transcoding);
-        g_dcode_transcoder.end_file();
+        // A file that fails, is cancelled or whose tools cannot all get numbers of their own:
+        // nothing of it stays.
+        take_back.take_back();
         throw;
     }
-    if (!ok && IMPORT_TAKE_BACK::applies_to(g_last_error_code)) {
+    if (!ok) {
         take_back.take_back();
-        show_status("%s: not imported, nothing of it was kept", shown.GetString());
+        // An error that ended the read stays on the status line as the reason.
+        if (g_last_error_code <= 0 || IMPORT_TAKE_BACK::applies_to(g_last_error_code))
+            show_status("%s: not imported, nothing of it was kept", shown.GetString());
         return false;
     }
     // Tools renumbered to keep clear of the job's are not renumbered unseen.
