@@ -124,20 +124,7 @@ const WRITER_CASE k_writers[] = {
 
 enum class Naming { direct, symbolic_link, hard_link };
 
-struct GUARD_CASE {
-    const WRITER_CASE* writer;
-    Naming naming;
-};
-
-std::vector<GUARD_CASE> all_cases() {
-    std::vector<GUARD_CASE> cases;
-    for (const WRITER_CASE& w : k_writers)
-        for (Naming n : {Naming::direct, Naming::symbolic_link, Naming::hard_link})
-            cases.push_back({&w, n});
-    return cases;
-}
-
-class InputFileGuard : public RealAppEnv, public ::testing::WithParamInterface<GUARD_CASE> {
+class InputFileGuard : public RealAppEnv {
 protected:
     void SetUp() override {
         RealAppEnv::SetUp();
@@ -145,30 +132,31 @@ protected:
         if (app)
             install_shell_automation_members(*app);
     }
+    // Points the writer at one of the job's inputs under the naming, and checks the refusal.
+    void check_refused(const WRITER_CASE& writer, Naming naming);
     std::string board_;
 };
 
-TEST_P(InputFileGuard, RefusesAnInputByNameAndByLink) {
-    if (HasFatalFailure())
-        return;
-    const GUARD_CASE& c = GetParam();
+void InputFileGuard::check_refused(const WRITER_CASE& writer, Naming naming) {
     // The input the writer is pointed at: the board's top copper, or (for a writer that gives
     // its files an extension of its own) a copy with that extension imported onto a free layer.
     std::string input = board_ + "/arduino-uno.cmp";
-    if (*c.writer->extension) {
-        input = folder.file(std::string("copper.") + c.writer->extension);
-        fs::copy_file(board_ + "/arduino-uno.cmp", input);
-        ASSERT_TRUE(import_gerber_file(input.c_str(), highest_layer_in_use() + 1));
+    if (*writer.extension) {
+        input = folder.file(std::string(writer.name) + "." + writer.extension);
+        if (!fs::exists(input)) {
+            fs::copy_file(board_ + "/arduino-uno.cmp", input);
+            ASSERT_TRUE(import_gerber_file(input.c_str(), highest_layer_in_use() + 1));
+        }
     }
     const std::string before = file_bytes(input);
     ASSERT_FALSE(before.empty());
     std::string output = input;
-    const std::string suffix = *c.writer->extension ? std::string(".") + c.writer->extension : "";
-    if (c.naming == Naming::symbolic_link) {
-        output = folder.file("link" + suffix);
+    const std::string suffix = *writer.extension ? std::string(".") + writer.extension : "";
+    if (naming == Naming::symbolic_link) {
+        output = folder.file(std::string("link_") + writer.name + suffix);
         fs::create_symlink(input, output);
-    } else if (c.naming == Naming::hard_link) {
-        output = folder.file("same" + suffix);
+    } else if (naming == Naming::hard_link) {
+        output = folder.file(std::string("same_") + writer.name + suffix);
         fs::create_hard_link(input, output);
     }
     report_error(0);
@@ -178,7 +166,7 @@ TEST_P(InputFileGuard, RefusesAnInputByNameAndByLink) {
     for (const auto& entry : fs::recursive_directory_iterator(folder.file("")))
         files_before.insert(entry.path().string());
 
-    EXPECT_FALSE(c.writer->write(output));
+    EXPECT_FALSE(writer.write(output));
 
     // Nothing was written anywhere else either.
     for (const auto& entry : fs::recursive_directory_iterator(folder.file("")))
@@ -190,19 +178,25 @@ TEST_P(InputFileGuard, RefusesAnInputByNameAndByLink) {
     EXPECT_NE(message.find("Output '" + output + "' is the input file '"), std::string::npos)
         << message;
     EXPECT_NE(message.find("nothing was written"), std::string::npos) << message;
-    if (c.naming == Naming::symbolic_link)
+    if (naming == Naming::symbolic_link)
         EXPECT_TRUE(fs::is_symlink(output)) << "the link was replaced";
     for (const auto& entry : fs::directory_iterator(fs::path(input).parent_path()))
         EXPECT_EQ(entry.path().filename().string().rfind("XXXtmpXX", 0), std::string::npos)
             << entry.path();
 }
 
-std::string case_name(const ::testing::TestParamInfo<GUARD_CASE>& info) {
-    static const char* const naming[] = {"direct", "symbolic_link", "hard_link"};
-    return std::string(info.param.writer->name) + "_" + naming[int(info.param.naming)];
+// Every writer, by the input's own name, a symbolic link and a hard link, on one imported
+// board (nothing is written, so the cases share it).
+TEST_F(InputFileGuard, EveryWriterRefusesAnInputByNameAndByLink) {
+    if (HasFatalFailure())
+        return;
+    static const char* const naming_names[] = {"direct", "symbolic_link", "hard_link"};
+    for (const WRITER_CASE& writer : k_writers)
+        for (Naming naming : {Naming::direct, Naming::symbolic_link, Naming::hard_link}) {
+            SCOPED_TRACE(std::string(writer.name) + " " + naming_names[int(naming)]);
+            check_refused(writer, naming);
+        }
 }
-
-INSTANTIATE_TEST_SUITE_P(Writers, InputFileGuard, ::testing::ValuesIn(all_cases()), case_name);
 
 using InputFileGuardDialog = InputFileGuard;
 
