@@ -534,11 +534,13 @@ void undo_step(bool open) {
     g_undo.current = nullptr;
     g_undo_recording = 0;
     if (g_step_too_large) {
-        // Said again after what the command reported, so that the status line ends with it; a
-        // box never (the prompt option asks instead).
+        // Said again after what the command reported (kept in front), so that the status line
+        // ends with it; a box never (the prompt option asks instead).
         g_step_too_large = false;
         const CString text = step_too_large_text();
-        show_status_text(text);
+        const CString reported = g_status_text;
+        show_status_text(reported.IsEmpty() || reported.Find(text) >= 0 ? text
+                                                                        : reported + " - " + text);
         g_last_error_text = text;
         if (g_last_error_code < 1)
             g_last_error_code = 142;

@@ -73,6 +73,8 @@ TEST_F(UndoNotices, TooLargeToUndoSaysSoOnTheStatusLineAndToScripts) {
     stretch_whole_board();
     EXPECT_EQ(job_kind_counts(), before) << "the stretch itself changes no count";
     EXPECT_NE(g_status_text.str().find(k_too_large), std::string::npos) << g_status_text.str();
+    // What the command itself reported stays in front of it.
+    EXPECT_NE(g_status_text.str().find("moved"), std::string::npos) << g_status_text.str();
     EXPECT_NE(status_line().find(k_too_large), std::string::npos) << status_line();
     EXPECT_EQ(call_member("LastErrorNumber", {}, MemberAccess::Get), 142);
     EXPECT_NE(call_member("StatusLineMessage", {}, MemberAccess::Get)
