@@ -8,9 +8,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,6 +46,22 @@ int register_temporary(const char* path) {
     }
     // A full table only means that this file is not removed on a signal.
     return -1;
+}
+
+// The process's start: a temporary older than it that nobody holds was left by a writer that
+// was killed (SIGKILL runs no handler).
+const std::time_t g_run_start = std::time(nullptr);
+
+// The first write of the run into a folder removes such temporaries there, once per folder.
+void sweep_folder_once(const std::string& folder) {
+    static std::mutex swept_mutex;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard lock(swept_mutex);
+        if (!swept.insert(folder).second)
+            return;
+    }
+    remove_stale_output_temporaries(folder.c_str(), g_run_start);
 }
 
 void unregister_temporary(int slot) {
@@ -117,7 +136,9 @@ bool AtomicOutputFile::open(const char* target_path) {
         return file_ != nullptr;
     }
     fs::path folder = target.parent_path();
-    std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/XXXtmpXX";
+    const std::string folder_name = folder.empty() ? std::string(".") : folder.string();
+    sweep_folder_once(folder_name);
+    std::string pattern = folder_name + "/XXXtmpXX";
     pattern += "XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0)

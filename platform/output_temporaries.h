@@ -2,8 +2,9 @@
 // The temporaries that AtomicOutputFile writes beside its targets ("XXXtmpXX" and six
 // characters), and the sweep of those a writer left behind: a writer killed while it wrote
 // (SIGKILL runs no handler) leaves its temporary in the target's folder. Every writer holds a
-// lock on its temporary while it writes, so a temporary that nobody holds has no writer. Any
-// thread.
+// lock on its temporary while it writes, so a temporary that nobody holds has no writer. The
+// first write of a run into a folder (AtomicOutputFile::open) removes the temporaries there
+// that are older than the run and that nobody holds. Any thread.
 
 #include <ctime>
 

@@ -79,9 +79,9 @@ TEST_P(InputFileNames, AWriteIsRefusedExactlyWhenItReachesTheInput) {
     EXPECT_EQ(!opened, GetParam().refused);
     if (GetParam().refused) {
         EXPECT_EQ(errno, k_input_file_refused_errno);
-        EXPECT_EQ(file_error_text(errno).str(),
-                  "Output '" + output + "' is the input file '" + folder.file("board.gbr") +
-                      "': nothing was written");
+        EXPECT_EQ(file_error_text(errno).str(), "Output '" + output + "' is the input file '" +
+                                                    folder.file("board.gbr") +
+                                                    "': nothing was written");
         EXPECT_EQ(last_input_file_refusal_of(output.c_str()), last_input_file_refusal());
     } else {
         EXPECT_TRUE(last_input_file_refusal().IsEmpty());
@@ -121,8 +121,8 @@ TEST(OutputTemporaries, OnlyStaleUnheldTemporariesOfThisNameAreSwept) {
         const timespec times[2] = {{past, 0}, {past, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, folder.file(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
     };
-    for (const char* name : {"XXXtmpXXstale1", "XXXtmpXXheld01", "XXXtmpXXfresh1", "XXXtmpXXlonger1",
-                             "other.bmp"}) {
+    for (const char* name :
+         {"XXXtmpXXstale1", "XXXtmpXXheld01", "XXXtmpXXfresh1", "XXXtmpXXlonger1", "other.bmp"}) {
         folder.write(name, "data");
         if (std::string(name) != "XXXtmpXXfresh1")
             age(name);
@@ -137,16 +137,18 @@ TEST(OutputTemporaries, OnlyStaleUnheldTemporariesOfThisNameAreSwept) {
     EXPECT_EQ(remove_stale_output_temporaries(folder.file("").c_str(), std::time(nullptr)), 1);
     ::close(held);
     EXPECT_FALSE(fs::exists(folder.file("XXXtmpXXstale1")));
-    for (const char* kept : {"XXXtmpXXheld01", "XXXtmpXXfresh1", "XXXtmpXXlonger1", "other.bmp",
-                             "target"})
+    for (const char* kept :
+         {"XXXtmpXXheld01", "XXXtmpXXfresh1", "XXXtmpXXlonger1", "other.bmp", "target"})
         EXPECT_TRUE(fs::exists(folder.file(kept))) << kept;
     EXPECT_TRUE(fs::is_symlink(folder.file("XXXtmpXXlink01"))) << "a link is never taken";
-    // A writer in flight holds its own temporary.
+    // The run's first write into the folder sweeps it too: held01 is released now and older
+    // than the run; fresh1 is newer than the run and stays.
     AtomicOutputFile out;
     ASSERT_TRUE(out.open(folder.file("result.bmp").c_str()));
-    // Later: held01 (released now) and fresh1 are old enough; the writer's own stays.
-    EXPECT_EQ(remove_stale_output_temporaries(folder.file("").c_str(), std::time(nullptr) + 60),
-              2);
+    EXPECT_FALSE(fs::exists(folder.file("XXXtmpXXheld01")));
+    EXPECT_TRUE(fs::exists(folder.file("XXXtmpXXfresh1")));
+    // Later: fresh1 is old enough; the writer in flight holds its own temporary, which stays.
+    EXPECT_EQ(remove_stale_output_temporaries(folder.file("").c_str(), std::time(nullptr) + 60), 1);
     EXPECT_EQ(temporary_files_in_flight(), 1);
     std::fputs("x", out.file());
     EXPECT_TRUE(out.commit());
