@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 namespace {
 
@@ -150,6 +151,10 @@ const LAYER_CHANGE k_changes[] = {
     {"make_positive", [] { LAYER_DESCRIPTORS[1].state |= LAYER_NEGATIVE; },
      [] { call_member("ConvertNegativeToPositive", {"1"}); }, 2, " restored to negative"},
 };
+
+void PrintTo(const LAYER_CHANGE& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LayerChangeUndo : public UndoNotices, public ::testing::WithParamInterface<LAYER_CHANGE> {};
 
