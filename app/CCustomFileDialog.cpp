@@ -1,7 +1,9 @@
 #include "app/CCustomFileDialog.h"
 
 #include "app/modal_dialogs.h"
+#include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "platform/input_files.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -42,6 +44,18 @@ int CCustomFileDialog::DoModal() {
         return 0;
     StoreFolder();
     return 1;
+}
+
+void CCustomFileDialog::accept() {
+    if (acceptMode() == QFileDialog::AcceptSave) {
+        const CString chosen = path();
+        const CString input = input_file_written_by(chosen);
+        if (!input.IsEmpty()) {
+            show_error_text(input_file_refusal_text(chosen, input));
+            return;
+        }
+    }
+    QFileDialog::accept();
 }
 
 CString CCustomFileDialog::path() const {

@@ -2,9 +2,10 @@
 // The program's file dialog: Qt's own (not the desktop's) file dialog, so that dialogs can add
 // buttons to it, with a title, an OK-button text, a default extension, an initial name and the
 // remembered folder. It starts in the initial name's folder when the name has one, else in the
-// caller's folder (folder_out) or the current directory. OK stores the folder shown last: into
-// *folder_out when the caller gave one, else as the current directory. Cancel changes nothing.
-// User-interface thread only.
+// caller's folder (folder_out) or the current directory. A save dialog never takes a file that
+// the job was read from (platform/input_files.h): it says so and stays open. OK stores the folder
+// shown last: into *folder_out when the caller gave one, else as the current directory. Cancel
+// changes nothing. User-interface thread only.
 
 #include "platform/CString.h"
 
@@ -27,8 +28,9 @@ public:
     int DoModal();
     // The chosen file after OK.
     CString path() const;
-    // OK as the button gives it (checks the name, may ask before overwriting).
-    using QFileDialog::accept;
+    // OK as the button gives it (checks the name, may ask before overwriting). A save dialog
+    // whose chosen file is one the job was read from says so and stays open.
+    void accept() override;
 
 protected:
     virtual void StoreFolder();

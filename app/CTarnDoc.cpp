@@ -9,6 +9,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
+#include "platform/input_files.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -185,6 +186,7 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
     const CString old_title = title_;
     const CString old_job_name = job_name();
     const bool old_modified = modified_;
+    const std::vector<CString> old_inputs = input_files();
 
     new_job(false);
     bool ok = false;
@@ -231,6 +233,9 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
             new_job(true);
             hooks.open_job_file(snapshot, false);
         }
+        // The job that came back was read from the files it had.
+        for (const CString& input : old_inputs)
+            remember_input_file(input);
         set_job_name(old_job_name);
         path_name_ = old_path;
         title_ = old_title;
@@ -265,6 +270,8 @@ bool CTarnDoc::ImportFiles(const std::vector<CString>& paths) {
 
 bool CTarnDoc::OnSaveDocument(const char* path) {
     set_current_directory_to_folder_of(path);
+    // Saving may replace the job file the job was opened from, never a file it imported.
+    const JOB_FILE_WRITE_SCOPE own_job_file;
     if (!save_job_to_file(path))
         return false;
     SetModifiedFlag(false);

@@ -125,7 +125,7 @@ void JOB_STREAM::begin_write(const char* path, int version, bool write_header) {
 bool JOB_STREAM::commit_write() {
     const bool ok = writing_ && write_file_atomically(path_.GetString(), out_.data(), out_.size());
     if (!ok)
-        report_error(25, "write", name_.IsEmpty() ? "job file" : name_.GetString());
+        report_file_write_error(name_.IsEmpty() ? "job file" : name_.GetString());
     close();
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/region_item_filter.h"
 #include "database/region_translate.h"
@@ -37,19 +38,32 @@ IMPORT_TAKE_BACK::IMPORT_TAKE_BACK(int first_layer) : first_layer_(first_layer) 
             },
             table);
     for_each_dcode([this](DIX_DESC& d) { dcodes_.insert(d.number); });
+    descriptors_.assign(LAYER_DESCRIPTORS, LAYER_DESCRIPTORS + 256);
+    had_data_.assign(256, false);
+    for (int l = 1; l <= 255; ++l)
+        had_data_[size_t(l)] = layer_has_data(l);
 }
 
 void IMPORT_TAKE_BACK::take_back() {
-    for_each_group_from(first_layer_, [this](REGION* r) -> REGION* {
-        if (!known_.count(r))
-            return delete_region_whole(r);
-        if (!r->is_leaf())
-            return r->next;
-        // A group of the job that the file's elements joined keeps only its own.
-        keep_region_items(r, [this](ITEM_LINK* item) { return known_.count(item) != 0; });
-        return delete_region(r, 0);
-    });
+    clear_pending_tables();
+    for (int table = 0; table <= 1; ++table)
+        for_each_group_from(
+            first_layer_,
+            [this](REGION* r) -> REGION* {
+                if (!known_.count(r))
+                    return delete_region_whole(r);
+                if (!r->is_leaf())
+                    return r->next;
+                // A group of the job that the file's elements joined keeps only its own.
+                keep_region_items(r, [this](ITEM_LINK* item) { return known_.count(item) != 0; });
+                return delete_region(r, 0);
+            },
+            table);
     delete_unused_dcodes_where([this](const DIX_DESC& d) { return !dcodes_.count(d.number); });
+    for (int l = 1; l <= 255; ++l)
+        if (!had_data_[size_t(l)] && !layer_has_data(l))
+            LAYER_DESCRIPTORS[l] = descriptors_[size_t(l)];
+    refresh_highest_layers(15);
     g_view_dirty = 1;
 }
 

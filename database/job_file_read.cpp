@@ -38,6 +38,7 @@
 #include "foundation/paths.h"
 #include "foundation/units.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
+#include "platform/input_files.h"
 
 #include <cmath>
 #include <cstring>
@@ -1311,6 +1312,8 @@ bool open_job_stream(const char* path, bool verbose) {
         return false;
     }
     if (verbose) {
+        // The user's own job file (a milestone's copy is the program's).
+        remember_input_file(path, true);
         CString text;
         text.Format("Job loaded from \"%s\"%s", path, r.coarse() ? " (low-res)" : "");
         show_status("%s", text.GetString());
@@ -1384,6 +1387,7 @@ bool import_job_file(const char* path, int first_layer, int dx, int dy, bool ver
         return false;
     if (verbose)
         show_status("Importing job '%s'", path);
+    remember_input_file(path);
     BUSY_GUARD busy(1);
     const bool opened = g_job_stream.begin_read(path, k_job_version_current);
     return import_opened_job(opened, path, first_layer, dx, dy, verbose, into_pending,

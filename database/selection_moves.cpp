@@ -13,6 +13,7 @@
 #include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "platform/input_files.h"
 #include "view/ELEMENT_VALUE.h"
 
 #include <new>
@@ -296,6 +297,8 @@ void clear_database(bool quiet, bool keep_layer_settings) {
     g_element_value.reset();
     g_walk_cursor = DBP();
     g_shape_use_count = 0;
+    // A cleared job was read from no file.
+    forget_input_files();
     zero_layer_element_counts();
     g_db_services.clear_job_state(keep_layer_settings);
     for (void (*hook)() : clear_hooks())

@@ -121,7 +121,8 @@ bool stretch_selection_in_frame(const END_PTS* frame) {
         commit_pending(true, false);
         report_operation_count(g_op_count, nullptr, "moved");
     } else {
-        clear_pending_tables();
+        // What was moved so far goes back to the tables it came from: nothing is dropped.
+        return_pending_elements();
     }
     g_db_services.redraw_view();
     return ok;

@@ -211,6 +211,33 @@ LAYER_CHOOSER_BASE payload_set(const UNDO_NODE& node, size_t offset) {
     return set;
 }
 
+// A layer change recorded with its element images (undo_layer_payloads.h): the images gave the
+// layers back already, the descriptor image after the sets (at `offset`) gives back their
+// descriptors. False for a payload of the sets alone.
+bool restore_layer_change(const UNDO_NODE& node, size_t offset) {
+    if (node.payload.size() <= offset || (node.before.empty() && node.after.empty()))
+        return false;
+    return restore_layer_descriptors_image(
+        std::vector<uint8_t>(node.payload.begin() + std::ptrdiff_t(offset), node.payload.end()));
+}
+
+// "2-3, 6-8": the ranges a separation made, from their first and their last layers.
+CString separated_ranges_text(const LAYER_CHOOSER_BASE& starts, const LAYER_CHOOSER_BASE& ends) {
+    CString text;
+    std::vector<int> first = starts.to_vector(), last = ends.to_vector();
+    for (size_t i = 0; i < first.size() && i < last.size(); ++i) {
+        if (!text.IsEmpty())
+            text += ", ";
+        CString range;
+        if (first[i] == last[i])
+            range.Format("%d", first[i]);
+        else
+            range.Format("%d-%d", first[i], last[i]);
+        text += range;
+    }
+    return text.IsEmpty() ? CString("Layers") : "Layers " + text;
+}
+
 int restore_dcodes(const UNDO_NODE& node) {
     int n = 0;
     for (const UndoDcode& d : node.payload_dcodes) {
@@ -333,15 +360,17 @@ CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
     case k_undo_combined: {
         g_view_dirty = 1;
         const LAYER_CHOOSER_BASE set = payload_set(node, 0);
-        if (!a.separate_layers || !a.separate_layers(set))
+        if (!restore_layer_change(node, 36) && !(a.separate_layers && a.separate_layers(set)))
             return failed;
         return describe(set, true) + " re-separated";
     }
     case k_undo_separated: {
         g_view_dirty = 1;
         CString text;
-        if (!a.recombine_layers ||
-            !a.recombine_layers(payload_set(node, 0), payload_set(node, 36), &text))
+        if (restore_layer_change(node, 72))
+            text = separated_ranges_text(payload_set(node, 0), payload_set(node, 36));
+        else if (!a.recombine_layers ||
+                 !a.recombine_layers(payload_set(node, 0), payload_set(node, 36), &text))
             return failed;
         return text + " re-combined";
     }
@@ -362,7 +391,8 @@ CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
     case k_undo_made_positive: {
         g_view_dirty = 1;
         const LAYER_CHOOSER_BASE set = payload_set(node, 0);
-        if (!a.make_layers_negative || !a.make_layers_negative(set))
+        if (!restore_layer_change(node, 36) &&
+            !(a.make_layers_negative && a.make_layers_negative(set)))
             return failed;
         return describe(set, true) + " restored to negative";
     }

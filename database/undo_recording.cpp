@@ -9,13 +9,15 @@
 #include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
-#include "database/selection_moves.h"
 #include "database/same_text_block.h"
+#include "database/selection_moves.h"
 #include "database/sr_blocks.h"
+#include "database/undo_layer_payloads.h"
 #include "database/undo_order.h"
 #include "database/undo_slot_moves.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
+#include "foundation/messages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,6 +78,26 @@ UNDO_NODE* step_node() {
     return g_undo.current;
 }
 
+// Set when the open step was given up for the limit: its close says so once more, after what
+// the command itself reported, so that the status line ends with it.
+bool g_step_too_large = false;
+
+CString step_too_large_text() {
+    CString text;
+    text.Format("Undo memory limit (%.2f K bytes) has been exceeded. Current operation will not be "
+                "undoable.",
+                double(g_undo_limit) / 1024.0);
+    return text;
+}
+
+// The operation that runs cannot be undone: said on the status line while it runs. The error
+// code for scripts (142, LastErrorNumber) waits for the step's close: the element walks stop at
+// any error code, and the operation itself must go on.
+void report_step_too_large() {
+    g_step_too_large = true;
+    show_status_text(step_too_large_text());
+}
+
 // Charges n bytes to the open step; drops the oldest steps while the total exceeds the limit.
 // False (the whole stack cleared, recording off) when the open step alone exceeds it.
 bool undo_reserve(uint32_t n) {
@@ -101,6 +123,7 @@ bool undo_reserve(uint32_t n) {
             break;
     }
     clear_undo();
+    report_step_too_large();
     return false;
 }
 
@@ -510,6 +533,18 @@ void undo_step(bool open) {
     g_undo.step_index = -1;
     g_undo.current = nullptr;
     g_undo_recording = 0;
+    if (g_step_too_large) {
+        // Said again after what the command reported (kept in front), so that the status line
+        // ends with it; a box never (the prompt option asks instead).
+        g_step_too_large = false;
+        const CString text = step_too_large_text();
+        const CString reported = g_status_text;
+        show_status_text(reported.IsEmpty() || reported.Find(text) >= 0 ? text
+                                                                        : reported + " - " + text);
+        g_last_error_text = text;
+        if (g_last_error_code < 1)
+            g_last_error_code = 142;
+    }
 }
 
 bool undo_is_recording() {
@@ -621,6 +656,26 @@ void undo_record_element_order(std::vector<uint8_t> bytes) {
 void undo_record_layer_descriptors() {
     if (g_undo_recording)
         store_payload(k_undo_descriptors, layer_descriptors_image);
+}
+
+void undo_record_layer_change(int type, const LAYER_CHOOSER_BASE& first,
+                              const LAYER_CHOOSER_BASE* second) {
+    if (!g_undo_recording)
+        return;
+    store_payload(type, [&] {
+        std::vector<uint8_t> bytes;
+        for (const LAYER_CHOOSER_BASE* set : {&first, second}) {
+            if (!set)
+                continue;
+            const auto* base = reinterpret_cast<const uint8_t*>(&set->base);
+            const auto* bits = reinterpret_cast<const uint8_t*>(set->bits);
+            bytes.insert(bytes.end(), base, base + 4);
+            bytes.insert(bytes.end(), bits, bits + 32);
+        }
+        const std::vector<uint8_t> descriptors = layer_descriptors_image();
+        bytes.insert(bytes.end(), descriptors.begin(), descriptors.end());
+        return bytes;
+    });
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
+#include "database/UNDO_NODE.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
@@ -10,6 +11,7 @@
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
+#include "database/undo_layer_payloads.h"
 #include "database/undo_recording.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -95,7 +97,7 @@ int convert_negative_to_positive(LAYER_CHOOSER_BASE set) {
     std::vector<int> layers = set.to_vector();
     {
         UndoStepScope convert;
-        undo_record_layer_descriptors();
+        undo_record_layer_change(k_undo_made_positive, set);
         for (const int l : layers) {
             for (int t = 0; t < 2; ++t) {
                 LAYER_DATA& layer = ELEMENT_TABLES[t].layers[l];

@@ -14,6 +14,8 @@
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/file_kind.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "platform/input_files.h"
+#include "platform/output_temporaries.h"
 #include "view/RENDER_JOB.h"
 
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <optional>
 
@@ -34,15 +37,7 @@ constexpr unsigned k_max_parameter_file = 1u << 20;
 constexpr int k_max_parameter_line = 400;
 
 bool same_path(const CString& a, const CString& b) {
-    if (a.IsEmpty() || b.IsEmpty())
-        return false;
-    const CString na = normalise_separators(a), nb = normalise_separators(b);
-    if (na == nb)
-        return true;
-    struct stat sa {
-    }, sb{};
-    return ::stat(na, &sa) == 0 && ::stat(nb, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return same_file(normalise_separators(a), normalise_separators(b));
 }
 
 struct BatchParameters {
@@ -248,6 +243,7 @@ CString bmp_report_path(const CString& output, const CString& gerber, const CStr
 }
 
 bool run_bmp_parameter_file(const char* path_text) {
+    const time_t run_start = std::time(nullptr);
     report_error(0);
     CString path = path_text ? path_text : "";
     path.Remove('"');
@@ -260,6 +256,9 @@ bool run_bmp_parameter_file(const char* path_text) {
         error = check_files(path, params, state);
     if (error.IsEmpty() && !g_batch_gerber_importer)
         error = "No Gerber import is available";
+    // An earlier run killed while it wrote left its temporary beside the output.
+    if (error.IsEmpty())
+        remove_stale_output_temporaries(folder_of(params.output), run_start);
     std::vector<CString> warnings;
     if (error.IsEmpty()) {
         try {

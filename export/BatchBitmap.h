@@ -18,7 +18,9 @@
 // frame whose bitmap would exceed k_bmp_max_raster_bytes; without a frame the size is checked
 // after the import, before any raster is made. The report names the reason in printable text
 // (control bytes appear as \xNN); a run that succeeded with reader warnings lists them after
-// the two "OK" lines. The limits are listed in docs/reader_limits.md.
+// the two "OK" lines. The limits are listed in docs/reader_limits.md. A run that was killed
+// while it wrote leaves its temporary ("XXXtmpXX...") beside the output; the next run in that
+// folder removes such temporaries that are older than itself and that no live writer holds.
 //
 // The Gerber reading itself belongs to the import code, which installs its entry here.
 // User-interface thread only.

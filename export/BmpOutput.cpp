@@ -7,6 +7,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "platform/input_files.h"
 #include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
@@ -44,7 +45,7 @@ CString write_raster(const char* path, const MonoBitmap& image, bool black_on_wh
         return CString();
     const int error = errno;
     return c_format("Can't write file '%s'", path) +
-           (error ? CString(": ") + std::strerror(error) : CString());
+           (error ? CString(": ") + file_error_text(error) : CString());
 }
 
 // 512 MB, 1.9 GB.

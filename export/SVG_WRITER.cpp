@@ -18,6 +18,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "platform/AtomicOutputFile.h"
+#include "platform/input_files.h"
 #include "polysets/aperture_outlines.h"
 #include "polysets/stroke_outlines.h"
 
@@ -517,7 +518,8 @@ bool SVG_WRITER::close() {
     AtomicOutputFile file;
     errno = 0;
     if (!file.open(path_)) {
-        error_ = c_format("Cannot create '%s': %s", path_.GetString(), std::strerror(errno));
+        error_ = c_format("Cannot create '%s': %s", path_.GetString(),
+                          file_error_text(errno).GetString());
         return false;
     }
     if (std::fwrite(out_.data(), 1, out_.size(), file.file()) != out_.size()) {

@@ -28,6 +28,7 @@
 #include "geometry/transform.h"
 #include "layers_dcodes/layer_activation.h"
 #include "platform/AtomicOutputFile.h"
+#include "platform/input_files.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 #include "view/VIEW_OVERLAYS.h"
@@ -60,7 +61,7 @@ bool write_layer_file(const CString& path, const std::string& bytes) {
         return true;
     const int error = errno;
     show_error("Can't %s file \"%s\".\n%s", "write", path.GetString(),
-               error ? std::strerror(error) : "the file could not be written");
+               error ? file_error_text(error).GetString() : "the file could not be written");
     return false;
 }
 

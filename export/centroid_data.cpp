@@ -177,7 +177,7 @@ bool generate_centroid_data(const LAYER_CHOOSER_BASE& sources, int destination, 
     old_text += lines;
     if (!write_file_atomically(path, old_text.data(), old_text.size())) {
         clear_pending_tables();
-        report_error(25, "write", path.GetString());
+        report_file_write_error(path.GetString());
         return false;
     }
     g_centroid_settings.starting_number = number;

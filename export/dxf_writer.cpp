@@ -357,7 +357,7 @@ bool write_dxf_file(CString& path, const std::vector<int>& layers, std::vector<C
         return false;
     AtomicOutputFile file;
     if (!file.open(path)) {
-        report_error(25, "write", path.GetString());
+        report_file_write_error(path.GetString());
         return false;
     }
     show_progress("Writing to '%s'", path.GetString());

@@ -29,6 +29,7 @@
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "gerber_nc_import/NCToolData.h"
 #include "platform/AtomicOutputFile.h"
+#include "platform/input_files.h"
 
 #include <cerrno>
 #include <cmath>
@@ -544,13 +545,14 @@ bool write_geometry_file(const LAYER_CHOOSER_BASE& set, const char* path, bool q
     }
     AtomicOutputFile file;
     if (!path || !*path || !file.open(path)) {
-        show_error("Can't %s file \"%s\".\n%s", "write", path ? path : "", std::strerror(errno));
+        show_error("Can't %s file \"%s\".\n%s", "write", path ? path : "",
+                   file_error_text(errno).GetString());
         return false;
     }
     if (std::fwrite(w.out.data(), 1, w.out.size(), file.file()) != w.out.size())
         file.set_failed();
     if (!file.commit()) {
-        report_error(25, "write", path);
+        report_file_write_error(path);
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/messages.h"
+#include "platform/input_files.h"
 
 #include <unistd.h>
 
@@ -19,7 +20,8 @@ bool overwrite_approved() {
 }
 
 bool confirm_overwrite(const char* path) {
-    if (g_overwrite_approved || access(path, F_OK) != 0)
+    // A file the job was read from is never offered for overwriting: its open is refused.
+    if (g_overwrite_approved || access(path, F_OK) != 0 || !input_file_written_by(path).IsEmpty())
         return true;
     g_overwrite_approved = ask_yes_no("Do you want to overwrite file '%s'", path);
     return g_overwrite_approved;

@@ -221,7 +221,7 @@ void POLYGONS_BY_BOARD_LAYER::add_group(int b, lPOLYGROUP* group) {
 bool POLYGONS_BY_BOARD_LAYER::write_polygons_file(const char* path, bool copper_only) const {
     const std::vector<uint8_t> bytes = polygons_file_bytes(*this, copper_only);
     if (!path || !*path || !write_file_atomically(path, bytes.data(), bytes.size())) {
-        report_error(25, "write", path ? path : "");
+        report_file_write_error(path ? path : "");
         return false;
     }
     return true;

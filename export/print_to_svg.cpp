@@ -10,14 +10,24 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/progress.h"
+#include "platform/input_files.h"
 #include "polysets/GRP_QT.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A file the job was read from is refused before any picture is made, not after the work.
+bool output_allowed(const char* target) {
+    if (input_file_guard_allows(target))
+        return true;
+    show_error("Cannot create '%s': %s", target, file_error_text(errno).GetString());
+    return false;
+}
 
 // One picture of one layer over the box; the writer's reason on failure.
 CString write_layer_picture(const char* path, const lRECT& box, const char* background, int layer) {
@@ -39,6 +49,8 @@ struct FolderRemover {
 
 bool layer_by_layer_archive(const char* path, const std::vector<int>& layers, const lRECT& box,
                             const char* background) {
+    if (!output_allowed(with_extension(path, "zip")))
+        return false;
     FolderRemover work{CFolderUtils::MakeUniqueFolder("SVG")};
     if (work.folder.IsEmpty()) {
         show_error("Cannot make a working folder for the SVG pictures");
@@ -91,6 +103,8 @@ bool layer_by_layer_archive(const char* path, const std::vector<int>& layers, co
 // the layer's colour at opacity 0.6, so overlapping layers show through each other.
 bool combined_picture(const char* path, const std::vector<int>& layers, const lRECT& box,
                       const char* background) {
+    if (!output_allowed(path))
+        return false;
     PROGRESS_SCOPE progress("Generating SVG Data", true, true);
     SVG_WRITER writer(path, box, background);
     writer.write_header(background);
@@ -139,6 +153,8 @@ bool print_to_svg(const char* path, bool layer_by_layer, bool white_background) 
             return;
         }
         if (layers.size() == 1) {
+            if (!output_allowed(path))
+                return;
             show_progress("Writing %s", path);
             const lRECT box = extent_all_tables(true, true, true, layers[0]);
             const CString problem = write_layer_picture(path, box, background, layers[0]);

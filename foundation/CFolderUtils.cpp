@@ -1,6 +1,7 @@
 #include "foundation/CFolderUtils.h"
 
 #include "foundation/paths.h"
+#include "platform/input_files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -189,6 +190,9 @@ fs::path CFolderUtils::TempRootPath() {
 fs::path CFolderUtils::TempRoot() {
     const fs::path root = TempRootPath();
     make_temp_root(root);
+    // What the program puts there is its own, never a file the job was read from.
+    [[maybe_unused]] static const bool registered =
+        (set_program_work_folder(root.c_str()), true);
     return root;
 }
 

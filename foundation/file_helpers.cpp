@@ -3,6 +3,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "platform/AtomicOutputFile.h"
+#include "platform/input_files.h"
 
 #include <cctype>
 #include <cerrno>
@@ -131,7 +132,7 @@ FILE* open_program_file(const char* name, const char* mode) {
 bool write_text_file(const char* path, const char* text) {
     AtomicOutputFile out;
     if (!out.open(path)) {
-        show_error("Can't %s file \"%s\".\n%s", "write", path, std::strerror(errno));
+        show_error("Can't %s file \"%s\".\n%s", "write", path, file_error_text(errno).GetString());
         return false;
     }
     std::string data = with_crlf(text);

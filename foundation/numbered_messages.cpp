@@ -4,6 +4,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "platform/MessageSink.h"
+#include "platform/input_files.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -107,8 +108,33 @@ void report_file_read_error(const char* path) {
     report_error(25, "read", path ? path : "");
 }
 void report_file_write_error(const char* path) {
+    // A write the input-file guard refused says why, under the code its refusal recorded.
+    const CString refusal = last_input_file_refusal_of(path);
+    if (!refusal.IsEmpty()) {
+        report_error(142, refusal.GetString());
+        return;
+    }
     report_error(25, "write", path ? path : "");
 }
+
+namespace {
+
+void report_error_quietly(int code, ...) {
+    va_list args;
+    va_start(args, code);
+    report_error_v(false, code, args);
+    va_end(args);
+}
+
+// The guard records its refusal as error 142 on the status line; the writer then shows it.
+const bool g_input_file_refusal_hook = [] {
+    set_input_file_refusal_hook([](const char* output, const char* input) {
+        report_error_quietly(142, input_file_refusal_text(output, input).GetString());
+    });
+    return true;
+}();
+
+} // namespace
 void report_file_find_error(const char* path) {
     report_error(25, "find", path ? path : "");
 }

@@ -9,6 +9,7 @@
 #include "gerber_nc_import/GERBER_FORMAT.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/env_reader.h"
+#include "platform/input_files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -195,6 +196,7 @@ bool aperture_list_to_environment(const std::string& text, int integer_digits, i
 }
 
 bool import_aperture_file(const CString& path, bool keep_tools) {
+    remember_input_file(path);
     if (highest_layer_in_use() > 0) {
         show_error("Can't import aperture list '%s' into a job that holds data: its D codes "
                    "would change what the job's elements are drawn with",

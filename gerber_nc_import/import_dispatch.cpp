@@ -1,10 +1,10 @@
 #include "gerber_nc_import/import_dispatch.h"
 
 #include "database/DCODE_TRANSCODER.h"
-#include "database/import_take_back.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_counts.h"
+#include "database/import_take_back.h"
 #include "database/layer_file_names.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
@@ -14,6 +14,7 @@
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/ImportWorkspace.h"
+#include "platform/input_files.h"
 
 uint32_t g_import_kind = 0;
 uint32_t g_import_flat = 0;
@@ -62,6 +63,7 @@ COMPONENT_LAYER_READ_FN g_component_layer_reader = nullptr;
 
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems,
                         const char* layer_name, const GUESSED_READ& guessed) {
+    remember_input_file(path);
     MESSAGE_SCOPE scope;
     check_gerberx_options(g_import_options, g_import_kind);
     if (guessed.info)
@@ -133,16 +135,17 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
         }
     } catch (...) {
         g_import_sink.finish();
-        if (IMPORT_TAKE_BACK::applies_to(g_last_error_code))
-            take_back.take_back();
-        else
-            g_dcode_transcoder.end_file();
+        // A cancelled or failed read leaves the job as it was.
+        take_back.take_back();
         throw;
     }
-    // A file whose D codes cannot all get numbers of their own leaves nothing behind.
-    if (!ok && IMPORT_TAKE_BACK::applies_to(g_last_error_code)) {
+    // A file that failed (its D codes could not all get numbers of their own, say) leaves
+    // nothing behind.
+    if (!ok) {
         take_back.take_back();
-        show_status("%s: not imported, nothing of it was kept", shown.GetString());
+        // An error that ended the read stays on the status line as the reason.
+        if (g_last_error_code <= 0 || IMPORT_TAKE_BACK::applies_to(g_last_error_code))
+            show_status("%s: not imported, nothing of it was kept", shown.GetString());
         show_aborted_if_progress();
         return false;
     }

@@ -7,6 +7,7 @@
 #include "database/database_units.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
+#include "database/import_take_back.h"
 #include "database/layer_file_names.h"
 #include "database/layer_sets.h"
 #include "database/layer_types.h"
@@ -28,6 +29,7 @@
 #include "gerber_nc_import/nc_import.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "gerber_nc_import/zip_unpack.h"
+#include "platform/input_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +77,9 @@ bool read_entry(const IMPORT_ENTRY& entry, int layer, const GUESSED_READ& guesse
     const char* name = entry.layer_name.IsEmpty() ? nullptr : entry.layer_name.GetString();
     if (entry.kind == ImportFileKind::other) {
         const OTHER_IMPORT_READER reader = other_import_reader(entry.info.type);
-        return reader && reader(entry.path, layer);
+        // A file that fails or is cancelled leaves nothing behind.
+        IMPORT_SCOPE scope(1);
+        return scope.keep_if(reader && reader(entry.path, layer));
     }
     return entry.kind == ImportFileKind::nc
                ? import_nc_file(entry.path, layer, name, guessed)
@@ -575,6 +579,7 @@ bool import_from_layers(const CString& base_folder) {
 }
 
 bool import_environment(const CString& path) {
+    remember_input_file(path);
     // The environment defines the job's D codes and layers as they stand in the file: in a job
     // that holds data that would change what its elements are drawn with.
     if (highest_layer_in_use() > 0) {

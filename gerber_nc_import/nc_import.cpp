@@ -13,6 +13,7 @@
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "platform/input_files.h"
 
 #include <algorithm>
 #include <fstream>
@@ -71,6 +72,7 @@ bool read_nc_program(NCImport& reader, const std::string& text, const CString& n
 
 bool import_nc_file(const CString& path, int layer, const char* layer_name,
                     const GUESSED_READ& guessed) {
+    remember_input_file(path);
     MESSAGE_SCOPE scope;
     std::ifstream in(path.GetString(), std::ios::binary);
     if (!in) {
@@ -114,18 +116,16 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name,
             g_import_sink.finish_layer();
     } catch (...) {
         g_import_sink.finish();
-        // Tools that cannot all get numbers of their own: nothing of the file stays.
-        if (IMPORT_TAKE_BACK::applies_to(g_last_error_code)) {
-            take_back.take_back();
-            throw;
-        }
-        g_dcode_transcoder.add_tool_lines(reader.result.transcoding);
-        g_dcode_transcoder.end_file();
+        // A file that fails, is cancelled or whose tools cannot all get numbers of their own:
+        // nothing of it stays.
+        take_back.take_back();
         throw;
     }
-    if (!ok && IMPORT_TAKE_BACK::applies_to(g_last_error_code)) {
+    if (!ok) {
         take_back.take_back();
-        show_status("%s: not imported, nothing of it was kept", shown.GetString());
+        // An error that ended the read stays on the status line as the reason.
+        if (g_last_error_code <= 0 || IMPORT_TAKE_BACK::applies_to(g_last_error_code))
+            show_status("%s: not imported, nothing of it was kept", shown.GetString());
         return false;
     }
     // Tools renumbered to keep clear of the job's are not renumbered unseen.

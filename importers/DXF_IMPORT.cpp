@@ -29,6 +29,7 @@
 #include "gerber_nc_import/import_settings.h"
 #include "importers/dxf_groups.h"
 #include "importers/dxf_spline.h"
+#include "platform/input_files.h"
 #include "polyops/group_polygons.h"
 
 #include <dxflib/dl_creationadapter.h>
@@ -1461,6 +1462,7 @@ std::string dxf_clean_text(const std::string& input) {
 }
 
 bool import_dxf_with(const CString& path, int first_layer, const DXF_IMPORT_OPTIONS& given) {
+    remember_input_file(path);
     DXF_IMPORT_OPTIONS options = given;
     if (options.scale <= 0) {
         const ScaleTextValue v = g_app_settings.parse_scale_text();

@@ -26,6 +26,7 @@
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "gerber_nc_import/import_automation.h"
 #include "platform/AtomicOutputFile.h"
+#include "platform/input_files.h"
 #include "polyops/DBP_outlines.h"
 #include "polyops/layer_outline_stacks.h"
 #include "polysets/regroup_chain.h"
@@ -174,6 +175,7 @@ bool GDS_TXT_WRITER::export_layers(const CString& path, const LAYER_CHOOSER_BASE
 }
 
 bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
+    remember_input_file(path);
     std::ifstream in(path.GetString(), std::ios::binary);
     if (!in) {
         show_error("Error:\nCant read: %s", path.GetString());

@@ -21,6 +21,7 @@
 #include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
 #include "importers/CDib.h"
+#include "platform/input_files.h"
 #include "polyops/group_polygons.h"
 
 #include <algorithm>
@@ -118,6 +119,7 @@ bool dispatcher_read(const CString& path, int layer) {
 } // namespace
 
 bool import_bitmap(const CString& path, int layer) {
+    remember_input_file(path);
     show_status("Importing bitmap %s", path.GetString());
     if (!std::ifstream(path.GetString(), std::ios::binary)) {
         report_file_read_error(path.GetString());

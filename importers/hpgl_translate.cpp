@@ -7,13 +7,14 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
-#include "geometry/lPOLY.h"
-#include "geometry/lPOLYGROUP.h"
 #include "platform/AtomicOutputFile.h"
+#include "platform/input_files.h"
 #include "polyops/even_odd_region.h"
 
 #include <algorithm>
@@ -1578,6 +1579,7 @@ bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* e
 } // namespace Farrow
 
 bool import_hpgl(const CString& path, int layer) {
+    remember_input_file(path);
     show_status("Reading HPGL file '%s'", path.GetString());
     CString gerber, error, not_drawn;
     const Farrow::HPGL_TRANSLATE_OPTIONS options = Farrow::hpgl_options_from_settings();

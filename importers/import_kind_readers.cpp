@@ -1,5 +1,6 @@
 #include "importers/import_kind_readers.h"
 
+#include "database/import_take_back.h"
 #include "database/layer_sets.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
@@ -86,7 +87,9 @@ bool import_files_of_kind(int kind, const std::vector<CString>& files, int first
             report_error(158, i == 0 ? first_layer : 256);
             return false;
         }
-        if (!reader(files[i], layer))
+        // Whatever the reader, a file that fails or is cancelled leaves nothing behind.
+        IMPORT_SCOPE scope(1);
+        if (!scope.keep_if(reader(files[i], layer)))
             return false;
     }
     return true;

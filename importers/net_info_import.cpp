@@ -15,6 +15,7 @@
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "platform/input_files.h"
 #include "polyops/element_outlines.h"
 
 #include <algorithm>
@@ -261,6 +262,7 @@ void apply_long_net_names(const std::vector<CString>& entries) {
 
 bool import_net_info(const char* path, int mode, const uint8_t* layer_map, int first, int last,
                      bool rename_nc) {
+    remember_input_file(path);
     if (!path || !*path)
         return true;
     CString quoted;

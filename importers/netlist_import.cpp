@@ -23,6 +23,7 @@
 #include "importers/NETLIST_READER.h"
 #include "importers/net_info_import.h"
 #include "layers_dcodes/layer_compaction.h"
+#include "platform/input_files.h"
 
 #include <algorithm>
 #include <map>
@@ -322,6 +323,7 @@ void add_test_point_layers(int layer, const std::vector<NETLIST_TEST_POINT>& upp
 } // namespace
 
 bool import_netlist(const char* path, const CString& display, int first_layer) {
+    remember_input_file(path);
     first_layer = std::clamp(first_layer, 1, 255);
     NETLIST_READER reader;
     CString quoted;

@@ -12,6 +12,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "importers/pdf/pdf_pages.h"
 #include "platform/AtomicOutputFile.h"
+#include "platform/input_files.h"
 #include "polyops/even_odd_region.h"
 #include "polyops/set_operations.h"
 
@@ -483,6 +484,7 @@ bool PellamTranslatePdf(const char* pdf_path, const char* gerber_path, int page,
 } // namespace Farrow
 
 bool import_pdf(const CString& path, int layer) {
+    remember_input_file(path);
     show_progress("Reading PDF file '%s'", path.GetString());
     struct ProgressEnd {
         bool on = true;

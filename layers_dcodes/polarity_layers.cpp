@@ -2,6 +2,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/UNDO_NODE.h"
 #include "database/db_lengths.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
@@ -9,6 +10,7 @@
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
+#include "database/undo_layer_payloads.h"
 #include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
@@ -58,10 +60,12 @@ struct PART_MOVE {
 
 // Moves the planned parts in one undo step with the descriptors given to every layer 1 to 255;
 // every layer a part leaves is recorded and emptied, every destination is such a layer or empty.
+// The step's payload is the change (kind and sets, undo_layer_payloads.h) with the descriptors.
 void restack(const std::vector<PART_MOVE>& moves, const std::vector<int>& sources,
-             const std::array<LYDESC, 256>& descriptors) {
+             const std::array<LYDESC, 256>& descriptors, int kind, const LAYER_CHOOSER_BASE& first,
+             const LAYER_CHOOSER_BASE* second = nullptr) {
     UndoStepScope step;
-    undo_record_layer_descriptors();
+    undo_record_layer_change(kind, first, second);
     for (const int s : sources)
         for (int t = 0; t < 2; ++t)
             if (ELEMENT_TABLES[t].layers[s].has_data())
@@ -107,6 +111,7 @@ bool separate_layers(const LAYER_CHOOSER_BASE& set, std::vector<LAYER_RANGE>* ra
     }
     std::vector<PART_MOVE> moves;
     std::vector<int> sources;
+    std::vector<LAYER_RANGE> made;
     std::array<LYDESC, 256> descriptors = current_descriptors();
     int d = 1;
     for (int s = 1; s <= high; ++s, ++d) {
@@ -142,8 +147,8 @@ bool separate_layers(const LAYER_CHOOSER_BASE& set, std::vector<LAYER_RANGE>* ra
                 next.state ^= LAYER_SCRATCH;
             descriptors[static_cast<size_t>(d + j)] = next;
         }
-        if (k > 0 && ranges)
-            ranges->push_back({d, d + k});
+        if (k > 0)
+            made.push_back({d, d + k});
         d += k;
     }
     // Places the layers left behind at the top get their defaults.
@@ -151,7 +156,14 @@ bool separate_layers(const LAYER_CHOOSER_BASE& set, std::vector<LAYER_RANGE>* ra
         descriptors[static_cast<size_t>(l)] = default_descriptor(l);
     if (sources.empty())
         return true;
-    restack(moves, sources, descriptors);
+    LAYER_CHOOSER_BASE starts, ends;
+    for (const LAYER_RANGE& r : made) {
+        starts.set(r.first, true);
+        ends.set(r.last, true);
+    }
+    restack(moves, sources, descriptors, k_undo_separated, starts, &ends);
+    if (ranges)
+        ranges->insert(ranges->end(), made.begin(), made.end());
     return true;
 }
 
@@ -199,7 +211,11 @@ void combine_ranges(const std::vector<LAYER_RANGE>& ranges) {
     }
     for (int l = high - removed + 1; l <= high; ++l)
         descriptors[static_cast<size_t>(l)] = default_descriptor(l);
-    restack(moves, sources, descriptors);
+    LAYER_CHOOSER_BASE combined;
+    for (const LAYER_RANGE& r : ranges)
+        for (int l = r.first; l <= r.last; ++l)
+            combined.set(l, true);
+    restack(moves, sources, descriptors, k_undo_combined, combined);
 }
 
 CString range_text(const LAYER_RANGE& r) {

@@ -1,12 +1,21 @@
 #include "platform/AtomicOutputFile.h"
 
+#include "platform/input_files.h"
+#include "platform/output_temporaries.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +46,22 @@ int register_temporary(const char* path) {
     }
     // A full table only means that this file is not removed on a signal.
     return -1;
+}
+
+// The process's start: a temporary older than it that nobody holds was left by a writer that
+// was killed (SIGKILL runs no handler).
+const std::time_t g_run_start = std::time(nullptr);
+
+// The first write of the run into a folder removes such temporaries there, once per folder.
+void sweep_folder_once(const std::string& folder) {
+    static std::mutex swept_mutex;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard lock(swept_mutex);
+        if (!swept.insert(folder).second)
+            return;
+    }
+    remove_stale_output_temporaries(folder.c_str(), g_run_start);
 }
 
 void unregister_temporary(int slot) {
@@ -90,6 +115,9 @@ AtomicOutputFile::~AtomicOutputFile() {
 bool AtomicOutputFile::open(const char* target_path) {
     discard();
     failed_ = false;
+    // No writer replaces a file the job was read from (whatever name or link reaches it).
+    if (!input_file_guard_allows(target_path))
+        return false;
     std::error_code ec;
     fs::path target(target_path);
     // Writing through a symbolic link replaces the file it points to, not the link.
@@ -108,11 +136,16 @@ bool AtomicOutputFile::open(const char* target_path) {
         return file_ != nullptr;
     }
     fs::path folder = target.parent_path();
-    std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/XXXtmpXX";
+    const std::string folder_name = folder.empty() ? std::string(".") : folder.string();
+    sweep_folder_once(folder_name);
+    std::string pattern = folder_name + "/XXXtmpXX";
     pattern += "XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0)
         return false;
+    // Held while the file is written: a sweep takes only temporaries nobody holds (their writer
+    // ended without removing them, as when it was killed).
+    ::flock(fd, LOCK_EX | LOCK_NB);
     // mkstemp makes the file private; the result gets the target's mode, or the usual one.
     struct stat st {};
     mode_t mode;
@@ -176,4 +209,35 @@ bool write_file_atomically(const char* path, const void* data, size_t size) {
     if (size && std::fwrite(data, 1, size, out.file()) != size)
         out.set_failed();
     return out.commit();
+}
+
+bool is_output_temporary_name(const char* name) {
+    static const char prefix[] = "XXXtmpXX";
+    const size_t n = std::strlen(name);
+    return n == sizeof prefix - 1 + 6 && std::strncmp(name, prefix, sizeof prefix - 1) == 0;
+}
+
+int remove_stale_output_temporaries(const char* folder, time_t older_than) {
+    const std::string dir = folder && *folder ? folder : ".";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(d)) {
+        if (!is_output_temporary_name(entry->d_name))
+            continue;
+        const std::string path = dir + "/" + entry->d_name;
+        // Never follows a link, never waits for a writer, never touches anything not a file.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < older_than &&
+            st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(path.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(d);
+    return removed;
 }

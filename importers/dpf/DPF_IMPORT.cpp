@@ -11,6 +11,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "platform/AtomicOutputFile.h"
+#include "platform/input_files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -891,6 +892,7 @@ void remove_conversion_folder(const CString& output) {
 } // namespace
 
 bool import_dpf(const CString& path, int layer) {
+    remember_input_file(path);
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path.GetString(), ec);
     const CString full = ec ? path : CString(absolute.string());

@@ -18,6 +18,7 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
+#include "database/import_take_back.h"
 #include "database/layer_sets.h"
 #include "database/sr_blocks.h"
 #include "editing/TEXT_BLOCK.h"
@@ -41,6 +42,7 @@
 #include "gerber_nc_import/import_entry_points.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 #include "layers_dcodes/layer_compaction.h"
+#include "platform/input_files.h"
 #include "polysets/aperture_outlines.h"
 
 #include <pugixml.hpp>
@@ -1854,6 +1856,9 @@ void IPC2581_READER::read_bom(const xml_node& e) {
 // ----- the import dispatcher's road -----
 
 bool import_ipc2581(const CString& path, int first_layer) {
+    remember_input_file(path);
+    // A failed or cancelled read leaves the job as it was.
+    IMPORT_SCOPE scope(first_layer);
     bool ok = false;
     {
         CAMUserMessages messages("Importing IPC-2581", true);
@@ -1862,7 +1867,7 @@ bool import_ipc2581(const CString& path, int first_layer) {
             reader.read(path, first_layer, &messages);
             ok = true;
         } catch (const std::domain_error&) {
-            // The message interface has shown the error; the job keeps what was read.
+            // The message interface has shown the error (or the user cancelled).
         } catch (const KRV_EXCEPTION& e) {
             if (!e.message().IsEmpty())
                 show_error("%s", e.message().GetString());
@@ -1874,7 +1879,7 @@ bool import_ipc2581(const CString& path, int first_layer) {
         show_status("Imported %s", path.GetString());
     else
         show_aborted_if_progress();
-    return ok;
+    return scope.keep_if(ok);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/import_take_back.h"
 #include "database/layer_types.h"
 #include "foundation/CAMUserMessages.h"
 #include "foundation/CFolderUtils.h"
@@ -10,17 +11,18 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "gerber_nc_import/gerber_comment_hook.h"
-#include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "gerber_nc_import/import_entry_points.h"
 #include "importers/dpf/DPF_IMPORT.h"
 #include "importers/net_info_import.h"
 #include "importers/odb/NEUTRAL_READER.h"
-#include "importers/odb/odb_legacy.h"
 #include "importers/odb/odb_archive.h"
 #include "importers/odb/odb_converter.h"
+#include "importers/odb/odb_legacy.h"
 #include "importers/odb/odb_net_mapping.h"
 #include "importers/odb/odb_netlist_file.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "platform/input_files.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -36,25 +38,6 @@ struct WORK_FOLDER {
     ~WORK_FOLDER() {
         if (!path.empty())
             remove_work_folder(path);
-    }
-};
-
-// The layers that held data and every descriptor before an import; take_back empties the
-// layers the import filled and puts the descriptors back, so the job keeps what it had.
-struct JOB_LAYERS {
-    std::vector<bool> had_data = std::vector<bool>(256, false);
-    std::vector<LYDESC> descriptors{LAYER_DESCRIPTORS, LAYER_DESCRIPTORS + 256};
-    JOB_LAYERS() {
-        for (int l = 1; l <= 255; ++l)
-            had_data[size_t(l)] = layer_has_data(l);
-    }
-    void take_back() const {
-        for (int l = 1; l <= 255; ++l)
-            if (!had_data[size_t(l)]) {
-                if (layer_has_data(l))
-                    delete_layer_data(l);
-                LAYER_DESCRIPTORS[l] = descriptors[size_t(l)];
-            }
     }
 };
 
@@ -86,7 +69,7 @@ bool ODB_IMPORT_INFO::import_neutral(const CString& path, int first_layer) {
     work.path = fs::path(folder.GetString());
     const fs::path neutral = work.path / "Neutral";
     bool ok = false;
-    const JOB_LAYERS saved;
+    IMPORT_TAKE_BACK saved(1);
     try {
         CAMUserMessages messages("Importing " + description, true);
         messages.Progress("Processing data");
@@ -265,7 +248,7 @@ bool import_odb_legacy(const CString& path, int first_layer) {
     if (!ask_are_you_sure("You are using the obsolete legacy import"))
         return true;
     ODB_IMPORT_INFO info;
-    const JOB_LAYERS saved;
+    IMPORT_TAKE_BACK saved(1);
     bool ok = false;
     try {
         std::vector<ODB_IMPORT_INFO::QUEUED> queue;
@@ -318,6 +301,7 @@ bool import_odb_legacy(const CString& path, int first_layer) {
 } // namespace
 
 bool import_odb(const CString& path, int first_layer, bool legacy) {
+    remember_input_file(path);
     // The job's own layers are never mixed with the imported ones.
     first_layer = std::clamp(first_layer, 1, 255);
     if (highest_layer_with_data() >= first_layer)

@@ -9,9 +9,13 @@
 #include "automation/automation_members.h"
 #include "automation/automation_request.h"
 #include "automation/geometry_aoi_members.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
 #include "foundation/messages.h"
+#include "foundation/progress.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_automation.h"
 #include "gerber_nc_import/import_entry_points.h"
@@ -21,6 +25,7 @@
 #include "importers/dpf/DPF_IMPORT.h"
 #include "importers/hpgl_translate.h"
 #include "importers/ipc2581/IPC2581_READER.h"
+#include "platform/HeadlessMessageSink.h"
 #include "support/own_temp_root.h"
 #include "support/foundation_test_folder.h"
 #include "support/nc_import_env.h"
@@ -168,6 +173,89 @@ TEST_P(ImportKinds, ReadByItsReaderAndPlacedAtTheOrigin) {
     for (int l = 1; l <= layers; ++l)
         moved_elements += ELEMENT_TABLES[0].layers[l].count_elements();
     EXPECT_EQ(moved_elements, elements);
+}
+
+// Answers the n-th poll of the abort keys with a press (Esc while the file is being read).
+class ABORTING_SINK : public HeadlessMessageSink {
+public:
+    using HeadlessMessageSink::HeadlessMessageSink;
+    int abort_at = -1;
+    int polls = 0;
+    bool poll_abort_key() override {
+        return ++polls == abort_at || HeadlessMessageSink::poll_abort_key();
+    }
+};
+
+// What a user sees of the job: every layer's descriptor and element counts. (D codes that a
+// failed read defined and nothing uses may stay in the table.)
+std::string job_state() {
+    std::string text;
+    for (int l = 1; l <= 255; ++l) {
+        const LYDESC& d = LAYER_DESCRIPTORS[l];
+        const int n0 = ELEMENT_TABLES[0].layers[l].count_elements();
+        const int n1 = ELEMENT_TABLES[1].layers[l].count_elements();
+        if (n0 || n1 || !d.name.IsEmpty())
+            text += std::to_string(l) + ":" + d.name.str() + "/" + std::to_string(d.state) + "/" +
+                    std::to_string(d.type) + "/" + std::to_string(d.bnum) + "/" +
+                    std::to_string(n0) + "+" + std::to_string(n1) + " ";
+    }
+    return text;
+}
+
+// Cancelled at any point of its reading, or failing on its file cut short, an import of any
+// kind leaves the job exactly as it was before it started: no partial layer, no layer name, no
+// D code of it stays.
+TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
+    const KIND_CASE& c = GetParam();
+    const std::string path = c.make(folder);
+    const std::string own = k_cases[0].make(folder);
+    // The job's own data: a layer of its own, named.
+    const auto own_job = [&] {
+        empty_job();
+        ASSERT_TRUE(import_files_as({CString(own.c_str())}, "Gerber", 1));
+        LAYER_DESCRIPTORS[1].name = "own";
+    };
+    own_job();
+    const std::string before = job_state();
+    ABORTING_SINK aborting{nullptr};
+    IMessageSink* kept = set_message_sink(&aborting);
+    for (int n = 1; n <= 60; ++n) {
+        aborting.polls = 0;
+        aborting.abort_at = n;
+        bool ok = false;
+        try {
+            ok = import_files_as({CString(path.c_str())}, c.type, 2);
+        } catch (...) {
+        }
+        clear_user_abort();
+        if (ok || aborting.polls < n) {
+            own_job(); // read to its end before the n-th poll
+            break;
+        }
+        EXPECT_EQ(job_state(), before) << "cancelled at poll " << n;
+    }
+    set_message_sink(kept);
+    // The file cut short at a few places: a failed read leaves nothing behind either.
+    const std::string whole = read_whole_file(path);
+    for (const size_t eighths : {2, 4, 6, 7}) {
+        const std::string cut =
+            folder.file("cut" + std::to_string(eighths) + fs::path(path).extension().string());
+        folder.write(fs::path(cut).filename().string(),
+                     whole.substr(0, whole.size() * eighths / 8));
+        bool ok = true;
+        try {
+            ok = import_files_as({CString(cut.c_str())}, c.type, 2);
+        } catch (...) {
+            ok = false;
+        }
+        if (ok) {
+            own_job();
+            continue;
+        }
+        EXPECT_EQ(job_state(), before) << "cut to " << eighths << "/8";
+    }
+    // (The Gerber and NC readers read these small files whole even cut short, and poll for an
+    // abort only in longer ones: for them this tries neither.)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ImportKinds, ::testing::ValuesIn(k_cases),

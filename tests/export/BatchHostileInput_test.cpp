@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <random>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -392,32 +394,69 @@ TEST(BatchHostileInputFiles, TruncatedBoardFiles) {
     }
 }
 
+// Waits for the run's temporary bitmap to appear in the folder, then sends the signal at once;
+// the temporary's name, or empty when none appeared within the time limit.
+std::string signal_while_writing(const fs::path& folder, pid_t pid, int sig) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(k_time_limit_s)) {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("XXXtmp", 0) == 0 && entry.file_size() > 0) {
+                kill(pid, sig);
+                return entry.path().filename().string();
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::string();
+}
+
 // SIGTERM while the bitmap is written: the run ends by the signal and leaves no temporary file.
 TEST(BatchHostileInputFiles, TerminatedWhileWritingLeavesNoTemporaryFile) {
     TestFolder folder;
     copy_of(folder.path(), board_gbr(), "in.gbr");
     write_file(folder.path() / "params.prm", "Gerber=in.gbr\noutput=out.bmp\ndpi=8000\n");
-    bool seen_temporary = false;
+    std::string temporary;
     const RunResult result = run_program(folder.path(), "params.prm", [&](pid_t pid) {
-        // Waits for the temporary bitmap to appear, then ends the run at once.
-        const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(k_time_limit_s)) {
-            for (const auto& entry : fs::directory_iterator(folder.path()))
-                if (entry.path().filename().string().rfind("XXXtmp", 0) == 0 &&
-                    entry.file_size() > 0)
-                    seen_temporary = true;
-            if (seen_temporary) {
-                kill(pid, SIGTERM);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        temporary = signal_while_writing(folder.path(), pid, SIGTERM);
     });
-    ASSERT_TRUE(seen_temporary) << "the bitmap was never being written";
+    ASSERT_FALSE(temporary.empty()) << "the bitmap was never being written";
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.signal, SIGTERM);
     EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>());
     EXPECT_FALSE(fs::exists(folder.path() / "out.bmp"));
+}
+
+// SIGKILL while the bitmap is written leaves the temporary; the next run in the folder removes
+// it (it is older than that run and nobody holds it), and keeps one that a live writer holds.
+TEST(BatchHostileInputFiles, KilledWhileWritingIsSweptByTheNextRun) {
+    TestFolder folder;
+    copy_of(folder.path(), board_gbr(), "in.gbr");
+    write_file(folder.path() / "params.prm", "Gerber=in.gbr\noutput=out.bmp\ndpi=8000\n");
+    std::string left;
+    const RunResult killed = run_program(folder.path(), "params.prm", [&](pid_t pid) {
+        left = signal_while_writing(folder.path(), pid, SIGKILL);
+    });
+    ASSERT_FALSE(left.empty()) << "the bitmap was never being written";
+    EXPECT_EQ(killed.signal, SIGKILL);
+    ASSERT_TRUE(fs::exists(folder.path() / left)) << "a killed run cannot clean up";
+    // A temporary of another writer that still runs: held, as every writer holds its own.
+    const fs::path held = folder.path() / "XXXtmpXXheld01";
+    write_file(held, "in flight");
+    const int held_fd = open(held.c_str(), O_RDONLY);
+    ASSERT_GE(held_fd, 0);
+    ASSERT_EQ(flock(held_fd, LOCK_EX), 0);
+    // Both are older than the next run.
+    const timespec past[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder.path() / left).c_str(), past, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, held.c_str(), past, 0), 0);
+    write_file(folder.path() / "small.prm", "Gerber=in.gbr\noutput=out.bmp\ndpi=100\n");
+
+    const RunResult next = run_program(folder.path(), "small.prm");
+    close(held_fd);
+    EXPECT_TRUE(next.finished);
+    EXPECT_EQ(next.exit_code, 0) << read_whole_file((folder.path() / "out.txt").string());
+    EXPECT_FALSE(fs::exists(folder.path() / left)) << "the stale temporary stayed";
+    EXPECT_TRUE(fs::exists(held)) << "a held temporary was removed";
+    EXPECT_TRUE(fs::exists(folder.path() / "out.bmp"));
 }
 
 } // namespace

@@ -100,7 +100,8 @@ TEST_F(NcImportLayers, AProgramMergesIntoAnOccupiedLayerOnlyWhenAllowed) {
     EXPECT_THROW(import(two_programs, 3), USER_CANCEL_EXCEPTION);
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_NE(sink.boxes[0].text.Find("Layer 4 already contains data"), -1);
-    EXPECT_TRUE(layer_has_data(3));
+    // Declined: the import is taken back whole, the first program too.
+    EXPECT_FALSE(layer_has_data(3));
     EXPECT_EQ(layer_desc(4).type, k_lt_sig); // untouched
     clear_database(true, true);
     pad(0, 4, 1, 10, 0, 0);
@@ -122,7 +123,8 @@ TEST_F(NcImportLayers, AFormatAssumedInDoubtMarksTheImportWithWarnings) {
 
 TEST_F(NcImportLayers, NoLayerAboveTheLast) {
     ASSERT_THROW(import(k_header + "X0Y0\nM30\nX01Y0\nM30\n", 255), KRV_EXC_BASE);
-    EXPECT_TRUE(layer_has_data(255));
+    // The failed import leaves nothing behind, its first program neither.
+    EXPECT_FALSE(layer_has_data(255));
     EXPECT_EQ(g_last_error_code, 158);
 }
 
