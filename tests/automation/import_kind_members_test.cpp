@@ -26,9 +26,9 @@
 #include "importers/hpgl_translate.h"
 #include "importers/ipc2581/IPC2581_READER.h"
 #include "platform/HeadlessMessageSink.h"
-#include "support/own_temp_root.h"
 #include "support/foundation_test_folder.h"
 #include "support/nc_import_env.h"
+#include "support/own_temp_root.h"
 
 #include <gtest/gtest.h>
 
