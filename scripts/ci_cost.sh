@@ -54,6 +54,8 @@ t0=$(seconds)
 t1=$(seconds)
 "${run[@]}" python3 "$launcher" "$log" build cmake --build "$src/build" -j "$jobs" > "$work/build.log"
 t2=$(seconds)
+# The long tests first, as scripts/test.sh has them.
+bash "$src/scripts/test_costs.sh" --seed "$src/build"
 set +e
 (cd "$src/build" && QT_QPA_PLATFORM=offscreen "${run[@]}" python3 "$launcher" "$log" test \
     ctest -j "$jobs" --timeout 600 > "$work/test.log" 2>&1)

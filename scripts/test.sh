@@ -12,10 +12,6 @@ cd "$root/build"
 # run alone at the end. A build folder without timings of its own (a fresh clone, CI) starts
 # from the committed ones: the tests that took a second or more (scripts/test_costs.sh writes
 # them from a finished run).
-costs=Testing/Temporary/CTestCostData.txt
-if [ ! -s "$costs" ] && [ -f "$root/tests/ctest_costs.txt" ]; then
-    mkdir -p Testing/Temporary
-    { cat "$root/tests/ctest_costs.txt"; echo "---"; } > "$costs"
-fi
+bash "$root/scripts/test_costs.sh" --seed "$root/build"
 export QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600
