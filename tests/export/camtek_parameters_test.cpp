@@ -296,6 +296,9 @@ TEST_F(CamtekParametersTest, ServerSignalStatusesAndTimeouts) {
         SCOPED_TRACE(c.message ? c.message : "ok");
         LOOPBACK_SERVER server(c.answer, c.close_after);
         p.socket_number = server.port;
+        // Only the silent server waits the whole reply time; a server that answers gets time
+        // enough to be scheduled on a loaded machine.
+        g_aoi_reply_timeout_ms = c.answer.empty() && !c.close_after ? 400 : 10000;
         g_last_error_text.Empty();
         EXPECT_EQ(signal_aoi_server(), c.ok);
         if (c.message) {
