@@ -47,8 +47,15 @@ TEST(TimeTexts, ByteSizes) {
 TEST(TimeTexts, StopwatchExpiresAfterItsTimeout) {
     STOPWATCH watch;
     watch.start_ms(0);
-    // Within the same millisecond a zero time-out has not expired yet.
-    EXPECT_EQ(watch.expired(), watch.elapsed_ms() > 0);
+    // Within the same millisecond a zero time-out has not expired yet; once a millisecond has
+    // passed it has (the clock read on both sides, as the thread may be put aside between).
+    const auto before = watch.elapsed_ms();
+    const bool expired = watch.expired();
+    const auto after = watch.elapsed_ms();
+    if (before > 0)
+        EXPECT_TRUE(expired);
+    if (after == 0)
+        EXPECT_FALSE(expired);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(watch.expired());
     watch.start_seconds(3600.0);
