@@ -13,7 +13,9 @@
 // run the job there later; the program posts it to Qt's event loop). A few members answer at
 // once even while a call runs (IsBusy, StatusLineMessage, DisableApplication, LastErrorNumber,
 // LastWarningNumber): they are dispatched without waiting for the running call. A cancel acts
-// as Esc on the running call (request_user_abort) or takes a waiting call out of the queue.
+// as Esc on the running call (request_call_abort, which no busy guard inside the call clears;
+// when one of the call's abort polls took it, its answer carries "cancelled": true) or takes a
+// waiting call out of the queue.
 // Status-line texts shown during a call go to its client as progress lines.
 
 #include <sys/types.h>
@@ -84,6 +86,8 @@ private:
     std::shared_ptr<AutomationConnection> running_connection_;
     std::string running_id_;
     bool running_ = false;
+    // A cancel of the running call arrived (request_call_abort was called for it).
+    bool cancel_requested_ = false;
     std::atomic<long long> last_activity_{0};
     bool quit_requested_ = false;
 };

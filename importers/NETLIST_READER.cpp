@@ -258,6 +258,10 @@ void NETLIST_READER::read_netlist_records(NetlistPass pass, int pass_index, int 
                                           std::vector<NETLIST_TEST_POINT>* upper,
                                           std::vector<NETLIST_TEST_POINT>* lower) {
     while (next_record()) {
+        // An abort is looked for every 4096 records (some milliseconds), the progress shown
+        // every few seconds.
+        if ((record_number & 4095) == 0)
+            throw_if_user_abort();
         if ((record_number & 15) == 0 && progress_interval_elapsed()) {
             const double total = double(size_) * std::max(pass_count, 1);
             const double at = double(buffer_start_ + pos_);

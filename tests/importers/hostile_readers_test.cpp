@@ -6,6 +6,7 @@
 #include "database/LYDESC.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/progress.h"
 #include "foundation/units.h"
 #include "database/REGION.h"
 #include "database/element_items.h"
@@ -385,4 +386,17 @@ TEST_F(HostileReaders, TheRecordLimitEndsTheReadAtItsRecord) {
     for (int layer = 3; layer <= 255; ++layer)
         imported += ELEMENT_TABLES[0].layers[layer].count_elements();
     EXPECT_EQ(imported, 1001);
+}
+
+// A cancel (here requested before the read, as an automation client's Ctrl+C is) stops the
+// netlist import at its first abort poll, 4096 records in, and takes back what it had made.
+TEST_F(HostileReaders, ACancelledNetlistImportLeavesTheJob) {
+    std::string text;
+    for (int n = 1; n <= 10000; ++n)
+        text += test_record(n);
+    folder.write("cancelled.ipc", text);
+    request_call_abort();
+    EXPECT_FALSE(import_netlist(folder.file("cancelled.ipc").c_str(), "cancelled.ipc", 3));
+    EXPECT_FALSE(take_call_abort()) << "the import never polled";
+    expect_job_as_before();
 }
