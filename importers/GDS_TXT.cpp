@@ -313,6 +313,12 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
                         format_cstring("Invalid PATHTYPE %d\n%s", type, r.position().GetString())};
                 keyword_int("WIDTH", width);
                 const double half = std::fabs(std::round(width * scale)) / 2;
+                // The band's edges lie half a width beside its points, which are within the
+                // coordinate range: a wider half would put them outside it.
+                if (half > k_limit)
+                    throw GDS_ERROR{format_cstring("Width %d is too large in units of %g meters\n"
+                                                   "At %s",
+                                                   width, unit, r.position().GetString())};
                 std::vector<lPOINT> points;
                 read_vertices(points);
                 if (points.size() < 2 || half <= 0)

@@ -164,6 +164,39 @@ TEST_F(HostileReaders, GdsTxtUnitsOutOfRangeAreRefusedBeforeUse) {
     }
 }
 
+// A path's band lies half its width beside its points: a width that would put the band's edges
+// outside the coordinate range is refused at its line (the edges were converted to 32-bit
+// coordinates unchecked). The second file is the fuzzer's reproducer: "1e,9" reads as one
+// metre a file unit, and ten of them are wider than the range.
+TEST_F(HostileReaders, GdsTxtPathWidthsBeyondTheRangeAreRefused) {
+    char unit[32];
+    std::snprintf(unit, sizeof unit, "%.17g", 10 / (db_units_per(3) * 1000.0));
+    const std::string wide = std::string("UNITS 0.001 ") + unit +
+                             ";\nPATH\nLAYER 1;\nPATHTYPE 0;\nWIDTH 300000000;\nXY 100000000: "
+                             "0\n0: 0\nENDEL\nENDLIB\n";
+    const std::string fuzzed("HEADER;\nBGGLIB\nUNITS 0.001 1e,9;\nBOUNDAR;\nENDEL\nPATH\nLAYER "
+                             "13\nPATHTYPE 0;\nWIDTH 10;\nXY 0: 0\x02"
+                             "10: 0\nENDLAYER 13\nPATHTYPE 0;\n1:2WIDTH\xff\xff\xff\xff\xff\xff"
+                             " 10;\nXY 0: 0\x02"
+                             "10: 0\nENDEL\nENDLIB\n");
+    struct Case {
+        const char* what;
+        const std::string& text;
+        const char* width;
+    };
+    for (const Case& c : {Case{"ten units a band", wide, "Width 300000000 is too large"},
+                          Case{"the fuzzer's file", fuzzed, "Width 10 is too large"}}) {
+        SCOPED_TRACE(c.what);
+        folder.write("wide.txt", c.text);
+        g_last_error_text = CString();
+        EXPECT_FALSE(GDS_TXT_READER(true, false).import_file(folder.file("wide.txt").c_str(), 3));
+        EXPECT_NE(error().find(c.width), std::string::npos) << error();
+        EXPECT_NE(error().find("At line #"), std::string::npos) << error();
+        EXPECT_NE(error().find("wide.txt"), std::string::npos) << error();
+        expect_job_as_before();
+    }
+}
+
 // Too many layers is found after the file was read and before anything is placed; the job
 // stays as it was.
 TEST_F(HostileReaders, GdsTxtTooManyLayersLeavesTheJob) {
