@@ -1,8 +1,8 @@
 #include "automation/AutomationSocketServer.h"
 
 #include "automation/CScriptServer.h"
-#include "automation/passed_descriptors.h"
 #include "automation/automation_request.h"
+#include "automation/passed_descriptors.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
@@ -174,7 +174,34 @@ std::string automation_socket_path(std::string& error) {
         const std::filesystem::path system_temp = std::filesystem::temp_directory_path(ignored);
         if (!ignored && !system_temp.empty())
             temp = system_temp;
-        folder = temp / ("Korvath-" + std::to_string(::geteuid())) / "quillon";
+        const std::filesystem::path root = temp / ("Korvath-" + std::to_string(::geteuid()));
+        // The per-user folder in the shared temporary folder may have been made by someone
+        // else (or be a link) before this user's first run: the socket is never made under
+        // it, and the reason is given at once.
+        struct stat st {};
+        if (::lstat(root.c_str(), &st) == 0) {
+            if (S_ISLNK(st.st_mode)) {
+                error = "The automation folder '" + root.string() +
+                        "' is a symbolic link; remove it or set XDG_RUNTIME_DIR";
+                return std::string();
+            }
+            if (!S_ISDIR(st.st_mode)) {
+                error = "The automation folder '" + root.string() +
+                        "' is not a folder; remove it or set XDG_RUNTIME_DIR";
+                return std::string();
+            }
+            if (st.st_uid != ::geteuid()) {
+                error = "The automation folder '" + root.string() +
+                        "' belongs to another user (uid " + std::to_string(st.st_uid) +
+                        "); remove it or set XDG_RUNTIME_DIR";
+                return std::string();
+            }
+        } else if (errno != ENOENT) {
+            error =
+                "The automation folder '" + root.string() + "' cannot be checked: " + errno_text();
+            return std::string();
+        }
+        folder = root / "quillon";
     }
     const std::filesystem::path socket = folder / "automation.sock";
     if (socket.string().size() >= sizeof(sockaddr_un{}.sun_path)) {
@@ -491,8 +518,13 @@ void AutomationSocketServer::handle_line(const std::shared_ptr<AutomationConnect
                 return;
             }
         }
-        if (running_ && running_connection_ == connection && running_id_ == id)
-            request_user_abort();
+        // Once per call: a repeated cancel must not arm the abort again after the call's poll
+        // took the first one.
+        if (running_ && running_connection_ == connection && running_id_ == id &&
+            !cancel_requested_) {
+            cancel_requested_ = true;
+            request_call_abort();
+        }
         return;
     }
     case RequestType::TypeInfo: {
@@ -575,6 +607,9 @@ void AutomationSocketServer::run_queue() {
                 return;
             call = std::move(queue_.front());
             queue_.pop_front();
+            // A cancel meant for an earlier call never reaches this one.
+            take_call_abort();
+            cancel_requested_ = false;
             running_ = true;
             running_connection_ = call.connection;
             running_id_ = call.request.id.dump();
@@ -620,6 +655,19 @@ void AutomationSocketServer::run_one(QueuedCall& call) {
     }
     object->passed_descriptors.clear();
     set_message_sink(previous);
+    {
+        // The running call's cancel: consumed by one of its abort polls, the call stopped there
+        // and its answer says so; still pending, the call ended before it looked, and the
+        // request goes.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (running_ && running_connection_ == call.connection &&
+            running_id_ == call.request.id.dump()) {
+            const bool pending = take_call_abort();
+            if (cancel_requested_ && !pending && answer.contains("result"))
+                answer["cancelled"] = true;
+            cancel_requested_ = false;
+        }
+    }
     if (options_.after_call)
         options_.after_call(prepared.member->name);
     connection.send(answer);

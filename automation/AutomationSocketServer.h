@@ -17,8 +17,9 @@
 // the abort key): it waits for the drawing to end instead of the drawing for it. A client that
 // attaches uses the server's shared automation object, so that clients of one call each (the
 // command-line client) see the CSVSeparator, LastItemCount and PolaritySeparateAfterImport the
-// previous one left. A cancel acts
-// as Esc on the running call (request_user_abort) or takes a waiting call out of the queue.
+// previous one left. A cancel acts as Esc on the running call (request_call_abort, which no busy
+// guard inside the call clears; when one of the call's abort polls took it, its answer carries
+// "cancelled": true) or takes a waiting call out of the queue.
 // Status-line texts shown during a call go to its client as progress lines.
 
 #include <sys/types.h>
@@ -97,6 +98,8 @@ private:
     std::shared_ptr<AutomationConnection> running_connection_;
     std::string running_id_;
     bool running_ = false;
+    // A cancel of the running call arrived (request_call_abort was called for it).
+    bool cancel_requested_ = false;
     std::atomic<long long> last_activity_{0};
     bool quit_requested_ = false;
     // The object that attached clients share (user-interface thread only).

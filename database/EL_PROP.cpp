@@ -64,14 +64,6 @@ void link_at_end(PROP_LIST& list, EL_PROP* p) {
     p->prev = last;
 }
 
-void free_props(PROP_LIST& list) {
-    prop_list_free(list);
-}
-
-void copy_props(PROP_LIST& to, const PROP_LIST& from) {
-    to.head = nullptr;
-    prop_list_append_all(to, from);
-}
 
 } // namespace
 
@@ -245,6 +237,11 @@ void prop_list_append_all(PROP_LIST& list, const PROP_LIST& source) {
         link_at_end(list, new EL_PROP(*p));
 }
 
+void prop_list_copy(PROP_LIST& to, const PROP_LIST& from) {
+    to.head = nullptr;
+    prop_list_append_all(to, from);
+}
+
 void prop_list_free(PROP_LIST& list) {
     for (EL_PROP* p = list.head; p;) {
         EL_PROP* next = p->next;
@@ -300,6 +297,6 @@ bool dbp_set_property(const DBP& element, const EL_PROP& prop) {
 }
 
 void install_prop_db_services() {
-    g_db_services.free_props = free_props;
-    g_db_services.copy_props = copy_props;
+    g_db_services.free_props = prop_list_free;
+    g_db_services.copy_props = prop_list_copy;
 }

@@ -65,6 +65,8 @@ void prop_list_remove_first_if(PROP_LIST& list, const std::function<bool(const E
 void prop_list_set(PROP_LIST& list, const EL_PROP& prop);
 // Appends a copy of every property of source, duplicates included.
 void prop_list_append_all(PROP_LIST& list, const PROP_LIST& source);
+// `to` becomes a copy of `from` (what `to` held is not freed).
+void prop_list_copy(PROP_LIST& to, const PROP_LIST& from);
 void prop_list_free(PROP_LIST& list);
 int prop_list_size(const PROP_LIST& list);
 // 4 + 16 per property.
@@ -75,7 +77,8 @@ void prop_list_component_name_and_pin(const PROP_LIST& list, CString& component,
 // "<component>-<pin>", the component alone when the pin is empty, empty without a component.
 CString prop_list_component_pin_text(const PROP_LIST& list);
 
-// The property lists of element items are freed and copied through these.
+// The property lists of element items are freed and copied through these (the stand-in
+// services of reset_db_services do the same).
 void install_prop_db_services();
 
 struct DBP;

@@ -1,5 +1,6 @@
 #include "database/db_services.h"
 
+#include "database/EL_PROP.h"
 #include "database/PROP_LIST.h"
 #include "database/element_counts.h"
 #include "foundation/messages.h"
@@ -37,13 +38,6 @@ void ignore_int(int) {}
 void ignore_region(REGION*, int) {}
 void ignore_layer(LAYER_DATA*, int) {}
 void nothing() {}
-// Without the property code no list can hold properties, so there is nothing to free or copy.
-void free_no_props(PROP_LIST& list) {
-    list.head = nullptr;
-}
-void copy_no_props(PROP_LIST& to, const PROP_LIST&) {
-    to.head = nullptr;
-}
 bool no_stroke_font(const CString&) {
     return false;
 }
@@ -100,8 +94,11 @@ constexpr DB_SERVICES default_services{
     .zoom_to_extents = nothing,
     .refresh_net_bar = nothing,
     .notify_data_changed = nothing,
-    .free_props = free_no_props,
-    .copy_props = copy_no_props,
+    // The property lists are always this library's own (component attributes and net imports
+    // fill them directly), so even the stand-ins free and copy them: a list dropped without
+    // freeing leaks its nodes.
+    .free_props = prop_list_free,
+    .copy_props = prop_list_copy,
     .is_stroke_font = no_stroke_font,
     .throw_if_user_abort = throw_if_user_abort,
     .undo_step = ignore_bool,

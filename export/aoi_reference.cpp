@@ -12,6 +12,7 @@
 #include "database/element_walks.h"
 #include "database/JOB_STREAM.h"
 #include "database/job_file.h"
+#include "database/job_snapshot.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
@@ -86,81 +87,6 @@ struct MACHINE_POINTS {
     CString text(double x, double y) const {
         return c_format(" %.2f %.2f", far_x - x * factor, y * factor - origin_y);
     }
-};
-
-// The whole job kept in memory while the writer transforms it, and put back afterwards. The
-// undo stack is set aside while the job is reloaded, so that it survives.
-class JOB_SNAPSHOT {
-public:
-    JOB_SNAPSHOT() {
-        show_progress("%s", "Working");
-        saved_ = save_job_image(image_, -k_job_version_current,
-                                JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS, LAYER_CHOOSER_BASE::all_layers());
-        frame_ = g_app_settings.get(settings_field::job_frame);
-        for (int slot = 0; slot < k_dcode_slots; ++slot)
-            slots_.push_back(g_dcode_table.entries[slot].number);
-        limits_ = g_limits.frames();
-        matrix_ = g_matrix_transform;
-    }
-    ~JOB_SNAPSHOT() { restore(); }
-    JOB_SNAPSHOT(const JOB_SNAPSHOT&) = delete;
-    JOB_SNAPSHOT& operator=(const JOB_SNAPSHOT&) = delete;
-    bool saved() const { return saved_; }
-    bool restored() const { return restored_; }
-
-    // Reloads the job; false (reported, the copy kept in a named file) when that fails.
-    bool restore() {
-        if (!saved_ || done_)
-            return restored_;
-        done_ = true;
-        show_progress("%s", "Finalizing, please wait");
-        const TRANSFORM_STATE transform;
-        set_transform_function(nullptr);
-        g_matrix_transform = matrix_;
-        UNDO_ARRAY undo = std::move(g_undo);
-        g_undo = UNDO_ARRAY();
-        const uint32_t undo_memory = g_undo_total_memory;
-        clear_database(true, true);
-        restored_ = open_job_image(image_, "AOI reference job copy");
-        if (restored_) {
-            g_undo = std::move(undo);
-            g_undo_total_memory = undo_memory;
-            // The undo steps name D codes by their slots: when the reload put a D code into
-            // another slot they would restore wrong apertures, so they go.
-            bool same_slots = true;
-            for (int slot = 0; slot < k_dcode_slots && same_slots; ++slot)
-                same_slots = g_dcode_table.entries[slot].number == slots_[size_t(slot)];
-            if (!same_slots && !g_undo.nodes.empty()) {
-                clear_undo();
-                show_status("The undo steps before the AOI reference were dropped: the job's D "
-                            "codes were renumbered");
-            }
-        } else {
-            // Nothing of the user's job may be lost: the copy goes to a private file.
-            const CString kept = unique_temp_file_name("bin");
-            if (!kept.IsEmpty() && write_file_atomically(kept, image_.data(), image_.size()))
-                aoi_error("The job could not be restored after the reference was written; it "
-                          "is kept in '%s'",
-                          kept.GetString());
-            else
-                aoi_error("The job could not be restored after the reference was written, "
-                          "and no copy of it could be kept");
-        }
-        g_app_settings.set(settings_field::job_frame, frame_);
-        g_limits.replace(limits_);
-        show_progress("%s", "");
-        return restored_;
-    }
-
-private:
-    std::vector<uint8_t> image_;
-    StoredRect frame_{};
-    std::vector<LIMITS> limits_;
-    std::vector<int32_t> slots_;
-    TWO_D_TRANSFORMATION matrix_;
-    bool saved_ = false;
-    bool done_ = false;
-    bool restored_ = false;
 };
 
 // Mirrors, rotates and stretches the whole job in place: apertures, tool diameters, the job
@@ -671,7 +597,9 @@ bool write_aoi_reference(const LAYER_CHOOSER_BASE& chosen) {
     std::unique_ptr<JOB_SNAPSHOT> snapshot;
     bool ok = true;
     if (!m.is_identity()) {
-        snapshot = std::make_unique<JOB_SNAPSHOT>();
+        show_progress("%s", "Working");
+        snapshot = std::make_unique<JOB_SNAPSHOT>("CAMTEK AOI", "the reference was written",
+                                                  "the AOI reference");
         if (!snapshot->saved())
             return false;
         transform_job(p, m);

@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 FILE* g_log = nullptr;
@@ -36,6 +40,24 @@ CString data_folder() {
     if (ec)
         return CString();
     return CString(folder.string().c_str());
+}
+
+// The log is the user's own: made 0600, an existing log (of an older version, 0644) made so
+// too; a link or anything but a regular file is never written through.
+FILE* open_private_log(const CString& path) {
+    const int fd = ::open(path.GetString(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, "a");
+    if (!f)
+        ::close(fd);
+    return f;
 }
 
 } // namespace
@@ -74,7 +96,7 @@ void write_log(const char* format, ...) {
         }
         g_log_path =
             CString((std::filesystem::path(folder.str()) / "LogFile.txt").string().c_str());
-        g_log = std::fopen(g_log_path, "a");
+        g_log = open_private_log(g_log_path);
         if (!g_log) {
             show_error("Can't open file \"%s\" for writing", g_log_path.GetString());
             return;

@@ -14,6 +14,11 @@ PROGRESS_CONTEXT* g_progress_top = nullptr;
 int g_progress_interval_ms = 0;
 int64_t g_progress_last_update = 0;
 std::atomic<bool> user_abort_pending{false};
+
+namespace {
+// The cancel of the running automation call (request_call_abort).
+std::atomic<bool> call_abort_pending{false};
+} // namespace
 IProgressDialog* g_progress_dialog = nullptr;
 
 namespace {
@@ -230,7 +235,7 @@ bool progress_interval_elapsed() {
 }
 
 bool poll_user_abort() {
-    if (user_abort_pending.exchange(false))
+    if (user_abort_pending.exchange(false) || call_abort_pending.exchange(false))
         return true;
     act_on_dialog_cancel();
     return message_sink().poll_abort_key();
@@ -259,6 +264,14 @@ void clear_user_abort() {
 }
 void request_user_abort() {
     user_abort_pending = true;
+}
+
+void request_call_abort() {
+    call_abort_pending = true;
+}
+
+bool take_call_abort() {
+    return call_abort_pending.exchange(false);
 }
 
 PROGRESS_SCOPE::PROGRESS_SCOPE(const char* title, bool with_dialog, int busy_mode,

@@ -8,7 +8,7 @@
 // Loops poll for a user abort (Esc, Ctrl+Break, Pause, or a requested abort) and leave by throwing
 // USER_CANCEL_EXCEPTION. A PROGRESS_SCOPE bundles a context, a BUSY_GUARD and either the progress
 // dialog or the wait cursor. Everything runs on the user-interface thread, except that
-// request_user_abort may be called from any thread.
+// request_user_abort and request_call_abort may be called from any thread.
 
 #include "foundation/BUSY_GUARD.h"
 #include "platform/CString.h"
@@ -83,6 +83,13 @@ int poll_abort_and_report();
 bool throw_if_aborted();
 void clear_user_abort();
 void request_user_abort();
+// The cancel of one automation call: the next poll consumes it as it does a requested abort,
+// but no busy guard clears it (a guard the call opens must not swallow its client's cancel).
+// The server clears it before and after each call; take_call_abort answers whether it was still
+// pending (then nothing polled it) and clears it. request_call_abort may be called from any
+// thread.
+void request_call_abort();
+bool take_call_abort();
 
 class PROGRESS_SCOPE : public PROGRESS_CONTEXT {
 public:

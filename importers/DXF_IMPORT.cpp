@@ -7,6 +7,7 @@
 #include "database/REGION.h"
 #include "database/aperture_text.h"
 #include "database/element_insert.h"
+#include "database/job_snapshot.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/sr_blocks.h"
@@ -111,6 +112,7 @@ struct DXF_INSERT {
     int cols = 1, rows = 1;
     double col_spacing = 0, row_spacing = 0;
     int layer = -1;
+    int line = 0; // the file line of the INSERT, for messages
 };
 
 struct DXF_BLOCK {
@@ -172,8 +174,9 @@ public:
         current_ = std::make_unique<DXF_BLOCK>();
     }
 
-    [[noreturn]] void fail(const CString& message) const {
-        throw KRV_EXCEPTION(format_cstring("Error in %s line #%d\n%s", path_.GetString(), line_,
+    [[noreturn]] void fail(const CString& message) const { fail_at(line_, message); }
+    [[noreturn]] void fail_at(int line, const CString& message) const {
+        throw KRV_EXCEPTION(format_cstring("Error in %s line #%d\n%s", path_.GetString(), line,
                                            message.GetString()));
     }
 
@@ -278,6 +281,7 @@ public:
         insert.row_spacing = data.rowSp;
         const std::string layer = attributes.getLayer();
         insert.layer = layer.empty() ? -1 : layer_index(layer);
+        insert.line = line_;
         current_->inserts.push_back(std::move(insert));
     }
 
@@ -1083,8 +1087,61 @@ private:
 
     void emit_top(DXF_BLOCK& block) {
         MESSAGE_SCOPE scope;
+        check_expanded_count(block);
         std::vector<std::string> path;
         emit_block(block, -1, MATRIX{}, path);
+    }
+
+    // The elements a block makes with all its inserts expanded (copies of step-and-repeat
+    // arrays counted too), in 64 bits and capped just above the limit, so that no nesting
+    // can wrap the count. A block inserting itself is refused, naming the INSERT.
+    long long expanded_count(const DXF_BLOCK& block, std::vector<const DXF_BLOCK*>& path) {
+        if (!block.name.empty()) {
+            if (const auto it = expanded_.find(block.name); it != expanded_.end())
+                return it->second;
+        }
+        const long long cap = std::min<long long>(options_.element_limit, 1LL << 31) + 1;
+        // An empty named block becomes one pad where it is placed.
+        long long count = !block.name.empty() && block.elements.empty() && block.inserts.empty()
+                              ? 1
+                              : (long long)block.elements.size();
+        path.push_back(&block);
+        for (const DXF_INSERT& insert : block.inserts) {
+            const auto it = registry_.find(insert.block);
+            if (it == registry_.end())
+                continue;
+            const DXF_BLOCK& target = *it->second;
+            if (std::find(path.begin(), path.end(), &target) != path.end())
+                fail_at(insert.line,
+                        format_cstring("BLOCK \"%s\" inserts itself", insert.block.c_str()));
+            const long long copies = std::min<long long>((long long)insert.cols * insert.rows, cap);
+            const long long each = expanded_count(target, path);
+            // Both factors are at most cap (at most 2^31 + 1): the product stays far inside
+            // 64 bits.
+            count = std::min(cap, count + std::min(cap, copies * std::max<long long>(each, 1)));
+            if (count >= cap && block.name.empty())
+                fail_at(insert.line,
+                        format_cstring("INSERT of BLOCK \"%s\" (%lld copies): the drawing makes "
+                                       "more than this import's limit of %lld elements with its "
+                                       "blocks expanded",
+                                       insert.block.c_str(), copies, options_.element_limit));
+        }
+        path.pop_back();
+        if (!block.name.empty())
+            expanded_[block.name] = count;
+        return count;
+    }
+
+    // Refuses a drawing whose expanded blocks would make more elements than the limit, before
+    // anything of it is expanded.
+    void check_expanded_count(const DXF_BLOCK& top) {
+        std::vector<const DXF_BLOCK*> path;
+        const long long count = expanded_count(top, path);
+        expanded_total_ = std::min(options_.element_limit + 1, expanded_total_ + count);
+        if (expanded_total_ > options_.element_limit)
+            fail(format_cstring("The drawing makes more than this import's limit of %lld elements "
+                                "with its blocks expanded",
+                                options_.element_limit));
     }
 
     void emit_block(DXF_BLOCK& block, int layer, const MATRIX& transform,
@@ -1433,6 +1490,8 @@ private:
     std::unique_ptr<DXF_BLOCK> current_;
     long long made_ = 0;
     long long emitted_copies_ = 0;
+    long long expanded_total_ = 0;
+    std::map<std::string, long long> expanded_;
 };
 
 bool dispatcher_read(const CString& path, int first_layer) {
@@ -1473,15 +1532,20 @@ bool import_dxf_with(const CString& path, int first_layer, const DXF_IMPORT_OPTI
     }
     if (options.scale <= 0)
         options.scale = db_units_per(0);
-    DXF_READER reader(path, first_layer, options);
     DXF_GROUPS groups;
     if (!groups.load(path.GetString())) {
         report_file_read_error(path.GetString());
         return false;
     }
+    // A refused, failed or cancelled read leaves the job as it was.
+    IMPORT_ROLLBACK rollback;
+    if (!rollback.saved())
+        return false;
+    DXF_READER reader(path, first_layer, options);
     try {
         read_dxf_groups(groups, reader);
         reader.finish();
+        rollback.keep();
     } catch (const USER_CANCEL_EXCEPTION&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -13,12 +13,15 @@
 // from the drawing's $INSUNITS unless "Override units from file" is set.
 //
 // Faults mended against what such readers commonly do: a block inserting itself (directly or
-// through others) is refused, naming it; the number of elements an import makes is limited and
-// an abort request is polled while blocks are expanded; an ELLIPSE honours its axis ratio; MTEXT
-// codes are removed up to their own ';' only.
+// through others) is refused, naming it; the number of elements an import makes is limited,
+// counted with every block expanded (in 64 bits, nested inserts multiplying) before anything is
+// expanded, so that a few nested INSERTs are refused at once; an abort request is polled while
+// blocks are expanded; an ELLIPSE honours its axis ratio; MTEXT codes are removed up to their
+// own ';' only.
 //
 // Process-wide database state: user-interface thread only. Failures are reported ("Error in
-// <file> line #<n>" for the file's faults); what was committed before stays.
+// <file> line #<n>" for the file's faults); a refused, failed or cancelled read leaves the job
+// as it was (IMPORT_ROLLBACK).
 
 #include "platform/CString.h"
 

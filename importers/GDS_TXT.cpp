@@ -8,6 +8,7 @@
 #include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/job_snapshot.h"
 #include "database/layer_sets.h"
 #include "database/layer_types.h"
 #include "database/selection_moves.h"
@@ -218,9 +219,14 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
         if (!found)
             throw GDS_ERROR{
                 format_cstring("Could not find: %s\nAt %s", "UNITS", r.position().GetString())};
-        if (!(unit > 0))
-            throw GDS_ERROR{format_cstring("Incorrect units: %g", unit)};
+        // The unit is checked before any use: a size that is not a finite positive number, or
+        // that makes one file unit more than the whole coordinate range or less than a
+        // billionth of a database unit, is refused where it stands.
         const double scale = db_units_per_metre() * unit;
+        if (!(unit > 0) || !std::isfinite(unit) || !std::isfinite(scale) || scale > k_limit ||
+            scale < 1e-9)
+            throw GDS_ERROR{format_cstring("Incorrect units: %g\nAt %s", unit,
+                                           r.position().GetString())};
 
         auto read_vertices = [&](std::vector<lPOINT>& points) {
             for (;;) {
@@ -309,6 +315,12 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
                         format_cstring("Invalid PATHTYPE %d\n%s", type, r.position().GetString())};
                 keyword_int("WIDTH", width);
                 const double half = std::fabs(std::round(width * scale)) / 2;
+                // The band's edges lie half a width beside its points, which are within the
+                // coordinate range: a wider half would put them outside it.
+                if (half > k_limit)
+                    throw GDS_ERROR{format_cstring("Width %d is too large in units of %g meters\n"
+                                                   "At %s",
+                                                   width, unit, r.position().GetString())};
                 std::vector<lPOINT> points;
                 read_vertices(points);
                 if (points.size() < 2 || half <= 0)
@@ -347,11 +359,15 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
             }
         }
     } catch (const GDS_ERROR& e) {
-        show_error("Error:\n%s", e.text.GetString());
+        show_error("Error:\n%s\nIn %s", e.text.GetString(), path.GetString());
         return false;
     }
 
-    // The database changes from here on.
+    // The database changes from here on; a refusal (too many layers, a declined question)
+    // leaves it as it was.
+    IMPORT_ROLLBACK rollback;
+    if (!rollback.saved())
+        return false;
     int next = first_layer;
     std::vector<std::pair<int, int>> assigned;
     for (auto& [file_layer, chain] : layers) {
@@ -385,6 +401,7 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
         delete_current_region();
         ELEMENT_TABLES[0].raise_highest(layer);
     }
+    rollback.keep();
     show_status("Imported %s", path.GetString());
     return true;
 }

@@ -7,23 +7,28 @@
 #include "foundation/exceptions.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
+#include "foundation/number_text.h"
 #include "foundation/progress.h"
 #include "foundation/units.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int k_max_layer = 255;
 constexpr double k_coordinate_limit = 1e9;
-// A netlist file is read whole; larger files are refused with a message.
-constexpr size_t k_max_netlist_bytes = size_t(1) << 30;
+// A netlist file is read a buffer at a time; larger files are refused with a message, so
+// that no file costs more than scanning 1 GiB per pass.
+constexpr uint64_t k_max_netlist_bytes = uint64_t(1) << 30;
+constexpr size_t k_netlist_buffer = 1 << 16;
 
 // A decimal number at text[*at] with an optional sign; blanks before it are skipped when
 // `skip_blanks`. False when no digit follows; the value saturates far beyond any coordinate so
@@ -105,22 +110,37 @@ int nc_rename_start(bool renaming) {
 }
 
 bool NETLIST_READER::open_netlist_file(const char* path, const CString& display) {
-    std::string text;
     FILE* f = open_file_any_separators(path, "rb");
     if (!f) {
         report_error(25, "read", path);
         return false;
     }
-    fclose(f);
-    if (!read_limited_input_file(path, k_max_netlist_bytes, "net file", text))
+    std::unique_ptr<FILE, int (*)(FILE*)> file(f, &std::fclose);
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        report_file_read_error(path);
         return false;
-    open_text(std::move(text), display);
+    }
+    if (uint64_t(st.st_size) > k_max_netlist_bytes) {
+        show_error("Can't read %s '%s': larger than %llu bytes", "net file", path,
+                   (unsigned long long)k_max_netlist_bytes);
+        return false;
+    }
+    open_text(std::string(), display);
+    file_ = std::move(file);
+    size_ = uint64_t(st.st_size);
+    path_ = path;
+    line_ended_ = more_bytes() &&
+                  memchr(data_.data(), '\n', std::min<size_t>(data_.size(), 560)) != nullptr;
     set_progress_interval(3);
     return true;
 }
 
 void NETLIST_READER::open_text(std::string text, const CString& display) {
+    file_.reset();
     data_ = std::move(text);
+    size_ = data_.size();
+    buffer_start_ = 0;
     display_name = display;
     line_ended_ = memchr(data_.data(), '\n', std::min<size_t>(data_.size(), 560)) != nullptr;
     metric = METRIC_UNITS != 0;
@@ -132,6 +152,31 @@ void NETLIST_READER::open_text(std::string text, const CString& display) {
 void NETLIST_READER::rewind() {
     pos_ = 0;
     record_number = 0;
+    if (file_ && buffer_start_ != 0) {
+        data_.clear();
+        buffer_start_ = 0;
+        if (std::fseek(file_.get(), 0, SEEK_SET) != 0)
+            throw KRV_EXCEPTION(format_cstring("Can't read net file '%s': %s", path_.GetString(),
+                                               std::strerror(errno)));
+    }
+}
+
+// Whether a byte is left at pos_: from the file, the next buffer is read when this one is used
+// up. A read error ends the read.
+bool NETLIST_READER::more_bytes() {
+    if (pos_ < data_.size())
+        return true;
+    if (!file_)
+        return false;
+    buffer_start_ += data_.size();
+    data_.resize(k_netlist_buffer);
+    const size_t n = std::fread(data_.data(), 1, data_.size(), file_.get());
+    data_.resize(n);
+    pos_ = 0;
+    if (n == 0 && std::ferror(file_.get()))
+        throw KRV_EXCEPTION(format_cstring("Can't read net file '%s': %s", path_.GetString(),
+                                           std::strerror(errno)));
+    return n > 0;
 }
 
 bool NETLIST_READER::to_db(double value, int32_t* out) const {
@@ -179,10 +224,10 @@ CString NETLIST_READER::columns(int first, int last) const {
 bool NETLIST_READER::next_record() {
     const size_t limit = line_ended_ ? 133 : 80;
     for (;;) {
-        if (pos_ >= data_.size())
+        if (!more_bytes())
             return false;
         record_.clear();
-        while (pos_ < data_.size()) {
+        while (more_bytes()) {
             const unsigned char c = static_cast<unsigned char>(data_[pos_++]);
             if (c == '\n')
                 break;
@@ -199,7 +244,11 @@ bool NETLIST_READER::next_record() {
         record_length_ = record_.size();
         if (record_.size() < 80)
             record_.resize(80, ' ');
-        ++record_number;
+        if (++record_number > max_records)
+            fatal(format_cstring("More than %d records, the limit of one net file%s%s",
+                                 max_records, display_name.IsEmpty() ? "" : ", in ",
+                                 display_name.GetString())
+                      .GetString());
         return true;
     }
 }
@@ -209,12 +258,16 @@ void NETLIST_READER::read_netlist_records(NetlistPass pass, int pass_index, int 
                                           std::vector<NETLIST_TEST_POINT>* upper,
                                           std::vector<NETLIST_TEST_POINT>* lower) {
     while (next_record()) {
+        // An abort is looked for every 4096 records (some milliseconds), the progress shown
+        // every few seconds.
+        if ((record_number & 4095) == 0)
+            throw_if_user_abort();
         if ((record_number & 15) == 0 && progress_interval_elapsed()) {
-            const double total = double(data_.size()) * std::max(pass_count, 1);
+            const double total = double(size_) * std::max(pass_count, 1);
+            const double at = double(buffer_start_ + pos_);
             const int percent =
-                total > 0
-                    ? int(std::lround((pos_ + double(data_.size()) * pass_index) * 100 / total))
-                    : 100;
+                total > 0 ? int(std::lround((at + double(size_) * pass_index) * 100 / total))
+                          : 100;
             show_progress("Reading net file %s (%d%%)", display_name.GetString(), percent);
             throw_if_user_abort();
         }

@@ -18,10 +18,16 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct PROP_DEF;
+
+// The records one net file may hold (not counting blank lines): about 160 MB of card images.
+// The record past the limit ends the read with error 62 naming it and the file.
+inline constexpr int k_max_netlist_records = 2'000'000;
 
 // One netlist element in database units.
 struct NET_EL {
@@ -78,9 +84,10 @@ public:
 
 class NETLIST_READER {
 public:
-    // Opens the file ("rb", regular files only); error 25 and false when it cannot be read.
-    // Looks at up to 560 characters for a line feed, sets the job's units (degrees) and the
-    // display name for messages (`display`, empty in quiet use).
+    // Opens the file ("rb", regular files only, at most 1 GiB); error 25 and false when it
+    // cannot be read. Looks at up to 560 characters for a line feed, sets the job's units
+    // (degrees) and the display name for messages (`display`, empty in quiet use). The file is
+    // then read record by record; a read error on the way ends the read (KRV_EXCEPTION).
     bool open_netlist_file(const char* path, const CString& display);
     // The same over a text in memory (tests and the fuzz target).
     void open_text(std::string text, const CString& display);
@@ -110,6 +117,8 @@ public:
     int nc_rename_counter = 0;
     // Warning 63 answered Yes once: later invalid layers are skipped without asking.
     int invalid_layer_answer = -1;
+    // The records a file may hold (k_max_netlist_records; tests lower it).
+    int max_records = k_max_netlist_records;
 
     // The record text shown in messages (the first 80 characters, trailing blanks removed).
     CString record_text() const;
@@ -141,8 +150,16 @@ private:
     bool apply_shape_letter(char letter, int dcode);
     void ask_record_warning(int code, const char* message, const char* consequence) const;
 
-    std::string data_;
-    size_t pos_ = 0;
+    bool more_bytes();
+    // The records come from the text in memory (open_text) or from the file, a buffer at a
+    // time (open_netlist_file): a file is never held whole, and a bad record is reported when
+    // it is reached, however much follows it.
+    std::string data_;          // the text in memory, or the file's current buffer
+    size_t pos_ = 0;            // in data_
+    std::unique_ptr<FILE, int (*)(FILE*)> file_{nullptr, &std::fclose};
+    uint64_t size_ = 0;         // bytes of the whole source
+    uint64_t buffer_start_ = 0; // where data_ begins in the file
+    CString path_;
     bool line_ended_ = false;
     bool skip_continuation_ = false;
     std::string record_; // at least 80 characters, blank padded

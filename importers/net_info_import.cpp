@@ -8,6 +8,7 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
+#include "database/job_snapshot.h"
 #include "database/net_names.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/NAME_ID_MAP.h"
@@ -280,45 +281,55 @@ bool import_net_info(const char* path, int mode, const uint8_t* layer_map, int f
     NetInfoSink sink;
     sink.map = map;
     std::vector<CString> nnames;
-    try {
-        reader.read_netlist_records(NetlistPass::net_info, 0, 1, sink, &nnames);
-        if (sink.records.empty()) {
-            clear_progress_text();
-            if (mode != 0)
-                return true;
-            report_error(67);
-            return false;
-        }
-        for (NET_EL& r : sink.records)
-            r.job_layer = map[r.netlist_layer];
-        std::vector<NET_INFO_MATCH> matches;
-        const NET_INFO_COUNTS counts = map_net_info(sink.records, first, last, mode, matches);
-        clear_progress_text();
-        if (counts.matched == 0) {
-            // Nothing matched: the job's nets stay as they were.
-            if (layer_map)
-                return true;
-            report_error(57, path);
-            return false;
-        }
-        // Only now, with matches in hand, are the nets of the range replaced.
-        clear_net_numbers(LAYER_CHOOSER_BASE::range_of(first, last));
-        for (const NET_INFO_MATCH& m : matches) {
-            if (int32_t* word = item_net_word(m.region->kind, m.item))
-                *word = m.word;
-            if (m.reference)
-                set_component_attribute_ids(DBP{m.region, m.item}, m.reference, m.pin);
-        }
-        apply_long_net_names(nnames);
-        if (g_refill_net_picker_hook)
-            g_refill_net_picker_hook();
-        if (mode == 0)
-            show_info("Netlist info added from '%s'\n%d out of %d elements had matching net info",
-                      path, counts.matched, counts.visited);
-        return true;
-    } catch (...) {
-        clear_progress_text();
-        report_current_exception();
+    // The net names and texts a refused or failed read added do not stay.
+    IMPORT_ROLLBACK rollback;
+    if (!rollback.saved())
         return false;
-    }
+    const bool ok = [&] {
+        try {
+            reader.read_netlist_records(NetlistPass::net_info, 0, 1, sink, &nnames);
+            if (sink.records.empty()) {
+                clear_progress_text();
+                if (mode != 0)
+                    return true;
+                report_error(67);
+                return false;
+            }
+            for (NET_EL& r : sink.records)
+                r.job_layer = map[r.netlist_layer];
+            std::vector<NET_INFO_MATCH> matches;
+            const NET_INFO_COUNTS counts = map_net_info(sink.records, first, last, mode, matches);
+            clear_progress_text();
+            if (counts.matched == 0) {
+                // Nothing matched: the job's nets stay as they were.
+                if (layer_map)
+                    return true;
+                report_error(57, path);
+                return false;
+            }
+            // Only now, with matches in hand, are the nets of the range replaced.
+            clear_net_numbers(LAYER_CHOOSER_BASE::range_of(first, last));
+            for (const NET_INFO_MATCH& m : matches) {
+                if (int32_t* word = item_net_word(m.region->kind, m.item))
+                    *word = m.word;
+                if (m.reference)
+                    set_component_attribute_ids(DBP{m.region, m.item}, m.reference, m.pin);
+            }
+            apply_long_net_names(nnames);
+            if (g_refill_net_picker_hook)
+                g_refill_net_picker_hook();
+            if (mode == 0)
+                show_info(
+                    "Netlist info added from '%s'\n%d out of %d elements had matching net info",
+                    path, counts.matched, counts.visited);
+            return true;
+        } catch (...) {
+            clear_progress_text();
+            report_current_exception();
+            return false;
+        }
+    }();
+    if (ok)
+        rollback.keep();
+    return ok;
 }

@@ -11,6 +11,7 @@
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/job_file.h"
+#include "database/job_snapshot.h"
 #include "database/net_names.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/MESSAGE_SCOPE.h"
@@ -330,6 +331,10 @@ bool import_netlist(const char* path, const CString& display, int first_layer) {
     quoted.Format("'%s'", display.GetString());
     if (!reader.open_netlist_file(path, quoted))
         return false;
+    // A bad record, a refused warning or a cancel leaves the job as it was.
+    IMPORT_ROLLBACK rollback;
+    if (!rollback.saved())
+        return false;
     MESSAGE_SCOPE scope;
     report_error(0);
     // The board layer numbers of the job's own outer layers, for fitting the file between them.
@@ -377,6 +382,7 @@ bool import_netlist(const char* path, const CString& display, int first_layer) {
         if (g_refill_net_picker_hook)
             g_refill_net_picker_hook();
         ok = g_last_error_code == 0;
+        rollback.keep();
     } catch (...) {
         clear_progress_text();
         report_current_exception();

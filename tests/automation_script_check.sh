@@ -6,8 +6,10 @@
 # the duplicate search, every layer exported as Gerber X2 and rendered by gerbv against its
 # input, reopen (same counts), delete, layer swap and undo with the counts expected at each step, the
 # refusals (unknown member, "abc" for a long, a put on a method), a client of another uid
-# refused by a server run as that uid (setpriv), and a cancelled import of hellboard that
-# shows progress and ends "Aborted". The shared data is read from copies only.
+# refused by a server run as that uid (setpriv), a cancelled import of hellboard that
+# shows progress and ends "Aborted", a cancelled netlist import that leaves the job as it was,
+# and a taken per-user temporary folder refused at once. The shared data is read from copies
+# only.
 # Usage: automation_script_check.sh <quillon-cmd> <scratch folder> <testdata folder>
 set -u
 cmd=$1
@@ -27,6 +29,18 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME
 export HOME="$work/home" KORVATH_HOME="$work/home/cfg" XDG_RUNTIME_DIR="$work/run"
 export QUILLON_AUTOMATION_SOCKET="$work/run/quillon/automation.sock" QUILLON_AUTOMATION_IDLE=120
 mkdir -p "$KORVATH_HOME"
+
+# Without XDG_RUNTIME_DIR a per-user folder in the temporary folder that is taken (here a link)
+# is refused at once with the reason, before any program is started.
+mkdir -p "$work/tmp/elsewhere"
+ln -s "$work/tmp/elsewhere" "$work/tmp/Korvath-$(id -u)"
+started=$(date +%s)
+env -u XDG_RUNTIME_DIR -u QUILLON_AUTOMATION_SOCKET TMPDIR="$work/tmp" "$cmd" Units >/dev/null 2>"$work/taken.err"
+status=$?
+[ $status -eq 2 ] || fail "a taken temporary folder: exit $status"
+grep -q "is a symbolic link" "$work/taken.err" || fail "a taken temporary folder gave no reason: $(cat "$work/taken.err")"
+[ $(($(date +%s) - started)) -lt 10 ] || fail "a taken temporary folder made the client wait"
+[ -z "$(ls "$work/tmp/elsewhere")" ] || fail "something was made through the link"
 
 q() { "$cmd" "$@" 2>>"$work/client.err"; }
 expect() { # expect <wanted> <member> [args...]
@@ -324,6 +338,26 @@ grep -q "Aborted" "$work/cancel.err" || fail "a cancelled import did not end \"A
 [ $status -ne 0 ] || fail "a cancelled import exited 0"
 q --put LastErrorNumber 0 >/dev/null
 [ "$(q IsBusy)" = False ] || fail "still busy after the cancel"
+
+# Ctrl+C during a long member (a netlist of a million test records, about 2 s to import):
+# the member stops at its next abort poll, the job is as it was, the client says "cancelled"
+# and exits 1.
+q NewJob
+awk 'BEGIN { for (n = 1; n <= 1000000; n++)
+    printf "327N%-13d   U%-5d-%-4d       A01X+%06dY+%06dX0050Y0000R000\n", n % 5000, n % 300,
+        n % 7 + 1, 1000 + (n % 1000) * 10, 1000 + int(n / 1000) * 10 }' >"$work/long.ipc"
+"$cmd" ImportNetlist "$work/long.ipc" 0 >"$work/netlist.out" 2>"$work/netlist.err" &
+client=$!
+sleep 0.5
+kill -INT $client
+wait $client
+status=$?
+[ $status -eq 1 ] || fail "a cancelled ImportNetlist exited $status: $(cat "$work/netlist.err")"
+grep -q "ImportNetlist cancelled" "$work/netlist.err" || fail "a cancelled ImportNetlist did not say so: $(cat "$work/netlist.err")"
+expect 0 GetHighestLoadedLayer
+q --put LastErrorNumber 0 >/dev/null
+[ "$(q IsBusy)" = False ] || fail "still busy after the cancelled netlist"
+rm -f "$work/long.ipc"
 
 q --quit || fail "--quit"
 for _ in $(seq 1 100); do

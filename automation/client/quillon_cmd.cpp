@@ -14,14 +14,15 @@
 //
 // The member's description tells how the arguments are meant (the server converts them as
 // declared). The result is printed on stdout, progress texts and the text of a reported error on
-// stderr; Ctrl+C cancels the running call (a second one leaves at once). Every run uses the
-// server's shared automation object, so what one call leaves (LastItemCount, CSVSeparator,
+// stderr; Ctrl+C cancels the running call, which stops at its next abort poll ("cancelled" on
+// stderr, exit status 1; a second Ctrl+C leaves at once). Every run uses the server's shared
+// automation object, so what one call leaves (LastItemCount, CSVSeparator,
 // PolaritySeparateAfterImport) the next one reads. Exit status: 0 done, 1 the member reported an
-// error (LastErrorNumber is not 0; reset it with --put LastErrorNumber 0), 2 refused (unknown
-// member, wrong arguments, not available, no server). The server is the program's window when
-// the user has it open (the calls act on the job on screen); with no server running, the
-// program beside this one is started with /Automation (offscreen without a display); it stays
-// until --quit or until it has had no client for a while.
+// error (LastErrorNumber is not 0; reset it with --put LastErrorNumber 0) or was cancelled, 2
+// refused (unknown member, wrong arguments, not available, no server). The server is the
+// program's window when the user has it open (the calls act on the job on screen); with no
+// server running, the program beside this one is started with /Automation (offscreen without a
+// display); it stays until --quit or until it has had no client for a while.
 
 #include "automation/AutomationSocketServer.h"
 #include "automation/passed_descriptors.h"
@@ -140,9 +141,9 @@ public:
     }
 
     // The next answer line; false when the connection ended. While waiting, Ctrl+C sends a
-    // cancel of `cancel_id` once; a second Ctrl+C gives up.
+    // cancel of `cancel_id` once for the connection (not once per line received: the call's
+    // progress lines come between); a second Ctrl+C gives up.
     bool receive(json& answer, const json& cancel_id) {
-        bool cancel_sent = false;
         for (;;) {
             const size_t end = buffer_.find('\n');
             if (end != std::string::npos) {
@@ -150,9 +151,9 @@ public:
                 buffer_.erase(0, end + 1);
                 return !answer.is_discarded();
             }
-            if (g_interrupts > 0 && !cancel_sent && !cancel_id.is_null()) {
+            if (g_interrupts > 0 && !cancel_sent_ && !cancel_id.is_null()) {
                 send({{"cancel", cancel_id}});
-                cancel_sent = true;
+                cancel_sent_ = true;
             }
             if (g_interrupts > 1)
                 return false;
@@ -192,6 +193,7 @@ public:
 private:
     int fd_;
     std::string buffer_;
+    bool cancel_sent_ = false;
 };
 
 void print_result(const json& result) {
@@ -337,11 +339,20 @@ int main(int argc, char** argv) {
                      member.c_str());
         return 2;
     }
+    if (answer.value("cancelled", false)) {
+        // The cancel reached the call: the member stopped at its next abort poll, with what
+        // it had changed taken back where it does that.
+        std::fprintf(stderr, "quillon-cmd: %s cancelled\n", member.c_str());
+        return 1;
+    }
     if (answer.contains("fault"))
         return report_fault(answer);
     print_result(answer["result"]);
-    if (g_interrupts > 0)
+    if (g_interrupts > 0) {
+        std::fprintf(stderr, "quillon-cmd: %s ended before the cancel reached it\n",
+                     member.c_str());
         return 1;
+    }
     const int error_number = answer.value("error", 0);
     if (error_number != 0 && answer.contains("message") && answer["message"].is_string())
         std::fprintf(stderr, "quillon-cmd: %s failed (error %d): %s\n", member.c_str(),

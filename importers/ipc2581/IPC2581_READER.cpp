@@ -7,6 +7,7 @@
 #include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/job_snapshot.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/MACRO_BUILDER.h"
@@ -1861,11 +1862,17 @@ bool import_ipc2581(const CString& path, int first_layer) {
     IMPORT_SCOPE scope(first_layer);
     bool ok = false;
     {
+        // A refused or failed read leaves the job as it was: no layer names or types on
+        // empty layers, no elements, D codes or packages of the part that was read.
+        IMPORT_ROLLBACK rollback;
+        if (!rollback.saved())
+            return false;
         CAMUserMessages messages("Importing IPC-2581", true);
         IPC2581_READER reader;
         try {
             reader.read(path, first_layer, &messages);
             ok = true;
+            rollback.keep();
         } catch (const std::domain_error&) {
             // The message interface has shown the error (or the user cancelled).
         } catch (const KRV_EXCEPTION& e) {

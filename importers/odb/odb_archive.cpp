@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -80,10 +82,24 @@ int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder
     archive_read_support_format_gnutar(a.get());
     archive_read_support_format_zip(a.get());
     if (archive_read_open_filename(a.get(), archive_path.c_str(), 65536) != ARCHIVE_OK)
-        throw ODB_ARCHIVE_ERROR("Can't open ODB++ archive '" + archive_path.string() +
-                                "': " + (archive_error_string(a.get())
-                                             ? archive_error_string(a.get())
-                                             : "unknown format"));
+        throw ODB_ARCHIVE_ERROR(
+            "Can't open ODB++ archive '" + archive_path.string() + "': " +
+            (archive_error_string(a.get()) ? archive_error_string(a.get()) : "unknown format"));
+    // What may be unpacked: the limit, and no more than a share of the disk's free space.
+    int64_t room = limits.max_total_bytes;
+    std::string room_text = std::to_string(limits.max_total_bytes) + " bytes";
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) == 0) {
+        const double share =
+            double(disk.f_bavail) * double(disk.f_frsize) * limits.free_space_share;
+        if (share < double(room)) {
+            room = int64_t(share);
+            room_text = std::to_string(room) + " bytes (" +
+                        std::to_string(int(std::lround(limits.free_space_share * 100))) +
+                        " % of the space free on the disk of the work folder '" + folder.string() +
+                        "')";
+        }
+    }
     int64_t entries = 0, total = 0, files = 0;
     archive_entry* entry = nullptr;
     std::vector<char> buffer(65536);
@@ -92,10 +108,10 @@ int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder
         if (r == ARCHIVE_EOF)
             break;
         if (r < ARCHIVE_WARN)
-            throw ODB_ARCHIVE_ERROR("Can't read ODB++ archive '" + archive_path.string() +
-                                    "' after " + std::to_string(entries) + " entries: " +
-                                    (archive_error_string(a.get()) ? archive_error_string(a.get())
-                                                                   : "damaged data"));
+            throw ODB_ARCHIVE_ERROR(
+                "Can't read ODB++ archive '" + archive_path.string() + "' after " +
+                std::to_string(entries) + " entries: " +
+                (archive_error_string(a.get()) ? archive_error_string(a.get()) : "damaged data"));
         const char* raw_name = archive_entry_pathname(entry);
         const std::string name = raw_name ? raw_name : "";
         if (++entries > limits.max_entries)
@@ -120,6 +136,10 @@ int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder
         }
         if (target == folder)
             refuse(archive_path, name, "has an empty name");
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > room - total)
+            refuse(archive_path, name,
+                   "declares " + std::to_string(archive_entry_size(entry)) +
+                       " bytes, which makes the unpacked size exceed " + room_text);
         fs::create_directories(target.parent_path());
         // O_NOFOLLOW: a link already standing there is never written through.
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
@@ -139,16 +159,14 @@ int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder
                                              : "damaged data"));
             }
             total += n;
-            if (total > limits.max_total_bytes) {
+            if (total > room) {
                 ::close(fd);
-                refuse(archive_path, name,
-                       "makes the unpacked size exceed " +
-                           std::to_string(limits.max_total_bytes) + " bytes");
+                refuse(archive_path, name, "makes the unpacked size exceed " + room_text);
             }
             if (::write(fd, buffer.data(), size_t(n)) != n) {
                 ::close(fd);
-                throw ODB_ARCHIVE_ERROR("Can't write '" + target.string() + "': " +
-                                        std::strerror(errno));
+                throw ODB_ARCHIVE_ERROR("Can't write '" + target.string() +
+                                        "': " + std::strerror(errno));
             }
         }
         ::close(fd);

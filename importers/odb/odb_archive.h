@@ -2,7 +2,8 @@
 // Unpacking an ODB++ job archive (tgz, tar, gz, bz2, zip) into the import's work folder. The
 // archive is outside data: every entry name is checked before anything is written. Absolute
 // names, names with a ".." part, symbolic and hard links, devices, fifos and sockets are
-// refused; the number of entries and the total unpacked size are capped. A refusal throws
+// refused; the number of entries and the total unpacked size are capped (ODB_ARCHIVE_LIMITS).
+// A refusal throws
 // ODB_ARCHIVE_ERROR naming the archive, the entry and the reason; what was written stays in
 // the work folder, which the caller removes (remove_work_folder).
 
@@ -11,9 +12,14 @@
 #include <stdexcept>
 #include <string>
 
+// The unpacked size is held to the smaller of max_total_bytes and the share of the space free
+// on the work folder's disk when unpacking starts. An entry that declares a size beyond what is
+// left is refused before any of it is written; the bytes written are counted as they come, so
+// an entry holding more than it declares stops at the limit too.
 struct ODB_ARCHIVE_LIMITS {
     int64_t max_entries = 100000;
     int64_t max_total_bytes = int64_t(4) << 30; // 4 GiB unpacked
+    double free_space_share = 0.5;              // of the work folder's free space
 };
 
 class ODB_ARCHIVE_ERROR : public std::runtime_error {

@@ -2,9 +2,11 @@
 #include "automation/CScriptServer.h"
 #include "automation/passed_descriptors.h"
 #include "automation/automation_members.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/progress.h"
 #include "support/foundation_test_env.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,9 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -166,6 +171,75 @@ TEST_F(AutomationServerTest, ALinkInPlaceOfTheFolderIsRefused) {
     EXPECT_NE(error.find("is not a folder"), std::string::npos) << error;
 }
 
+// An environment variable set (or unset, value null) for one test and put back afterwards.
+class EnvSetting {
+public:
+    EnvSetting(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvSetting() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Without XDG_RUNTIME_DIR the socket lives under <temp>/Korvath-<uid>: when that name is taken
+// by a link, a file or another user's folder, the path is refused at once with the reason (the
+// client used to wait a minute for a server that could never start).
+TEST_F(AutomationServerTest, ATakenPerUserTempFolderIsRefusedWithTheReason) {
+    fs::create_directories(folder_ / "elsewhere");
+    const EnvSetting tmp("TMPDIR", folder_.c_str());
+    const EnvSetting runtime("XDG_RUNTIME_DIR", nullptr);
+    const EnvSetting socket("QUILLON_AUTOMATION_SOCKET", nullptr);
+    const fs::path root = folder_ / ("Korvath-" + std::to_string(::geteuid()));
+    std::string error;
+    // Free: the socket's place under it.
+    EXPECT_EQ(automation_socket_path(error), (root / "quillon" / "automation.sock").string());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link", [&] { fs::create_directory_symlink(folder_ / "elsewhere", root); },
+         "is a symbolic link"},
+        {"a file", [&] { std::ofstream(root).put('x'); }, "is not a folder"},
+        {"another user's folder",
+         [&] {
+             fs::create_directory(root);
+             if (::geteuid() == 0)
+                 ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0);
+         },
+         ::geteuid() == 0 ? "belongs to another user (uid 65534)" : nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        c.make();
+        error.clear();
+        const std::string path = automation_socket_path(error);
+        if (!c.reason) {
+            EXPECT_FALSE(path.empty()) << "one's own folder is used";
+            continue;
+        }
+        EXPECT_TRUE(path.empty()) << path;
+        EXPECT_NE(error.find("'" + root.string() + "' " + c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find("set XDG_RUNTIME_DIR"), std::string::npos) << error;
+    }
+    fs::remove_all(root);
+}
+
 TEST_F(AutomationServerTest, CallsAnswerInOrderWithTheLastNumbers) {
     std::vector<long> order;
     set_member_handler("TransferSelected", [&](AutomationCall& call) -> json {
@@ -226,18 +300,23 @@ TEST_F(AutomationServerTest, AClientOfAnotherUidIsRefusedAndLogged) {
         << log_[0];
 }
 
+// A long operation that polls for an abort for up to 10 s: -1 when it was aborted.
+int poll_for_abort() {
+    return run_at_recovery_point([] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            check_user_abort();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
 TEST_F(AutomationServerTest, CancelActsAsEscOnTheRunningCall) {
     bool aborted = false;
     std::atomic<bool> started{false};
     set_member_handler("RoutingAutoLead", [&](AutomationCall&) -> json {
         started = true;
-        const int code = run_at_recovery_point([] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (std::chrono::steady_clock::now() < deadline) {
-                check_user_abort();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
+        const int code = poll_for_abort();
         aborted = code == -1;
         return code;
     });
@@ -254,6 +333,49 @@ TEST_F(AutomationServerTest, CancelActsAsEscOnTheRunningCall) {
     canceller.join();
     EXPECT_EQ(answer["id"], 5);
     EXPECT_TRUE(aborted);
+}
+
+// A call that opens its own busy guard after the cancel arrived (as an import does) still
+// stops at its next poll, and its answer says it was cancelled. A cancel that the call never
+// polls for is not claimed as done and does not stop the next call.
+TEST_F(AutomationServerTest, TheCancelSurvivesTheCallsBusyGuardAndIsReported) {
+    std::atomic<bool> started{false}, cancel_sent{false};
+    bool poll = true, aborted = false;
+    set_member_handler("RoutingAutoLead", [&](AutomationCall&) -> json {
+        started = true;
+        while (!cancel_sent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Give the server's reader thread time to act on the cancel line.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!poll)
+            return 0;
+        BUSY_GUARD guard(1);
+        const int code = poll_for_abort();
+        aborted = code == -1;
+        return code;
+    });
+    start();
+    Client client(socket_);
+    for (const bool polls : {true, false}) {
+        SCOPED_TRACE(polls);
+        poll = polls;
+        started = cancel_sent = false;
+        const int id = polls ? 7 : 8;
+        client.send({{"id", id}, {"member", "RoutingAutoLead"}});
+        std::thread canceller([&] {
+            while (!started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            client.send({{"cancel", id}});
+            cancel_sent = true;
+        });
+        const json answer = client.next(loop_);
+        canceller.join();
+        EXPECT_EQ(answer["id"], id);
+        EXPECT_EQ(answer.value("cancelled", false), polls) << answer.dump();
+    }
+    EXPECT_TRUE(aborted);
+    // The cancel the second call never looked at is gone: a poll finds nothing.
+    EXPECT_FALSE(poll_user_abort());
 }
 
 TEST_F(AutomationServerTest, AWaitingCallCanBeCancelled) {

@@ -58,14 +58,21 @@ TEST(Colours, ParseColourLine) {
     EXPECT_EQ(parse_colour_line(nullptr).index, -1);
 }
 
+// The log is private to its user (0600), whatever mode an earlier log had.
 TEST(LogFile, AppendsWithAStartLine) {
     char dir_template[] = "/tmp/quillon-log-XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     set_log_folder(CString(dir_template));
+    // A log left readable by everyone (as older versions wrote it) is made private.
+    const std::filesystem::path log = std::filesystem::path(dir_template) / "LogFile.txt";
+    std::ofstream(log).close();
+    std::filesystem::permissions(log, std::filesystem::perms(0644));
     write_log("first %d\n", 1);
     write_log("second\n");
     ASSERT_TRUE(is_log_open());
     close_log();
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::ifstream in(std::filesystem::path(dir_template) / "LogFile.txt");
     std::stringstream ss;
     ss << in.rdbuf();

@@ -7,6 +7,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,6 +139,70 @@ TEST(OdbArchive, RefusesHostileEntriesNamingWhatAndWhere) {
         EXPECT_EQ(outside, 0);
         EXPECT_FALSE(fs::exists("/tmp/quillon-odb-escape"));
         EXPECT_TRUE(remove_work_folder(work));
+    }
+}
+
+namespace {
+
+// A tar whose one entry declares `size` bytes (in the base-256 form of large sizes) but holds
+// only one block of zeros: a bomb that needs no gigabytes to make.
+std::string tar_declaring(const std::string& name, uint64_t size) {
+    std::string header(512, '\0');
+    auto put = [&](size_t at, const std::string& text) { header.replace(at, text.size(), text); };
+    put(0, name);
+    put(100, "0000644");
+    put(108, "0000000");
+    put(116, "0000000");
+    header[124] = char(0x80);
+    for (int i = 0; i < 8; ++i)
+        header[135 - i] = char((size >> (8 * i)) & 0xFF);
+    put(136, "00000000000");
+    header[156] = '0';
+    put(257, "ustar");
+    put(263, "00");
+    put(148, "        ");
+    unsigned sum = 0;
+    for (unsigned char c : header)
+        sum += c;
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    header.replace(148, 7, std::string(checksum, 6) + '\0');
+    return header + std::string(512, '\0');
+}
+
+} // namespace
+
+// A member that declares 10 GiB is refused at its header, before a byte of it is written; so
+// is one that declares more than the share of the free disk space the unpacking may use.
+TEST(OdbArchive, DeclaredSizesAreCheckedBeforeWriting) {
+    struct Case {
+        const char* what;
+        uint64_t size;
+        double share;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"10 GiB of zeros", uint64_t(10) << 30, 0.5,
+         "declares 10737418240 bytes, which makes the unpacked size exceed"},
+        {"beyond the free space", 4096, 1e-15, "of the space free on the disk of the work folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        folder.write("bomb.tar", tar_declaring("job/zeros", c.size));
+        const fs::path work = folder.path() / "work";
+        fs::create_directory(work);
+        ODB_ARCHIVE_LIMITS limits;
+        limits.free_space_share = c.share;
+        try {
+            extract_odb_archive(folder.path() / "bomb.tar", work, limits);
+            ADD_FAILURE() << "not refused";
+        } catch (const ODB_ARCHIVE_ERROR& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("bomb.tar': entry 'job/zeros'"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        }
+        EXPECT_EQ(count_files(work), 0) << "nothing of the entry was written";
     }
 }
 

@@ -38,6 +38,7 @@
 #include "polyops/set_operations.h"
 #include "polysets/POLARITY_STACK.h"
 #include "support/foundation_test_folder.h"
+#include "support/job_image_bytes.h"
 #include "support/netlist_job_env.h"
 #include "support/own_temp_root.h"
 
@@ -197,6 +198,12 @@ protected:
                 return l;
         return 0;
     }
+    // The numbers of the D codes in the table.
+    static std::vector<int> dcode_numbers() {
+        std::vector<int> numbers;
+        for_each_dcode([&numbers](DIX_DESC& d) { numbers.push_back(d.number); });
+        return numbers;
+    }
     // A pad on layer 1 that the job had before the import.
     void seed_job() {
         APERTURE c;
@@ -325,8 +332,9 @@ TEST_F(OdbImportTest, AnArchiveImportsLikeTheFolderAndLeavesNoWorkFolder) {
     EXPECT_EQ(work_folders(), before);
 }
 
-// Hostile and broken jobs on both roads: a clear error, the job keeps its one layer, nothing is
-// written outside the work folder and no work folder is left. A feature file that is a symbolic
+// Hostile and broken jobs on both roads: a clear error, the job byte for byte as it was (its one
+// layer, no D codes or layer names of the part that was read), nothing is written outside the
+// work folder and no work folder is left. A feature file that is a symbolic
 // link is not followed: the job reads without it.
 TEST_F(OdbImportTest, RefusedInputLeavesTheJobAsItWas) {
     struct CASE {
@@ -403,10 +411,16 @@ TEST_F(OdbImportTest, RefusedInputLeavesTheJobAsItWas) {
         clear_database(true, false);
         reset_netlist_state();
         g_tool_table.reset();
+        KRV::g_packages.clear();
         fs::remove_all(job_);
         fs::copy(k_fixtures / "tiny_job", job_, fs::copy_options::recursive);
         seed_job();
         const int before = work_folders();
+        const std::vector<uint8_t> image = job_image_bytes();
+        std::vector<std::pair<std::string, int>> descriptors;
+        for (const LYDESC& d : LAYER_DESCRIPTORS)
+            descriptors.emplace_back(d.name.GetString(), d.type);
+        const std::vector<int> dcodes = dcode_numbers();
         const fs::path source = c.make(job_, folder_.path());
         g_last_error_text.Empty();
         const bool ok = import_odb(CString(source.string().c_str()), 1, legacy);
@@ -421,6 +435,15 @@ TEST_F(OdbImportTest, RefusedInputLeavesTheJobAsItWas) {
             EXPECT_FALSE(ok);
             EXPECT_FALSE(g_last_error_text.IsEmpty()) << "a clear error";
             EXPECT_EQ(highest_in_use(), 1) << g_last_error_text.GetString();
+            // Byte for byte: no D code, tool or package of the part that was read stays, and
+            // no empty layer keeps a name or type the read gave it.
+            EXPECT_TRUE(job_image_bytes() == image) << "the refused import changed the job";
+            EXPECT_EQ(dcode_numbers(), dcodes) << "D codes of the refused job stayed in the table";
+            EXPECT_TRUE(KRV::g_packages.empty()) << "packages of the refused job stayed";
+            for (size_t l = 0; l < descriptors.size(); ++l) {
+                EXPECT_EQ(LAYER_DESCRIPTORS[l].name.GetString(), descriptors[l].first) << l;
+                EXPECT_EQ(int(LAYER_DESCRIPTORS[l].type), descriptors[l].second) << l;
+            }
         }
         EXPECT_EQ(pads_of(1).size(), 1u);
         EXPECT_EQ(std::string(LAYER_DESCRIPTORS[1].name.GetString()), "mine");

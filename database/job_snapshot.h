@@ -1,0 +1,74 @@
+#pragma once
+// The whole job kept in memory while an operation may change it, and put back afterwards or
+// when the operation fails: the job-file image of every layer (nets, step-and-repeat blocks),
+// every layer descriptor, the job frame, the limit frames and the matrix transform. The undo stack is set aside while
+// the job is reloaded, so that it survives (unless the reload moved D codes into other slots,
+// which its steps name; they are then dropped and the status line says so).
+//
+// `IMPORT_ROLLBACK` is the form the readers of outside files use: a read that does not end
+// with keep() (refused, failed, cancelled, or left by an exception) leaves the job byte for
+// byte as it was before the read.
+//
+// User-interface thread only.
+
+#include "database/LIMITS_ARRAY.h"
+#include "database/LYDESC.h"
+#include "foundation/APP_SETTINGS.h"
+#include "geometry/TWO_D_TRANSFORMATION.h"
+#include "platform/CString.h"
+
+#include <cstdint>
+#include <vector>
+
+class JOB_SNAPSHOT {
+public:
+    // `title` begins the error when the job cannot be restored (may be empty); `after` says
+    // after what ("the reference was written"); `before` names the operation in the status
+    // text when undo steps had to go ("the AOI reference").
+    JOB_SNAPSHOT(const char* title, const char* after, const char* before);
+    ~JOB_SNAPSHOT() { restore(); }
+    JOB_SNAPSHOT(const JOB_SNAPSHOT&) = delete;
+    JOB_SNAPSHOT& operator=(const JOB_SNAPSHOT&) = delete;
+    bool saved() const { return saved_; }
+    bool restored() const { return restored_; }
+
+    // Reloads the job; false (reported, the copy kept in a named file) when that fails.
+    // Later calls answer the first one's result.
+    bool restore();
+    // Drops the copy: the job stays as the operation left it.
+    void keep() { done_ = true; }
+
+private:
+    CString title_, after_, before_;
+    std::vector<uint8_t> image_;
+    // Every layer descriptor, empty layers' names and types included (the image holds the
+    // descriptors of the layers it writes).
+    std::vector<LYDESC> layers_;
+    StoredRect frame_{};
+    std::vector<LIMITS> limits_;
+    std::vector<int32_t> slots_;
+    TWO_D_TRANSFORMATION matrix_;
+    bool saved_ = false;
+    bool done_ = false;
+    bool restored_ = false;
+};
+
+// A read of an outside file into the job. Unless keep() is called, the job is put back as it
+// was when the rollback was made, and the view is told that the data changed.
+class IMPORT_ROLLBACK {
+public:
+    IMPORT_ROLLBACK();
+    ~IMPORT_ROLLBACK();
+    IMPORT_ROLLBACK(const IMPORT_ROLLBACK&) = delete;
+    IMPORT_ROLLBACK& operator=(const IMPORT_ROLLBACK&) = delete;
+    // False when the job could not be copied (reported): the read must not start.
+    bool saved() const { return snapshot_.saved(); }
+    void keep() {
+        kept_ = true;
+        snapshot_.keep();
+    }
+
+private:
+    JOB_SNAPSHOT snapshot_;
+    bool kept_ = false;
+};
