@@ -341,7 +341,9 @@ TEST_F(OutlinePolygons, PerBoardLayerMergesIntoTheFirstLayerOnce) {
     LAYER_DESCRIPTORS[2].bnum = 1;
     LAYER_DESCRIPTORS[3].bnum = 3;
     const double want = clipper_union_area_by_strips({1, 2});
-    const double layer3 = geos_layer_area(ctx_, 3);
+    // Layer 3 (another board layer) keeps its area; measured as layers 1 and 2 are, which
+    // costs a fraction of GEOS's union of its outlines.
+    const double layer3 = clipper_union_area_by_strips({3});
     clear_undo();
     const auto signature = job_signature();
     ASSERT_GT(select_all(true), 0);
@@ -350,7 +352,7 @@ TEST_F(OutlinePolygons, PerBoardLayerMergesIntoTheFirstLayerOnce) {
     EXPECT_EQ(count_elements(2), 0);
     EXPECT_EQ(count_kind(1, KIND_POLYGON), count_elements(1));
     EXPECT_NEAR(clipper_union_area_by_strips({1}), want, want * 1e-4);
-    EXPECT_NEAR(geos_layer_area(ctx_, 3), layer3, layer3 * 1e-3);
+    EXPECT_NEAR(clipper_union_area_by_strips({3}), layer3, layer3 * 1e-3);
     EXPECT_EQ(count_elements(1) + count_elements(3), counts.polygons);
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
