@@ -21,6 +21,9 @@ import sys
 from shapely.geometry import LineString, Polygon, box
 from shapely.strtree import STRtree
 
+# Segments per run of a ring in the PAIRS search.
+PIECE = 32
+
 
 def read_area(fields):
     rings = int(fields[0])
@@ -56,20 +59,30 @@ def main():
     closings = {}
     for q in queries:
         if q[0] == "PAIRS":
-            # Areas do not overlap, so the distance of two is that of their boundary rings;
-            # rings are compared where their boxes come within the limit.
+            # Areas do not overlap, so the distance of two is that of their boundary rings.
+            # GEOS measures two lines by comparing every segment of one with every segment of
+            # the other, so each ring is cut into runs of PIECE segments and runs are compared
+            # where their boxes come within the limit: two segments closer than the limit lie
+            # in runs whose boxes are, so the smallest run distance below the limit is the
+            # rings' distance exactly. (The runs' boxes come from their points: shapely's
+            # bounds are slow to read.)
             limit = float(q[1])
             if rings is None:
-                rings, owner = [], []
+                rings, owner, bounds = [], [], []
                 for i, a in enumerate(areas):
                     for r in [a.exterior] + list(a.interiors):
-                        rings.append(LineString(r.coords))
-                        owner.append(i)
+                        c = list(r.coords)
+                        for s in range(0, len(c) - 1, PIECE):
+                            run = c[s:s + PIECE + 1]
+                            rings.append(LineString(run))
+                            owner.append(i)
+                            xs, ys = [p[0] for p in run], [p[1] for p in run]
+                            bounds.append((min(xs), min(ys), max(xs), max(ys)))
                 ring_tree = STRtree(rings)
                 ring_index = {id(r): k for k, r in enumerate(rings)}
             best = {}
             for k, r in enumerate(rings):
-                x1, y1, x2, y2 = r.bounds
+                x1, y1, x2, y2 = bounds[k]
                 for s in ring_tree.query(box(x1 - limit, y1 - limit, x2 + limit, y2 + limit)):
                     i, j = owner[k], owner[ring_index[id(s)]]
                     if i >= j:

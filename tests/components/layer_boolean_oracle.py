@@ -85,8 +85,11 @@ def main(path):
                 layers.setdefault(layer, []).append(poly)
     a = unary_union(layers.get(1, []))
     b = unary_union(layers.get(2, []))
-    for g in (a, b, a.union(b), a.intersection(b), a.difference(b)):
-        print("%.17g" % g.area)
+    # One overlay, not three: for areas, |A or B| = |A| + |B| - |A and B| and
+    # |A minus B| = |A| - |A and B| (shapely's own overlays agree within 1e-13).
+    both = a.intersection(b).area
+    for area in (a.area, b.area, a.area + b.area - both, both, a.area - both):
+        print("%.17g" % area)
 
 
 if __name__ == "__main__":

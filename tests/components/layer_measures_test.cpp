@@ -49,10 +49,13 @@ double relative(double a, double b) {
 TEST_F(LayerMeasuresTest, BooleansOfEkf2AgreeWithShapelyAndWithEachOther) {
     ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder_, "gerbv/example/ekf2/l1.grb", 1));
     ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder_, "gerbv/example/ekf2/gnd.grb", 2));
-    // The layers' outlines as the program exports them, for the oracle.
+    // The layers' outlines as the program exports them, for the oracle; each layer is merged
+    // once, for both the export and its area.
     POLYGONS_BY_BOARD_LAYER exported;
+    double merged[3] = {0, 0, 0};
     for (int l = 1; l <= 2; ++l) {
         lPOLYGROUP_CHAIN area = layer_area(l);
+        merged[l] = area.area();
         while (lPOLYGROUP* g = area.pop_front())
             exported.add_group(l, g);
     }
@@ -66,7 +69,7 @@ TEST_F(LayerMeasuresTest, BooleansOfEkf2AgreeWithShapelyAndWithEachOther) {
         ASSERT_TRUE(oracle >> w);
     ASSERT_GT(want[3], 0);
 
-    const double a = layer_area(1).area(), b = layer_area(2).area();
+    const double a = merged[1], b = merged[2];
     EXPECT_LT(relative(a, want[0]), 0.005);
     EXPECT_LT(relative(b, want[1]), 0.005);
     clear_undo();

@@ -33,7 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -171,6 +174,82 @@ ClipperLib::Paths clipper_layer(int layer) {
     return result;
 }
 
+// The area of the union of the layers, each as clipper_layer shows it, summed over vertical
+// strips. Clipper's sweep visits every edge its line crosses at each stop, so on a whole board
+// layer it costs several times what the strips cost together; the strips cover every outline,
+// so the sum is the same area (up to the rounding of the cut points to whole Clipper units,
+// far below the tolerances it is compared with).
+double clipper_union_area_by_strips(std::initializer_list<int> layers, int strips = 8) {
+    struct Sublayer {
+        bool paint;
+        ClipperLib::Paths paths;
+        std::vector<std::pair<ClipperLib::cInt, ClipperLib::cInt>> spans; // x range per path
+    };
+    std::vector<std::vector<Sublayer>> per_layer;
+    ClipperLib::cInt x_lo = std::numeric_limits<ClipperLib::cInt>::max(), x_hi = -x_lo;
+    ClipperLib::cInt y_lo = x_lo, y_hi = -x_lo;
+    for (int layer : layers) {
+        std::vector<Sublayer>& subs = per_layer.emplace_back();
+        for (auto& [number, groups] : sublayer_outlines(layer)) {
+            Sublayer& sub = subs.emplace_back();
+            sub.paint = (number & 1) != 0;
+            for (const lPOLYGROUP& g : groups)
+                for (const ClipperLib::Path& path : chorded_paths(g)) {
+                    ClipperLib::cInt lo = std::numeric_limits<ClipperLib::cInt>::max(), hi = -lo;
+                    for (const ClipperLib::IntPoint& q : path) {
+                        lo = std::min(lo, q.X);
+                        hi = std::max(hi, q.X);
+                        y_lo = std::min(y_lo, q.Y);
+                        y_hi = std::max(y_hi, q.Y);
+                    }
+                    x_lo = std::min(x_lo, lo);
+                    x_hi = std::max(x_hi, hi);
+                    sub.paths.push_back(path);
+                    sub.spans.emplace_back(lo, hi);
+                }
+        }
+    }
+    if (x_lo > x_hi)
+        return 0;
+    x_lo -= 16;
+    x_hi += 16;
+    double area = 0;
+    for (int k = 0; k < strips; ++k) {
+        const ClipperLib::cInt x0 = x_lo + (x_hi - x_lo) * k / strips;
+        const ClipperLib::cInt x1 = x_lo + (x_hi - x_lo) * (k + 1) / strips;
+        const ClipperLib::Path window{
+            {x0, y_lo - 16}, {x1, y_lo - 16}, {x1, y_hi + 16}, {x0, y_hi + 16}};
+        ClipperLib::Paths all;
+        for (const std::vector<Sublayer>& subs : per_layer) {
+            // As clipper_layer, within the strip.
+            ClipperLib::Paths result;
+            bool started = false;
+            for (const Sublayer& sub : subs) {
+                ClipperLib::Clipper c;
+                for (size_t i = 0; i < sub.paths.size(); ++i)
+                    if (sub.spans[i].second >= x0 && sub.spans[i].first <= x1)
+                        c.AddPath(sub.paths[i], ClipperLib::ptSubject, true);
+                c.AddPath(window, ClipperLib::ptClip, true);
+                ClipperLib::Paths united;
+                c.Execute(ClipperLib::ctIntersection, united, ClipperLib::pftNonZero,
+                          ClipperLib::pftNonZero);
+                if (!started) {
+                    if (sub.paint) {
+                        result = united;
+                        started = true;
+                    }
+                    continue;
+                }
+                result = clipper_combine(result, united,
+                                         sub.paint ? ClipperLib::ctUnion : ClipperLib::ctDifference);
+            }
+            all = clipper_combine(all, result, ClipperLib::ctUnion);
+        }
+        area += clipper_area(all);
+    }
+    return area;
+}
+
 int count_kind(int layer, int kind) {
     int n = 0;
     for (int t = 0; t < 2; ++t)
@@ -261,9 +340,10 @@ TEST_F(OutlinePolygons, PerBoardLayerMergesIntoTheFirstLayerOnce) {
     LAYER_DESCRIPTORS[1].bnum = 1;
     LAYER_DESCRIPTORS[2].bnum = 1;
     LAYER_DESCRIPTORS[3].bnum = 3;
-    const ClipperLib::Paths expected =
-        clipper_combine(clipper_layer(1), clipper_layer(2), ClipperLib::ctUnion);
-    const double layer3 = geos_layer_area(ctx_, 3);
+    const double want = clipper_union_area_by_strips({1, 2});
+    // Layer 3 (another board layer) keeps its area; measured as layers 1 and 2 are, which
+    // costs a fraction of GEOS's union of its outlines.
+    const double layer3 = clipper_union_area_by_strips({3});
     clear_undo();
     const auto signature = job_signature();
     ASSERT_GT(select_all(true), 0);
@@ -271,9 +351,8 @@ TEST_F(OutlinePolygons, PerBoardLayerMergesIntoTheFirstLayerOnce) {
     edit([&] { merge_selection_into_polygons(true, counts); });
     EXPECT_EQ(count_elements(2), 0);
     EXPECT_EQ(count_kind(1, KIND_POLYGON), count_elements(1));
-    const double want = clipper_area(expected);
-    EXPECT_NEAR(clipper_area(clipper_layer(1)), want, want * 1e-4);
-    EXPECT_NEAR(geos_layer_area(ctx_, 3), layer3, layer3 * 1e-3);
+    EXPECT_NEAR(clipper_union_area_by_strips({1}), want, want * 1e-4);
+    EXPECT_NEAR(clipper_union_area_by_strips({3}), layer3, layer3 * 1e-3);
     EXPECT_EQ(count_elements(1) + count_elements(3), counts.polygons);
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
