@@ -560,7 +560,7 @@ bool GerberReader::process_block() {
         ProcessCoordinateBlock(modal_ != 1);
         break;
     case 56:
-        ReportBlockError(1, true);
+        ReportBlockError(1, false);
         break;
     case 57: {
         const CString text = block_text();
@@ -601,7 +601,9 @@ bool GerberReader::process_block() {
         ProcessCoordinateBlock(modal_ != 1);
         break;
     default:
-        ReportBlockError(1, true);
+        // The block has been read to its end: skipping on would drop the block after it (an
+        // M02 that follows, say).
+        ReportBlockError(1, false);
         break;
     }
     if ((++block_counter_ & 0x1FF) == 0 && check_user_abort())

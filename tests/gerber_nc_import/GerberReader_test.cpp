@@ -26,6 +26,15 @@ TEST_F(GerberReaderTest, LeadingZerosOmittedAndTrailingZerosOmittedDigits) {
     EXPECT_EQ(result->objects[0].p1, lPOINT(10 * k_inch_units, 20 * k_inch_units));
 }
 
+TEST_F(GerberReaderTest, AnUnknownGCodeSkipsItsOwnBlockOnly) {
+    // The block after the unknown code (a flash, the end code) is read as ever.
+    for (const char* code : {"G77", "G56"}) {
+        ASSERT_TRUE(read_text(k_inch + "D10*X0Y0" + code + "D03*X100Y200D03*M02*")) << code;
+        ASSERT_EQ(result->count(0), 1) << code;
+        EXPECT_EQ(result->objects[0].p1, lPOINT(100000, 200000)) << code;
+    }
+}
+
 TEST_F(GerberReaderTest, DecimalPointsAndMetricFiles) {
     ASSERT_TRUE(read_text(k_inch + "D10*X1.5Y-0.25D03*M02*"));
     ASSERT_EQ(result->count(0), 1);
