@@ -4,6 +4,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
+#include "database/job_snapshot.h"
 #include "database/region_item_filter.h"
 #include "database/region_translate.h"
 #include "foundation/exceptions.h"
@@ -24,7 +25,8 @@ template <class F> void for_each_group_from(int first_layer, F&& f, int table_id
 
 } // namespace
 
-IMPORT_TAKE_BACK::IMPORT_TAKE_BACK(int first_layer) : first_layer_(first_layer) {
+IMPORT_TAKE_BACK::IMPORT_TAKE_BACK(int first_layer)
+    : first_layer_(first_layer), restores_(job_restore_count()) {
     // The selected table too: some readers put what they read there (DXF lines of no width).
     for (int table = 0; table <= 1; ++table)
         for_each_group_from(
@@ -46,6 +48,10 @@ IMPORT_TAKE_BACK::IMPORT_TAKE_BACK(int first_layer) : first_layer_(first_layer) 
 
 void IMPORT_TAKE_BACK::take_back() {
     clear_pending_tables();
+    // A reader's own rollback has reloaded the job since the mark: the job is as it was, and the
+    // groups and elements the mark names by their addresses are gone (every one is new now).
+    if (job_restore_count() != restores_)
+        return;
     for (int table = 0; table <= 1; ++table)
         for_each_group_from(
             first_layer_,

@@ -40,6 +40,7 @@ public:
 
 private:
     int first_layer_;
+    unsigned restores_; // job_restore_count() at the mark
     std::unordered_set<const void*> known_; // groups and elements before the file
     std::set<int> dcodes_;
     std::vector<LYDESC> descriptors_;

@@ -30,10 +30,19 @@ JOB_SNAPSHOT::JOB_SNAPSHOT(const char* title, const char* after, const char* bef
     matrix_ = g_matrix_transform;
 }
 
+namespace {
+unsigned g_job_restores = 0;
+} // namespace
+
+unsigned job_restore_count() {
+    return g_job_restores;
+}
+
 bool JOB_SNAPSHOT::restore() {
     if (!saved_ || done_)
         return restored_;
     done_ = true;
+    ++g_job_restores;
     show_progress("%s", "Finalizing, please wait");
     const TRANSFORM_STATE transform;
     set_transform_function(nullptr);

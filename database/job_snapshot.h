@@ -20,6 +20,10 @@
 #include <cstdint>
 #include <vector>
 
+// How many times a snapshot has put the job back (reloaded it) in this process: marks that name
+// groups and elements by their addresses are void after a reload (IMPORT_TAKE_BACK).
+unsigned job_restore_count();
+
 class JOB_SNAPSHOT {
 public:
     // `title` begins the error when the job cannot be restored (may be empty); `after` says
