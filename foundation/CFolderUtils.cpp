@@ -183,16 +183,18 @@ bool CFolderUtils::EnsureFolder(const char* path) {
 }
 
 fs::path CFolderUtils::TempRootPath() {
-    static const fs::path root = choose_temp_root();
+    static const fs::path root = [] {
+        fs::path chosen = choose_temp_root();
+        // What the program puts there is its own, never a file the job was read from.
+        set_program_work_folder(chosen.c_str());
+        return chosen;
+    }();
     return root;
 }
 
 fs::path CFolderUtils::TempRoot() {
     const fs::path root = TempRootPath();
     make_temp_root(root);
-    // What the program puts there is its own, never a file the job was read from.
-    [[maybe_unused]] static const bool registered =
-        (set_program_work_folder(root.c_str()), true);
     return root;
 }
 
