@@ -7,7 +7,9 @@ the job is loaded again, layer 1 selected and LastErrorNumber reset, and the mem
 twice with quillon-cmd: with a valid set of arguments and with one wrong set. The arguments
 come from tests/automation/data/member_calls.json, else from defaults by parameter type and
 name. Each call has a watchdog of 60 s. The check fails when a call times out, when a valid
-call exits otherwise than the table says (0 unless it says why not), when a wrong call does not
+call exits otherwise than the table says (0 unless it says why not; a call that ran but was too
+large to record for undo exits 1 with LastErrorNumber 142, as scripts are told), when a wrong
+call does not
 exit 1 with LastErrorNumber set (or 2, refused before it ran, where the table says the
 declared types leave nothing wrong to pass), or when the server's log says that a window was
 shown or left visible (the server checks Qt's top-level widget list after every call).
@@ -274,7 +276,10 @@ def sweep(client, cmd, work, table):
             error = client.call("LastErrorNumber", kind="get")["result"]
             if case == "valid":
                 wanted = row.get("valid_exit", 0)
-                if status != wanted:
+                # The whole board at the default undo memory: the member ran, and the script is
+                # told that it cannot be undone.
+                undo_too_large = wanted == 0 and status == 1 and error == 142
+                if status != wanted and not undo_too_large:
                     failures.append(f"{what}: exit {status}, expected {wanted} "
                                     f"(LastErrorNumber {error}): {err[-300:]}")
             else:

@@ -68,9 +68,16 @@ grep -q "M15" "$work/rout.rou" || fail "the rout program plunges nowhere (no M15
 expect True ImportX "$board/arduino-uno.cmp" Gerber 2 0 0
 # Its 11379 elements become as many polygons, and their offsets stay the selection.
 expect 11379 SelectLayers 2
-q ConvertSelectionToPolygons || fail ConvertSelectionToPolygons
+# A whole layer is more than the default undo memory holds: the member runs, exits 1 and says so
+# with error 142, which the script takes note of and resets.
+ran() {
+    q "$@" && return 0
+    [ "$(q LastErrorNumber)" = 142 ] || return 1
+    q --put LastErrorNumber 0 >/dev/null
+}
+ran ConvertSelectionToPolygons || fail ConvertSelectionToPolygons
 expect "0, 0, 0, 11379" GetSelectionElementCounts
-q OffsetSelectedPolygons 1 || fail OffsetSelectedPolygons
+ran OffsetSelectedPolygons 1 || fail OffsetSelectedPolygons
 expect "0, 0, 0, 11379" GetSelectionElementCounts
 expect 0 LastErrorNumber
 
@@ -108,14 +115,14 @@ q NewJob
 (cd "$board" && zip -q "$work/board.zip" arduino-uno.cmp arduino-uno.sol) || fail "zip"
 expect True ImportGuess "$work/board.zip" 3
 [ "$(q GetHighestLoadedLayer)" -ge 2 ] || fail "the zip file's two files did not come in"
-# So does a Gerber job file: the 17 files it lists come in, the 13 that draw something each
-# onto a layer of its own from layer 1.
+# So does a Gerber job file: the 17 files it lists come in, each onto a layer of its own from
+# layer 1; the four that draw nothing (glue and paste layers) keep their named, empty layers.
 q NewJob
 cp -r "$data/kicad9/StickHub/gerber" "$work/stickhub"
 : >"$work/client.err"
 expect True ImportGuess "$work/stickhub/StickHub-job.gbrjob" 5
 grep -q "17 files imported" "$work/client.err" || fail "the job file's 17 files did not come in"
-expect 1-13 GetLayersWithData False
+expect '1-2, 5-12, 15-17' GetLayersWithData False
 q NewJob
 expect True ImportGuessEx "$board/arduino-uno.sol" 10 "Units=Inch"
 q ImportGuessEx "$board/arduino-uno.sol" 11 "Colour=Blue" >/dev/null

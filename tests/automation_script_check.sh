@@ -354,8 +354,9 @@ wait $client
 status=$?
 [ $status -eq 1 ] || fail "a cancelled ImportNetlist exited $status: $(cat "$work/netlist.err")"
 grep -q "ImportNetlist cancelled" "$work/netlist.err" || fail "a cancelled ImportNetlist did not say so: $(cat "$work/netlist.err")"
-expect 0 GetHighestLoadedLayer
+# The cancel's error stays until it is reset (every call after it would exit 1).
 q --put LastErrorNumber 0 >/dev/null
+expect 0 GetHighestLoadedLayer
 [ "$(q IsBusy)" = False ] || fail "still busy after the cancelled netlist"
 rm -f "$work/long.ipc"
 
