@@ -18,7 +18,13 @@ if [ "${1:-}" = --seed ]; then
 fi
 costs="$root/build/Testing/Temporary/CTestCostData.txt"
 [ -s "$costs" ] || { echo "no test timings in $costs: run the tests first" >&2; exit 1; }
-awk '$0 == "---" { exit } NF == 3 && $3 >= 1.0 { printf "%s 1 %.2f\n", $1, $3 }' "$costs" |
+# Only the tests the build has now (the timings file keeps names of tests that are gone).
+names=$(mktemp)
+trap 'rm -f "$names"' EXIT
+(cd "$root/build" && ctest -N) | sed -n 's/^ *Test *#[0-9]*: //p' > "$names"
+awk 'FILENAME == ARGV[1] { known[$0] = 1; next }
+     $0 == "---" { exit }
+     NF == 3 && $3 >= 1.0 && ($1 in known) { printf "%s 1 %.2f\n", $1, $3 }' "$names" "$costs" |
     sort -k3,3 -rn > "$root/tests/ctest_costs.txt.tmp"
 mv "$root/tests/ctest_costs.txt.tmp" "$root/tests/ctest_costs.txt"
 wc -l < "$root/tests/ctest_costs.txt"
