@@ -32,6 +32,8 @@ fi
 [ -n "$jobs" ] || jobs=$(nproc)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillon-ci-cost.XXXXXX")
+# Readable by others, as a checkout is: the automation check runs a server as another user.
+chmod 755 "$work"
 [ "$keep" = 1 ] || trap 'rm -rf "$work"' EXIT
 # The tests read ../shared/testdata beside the source folder, as in CI.
 ln -s "$(cd "$root/../shared" && pwd)" "$work/shared"
