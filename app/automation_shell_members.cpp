@@ -130,37 +130,45 @@ void install_shell_automation_members(CTarnApp& app) {
     });
 }
 
+namespace {
+
+// The server with its calls run on the user-interface thread, listening at the user's socket;
+// the reason when it cannot start (empty when it started).
+std::unique_ptr<AutomationSocketServer> listening_server(AutomationSocketServer::Options options,
+                                                         std::string& error) {
+    options.dispatch = [](std::function<void()> job) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job),
+                                  Qt::QueuedConnection);
+    };
+    auto server = std::make_unique<AutomationSocketServer>(std::move(options));
+    const std::string path = automation_socket_path(error);
+    if (path.empty() || !server->start(path, error))
+        return nullptr;
+    return server;
+}
+
+} // namespace
+
 std::unique_ptr<AutomationSocketServer> start_automation_server(CTarnApp& app,
                                                                 WindowlessRun* windowless) {
     install_shell_automation_members(app);
     AutomationSocketServer::Options options;
     if (windowless)
         options.after_call = [windowless](const char* member) { windowless->after_call(member); };
-    options.dispatch = [](std::function<void()> job) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job),
-                                  Qt::QueuedConnection);
-    };
     options.on_quit = [] { post_quit_to_main_window(); };
     options.idle_seconds = 600;
     if (const char* idle = std::getenv("QUILLON_AUTOMATION_IDLE"); idle && *idle)
         options.idle_seconds = std::atoi(idle);
-    auto server = std::make_unique<AutomationSocketServer>(std::move(options));
     std::string error;
-    const std::string path = automation_socket_path(error);
-    if (path.empty() || !server->start(path, error)) {
+    auto server = listening_server(std::move(options), error);
+    if (!server)
         show_error("The automation server cannot start: %s", error.c_str());
-        return nullptr;
-    }
     return server;
 }
 
 std::unique_ptr<AutomationSocketServer> start_window_automation_server(CTarnApp& app) {
     install_shell_automation_members(app);
     AutomationSocketServer::Options options;
-    options.dispatch = [](std::function<void()> job) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job),
-                                  Qt::QueuedConnection);
-    };
     // The user's window stays open whatever a client asks.
     options.on_quit = [] {};
     // What a script changed shows at once.
@@ -168,12 +176,9 @@ std::unique_ptr<AutomationSocketServer> start_window_automation_server(CTarnApp&
         if (g_db_services.redraw_view)
             g_db_services.redraw_view();
     };
-    auto server = std::make_unique<AutomationSocketServer>(std::move(options));
     std::string error;
-    const std::string path = automation_socket_path(error);
-    if (path.empty() || !server->start(path, error)) {
+    auto server = listening_server(std::move(options), error);
+    if (!server)
         show_status("Scripts are not served by this window: %s", error.c_str());
-        return nullptr;
-    }
     return server;
 }

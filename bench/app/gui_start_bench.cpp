@@ -15,6 +15,8 @@
 // Goal (counter "goals_met" is 1 when it holds): quillon's first frame and its input time no
 // later than gerbv's.
 
+#include "bench/support/median.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -48,12 +50,6 @@ constexpr int k_rounds = 3;
 constexpr double k_settle_s = 1.0;
 constexpr double k_give_up_s = 30.0;
 constexpr double k_answer_within_s = 0.1;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
 
 double seconds_since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();

@@ -10,6 +10,7 @@
 //   import_s_per_10MB     the import call alone (CPU time around it, in a child of this
 //                         process): under 0.25 s per 10 MB of input
 
+#include "bench/support/median.h"
 #include "export/BatchBitmap.h"
 
 #include "batch_job.h"
@@ -36,12 +37,6 @@ const std::string k_board =
 const std::string k_script = std::string(QUILLON_BENCH_DIR) + "/export/make_panel.py";
 constexpr double k_dpi = 300;
 constexpr int k_rounds = 5;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
 
 // The panel and its window in inches (x1, y1, x2, y2); false when the script failed.
 bool make_panel(const std::string& panel, double window[4]) {
