@@ -19,7 +19,6 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
-#include "database/import_take_back.h"
 #include "database/layer_sets.h"
 #include "database/sr_blocks.h"
 #include "editing/TEXT_BLOCK.h"
@@ -1858,8 +1857,6 @@ void IPC2581_READER::read_bom(const xml_node& e) {
 
 bool import_ipc2581(const CString& path, int first_layer) {
     remember_input_file(path);
-    // A failed or cancelled read leaves the job as it was.
-    IMPORT_SCOPE scope(first_layer);
     bool ok = false;
     {
         // A refused or failed read leaves the job as it was: no layer names or types on
@@ -1886,7 +1883,7 @@ bool import_ipc2581(const CString& path, int first_layer) {
         show_status("Imported %s", path.GetString());
     else
         show_aborted_if_progress();
-    return scope.keep_if(ok);
+    return ok;
 }
 
 namespace {
