@@ -19,6 +19,7 @@
 import sys
 
 from shapely.geometry import LineString, Polygon, box
+from shapely.prepared import prep
 from shapely.strtree import STRtree
 
 # Segments per run of a ring in the PAIRS search.
@@ -54,6 +55,24 @@ def main():
             queries.append(f)
     index = {id(a): i for i, a in enumerate(areas)}
     tree = STRtree(areas)
+    # An area's boundary and its prepared form, made once: shapely builds a boundary anew at
+    # each use and an unprepared covers() builds the whole area's graph, which on a plane of a
+    # thousand holes took seconds a query.
+    boundaries = {}
+    prepared = {}
+
+    def boundary(g):
+        k = id(g)
+        if k not in boundaries:
+            boundaries[k] = g.boundary
+        return boundaries[k]
+
+    def covers(g, other):
+        k = id(g)
+        if k not in prepared:
+            prepared[k] = prep(g)
+        return prepared[k].covers(other)
+
     out = []
     rings = None
     closings = {}
@@ -103,15 +122,15 @@ def main():
             a, b = Point(x1, y1), Point(x2, y2)
             ends = []
             for e in (a, b):
-                ends.append(min(g.boundary.distance(e) for g in tree.query(e.buffer(5.0))) if
-                            tree.query(e.buffer(5.0)) else 1e18)
+                near = tree.query(e.buffer(5.0))
+                ends.append(min(boundary(g).distance(e) for g in near) if near else 1e18)
             length = a.distance(b)
             inside = 0
             if length > 4:
                 f = 2.0 / length
                 seg = LineString([(x1 + (x2 - x1) * f, y1 + (y2 - y1) * f),
                                   (x2 - (x2 - x1) * f, y2 - (y2 - y1) * f)])
-                inside = int(any(g.covers(seg) for g in tree.query(seg)))
+                inside = int(any(covers(g, seg) for g in tree.query(seg)))
             out.append("%.3f %.3f %d" % (ends[0], ends[1], inside))
         elif q[0] == "CLOSING":
             from shapely.geometry import Point
@@ -120,7 +139,7 @@ def main():
             for b in tree.query(p.buffer(2 * r)):
                 i = index[id(b)]
                 d = b.distance(p)
-                if d > r or (d == 0 and b.boundary.distance(p) > 1.0):
+                if d > r or (d == 0 and boundary(b).distance(p) > 1.0):
                     continue
                 if (i, r) not in closings:
                     closings[(i, r)] = b.buffer(r).buffer(-r)
@@ -133,9 +152,9 @@ def main():
             holder, ring, other = -1, 1e18, 1e18
             for b in tree.query(c.buffer(r + reach, 64)):
                 i = index[id(b)]
-                if holder < 0 and b.covers(c):
+                if holder < 0 and covers(b, c):
                     holder = i
-                    ring = b.boundary.distance(c) - r
+                    ring = boundary(b).distance(c) - r
                 else:
                     other = min(other, b.distance(c) - r)
             out.append("%d %.3f %.3f" % (holder, ring, other))

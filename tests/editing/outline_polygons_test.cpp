@@ -147,107 +147,86 @@ ClipperLib::Paths clipper_combine(const ClipperLib::Paths& a, const ClipperLib::
     return out;
 }
 
-// The layer's area by Clipper on the chorded outlines (as geos_layer_area).
-ClipperLib::Paths clipper_layer(int layer) {
-    ClipperLib::Paths result;
-    bool started = false;
+// A layer's sublayers as Clipper paths (chorded as above), in the layer's order.
+struct ClipperSublayer {
+    bool paint;
+    ClipperLib::Paths paths;
+};
+
+std::vector<ClipperSublayer> clipper_sublayers(int layer) {
+    std::vector<ClipperSublayer> subs;
     for (auto& [number, groups] : sublayer_outlines(layer)) {
-        ClipperLib::Paths sub;
+        ClipperSublayer& sub = subs.emplace_back();
+        sub.paint = (number & 1) != 0;
         for (lPOLYGROUP& g : groups) {
             const ClipperLib::Paths p = chorded_paths(g);
-            sub.insert(sub.end(), p.begin(), p.end());
+            sub.paths.insert(sub.paths.end(), p.begin(), p.end());
         }
+    }
+    return subs;
+}
+
+// What the layer shows (as geos_layer_area), from its sublayers' paths `sets[first ...]`: each
+// sublayer united, painted ones added, clear ones taken away; clear sublayers below the first
+// painted one take nothing.
+ClipperLib::Paths clipper_layer_of(const std::vector<ClipperSublayer>& subs,
+                                   const std::vector<ClipperLib::Paths>& sets, size_t first) {
+    ClipperLib::Paths result;
+    bool started = false;
+    for (size_t k = 0; k < subs.size(); ++k) {
         ClipperLib::Paths united;
         ClipperLib::Clipper c;
-        c.AddPaths(sub, ClipperLib::ptSubject, true);
+        c.AddPaths(sets[first + k], ClipperLib::ptSubject, true);
         c.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
         if (!started) {
-            if ((number & 1) != 0) {
+            if (subs[k].paint) {
                 result = united;
                 started = true;
             }
             continue;
         }
-        result = clipper_combine(
-            result, united, (number & 1) != 0 ? ClipperLib::ctUnion : ClipperLib::ctDifference);
+        result = clipper_combine(result, united,
+                                 subs[k].paint ? ClipperLib::ctUnion : ClipperLib::ctDifference);
     }
     return result;
 }
 
-// The area of the union of the layers, each as clipper_layer shows it, summed over vertical
-// strips. Clipper's sweep visits every edge its line crosses at each stop, so on a whole board
-// layer it costs several times what the strips cost together; the strips cover every outline,
-// so the sum is the same area (up to the rounding of the cut points to whole Clipper units,
-// far below the tolerances it is compared with).
-double clipper_union_area_by_strips(std::initializer_list<int> layers, int strips = 8) {
-    struct Sublayer {
-        bool paint;
-        ClipperLib::Paths paths;
-        std::vector<std::pair<ClipperLib::cInt, ClipperLib::cInt>> spans; // x range per path
-    };
-    std::vector<std::vector<Sublayer>> per_layer;
-    ClipperLib::cInt x_lo = std::numeric_limits<ClipperLib::cInt>::max(), x_hi = -x_lo;
-    ClipperLib::cInt y_lo = x_lo, y_hi = -x_lo;
+// The area of `combine` applied to what each of the layers shows and to the further path sets
+// `extra` (in that order), by Clipper, tile by tile (clipper_area_in_tiles): on a whole board
+// layer one sweep costs many times what the tiles cost together.
+using CombinePictures = std::function<ClipperLib::Paths(const std::vector<ClipperLib::Paths>&)>;
+
+double clipper_layers_area(std::initializer_list<int> layers,
+                           const std::vector<ClipperLib::Paths>& extra,
+                           const CombinePictures& combine) {
+    std::vector<std::vector<ClipperSublayer>> per_layer;
+    std::vector<ClipperLib::Paths> inputs;
     for (int layer : layers) {
-        std::vector<Sublayer>& subs = per_layer.emplace_back();
-        for (auto& [number, groups] : sublayer_outlines(layer)) {
-            Sublayer& sub = subs.emplace_back();
-            sub.paint = (number & 1) != 0;
-            for (const lPOLYGROUP& g : groups)
-                for (const ClipperLib::Path& path : chorded_paths(g)) {
-                    ClipperLib::cInt lo = std::numeric_limits<ClipperLib::cInt>::max(), hi = -lo;
-                    for (const ClipperLib::IntPoint& q : path) {
-                        lo = std::min(lo, q.X);
-                        hi = std::max(hi, q.X);
-                        y_lo = std::min(y_lo, q.Y);
-                        y_hi = std::max(y_hi, q.Y);
-                    }
-                    x_lo = std::min(x_lo, lo);
-                    x_hi = std::max(x_hi, hi);
-                    sub.paths.push_back(path);
-                    sub.spans.emplace_back(lo, hi);
-                }
-        }
+        per_layer.push_back(clipper_sublayers(layer));
+        for (const ClipperSublayer& sub : per_layer.back())
+            inputs.push_back(sub.paths);
     }
-    if (x_lo > x_hi)
-        return 0;
-    x_lo -= 16;
-    x_hi += 16;
-    double area = 0;
-    for (int k = 0; k < strips; ++k) {
-        const ClipperLib::cInt x0 = x_lo + (x_hi - x_lo) * k / strips;
-        const ClipperLib::cInt x1 = x_lo + (x_hi - x_lo) * (k + 1) / strips;
-        const ClipperLib::Path window{
-            {x0, y_lo - 16}, {x1, y_lo - 16}, {x1, y_hi + 16}, {x0, y_hi + 16}};
+    inputs.insert(inputs.end(), extra.begin(), extra.end());
+    return clipper_area_in_tiles(inputs, [&](const std::vector<ClipperLib::Paths>& cut) {
+        std::vector<ClipperLib::Paths> pictures;
+        size_t first = 0;
+        for (const std::vector<ClipperSublayer>& subs : per_layer) {
+            pictures.push_back(clipper_layer_of(subs, cut, first));
+            first += subs.size();
+        }
+        pictures.insert(pictures.end(), cut.begin() + ptrdiff_t(first), cut.end());
+        return combine(pictures);
+    });
+}
+
+// The area of the union of what the layers show.
+double clipper_union_area(std::initializer_list<int> layers) {
+    return clipper_layers_area(layers, {}, [](const std::vector<ClipperLib::Paths>& pictures) {
         ClipperLib::Paths all;
-        for (const std::vector<Sublayer>& subs : per_layer) {
-            // As clipper_layer, within the strip.
-            ClipperLib::Paths result;
-            bool started = false;
-            for (const Sublayer& sub : subs) {
-                ClipperLib::Clipper c;
-                for (size_t i = 0; i < sub.paths.size(); ++i)
-                    if (sub.spans[i].second >= x0 && sub.spans[i].first <= x1)
-                        c.AddPath(sub.paths[i], ClipperLib::ptSubject, true);
-                c.AddPath(window, ClipperLib::ptClip, true);
-                ClipperLib::Paths united;
-                c.Execute(ClipperLib::ctIntersection, united, ClipperLib::pftNonZero,
-                          ClipperLib::pftNonZero);
-                if (!started) {
-                    if (sub.paint) {
-                        result = united;
-                        started = true;
-                    }
-                    continue;
-                }
-                result = clipper_combine(result, united,
-                                         sub.paint ? ClipperLib::ctUnion : ClipperLib::ctDifference);
-            }
-            all = clipper_combine(all, result, ClipperLib::ctUnion);
-        }
-        area += clipper_area(all);
-    }
-    return area;
+        for (const ClipperLib::Paths& p : pictures)
+            all = clipper_combine(all, p, ClipperLib::ctUnion);
+        return all;
+    });
 }
 
 int count_kind(int layer, int kind) {
@@ -340,10 +319,10 @@ TEST_F(OutlinePolygons, PerBoardLayerMergesIntoTheFirstLayerOnce) {
     LAYER_DESCRIPTORS[1].bnum = 1;
     LAYER_DESCRIPTORS[2].bnum = 1;
     LAYER_DESCRIPTORS[3].bnum = 3;
-    const double want = clipper_union_area_by_strips({1, 2});
+    const double want = clipper_union_area({1, 2});
     // Layer 3 (another board layer) keeps its area; measured as layers 1 and 2 are, which
     // costs a fraction of GEOS's union of its outlines.
-    const double layer3 = clipper_union_area_by_strips({3});
+    const double layer3 = clipper_union_area({3});
     clear_undo();
     const auto signature = job_signature();
     ASSERT_GT(select_all(true), 0);
@@ -351,8 +330,8 @@ TEST_F(OutlinePolygons, PerBoardLayerMergesIntoTheFirstLayerOnce) {
     edit([&] { merge_selection_into_polygons(true, counts); });
     EXPECT_EQ(count_elements(2), 0);
     EXPECT_EQ(count_kind(1, KIND_POLYGON), count_elements(1));
-    EXPECT_NEAR(clipper_union_area_by_strips({1}), want, want * 1e-4);
-    EXPECT_NEAR(clipper_union_area_by_strips({3}), layer3, layer3 * 1e-3);
+    EXPECT_NEAR(clipper_union_area({1}), want, want * 1e-4);
+    EXPECT_NEAR(clipper_union_area({3}), layer3, layer3 * 1e-3);
     EXPECT_EQ(count_elements(1) + count_elements(3), counts.polygons);
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
@@ -385,7 +364,10 @@ TEST_P(LayerBooleans, AreaIsClippersAndUndoGivesTheLayerBack) {
     const BooleanCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(import("gerbv/example/ekf2/l1.grb", 1));
     ASSERT_NO_FATAL_FAILURE(import("gerbv/example/ekf2/gnd.grb", 2));
-    const double want = clipper_area(clipper_combine(clipper_layer(1), clipper_layer(2), c.clip));
+    const double want =
+        clipper_layers_area({1, 2}, {}, [&](const std::vector<ClipperLib::Paths>& pictures) {
+            return clipper_combine(pictures[0], pictures[1], c.clip);
+        });
     ASSERT_GT(want, 0);
     clear_undo();
     const auto signature = job_signature();
@@ -408,7 +390,7 @@ TEST_P(LayerBooleans, AreaIsClippersAndUndoGivesTheLayerBack) {
         EXPECT_GT(result, 0);
         break;
     }
-    const double got = clipper_area(clipper_layer(1));
+    const double got = clipper_union_area({1});
     EXPECT_NEAR(got, want, want * 1e-4) << c.name;
     EXPECT_GT(count_elements(2), 0) << "the other layer stays";
     ASSERT_TRUE(undo_last_step());
@@ -503,7 +485,9 @@ TEST_F(OutlinePolygons, NegativeMaskBecomesPositiveInsideTheBoardOutline) {
     const ClipperLib::Paths outline = chorded_paths(board_group);
     // What the negative layer shows inside the outline: the outline minus the layer's area.
     const double want =
-        clipper_area(clipper_combine(outline, clipper_layer(1), ClipperLib::ctDifference));
+        clipper_layers_area({1}, {outline}, [](const std::vector<ClipperLib::Paths>& pictures) {
+            return clipper_combine(pictures[1], pictures[0], ClipperLib::ctDifference);
+        });
     ASSERT_GT(want, 0);
     clear_undo();
     const auto signature = job_signature();
@@ -517,7 +501,9 @@ TEST_F(OutlinePolygons, NegativeMaskBecomesPositiveInsideTheBoardOutline) {
     EXPECT_LT(after, elements + 1) << "pads outside the outline are deleted";
     EXPECT_GT(elements + 1 - after, 0);
     const double got =
-        clipper_area(clipper_combine(clipper_layer(1), outline, ClipperLib::ctIntersection));
+        clipper_layers_area({1}, {outline}, [](const std::vector<ClipperLib::Paths>& pictures) {
+            return clipper_combine(pictures[0], pictures[1], ClipperLib::ctIntersection);
+        });
     EXPECT_NEAR(got, want, want * 1e-4);
     ASSERT_TRUE(undo_last_step());
     EXPECT_TRUE(layer_desc(1).is_negative());

@@ -28,7 +28,7 @@ NUMBER = r"-?[0-9.]+(?:[eE][-+]?[0-9]+)?"
 def parity_mask(rings, left, top, right, bottom):
     """The samples of the box [left, right) x [top, bottom) whose centres (integer coordinates)
     lie inside the rings by the even-odd rule."""
-    mask = numpy.zeros((bottom - top, right - left), dtype=bool)
+    width, height = right - left, bottom - top
     x0 = numpy.concatenate([numpy.array([p[0] for p in r]) for r in rings])
     y0 = numpy.concatenate([numpy.array([p[1] for p in r]) for r in rings])
     x1 = numpy.concatenate([numpy.roll(numpy.array([p[0] for p in r]), -1) for r in rings])
@@ -37,16 +37,24 @@ def parity_mask(rings, left, top, right, bottom):
     x0, y0, x1, y1 = x0[keep], y0[keep], x1[keep], y1[keep]
     lo, hi = numpy.minimum(y0, y1), numpy.maximum(y0, y1)
     slope = (x1 - x0) / (y1 - y0)
-    columns = numpy.arange(left, right)
-    for j in range(top, bottom):
-        # Half-open in y, so that a vertex on the row counts once.
-        on = (lo <= j) & (hi > j)
-        if not on.any():
-            continue
-        xs = numpy.sort(x0[on] + (j - y0[on]) * slope[on])
-        for a, b in zip(xs[0::2], xs[1::2]):
-            mask[j - top] ^= (columns >= a) & (columns < b)
-    return mask
+    # Every row j an edge crosses (half-open in y, so that a vertex on a row counts once), all
+    # at once: row j of edge k for lo <= j < hi.
+    first = numpy.maximum(numpy.ceil(lo), top).astype(numpy.int64)
+    end = numpy.minimum(numpy.ceil(hi), bottom).astype(numpy.int64)
+    rows_of = numpy.maximum(end - first, 0)
+    total = int(rows_of.sum())
+    if total == 0:
+        return numpy.zeros((height, width), dtype=bool)
+    edge = numpy.repeat(numpy.arange(len(rows_of)), rows_of)
+    start = numpy.cumsum(rows_of) - rows_of
+    j = first[edge] + (numpy.arange(total) - start[edge])
+    xs = x0[edge] + (j - y0[edge]) * slope[edge]
+    # A crossing at x flips every sample of its row at or right of x: a sample is inside when
+    # an odd number of its row's crossings lie at or left of its centre.
+    column = numpy.clip(numpy.ceil(xs - left), 0, width).astype(numpy.int64)
+    flips = numpy.zeros((height, width + 1), dtype=numpy.int32)
+    numpy.add.at(flips, (j - top, column), 1)
+    return (numpy.cumsum(flips, axis=1)[:, :width] & 1).astype(bool)
 
 
 SUPER = 4  # supersampling: a pixel is dark when at least half of its samples are

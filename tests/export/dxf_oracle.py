@@ -27,12 +27,47 @@ class BlackFrontend(Frontend):
         properties.color = "#000000"
 
 
+def collecting_backend():
+    """ezdxf's matplotlib back end with its filled polygons (the traces of wide polylines, most of
+    a Gerber layer) kept and added as one collection at the end: matplotlib adds a single patch
+    per polygon at a cost far above its drawing (the axes' limits are updated patch by patch),
+    which made a large layer take minutes. Agg draws the collection's polygons one by one, as it
+    drew the patches, all black: the picture is the same."""
+    from matplotlib.collections import PolyCollection
+    from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
+
+    class CollectingBackend(MatplotlibBackend):
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, **kwargs)
+            self._polygons = {}
+
+        def draw_filled_polygon(self, points, properties):
+            self._polygons.setdefault(properties.color, []).append(
+                [(p.x, p.y) for p in points]
+            )
+
+        def flush(self):
+            for color, polygons in self._polygons.items():
+                self.ax.add_collection(
+                    PolyCollection(
+                        polygons,
+                        facecolors=color,
+                        edgecolors="none",
+                        linewidths=0,
+                        closed=True,
+                    ),
+                    autolim=False,
+                )
+            self._polygons = {}
+
+    return CollectingBackend
+
+
 def render(doc, job):
     import matplotlib
 
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
-    from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
 
     # Antialiased: a pixel read as dark when at least half of it is covered (gray below 128)
     # is the pixel-centre rule of our own renderer; Agg's plain fill takes every pixel touched.
@@ -49,7 +84,7 @@ def render(doc, job):
     ax.set_facecolor("#FFFFFF")
     ctx = RenderContext(doc)
     ctx.set_current_layout(doc.modelspace())
-    out = MatplotlibBackend(ax, adjust_figure=False)
+    out = collecting_backend()(ax, adjust_figure=False)
     # Curves flattened to a twentieth of a pixel; lines without a width (the polylines of width
     # 0) drawn one pixel wide, as our renderer draws zero-width strokes (matplotlib's line
     # widths are points: 72 / 100 at the figure's 100 pixels per inch).
@@ -59,6 +94,7 @@ def render(doc, job):
         lineweight_scaling=0.0,
     )
     BlackFrontend(ctx, out, config=config).draw_layout(doc.modelspace(), finalize=False)
+    out.flush()
     x0, y0 = job["x0"], job["y0"]
     ax.set_xlim(x0, x0 + w / job["dpi"])
     ax.set_ylim(y0, y0 + h / job["dpi"])

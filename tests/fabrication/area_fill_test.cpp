@@ -702,12 +702,14 @@ TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
                   pitch);
 
     // Clearance: every fill trace, grown by its radius, stays the clearance away from copper.
+    // The copper prepared once (indexed): a plain distance walks all of it for every trace.
     std::vector<GEOSGeometry*> parts;
     double nearest = INFINITY;
+    const GEOSPreparedGeometry* copper_index = GEOSPrepare_r(g.ctx, copper);
     for (const END_PTS& t : fill) {
         GEOSGeometry* l = g.line(t.p1, t.p2);
         double d = 0;
-        GEOSDistance_r(g.ctx, l, copper, &d);
+        GEOSPreparedDistance_r(g.ctx, copper_index, l, &d);
         if (d - width / 2.0 < clearance - 1.0) {
             GEOSCoordSequence* np = GEOSNearestPoints_r(g.ctx, l, copper);
             double x0, y0, x1, y1;
@@ -722,6 +724,7 @@ TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
         parts.push_back(GEOSBuffer_r(g.ctx, l, width / 2.0, 8));
         g.destroy(l);
     }
+    GEOSPreparedGeom_destroy_r(g.ctx, copper_index);
     EXPECT_GE(nearest, clearance - 1.0);
     if (GetParam().check_cover) {
         // What the solid fill must cover: the outline shrunk by its clearance, minus the copper
@@ -844,11 +847,13 @@ TEST_F(AreaFill, ArduinoOutlinesAndInsideElements) {
     GEOSGeometry* shrunk = GEOSBuffer_r(g.ctx, board_face, -(polygon_clearance + width / 2.0), 16);
     double ring_length = 0, length = 0;
     GEOSLength_r(g.ctx, shrunk, &ring_length);
+    const GEOSPreparedGeometry* copper_index = GEOSPrepare_r(g.ctx, copper);
+    const GEOSPreparedGeometry* edge_index = GEOSPrepare_r(g.ctx, board_boundary);
     for (const END_PTS& t : outline) {
         GEOSGeometry* l = g.line(t.p1, t.p2);
         double to_copper = 0, to_edge = 0, len = 0;
-        GEOSDistance_r(g.ctx, l, copper, &to_copper);
-        GEOSDistance_r(g.ctx, l, board_boundary, &to_edge);
+        GEOSPreparedDistance_r(g.ctx, copper_index, l, &to_copper);
+        GEOSPreparedDistance_r(g.ctx, edge_index, l, &to_edge);
         GEOSLength_r(g.ctx, l, &len);
         length += len;
         EXPECT_GE(to_copper - width / 2.0, clearance - 1.0)
@@ -857,6 +862,8 @@ TEST_F(AreaFill, ArduinoOutlinesAndInsideElements) {
             << t.p1.x << "," << t.p1.y << " " << t.p2.x << "," << t.p2.y;
         g.destroy(l);
     }
+    GEOSPreparedGeom_destroy_r(g.ctx, copper_index);
+    GEOSPreparedGeom_destroy_r(g.ctx, edge_index);
     // The outline runs along the shrunk board and round the copper at its clearance: as long
     // as the boundary of the shrunk board less the copper grown by clearance and radius.
     GEOSGeometry* keep_out = GEOSBuffer_r(g.ctx, copper, clearance + width / 2.0, 32);

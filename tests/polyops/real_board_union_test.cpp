@@ -159,66 +159,10 @@ std::vector<BoardFile> oracle_files() {
 
 // Clipper's evaluation of the stack's layers (copies taken before the merge).
 double clipper_stack_area(const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& layers) {
-    ClipperLib::Paths result;
-    for (const auto& [dark, chain] : layers) {
-        ClipperLib::Clipper c;
-        c.AddPaths(result, ClipperLib::ptSubject, true);
-        c.AddPaths(clipper_paths(chain.head), ClipperLib::ptClip, true);
-        ClipperLib::Paths out;
-        c.Execute(dark ? ClipperLib::ctUnion : ClipperLib::ctDifference, out,
-                  ClipperLib::pftPositive, ClipperLib::pftPositive);
-        result.swap(out);
-    }
-    double a = 0;
-    for (const ClipperLib::Path& p : result)
-        a += ClipperLib::Area(p);
-    return a / 256.0;
-}
-
-// The area of Clipper's union of the chain (positive fill), computed band by band: each of the
-// horizontal bands over the chain's box is intersected with the union on its own, and the bands
-// share only their lines, so their areas add up to the union's. Clipper's joining of touching
-// edges grows much faster than the edge count, and the pieces of a cut copper layer touch along
-// every cut: in one union they took minutes.
-double clipper_union_area_in_bands(const lPOLYGROUP_CHAIN& chain, int bands) {
-    const ClipperLib::Paths paths = clipper_paths(chain.head);
-    if (paths.empty())
-        return 0;
-    ClipperLib::cInt y0 = std::numeric_limits<ClipperLib::cInt>::max(), y1 = -y0;
-    ClipperLib::cInt x0 = y0, x1 = -y0;
-    std::vector<std::pair<ClipperLib::cInt, ClipperLib::cInt>> spans;
-    for (const ClipperLib::Path& p : paths) {
-        ClipperLib::cInt lo = std::numeric_limits<ClipperLib::cInt>::max(), hi = -lo;
-        for (const ClipperLib::IntPoint& q : p) {
-            lo = std::min(lo, q.Y);
-            hi = std::max(hi, q.Y);
-            x0 = std::min(x0, q.X);
-            x1 = std::max(x1, q.X);
-        }
-        spans.emplace_back(lo, hi);
-        y0 = std::min(y0, lo);
-        y1 = std::max(y1, hi);
-    }
-    const ClipperLib::cInt step = (y1 - y0) / bands + 1;
-    double area = 0;
-    for (int k = 0; k < bands; ++k) {
-        const ClipperLib::cInt lo = y0 + k * step, hi = lo + step;
-        ClipperLib::Paths in_band;
-        for (size_t i = 0; i < paths.size(); ++i)
-            if (spans[i].first < hi && spans[i].second > lo)
-                in_band.push_back(paths[i]);
-        if (in_band.empty())
-            continue;
-        const ClipperLib::Path band{{x0 - 16, lo}, {x1 + 16, lo}, {x1 + 16, hi}, {x0 - 16, hi}};
-        ClipperLib::Clipper c;
-        c.AddPaths(in_band, ClipperLib::ptSubject, true);
-        c.AddPath(band, ClipperLib::ptClip, true);
-        ClipperLib::Paths out;
-        c.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftPositive, ClipperLib::pftNonZero);
-        for (const ClipperLib::Path& p : out)
-            area += ClipperLib::Area(p);
-    }
-    return area / 256.0;
+    std::vector<ClipperStackLayer> stack;
+    for (const auto& [dark, chain] : layers)
+        stack.push_back({dark, clipper_paths(chain.head)});
+    return clipper_stack_area_in_tiles(stack);
 }
 
 // The chain's groups as GEOS polygons, united; null when GEOS gives no answer (its message goes
@@ -356,7 +300,7 @@ void cut_and_check(const lPOLYGROUP_CHAIN& merged, double area, double allowance
     cut_holes(pieces, 10);
     EXPECT_EQ(chain_hole_count(pieces), 0);
     EXPECT_NEAR(pieces.area(), area, allowance) << "pieces";
-    EXPECT_NEAR(clipper_union_area_in_bands(pieces, 32), area, allowance)
+    EXPECT_NEAR(clipper_union_area_in_tiles(pieces.head), area, allowance)
         << "Clipper union of the pieces";
 }
 
