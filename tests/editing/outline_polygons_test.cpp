@@ -1,6 +1,6 @@
 // Convert To Polygons and Replace With Merged Polygons on real copper layers, checked against
-// GEOS: the area the layer covers (paint united, scratch cut out, as GEOS computes it from the
-// element outlines) stays what it was within 0.1 %; the merged polygons share no area; one undo
+// Clipper: the area the layer covers (paint united, scratch cut out, as Clipper computes it from
+// the element outlines, tile by tile) stays what it was within 0.1 %; the merged polygons share no area; one undo
 // step gives back the same elements. Per board layer: two layers of one board layer end as one
 // set of polygons in the first. The layer Booleans (Region Clipping, AND, OR, MINUS) of ekf2's
 // l1 and gnd give the areas Clipper gives for the chorded outlines within 1e-4, and their
@@ -26,7 +26,6 @@
 #include "polyops/set_operations.h"
 #include "support/clipper_paths.h"
 #include "support/foundation_test_folder.h"
-#include "support/geos_polygons.h"
 #include "support/imported_test_copy.h"
 #include "support/polygon_edit_env.h"
 #include "support/test_data_guard.h"
@@ -58,61 +57,6 @@ std::map<int32_t, std::vector<lPOLYGROUP>> sublayer_outlines(int layer) {
                             out[s->number].push_back(*g);
                 }
     return out;
-}
-
-// A group as a GEOS polygon, arcs chorded as for Clipper below.
-GEOSGeometry* geos_ring_coarse(GEOSContextHandle_t ctx, const lPOLY& p) {
-    std::vector<dPOINT> pts = densified_ring(p, 0.05, 1e-4);
-    pts.push_back(pts.front());
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
-    for (size_t k = 0; k < pts.size(); ++k)
-        GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), pts[k].x, pts[k].y);
-    return GEOSGeom_createLinearRing_r(ctx, seq);
-}
-
-GEOSGeometry* geos_group(GEOSContextHandle_t ctx, const lPOLYGROUP& g) {
-    std::vector<GEOSGeometry*> holes;
-    for (const lPOLY* h = g.holes(); h; h = h->next)
-        holes.push_back(geos_ring_coarse(ctx, *h));
-    return GEOSGeom_createPolygon_r(ctx, geos_ring_coarse(ctx, *g.polygons), holes.data(),
-                                    unsigned(holes.size()));
-}
-
-// The area the layer shows, by GEOS: each sublayer's outlines united, odd sublayers painted,
-// even ones cut out, bottom to top.
-double geos_layer_area(GEOSContextHandle_t ctx, int layer) {
-    GEOSGeometry* result = nullptr;
-    for (auto& [number, groups] : sublayer_outlines(layer)) {
-        std::vector<GEOSGeometry*> parts;
-        for (const lPOLYGROUP& g : groups) {
-            GEOSGeometry* p = geos_group(ctx, g);
-            GEOSGeometry* valid = GEOSMakeValid_r(ctx, p);
-            GEOSGeom_destroy_r(ctx, p);
-            parts.push_back(valid);
-        }
-        GEOSGeometry* collection = GEOSGeom_createCollection_r(
-            ctx, GEOS_GEOMETRYCOLLECTION, parts.data(), unsigned(parts.size()));
-        GEOSGeometry* united = GEOSUnaryUnion_r(ctx, collection);
-        GEOSGeom_destroy_r(ctx, collection);
-        if (!result) {
-            if ((number & 1) != 0)
-                result = united;
-            else
-                GEOSGeom_destroy_r(ctx, united);
-            continue;
-        }
-        GEOSGeometry* next = (number & 1) != 0 ? GEOSUnion_r(ctx, result, united)
-                                               : GEOSDifference_r(ctx, result, united);
-        GEOSGeom_destroy_r(ctx, result);
-        GEOSGeom_destroy_r(ctx, united);
-        result = next;
-    }
-    if (!result)
-        return 0;
-    double area = 0;
-    GEOSArea_r(ctx, result, &area);
-    GEOSGeom_destroy_r(ctx, result);
-    return area;
 }
 
 // A group as Clipper paths (coordinates scaled by 16), arcs as chords of a sagitta of at most a
@@ -166,7 +110,7 @@ std::vector<ClipperSublayer> clipper_sublayers(int layer) {
     return subs;
 }
 
-// What the layer shows (as geos_layer_area), from its sublayers' paths `sets[first ...]`: each
+// What the layer shows, from its sublayers' paths `sets[first ...]`: each
 // sublayer united, painted ones added, clear ones taken away; clear sublayers below the first
 // painted one take nothing.
 ClipperLib::Paths clipper_layer_of(const std::vector<ClipperSublayer>& subs,
@@ -263,7 +207,7 @@ class ConvertAndMerge : public OutlinePolygons, public ::testing::WithParamInter
 TEST_P(ConvertAndMerge, ConvertToPolygonsKeepsTheAreaAndUndoes) {
     ASSERT_NO_FATAL_FAILURE(import(GetParam().path, 1));
     clear_undo();
-    const double before = geos_layer_area(ctx_, 1);
+    const double before = clipper_union_area({1});
     ASSERT_GT(before, 0);
     const auto signature = job_signature();
     const int elements = count_elements(1);
@@ -276,7 +220,7 @@ TEST_P(ConvertAndMerge, ConvertToPolygonsKeepsTheAreaAndUndoes) {
     // Everything with area became polygons: nothing else is left but elements without area.
     EXPECT_EQ(count_kind(1, KIND_POLYGON), made + 0) << "no polygons were there before";
     EXPECT_EQ(count_elements(1) - made, elements - converted);
-    const double after = geos_layer_area(ctx_, 1);
+    const double after = clipper_union_area({1});
     EXPECT_NEAR(after, before, before * 1e-3);
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
@@ -285,7 +229,7 @@ TEST_P(ConvertAndMerge, ConvertToPolygonsKeepsTheAreaAndUndoes) {
 TEST_P(ConvertAndMerge, MergedPolygonsCoverTheLayerOnceAndUndo) {
     ASSERT_NO_FATAL_FAILURE(import(GetParam().path, 1));
     clear_undo();
-    const double before = geos_layer_area(ctx_, 1);
+    const double before = clipper_union_area({1});
     const auto signature = job_signature();
     const int elements = count_elements(1);
     ASSERT_GT(select_all(true), 0);
@@ -300,7 +244,7 @@ TEST_P(ConvertAndMerge, MergedPolygonsCoverTheLayerOnceAndUndo) {
     for (const auto& [number, groups] : sublayer_outlines(1))
         for (const lPOLYGROUP& g : groups)
             sum += std::fabs(g.area());
-    const double after = geos_layer_area(ctx_, 1);
+    const double after = clipper_union_area({1});
     EXPECT_NEAR(after, before, before * 1e-3);
     EXPECT_NEAR(sum, after, after * 1e-4);
     ASSERT_TRUE(undo_last_step());
