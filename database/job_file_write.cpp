@@ -578,7 +578,7 @@ int WRITER::text_block(const REGION* r, lPOINT off, int layer, int table, int su
     header(0, code, k_file_kind_text, static_cast<uint32_t>(table), static_cast<uint32_t>(layer),
            version >= 10 ? static_cast<uint32_t>(sublayer) : 0u);
     list_properties(&t->props);
-    const TEXT_STYLE_FIELDS& st = t->style;
+    const TEXT_STYLE& st = t->style;
     s.write_i32(scaled_length(st.height));
     s.write_zeros(4);
     s.write_f64(st.angle);
