@@ -136,7 +136,7 @@ struct WRITER {
 // Records 31 and 32: the package list, then per written layer the components of the selected
 // table and (unless only the selection is saved) of the unselected one.
 void WRITER::component_records() {
-    const std::string packages = packages_record();
+    const std::string packages = write_packages();
     if (!packages.empty()) {
         record(k_tag_packages, static_cast<int32_t>(packages.size()));
         s.write(packages.data(), packages.size());
