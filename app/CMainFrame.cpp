@@ -545,7 +545,7 @@ void CMainFrame::register_favourite_commands() {
         });
 }
 
-void CMainFrame::LoadRecentFiles(const char* profile_key) {
+void CMainFrame::load_ui_settings(const char* profile_key) {
     profile_key_ = profile_key;
     recent_files_.ReadList(profile_key);
     favourite_dirs_.ReadList(profile_key);
@@ -1176,6 +1176,14 @@ void CMainFrame::fill_dialog_bar(unsigned id, QToolBar* bar) {
     }
 }
 
+void CMainFrame::set_position_bar_labels() {
+    for (const auto& [label_id, x_pane] :
+         {std::pair<unsigned, bool>{1278, true}, std::pair<unsigned, bool>{1279, false}})
+        if (auto* label = findChild<QToolButton*>(QString("control%1").arg(label_id)))
+            if (label->text() != coordinate_label(x_pane))
+                label->setText(coordinate_label(x_pane));
+}
+
 void CMainFrame::update_bar_controls() {
     if (auto* zoom = findChild<QLineEdit*>("control1739");
         zoom && !zoom->hasFocus() && g_view_window.zoom != zoom_shown_) {
@@ -1185,17 +1193,15 @@ void CMainFrame::update_bar_controls() {
     if (auto* units = findChild<QComboBox*>("control32934"))
         if (units->currentIndex() != current_user_unit())
             units->setCurrentIndex(current_user_unit());
-    for (const auto& [label_id, field_id, x_pane] :
-         {std::tuple<unsigned, unsigned, bool>{1278, 1272, true}, {1279, 1273, false}}) {
+    for (const auto& [field_id, x_pane] :
+         {std::pair<unsigned, bool>{1272, true}, std::pair<unsigned, bool>{1273, false}}) {
         if (auto* field = findChild<QLineEdit*>(QString("control%1").arg(field_id))) {
             const QString text = to_qt(coordinate_text(x_pane));
             if (field->text() != text)
                 field->setText(text);
         }
-        if (auto* label = findChild<QToolButton*>(QString("control%1").arg(label_id)))
-            if (label->text() != coordinate_label(x_pane))
-                label->setText(coordinate_label(x_pane));
     }
+    set_position_bar_labels();
     if (auto* layers = findChild<QComboBox*>("control1248")) {
         const QStringList texts = layer_combo_texts();
         QStringList shown;

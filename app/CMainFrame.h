@@ -83,9 +83,11 @@ public:
     // Runs the update handler of every menu item.
     void update_menu_states();
     QAction* action(unsigned id) const;
-    // Reads the recent-file list (57616-57625) from the profile key; later additions are
-    // written there at once.
-    void LoadRecentFiles(const char* profile_key);
+    // Reads the user-interface settings of the profile key: the recent-file list (57616-57625;
+    // later additions are written there at once), the favourites, the remembered folders, the
+    // report file name and, in an interactive run, the start-up directory and the window's
+    // placement. The window's destruction stores them again.
+    void load_ui_settings(const char* profile_key);
     const CRecentFileList& recent_files() const { return recent_files_; }
     // Setup > Favorite Directories (5, "Dir%d") and Go > Favorite Positions (6, "XYZ%d"), read
     // with the recent files and written at every change.
@@ -97,7 +99,7 @@ public:
     bool restore_window_placement();
     // The desktop's available area (the injected screen size when a test set one).
     static QRect desktop_area();
-    // The application's registry profile key; empty until LoadRecentFiles.
+    // The application's registry profile key; empty until load_ui_settings.
     const CString& profile_key() const { return profile_key_; }
     // Opens entry `index` of the recent-file list after asking to save a modified job; an
     // entry that fails to open leaves the list.
@@ -161,6 +163,9 @@ private:
     void add_value_box(class QToolBar* bar, unsigned id, int width, const char* tip,
                        std::function<void(class QLineEdit* box, const QString& typed)> apply);
     void update_bar_controls();
+    // The Position bar's labels of its two coordinate fields (1278, 1279): "X:" / "Y:", "dx:" /
+    // "dy:", "R:" / "A:" or "dr:" / "da:" by the cursor display (coordinate_label).
+    void set_position_bar_labels();
     // The caption: the job's title, "*" while it is modified, and the program's name.
     void update_caption();
     void create_bars();

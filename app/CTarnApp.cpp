@@ -314,7 +314,7 @@ bool CTarnApp::InitInstance() {
         return false;
     }
     session_->attach_main_window(frame_.get());
-    frame_->LoadRecentFiles(product_->registry_key());
+    frame_->load_ui_settings(product_->registry_key());
     if (QLabel* prompt = frame_->statusBar()->findChild<QLabel*>("promptPane"))
         prompt->setMinimumWidth(QFontMetrics(frame_->font()).averageCharWidth() * 90);
     // A client's start shows no window at all.

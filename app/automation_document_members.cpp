@@ -367,7 +367,7 @@ void install_document_members(CTarnApp* app) {
             return "?";
         }
         std::string text;
-        for (const IMPORT_ENTRY& entry : listed_entries(folder.c_str(), false)) {
+        for (const IMPORT_ENTRY& entry : GetImportDirectoryInformation(folder.c_str(), false)) {
             const char* kind = entry.kind == ImportFileKind::gerber          ? "Gerber"
                                : entry.kind == ImportFileKind::nc            ? "Drill"
                                : entry.kind == ImportFileKind::aperture_list ? "Apertures"

@@ -47,3 +47,8 @@ STENCIL_MENU_STATE current_stencil_menu_state();
 // Homebase Pair...", "Stencil Inverted Homebase Pair..." and, with a model, "Stencil Using
 // Model"; otherwise nothing.
 void add_stencil_menu_items(std::vector<VIEW_MENU_ROW>& menu, const STENCIL_MENU_STATE& state);
+// The view context menu's name of it.
+inline void append_stencil_menu_entries(std::vector<VIEW_MENU_ROW>& menu,
+                                        const STENCIL_MENU_STATE& state) {
+    add_stencil_menu_items(menu, state);
+}

@@ -71,7 +71,7 @@ void select_text_command() {
     if (pattern.IsEmpty())
         return;
     run_guarded([&] {
-        const int n = select_text_matching(pattern.GetString());
+        const int n = text_matches_pattern(pattern.GetString());
         if (n == 0)
             show_status_text("Not found");
         else
@@ -97,7 +97,7 @@ void change_date_command() {
     if (!PromptText("Date Format", format))
         return;
     g_date_format = format;
-    run_guarded([&] { as_one_edit([&] { change_text_dates(format); }); });
+    run_guarded([&] { as_one_edit([&] { update_text_date(format); }); });
     invalidate_view();
 }
 

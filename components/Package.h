@@ -159,4 +159,11 @@ public:
     void to_proto(KRVProto::Package& message) const;
 };
 
+// Package::from_cam without a part number or stencil openings: the pins are the groups of the
+// chain, named "1", "2", ... in chain order.
+inline std::unique_ptr<Package> make_package(const CString& name, const lPOLYGROUP* outline,
+                                             const lPOLYGROUP_CHAIN& pins, int32_t unit) {
+    return Package::from_cam(name, nullptr, outline, pins, nullptr, unit);
+}
+
 } // namespace KRV

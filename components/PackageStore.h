@@ -69,6 +69,10 @@ public:
 
 // The job's package store.
 extern PackageStore g_packages;
+// Index of the job's first package of that name (ignoring case); -1 when none.
+inline int find_package_by_name(const char* name) {
+    return g_packages.find_by_name(name);
+}
 
 // Merges packages read from elsewhere into g_packages: a package whose name (exact) is already
 // there maps to that index and is dropped; any other is appended. map[i] receives the store

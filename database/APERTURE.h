@@ -194,6 +194,11 @@ private:
     void copy_value(const APERTURE& other);
 };
 
+// The landing code's name of APERTURE::simplified_copy.
+inline APERTURE simplify_aperture(const APERTURE& source, int32_t tolerance) {
+    return APERTURE::simplified_copy(source, tolerance);
+}
+
 // The current drawing aperture and its extents.
 extern APERTURE g_current_aperture;
 extern int32_t g_current_size[2];

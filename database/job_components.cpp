@@ -156,7 +156,7 @@ bool job_has_components() {
     return false;
 }
 
-std::string packages_record() {
+std::string write_packages() {
     std::string out;
     if (!KRV::g_packages.empty() && !KRV::g_packages.write_proto(out))
         throw std::runtime_error("Failed to serialize packages");

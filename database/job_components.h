@@ -42,7 +42,7 @@ struct COMPONENT_READ {
 bool job_has_components();
 
 // Record 31's payload; empty when the job has no packages.
-std::string packages_record();
+std::string write_packages();
 // Record 32's payload for one layer of table 0 or 1; empty when no component lies there
 // (blocks included). Positions are multiplied by `factor` (a file of a coarser resolution).
 std::string components_record(int table, int layer, double factor = 1.0);

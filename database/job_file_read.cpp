@@ -1155,7 +1155,7 @@ bool READER::text_block_group(uint32_t count, uint32_t code, uint32_t table, int
                               uint32_t sublayer) {
     if (depth >= k_max_nesting)
         job_read_failed(95);
-    TEXT_STYLE_FIELDS style;
+    TEXT_STYLE style;
     style.height = s.read_i32();
     s.skip(4);
     style.angle = s.read_f64();

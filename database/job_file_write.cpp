@@ -136,7 +136,7 @@ struct WRITER {
 // Records 31 and 32: the package list, then per written layer the components of the selected
 // table and (unless only the selection is saved) of the unselected one.
 void WRITER::component_records() {
-    const std::string packages = packages_record();
+    const std::string packages = write_packages();
     if (!packages.empty()) {
         record(k_tag_packages, static_cast<int32_t>(packages.size()));
         s.write(packages.data(), packages.size());
@@ -578,7 +578,7 @@ int WRITER::text_block(const REGION* r, lPOINT off, int layer, int table, int su
     header(0, code, k_file_kind_text, static_cast<uint32_t>(table), static_cast<uint32_t>(layer),
            version >= 10 ? static_cast<uint32_t>(sublayer) : 0u);
     list_properties(&t->props);
-    const TEXT_STYLE_FIELDS& st = t->style;
+    const TEXT_STYLE& st = t->style;
     s.write_i32(scaled_length(st.height));
     s.write_zeros(4);
     s.write_f64(st.angle);

@@ -64,6 +64,10 @@ int layer_type_from_abbrev(const char* text);
 extern const unsigned char k_layer_type_list_order[k_lt_count];
 // Adds the 152 abbreviations in list order.
 void layer_type_list(ITEM_LIST& list);
+// The name the Layers Table and the type picker use for it.
+inline void layer_type_choice_list(ITEM_LIST& list) {
+    layer_type_list(list);
+}
 
 // first <= type <= first + 4: one of the five-member families GD, GS, PW, PS.
 bool is_in_type_family(int first, int type);

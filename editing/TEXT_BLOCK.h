@@ -11,13 +11,13 @@
 // The style fields of a text block that the job file stores with it: the text height in
 // database units, the angle, the style's flag byte, its two size words and the scale that
 // follows the font name (1 when none).
-struct TEXT_STYLE_FIELDS {
+struct TEXT_STYLE {
     int32_t height = 0;
     double angle = 0.0;
     uint8_t flags = 0;
     int32_t size_words[2] = {0, 0};
     double font_scale = 1.0;
-    bool operator==(const TEXT_STYLE_FIELDS&) const = default;
+    bool operator==(const TEXT_STYLE&) const = default;
 };
 
 struct TEXT_BLOCK : LIST_HOLDER {
@@ -25,7 +25,7 @@ struct TEXT_BLOCK : LIST_HOLDER {
     CString text;
     CString font_name;
     lPOINT origin;
-    TEXT_STYLE_FIELDS style;
+    TEXT_STYLE style;
     TEXT_BLOCK() { holder_kind = HOLDER_TEXT; }
 };
 

@@ -164,7 +164,7 @@ int store_annotation(const ANNOTATION& a, bool select) {
             }
             v.slot = a.text_slot;
             g_target_table = 2;
-            const bool laid = lay_out_text_block(
+            const bool laid = layout_text(
                 a.text,
                 [&](const lPOINT& at) {
                     v.kind = KIND_PAD;

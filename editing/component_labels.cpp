@@ -20,7 +20,7 @@ KRV::SEGMENT_LIST make_label(const CString& text, const lRECT& box, int32_t heig
     set_text_font(block, font_file_path(k_label_font).IsEmpty() ? 0 : k_label_font);
     block.style.height = height;
     block.origin = lPOINT(0, 0);
-    lay_out_text_block(
+    layout_text(
         block, [&](const lPOINT& p) { segments.push_back(END_PTS(p, p)); },
         [&](const END_PTS& e) { segments.push_back(e); });
     if (segments.empty())

@@ -82,7 +82,7 @@ CString ungroup_text_status(int blocks, int strokes) {
     return text;
 }
 
-int select_text_matching(const char* pattern) {
+int text_matches_pattern(const char* pattern) {
     const std::string p = pattern ? pattern : "";
     if (int(p.size()) > k_max_text_pattern) {
         CString text;
@@ -169,7 +169,7 @@ bool store_loose_strokes(const TEXT_BLOCK& made, int layer, int sublayer, int sl
     v.slot = slot;
     bool ok = true;
     const TARGET_TABLE_SCOPE target_scope(3);
-    const bool laid = lay_out_text_block(
+    const bool laid = layout_text(
         made,
         [&](const lPOINT& at) {
             v.kind = KIND_PAD;
@@ -331,7 +331,7 @@ CString replace_text_date(const CString& text, const CString& format, int year, 
     return CString((m.prefix().str() + replacement + m.suffix().str()).c_str());
 }
 
-int change_text_dates(const CString& format) {
+int update_text_date(const CString& format) {
     const std::time_t now = std::time(nullptr);
     std::tm today{};
     localtime_r(&now, &today);

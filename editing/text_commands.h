@@ -26,7 +26,7 @@ inline constexpr int k_max_matched_text = 4000;
 // Selects every visible text block of the unselected table whose whole text matches the
 // pattern (ECMAScript, case sensitive). Throws KRV_EXCEPTION naming the problem for an invalid
 // or too long pattern, or one the matcher gives up on. Returns the number of blocks selected.
-int select_text_matching(const char* pattern);
+int text_matches_pattern(const char* pattern);
 
 // A description of the selected text blocks: the fields of the first block met, and a bit per
 // field that is the same in every block (bit 0 text, 1 font, 2 height, 3 angle, 4 mirrored, 5 the
@@ -55,6 +55,14 @@ TEXT_CHANGE collect_text_change();
 // (-1 when nothing ran).
 int apply_text_change(const TEXT_CHANGE& change, bool grouped = true);
 
+// The text-block code's names of the two operations above.
+inline TEXT_CHANGE common_text_style() {
+    return collect_text_change();
+}
+inline int change_selected_text_blocks(const TEXT_CHANGE& change, bool keep_text_blocks) {
+    return apply_text_change(change, keep_text_blocks);
+}
+
 // The text with its date (a year of four digits beginning with 2, month and day of two, in the
 // format's order with its one separator) replaced by the given date in that format; empty when
 // the format is not one of "YYYY", "MM" and "DD" joined by one separator, or the text has no such
@@ -62,7 +70,7 @@ int apply_text_change(const TEXT_CHANGE& change, bool grouped = true);
 CString replace_text_date(const CString& text, const CString& format, int year, int month, int day);
 // Change Date: every selected text block with a catalogue font whose text holds a date gets
 // today's; the number changed.
-int change_text_dates(const CString& format);
+int update_text_date(const CString& format);
 
 // SelectedText: the common text of the selected text blocks, "<Several>" when they differ, empty
 // without one; setting it gives every selected block the text (an empty text changes nothing).

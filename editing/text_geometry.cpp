@@ -266,8 +266,8 @@ bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot, const TEXT_STRO
     return true;
 }
 
-bool lay_out_text_block(const TEXT_BLOCK& block, const TEXT_DOT_SINK& dot,
-                        const TEXT_STROKE_SINK& stroke) {
+bool layout_text(const TEXT_BLOCK& block, const TEXT_DOT_SINK& dot,
+                 const TEXT_STROKE_SINK& stroke) {
     const int font = find_font_index(block.font_name.GetString());
     if (font < 0 || is_barcode_font(font) || !load_text_font(font))
         return false;
@@ -325,7 +325,7 @@ void align_text_run(const char* text, dPOINT& anchor, int code, bool reset_pen,
 
 bool text_block_extent(const TEXT_BLOCK& block, lRECT& extent) {
     extent = lRECT();
-    return lay_out_text_block(
+    return layout_text(
         block, [&](const lPOINT& at) { extent.include_point(at); },
         [&](const END_PTS& s) {
             extent.include_point(s.p1);
@@ -371,7 +371,7 @@ lPOLYGROUP_CHAIN text_stroke_polygons(const TEXT_BLOCK& block, int32_t pen_width
         else
             chain.push_front(new lPOLYGROUP(lPOLY(s, pen_width, 1)));
     };
-    lay_out_text_block(block, [&](const lPOINT& p) { band(END_PTS{p, p}); }, band);
+    layout_text(block, [&](const lPOINT& p) { band(END_PTS{p, p}); }, band);
     return chain;
 }
 

@@ -87,8 +87,7 @@ bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot, const TEXT_STRO
 // Lays out a block's text at its origin, angle and mirroring without storing anything: every
 // dot and stroke goes to the sinks in database units. False for a barcode or a font that cannot
 // be loaded (the loader reports it).
-bool lay_out_text_block(const TEXT_BLOCK& block, const TEXT_DOT_SINK& dot,
-                        const TEXT_STROKE_SINK& stroke);
+bool layout_text(const TEXT_BLOCK& block, const TEXT_DOT_SINK& dot, const TEXT_STROKE_SINK& stroke);
 // Measures a block's text without storing anything: the box (database units) of every stroke
 // end and dot the text would draw at the block's origin, angle and mirroring. False, with the
 // box left empty, for a barcode or a font that cannot be loaded (the loader reports it).
@@ -128,7 +127,7 @@ bool stroke_text_line(const TEXT_BLOCK& block, const TEXT_STROKE_SINK& stroke);
 // The strokes of a one-line text in a catalogue font at a height, from (0, 0), everything else as
 // a new block has it; empty when the font cannot be drawn.
 std::vector<END_PTS> text_line_segments(const char* text, int font, int32_t height);
-// Each stroke of a block's text (laid out as lay_out_text_block does) as a group holding its
+// Each stroke of a block's text (laid out as layout_text does) as a group holding its
 // outline drawn with a round pen of the width (a dot: a circle of that diameter); empty when the
 // font cannot be drawn or the width is below 2.
 lPOLYGROUP_CHAIN text_stroke_polygons(const TEXT_BLOCK& block, int32_t pen_width);

@@ -197,7 +197,7 @@ void scan_group_contents(const FILE_GROUP& g, bool& has_step_repeat, bool& mixed
     mixed_with_polygon = paint && scratch && polygon;
 }
 
-bool check_group(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
+bool check_layer_group(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
     if (req.name.IsEmpty() && g.layers.size() >= 2 && !ask_warning(78, 1))
         return false;
     if (req.kind == EXPORT_MDA) {
@@ -512,7 +512,7 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
             groups[k].file_name = names[k];
     } else {
         for (const FILE_GROUP& g : groups)
-            if (!check_group(g, req))
+            if (!check_layer_group(g, req))
                 return result;
     }
 

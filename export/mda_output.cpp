@@ -68,7 +68,7 @@ struct ListWriter {
     // "STR" and the edge's end, or "CUR" with the sweep in thousandths of an arc second
     // (counter-clockwise positive) and the arc's centre, about which the plotter turns the
     // outline's last point; a whole circle, whose end is its start, is only known that way.
-    void polygon(const lPOLY& poly, int block) {
+    void write_mda_polygon(const lPOLY& poly, int block) {
         if (poly.count < 1)
             return;
         out += "POL";
@@ -140,7 +140,7 @@ struct ListWriter {
                 break;
             const int block = p->type == k_prim_polyset ? 6 : 1;
             if (!group->holes()) {
-                polygon(*group->outline(), block);
+                write_mda_polygon(*group->outline(), block);
                 break;
             }
             // The plotter's polygons have no holes: the outline is cut open at its holes into
@@ -154,7 +154,7 @@ struct ListWriter {
                         out += "-";
                 }
                 first_piece = false;
-                polygon(piece, block);
+                write_mda_polygon(piece, block);
             });
             break;
         }

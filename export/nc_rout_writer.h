@@ -50,6 +50,13 @@ void sort_export_paths(std::vector<EXPORT_PATH>& paths);
 // The stacks' block ids compared entry by entry as signed numbers, a prefix before the longer
 // stack: -1, 0 or 1.
 int compare_sr_paths(const EXPORT_PATH& a, const EXPORT_PATH& b);
+// The rout sort's and the NC writer's names of the two above.
+inline void order_rout_paths(std::vector<EXPORT_PATH>& paths) {
+    sort_export_paths(paths);
+}
+inline int compare_sr_stacks(const EXPORT_PATH& a, const EXPORT_PATH& b) {
+    return compare_sr_paths(a, b);
+}
 // The sort key of sort_export_paths: -1, 0 or 1.
 int compare_rout_order_keys(const EXPORT_PATH& a, const EXPORT_PATH& b);
 // Where the tool plunges (the start of the lead-in, else the compensated path's first vertex)

@@ -32,7 +32,7 @@
 #include <cstdint>
 #include <iterator>
 
-FILL_SETUP g_fill_setup;
+FILL_SETTINGS g_fill_setup;
 FILL_STATE g_fill_state;
 
 double normalised_fill_angle(double degrees) {
@@ -1066,7 +1066,7 @@ std::vector<FILL_OUTLINE_RING> fill_outline_rings(const TRACED_POLYGON& polygon,
 }
 
 POLYGON_SELECTION polygon_selection_values() {
-    const FILL_SETUP& f = g_fill_setup;
+    const FILL_SETTINGS& f = g_fill_setup;
     POLYGON_SELECTION v;
     v.frame = (f.flags & k_fill_use_frame) != 0;
     v.selected = (f.flags & k_fill_select_polygons) != 0;
@@ -1078,7 +1078,7 @@ POLYGON_SELECTION polygon_selection_values() {
 }
 
 void fill_setup_polygon(const POLYGON_SELECTION& v) {
-    FILL_SETUP& f = g_fill_setup;
+    FILL_SETTINGS& f = g_fill_setup;
     uint16_t flags =
         f.flags & ~(k_fill_use_frame | k_fill_select_polygons | k_fill_ignore_duplicates);
     if (v.frame)
@@ -1109,7 +1109,7 @@ void fill_setup_polygon(const POLYGON_SELECTION& v) {
 }
 
 FILL_TRACING::FILL_TRACING(uint16_t flags) : kept_(g_trace_options) {
-    const FILL_SETUP& f = g_fill_setup;
+    const FILL_SETTINGS& f = g_fill_setup;
     init_trace_options(f.gap_mode, uint32_t(f.gap_tolerance));
     g_trace_options.cancel_doubles = (flags & k_fill_ignore_duplicates) != 0;
     g_trace_options.selected_only = (flags & k_fill_select_polygons) != 0;
@@ -1226,7 +1226,7 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
         report_error(93);
         return false;
     }
-    const FILL_SETUP& setup = g_fill_setup;
+    const FILL_SETTINGS& setup = g_fill_setup;
     // The method's own settings hold for this run only: Outlines Only runs outline mode 1,
     // Inside Elements fills inside the elements (never over them).
     uint16_t flags = setup.flags & ~(k_fill_crosshatch | k_fill_inside_elements);

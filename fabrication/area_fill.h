@@ -39,7 +39,7 @@ constexpr uint16_t k_fill_use_frame = 0x0100;
 constexpr uint16_t k_fill_milestone = 0x1000;
 
 // The fill setup of the Fill F-Polygonal Outlines commands (kept for the run of the program).
-struct FILL_SETUP {
+struct FILL_SETTINGS {
     int32_t dcode = 300;
     int32_t polygon_clearance = 0;
     int32_t element_clearance = 0;
@@ -57,7 +57,7 @@ struct FILL_SETUP {
     // General page's "Round to decimal" entries (2 to 6 decimals in inches, 1 to 5 in mm).
     int8_t round_index = 2;
 };
-extern FILL_SETUP g_fill_setup;
+extern FILL_SETTINGS g_fill_setup;
 
 // The grid of the rows for a round-to-decimal index (1: no rounding).
 int32_t fill_rounding_step(int round_index);
@@ -223,3 +223,8 @@ bool finish_fill_run(bool framed = false);
 // the run did not start or was refused (the reason reported).
 bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_first, int dcode,
                    int32_t size);
+// The name other subsystems call the fill by.
+inline bool run_polygon_fill_engine(int method, const LAYER_CHOOSER_BASE& sources, bool clear_first,
+                                    int dcode, int32_t size) {
+    return fill_polygons(method, sources, clear_first, dcode, size);
+}

@@ -338,7 +338,7 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
     const int32_t pair_offset = g_app_settings.get(vent_layer_pair_offset);
     const bool offset_pairs = (vflags & VENT_OFFSET_LAYER_PAIRS) != 0;
     const lPOINT origin = offset_pairs ? lPOINT{pair_offset, pair_offset} : lPOINT{0, 0};
-    const FILL_SETUP& setup = g_fill_setup;
+    const FILL_SETTINGS& setup = g_fill_setup;
     FILL_STATE& st = g_fill_state;
     st = FILL_STATE{};
     st.pattern = int8_t(pattern);

@@ -25,3 +25,8 @@ using ROUT_CHAIN_CALLBACK = std::function<bool(bool& closed, const DBP& first,
 // only with accept_open. True when every element was used, false when the callback stopped.
 bool chain_rout_edges(const DBP_LIST& elements, bool accept_open,
                       const ROUT_CHAIN_CALLBACK& callback);
+// The name the DXF reader and the fabrication tools use for the same chaining.
+inline bool chain_elements(const DBP_LIST& elements, bool accept_open,
+                           const ROUT_CHAIN_CALLBACK& callback) {
+    return chain_rout_edges(elements, accept_open, callback);
+}

@@ -429,7 +429,7 @@ bool guess_file_type_of_text(const std::string& head, const char* name, IMPORT_F
     return false;
 }
 
-bool guess_file_type(IMPORT_FILE_INFO& info) {
+bool GuessFileType(IMPORT_FILE_INFO& info) {
     return guess_file_type_of_text(file_head_bytes(info.name), info.name.GetString(), info);
 }
 

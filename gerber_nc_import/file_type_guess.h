@@ -94,4 +94,8 @@ bool guess_file_type_of_text(const std::string& head, const char* name, IMPORT_F
 
 // Reads the start of info.name (a regular file only) and recognises it. False when the file
 // cannot be read or its kind is not recognised.
-bool guess_file_type(IMPORT_FILE_INFO& info);
+bool GuessFileType(IMPORT_FILE_INFO& info);
+// The import front ends' call of it.
+inline bool guess_file_type(IMPORT_FILE_INFO& info) {
+    return GuessFileType(info);
+}

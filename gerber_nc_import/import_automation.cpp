@@ -27,7 +27,7 @@ bool reader_not_built(const char* what, const CString& file) {
 // The listing of what an import of the folder reads.
 CString listing_of(const CString& folder) {
     ITEM_LIST list("\t");
-    for (const IMPORT_ENTRY& entry : listed_entries(folder.GetString(), false))
+    for (const IMPORT_ENTRY& entry : GetImportDirectoryInformation(folder.GetString(), false))
         list.add(entry.path.GetString());
     return list.text;
 }

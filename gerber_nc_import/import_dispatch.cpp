@@ -157,17 +157,23 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
         // The questions asked during the read do not say where they arose: the status does.
         for (const CString& problem : reader.problems())
             show_status_text(problem.GetString());
-        CString text;
-        text.Format("Imported %s", shown.GetString());
-        if (g_last_warning_code != 0 || reader.missing_end_code())
-            text += " (with warnings)";
-        show_status_text(text.GetString());
-    } else {
-        show_aborted_if_progress();
     }
+    import_result(ok, shown, g_last_warning_code != 0 || reader.missing_end_code());
     if (g_last_warning_code == 0)
         g_last_warning_code = warnings_before;
     return ok;
+}
+
+void import_result(bool ok, const CString& shown, bool with_warnings) {
+    if (!ok) {
+        show_aborted_if_progress();
+        return;
+    }
+    CString text;
+    text.Format("Imported %s", shown.GetString());
+    if (with_warnings)
+        text += " (with warnings)";
+    show_status_text(text.GetString());
 }
 
 int import_gerber_files(const std::vector<CString>& paths, int first_layer) {

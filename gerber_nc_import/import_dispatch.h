@@ -36,6 +36,10 @@ extern int g_import_start_layer;
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems = nullptr,
                         const char* layer_name = nullptr, const GUESSED_READ& guessed = {});
 
+// The closing report of one file's read on the status line: "Imported <shown>", followed by
+// " (with warnings)" when asked; "Aborted" (while progress shows) when it failed.
+void import_result(bool ok, const CString& shown, bool with_warnings);
+
 // The component-layer reader: an X2 file whose file function names a component layer is read
 // by it into the layer; the answer is the error text, empty on success. The export subsystem,
 // which owns the reader, is installed into it at start-up; while it is empty such files are

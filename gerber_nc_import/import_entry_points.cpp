@@ -189,8 +189,9 @@ CString skipped_files_text(const std::vector<CString>& names) {
 namespace {
 
 // The aperture lists of the Gerber file's folder, read before it; a folder without one is fine.
-bool autoload_aperture_lists(const CString& gerber_file) {
-    for (const IMPORT_ENTRY& entry : listed_entries(folder_of(gerber_file.GetString()), false))
+bool AutoCorwen(const CString& gerber_file) {
+    for (const IMPORT_ENTRY& entry :
+         GetImportDirectoryInformation(folder_of(gerber_file.GetString()), false))
         if (entry.kind == ImportFileKind::aperture_list &&
             !import_aperture_file(entry.path, g_gerber_import_settings.pick_and_load_flags & 0x08))
             return false;
@@ -217,7 +218,7 @@ ImportFileKind import_file_kind(const char* path) {
     return guess_file_type(info) ? kind_of_guess(info) : ImportFileKind::none;
 }
 
-std::vector<IMPORT_ENTRY> listed_entries(const char* folder, bool recursive) {
+std::vector<IMPORT_ENTRY> GetImportDirectoryInformation(const char* folder, bool recursive) {
     std::vector<IMPORT_ENTRY> entries;
     for_each_file(folder, "*", recursive, [&](const char* path) {
         // The program's own report is no input, wherever an earlier run left it.
@@ -245,7 +246,7 @@ std::vector<IMPORT_ENTRY> listed_entries(const char* folder, bool recursive) {
 }
 
 std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive) {
-    std::vector<IMPORT_ENTRY> entries = listed_entries(folder, recursive);
+    std::vector<IMPORT_ENTRY> entries = GetImportDirectoryInformation(folder, recursive);
     std::erase_if(entries, [](const IMPORT_ENTRY& e) {
         return e.kind != ImportFileKind::gerber && e.kind != ImportFileKind::nc;
     });
@@ -435,7 +436,8 @@ void show_folder_result(bool ok, const CString& name, const std::vector<CString>
 } // namespace
 
 bool import_directory(const CString& folder) {
-    const std::vector<IMPORT_ENTRY> entries = listed_entries(folder.GetString(), false);
+    const std::vector<IMPORT_ENTRY> entries =
+        GetImportDirectoryInformation(folder.GetString(), false);
     if (std::none_of(entries.begin(), entries.end(),
                      [](const IMPORT_ENTRY& e) { return e.kind != ImportFileKind::none; })) {
         show_error("No Gerber or NC files in \"%s\"", folder.GetString());
@@ -462,7 +464,8 @@ bool import_zip(const CString& archive) {
         show_error("%s", error.GetString());
         return false;
     }
-    const std::vector<IMPORT_ENTRY> entries = listed_entries(unpacked.path().GetString(), true);
+    const std::vector<IMPORT_ENTRY> entries =
+        GetImportDirectoryInformation(unpacked.path().GetString(), true);
     // Messages name the files inside the archive, not the working folder they were unpacked to.
     SHOWN_FOLDER_SCOPE shown(unpacked.path(), archive);
     if (std::none_of(entries.begin(), entries.end(),
@@ -637,7 +640,7 @@ bool import_any_path(const CString& path) {
     if (!classify(entry))
         return false;
     if (entry.kind == ImportFileKind::gerber && g_gerber_import_settings.autoload_apertures &&
-        highest_layer_in_use() == 0 && !autoload_aperture_lists(path))
+        highest_layer_in_use() == 0 && !AutoCorwen(path))
         return false;
     return import_entries({entry});
 }

@@ -58,7 +58,7 @@ struct IMPORT_ENTRY {
 // program's own "Transcode Report.txt", aperture lists first (their D codes serve the RS-274D files
 // beside them), then in path order; the kind none for a file of no recognised kind or without a
 // reader here.
-std::vector<IMPORT_ENTRY> listed_entries(const char* folder, bool recursive);
+std::vector<IMPORT_ENTRY> GetImportDirectoryInformation(const char* folder, bool recursive);
 // The listed data files that are read onto layers (Gerber and NC).
 std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive);
 

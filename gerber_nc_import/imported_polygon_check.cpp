@@ -26,11 +26,14 @@ bool CheckImportedPolygons(lPOLYGROUP_CHAIN& chain, int layer) {
     marker.box[1] = marker.box[3] = where.y;
     marker.outline = chain;
     add_marker(g_marker_list, std::move(marker));
-    // The repair fills each crossing group by the rule of the well-forming setting: the
-    // non-zero rule (inside where the rings wind round a point at all, so a loop wound twice
-    // stays filled) or the even-odd rule (the rings taken apart at their crossings and regrouped
-    // by containment).
-    const bool non_zero = g_import_options.well_forming_method == 1;
+    make_chain_well_formed(chain, g_import_options.well_forming_method == 1);
+    return true;
+}
+
+void make_chain_well_formed(lPOLYGROUP_CHAIN& chain, bool non_zero) {
+    // Each crossing group is filled by the rule asked for: the non-zero rule (inside where the
+    // rings wind round a point at all, so a loop wound twice stays filled) or the even-odd rule
+    // (the rings taken apart at their crossings and regrouped by containment).
     lPOLYGROUP_CHAIN repaired;
     for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
         lPOINT unused;
@@ -48,5 +51,4 @@ bool CheckImportedPolygons(lPOLYGROUP_CHAIN& chain, int layer) {
             repaired.push_back(piece);
     }
     chain = std::move(repaired);
-    return true;
 }

@@ -10,3 +10,7 @@
 
 // Returns whether the chain was rebuilt.
 bool CheckImportedPolygons(lPOLYGROUP_CHAIN& chain, int layer);
+
+// The rebuild above: every group that crosses or touches itself is replaced by the valid groups
+// covering it by the non-zero or the even-odd rule; the other groups stay as they are.
+void make_chain_well_formed(lPOLYGROUP_CHAIN& chain, bool non_zero);

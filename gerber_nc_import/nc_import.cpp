@@ -138,14 +138,8 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name,
         if (!reader.result.texts.empty())
             show_status("File '%s': %d canned texts not imported", shown.GetString(),
                         int(reader.result.texts.size()));
-        CString status;
-        status.Format("Imported %s", shown.GetString());
-        if (g_last_warning_code != 0 || reader.recognised_with_doubt())
-            status += " (with warnings)";
-        show_status_text(status.GetString());
-    } else {
-        show_aborted_if_progress();
     }
+    import_result(ok, shown, g_last_warning_code != 0 || reader.recognised_with_doubt());
     if (g_last_warning_code == 0)
         g_last_warning_code = warnings_before;
     return ok;

@@ -334,7 +334,7 @@ private:
     }
     // The D code of text: with "Auto-Select text D Code" a round aperture of a fourteenth of
     // the character height (numbers from the first new D code + 100), else the pen's.
-    void select_text_aperture() {
+    void select_text_dcode() {
         if (!options_.auto_text_dcode) {
             select_aperture();
             return;
@@ -1024,7 +1024,7 @@ private:
         // Extra space is a fraction of the character cell.
         r.char_spacing = (extra_x_ - k_extra_x) * r.cell_width;
         r.line_spacing = (extra_y_ - k_extra_y) * r.cell_height;
-        select_text_aperture();
+        select_text_dcode();
         dPOINT anchor{crx_ * 1000, cry_ * 1000};
         align_text_run(
             text.c_str(), anchor, origin, true,
@@ -1427,7 +1427,7 @@ private:
             check_range(nx, ny);
             if (pen && (std::llround(nx * 1e6) != std::llround(px * 1e6) ||
                         std::llround(ny * 1e6) != std::llround(py * 1e6))) {
-                select_text_aperture();
+                select_text_dcode();
                 if (!at)
                     move_to_mm(px, py);
                 draw_to_mm(nx, ny);

@@ -86,6 +86,13 @@ private:
 extern CONTOUR_CONVERTER g_contour_converter;
 extern lPOINT g_open_loop_location;
 
+// The closed polygons of a layer's traces and arcs with the converter's settings (the
+// converter's convert_layer_contours); with report_open the dead end of the open loop with the
+// smallest gap is left in g_open_loop_location.
+inline void build_layer_contours(CONTOUR_CONVERTER& settings, LAYER_DATA& layer) {
+    settings.convert_layer_contours(layer);
+}
+
 // A per-sublayer callback: every group of the converter's chain becomes a polygon element of
 // the pending selected table at the sublayer's layer and number; the chain is emptied.
 void add_contour_polygons(CONTOUR_CONVERTER& converter, SUBLAYER& sublayer);

@@ -167,6 +167,9 @@ public:
     lRECT outline_box() const;
 };
 
+// The polygon operations' name of an indexed group.
+using INDEXED_GROUP = pkPOLY;
+
 // The hole-tree walks of the interaction tests: 0 nothing, 1 f answered 1, 2 holes were marked.
 int hole_tree_query(pkPOLY_PG* p, BOX_TREE::NODE* node, const PAIR_FUNCTION& f, int order);
 int hole_list_query(pkPOLY_PG* p, BOX_TREE::NODE& node, const PAIR_FUNCTION& f, int order);

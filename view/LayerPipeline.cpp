@@ -401,7 +401,7 @@ namespace {
 // block's visible contents (grown by their apertures) at every copy whose moved box meets the
 // view, from copy (nx - 1, ny - 1) down to (0, 0), its four sides as thin lines in the trace
 // colour; blocks nested in a block are framed in each of its copies.
-void draw_sr_frames(LIST_HOLDER* list, int64_t ox, int64_t oy) {
+void draw_sr_boxes(LIST_HOLDER* list, int64_t ox, int64_t oy) {
     for (REGION* r = list ? list->first : nullptr; r; r = r->next) {
         SR_BLOCK* sr = r->kind == KIND_SR ? r->sr_block() : nullptr;
         if (!sr)
@@ -423,7 +423,7 @@ void draw_sr_frames(LIST_HOLDER* list, int64_t ox, int64_t oy) {
                     for (int k = 0; k < 4; ++k)
                         draw_pixel_line(c[k], c[(k + 1) % 4]);
                 }
-                draw_sr_frames(sr, x, y);
+                draw_sr_boxes(sr, x, y);
             }
     }
 }
@@ -452,7 +452,7 @@ void draw_sublayer(SUBLAYER& sublayer) {
     if (g_draw_callbacks.options & k_draw_sr_boxes) {
         // Thin lines straight into the element raster.
         const uint32_t style = set_draw_style(g_draw_callbacks, 0);
-        draw_sr_frames(&sublayer, 0, 0);
+        draw_sr_boxes(&sublayer, 0, 0);
         set_draw_style(g_draw_callbacks, style);
     }
     g_element_raster.invalidate_used_rows();

@@ -76,6 +76,14 @@ bool make_drawn_aperture(APERTURE& aperture, const lPOLYGROUP& group);
 // as it lies otherwise (importers pass their symbol's own origin). An empty chain or a failed
 // build leaves shape 19 and answers false.
 bool make_drawn_aperture(APERTURE& aperture, const lPOLYGROUP_CHAIN& chain, bool centre);
+// The names the shape catalogue and the importers use for the two forms above.
+inline bool make_drawn_custom_aperture(APERTURE& aperture, const lPOLYGROUP& group) {
+    return make_drawn_aperture(aperture, group);
+}
+inline bool aperture_from_group_list(APERTURE& aperture, const lPOLYGROUP_CHAIN& chain,
+                                     bool centre) {
+    return make_drawn_aperture(aperture, chain, centre);
+}
 
 // Shape 17 "Q" with X size x, Y size y and corner radius min(min(x, y) / 3, r).
 void make_rounded_rectangle(APERTURE& aperture, int32_t x, int32_t y, int32_t r);

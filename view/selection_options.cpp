@@ -33,6 +33,14 @@ int dcode_number(const CString& text) {
 
 } // namespace
 
+void SetSelectInside(bool inside) {
+    g_select_inside = inside ? 1 : 0;
+}
+
+void SetSelectCrossing(bool crossing) {
+    set_bit(settings_field::select_flags, k_crossing_bit, crossing);
+}
+
 SELECTION_OPTIONS current_selection_options() {
     SELECTION_OPTIONS o;
     o.inside = g_select_inside != 0;
@@ -58,8 +66,8 @@ bool store_selection_options(DATA_EXCHANGE& dx, const SELECTION_OPTIONS& o) {
     g_selection_state.set_select_mode(o.special, true);
     g_selection_state.set_layer_scope(!o.layer_only);
     g_selection_state.set_all_dcodes(!o.dcode_only);
-    g_select_inside = o.inside ? 1 : 0;
-    set_bit(settings_field::select_flags, k_crossing_bit, o.crossing);
+    SetSelectInside(o.inside);
+    SetSelectCrossing(o.crossing);
     set_bit(settings_field::pick_flags, k_endpoints_bit, o.endpoints);
     CString net = o.net_text;
     net.Trim();

@@ -28,6 +28,11 @@ struct SELECTION_OPTIONS {
 };
 
 SELECTION_OPTIONS current_selection_options();
+// Frame selection takes what lies inside the frame (else what lies outside it): g_select_inside.
+void SetSelectInside(bool inside);
+// Frame selection also takes what crosses the frame: the crossing bit of the settings' select
+// flags.
+void SetSelectCrossing(bool crossing);
 // On OK, in order: the D code (must be defined: it becomes current; else dx fails on the D-code
 // field and nothing is stored), the type filter, the layer and D-code scope, inside/outside,
 // crossing, ends-only, the net filter (an empty text keeps it) and the net scope.

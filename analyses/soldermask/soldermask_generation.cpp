@@ -112,7 +112,7 @@ struct TEXT_COPY {
     CString text;
     CString font_name;
     lPOINT origin;
-    TEXT_STYLE_FIELDS style;
+    TEXT_STYLE style;
     int32_t slot;
     int sublayer;
 };

@@ -1779,7 +1779,7 @@ void IPC2581_READER::read_package(const xml_node& e) {
         pin_names.push_back(pin_name);
     }
     std::unique_ptr<KRV::Package> package =
-        KRV::Package::from_cam(name, nullptr, outline.get(), pins, nullptr, current_user_unit());
+        KRV::make_package(name, outline.get(), pins, current_user_unit());
     // Pins keep the numbers and names the file gives them.
     for (size_t k = 0; k < pin_names.size() && k < package->pins.size(); ++k)
         package->set_pin_name(k + 1, pin_names[k]);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-QImage aperture_image(const APERTURE& aperture, int side) {
+QImage draw_aperture_image(const APERTURE& aperture, int side) {
     // A custom aperture's primitives need not lie about the flash point symmetrically.
     lRECT box;
     if (!(aperture.shape == k_shape_custom && aperture.macro_bounding_box(box, true)))
@@ -53,7 +53,7 @@ void DCODE_IMAGE::show_dcode(int dcode) {
     const DIX_DESC* e = find_dcode(dcode);
     const QString text = e ? QString::fromLatin1(e->describe().GetString()) : QString();
     setToolTip(text);
-    const QImage image = e ? aperture_image(e->aperture, k_side) : QImage();
+    const QImage image = e ? draw_aperture_image(e->aperture, k_side) : QImage();
     if (image.isNull()) {
         setPixmap(QPixmap());
         setText(text);

@@ -21,4 +21,4 @@ public:
 
 // A flash of the aperture at 0.9 of a side x side square about its flash point, one bit a
 // pixel (set pixels black); a null image when the aperture has no extent.
-QImage aperture_image(const APERTURE& aperture, int side);
+QImage draw_aperture_image(const APERTURE& aperture, int side);

@@ -28,11 +28,11 @@ protected:
     void SetUp() override {
         NcImportEnv::SetUp();
         install_fabrication_automation_members();
-        g_fill_setup = FILL_SETUP{};
+        g_fill_setup = FILL_SETTINGS{};
     }
     void TearDown() override {
         clear_member_handlers();
-        g_fill_setup = FILL_SETUP{};
+        g_fill_setup = FILL_SETTINGS{};
         NcImportEnv::TearDown();
     }
     json call(const std::string& line) {
@@ -42,7 +42,7 @@ protected:
         return run_prepared_call(1, prepared, server);
     }
     static std::string setup_image() {
-        const FILL_SETUP& s = g_fill_setup;
+        const FILL_SETTINGS& s = g_fill_setup;
         return std::to_string(s.flags) + " " + std::to_string(s.angle) + " " +
                std::to_string(s.polygon_clearance) + " " + std::to_string(s.element_clearance) +
                " " + std::to_string(s.overlap) + " " + std::to_string(s.hatch_spacing) + " " +

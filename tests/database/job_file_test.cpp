@@ -601,11 +601,11 @@ TEST_F(JobFileTest, ComponentRecordsTravelWithTheJob) {
     // Components need version 13: the automatic choice keeps them.
     EXPECT_EQ(choose_job_version(14), 13);
     ASSERT_TRUE(save(path("parts.bin"), -14));
-    const std::string packages = packages_record();
+    const std::string packages = write_packages();
     const std::string layer = components_record(0, 3);
     empty_job();
     ASSERT_TRUE(open_job_file(path("parts.bin").c_str(), false));
-    EXPECT_EQ(packages_record(), packages);
+    EXPECT_EQ(write_packages(), packages);
     EXPECT_EQ(components_record(0, 3), layer);
 
     // A component layer that does not parse ends the open with its message.

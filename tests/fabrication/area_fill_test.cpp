@@ -208,11 +208,11 @@ protected:
     EngineGuard engine_; // polygon offsets cut holes with the Boolean engine
     void SetUp() override {
         TraceRepairEnv::SetUp();
-        g_fill_setup = FILL_SETUP{};
+        g_fill_setup = FILL_SETTINGS{};
         g_destination_layer = 0;
     }
     void TearDown() override {
-        g_fill_setup = FILL_SETUP{};
+        g_fill_setup = FILL_SETTINGS{};
         g_destination_layer = 0;
         TraceRepairEnv::TearDown();
     }

@@ -146,7 +146,7 @@ class CopperVenting : public TraceRepairEnv {
 protected:
     void SetUp() override {
         TraceRepairEnv::SetUp();
-        g_fill_setup = FILL_SETUP{};
+        g_fill_setup = FILL_SETTINGS{};
         g_fill_setup.flags = k_fill_over_elements;
         g_fill_setup.shortest = 0;
         saved_ = g_app_settings;
@@ -163,7 +163,7 @@ protected:
         sources_.set(1, true);
     }
     void TearDown() override {
-        g_fill_setup = FILL_SETUP{};
+        g_fill_setup = FILL_SETTINGS{};
         g_app_settings = saved_;
         g_vent_layers = "2";
         TraceRepairEnv::TearDown();

@@ -48,11 +48,11 @@ protected:
     EngineGuard engine_;
     void SetUp() override {
         TraceRepairEnv::SetUp();
-        g_fill_setup = FILL_SETUP{};
+        g_fill_setup = FILL_SETTINGS{};
         g_destination_layer = 0;
     }
     void TearDown() override {
-        g_fill_setup = FILL_SETUP{};
+        g_fill_setup = FILL_SETTINGS{};
         g_destination_layer = 0;
         g_batch_gerber_importer = nullptr;
         TraceRepairEnv::TearDown();

@@ -6,6 +6,7 @@
 #include "database/element_counts.h"
 #include "database/selection_moves.h"
 #include "foundation/exceptions.h"
+#include "foundation/messages.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportSink.h"
@@ -310,6 +311,25 @@ TEST_F(GerberImport, AFolderImportThatStopsEarlyNamesTheFileAndTheCount) {
         named = named || (text.find("Import stopped at '") != std::string::npos &&
                           text.find("b.gbr': 1 of 3 files imported") != std::string::npos);
     EXPECT_TRUE(named) << ::testing::PrintToString(box_texts());
+}
+
+// The closing report of one file: the name, the warning mark, and "Aborted" for a failed read
+// only while progress shows (a quiet run leaves the status alone).
+TEST(ImportResult, ReportsTheFileTheWarningsAndAnAbort) {
+    const unsigned char progress = g_progress_active;
+    g_status_text = "before";
+    import_result(true, "top.gbr", false);
+    EXPECT_STREQ(g_status_text.GetString(), "Imported top.gbr");
+    import_result(true, "top.gbr", true);
+    EXPECT_STREQ(g_status_text.GetString(), "Imported top.gbr (with warnings)");
+    g_status_text = "before";
+    g_progress_active = false;
+    import_result(false, "top.gbr", true);
+    EXPECT_STREQ(g_status_text.GetString(), "before");
+    g_progress_active = true;
+    import_result(false, "top.gbr", false);
+    EXPECT_STREQ(g_status_text.GetString(), "Aborted");
+    g_progress_active = progress;
 }
 
 } // namespace

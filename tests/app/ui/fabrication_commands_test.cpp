@@ -109,7 +109,7 @@ TEST_F(FabricationCommandsTest, SolidFillOfTheArduinoOutline) {
     // The outline becomes F traces (polygon id 1) on the copper layer.
     ASSERT_GT(copy_outline_as_f_traces(outline, copper, 901).size(), 4u);
     clear_undo();
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_fill_setup.flags = 0; // around the elements
     const auto bytes = job_bytes();
     int opened = 0;
@@ -142,7 +142,7 @@ TEST_F(FabricationCommandsTest, SolidFillOfTheArduinoOutline) {
     EXPECT_GT(traces_of_dcode(copper, 300), 100);
     run_menu_item(57643); // Edit > Undo
     EXPECT_EQ(traces_of_dcode(copper, 300), 0);
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
 }
 
 // Special Modules > Fill F-Polygonal Outlines > Solid... with "Variable overlap" on the Overlap
@@ -157,7 +157,7 @@ TEST_F(FabricationCommandsTest, VariableOverlapFillFromTheSolidRow) {
     ASSERT_GT(copper, 0);
     ASSERT_GT(copy_outline_as_f_traces(outline, copper, 901).size(), 4u);
     clear_undo();
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_fill_setup.flags = 0; // around the elements, set overlap
     g_last_warning_code = 0;
     g_modal_driver = [&](QDialog& dialog) {
@@ -228,7 +228,7 @@ TEST_F(FabricationCommandsTest, VariableOverlapFillFromTheSolidRow) {
     start({saved});
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(traces_of_dcode(layer_named(".cmp"), 300), n) << "the fill survives a reopen";
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
 }
 
 TEST_F(FabricationCommandsTest, VentPadsOfTheArduinoOutline) {
@@ -250,7 +250,7 @@ TEST_F(FabricationCommandsTest, VentPadsOfTheArduinoOutline) {
             box.top = std::max(box.top, p.y);
         }
     clear_undo();
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_fill_setup.flags = 0; // around the elements
     const APP_SETTINGS saved = g_app_settings;
     int opened = 0;
@@ -315,7 +315,7 @@ TEST_F(FabricationCommandsTest, VentPadsOfTheArduinoOutline) {
                     left += r->item_count();
     EXPECT_EQ(left, 0) << "one Undo takes the venting back";
     g_app_settings = saved;
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_vent_layers = "2";
 }
 
@@ -330,7 +330,7 @@ TEST_F(FabricationCommandsTest, VentPositiveVpiAndStarburstFromTheirRows) {
     ASSERT_GT(outline, 0);
     ASSERT_GT(copy_outline_as_f_traces(outline, copper, 901).size(), 4u);
     clear_undo();
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_fill_setup.flags = 0;
     const APP_SETTINGS saved = g_app_settings;
     auto vent_items = [&](int kind) {
@@ -391,7 +391,7 @@ TEST_F(FabricationCommandsTest, VentPositiveVpiAndStarburstFromTheirRows) {
     }
     EXPECT_DOUBLE_EQ(g_app_settings.get(settings_field::vent_starburst_angle), 15.0);
     g_app_settings = saved;
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_vent_layers = "2";
 }
 
@@ -416,7 +416,7 @@ TEST_F(FabricationCommandsTest, VentHatchedWithOutlinesAndPolygonSelection) {
             right = std::max(right, p.x);
         }
     clear_undo();
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_fill_setup.flags = 0;
     const APP_SETTINGS saved = g_app_settings;
     const std::string counts = job_kind_counts();
@@ -500,7 +500,7 @@ TEST_F(FabricationCommandsTest, VentHatchedWithOutlinesAndPolygonSelection) {
     run_menu_item(57643); // Edit > Undo
     EXPECT_EQ(traces_of_dcode(copper, vent), before) << "one Undo takes the venting back";
     g_app_settings = saved;
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_vent_layers = "2";
 }
 
@@ -520,7 +520,7 @@ TEST_F(FabricationCommandsTest, VentHatchedWithTheOutsideOutlineOnly) {
     for (const END_PTS& e : edges)
         bottom = std::min({bottom, e.p1.y, e.p2.y});
     clear_undo();
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_fill_setup.flags = 0; // around the elements
     const APP_SETTINGS saved = g_app_settings;
     bool inside = false;
@@ -600,7 +600,7 @@ TEST_F(FabricationCommandsTest, VentHatchedWithTheOutsideOutlineOnly) {
     run_menu_item(57643);
     EXPECT_TRUE(vent_traces().empty());
     g_app_settings = saved;
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_vent_layers = "2";
 }
 
@@ -620,7 +620,7 @@ TEST_F(FabricationCommandsTest, OutlinesOnlyAndInsideElementsFromTheirRows) {
     for (const END_PTS& e : edges)
         bottom = std::min({bottom, e.p1.y, e.p2.y});
     clear_undo();
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_fill_setup.flags = k_fill_over_elements;
     struct ROW {
         unsigned id;
@@ -667,7 +667,7 @@ TEST_F(FabricationCommandsTest, OutlinesOnlyAndInsideElementsFromTheirRows) {
         run_menu_item(57643); // Edit > Undo
         EXPECT_EQ(traces_of_dcode(copper, 300), 0) << "one Undo takes the fill back";
     }
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
 }
 
 // The fill and vent rows no other test drives: Fill F-Polygonal Outlines > Hatched... and
@@ -682,7 +682,7 @@ TEST_F(FabricationCommandsTest, RemainingFillAndVentRowsRunAndUndo) {
     ASSERT_GT(outline, 0);
     ASSERT_GT(copy_outline_as_f_traces(outline, copper, 901).size(), 4u);
     const APP_SETTINGS saved = g_app_settings;
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_fill_setup.flags = 0; // around the elements
     auto copper_items = [&] {
         int n = 0;
@@ -733,7 +733,7 @@ TEST_F(FabricationCommandsTest, RemainingFillAndVentRowsRunAndUndo) {
         EXPECT_EQ(layer_dcode_signature(), elements) << "one Undo gives the elements back";
     }
     g_app_settings = saved;
-    g_fill_setup = FILL_SETUP{};
+    g_fill_setup = FILL_SETTINGS{};
     g_vent_layers = "2";
 }
 

@@ -322,7 +322,7 @@ const ViewAction k_actions[] = {
      [](T& t) {
          ASSERT_GT(copy_outline_as_f_traces(T::layer_of(".gko"), T::layer_of(".sts"), 901).size(),
                    4u);
-         g_fill_setup = FILL_SETUP{};
+         g_fill_setup = FILL_SETTINGS{};
          g_fill_setup.flags = 0;
          t.menu(33049, {[](QDialog& dialog) {
                     auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
@@ -334,7 +334,7 @@ const ViewAction k_actions[] = {
                         ->setText("8 mil");
                     sheet.accept();
                 }});
-         g_fill_setup = FILL_SETUP{};
+         g_fill_setup = FILL_SETTINGS{};
      }},
     {"undo_fill", [](T& t) { t.menu(57643); }},
     {"clear_selection", [](T& t) { t.menu(1232); }},
