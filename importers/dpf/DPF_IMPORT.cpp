@@ -339,11 +339,11 @@ private:
                     const lPOINT v = p.vertex_point(i);
                     if (k == 0)
                         first = v;
-                    points += "," + number_text(v.x * out_per_db) + "," +
-                              number_text(v.y * out_per_db);
+                    points +=
+                        "," + number_text(v.x * out_per_db) + "," + number_text(v.y * out_per_db);
                 }
-                points +=
-                    "," + number_text(first.x * out_per_db) + "," + number_text(first.y * out_per_db);
+                points += "," + number_text(first.x * out_per_db) + "," +
+                          number_text(first.y * out_per_db);
                 text += std::string("4,") + (dark ? "1," : "0,") + std::to_string(p.count) +
                         points + ",0*\n";
             }
