@@ -7,6 +7,7 @@
 #include "app/CCmdCustomToolBar.h"
 #include "app/CFileExport.h"
 #include "app/CTarnDoc.h"
+#include "app/CWaitCursor.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/blankout_commands.h"
@@ -27,6 +28,7 @@
 #include "app/report_commands.h"
 #include "app/selection_commands.h"
 #include "app/sibling_programs.h"
+#include "app/step_repeat_commands.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -37,6 +39,7 @@
 #include "export/REPORT_FILE.h"
 #include "export/bmp_print_commands.h"
 #include "foundation/APP_SETTINGS.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/log_file.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
@@ -59,6 +62,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -178,6 +182,11 @@ CMainFrame::CMainFrame(CommandRouter& router)
     setStatusBar(status);
     register_frame_commands();
     build_menus();
+    // The prompts of commands (a tool without its own prompt shows its command's) come from
+    // the menu's rows.
+    foundation_hooks().load_string_resource = [](unsigned id) {
+        return CString(command_prompt_resource(id).c_str());
+    };
     create_bars();
     bar_update_timer_.setInterval(250);
     connect(&bar_update_timer_, &QTimer::timeout, this, [this] {
@@ -322,6 +331,32 @@ void CMainFrame::register_frame_commands() {
         connect(key, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
         addAction(key);
     }
+    // Commands with a key of the window and no menu item.
+    for (const FRAME_KEY& k : frame_keys()) {
+        auto* key = new QAction(QString::fromUtf8(k.name), this);
+        key->setShortcut(QKeySequence(QString::fromStdString(portable_key_text(k.key))));
+        key->setData(k.id);
+        connect(key, &QAction::triggered, this, [this, id = k.id] { router_.dispatch(id); });
+        addAction(key);
+    }
+    // Alt+F7: the Tools menu as a popup at the mouse.
+    router_.add(CommandRouter::Frame, 33139, [this] {
+        for (QAction* top : menuBar()->actions())
+            if (top->menu() && top->text() == "&Tools") {
+                update_menu_states();
+                top->menu()->popup(QCursor::pos());
+                return;
+            }
+    });
+    // Ctrl+Shift+F3: the whole view is drawn again and the progress text cleared.
+    router_.add(CommandRouter::Frame, 33584, [] {
+        CWaitCursor wait;
+        invalidate_view();
+        clear_progress_text();
+    });
+    // Ctrl+Shift+F12 is reserved: the key is taken so that it reaches nothing else, and it
+    // changes nothing.
+    router_.add(CommandRouter::Frame, 33799, [] {});
     // The AddOns bar: the module program with one of its modules.
     for (const PROGRAM_COMMAND& button : k_addon_buttons)
         router_.add(CommandRouter::Frame, button.id,
@@ -697,7 +732,8 @@ namespace {
 // The items that show the entries of a list (recent files, favourite directories and positions).
 bool is_list_item(unsigned id) {
     return (id >= k_recent_file_first && id < k_recent_file_first + k_recent_file_count) ||
-           (id >= 33245 && id <= 33249) || (id >= 33629 && id <= 33634);
+           (id >= 33245 && id <= 33249) || (id >= 33629 && id <= 33634) ||
+           (id >= k_cmd_recent_sr_first && id < k_cmd_recent_sr_first + k_recent_sr_grid_count);
 }
 
 } // namespace

@@ -71,8 +71,6 @@ struct ShellHooks {
     // The view's keyboard focus: whether it has it, and giving it to the view.
     std::function<bool()> view_has_focus;
     std::function<void()> set_view_focus;
-    // The net-compare result of the analyses: drop it (and with `all` its count and file).
-    std::function<void(bool all)> clear_net_compare;
 
     // Connectivity tool: active with a computed result; drop its stale result.
     std::function<bool()> connectivity_tool_active;

@@ -1,6 +1,8 @@
 #include "app/dcode_commands.h"
 
 #include "app/CMainFrame.h"
+#include "app/ShellHooks.h"
+#include "app/document_services.h"
 #include "app/frame_requests.h"
 #include "app/modal_dialogs.h"
 #include "database/DCODES_LIST.h"
@@ -55,7 +57,11 @@ void register_dcode_commands(CommandRouter& router) {
                     QString::fromUtf8(g_main_frame->profile_key().GetString()) + "\\Persistance";
             run_dcode_setup_table(services);
         });
+        // The view waited while the table was open; it shows the D codes as they are now.
+        invalidate_view();
     });
+    // Changes made in the open table redraw the view once, when it closes.
+    shell_hooks().dcode_setup_table_open = [] { return CSetupDCodes::current() != nullptr; };
     router.add(CommandRouter::Document, 32783,
                [] { run_guarded([] { run_tool_setup(false, program_folder()); }); });
     router.add(CommandRouter::Document, 33841,

@@ -1,5 +1,6 @@
 #include "app/document_services.h"
 
+#include "analyses/net_compare.h"
 #include "app/CTarnDoc.h"
 #include "app/CWaitCursor.h"
 #include "app/ShellHooks.h"
@@ -336,14 +337,13 @@ bool open_text_file(const char* path) {
 }
 
 void clear_net_data() {
-    if (shell_hooks().clear_net_compare)
-        shell_hooks().clear_net_compare(false);
+    discard_net_compare_errors();
     reset_named_nets();
 }
 
 void reset_net_data() {
-    if (shell_hooks().clear_net_compare)
-        shell_hooks().clear_net_compare(true);
+    // The compare keeps no count or file name of its own beyond its errors.
+    discard_net_compare_errors();
     reset_named_nets();
 }
 

@@ -10,7 +10,9 @@
 #include "database/element_walks.h"
 #include "database/selection_frame.h"
 #include "foundation/APP_SETTINGS.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "view/LayerPipeline.h"
 #include "view/RenderState.h"
 
 namespace {
@@ -26,8 +28,10 @@ bool holds_scratch(SUBLAYER* sublayer, void*) {
 // Where the idle scan stands: one sublayer of tables 0 and 1.
 EL_PLACE g_pad_contrast_scan;
 
+// The picture changes with the flag: the view is drawn anew.
 void flip_display_flag(uint8_t bit) {
     g_view_display_flags ^= bit;
+    g_view_dirty = 1;
     redraw_view();
 }
 
@@ -81,6 +85,7 @@ void make_everything_visible() {
         layer_desc(layer).state |= LAYER_VISIBLE;
     if (shell_hooks().refresh_layers_ui)
         shell_hooks().refresh_layers_ui();
+    g_view_dirty = 1;
     redraw_view();
 }
 
@@ -88,6 +93,20 @@ void register_frame_display_switches(CommandRouter& router) {
     router.add(
         CommandRouter::Frame, 32878, [] { flip_display_flag(k_display_outlines); },
         [](CCmdUI& ui) { ui.SetCheck((g_view_display_flags & k_display_outlines) ? 1 : 0); });
+    // Ctrl+H in the view: scratch drawn in contrast.
+    router.add(
+        CommandRouter::Frame, 33604, [] { flip_display_flag(k_display_scratch_contrast); },
+        [](CCmdUI& ui) {
+            ui.SetCheck((g_view_display_flags & k_display_scratch_contrast) ? 1 : 0);
+        });
+    router.add(
+        CommandRouter::Frame, 34126,
+        [] {
+            g_drill_as_scratch = !g_drill_as_scratch;
+            g_view_dirty = 1;
+            redraw_view();
+        },
+        [](CCmdUI& ui) { ui.SetCheck(g_drill_as_scratch ? 1 : 0); });
     router.add(
         CommandRouter::Frame, 32879,
         [] {

@@ -24,9 +24,11 @@ const OPTION_SWITCH k_switches[] = {
     {34117, 3080, 0, true, true},      // Show Text Horizontally: checked while 0
     {34122, 3100, 0, false, false},    // Show Layer Type in Layers Toolbar
     {1331, 557, 0x80, false, false},   // Crossing (Selection bar): select crossing elements
+    {33609, 128, 0x02, false, false},  // Align To Endpoints (Selection bar): pick at the ends
     {33626, 3128, 0x01, false, false}, // User Confirmation For > Delete Selected
     {33627, 3128, 0x02, false, false}, // User Confirmation For > Drag And Drop Layers
     {33548, 100, 0x08, false, false},  // File Path Options > Discard Path In Layer Names
+    {33979, 100, 0x08, false, false},  // Setup > Drop Path from Layer Names: the same setting
     {33612, 100, 0x20, false, false},  // File Path Options > Current Directory Is Set On Import
 };
 

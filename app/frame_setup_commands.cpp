@@ -117,4 +117,20 @@ void register_frame_setup_commands(CommandRouter& router) {
         run_modal(dialog);
     });
     router.add(T::Frame, 32903, [] { move_cursor_to_center_of_framed_data(); });
+    // Make Default: the frame a new job starts with becomes this job's frame.
+    router.add(T::Frame, 33240, [] {
+        const lRECT f = job_frame();
+        g_app_settings.set(settings_field::stored_frame,
+                           StoredRect{f.xmin, f.ymin, f.xmax, f.ymax});
+        show_status_text("Done");
+    });
+    // From Default: back to the frame a new job starts with (the built-in one while none was
+    // made the default).
+    router.add(T::Frame, 33576, [] {
+        StoredRect f = g_app_settings.get(settings_field::stored_frame);
+        if (f.x2 <= f.x1 || f.y2 <= f.y1)
+            f = g_app_settings.default_job_frame();
+        set_frame_rect(lRECT(f.x1, f.y1, f.x2, f.y2));
+        g_db_services.redraw_view();
+    });
 }

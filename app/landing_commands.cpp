@@ -120,6 +120,11 @@ void register_landing_commands(CommandRouter& router, std::function<QWidget*()> 
             find_similar_footprints();
         },
         [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); });
+    // Convert Footprints to Components: the selected pads and every group like them become
+    // placed components of one generated package.
+    router.add(
+        T::Document, k_cmd_convert_footprints, [] { prompt_convert_footprints_to_components(); },
+        [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); });
     router.add(
         T::Frame, k_cmd_area_range,
         [parent] { run_guarded([&] { area_range_command(parent ? parent() : nullptr); }); },

@@ -1,10 +1,10 @@
 #pragma once
 // The rows of the pad-pattern, component validation and element measure commands:
 // Components > Validate Components (33936), Validation Options... (33988), Find Similar
-// Footprints (34048; Convert Footprints to Components... 34069 stays without a handler, so it
-// shows disabled), Select > Special > Area Range... (34112) and Special Modules > Validate
-// Ratios... (34075). The prompting handlers of Convert Footprints to Components and Pad Spacing
-// Correction are here too, reached by no row. User-interface thread only.
+// Footprints (34048), Convert Footprints to Components... (34069: asks for the designator prefix,
+// enabled while pads are selected), Select > Special > Area Range... (34112) and Special Modules
+// > Validate Ratios... (34075). The prompting handler of Pad Spacing Correction is here too,
+// reached by no row. User-interface thread only.
 
 #include "app/CommandRouter.h"
 

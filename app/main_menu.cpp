@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -223,6 +224,13 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33170, "&Change...", "Change parameters of selected step-and-repeat block"},
     {K::Item, 33171, "&Ungroup", "Remove step-and-repeat codes and make copies (old-style S&R)"},
     {K::Item, 33173, "&One-up", "Remove step-and-repeat from selection"},
+    {K::Popup, 0, "&Recent"},
+    {K::Item, 33311, "&1", "Recent step and repeat"},
+    {K::Item, 33312, "&2", "Recent step and repeat"},
+    {K::Item, 33313, "&3", "Recent step and repeat"},
+    {K::Item, 33314, "&4", "Recent step and repeat"},
+    {K::Item, 33315, "&5", "Recent step and repeat"},
+    {K::End, 0, nullptr},
     {K::End, 0, nullptr},
     {K::End, 0, nullptr},
     {K::Popup, 0, "All Step And Repea&ts"},
@@ -354,6 +362,7 @@ const MENU_ITEM k_main_menu[] = {
     {K::End, 0, nullptr},
     {K::Item, 33744, "Connected (&touching)",
      "Tool for selecting contiguous elements, starting from picked element"},
+    {K::Item, 33569, "&Net Tool", "Click to select a net (Shift adds, Ctrl removes)"},
     {K::Item, 34120, "By D Code &Tool", "Select an element and all others of the same D Code"},
     {K::Item, 32996, "&Options...", "Setup the selection tool options"},
     {K::End, 0, nullptr},
@@ -575,6 +584,7 @@ const MENU_ITEM k_main_menu[] = {
      "Move the cursor onto the closest active element and describe it"},
     {K::Item, 33309, "Cente&r Of Closest\tCtrl+Shift+A",
      "Describe the closest active element and centre the view on it"},
+    {K::Item, 33210, "Properties &Tool", "Click to align and view properties"},
     {K::Separator, 0, nullptr},
     {K::Item, 33285, "Auto-Sna&p...", "Snap the cursor to the closest element before operations"},
     {K::End, 0, nullptr},
@@ -639,6 +649,9 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33106, "Co&rners...", "Type the corners of the frame"},
     {K::Item, 32816, "Surround &All Data...\tCtrl+W",
      "Put the frame around the data of the active layers"},
+    {K::Separator, 0, nullptr},
+    {K::Item, 33240, "&Make Default", "New jobs start with the current frame"},
+    {K::Item, 33576, "&From Default", "Set the frame to the one new jobs start with"},
     {K::End, 0, nullptr},
     {K::Popup, 0, "Favorite &Directories"},
     {K::Item, 33245, "&1"},
@@ -691,6 +704,8 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 34098, "I&nfo To Clipboard When Selecting"},
     {K::Item, 34117, "Show &Text Horizontally"},
     {K::Item, 34122, "Show &Layer Type in Layers Toolbar"},
+    {K::Item, 34126, "Render Dr&ill Layers as Scratch",
+     "Drill layers are drawn as holes through every other layer"},
     {K::Popup, 0, "User Con&firmation For"},
     {K::Item, 33626, "&Delete Selected", "Ask before the selection is deleted"},
     {K::Item, 33627, "Drag And Drop &Layers", "Ask before a layer dragged in the layer bar moves"},
@@ -738,6 +753,8 @@ const MENU_ITEM k_main_menu[] = {
      "Size a square on screen so that zoom 1.0 shows true dimensions"},
     {K::Item, 33825, "Register for .&bin files"},
     {K::End, 0, nullptr},
+    {K::Item, 33979, "Drop &Path from Layer Names",
+     "Imported layers are named by their file name without its folder"},
     {K::Item, 33090, "Restore &Factory Defaults"},
     {K::End, 0, nullptr},
 
@@ -1045,6 +1062,40 @@ const BAR_DESC k_bars[] = {
 };
 
 } // namespace
+
+constexpr FRAME_KEY k_frame_keys[] = {
+    {33139, "Tools Menu At Cursor", "Alt+F7"},
+    {33584, "Refresh View And Status", "Ctrl+Shift+F3"},
+    {33799, "Reserved Key", "Ctrl+Shift+F12"},
+};
+
+std::span<const FRAME_KEY> frame_keys() {
+    return k_frame_keys;
+}
+
+std::string command_prompt_resource(unsigned id) {
+    std::string name;
+    for (const MENU_ITEM& item : k_main_menu) {
+        if (item.kind != MENU_ITEM::Item || item.id != id)
+            continue;
+        std::string label = menu_label_text(item.text);
+        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+        while (!label.empty() && label.back() == '.')
+            label.pop_back();
+        if (item.prompt)
+            return std::string(item.prompt) + "\n" + label;
+        if (name.empty())
+            name = label;
+    }
+    if (name.empty())
+        if (const char* button = bar_button_name(id))
+            name = button;
+    if (name.empty())
+        for (const FRAME_KEY& k : k_frame_keys)
+            if (k.id == id)
+                name = k.name;
+    return name.empty() ? name : name + "\n" + name;
+}
 
 std::span<const BAR_DESC> main_bars() {
     return k_bars;

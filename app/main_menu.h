@@ -68,6 +68,20 @@ const char* bar_button_name(unsigned id);
 // nullptr when it has none.
 const char* bar_button_key(unsigned id);
 
+// The commands reached by a key of the main window alone (no menu item, no bar button), with
+// the key in the notation of the item texts.
+struct FRAME_KEY {
+    unsigned id;
+    const char* name;
+    const char* key;
+};
+std::span<const FRAME_KEY> frame_keys();
+
+// The string resource of a command: its status-bar prompt, a newline and its tip (the item or
+// button name without mnemonic or key); the prompt is the name when the command has none. Empty
+// for an unknown id.
+std::string command_prompt_resource(unsigned id);
+
 // The commands of View > Toolbars.
 constexpr unsigned k_cmd_bars_all_off = 33047;
 constexpr unsigned k_cmd_bars_all_on = 33048;

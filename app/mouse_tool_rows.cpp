@@ -2,17 +2,21 @@
 
 #include "app/dialogs/CAlignSelDlg.h"
 #include "app/edit_commands.h"
+#include "app/frame_requests.h"
 #include "app/modal_dialogs.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/job_components.h"
 #include "database/selection_moves.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
 #include "polyops/selection_align.h"
 #include "polyops/touching_elements.h"
 #include "polyops/trace_chains.h"
 #include "view/coordinate_display.h"
+#include "view/selection_engine.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
+#include "view/view_window_ops.h"
 
 #include <QDialog>
 
@@ -63,6 +67,16 @@ void align_click(TOOL_STATE&) {
     request_view_redraw();
     if (aligned)
         select_tool(0, 0);
+}
+
+// The properties tool describes the closest active element, as Shift+A does.
+void properties_click(TOOL_STATE&) {
+    post_frame_command(k_cmd_closest_properties);
+}
+
+void select_net_click(TOOL_STATE&) {
+    run_guarded([] { select_net_at_point(selection_key_mode(), view_cursor()); });
+    request_view_redraw();
 }
 
 void relative_origin_click(TOOL_STATE&) {
@@ -128,4 +142,6 @@ void install_mouse_tool_clicks() {
     register_tool_start(k_cmd_align_elements, align_start);
     register_tool_click(k_cmd_align_elements, align_click);
     register_tool_click(k_cmd_relative_origin_tool, relative_origin_click);
+    register_tool_click(k_cmd_properties_tool, properties_click);
+    register_tool_click(k_cmd_select_net_tool, select_net_click);
 }

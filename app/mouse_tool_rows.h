@@ -3,9 +3,11 @@
 // item shows its tool (a radio mark while the tool is the active one; the selection-edit tools a
 // check mark) and when it is enabled, and the clicks of the tools whose operations live beside
 // the view: Chain (33025, no branching; 33026, branching), Connected (touching) (33744), Align
-// (33305, its dialog when the tool starts) and the Relative Origin tool (1740). The rule reads the
-// element tables, the blankout list, the delta display and the job's components only. No window
-// system in the rule; user-interface thread only.
+// (33305, its dialog when the tool starts), the Relative Origin tool (1740), the Properties tool
+// (33210: a click describes the closest active element, as Shift+A) and the Select Net tool (33569:
+// a click selects the net of the element under the cursor; Shift adds, Ctrl removes). The rule
+// reads the element tables, the blankout list, the delta display and the job's components only. No
+// window system in the rule; user-interface thread only.
 
 #include "app/CommandRouter.h"
 
@@ -16,6 +18,9 @@ inline constexpr unsigned k_cmd_chain_branching = 33026;
 inline constexpr unsigned k_cmd_connected_touching = 33744;
 inline constexpr unsigned k_cmd_align_elements = 33305;
 inline constexpr unsigned k_cmd_relative_origin_tool = 1740;
+inline constexpr unsigned k_cmd_properties_tool = 33210;
+inline constexpr unsigned k_cmd_select_net_tool = 33569;
+inline constexpr unsigned k_cmd_closest_properties = 32939;
 
 // How the frame's rule treats a tool row.
 enum class MOUSE_TOOL_RULE {

@@ -99,4 +99,25 @@ void register_step_repeat_commands(CommandRouter& router, std::function<QWidget*
         run_guarded([] { one_up_sr_blocks(0); });
         invalidate_view();
     });
+    // Step And Repeat > Recent: the grids last removed with One-up, applied to the selection.
+    for (unsigned k = 0; k < k_recent_sr_grid_count; ++k)
+        router.add(
+            CommandRouter::Frame, k_cmd_recent_sr_first + k,
+            [k] {
+                run_guarded([k] {
+                    CWaitCursor wait;
+                    apply_recent_sr_grid(k);
+                });
+                invalidate_view();
+            },
+            [k](CCmdUI& ui) {
+                const std::vector<CString>& grids = recent_sr_grids();
+                ui.Enable(k < grids.size());
+                if (k < grids.size()) {
+                    // Menu texts stay short: at most 30 characters of the entry.
+                    CString text;
+                    text.Format("&%u %.30s", k + 1, grids[k].GetString());
+                    ui.SetText(text);
+                }
+            });
 }

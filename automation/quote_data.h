@@ -78,8 +78,6 @@ struct QUOTE_HOOKS {
     // The marker navigator: open on the marker list (title), or close it.
     std::function<void(const char* title)> open_marker_navigator;
     std::function<void()> close_marker_navigator;
-    // Shows the marker: its layer current, zoomed to it when asked.
-    std::function<void(int marker_index, bool zoom)> show_marker;
     // A new trace window (null when none can be made).
     std::function<IQuoteTraceWindow*()> create_trace_window;
 };

@@ -372,6 +372,11 @@ void push_polyline(std::vector<TRACKER_SHAPE>& out, const std::vector<lPOINT>& p
 std::optional<END_PTS> chamfer_preview(const CHAMFER_EDIT& ch, lPOINT p);
 std::optional<ARC_CHAMFER> arc_chamfer_preview(const CHAMFER_EDIT& ch, lPOINT p);
 bool chamfer_through(const CHAMFER_EDIT& ch, lPOINT p, END_PTS& out);
+ELEMENT_VALUE translated(const ELEMENT_VALUE& v, lPOINT d);
+ELEMENT_VALUE rail_value(const ELEMENT_VALUE& rail, lPOINT far, lPOINT moved);
+std::optional<lPOINT> one_rail_shift(const CHAMFER_EDIT& ch, lPOINT p);
+std::optional<lPOINT> one_rail_slide_preview(const CHAMFER_EDIT& ch, lPOINT p);
+std::vector<ELEMENT_VALUE> one_rail_slide_result(const CHAMFER_EDIT& ch, lPOINT d);
 std::vector<ELEMENT_VALUE> trace_edit_result(const EDIT_TRACKER& t, lPOINT d);
 
 // The rubber band of the mode for the cursor.
@@ -506,6 +511,22 @@ void mode_overlay(const EDIT_TRACKER& t, lPOINT cursor, std::vector<TRACKER_SHAP
                 out.push_back(TRACKER_SHAPE::line(c->p2, t.chamfer->far_end[1]));
             }
         break;
+    case 35:
+        // The chamfer slides along its one rail; the preview keeps the last valid position.
+        if (t.chamfer && one_rail_shift(*t.chamfer, cursor)) {
+            CHAMFER_EDIT& ch = const_cast<CHAMFER_EDIT&>(*t.chamfer);
+            ch.last_valid = cursor;
+            ch.has_valid = true;
+        }
+        if (t.chamfer)
+            if (const auto d = one_rail_slide_preview(*t.chamfer, cursor))
+                for (const ELEMENT_VALUE& v : one_rail_slide_result(*t.chamfer, *d)) {
+                    if (v.kind == KIND_TRACE)
+                        out.push_back(TRACKER_SHAPE::line(v.seg.p1, v.seg.p2));
+                    else if (v.kind == KIND_ARC)
+                        push_arc(out, v.arc);
+                }
+        break;
     case 7:
         push_polyline(out, {t.stored.seg.p1, p, t.stored.seg.p2});
         break;
@@ -544,7 +565,7 @@ double line_angle(const END_PTS& a, const END_PTS& b) {
 
 // Picks the rails of a chamfer (modes 25, 27, 31) or of an inserted one (26). False, with its
 // message, when they are not there.
-bool pick_chamfer(EDIT_TRACKER& t, int mode) {
+bool pick_chamfer(EDIT_TRACKER& t, int mode, bool* one_rail = nullptr) {
     const lPOINT c = view_cursor();
     ELEMENT_VALUE picked;
     // Dragging, moving and removing take an arc chamfer too; inserting starts from a trace.
@@ -605,10 +626,17 @@ bool pick_chamfer(EDIT_TRACKER& t, int mode) {
         return false;
     }
     if (rails == 1) {
-        // A chamfer on one rail only: the one-rail slide is not in this program.
-        sound_warning_beep();
-        show_status_text("The chamfer has only one rail");
-        return false;
+        // A chamfer on one rail: there is no corner to remove it into; dragging slides it along
+        // its rail, moving takes it with its rail.
+        if (mode == 27) {
+            sound_warning_beep();
+            return false;
+        }
+        ch.preview = chamfer;
+        t.chamfer = ch;
+        if (one_rail)
+            *one_rail = true;
+        return true;
     }
     ch.corner = LINE_ABC(ch.element[0].seg).intersect(LINE_ABC(ch.element[1].seg));
     // An arc chamfer bulges towards the corner: the corner and the arc's centre lie on either
@@ -651,6 +679,42 @@ std::optional<END_PTS> chamfer_preview(const CHAMFER_EDIT& ch, lPOINT p) {
     if (ch.has_valid && chamfer_through(ch, ch.last_valid, s))
         return s;
     return std::nullopt;
+}
+
+// The one-rail slide (35): the chamfer moved parallel to itself through p meets the rail's line
+// at the rail's new end; the whole chamfer moves by that end's shift, so that its free end keeps
+// its place relative to it. The shift, or null when the rail would vanish or turn over.
+std::optional<lPOINT> one_rail_shift(const CHAMFER_EDIT& ch, lPOINT p) {
+    const int r = ch.element[0].kind != KIND_NONE ? 0 : 1;
+    const lPOINT at_rail = r == 0 ? ch.preview.p1 : ch.preview.p2;
+    const lPOINT far = ch.far_end[r];
+    const lPOINT d = ch.preview.p2 - ch.preview.p1;
+    if (d == lPOINT(0, 0) || far == at_rail)
+        return std::nullopt;
+    const lPOINT moved = LINE_ABC(p, p + d).intersect(LINE_ABC(far, at_rail));
+    if (moved.is_invalid() || moved == far)
+        return std::nullopt;
+    // The rail's new end stays on the chamfer's side of its far end.
+    const double along = (double(moved.x) - far.x) * (double(at_rail.x) - far.x) +
+                         (double(moved.y) - far.y) * (double(at_rail.y) - far.y);
+    if (!(along > 0))
+        return std::nullopt;
+    return moved - at_rail;
+}
+
+std::optional<lPOINT> one_rail_slide_preview(const CHAMFER_EDIT& ch, lPOINT p) {
+    if (const auto d = one_rail_shift(ch, p))
+        return d;
+    if (ch.has_valid)
+        return one_rail_shift(ch, ch.last_valid);
+    return std::nullopt;
+}
+
+// The rail from its far end to the chamfer's shifted end, then the shifted chamfer.
+std::vector<ELEMENT_VALUE> one_rail_slide_result(const CHAMFER_EDIT& ch, lPOINT d) {
+    const int r = ch.element[0].kind != KIND_NONE ? 0 : 1;
+    const lPOINT at_rail = r == 0 ? ch.preview.p1 : ch.preview.p2;
+    return {rail_value(ch.element[r], ch.far_end[r], at_rail + d), translated(ch.element[2], d)};
 }
 
 // The previewed arc chamfer for the cursor: its position, or the last valid one.
@@ -852,10 +916,11 @@ void begin_edit(int mode) {
         if (mode == 30)
             mode = 29;
     }
-    if (mode == 31 && !pick_chamfer(t, 25))
+    if (mode == 31 && !pick_chamfer(t, 31))
         return;
     if (mode == 25 || mode == 26 || mode == 27) {
-        if (!pick_chamfer(t, mode))
+        bool one_rail = false;
+        if (!pick_chamfer(t, mode, &one_rail))
             return;
         if (mode == 27) {
             if (t.chamfer->corner.is_invalid()) {
@@ -866,7 +931,7 @@ void begin_edit(int mode) {
             apply_chamfer(t, true, view_cursor());
             return;
         }
-        mode = 25;
+        mode = one_rail ? 35 : 25;
     }
     t.draw(false);
     t.mode = mode;
@@ -1003,6 +1068,22 @@ void click_in_cycle(int tool_mode) {
     }
     if (mode == 25 && t.chamfer) {
         apply_chamfer(t, false, view_cursor());
+        t.draw(true);
+        return;
+    }
+    if (mode == 35 && t.chamfer) {
+        const auto d = one_rail_slide_preview(*t.chamfer, view_cursor());
+        std::vector<ELEMENT_VALUE> removed;
+        for (const ELEMENT_VALUE& v : t.chamfer->element)
+            if (v.kind != KIND_NONE)
+                removed.push_back(v);
+        const std::vector<ELEMENT_VALUE> added =
+            d ? one_rail_slide_result(*t.chamfer, *d) : std::vector<ELEMENT_VALUE>();
+        t.end(true);
+        if (!d)
+            sound_warning_beep();
+        else if (*d != lPOINT(0, 0))
+            replace_elements(removed, added);
         t.draw(true);
         return;
     }

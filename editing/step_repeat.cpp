@@ -11,14 +11,19 @@
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/DC_RANGE.h"
+#include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/reader_limits.h"
 #include "view/selection_engine.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -296,10 +301,104 @@ bool ungroup_sr_blocks(int block_id) {
     return any;
 }
 
+std::vector<CString>& recent_sr_grids() {
+    static std::vector<CString> grids;
+    return grids;
+}
+
+void remember_sr_grid(const CString& text) {
+    std::vector<CString>& grids = recent_sr_grids();
+    for (size_t i = 0; i < grids.size(); ++i)
+        if (grids[i] == text) {
+            grids.erase(grids.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    grids.insert(grids.begin(), text);
+    if (grids.size() > k_recent_sr_grid_count)
+        grids.resize(k_recent_sr_grid_count);
+}
+
+namespace {
+
+// A length item of a grid text: a number, optionally followed by a unit word.
+bool read_grid_length(std::string item, int& out) {
+    while (!item.empty() && item.front() == ' ')
+        item.erase(item.begin());
+    while (!item.empty() && item.back() == ' ')
+        item.pop_back();
+    if (item.empty())
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(item.c_str(), &end);
+    if (end == item.c_str() || !std::isfinite(value))
+        return false;
+    for (const char* c = end; *c; ++c)
+        if (!std::isalpha(static_cast<unsigned char>(*c)) && *c != ' ')
+            return false;
+    const double db = parse_length_unrounded(CString(item.c_str()));
+    if (!std::isfinite(db) || std::fabs(db) > 1e9)
+        return false;
+    out = parse_length(CString(item.c_str()));
+    return true;
+}
+
+} // namespace
+
+bool parse_sr_grid_text(const CString& text, SR_PARAMS& out) {
+    std::string s = text.GetString();
+    // The framework's list may have put a folder before the entry.
+    const size_t slash = s.find_last_of('\\');
+    if (slash != std::string::npos)
+        s = s.substr(slash + 1);
+    const size_t id = s.find(" ID=");
+    if (id != std::string::npos)
+        s.resize(id);
+    std::vector<std::string> items;
+    for (size_t start = 0;;) {
+        const size_t comma = s.find(", ", start);
+        items.push_back(
+            s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 2;
+    }
+    if (items.size() != 3)
+        return false;
+    int nx = 0, ny = 0;
+    char tail = 0;
+    if (std::sscanf(items[0].c_str(), "%d X %d%c", &nx, &ny, &tail) != 2 || nx < 1 || ny < 1)
+        return false;
+    int dx = 0, dy = 0;
+    if (!read_grid_length(items[1], dx) || !read_grid_length(items[2], dy))
+        return false;
+    out = SR_PARAMS{nx, ny, dx, dy, 0};
+    return true;
+}
+
+int apply_recent_sr_grid(size_t index) {
+    std::vector<CString>& grids = recent_sr_grids();
+    if (index >= grids.size())
+        return 0;
+    const CString entry = grids[index];
+    SR_PARAMS p;
+    if (!parse_sr_grid_text(entry, p)) {
+        show_error("The recent step and repeat '%s' cannot be read", entry.GetString());
+        return -1;
+    }
+    const int id = step_and_repeat_selection(p.nx, p.ny, p.dx, p.dy, SR_TO_ELEMENTS, false);
+    if (id > 0)
+        remember_sr_grid(entry);
+    return id;
+}
+
 bool one_up_sr_blocks(int block_id) {
     const int id = resolve_block_id(block_id);
     if (id < 0)
         return false;
+    // One-up of the selection's block offers its grid again under Recent.
+    if (block_id < 0)
+        if (const SR_BLOCK* sr = selected_sr_block())
+            remember_sr_grid(sr_block_display_text(*sr));
     UNDO_STEP_SCOPE step;
     bool any = false;
     while (explode_sr_blocks(id, true, false))

@@ -13,6 +13,9 @@
 #include "database/sr_blocks.h"
 #include "platform/CString.h"
 
+#include <cstddef>
+#include <vector>
+
 // The step-and-repeat flags of the dialog (kept while the program runs; 4 at start): bit 0 steps
 // measured to the edges or centres of the images, bit 1 to the centres, bit 2 "Use step and
 // repeat blocks".
@@ -49,6 +52,20 @@ bool change_sr_block(int nx, int ny, int dx, int dy, int new_id, int block_id);
 // copies, or by their first image; false when there was none.
 bool ungroup_sr_blocks(int block_id);
 bool one_up_sr_blocks(int block_id);
+
+// The grids last removed with One-up of the selection's block, newest first, at most five
+// entries (texts as "3 X 2, 12, 5 ID=4"); kept while the program runs.
+inline constexpr size_t k_recent_sr_grid_count = 5;
+std::vector<CString>& recent_sr_grids();
+// Puts a grid text first (an equal older entry goes).
+void remember_sr_grid(const CString& text);
+// Reads "nx X ny, dx, dy" (an " ID=n" tail and a folder prefix ignored; lengths in the current
+// unit or with a unit word); false when any part is missing or unreadable.
+bool parse_sr_grid_text(const CString& text, SR_PARAMS& out);
+// Repeats the selection by recent grid `index` with blocks kept, steps between corresponding
+// elements: the new block id, 0 when nothing was selected or no such entry, -1 when refused (an
+// unreadable entry is reported). A grid applied moves to the front.
+int apply_recent_sr_grid(size_t index);
 
 // The sorted ids of the blocks of a layer in tables 0 and 1 as ranges text ("1-3, 5").
 CString step_and_repeat_ids(int layer);

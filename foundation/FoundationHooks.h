@@ -21,9 +21,6 @@ struct FoundationHooks {
     // Handles a framework exception raised during a database change: empties the pending
     // tables, reports the memory error and deletes the exception.
     std::function<void(CException* e, int code)> report_database_exception;
-    // Points the element database's current-block marker at the element being visited, so that
-    // a numbered error knows its place.
-    std::function<void()> update_current_block;
 
     // Repaints the view when it is dirty and exists.
     std::function<void()> redraw_view;

@@ -45,8 +45,8 @@ void report_error_body(bool show, int code, const CString& body) {
         g_last_error_code = 0;
         return;
     }
-    if (foundation_hooks().update_current_block)
-        foundation_hooks().update_current_block();
+    // The element engine keeps g_current_block on the group it is visiting, so a numbered error
+    // raised by a visitor knows its place without being told.
     if (code > 0) {
         CString text = format_string("Error %d:\n", code) + body;
         if (show) {

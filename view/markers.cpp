@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 
@@ -197,13 +198,20 @@ void go_to_marker(const GX_MARKER& m, bool zoom, bool show_layers) {
     if (zoom) {
         lRECT target = m.int_box();
         target.normalize();
-        if (target.xmin == target.xmax && target.ymin == target.ymax && m.has_outline()) {
-            target = lRECT();
-            group_chain_bbox(target, m.outline.head);
+        double margin = 0.1;
+        if (target.xmin == target.xmax && target.ymin == target.ymax) {
+            lRECT element;
+            if (m.has_outline()) {
+                target = lRECT();
+                group_chain_bbox(target, m.outline.head);
+            } else if (g_marker_hooks.element_box_at &&
+                       g_marker_hooks.element_box_at(p, std::abs(m.layer), element)) {
+                // A point on a pad, trace, arc or text: the view shows that element's size.
+                target = element;
+                margin = 0.08;
+            }
         }
-        // A point without outline: the elements under it are not looked up here (the element
-        // outlines are not in this program yet), so the zoom stays.
-        g_view_window.zoom_to_rect_relative(target, 0.1, 30);
+        g_view_window.zoom_to_rect_relative(target, margin, 30);
     }
     if (show_layers) {
         g_selection_state.set_current_layer(m.layer, false);

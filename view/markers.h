@@ -89,6 +89,9 @@ extern bool g_markers_shown;
 // layers bar's operation). Empty: the layers are left as they are.
 struct MARKER_HOOKS {
     std::function<void(const LAYER_CHOOSER_BASE& layers)> show_layers;
+    // The box of the pad, trace, arc or text of the layer whose area holds the point: the point
+    // grown by the element's aperture; false when no such element holds it.
+    std::function<bool(lPOINT point, int layer, lRECT& box)> element_box_at;
 };
 extern MARKER_HOOKS g_marker_hooks;
 

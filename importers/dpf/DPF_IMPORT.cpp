@@ -6,12 +6,15 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/progress.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/IMPORT_KIND_SCOPE.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "platform/AtomicOutputFile.h"
 #include "platform/input_files.h"
+#include "polysets/group_intersections.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -278,10 +282,24 @@ private:
         }
     }
 
+    // The contours of a COMPLEX aperture nest: the outermost are dark, the ones inside them
+    // clear, the ones inside those dark again. They are peeled from the outside in
+    // (layer_nested_groups) on integer coordinates and written back as outline primitives whose
+    // exposure alternates with the depth.
     std::string complex_macro(const std::vector<std::vector<PATH_STEP>>& contours,
                               std::string& name) {
         name = "DPFC" + std::to_string(++macros_);
-        std::string m = "%AM" + name + "*\n";
+        // The nesting is found on integers: 1e5 per output unit (10 nm, or 0.254 micron), so that
+        // the written coordinates keep their six decimals.
+        const double db_per_out = 1e5;
+        std::list<lPOLYGROUP*> groups;
+        struct OWNED {
+            std::list<lPOLYGROUP*>& list;
+            ~OWNED() {
+                for (lPOLYGROUP* g : list)
+                    delete g;
+            }
+        } owned{groups};
         for (const auto& contour : contours) {
             std::vector<POINT_D> points;
             POINT_D at = contour.front().to;
@@ -297,13 +315,56 @@ private:
                 points.push_back(points.front());
             if (points.size() < 4)
                 continue;
-            m += "4,1," + std::to_string(points.size() - 1);
-            for (const POINT_D& q : points)
-                m += "," + number_text(to_out(q.x)) + "," + number_text(to_out(q.y));
-            m += ",0*\n";
+            std::vector<lPOINT> db;
+            for (const POINT_D& q : points) {
+                const double x = std::round(to_out(q.x) * db_per_out);
+                const double y = std::round(to_out(q.y) * db_per_out);
+                if (!(std::fabs(x) <= 1e9 && std::fabs(y) <= 1e9))
+                    fail("a coordinate of the COMPLEX aperture lies out of range");
+                db.push_back(lPOINT(int32_t(x), int32_t(y)));
+            }
+            auto* g = new lPOLYGROUP(lPOLY(db.data(), int(db.size())));
+            groups.push_back(g);
         }
-        m += "%\n";
-        return m;
+        struct LAYERS {
+            std::string text;
+            int depth = 0;
+            double out_per_db = 1;
+            void ring(const lPOLY& p, bool dark) {
+                if (p.count < 3)
+                    return;
+                std::string points;
+                lPOINT first;
+                for (int32_t i = 0, k = 0; k < p.count; ++k, i = p.next_vertex_index(i)) {
+                    const lPOINT v = p.vertex_point(i);
+                    if (k == 0)
+                        first = v;
+                    points +=
+                        "," + number_text(v.x * out_per_db) + "," + number_text(v.y * out_per_db);
+                }
+                points += "," + number_text(first.x * out_per_db) + "," +
+                          number_text(first.y * out_per_db);
+                text += std::string("4,") + (dark ? "1," : "0,") + std::to_string(p.count) +
+                        points + ",0*\n";
+            }
+        } layers;
+        layers.out_per_db = 1.0 / db_per_out;
+        layer_nested_groups(
+            groups,
+            [](std::list<lPOLYGROUP*>& layer, void* context) {
+                auto& out = *static_cast<LAYERS*>(context);
+                const bool dark = out.depth % 2 == 0;
+                for (const lPOLYGROUP* g : layer) {
+                    if (!g->outline())
+                        continue;
+                    out.ring(*g->outline(), dark);
+                    for (const lPOLY* h = g->holes(); h; h = h->next)
+                        out.ring(*h, !dark);
+                }
+                ++out.depth;
+            },
+            &layers);
+        return "%AM" + name + "*\n" + layers.text + "%\n";
     }
 
     // After "A<n>=": the definition; the region, block and aperture states follow it.

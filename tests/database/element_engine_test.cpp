@@ -1,5 +1,7 @@
 #include "database/element_counts.h"
 #include "database/element_engine.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
 #include "support/database_test_env.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,29 @@ TEST_F(ElementEngine, GroupAnswerSkipsItsItems) {
                               return ACT_KEEP;
                           });
     EXPECT_EQ(seen, std::vector<int>{1});
+}
+
+// A numbered error raised by a visitor: the current-block marker is the group being visited,
+// the group is finished and the walk ends there.
+TEST_F(ElementEngine, ANumberedErrorOfAVisitorKnowsItsGroupAndEndsTheWalk) {
+    pad(1, 1, 0, 10, 1, 0);
+    pad(1, 1, 0, 11, 2, 0);
+    pad(1, 1, 0, 12, 3, 0);
+    std::vector<int> slots;
+    REGION* at_error = nullptr;
+    run_element_operation(nullptr, [&] {
+        slots.push_back(g_current_block->slot);
+        if (g_current_block->slot == 11) {
+            report_error(3, "X1Y1D0?");
+            at_error = g_current_block;
+            EXPECT_EQ(g_walk_cursor.region, g_current_block);
+        }
+        return ACT_KEEP;
+    });
+    ASSERT_NE(at_error, nullptr);
+    EXPECT_EQ(slots.size(), 2u) << "the walk ends with the group of the error";
+    EXPECT_EQ(g_last_error_code, 3);
+    EXPECT_EQ(g_current_block, nullptr) << "the marker is cleared when the operation ends";
 }
 
 TEST_F(ElementEngine, ItemSkipKeepsTheRestOfTheGroup) {

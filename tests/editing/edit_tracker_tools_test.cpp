@@ -622,6 +622,72 @@ TEST_F(EditTrackerTools, InsertDragAndRemoveAChamferGivesBackTheRails) {
     EXPECT_EQ(difference(elements(false), before_untabled_), "");
 }
 
+// A chamfer that meets a rail at one end only: Drag Chamfer slides it along that rail (the rail
+// ends where the chamfer, moved parallel to itself through the click, meets the rail's line, and
+// the chamfer keeps its shape), Move Chamfer takes it with its rail, and removing it (Ctrl with
+// the Chamfer tool) is refused with a beep, as there is no corner to give back.
+TEST_F(EditTrackerTools, AChamferOnOneRailSlidesAlongItAndMovesWithIt) {
+    const auto has_trace = [](const std::vector<std::string>& v, lPOINT a, lPOINT b) {
+        const auto text = [](lPOINT p, lPOINT q) {
+            return "trace " + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
+                   std::to_string(q.x) + "," + std::to_string(q.y);
+        };
+        return contains(v, text(a, b)) || contains(v, text(b, a));
+    };
+    // A rail, and a chamfer going on from its end with nothing at its free end.
+    start(32819);
+    click(o);
+    click(o + lPOINT(100000, 0));
+    click(o + lPOINT(100000, 0));
+    start(32819);
+    click(o + lPOINT(100000, 0));
+    click(o + lPOINT(130000, 30000));
+    click(o + lPOINT(130000, 30000));
+    ASSERT_EQ(added().size(), 2u);
+    clear_undo();
+    const auto drawn = elements(false);
+
+    start(33457);
+    click(o + lPOINT(115000, 15000));
+    ASSERT_EQ(g_edit_tracker.mode, 35) << g_last_error_text.GetString();
+    const std::string band = overlay_at(o + lPOINT(135000, 15000));
+    EXPECT_EQ(std::count(band.begin(), band.end(), '\n'), 2) << band;
+    click(o + lPOINT(135000, 15000));
+    EXPECT_EQ(g_edit_tracker.mode, 0);
+    auto now = elements(false);
+    EXPECT_TRUE(has_trace(now, o, o + lPOINT(120000, 0))) << difference(drawn, now);
+    EXPECT_TRUE(has_trace(now, o + lPOINT(120000, 0), o + lPOINT(150000, 30000)))
+        << difference(drawn, now);
+    EXPECT_EQ(now.size(), drawn.size());
+    EXPECT_EQ(undo_steps(), 1);
+    EXPECT_EQ(difference(elements(false), drawn), "") << "undo gives back the rail and the chamfer";
+
+    // A click that would turn the rail over keeps the chamfer where it is.
+    start(33457);
+    click(o + lPOINT(115000, 15000));
+    ASSERT_EQ(g_edit_tracker.mode, 35);
+    click(o + lPOINT(-200000, 15000));
+    EXPECT_EQ(g_edit_tracker.mode, 0);
+    now = elements(false);
+    EXPECT_TRUE(has_trace(now, o, o + lPOINT(100000, 0))) << "the rail stays";
+
+    // Move Chamfer: the chamfer and its one rail move together.
+    start(33453);
+    click(o + lPOINT(115000, 15000));
+    ASSERT_EQ(g_edit_tracker.mode, 31) << g_last_error_text.GetString();
+    click(o + lPOINT(115000, 65000));
+    now = elements(false);
+    EXPECT_TRUE(has_trace(now, o + lPOINT(0, 50000), o + lPOINT(100000, 50000)));
+    EXPECT_TRUE(has_trace(now, o + lPOINT(100000, 50000), o + lPOINT(130000, 80000)));
+
+    // Removing needs a corner of two rails.
+    const auto moved = elements(false);
+    start(33459);
+    click(o + lPOINT(115000, 65000), 2);
+    EXPECT_EQ(g_edit_tracker.mode, 0);
+    EXPECT_EQ(difference(elements(false), moved), "");
+}
+
 TEST_F(EditTrackerTools, StretchBackToItsEndIsNotAModification) {
     const std::vector<CORNER> corners = real_corners(40 * mil_units());
     ASSERT_FALSE(corners.empty());

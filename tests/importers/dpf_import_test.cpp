@@ -4,6 +4,7 @@
 // turned vector text and a REVERSE aperture) converted and read into one layer: counts, nets,
 // the step-and-repeat block and the extent; broken DPF text refused with its line; the
 // conversion's folder removed and nothing else.
+#include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -19,6 +20,7 @@
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "importers/dpf/DPF_IMPORT.h"
+#include "polyops/DBP_outlines.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
 
@@ -203,6 +205,45 @@ TEST_F(DpfImport, MovesThatLookLikeNcCodesStayDpf) {
     IMPORT_FILE_INFO info;
     ASSERT_TRUE(guess_file_type_of_text(text, "board.dpf", info));
     EXPECT_EQ(info.type, uint32_t(k_guess_dpf));
+}
+
+// A COMPLEX aperture of nested contours: a square, a square hole in it and an island in the
+// hole, beside a second square. The outermost contours are dark, the hole clear and the island
+// dark again; imported, the pad covers the outer ring, the island and the second square.
+TEST_F(DpfImport, NestedComplexContoursAlternateDarkAndClear) {
+    const std::string text = "U=MM X0,20Y0,20\nA20=COMPLEX,(\n"
+                             " M0,0 D10,0 D10,10 D0,10 D0,0\n"
+                             " M3,3 D7,3 D7,7 D3,7 D3,3\n"
+                             " M4,4 D6,4 D6,6 D4,6 D4,4\n"
+                             " M12,0 D14,0 D14,2 D12,2 D12,0\n"
+                             ")\n F5,5\n";
+    std::string gerber, error;
+    ASSERT_TRUE(Dunmore::dpf_to_gerber_text(text, gerber, error)) << error;
+    const size_t macro = gerber.find("%AMDPFC1*");
+    ASSERT_NE(macro, std::string::npos) << gerber;
+    const std::string body = gerber.substr(macro, gerber.find('%', macro + 1) - macro);
+    // Depth 0: the outer square and the second square; 1: the hole; 2: the island.
+    std::vector<std::string> exposures;
+    for (size_t at = body.find("\n4,"); at != std::string::npos; at = body.find("\n4,", at + 1))
+        exposures.push_back(body.substr(at + 3, 1));
+    EXPECT_EQ(exposures, (std::vector<std::string>{"1", "1", "0", "1"})) << body;
+    // The island's ring is the last one and lies within 4..6 mm.
+    const size_t last = body.rfind("\n4,");
+    EXPECT_NE(body.find(",4,4", last), std::string::npos) << body.substr(last);
+
+    TestFolder folder;
+    folder.write("nested.dpf", text);
+    ASSERT_TRUE(import_dpf(folder.file("nested.dpf").c_str(), 1)) << g_last_error_text.str();
+    DBP pad;
+    for (SUBLAYER* sub = ELEMENT_TABLES[0].layers[1].head; sub && !pad.item; sub = sub->next)
+        for (REGION* r = sub->first; r && !pad.item; r = r->next)
+            if (r->kind == KIND_PAD)
+                pad = DBP{r, r->first_item()};
+    ASSERT_NE(pad.item, nullptr);
+    const lPOLYGROUP_CHAIN area = outline_polygons(pad);
+    const double mm = db_units_per(0) / 25.4;
+    // 100 - 16 + 4 + 4 square mm.
+    EXPECT_NEAR(std::fabs(area.area()) / (mm * mm), 92, 0.05);
 }
 
 struct BAD_DPF {

@@ -64,6 +64,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -334,6 +335,10 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
     scaled_units_per_mm_ = db_units_per_mm();
 
     g_view_window_hooks.job_frame = job_frame;
+    // The user's origin: the relative origin while the coordinates are shown relative to it.
+    g_view_window_hooks.zero_point = [] {
+        return g_coordinate_display.relative ? g_coordinate_display.relative_origin : lPOINT(0, 0);
+    };
     g_view_window_hooks.set_job_frame = [](const lRECT& r) { set_frame_rect(r); };
     g_view_window_hooks.crosshair_moved = [] {
         if (g_current_view)
@@ -1032,6 +1037,23 @@ void CTarnView::install_tool_hooks() {
         post_frame_command(id);
     };
     g_view_key_hooks.send_command = [](unsigned id) { send_frame_command(id); };
+    // Ctrl+Space: the view's context menu at the mouse.
+    g_view_key_hooks.context_menu = [this] {
+        QMenu* menu = make_context_menu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(QCursor::pos());
+    };
+    // Insert: the main menu's Insert menu at the mouse.
+    g_view_key_hooks.insert_menu = [this] {
+        QMenuBar* bar = window() ? window()->findChild<QMenuBar*>() : nullptr;
+        if (!bar)
+            return;
+        for (QAction* top : bar->actions())
+            if (top->menu() && top->text() == "&Insert") {
+                top->menu()->popup(QCursor::pos());
+                return;
+            }
+    };
     g_view_key_hooks.focus_control = [this](int control_id) {
         QWidget* control = window()
                                ? window()->findChild<QWidget*>(QString("control%1").arg(control_id))

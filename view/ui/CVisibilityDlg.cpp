@@ -3,6 +3,7 @@
 #include "database/db_services.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/exceptions.h"
+#include "view/LayerPipeline.h"
 #include "view/RenderState.h"
 #include "view/layer_stepping.h"
 
@@ -15,7 +16,6 @@
 #include <QVBoxLayout>
 
 bool g_allow_contrast_on_paint_and_scratch = false;
-bool g_drill_layers_as_scratch = false;
 
 namespace {
 
@@ -117,7 +117,7 @@ CVisibilityDlg::CVisibilityDlg(QWidget* parent)
     scratch_contrast = new QCheckBox("Scratch contrast (Ctrl+H)", this);
     scratch_contrast->setChecked(g_view_display_flags & k_display_scratch_contrast);
     drill_as_scratch = new QCheckBox("Render Drill Layers as Scratch", this);
-    drill_as_scratch->setChecked(g_drill_layers_as_scratch);
+    drill_as_scratch->setChecked(g_drill_as_scratch);
     layout_->addWidget(scratch_contrast);
     layout_->addWidget(drill_as_scratch);
     all_details = radio_pair(layout_, "Display all d&etails", "Display outlines only (bo&xes)",
@@ -136,7 +136,7 @@ void CVisibilityDlg::accept() {
             g_selected_display_mode = uint8_t(i);
     set_bit(g_view_display_flags, k_display_scratch_contrast, scratch_contrast->isChecked());
     set_bit(g_view_display_flags, k_display_sr_boxes, sr_boxes->isChecked());
-    g_drill_layers_as_scratch = drill_as_scratch->isChecked();
+    g_drill_as_scratch = drill_as_scratch->isChecked();
     CVisOptions::accept();
 }
 

@@ -14,7 +14,6 @@ class QRadioButton;
 
 // Display options without a home in the settings record yet (process state).
 extern bool g_allow_contrast_on_paint_and_scratch;
-extern bool g_drill_layers_as_scratch;
 
 class CVisOptions : public QDialog {
     Q_OBJECT
