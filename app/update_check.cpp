@@ -99,6 +99,16 @@ CString query_latest_version(uint32_t product_code, const char* program) {
     return answer;
 }
 
+CString no_update_service_text(const PRODUCT_INFO& product) {
+    return format_cstring(
+        "This build of %s has no update service: the query program %s is not installed beside "
+        "it.\nA check would ask it for the latest version of %s %s (product code %u) and, when a "
+        "newer one exists, open %s",
+        g_app_title.GetString(), update_query_program().GetString(), product.short_name.GetString(),
+        product.version.text().GetString(), unsigned(product.product_code),
+        update_query_url(product).GetString());
+}
+
 int check_latest_version(const PRODUCT_INFO& product) {
     CWaitCursor wait;
     const CString answer =
@@ -134,6 +144,12 @@ void schedule_update_check(const PRODUCT_INFO& product, const CString& profile_k
 void register_update_commands(CommandRouter& router, const PRODUCT_INFO& product,
                               const CString& profile_key) {
     router.add(CommandRouter::Application, 33358, [product, profile_key] {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(update_query_program().GetString(), ec)) {
+            // Nothing was asked: the day of the last check stays.
+            show_info("%s", no_update_service_text(product).GetString());
+            return;
+        }
         store_check_day(profile_key);
         switch (check_latest_version(product)) {
         case 0:

@@ -37,6 +37,10 @@ CString query_latest_version(uint32_t product_code, const char* program);
 // The query program's path: beside this program unless a test named another.
 CString update_query_program();
 void set_update_query_program(const char* path);
+// What Check For Updates says when no query program is installed (this build has no update
+// service): what a check would ask (the product, its version and code) and which page it would
+// open.
+CString no_update_service_text(const PRODUCT_INFO& product);
 // 1 newer version available, 0 current, -1 unknown (with the wait cursor).
 int check_latest_version(const PRODUCT_INFO& product);
 
