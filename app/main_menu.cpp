@@ -915,7 +915,7 @@ const MENU_ITEM k_main_menu[] = {
     {K::End, 0, nullptr},
 
     {K::Popup, 0, "&Help"},
-    {K::Item, 57667, "&Help Topics\tF1", "Open the help file"},
+    {K::Item, 57667, "&Help Topics\tF1", "Open the manual"},
     {K::Item, 33772, "&Logfile", "Show the session log"},
     {K::Item, 34059, "&Documentation", "Open the folder of the documentation"},
     {K::Separator, 0, nullptr},
