@@ -54,6 +54,12 @@ bool update_check_due(int reminder, int64_t last_day, int64_t today);
 // profile_key is the product's profile key; the job stores the day and, when a newer version
 // exists, posts command 33759 to the main frame; nothing is shown otherwise.
 void schedule_update_check(const PRODUCT_INFO& product, const CString& profile_key);
-// Help > Check For Updates (33358), the update page (33759) and Help > Update Reminder (33984).
+// Help > Update Service Address... (update_address.h).
+inline constexpr unsigned k_cmd_update_service_address = 34201;
+
+// Help > Check For Updates (33358), the update page (33759), Help > Update Reminder (33984) and
+// Help > Update Service Address... . Check For Updates asks the update service of the user's own
+// when one is set, else the query program; without either it says that this build has no update
+// service.
 void register_update_commands(CommandRouter& router, const PRODUCT_INFO& product,
                               const CString& profile_key);
