@@ -1,15 +1,17 @@
 #pragma once
-// The update check: asks the maker's query program beside this program for the latest version
-// and, when it is newer than the running one, opens the maker's update page.
+// The update check: asks an update service of the user's own (update_address.h) when one is set,
+// else the maker's query program beside this program, for the latest version and, when it is
+// newer than the running one, opens the update page. With neither, Check For Updates says that
+// this build has no update service and what a check would ask.
 //
 // The query program ("GetLatestVersion" in the program's folder) is started with an argument
 // list, never a shell: it gets the path of a temporary file holding the product code as decimal
 // text and answers by writing the latest version there (its first word counts; a word holding
 // "Error" means it could not tell). The day of the last check is kept in the profile value
 // "Settings"/"CheckForUpdate" (days since 1 January 1970; 0 or missing: never), and the reminder
-// interval in the settings field startup_field::update_reminder. Nothing here is fetched from the
-// network by this program. User-interface thread only (the query is waited for with the wait
-// cursor); nothing throws.
+// interval in the settings field startup_field::update_reminder. Only the service of the user's
+// own is asked over the network, and only for a version word. User-interface thread only (the
+// query is waited for with the wait cursor); nothing throws.
 
 #include "platform/CString.h"
 
