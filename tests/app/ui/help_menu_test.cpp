@@ -186,15 +186,13 @@ TEST_F(HelpMenuTest, HelpTopicsShowsTheManualAndFollowsItsLinks) {
     // A link of the contents, clicked: the command's page, with its written text.
     emit help->browser()->anchorClicked(QUrl("commands/33922.html"));
     QApplication::processEvents();
-    EXPECT_EQ(shown_page(*help),
-              manual_folder() / "commands" / "33922.html");
+    EXPECT_EQ(shown_page(*help), manual_folder() / "commands" / "33922.html");
     EXPECT_TRUE(help->browser()->toPlainText().contains("sample job"));
     EXPECT_EQ(help->windowTitle().toStdString(), "File > Open Sample Job - Quillon");
     // From there to a chapter, then Back twice and the contents again.
     emit help->browser()->anchorClicked(QUrl("../tasks/open-a-board.html"));
     QApplication::processEvents();
-    EXPECT_EQ(shown_page(*help),
-              manual_folder() / "tasks" / "open-a-board.html");
+    EXPECT_EQ(shown_page(*help), manual_folder() / "tasks" / "open-a-board.html");
     ASSERT_TRUE(help->back_button()->isEnabled());
     help->back_button()->click();
     help->back_button()->click();
