@@ -1,12 +1,15 @@
 #pragma once
 // The help window of Help > Help Topics: the program's manual (HTML pages of the Documentation
-// folder shipped with the program) in a browser pane with Back, Forward and Contents buttons.
+// folder shipped with the program) in a browser pane with Back, Forward and Contents buttons and
+// a search field: Enter lists the pages whose text holds every word typed (any case), the pages
+// whose title holds them first.
 // One window per main frame, made on first use and kept (closing only hides it); it follows the
 // links between the manual's pages and hands links to other places (web addresses) to the
 // desktop. User-interface thread only.
 
 #include <QWidget>
 
+class QLineEdit;
 class QTextBrowser;
 class QToolButton;
 
@@ -23,6 +26,9 @@ public:
     QString current_file() const;
     QToolButton* back_button() const { return back_; }
     QToolButton* contents_button() const { return contents_; }
+    QLineEdit* search_field() const { return search_; }
+    // Shows the pages that hold every word of `text`; the number of pages found.
+    int search(const QString& text);
 
 private:
     QString index_;
@@ -30,4 +36,5 @@ private:
     QToolButton* back_ = nullptr;
     QToolButton* forward_ = nullptr;
     QToolButton* contents_ = nullptr;
+    QLineEdit* search_ = nullptr;
 };

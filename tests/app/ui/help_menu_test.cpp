@@ -202,6 +202,23 @@ TEST_F(HelpMenuTest, HelpTopicsShowsTheManualAndFollowsItsLinks) {
     EXPECT_EQ(shown_page(*help), manual_folder() / "index.html");
     save_ui_capture(help, "help_window.png");
 
+    // The search field: the pages holding every word, those naming them in their titles first;
+    // a result opens its page.
+    help->search_field()->setText("stencil THICKNESS");
+    emit help->search_field()->returnPressed();
+    const QString results = help->browser()->toPlainText();
+    EXPECT_TRUE(results.contains("Search: stencil THICKNESS")) << results.toStdString();
+    const qsizetype first =
+        results.indexOf("Special Modules > Stencil Apertures > Ratios > Stencil Thickness...");
+    ASSERT_GE(first, 0) << results.toStdString();
+    EXPECT_LT(first, results.indexOf("Make a stencil")) << "the title match comes first";
+    EXPECT_FALSE(results.contains("File > New")) << "a page without the words";
+    emit help->browser()->anchorClicked(QUrl::fromLocalFile(
+        QString::fromStdString((manual_folder() / "commands" / "34010.html").string())));
+    EXPECT_EQ(shown_page(*help), manual_folder() / "commands" / "34010.html");
+    EXPECT_EQ(help->search("qqqzzz"), 0);
+    EXPECT_TRUE(help->browser()->toPlainText().contains("No page of the manual holds every word."));
+
     // Help Topics again: the same window, back at the contents.
     help->hide();
     run_menu_item(57667);
