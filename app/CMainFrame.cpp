@@ -6,6 +6,7 @@
 
 #include "app/CCmdCustomToolBar.h"
 #include "app/CFileExport.h"
+#include "app/CHelpWindow.h"
 #include "app/CTarnDoc.h"
 #include "app/CWaitCursor.h"
 #include "app/ShellHooks.h"
@@ -296,7 +297,7 @@ void CMainFrame::register_frame_commands() {
         set_status_text("");
         center_on(0, 0, true);
     });
-    router_.add(CommandRouter::Frame, 57667, [] { open_help_file(); });
+    router_.add(CommandRouter::Frame, 57667, [this] { open_help_file(); });
     register_help_links();
     register_frame_go_commands(router_);
     register_frame_setup_commands(router_);
@@ -645,13 +646,14 @@ void CMainFrame::open_recent_file(unsigned index) {
 }
 
 void CMainFrame::open_help_file() {
-    const CString help = with_extension(module_file_name(nullptr), "chm");
-    if (!QFileInfo::exists(to_qt(help))) {
-        show_error("The help file %s is missing", help.GetString());
+    const CString index = documentation_folder() + "/index.html";
+    if (!QFileInfo::exists(to_qt(index))) {
+        show_error("The manual %s is missing", index.GetString());
         return;
     }
-    if (!open_url(to_qt(help)))
-        show_error("Cannot open %s", help.GetString());
+    if (!help_window_)
+        help_window_ = new CHelpWindow(to_qt(index), this);
+    help_window_->show_contents();
 }
 
 QMenu* CMainFrame::add_menu(QMenu* parent, const char* text) {
@@ -1504,6 +1506,9 @@ void CMainFrame::toggle_autosave() {
 
 void CMainFrame::on_autosave_timer() {
     if (!g_current_doc || !g_current_doc->IsModified() || g_current_doc->GetPathName().IsEmpty())
+        return;
+    // The shipped sample job is never written over; File > Save asks for a name instead.
+    if (CTarnDoc::IsSampleJob(g_current_doc->GetPathName()))
         return;
     show_progress("AutoSave");
     post_command(57603);

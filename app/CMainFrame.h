@@ -20,6 +20,8 @@ class QAction;
 class QMenu;
 class QStatusBar;
 
+class CHelpWindow;
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -104,8 +106,11 @@ public:
     // Opens entry `index` of the recent-file list after asking to save a modified job; an
     // entry that fails to open leaves the list.
     void open_recent_file(unsigned index);
-    // Help Topics: the program's own file name with the extension "chm"; an error when missing.
-    static void open_help_file();
+    // Help Topics: the manual's contents (index.html of the Documentation folder shipped with
+    // the program) in the help window; an error naming the folder when the manual is missing.
+    void open_help_file();
+    // The help window, once Help Topics made it; null before.
+    CHelpWindow* help_window() const { return help_window_; }
     QWidget* view_area() const { return view_area_; }
     CCmdCustomToolBar* favorites_bar() const { return favorites_bar_; }
     // Fills the Current bar's net box with the nets of the job (not while its list is open).
@@ -133,6 +138,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    CHelpWindow* help_window_ = nullptr;
     struct Request {
         int kind;
         long argument;

@@ -486,7 +486,8 @@ bool CTarnApp::save_document() {
     if (!document_)
         return false;
     const CString& path = document_->GetPathName();
-    if (!path.IsEmpty() && has_extension(path, "bin"))
+    // The shipped sample job is only read: saving it asks for a name of the user's own.
+    if (!path.IsEmpty() && has_extension(path, "bin") && !CTarnDoc::IsSampleJob(path))
         return document_->OnSaveDocument(path);
     if (g_app_mode.batch)
         return false;

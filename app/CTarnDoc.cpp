@@ -12,6 +12,7 @@
 #include "platform/input_files.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -285,11 +286,26 @@ bool CTarnDoc::OnRevertToSaved() {
     return true;
 }
 
+CString CTarnDoc::SampleJobPath() {
+    // Shipped beside the program, or in its data folder (installed, and in the build tree).
+    return find_program_file("Samples/Sample1Up.bin");
+}
+
+bool CTarnDoc::IsSampleJob(const char* path) {
+    const CString sample = SampleJobPath();
+    if (!path || !*path || sample.IsEmpty())
+        return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(path, sample.GetString(), ec);
+}
+
 void CTarnDoc::OnOpenSampleJob() {
     if (IsModified() && !ask_yes_no("Discard all changes"))
         return;
     CWaitCursor wait;
-    const CString sample = path_join(program_folder(), "Samples/Sample1Up.bin", nullptr);
+    CString sample = SampleJobPath();
+    if (sample.IsEmpty())
+        sample = path_join(program_folder(), "Samples/Sample1Up.bin", nullptr);
     // The sample is checked like any job file before the current job goes.
     const ShellHooks& hooks = shell_hooks();
     const int check = hooks.check_job_file ? hooks.check_job_file(sample) : 1;

@@ -57,6 +57,12 @@ public:
     bool OnRevertToSaved();
     // File > Open Sample Job: the sample job shipped with the program.
     void OnOpenSampleJob();
+    // The sample job shipped with the program ("Samples/Sample1Up.bin" beside it or in its data
+    // folder); empty when it is not there.
+    static CString SampleJobPath();
+    // Whether `path` is that shipped file: File > Save and AutoSave never write over it (the
+    // program's own folders are only read), a save asks for a name of the user's own.
+    static bool IsSampleJob(const char* path);
     // File > Milestone > Save Milestone / Revert To Milestone.
     void OnSaveMilestone();
     void OnRevertToMilestone();

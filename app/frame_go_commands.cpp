@@ -245,7 +245,8 @@ bool choose_startup_directory(const CString& chosen) {
 }
 
 CString documentation_folder() {
-    return program_folder() + "Documentation";
+    const CString shipped = find_program_folder("Documentation");
+    return shipped.IsEmpty() ? program_folder() + "Documentation" : shipped;
 }
 
 void register_frame_go_commands(CommandRouter& router) {

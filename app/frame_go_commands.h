@@ -68,7 +68,9 @@ extern const char* const k_product_website_url;
 extern const char* const k_product_forum_url;
 // Get a PCB Quote: the maker's online quote page.
 extern const char* const k_quote_page_url;
-// Help > Documentation: the "Documentation" folder beside the program.
+// Help > Documentation: the "Documentation" folder shipped with the program (the manual), found
+// beside it or in its data folder (find_program_folder); when neither holds it, the path beside
+// the program, for the message that names what is missing.
 CString documentation_folder();
 
 // Registers the plotter resolution group, the frame-corner rows, the start-up directory modes

@@ -6,9 +6,11 @@
 #include "app/PRODUCT_INFO.h"
 #include "app/ShellHooks.h"
 #include "app/dialogs/CUpdateDlg.h"
+#include "app/dialogs/text_dialogs.h"
 #include "app/modal_dialogs.h"
 #include "app/sibling_programs.h"
 #include "app/startup_settings.h"
+#include "app/update_address.h"
 #include "foundation/MAIN_THREAD_QUEUE.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
@@ -41,6 +43,25 @@ void store_check_day(const CString& profile_key) {
 
 int reminder() {
     return g_app_settings.get(startup_field::update_reminder);
+}
+
+// How long the automatic check and Check For Updates wait for an update service of the user's
+// own.
+constexpr int k_manual_ask_ms = 15000;
+constexpr int k_automatic_ask_ms = 5000;
+
+// The latest version from the update service at `address`: 1 newer, 0 current, -1 unknown.
+int ask_service(const CString& address, const PRODUCT_INFO& product, int timeout_ms) {
+    CWaitCursor wait;
+    const CString answer = ask_update_address(update_address_query(address, product), timeout_ms);
+    return version_answer_result(answer, product.version);
+}
+
+void open_service_page(const CString& address, const PRODUCT_INFO& product) {
+    const CString page = update_address_query(address, product);
+    if (!CMainFrame::open_url(QString::fromUtf8(page.GetString())))
+        show_info("A newer version of %s is available: see %s", g_app_title.GetString(),
+                  page.GetString());
 }
 
 } // namespace
@@ -99,6 +120,17 @@ CString query_latest_version(uint32_t product_code, const char* program) {
     return answer;
 }
 
+CString no_update_service_text(const PRODUCT_INFO& product) {
+    return format_cstring(
+        "This build of %s has no update service: the query program %s is not installed beside "
+        "it.\nA check would ask it for the latest version of %s %s (product code %u) and, when a "
+        "newer one exists, open %s\nHelp > Update Service Address names an update service of your "
+        "own instead.",
+        g_app_title.GetString(), update_query_program().GetString(), product.short_name.GetString(),
+        product.version.text().GetString(), unsigned(product.product_code),
+        update_query_url(product).GetString());
+}
+
 int check_latest_version(const PRODUCT_INFO& product) {
     CWaitCursor wait;
     const CString answer =
@@ -125,8 +157,13 @@ void schedule_update_check(const PRODUCT_INFO& product, const CString& profile_k
         if (!update_check_due(reminder(), int64_t(last), today_day_number()))
             return true;
         store_check_day(profile_key);
-        if (check_latest_version(product) == 1 && shell_hooks().post_frame_command)
+        const CString address = update_service_address(profile_key);
+        if (is_update_address(address)) {
+            if (ask_service(address, product, k_automatic_ask_ms) == 1)
+                open_service_page(address, product);
+        } else if (check_latest_version(product) == 1 && shell_hooks().post_frame_command) {
             shell_hooks().post_frame_command(33759);
+        }
         return true;
     });
 }
@@ -134,6 +171,36 @@ void schedule_update_check(const PRODUCT_INFO& product, const CString& profile_k
 void register_update_commands(CommandRouter& router, const PRODUCT_INFO& product,
                               const CString& profile_key) {
     router.add(CommandRouter::Application, 33358, [product, profile_key] {
+        // An update service of the user's own comes first.
+        const CString address = update_service_address(profile_key);
+        if (!address.IsEmpty()) {
+            if (!is_update_address(address)) {
+                show_error("The update service address %s is not an http or https address",
+                           address.GetString());
+                return;
+            }
+            store_check_day(profile_key);
+            switch (ask_service(address, product, k_manual_ask_ms)) {
+            case 0:
+                show_info("You are running the latest version of the software.\nPlease check "
+                          "back soon.");
+                break;
+            case 1:
+                open_service_page(address, product);
+                break;
+            default:
+                show_error("Could not determine the latest version available.\nThe update "
+                           "service %s gave no version",
+                           address.GetString());
+            }
+            return;
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(update_query_program().GetString(), ec)) {
+            // Nothing was asked: the day of the last check stays.
+            show_info("%s", no_update_service_text(product).GetString());
+            return;
+        }
         store_check_day(profile_key);
         switch (check_latest_version(product)) {
         case 0:
@@ -169,4 +236,22 @@ void register_update_commands(CommandRouter& router, const PRODUCT_INFO& product
             }
         },
         [](CCmdUI& ui) { ui.SetCheck(reminder() != 2); });
+    // Help > Update Service Address...: an http or https address, or nothing (no service).
+    router.add(CommandRouter::Application, k_cmd_update_service_address, [profile_key] {
+        CString address = update_service_address(profile_key);
+        for (;;) {
+            if (!PromptText("Update Service Address (empty: none)", address))
+                return;
+            address.Trim();
+            if (address.IsEmpty() || is_update_address(address))
+                break;
+            show_error("The update service address %s is not an http or https address",
+                       address.GetString());
+        }
+        set_update_service_address(profile_key, address);
+        if (address.IsEmpty())
+            show_status("No update service: Check For Updates asks the query program");
+        else
+            show_status("Check For Updates asks %s", address.GetString());
+    });
 }

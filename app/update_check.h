@@ -1,15 +1,17 @@
 #pragma once
-// The update check: asks the maker's query program beside this program for the latest version
-// and, when it is newer than the running one, opens the maker's update page.
+// The update check: asks an update service of the user's own (update_address.h) when one is set,
+// else the maker's query program beside this program, for the latest version and, when it is
+// newer than the running one, opens the update page. With neither, Check For Updates says that
+// this build has no update service and what a check would ask.
 //
 // The query program ("GetLatestVersion" in the program's folder) is started with an argument
 // list, never a shell: it gets the path of a temporary file holding the product code as decimal
 // text and answers by writing the latest version there (its first word counts; a word holding
 // "Error" means it could not tell). The day of the last check is kept in the profile value
 // "Settings"/"CheckForUpdate" (days since 1 January 1970; 0 or missing: never), and the reminder
-// interval in the settings field startup_field::update_reminder. Nothing here is fetched from the
-// network by this program. User-interface thread only (the query is waited for with the wait
-// cursor); nothing throws.
+// interval in the settings field startup_field::update_reminder. Only the service of the user's
+// own is asked over the network, and only for a version word. User-interface thread only (the
+// query is waited for with the wait cursor); nothing throws.
 
 #include "platform/CString.h"
 
@@ -37,6 +39,10 @@ CString query_latest_version(uint32_t product_code, const char* program);
 // The query program's path: beside this program unless a test named another.
 CString update_query_program();
 void set_update_query_program(const char* path);
+// What Check For Updates says when no query program is installed (this build has no update
+// service): what a check would ask (the product, its version and code) and which page it would
+// open.
+CString no_update_service_text(const PRODUCT_INFO& product);
 // 1 newer version available, 0 current, -1 unknown (with the wait cursor).
 int check_latest_version(const PRODUCT_INFO& product);
 
@@ -50,6 +56,12 @@ bool update_check_due(int reminder, int64_t last_day, int64_t today);
 // profile_key is the product's profile key; the job stores the day and, when a newer version
 // exists, posts command 33759 to the main frame; nothing is shown otherwise.
 void schedule_update_check(const PRODUCT_INFO& product, const CString& profile_key);
-// Help > Check For Updates (33358), the update page (33759) and Help > Update Reminder (33984).
+// Help > Update Service Address... (update_address.h).
+inline constexpr unsigned k_cmd_update_service_address = 34201;
+
+// Help > Check For Updates (33358), the update page (33759), Help > Update Reminder (33984) and
+// Help > Update Service Address... . Check For Updates asks the update service of the user's own
+// when one is set, else the query program; without either it says that this build has no update
+// service.
 void register_update_commands(CommandRouter& router, const PRODUCT_INFO& product,
                               const CString& profile_key);

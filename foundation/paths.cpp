@@ -226,7 +226,9 @@ bool is_directory(const char* path) {
     return path && *path && ::stat(normalise_separators(path), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-CString find_program_file(const char* name) {
+namespace {
+
+CString find_shipped(const char* name, bool folder_wanted) {
     if (!name || !*name)
         return CString();
     // Only plain names below the program's own folders: nothing from the current folder, PATH
@@ -239,10 +241,21 @@ CString find_program_file(const char* name) {
     for (const CString& base : {folder, path_join(folder, "../share/quillon", nullptr)}) {
         CString candidate = path_join(base.GetString(), n.GetString(), nullptr);
         struct stat st {};
-        if (::stat(candidate, &st) == 0 && S_ISREG(st.st_mode))
+        if (::stat(candidate, &st) == 0 &&
+            (folder_wanted ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
             return candidate;
     }
     return CString();
+}
+
+} // namespace
+
+CString find_program_file(const char* name) {
+    return find_shipped(name, false);
+}
+
+CString find_program_folder(const char* name) {
+    return find_shipped(name, true);
 }
 
 CString current_directory(bool trailing_separator) {

@@ -43,6 +43,8 @@ bool is_directory(const char* path);
 // A file shipped with the program: looked up in the program's folder and its data folder
 // (../share/quillon beside the executable's folder) only; empty when not found.
 CString find_program_file(const char* name);
+// The same for a folder shipped with the program ("Documentation").
+CString find_program_folder(const char* name);
 
 CString current_directory(bool trailing_separator);
 void set_current_directory_to_folder_of(const char* path);

@@ -318,7 +318,7 @@ TEST_F(MainWindowRowsTest, CtrlPageUpSwitchesBetweenTheNavigationWindowAndTheVie
     EXPECT_TRUE(frame()->view_area()->hasFocus()) << "and gives it back to the view";
 }
 
-TEST_F(MainWindowRowsTest, HelpLinksOpenTheirAddressesAndAMissingFolderIsNamed) {
+TEST_F(MainWindowRowsTest, HelpLinksOpenTheirAddressesAndTheDocumentationItsFolder) {
     start({});
     if (HasFatalFailure())
         return;
@@ -327,9 +327,13 @@ TEST_F(MainWindowRowsTest, HelpLinksOpenTheirAddressesAndAMissingFolderIsNamed) 
     ASSERT_EQ(opened_urls.size(), 2u);
     EXPECT_EQ(opened_urls[0], k_product_website_url);
     EXPECT_EQ(opened_urls[1], k_product_forum_url);
+    // The manual is built into the program's data folder, where Documentation finds it.
+    g_last_error_text.Empty();
     run(34059);
-    EXPECT_EQ(opened_urls.size(), 2u) << "the program has no Documentation folder here";
-    EXPECT_NE(g_last_error_text.Find("Documentation"), -1) << g_last_error_text.GetString();
+    EXPECT_TRUE(g_last_error_text.IsEmpty()) << g_last_error_text.GetString();
+    ASSERT_EQ(opened_urls.size(), 3u);
+    EXPECT_EQ(opened_urls[2], documentation_folder().str());
+    EXPECT_TRUE(std::filesystem::is_regular_file(opened_urls[2] + "/index.html"));
 }
 
 TEST_F(MainWindowRowsTest, APlacementOnAVanishedScreenOpensVisibly) {

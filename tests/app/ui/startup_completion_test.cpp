@@ -254,16 +254,35 @@ TEST_F(StartupCompletionTest, CheckForUpdatesFromTheHelpMenu) {
     set_update_query_program(program.c_str());
     const CString settings = PRODUCT_INFO().registry_key() + "\\Settings";
 
-    // No query program: the error, and the day of the check is kept.
+    // No query program: this build has no update service, and the command says what a check
+    // would ask and which page it would open; nothing was asked, so no day is kept.
+    uint32_t before = 0;
+    const bool had_day = CRegistry().GetDword(settings, "CheckForUpdate", before);
+    g_last_error_text.Empty();
+    run_menu_item(33358);
+    EXPECT_TRUE(g_last_error_text.IsEmpty()) << g_last_error_text.GetString();
+    const std::string said = g_status_text.str();
+    EXPECT_NE(said.find("has no update service"), std::string::npos) << said;
+    EXPECT_NE(said.find(program), std::string::npos) << "names the missing query program";
+    EXPECT_NE(said.find(PRODUCT_INFO().version.text().str()), std::string::npos) << said;
+    EXPECT_NE(said.find("https://updates.quillon.example/Updates/GetUpdates.aspx?p="),
+              std::string::npos)
+        << said;
+    uint32_t day = 0;
+    EXPECT_EQ(CRegistry().GetDword(settings, "CheckForUpdate", day), had_day);
+    EXPECT_EQ(day, before);
+    EXPECT_TRUE(opened_urls.empty());
+
+    // A query program that cannot tell: the error, and the day of the check is kept.
+    place_probe(program);
+    env.set("QUILLON_PROBE_ANSWER", "Error");
     run_menu_item(33358);
     EXPECT_EQ(g_last_error_text.str(), "Could not determine the latest version available.\n"
                                        "Please contact Korvath technical support");
-    uint32_t day = 0;
     ASSERT_TRUE(CRegistry().GetDword(settings, "CheckForUpdate", day));
     EXPECT_EQ(int64_t(day), today_day_number());
 
     // The same version: the program is current.
-    place_probe(program);
     const CString own = PRODUCT_INFO().version.text();
     env.set("QUILLON_PROBE_ANSWER", own.str());
     g_last_error_text.Empty();
