@@ -96,12 +96,16 @@ bool check_single_drill_layer(const LAYER_CHOOSER_BASE& set) {
 }
 
 bool find_netlist_drill_layer() {
+    // Several drill layers (plated and non-plated files, one per span) are the normal case:
+    // the engine takes the holes of all of them, the plated ones joining copper. The first
+    // plated one stands as the netlist drill layer.
     const std::vector<int> drills = netlist_drill_layers(active_layers_with_data());
     g_netlist_drill_layer = drills.empty() ? 0 : drills.front();
-    if (drills.size() > 1) {
-        report_error(184, layer_list(drills).GetString());
-        return false;
-    }
+    for (int layer : drills)
+        if (is_plated_drill_type(layer_desc(layer).type)) {
+            g_netlist_drill_layer = layer;
+            break;
+        }
     return true;
 }
 
@@ -136,6 +140,16 @@ bool validate_stackup(bool drill_count_only) {
         return false;
     }
     if (highest < 0)
+        return true;
+    // The sides matter where via layers join board layers by their span (blind and buried
+    // vias): only then must the lowest conductive board layer be CPU and the highest CPL. A
+    // through-hole board whose copper layers were typed by their file names (SIG, or the sides
+    // in the order the files came) has the same nets in any order.
+    bool spans = false;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer) && is_via_type(layer_desc(layer).type))
+            spans = true;
+    if (!spans)
         return true;
     if (type_of_board[lowest] != k_lt_cpu) {
         show_error("Lowest number conductive board layer number (%d) must be of type CPU.\n"

@@ -1,16 +1,17 @@
 #pragma once
 // What every netlist extraction and the contour check ask of the job before they start: the
-// stack-up validation (one drill layer, one type per board layer number, no split layers, CPU
-// lowest and CPL highest among the conductive layers) and the check that every D code used by
-// the checked layers is mapped (error 192). User-interface thread only.
+// stack-up validation (the drill layers found, one type per board layer number, no split layers,
+// and, on a board with via layers, CPU lowest and CPL highest among the conductive layers) and
+// the check that every D code used by the checked layers is mapped (error 192).
+// User-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
 
-// The netlist drill layer (the only DRI, PTH or PAD layer among the active layers with data; 0
-// none).
+// The netlist drill layer: the first plated (DRI, PTH) layer among the active layers with data,
+// else the first PAD layer; 0 none. Every drill layer's holes take part in an extraction.
 extern int g_netlist_drill_layer;
 
-// Finds the drill layer; a second one gives error 184 with both listed, and false.
+// Finds the drill layer; several drill layers are accepted (true).
 bool find_netlist_drill_layer();
 // At most one drill layer (DRI, PTH or PAD) in the set; else error 184 with the set's drill
 // layers as layer-list text ("2-3", "2, 5"), and false.
