@@ -10,7 +10,8 @@ build=${1:-$here/build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for pair in "gerbv_example_ekf2_l1_grb:drc_oracle_ekf2_l1.txt" \
-            "tracespace_boards_arduino_uno_arduino_uno_cmp:drc_oracle_arduino_cmp.txt"; do
+            "tracespace_boards_arduino_uno_arduino_uno_cmp:drc_oracle_arduino_cmp.txt" \
+            "kicad9_StickHub_gerber_StickHub_F_Cu_gtl:drc_oracle_stickhub_f_cu.txt"; do
     name=${pair%%:*}
     fixture=${pair#*:}
     QUILLON_DRC_ORACLE_DUMP="$work/areas.txt" "$build/tests/test_analyses" \

@@ -12,7 +12,7 @@ from shapely.strtree import STRtree
 import shapely
 import warnings
 
-warnings.filterwarnings("ignore", category=DeprecationWarning)
+warnings.filterwarnings("ignore", message="STRtree")
 
 
 def read_area(fields):

@@ -29,7 +29,7 @@
 
 namespace {
 
-enum : int { k_pad_shape = 1, k_trace_shape = 2 };
+enum : int { k_pad_shape = 1, k_trace_shape = 2, k_pad_region = 3, k_trace_region = 4 };
 
 struct EDGE {
     lPOLY_EDGE edge;
@@ -43,6 +43,7 @@ struct SHAPE {
     std::vector<EDGE> edges;
     lRECT box = lRECT::empty();
     bool pad = false;
+    double grown = 0; // how far the outline lies outside the element (a region's swell)
 };
 
 SHAPE make_shape(const lPOLYGROUP* g, bool pad) {
@@ -104,7 +105,10 @@ PAIR_DISTANCE shape_distance(const SHAPE& a, const SHAPE& b, int64_t limit) {
         for (const EDGE* eb : near_b) {
             if (!near_box(ea->box, eb->box, int64_t(std::ceil(d_best)) + 1))
                 continue;
-            const END_PTS pts = closest_points_of_edges(ea->edge, eb->edge);
+            END_PTS pts = closest_points_of_edges(ea->edge, eb->edge);
+            // The straight edge's point comes first when A is the arc: A's point first here.
+            if (ea->edge.is_arc() && !eb->edge.is_arc())
+                std::swap(pts.p1, pts.p2);
             const double d = exact_length(pts);
             if (d >= d_best)
                 continue;
@@ -182,6 +186,18 @@ private:
     std::unordered_map<uint64_t, std::vector<int>> cells_;
 };
 
+// The ends of a gap measured on grown outlines moved back onto the elements: each end away
+// from the other by its outline's growth.
+END_PTS pulled_back(const END_PTS& s, double length, double grown1, double grown2) {
+    if (length <= 0 || (grown1 == 0 && grown2 == 0))
+        return s;
+    const double ux = (double(s.p2.x) - s.p1.x) / length, uy = (double(s.p2.y) - s.p1.y) / length;
+    END_PTS out;
+    out.p1 = lPOINT(round_to_int(s.p1.x - ux * grown1), round_to_int(s.p1.y - uy * grown1));
+    out.p2 = lPOINT(round_to_int(s.p2.x + ux * grown2), round_to_int(s.p2.y + uy * grown2));
+    return out;
+}
+
 struct UNION_FIND {
     std::vector<int> parent;
     explicit UNION_FIND(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
@@ -219,6 +235,8 @@ struct CANDIDATE {
 void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t limit,
                       bool polygons_as_pads, bool all_places, const lRECT* frame,
                       std::vector<VECTOR_GAP>& out, CString* note) {
+    // The swell of the element sets' regions (view/element_outline_sets.h).
+    const double swell = std::max(1.0, std::round(0.01 * g_db_units_per_mil));
     std::vector<std::unique_ptr<GRP_QT>> sets;
     lPOLYGROUP_CHAIN merged_all;
     std::vector<SHAPE> shapes;
@@ -242,17 +260,22 @@ void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t 
             continue;
         }
         auto set = std::make_unique<GRP_QT>(uint32_t(layer), 1);
-        build_layer_set(
-            *set, layer, 3, frame, -1,
-            [polygons_as_pads](const OUTLINE_ELEMENT& e) {
-                const int kind = e.element.kind();
-                const bool pad = kind == KIND_PAD || (kind == KIND_POLYGON && polygons_as_pads);
-                return int32_t(pad ? k_pad_shape : k_trace_shape);
-            },
-            true);
+        // Regions come cleaned (a region drawn with cut-in lines has them removed) and grown
+        // by the set's swell, as the merged copper has them; the swell is added back to
+        // their gaps.
+        build_layer_set(*set, layer, 3, frame, -1, [polygons_as_pads](const OUTLINE_ELEMENT& e) {
+            const int kind = e.element.kind();
+            if (kind == KIND_POLYGON)
+                return int32_t(polygons_as_pads ? k_pad_region : k_trace_region);
+            return int32_t(kind == KIND_PAD ? k_pad_shape : k_trace_shape);
+        });
         for (const lPOLYGROUP* g = set->groups.head; g; g = g->next)
-            if (g->polygons && g->polygons->count > 0)
-                shapes.push_back(make_shape(g, (g->tag >> 6) == k_pad_shape));
+            if (g->polygons && g->polygons->count > 0) {
+                const int tag = g->tag >> 6;
+                shapes.push_back(make_shape(g, tag == k_pad_shape || tag == k_pad_region));
+                if (tag == k_pad_region || tag == k_trace_region)
+                    shapes.back().grown = swell;
+            }
         sets.push_back(std::move(set));
     }
     throw_if_user_abort();
@@ -282,7 +305,8 @@ void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t 
             if (d.distance <= k_touch)
                 areas.join(order[oi], order[oj]);
             else
-                candidates.push_back({order[oi], order[oj], d.distance, d.points});
+                candidates.push_back({order[oi], order[oj], d.distance + a.grown + b.grown,
+                                      pulled_back(d.points, d.distance, a.grown, b.grown)});
         }
         if ((oi & 255) == 0)
             throw_if_user_abort();

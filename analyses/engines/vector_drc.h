@@ -2,9 +2,12 @@
 // The vector design-rule engine: the gaps of each checked board layer measured on the exact
 // geometry of its elements, never on merged or rendered copper. Every element (pad flash,
 // trace, arc, region, the strokes of text) contributes its own outline with straight and
-// circular edges as the element outliner builds it (arcs stay arcs, no chords; regions as
-// they are, without the swell the merged copper uses). Elements that overlap or touch (within
-// one database unit) form one copper area, one net of the board layer; the gap between two
+// circular edges as the element outliner builds it (arcs stay arcs, no chords). Regions come
+// cleaned and grown by the element sets' swell of 0.01 mil (view/element_outline_sets.h), so
+// that regions drawn with cut-in lines lose them and regions that meet overlap, as in the
+// merged copper; the swell is given back to their gaps and to the gaps' ends (a grown outline
+// is the region's sum with a disc, so the gap stays exact). Elements that overlap or touch
+// (within one database unit) form one copper area, one net of the board layer; the gap between two
 // areas is the smallest exact edge distance between an element of one and an element of the
 // other, which is the distance of the areas themselves (an area is the union of its elements).
 // A gap between two pads is a pad to pad gap (code 2), between a pad and anything else a trace

@@ -246,6 +246,9 @@ int nearest_area(const std::vector<const lPOLYGROUP*>& groups, const lPOINT& p, 
 double distance_to_areas(const std::vector<const lPOLYGROUP*>& groups, const lPOINT& p) {
     double d = 0;
     nearest_area(groups, p, 1e9, &d);
+    for (const lPOLYGROUP* g : groups)
+        if (g->outline()->contains_point(p.x, p.y))
+            d = -d; // inside an area's outline
     return d;
 }
 
@@ -282,6 +285,7 @@ protected:
             EXPECT_GE(j, 0) << engine << ": a finding's end off the copper at " << v.x2 << " "
                             << v.y2 << ", " << distance_to_areas(groups, lPOINT(v.x2, v.y2))
                             << " away";
+            EXPECT_NE(i, j) << engine << ": a gap within one area at " << v.x1 << " " << v.y1;
             if (i < 0 || j < 0 || i == j)
                 continue;
             if (i > j)
@@ -402,7 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
     Boards, DrcEnginesBoards,
     ::testing::Values(BoardLayer{"gerbv/example/ekf2/l1.grb", 10, "drc_oracle_ekf2_l1.txt"},
                       BoardLayer{"tracespace/boards/arduino-uno/arduino-uno.cmp", 8,
-                                 "drc_oracle_arduino_cmp.txt"}),
+                                 "drc_oracle_arduino_cmp.txt"},
+                      BoardLayer{"kicad9/StickHub/gerber/StickHub-F_Cu.gtl", 8,
+                                 "drc_oracle_stickhub_f_cu.txt"}),
     [](const ::testing::TestParamInfo<BoardLayer>& info) {
         return param_text_name(info.param.file);
     });
