@@ -57,10 +57,12 @@ struct BOARD_LAYER_ARRAY {
     double pixel_mils = 0;
 };
 
-// The copper of the layers rendered over their extent at the pixel size (mils; the image is
-// limited to 256 MB, coarser pixels when it would be larger) and traced back into areas along
-// the pixel edges, in database units; a one-pixel border is left clear. Only the part inside
-// the frame when one is given. False when nothing could be rendered.
+// The copper of the layers rendered as the raster check renders it (render_layer_bytes of
+// analyses/engines/raster_drc.h: both tables, every copper kind) over their extent at the pixel
+// size (mils; the image is limited to 256 MB, coarser pixels when it would be larger) and
+// traced back into areas along the pixel edges, in database units; a one-pixel border is left
+// clear. Only the part inside the frame when one is given. False when nothing could be
+// rendered.
 bool rasterised_areas(const std::vector<int>& layers, double pixel_mils, const lRECT* frame,
                       lPOLYGROUP_CHAIN& out);
 

@@ -17,25 +17,9 @@
 #include <numeric>
 #include <unordered_map>
 
-namespace {
-
-// A rendered board layer: one byte per pixel (1 copper), rows from the top, and the database
-// place of the image.
-struct LAYER_IMAGE {
-    int32_t w = 0, h = 0;
-    std::vector<uint8_t> copper, pad;
-    double x0 = 0, ytop = 0, p = 0; // left edge, top edge, pixel size (database units)
-    double pixel_mils = 0;
-    bool ok = false;
-
-    double cx(int32_t c) const { return x0 + (c + 0.5) * p; }
-    double cy(int32_t r) const { return ytop - (r + 0.5) * p; }
-};
-
-// Renders the layers with only the kinds of the mask shown (both tables), into bytes.
-bool render_bytes(const std::vector<int>& layers, const lRECT& extent, double pixel_mils,
-                  const lRECT* frame, unsigned char kinds, LAYER_IMAGE& image,
-                  std::vector<uint8_t>& out) {
+bool render_layer_bytes(const std::vector<int>& layers, const lRECT& extent, double pixel_mils,
+                        const lRECT* frame, unsigned char kinds, LAYER_IMAGE& image,
+                        std::vector<uint8_t>& out) {
     const unsigned char saved = ELEMENT_DISPLAY_MASK;
     ELEMENT_DISPLAY_MASK = uint8_t((saved & ~(DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS)) |
                                    kinds | DISPLAY_SELECTED | DISPLAY_UNSELECTED);
@@ -74,6 +58,8 @@ bool render_bytes(const std::vector<int>& layers, const lRECT& extent, double pi
     }
     return true;
 }
+
+namespace {
 
 // 8-connected areas of the copper pixels: label per pixel (0 none), numbered from 1.
 std::vector<int32_t> label_areas(const LAYER_IMAGE& im, int32_t& count) {
@@ -326,10 +312,10 @@ std::vector<RASTER_GAP> raster_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
         if (extent.is_inverted())
             continue;
         LAYER_IMAGE im;
-        if (!render_bytes(members, extent, pixel_mils, frame,
-                          DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS, im, im.copper))
+        if (!render_layer_bytes(members, extent, pixel_mils, frame,
+                                DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS, im, im.copper))
             continue;
-        if (!render_bytes(members, extent, pixel_mils, frame, DISPLAY_PADS, im, im.pad))
+        if (!render_layer_bytes(members, extent, pixel_mils, frame, DISPLAY_PADS, im, im.pad))
             im.pad.assign(im.copper.size(), 0);
         throw_if_user_abort();
         if (pixel_used)

@@ -27,6 +27,28 @@
 #include <cstdint>
 #include <vector>
 
+// A board layer's copper as rendered for the raster check and the raster netlist: one byte per
+// pixel (1 set), rows from the top, the border pixels clear; pixel (c, r) covers x from
+// x0 + c p and y down from ytop - r p (database units).
+struct LAYER_IMAGE {
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> copper, pad;
+    double x0 = 0, ytop = 0, p = 0;
+    double pixel_mils = 0; // in use (coarser than asked when the image was limited)
+
+    double cx(int32_t c) const { return x0 + (c + 0.5) * p; }
+    double cy(int32_t r) const { return ytop - (r + 0.5) * p; }
+};
+
+// Renders the layers (both element tables, only the element kinds of `kinds`, DISPLAY_PADS,
+// DISPLAY_TRACES, DISPLAY_POLYGONS of database/db_services.h) over the extent at the pixel
+// size (mils; the image limited to 256 MB), inside the frame when one is given, into `out`.
+// The first render of an image sets its size and place; a later one must match it. False
+// when nothing could be rendered.
+bool render_layer_bytes(const std::vector<int>& layers, const lRECT& extent, double pixel_mils,
+                        const lRECT* frame, unsigned char kinds, LAYER_IMAGE& image,
+                        std::vector<uint8_t>& out);
+
 // One gap found on the raster (tests and the bench): the smallest of its place.
 struct RASTER_GAP {
     int board_layer = 0;
