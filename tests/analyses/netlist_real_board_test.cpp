@@ -222,7 +222,15 @@ TEST_F(NetlistBoardFolder, AFolderTypedByItsFileNamesIsExtractedAndCheckedAsItCa
     }
     g_app_settings.set(netlist_settings::word1, uint16_t(0));
     g_app_settings.set(netlist_settings::word2, uint16_t(0));
+    // The net file goes beside the job, in the test's folder.
+    g_drc_hooks = DRC_HOOKS();
+    const CString job = folder.file("numpres.bin").c_str();
+    g_drc_hooks.job_path = [job] { return job; };
+    struct HOOKS_BACK {
+        ~HOOKS_BACK() { g_drc_hooks = DRC_HOOKS(); }
+    } hooks_back;
     ASSERT_TRUE(extract_contour_netlist(true, nullptr)) << g_last_error_text.GetString();
+    EXPECT_TRUE(fs::exists(folder.file("numpres.f01"))) << "the net file beside the job";
     // The net of the copper pad at each place, per copper layer.
     auto pads_of = [](int layer) {
         std::map<std::pair<int32_t, int32_t>, int32_t> out;
