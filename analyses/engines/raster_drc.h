@@ -12,8 +12,10 @@
 // reported at the two facing pixel edges with its measured value. Along one pair of areas the
 // places within 20 mil of a closer one are dropped.
 //
-// The image is limited to 256 MB: a larger layer is rendered with coarser pixels, and the
-// note says so. Annular rings: the distance from a hole's centre to the nearest pixel off the
+// A gap narrower than about a pixel closes on the raster: its two areas are one there and
+// the gap is not reported (the vector and contour checks measure it; a finer resolution
+// resolves it). The image is limited to 256 MB: a larger layer is rendered with coarser
+// pixels, and the note says so. Annular rings: the distance from a hole's centre to the nearest pixel off the
 // copper, less the hole's radius, against the ring rule of the layer's kind (as the contour
 // engine classes them; a hole on no copper of an outer layer is code 9). A user abort polled
 // on the way throws. User-interface thread only.

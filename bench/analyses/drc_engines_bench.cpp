@@ -8,6 +8,11 @@
 // the GEOS time.
 //
 // The board is KiCad's StickHub top copper (kicad9/StickHub/gerber/StickHub-F_Cu.gtl).
+//
+// Measured on the shared build machine (load about 28), milliseconds, board / 5 x 5 panel:
+// raster 34 / 1037, vector 87 / 1739, contour 272 / 6181, GEOS 974 / 19201 (71 / 1775 pairs
+// of areas below 8 mil; 253 / 6403 vector findings). Raster is 1.7 times faster than vector
+// on the panel; vector takes a tenth of the GEOS time.
 
 #include "analyses/engines/contour_drc.h"
 #include "analyses/engines/raster_drc.h"
