@@ -239,6 +239,29 @@ bool layer_polarity_stack(POLARITY_STACK& stack, int layer) {
     return ok;
 }
 
+bool layer_polarity_stack_all(POLARITY_STACK& stack, int layer) {
+    if (!layer_polarity_stack(stack, layer))
+        return false;
+    LAYER_DATA& selected = ELEMENT_TABLES[1].layers[layer];
+    if (!selected.count)
+        return true;
+    POLARITY_STACK above;
+    g_op_count = 0;
+    if (!build_layer_polarity_stack(above, selected, false, false, true))
+        return false;
+    // The selection's runs go on top of the rest, in their own order: what the view shows.
+    for (std::unique_ptr<GRP_QT>& set : above.layers) {
+        lPOLYGROUP_CHAIN chain = set->take_chain();
+        stack.add_groups(chain, (set->layer & 1u) != 0);
+    }
+    if (stack.large || above.large) {
+        stack.large = stack.large || above.large;
+        stack.box = stack.box.is_inverted() ? above.box : stack.box.union_with(above.box);
+        stack.total += above.total;
+    }
+    return true;
+}
+
 lPOLYGROUP_CHAIN merge_polarity_stack(POLARITY_STACK& stack) {
     const CString saved = progress_swap_prefix("Merging");
     struct RESTORE {

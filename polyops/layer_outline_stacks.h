@@ -45,5 +45,9 @@ bool build_layer_polarity_stack_inspected(POLARITY_STACK& stack, LAYER_DATA& lay
 // The stack of a layer's unselected elements (table 0), without a visibility test, text blocks
 // entered; a fresh operation state before and after.
 bool layer_polarity_stack(POLARITY_STACK& stack, int layer);
+// The stack of all of a layer's elements: the unselected ones (as layer_polarity_stack), then
+// the selected ones (table 1) as runs above them. The checks use it, so that selecting the
+// elements of a layer does not hide them from a check.
+bool layer_polarity_stack_all(POLARITY_STACK& stack, int layer);
 // The stack merged (paint added, scratch cut, bottom to top) into one chain of groups.
 lPOLYGROUP_CHAIN merge_polarity_stack(POLARITY_STACK& stack);

@@ -165,7 +165,7 @@ void load_dfm_layer(DFM_ANALYSIS& a, int layer) {
             throw KRV_EXCEPTION("Frame has 0 dimensions");
     }
     POLARITY_STACK stack;
-    if (!layer_polarity_stack(stack, layer))
+    if (!layer_polarity_stack_all(stack, layer))
         throw_user_cancel();
     lPOLYGROUP_CHAIN chain = merge_polarity_stack(stack);
     if (a.inside_frame) {

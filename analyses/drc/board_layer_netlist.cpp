@@ -3,12 +3,14 @@
 #include "analyses/drc/drc_violations.h"
 #include "analyses/engines/contour_drc.h"
 #include "analyses/engines/net_word_walk.h"
+#include "analyses/engines/raster_drc.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/TOOL_TABLE.h"
+#include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/layer_sets.h"
@@ -21,17 +23,17 @@
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
-#include "importers/bitmap_import.h"
 #include "geometry/lPOLY_COLLECTOR.h"
+#include "importers/bitmap_import.h"
 #include "polyops/element_outlines.h"
 #include "polyops/group_polygons.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/POLARITY_STACK.h"
 #include "polysets/aperture_outlines.h"
-#include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 #include "view/VIEW_OVERLAYS.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -96,12 +98,16 @@ bool check_single_drill_layer(const LAYER_CHOOSER_BASE& set) {
 }
 
 bool find_netlist_drill_layer() {
+    // Several drill layers (plated and non-plated files, one per span) are the normal case:
+    // the engine takes the holes of all of them, the plated ones joining copper. The first
+    // plated one stands as the netlist drill layer.
     const std::vector<int> drills = netlist_drill_layers(active_layers_with_data());
     g_netlist_drill_layer = drills.empty() ? 0 : drills.front();
-    if (drills.size() > 1) {
-        report_error(184, layer_list(drills).GetString());
-        return false;
-    }
+    for (int layer : drills)
+        if (is_plated_drill_type(layer_desc(layer).type)) {
+            g_netlist_drill_layer = layer;
+            break;
+        }
     return true;
 }
 
@@ -136,6 +142,16 @@ bool validate_stackup(bool drill_count_only) {
         return false;
     }
     if (highest < 0)
+        return true;
+    // The sides matter where via layers join board layers by their span (blind and buried
+    // vias): only then must the lowest conductive board layer be CPU and the highest CPL. A
+    // through-hole board whose copper layers were typed by their file names (SIG, or the sides
+    // in the order the files came) has the same nets in any order.
+    bool spans = false;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer) && is_via_type(layer_desc(layer).type))
+            spans = true;
+    if (!spans)
         return true;
     if (type_of_board[lowest] != k_lt_cpu) {
         show_error("Lowest number conductive board layer number (%d) must be of type CPU.\n"
@@ -410,35 +426,26 @@ bool run_pass(BOARD_LAYER_ARRAY& array, bool (*test)(int layer)) {
 
 bool rasterised_areas(const std::vector<int>& layers, double pixel_mils, const lRECT* frame,
                       lPOLYGROUP_CHAIN& out) {
-    lRECT extent = layers_extent(layers);
+    const lRECT extent = layers_extent(layers);
     if (extent.is_inverted())
         return false;
-    RENDER_JOB job(false, &extent, pixel_mils, true, frame, nullptr, 256, true);
-    if (!job.ready() || !job.render_layer_list(layers))
+    // The raster the raster check measures (both tables, every copper kind).
+    LAYER_IMAGE image;
+    if (!render_layer_bytes(layers, extent, pixel_mils, frame,
+                            DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS, image, image.copper))
         return false;
-    MonoBitmap& raster = job.raster();
-    const int32_t w = raster.width(), h = raster.height();
-    if (w < 3 || h < 3 || !raster.has_buffer())
-        return false;
-    const uint32_t row_bytes = uint32_t((w + 7) / 8);
-    std::vector<uint8_t> bits(size_t(row_bytes) * size_t(h), 0);
-    raster.copy_rows_out(bits.data(), bits.size(), row_bytes);
-    // One byte per pixel, rows counted upward from the bottom as the tracer counts them; the
-    // border pixels stay clear (a negative layer fills the whole image).
+    const int32_t w = image.w, h = image.h;
+    // Rows counted upward from the bottom, as the tracer counts them.
     std::vector<uint8_t> set(size_t(w) * size_t(h), 0);
-    for (int32_t r = 1; r + 1 < h; ++r) {
-        const uint8_t* row = bits.data() + size_t(r) * row_bytes;
-        uint8_t* dst = set.data() + size_t(h - 1 - r) * size_t(w);
-        for (int32_t c = 1; c + 1 < w; ++c)
-            dst[c] = (row[c >> 3] >> (7 - (c & 7))) & 1;
-    }
+    for (int32_t r = 0; r < h; ++r)
+        std::copy_n(image.copper.data() + size_t(r) * size_t(w), size_t(w),
+                    set.data() + size_t(h - 1 - r) * size_t(w));
     throw_if_user_abort();
     const std::vector<std::vector<Jessop::CORNER>> rings =
         Jessop::trace_pixel_boundaries(set, int(w), int(h));
-    // Pixel (c, r) of the image covers x from xmin + c p, y down from ymax - r p.
-    const double p = job.pixel_size() * g_db_units_per_mil;
-    const lRECT& area = job.area();
-    const double x0 = area.xmin, y0 = double(area.ymax) - double(h) * p;
+    // Pixel (c, r) of the image covers x from x0 + c p, y down from ytop - r p.
+    const double p = image.p;
+    const double x0 = image.x0, y0 = image.ytop - double(h) * p;
     for (const auto& ring : rings) {
         lPOLY_COLLECTOR collector;
         collector.start();

@@ -1,16 +1,17 @@
 #pragma once
 // What every netlist extraction and the contour check ask of the job before they start: the
-// stack-up validation (one drill layer, one type per board layer number, no split layers, CPU
-// lowest and CPL highest among the conductive layers) and the check that every D code used by
-// the checked layers is mapped (error 192). User-interface thread only.
+// stack-up validation (the drill layers found, one type per board layer number, no split layers,
+// and, on a board with via layers, CPU lowest and CPL highest among the conductive layers) and
+// the check that every D code used by the checked layers is mapped (error 192).
+// User-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
 
-// The netlist drill layer (the only DRI, PTH or PAD layer among the active layers with data; 0
-// none).
+// The netlist drill layer: the first plated (DRI, PTH) layer among the active layers with data,
+// else the first PAD layer; 0 none. Every drill layer's holes take part in an extraction.
 extern int g_netlist_drill_layer;
 
-// Finds the drill layer; a second one gives error 184 with both listed, and false.
+// Finds the drill layer; several drill layers are accepted (true).
 bool find_netlist_drill_layer();
 // At most one drill layer (DRI, PTH or PAD) in the set; else error 184 with the set's drill
 // layers as layer-list text ("2-3", "2, 5"), and false.
@@ -56,10 +57,12 @@ struct BOARD_LAYER_ARRAY {
     double pixel_mils = 0;
 };
 
-// The copper of the layers rendered over their extent at the pixel size (mils; the image is
-// limited to 256 MB, coarser pixels when it would be larger) and traced back into areas along
-// the pixel edges, in database units; a one-pixel border is left clear. Only the part inside
-// the frame when one is given. False when nothing could be rendered.
+// The copper of the layers rendered as the raster check renders it (render_layer_bytes of
+// analyses/engines/raster_drc.h: both tables, every copper kind) over their extent at the pixel
+// size (mils; the image is limited to 256 MB, coarser pixels when it would be larger) and
+// traced back into areas along the pixel edges, in database units; a one-pixel border is left
+// clear. Only the part inside the frame when one is given. False when nothing could be
+// rendered.
 bool rasterised_areas(const std::vector<int>& layers, double pixel_mils, const lRECT* frame,
                       lPOLYGROUP_CHAIN& out);
 

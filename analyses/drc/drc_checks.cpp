@@ -4,6 +4,8 @@
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
 #include "analyses/engines/contour_drc.h"
+#include "analyses/engines/raster_drc.h"
+#include "analyses/engines/vector_drc.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
@@ -12,8 +14,8 @@
 #include "export/REPORT_FILE.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
-#include "foundation/messages.h"
 #include "foundation/file_helpers.h"
+#include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
 #include "foundation/time_texts.h"
@@ -25,6 +27,7 @@
 #include <cstring>
 
 CString g_drc_last_result_text;
+CString g_drc_last_note;
 
 namespace {
 
@@ -33,12 +36,65 @@ bool is_auxiliary_type(int type) {
            type == k_lt_spu || type == k_lt_spl;
 }
 
-LAYER_CHOOSER_BASE picked_active_layers() {
+bool any_layer_picked() {
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_picked(layer))
+            return true;
+    return false;
+}
+
+} // namespace
+
+LAYER_CHOOSER_BASE drc_layers_to_check() {
+    // A script that chose no layer (no sheet was shown) checks every active layer with data:
+    // the copper among them is what a check looks at.
+    const bool picked = any_layer_picked();
     LAYER_CHOOSER_BASE set;
     for (int layer = 1; layer <= 255; ++layer)
-        if (is_layer_picked(layer) && layer_desc(layer).is_visible())
+        if (picked ? is_layer_picked(layer) && layer_desc(layer).is_visible()
+                   : is_layer_active_with_data(layer))
             set.set(layer, true);
     return set;
+}
+
+namespace {
+
+LAYER_CHOOSER_BASE picked_active_layers() {
+    return drc_layers_to_check();
+}
+
+// What the user must set when no layer can be checked: the layers seen that are no copper
+// layer, and where types, board layer numbers and the choice of layers are set.
+CString no_layer_detail(const LAYER_CHOOSER_BASE& seen, bool auxiliary_only) {
+    if (auxiliary_only)
+        return "Via, solderpaste and silkscreen layers are used only\nas auxiliary layers.";
+    CString listed;
+    int shown = 0;
+    for (int layer : seen.to_vector()) {
+        if (!layer_has_data(layer))
+            continue;
+        if (++shown > 8) {
+            listed += ", ...";
+            break;
+        }
+        if (!listed.IsEmpty())
+            listed += ", ";
+        const CString abbrev = layer_type_abbrev(layer_desc(layer).type);
+        listed +=
+            format_cstring("%d (%s)", layer, abbrev.IsEmpty() ? "no type" : abbrev.GetString());
+    }
+    CString text;
+    if (!any_layer_picked())
+        text = "No layer is chosen and no active layer with data is a copper layer.\n";
+    else if (listed.IsEmpty())
+        text = "None of the chosen layers is active and holds data.\n";
+    if (!listed.IsEmpty())
+        text += "Not copper: layer " + listed + ".\n";
+    text += "The checks look at copper layers (types CPU, CPL, SIG and the inner types):\n"
+            "set each copper layer's type and board layer number in Setup > Layers\n"
+            "(LayerType and LayerBoardNum from a script) and choose the layers on the\n"
+            "check's Layers page (ChosenLayers from a script).";
+    return text;
 }
 
 // The picked active layers and the drill layers beside them (the rings need the holes).
@@ -63,7 +119,14 @@ bool run_engine(int method) {
     if (inside)
         frame = job_frame();
     std::vector<CDRCViolation> found;
-    run_contour_engine(rules, layers, found, inside ? &frame : nullptr);
+    g_drc_last_note.Empty();
+    if (method == 1)
+        run_vector_engine(rules, layers, found, inside ? &frame : nullptr, &g_drc_last_note);
+    else if (method == 0)
+        run_raster_engine(rules, layers, raster_pixel_mils(), found, inside ? &frame : nullptr,
+                          &g_drc_last_note);
+    else
+        run_contour_engine(rules, layers, found, inside ? &frame : nullptr);
     if (rules.max_errors > 0 && found.size() > size_t(rules.max_errors))
         found.resize(size_t(rules.max_errors));
     if (method == 1)
@@ -99,17 +162,19 @@ bool check_drc_layers(int op) {
     clear_drc_violations();
     if (op == 3)
         return true;
-    bool auxiliary = false;
-    for (int layer = 1; layer <= 255; ++layer) {
-        if (!is_layer_picked(layer) || !layer_desc(layer).is_visible())
-            continue;
-        if (!is_auxiliary_type(layer_desc(layer).type))
+    const LAYER_CHOOSER_BASE set = drc_layers_to_check();
+    bool auxiliary = false, other = false;
+    for (int layer : set.to_vector()) {
+        const int type = layer_desc(layer).type;
+        // A copper layer with data is what the engines check; a drill layer alone has no gaps.
+        if (is_copper_type(type) && layer_has_data(layer))
             return true;
-        auxiliary = true;
+        if (is_auxiliary_type(type))
+            auxiliary = true;
+        else
+            other = true;
     }
-    report_error(180, auxiliary ? "Via, solderpaste and silkscreen layers are used only\n"
-                                  "as auxiliary layers."
-                                : "");
+    report_error(180, no_layer_detail(set, auxiliary && !other).GetString());
     return false;
 }
 
@@ -136,6 +201,8 @@ bool run_raster_or_contour_drc(bool raster) {
                                   clock.elapsed_text().GetString());
     if (!count.IsEmpty())
         text += (g_drc_violations.empty() ? "\n" : ".  ") + count;
+    if (ok && !g_drc_last_note.IsEmpty())
+        text += "\nNote: " + g_drc_last_note;
     g_drc_last_result_text = text;
     show_info_or_status(g_drc_violations.empty() || !ok, "%s", text.GetString());
     return ok;
@@ -182,6 +249,8 @@ bool run_vector_drc(int op) {
     }
     write_text_report("Design Rules Check");
     g_drc_last_result_text = count_found_text(int(g_drc_violations.size()), "error", "found");
+    if (!g_drc_last_note.IsEmpty())
+        g_drc_last_result_text += "\nNote: " + g_drc_last_note;
     show_info_or_status(true, "%s", g_drc_last_result_text.GetString());
     open_drc_navigator_if_any();
     return true;

@@ -1,5 +1,8 @@
 #include "analyses/drc/drc_settings.h"
 
+#include "foundation/units.h"
+
+#include <algorithm>
 #include <cstring>
 
 DRC_PARAMETERS make_drc_parameters() {
@@ -12,4 +15,9 @@ DRC_PARAMETERS make_drc_parameters() {
 void store_drc_parameters(const DRC_PARAMETERS& p) {
     std::memcpy(g_app_settings.image() + drc_settings::k_rules_offset, &p, 60);
     g_app_settings.set(drc_settings::mask_mask, p.mask_mask);
+}
+
+double raster_pixel_mils() {
+    const double r = std::clamp(g_app_settings.get(drc_settings::raster_resolution), 0.005, 20.0);
+    return METRIC_UNITS ? r * 0.01 / 0.0254 : r;
 }

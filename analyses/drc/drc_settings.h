@@ -63,3 +63,6 @@ inline constexpr Setting<int32_t> mask_mask{4264};
 DRC_PARAMETERS make_drc_parameters();
 // Stores the rules back into the settings.
 void store_drc_parameters(const DRC_PARAMETERS& p);
+// The raster resolution setting in mils per pixel (the setting is kept in 0.01 mm in metric
+// jobs), limited to 0.005 .. 20.0 of its unit.
+double raster_pixel_mils();

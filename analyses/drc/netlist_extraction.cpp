@@ -156,16 +156,6 @@ bool extract_contour_netlist(bool silent, const char* file) {
     return true;
 }
 
-namespace {
-
-// The raster resolution setting in mils (it is kept in 0.01 mm in metric jobs).
-double raster_pixel_mils() {
-    const double r = std::clamp(g_app_settings.get(drc_settings::raster_resolution), 0.005, 20.0);
-    return METRIC_UNITS ? r * 0.01 / 0.0254 : r;
-}
-
-} // namespace
-
 bool extract_raster_netlist(bool silent, const char* file, bool do_export) {
     if (RESOLUTION == 1000) {
         report_error(198);

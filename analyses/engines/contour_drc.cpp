@@ -109,36 +109,12 @@ private:
 // The copper of a layer merged into areas.
 lPOLYGROUP_CHAIN merged_copper(int layer) {
     POLARITY_STACK stack;
-    if (!layer_polarity_stack(stack, layer))
+    if (!layer_polarity_stack_all(stack, layer))
         throw_user_cancel();
     return merge_polarity_stack(stack);
 }
 
-struct HOLE {
-    lPOINT centre;
-    int32_t radius = 0;
-};
-
-std::vector<HOLE> drill_holes(const LAYER_CHOOSER_BASE& layers) {
-    std::vector<HOLE> holes;
-    for (int layer = 1; layer <= 255; ++layer) {
-        if (!layers.contains(layer) || !is_layer_active_with_data(layer) ||
-            !is_drill_or_pad_type(layer_desc(layer).type) || layer_desc(layer).type == k_lt_pad)
-            continue;
-        GRP_QT set(uint32_t(layer), 1);
-        build_layer_set(set, layer, 1, nullptr, -1, [](const OUTLINE_ELEMENT& e) {
-            return e.element.kind() == KIND_PAD ? int32_t(0) : int32_t(-1);
-        });
-        for (const lPOLYGROUP* g = set.groups.head; g; g = g->next) {
-            const lRECT& b = g->polygons->box;
-            HOLE h;
-            h.centre = {int32_t((int64_t(b.xmin) + b.xmax) / 2), int32_t((int64_t(b.ymin) + b.ymax) / 2)};
-            h.radius = int32_t((int64_t(b.xmax) - b.xmin) / 2);
-            holes.push_back(h);
-        }
-    }
-    return holes;
-}
+using HOLE = DRC_HOLE;
 
 void check_rings(const DRC_PARAMETERS& rules, int board_layer, int type,
                  const std::vector<const lPOLYGROUP*>& areas, const std::vector<HOLE>& holes,
@@ -194,6 +170,28 @@ void check_rings(const DRC_PARAMETERS& rules, int board_layer, int type,
 
 } // namespace
 
+std::vector<DRC_HOLE> drc_drill_holes(const LAYER_CHOOSER_BASE& layers) {
+    std::vector<DRC_HOLE> holes;
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!layers.contains(layer) || !is_layer_active_with_data(layer) ||
+            !is_drill_or_pad_type(layer_desc(layer).type) || layer_desc(layer).type == k_lt_pad)
+            continue;
+        GRP_QT set(uint32_t(layer), 1);
+        build_layer_set(set, layer, 3, nullptr, -1, [](const OUTLINE_ELEMENT& e) {
+            return e.element.kind() == KIND_PAD ? int32_t(0) : int32_t(-1);
+        });
+        for (const lPOLYGROUP* g = set.groups.head; g; g = g->next) {
+            const lRECT& b = g->polygons->box;
+            DRC_HOLE h;
+            h.centre = {int32_t((int64_t(b.xmin) + b.xmax) / 2),
+                        int32_t((int64_t(b.ymin) + b.ymax) / 2)};
+            h.radius = int32_t((int64_t(b.xmax) - b.xmin) / 2);
+            holes.push_back(h);
+        }
+    }
+    return holes;
+}
+
 bool is_contour_copper_layer(int layer) {
     if (!is_layer_active_with_data(layer))
         return false;
@@ -231,7 +229,7 @@ int run_contour_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& la
                        std::vector<CDRCViolation>& out, const lRECT* frame) {
     const size_t before = out.size();
     const bool rings = (rules.options & k_drc_opt_annular_ring) != 0;
-    const std::vector<HOLE> holes = rings ? drill_holes(layers) : std::vector<HOLE>();
+    const std::vector<HOLE> holes = rings ? drc_drill_holes(layers) : std::vector<HOLE>();
     // Board layers in ascending order, each with its copper layers.
     std::map<int, std::vector<int>> board_layers;
     for (int layer = 1; layer <= 255; ++layer)
@@ -250,7 +248,7 @@ int run_contour_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& la
             else
                 united.add_chain(chain);
             auto pad_set = std::make_unique<GRP_QT>(uint32_t(layer), 1);
-            build_layer_set(*pad_set, layer, 1, frame, -1, [](const OUTLINE_ELEMENT& e) {
+            build_layer_set(*pad_set, layer, 3, frame, -1, [](const OUTLINE_ELEMENT& e) {
                 return e.element.kind() == KIND_PAD ? int32_t(0) : int32_t(-1);
             });
             for (const lPOLYGROUP* g = pad_set->groups.head; g; g = g->next)

@@ -27,6 +27,14 @@ class lPOLYGROUP_CHAIN;
 // copper (no drill, via, mask, paste or silkscreen layer).
 bool is_contour_copper_layer(int layer);
 
+// A drill hole of the drill layers among `layers` (DRI, PTH and the drill types; not PAD): its
+// centre and radius (the flash's box).
+struct DRC_HOLE {
+    lPOINT centre;
+    int32_t radius = 0;
+};
+std::vector<DRC_HOLE> drc_drill_holes(const LAYER_CHOOSER_BASE& layers);
+
 // The gaps and rings of the layers (picked layers of the sheet), appended to `out`. The frame,
 // when given, keeps only the copper inside it. The number of violations added.
 int run_contour_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,

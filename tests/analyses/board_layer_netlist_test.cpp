@@ -1,6 +1,7 @@
 // The stack-up validation before netlist extraction and the contour check's own refusals, as
-// tables: two drill layers (184), a second type on a board layer number, split layers (185),
-// the lowest and highest conductive board layers (CPU, CPL); an unmapped D code (192) and a
+// tables: several drill layers accepted, a second type on a board layer number, split layers (185),
+// the lowest and highest conductive board layers (CPU, CPL) where via layers make the order
+// matter; an unmapped D code (192) and a
 // scratch layer under "Check gaps within same net" (134) stop the check.
 #include "analyses/drc/board_layer_netlist.h"
 #include "analyses/drc/drc_checks.h"
@@ -59,18 +60,31 @@ struct StackupCase {
 TEST_F(StackupTest, StackupTextsAsATable) {
     const StackupCase cases[] = {
         {"good", {{k_lt_cpu, 1}, {k_lt_p01, 2}, {k_lt_cpl, 3}, {k_lt_dri, 4}}, true, ""},
-        {"two drill layers", {{k_lt_cpu, 1}, {k_lt_dri, 2}, {k_lt_pth, 3}, {k_lt_cpl, 4}}, false,
-         "There is more than one drill layer: 2, 3\nPlease combine the drill layers"},
+        // Plated and non-plated files, one per span: the normal case, taken together.
+        {"two drill layers",
+         {{k_lt_cpu, 1}, {k_lt_dri, 2}, {k_lt_pth, 3}, {k_lt_cpl, 4}},
+         true,
+         ""},
         {"second type on a board layer",
          {{k_lt_cpu, 1}, {k_lt_sig, 1}, {k_lt_cpl, 3}},
          false,
          "Board layers can have only one type.\nBoard layer number 1 has a new type at layer 2"},
-        {"split layers", {{k_lt_cpu, 1}, {k_lt_gs1, 2}, {k_lt_cpl, 3}}, false,
+        {"split layers",
+         {{k_lt_cpu, 1}, {k_lt_gs1, 2}, {k_lt_cpl, 3}},
+         false,
          "Some layers are setup as split layers: 2"},
-        {"lowest is SIG", {{k_lt_sig, 1}, {k_lt_cpl, 3}}, false,
+        // With blind or buried vias the sides decide the spans.
+        {"lowest is SIG",
+         {{k_lt_sig, 1}, {k_lt_cpl, 3}, {k_lt_via, 4}},
+         false,
          "Lowest number conductive board layer number (1) must be of type CPU."},
-        {"highest is SIG", {{k_lt_cpu, 1}, {k_lt_sig, 3}}, false,
+        {"highest is SIG",
+         {{k_lt_cpu, 1}, {k_lt_sig, 3}, {k_lt_via, 4}},
+         false,
          "Highest number conductive board layer number (3) must be of type CPL."},
+        // A through-hole board typed by its file names: SIG copper, or the sides in file order.
+        {"SIG sides without vias", {{k_lt_sig, 1}, {k_lt_sig, 2}, {k_lt_dri, 3}}, true, ""},
+        {"sides reversed without vias", {{k_lt_cpl, 1}, {k_lt_cpu, 2}, {k_lt_dri, 3}}, true, ""},
     };
     for (const StackupCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +98,8 @@ TEST_F(StackupTest, StackupTextsAsATable) {
             EXPECT_NE(g_last_error_text.Find(c.text), -1) << g_last_error_text.GetString();
         }
     }
-    // Only the drill layers counted: a bad stack-up passes, two drill layers do not.
+    // Only the drill layers counted: a bad stack-up passes, and so do several drill layers, the
+    // plated one standing as the netlist drill layer.
     clear_database(true, false);
     reset_all_layer_descs();
     layer(1, k_lt_sig, 1);
@@ -92,7 +107,12 @@ TEST_F(StackupTest, StackupTextsAsATable) {
     EXPECT_TRUE(validate_stackup(true));
     EXPECT_EQ(g_netlist_drill_layer, 2);
     layer(3, k_lt_pad, 3);
-    EXPECT_FALSE(validate_stackup(true));
+    EXPECT_TRUE(validate_stackup(true));
+    EXPECT_EQ(g_netlist_drill_layer, 2);
+    layer(2, k_lt_nth, 2);
+    layer(4, k_lt_pth, 4);
+    EXPECT_TRUE(validate_stackup(true));
+    EXPECT_EQ(g_netlist_drill_layer, 4);
 }
 
 struct RefusalCase {

@@ -203,11 +203,21 @@ TEST_F(ContourDrc, DrcMethodNamesAndTheLayerCheck) {
         EXPECT_EQ(g_last_error_code, 180);
         EXPECT_NE(g_last_error_text.Find(c.tail), -1) << g_last_error_text.GetString();
     }
+    // A script that chose no layer checks the active layers with data: a copper one runs.
     layer_desc(1).state &= uint8_t(~LAYER_PICKED);
+    layer_desc(1).type = uint8_t(k_lt_cpu);
+    g_last_error_code = 0;
+    EXPECT_EQ(DRC("Contour"), 1) << g_last_error_text.GetString();
+    // None of them copper: the message names the layer and what to set where.
+    layer_desc(1).type = uint8_t(k_lt_oth);
     g_last_error_code = 0;
     EXPECT_EQ(DRC("Contour"), -1);
     EXPECT_EQ(g_last_error_code, 180);
-    EXPECT_EQ(g_last_error_text.Find("auxiliary"), -1) << g_last_error_text.GetString();
+    const std::string text = g_last_error_text.GetString();
+    EXPECT_EQ(text.find("auxiliary"), std::string::npos) << text;
+    for (const char* part :
+         {"layer 1 (OTH)", "Setup > Layers", "LayerType", "LayerBoardNum", "ChosenLayers"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
 }
 
 } // namespace

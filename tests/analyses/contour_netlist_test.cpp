@@ -3,7 +3,8 @@
 // negative-free stack-up. The nets found, the net words of the holes, the exported IPC-D-356
 // file read back as the reference of a net compare (no opens, no shorts; a seeded open and a
 // seeded short give one of each), the mask layer's negative bit given back, the refusals
-// (unknown method, two drill layers) and the automation entries' method names.
+// (unknown method), a second drill layer taken with the first and the automation entries' method
+// names.
 #include "analyses/drc/board_layer_netlist.h"
 #include "analyses/drc/drc_violations.h"
 #include "analyses/drc/netlist_extraction.h"
@@ -193,12 +194,19 @@ TEST_F(ContourNetlistTest, MaskLayerKeepsItsNegativeBit) {
     EXPECT_TRUE(LAYER_DESCRIPTORS[5].state & LAYER_NEGATIVE);
 }
 
-TEST_F(ContourNetlistTest, TwoDrillLayersStopTheExtractionWithError184) {
-    layer(4, k_lt_dri, 4, "drill2");
-    EXPECT_FALSE(extract_contour_netlist(false, nullptr));
-    EXPECT_NE(g_last_error_text.Find("more than one drill layer"), -1)
-        << g_last_error_text.GetString();
-    EXPECT_EQ(net(top_a), 0) << "nothing changed";
+// Plated and non-plated drill files, one per span, are the normal case: the extraction takes
+// the holes of every drill layer, the plated ones joining the sides, without asking to combine.
+TEST_F(ContourNetlistTest, ASecondDrillLayerIsTakenWithTheFirst) {
+    layer(5, k_lt_pth, 5, "drill2");
+    PAD_ITEM* bottom_c = at(2, 30, 0);
+    pad(0, 5, 1, hole_, x(30), 0);
+    ELEMENT_TABLES[0].raise_highest(5);
+    ASSERT_TRUE(extract_contour_netlist(false, nullptr)) << g_last_error_text.GetString();
+    EXPECT_NE(net(top_c), 0);
+    EXPECT_EQ(net(top_c), net(bottom_c)) << "the second layer's plated hole joins the sides";
+    EXPECT_EQ(net(top_b), net(bottom_b)) << "the first layer's hole still joins";
+    EXPECT_NE(net(top_d), net(bottom_d)) << "a non-plated hole joins nothing";
+    EXPECT_NE(net(top_c), net(top_a));
 }
 
 struct MethodCase {

@@ -30,6 +30,8 @@
 #include "support/nc_import_env.h"
 #include "view/markers.h"
 
+#include "database/selection_moves.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -244,6 +246,25 @@ TEST_F(DfmAnalysisTest, SpacingRuleAbove20IsSearchedTwoUnitsShorter) {
     square(1, lRECT(0, 0, 10000, 10000));
     square(1, lRECT(10003, 0, 20000, 10000));
     EXPECT_EQ(run_spacing(1000), 0);
+}
+
+// Selecting a layer's elements does not hide them from a check: the same gaps are found with
+// the elements all selected, and with half of them selected.
+TEST_F(DfmAnalysisTest, SelectedElementsAreCheckedAsTheOthers) {
+    square(1, lRECT(0, 0, 10000, 10000));
+    square(1, lRECT(10500, 0, 20000, 10000));
+    run_spacing(1000);
+    const std::vector<int64_t> unselected = segment_lengths();
+    ASSERT_EQ(unselected, (std::vector<int64_t>{500, 500}));
+    g_marker_list.clear();
+    ASSERT_GT(select_all(true), 0);
+    ASSERT_FALSE(ELEMENT_TABLES[0].layers[1].count);
+    run_spacing(1000);
+    EXPECT_EQ(segment_lengths(), unselected) << "all selected";
+    g_marker_list.clear();
+    square(1, lRECT(0, 10400, 10000, 20000)); // unselected, 400 above the first
+    run_spacing(1000);
+    EXPECT_EQ(segment_lengths(), (std::vector<int64_t>{400, 400, 500, 500})) << "mixed";
 }
 
 TEST_F(DfmAnalysisTest, AGapFilledByAThirdAreaIsNotReported) {

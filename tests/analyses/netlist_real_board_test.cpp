@@ -6,6 +6,7 @@
 // the pads as net information, a trace seeded between two nets is the one short circuit the
 // extraction writes beside the job, and the vector run reports it.
 #include "analyses/drc/board_layer_netlist.h"
+#include "analyses/drc/drc_checks.h"
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
 #include "analyses/drc/netlist_extraction.h"
@@ -17,7 +18,9 @@
 #include "database/job_file.h"
 #include "database/layer_types.h"
 #include "database/net_names.h"
+#include "foundation/messages.h"
 #include "foundation/units.h"
+#include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/nc_import.h"
 #include "importers/net_info_import.h"
 #include "importers/netlist_import.h"
@@ -170,6 +173,105 @@ TEST_F(NetlistRealBoard, ASeededTraceBetweenTwoNamedNetsIsTheOneShortCircuit) {
     points.clear();
     ASSERT_TRUE(read_short_circuit_points(folder_.file("vector.sct").c_str(), points));
     EXPECT_EQ(points.size(), 1u);
+}
+
+// The board folder as a new user opens it: every file imported, the layers typed by their file
+// names (two SIG copper layers, the plated drill DRI, the unplated one NTH, masks and silk),
+// board layer numbers in file order, nothing set by hand. The extraction takes both drill
+// layers without asking to combine them: each plated hole joins the copper of both sides at
+// its place; no unplated hole joins anything. The design-rule checks run on the same board.
+class NetlistBoardFolder : public NcImportEnv {};
+
+TEST_F(NetlistBoardFolder, AFolderTypedByItsFileNamesIsExtractedAndCheckedAsItCame) {
+    UnitsScope units(100, k_unit_mil);
+    EngineGuard engine;
+    TestFolder folder;
+    const fs::path source = fs::path(QUILLON_TESTDATA_DIR) / "gerbv/example/numpres";
+    const fs::path copy = folder.file("numpres");
+    fs::copy(source, copy);
+    ASSERT_TRUE(import_directory(CString(copy.string().c_str()))) << g_last_error_text.GetString();
+    std::vector<int> copper, plated, unplated;
+    for (int layer = 1; layer <= 255; ++layer) {
+        const int type = LAYER_DESCRIPTORS[layer].type;
+        if (type == k_lt_nth && CString(LAYER_DESCRIPTORS[layer].name).Find("unplated") != -1)
+            unplated.push_back(layer); // pcb-rnd wrote it without holes
+        if (!layer_has_data(layer))
+            continue;
+        LAYER_DESCRIPTORS[layer].state |= LAYER_VISIBLE;
+        if (is_copper_type(type))
+            copper.push_back(layer);
+        else if (type == k_lt_dri || type == k_lt_pth)
+            plated.push_back(layer);
+    }
+    ASSERT_EQ(copper.size(), 2u);
+    ASSERT_EQ(plated.size(), 1u);
+    EXPECT_EQ(unplated.size(), 1u);
+    // The folder's guess reads pcb-rnd's digit-less drill program a decade off; the program is
+    // read again with its digits (2.3) onto two layers, the second standing for a drill program
+    // of another span, and the guessed layer is switched off.
+    LAYER_DESCRIPTORS[plated[0]].state &= uint8_t(~LAYER_VISIBLE);
+    g_nc_import_options.format.decimal_digits = 3;
+    plated = {20, 21};
+    for (int layer : plated) {
+        ASSERT_TRUE(
+            import_nc_file((copy / "numpres.pcb.output_plated-drill.grb").string().c_str(), layer))
+            << g_last_error_text.GetString();
+        set_layer_type(layer, layer == 20 ? k_lt_dri : k_lt_pth);
+        LAYER_DESCRIPTORS[layer].bnum = uint8_t(layer);
+        LAYER_DESCRIPTORS[layer].state |= LAYER_VISIBLE;
+    }
+    g_app_settings.set(netlist_settings::word1, uint16_t(0));
+    g_app_settings.set(netlist_settings::word2, uint16_t(0));
+    // The net file goes beside the job, in the test's folder.
+    g_drc_hooks = DRC_HOOKS();
+    const CString job = folder.file("numpres.bin").c_str();
+    g_drc_hooks.job_path = [job] { return job; };
+    struct HOOKS_BACK {
+        ~HOOKS_BACK() { g_drc_hooks = DRC_HOOKS(); }
+    } hooks_back;
+    ASSERT_TRUE(extract_contour_netlist(true, nullptr)) << g_last_error_text.GetString();
+    EXPECT_TRUE(fs::exists(folder.file("numpres.f01"))) << "the net file beside the job";
+    // The net of the copper pad at each place, per copper layer.
+    auto pads_of = [](int layer) {
+        std::map<std::pair<int32_t, int32_t>, int32_t> out;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        const lPOINT p = static_cast<PAD_ITEM*>(i)->pos;
+                        out[{p.x / 100, p.y / 100}] = *item_net_word(KIND_PAD, i) & ~63;
+                    }
+        return out;
+    };
+    const auto top = pads_of(copper[0]), bottom = pads_of(copper[1]);
+    const auto holes = pads_of(plated[0]);
+    int joined = 0;
+    std::set<int32_t> nets;
+    for (const auto& [place, word] : holes) {
+        const auto t = top.find(place), b = bottom.find(place);
+        if (t == top.end() || b == bottom.end())
+            continue;
+        EXPECT_TRUE(net_word_has_net(t->second)) << place.first << " " << place.second;
+        EXPECT_EQ(t->second, b->second)
+            << "a plated hole joins both sides at " << place.first << " " << place.second;
+        nets.insert(t->second);
+        ++joined;
+    }
+    EXPECT_GT(joined, 20) << holes.size() << " plated holes";
+    EXPECT_GT(nets.size(), 10u);
+    // The checks: no layer chosen, nothing typed by hand; the copper layers are checked.
+    g_verbosity = 0;
+    g_last_error_code = 0;
+    DRC_PARAMETERS rules = make_drc_parameters();
+    rules.trace_trace = rules.trace_pad = rules.pad_pad = 12 * 100;
+    rules.options = k_drc_opt_trace_trace | k_drc_opt_trace_pad | k_drc_opt_pad_pad;
+    store_drc_parameters(rules);
+    const long contour = DRC("Contour");
+    EXPECT_GE(contour, 0) << g_last_error_text.GetString();
+    EXPECT_EQ(DRC("Vector"), contour) << g_last_error_text.GetString();
+    EXPECT_GE(DRC("Raster"), 0) << g_last_error_text.GetString();
+    EXPECT_EQ(g_last_error_code, 0) << g_last_error_text.GetString();
+    g_drc_violations.clear();
 }
 
 } // namespace

@@ -7,15 +7,16 @@
 
 #include "real_app_env.h"
 
+#include "analyses/copperarea/copper_area.h"
 #include "analyses/drc/drc_checks.h"
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
-#include "analyses/copperarea/copper_area.h"
 #include "analyses/ui/CCopperAreaDlg.h"
 #include "analyses/ui/CDRCErrorsDisplay.h"
 #include "app/CCustomFileDialog.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "app/drc_commands.h"
+#include "export/REPORT_FILE.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -23,7 +24,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -146,6 +151,67 @@ TEST_F(DrcCommandsTest, RasterCheckFromTheMenuFindsWhatTheMemberFinds) {
         d->close();
     g_drc_violations.clear();
     EXPECT_EQ(DRC("Raster"), long(from_menu));
+}
+
+// Run Vector DRC... from its menu row runs the vector engine (method 1), whose findings on
+// arduino-uno at 8 mil join the same pairs of copper as the contour check's; Generate
+// Histogram... writes the gaps below the air gap, counted by tenths, beside the report name.
+TEST_F(DrcCommandsTest, VectorCheckAndHistogramFromTheirMenuRows) {
+    open_board_copy(k_real_app_board, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    DRC_PARAMETERS rules = make_drc_parameters();
+    rules.options = (rules.options & ~(0x03ffu | 0x2000u | k_drc_opt_report)) |
+                    k_drc_opt_trace_trace | k_drc_opt_trace_pad | k_drc_opt_pad_pad;
+    rules.trace_trace = rules.trace_pad = rules.pad_pad = int32_t(8 * g_db_units_per_mil);
+    store_drc_parameters(rules);
+    g_drc_violations.clear();
+    g_modal_driver = [](QDialog& dialog) { dialog.accept(); };
+    set_messages_mode(0); // the count box goes to the status line
+    run_menu_item(k_cmd_run_vector_drc);
+    EXPECT_EQ(g_drc_method, 1);
+    const std::vector<CDRCViolation> vector = g_drc_violations.items;
+    ASSERT_FALSE(vector.empty()) << g_drc_last_result_text.GetString();
+    EXPECT_NE(g_drc_last_result_text.Find("found"), -1) << g_drc_last_result_text.GetString();
+    for (size_t i = 1; i < vector.size(); ++i)
+        EXPECT_LE(vector[i - 1].board_layer, vector[i].board_layer) << "sorted by board layer";
+    if (CDRCErrorsDisplay* d = CDRCErrorsDisplay::instance())
+        d->close();
+    // The contour check of the same layers: the same board layers and the same closest gap on
+    // each (the engines measure the same copper; the places along a gap may differ).
+    g_drc_violations.clear();
+    ASSERT_GT(DRC("Contour"), 0);
+    auto closest = [](const std::vector<CDRCViolation>& list) {
+        std::map<int, int32_t> out;
+        for (const CDRCViolation& v : list) {
+            auto [it, fresh] = out.try_emplace(v.board_layer, v.distance);
+            if (!fresh)
+                it->second = std::min(it->second, v.distance);
+        }
+        return out;
+    };
+    const auto by_vector = closest(vector), by_contour = closest(g_drc_violations.items);
+    ASSERT_EQ(by_vector.size(), by_contour.size());
+    for (const auto& [board_layer, d] : by_vector)
+        EXPECT_NEAR(d, by_contour.at(board_layer), 4) << "board layer " << board_layer;
+
+    // The histogram: the report name's ".dst" beside it.
+    const std::string report = folder.file("gaps.txt");
+    g_report_file = report.c_str();
+    rules.options &= ~k_drc_opt_display_histogram;
+    store_drc_parameters(rules);
+    run_menu_item(k_cmd_drc_histogram);
+    const std::string dst = folder.file("gaps.dst");
+    ASSERT_TRUE(std::filesystem::exists(dst));
+    const std::string text = read_whole_file(dst);
+    EXPECT_NE(text.find("Gap histogram"), std::string::npos) << text;
+    int counted = 0; // the bins' lines: "<from> - <to>: <count>"
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" - ") != std::string::npos && line.find(": ") != std::string::npos)
+            counted += std::atoi(line.c_str() + line.find(": ") + 2);
+    EXPECT_EQ(counted, int(vector.size())) << text;
+    g_report_file.Empty();
+    g_modal_driver = nullptr;
 }
 
 // Special Modules > Calculate Copper Area...: the dialog takes the report file, the layers of

@@ -1,0 +1,381 @@
+#include "analyses/engines/raster_drc.h"
+
+#include "analyses/engines/contour_drc.h"
+#include "database/LYDESC.h"
+#include "database/db_services.h"
+#include "database/layer_types.h"
+#include "foundation/exceptions.h"
+#include "foundation/number_text.h"
+#include "foundation/progress.h"
+#include "foundation/units.h"
+#include "view/MonoBitmap.h"
+#include "view/RENDER_JOB.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+
+bool render_layer_bytes(const std::vector<int>& layers, const lRECT& extent, double pixel_mils,
+                        const lRECT* frame, unsigned char kinds, LAYER_IMAGE& image,
+                        std::vector<uint8_t>& out) {
+    const unsigned char saved = ELEMENT_DISPLAY_MASK;
+    ELEMENT_DISPLAY_MASK = uint8_t((saved & ~(DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS)) |
+                                   kinds | DISPLAY_SELECTED | DISPLAY_UNSELECTED);
+    struct RESTORE {
+        unsigned char mask;
+        ~RESTORE() { ELEMENT_DISPLAY_MASK = mask; }
+    } restore{saved};
+    lRECT area = extent;
+    RENDER_JOB job(false, &area, pixel_mils, true, frame, nullptr, 256, true);
+    if (!job.ready() || !job.render_layer_list(layers))
+        return false;
+    MonoBitmap& raster = job.raster();
+    const int32_t w = raster.width(), h = raster.height();
+    if (w < 3 || h < 3 || !raster.has_buffer())
+        return false;
+    if (image.w == 0) {
+        image.w = w;
+        image.h = h;
+        image.pixel_mils = job.pixel_size();
+        image.p = job.pixel_size() * g_db_units_per_mil;
+        image.x0 = job.area().xmin;
+        image.ytop = double(job.area().ymax);
+    } else if (image.w != w || image.h != h) {
+        return false;
+    }
+    const uint32_t row_bytes = uint32_t((w + 7) / 8);
+    std::vector<uint8_t> bits(size_t(row_bytes) * size_t(h), 0);
+    raster.copy_rows_out(bits.data(), bits.size(), row_bytes);
+    out.assign(size_t(w) * size_t(h), 0);
+    // The border stays clear (a negative layer fills the whole image).
+    for (int32_t r = 1; r + 1 < h; ++r) {
+        const uint8_t* row = bits.data() + size_t(r) * row_bytes;
+        uint8_t* dst = out.data() + size_t(r) * size_t(w);
+        for (int32_t c = 1; c + 1 < w; ++c)
+            dst[c] = (row[c >> 3] >> (7 - (c & 7))) & 1;
+    }
+    return true;
+}
+
+namespace {
+
+// 8-connected areas of the copper pixels: label per pixel (0 none), numbered from 1.
+std::vector<int32_t> label_areas(const LAYER_IMAGE& im, int32_t& count) {
+    std::vector<int32_t> label(im.copper.size(), 0);
+    std::vector<int32_t> parent(1, 0);
+    auto find = [&](int32_t i) {
+        while (parent[size_t(i)] != i)
+            i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+        return i;
+    };
+    for (int32_t r = 0; r < im.h; ++r)
+        for (int32_t c = 0; c < im.w; ++c) {
+            const size_t at = size_t(r) * size_t(im.w) + size_t(c);
+            if (!im.copper[at])
+                continue;
+            int32_t found = 0;
+            const int32_t nb[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+            for (const auto& d : nb) {
+                const int32_t cc = c + d[0], rr = r + d[1];
+                if (cc < 0 || rr < 0 || cc >= im.w)
+                    continue;
+                const int32_t l = label[size_t(rr) * size_t(im.w) + size_t(cc)];
+                if (!l)
+                    continue;
+                if (!found) {
+                    found = l;
+                } else {
+                    const int32_t a = find(found), b = find(l);
+                    if (a != b)
+                        parent[size_t(std::max(a, b))] = std::min(a, b);
+                }
+            }
+            if (!found) {
+                found = int32_t(parent.size());
+                parent.push_back(found);
+            }
+            label[at] = found;
+        }
+    std::vector<int32_t> number(parent.size(), 0);
+    count = 0;
+    for (size_t i = 1; i < parent.size(); ++i) {
+        const int32_t root = find(int32_t(i));
+        if (!number[size_t(root)])
+            number[size_t(root)] = ++count;
+        number[i] = number[size_t(root)];
+    }
+    for (int32_t& l : label)
+        l = number[size_t(l)];
+    return label;
+}
+
+struct OFFSET {
+    int32_t dx, dy, d2;
+};
+
+// The offsets within the radius (pixels), nearest first; half: only the half plane that visits
+// each pair of pixels once.
+std::vector<OFFSET> disc_offsets(int32_t radius, bool half) {
+    std::vector<OFFSET> out;
+    for (int32_t dy = -radius; dy <= radius; ++dy)
+        for (int32_t dx = -radius; dx <= radius; ++dx) {
+            const int32_t d2 = dx * dx + dy * dy;
+            if (d2 == 0 || d2 > radius * radius)
+                continue;
+            if (half && (dy < 0 || (dy == 0 && dx < 0)))
+                continue;
+            out.push_back({dx, dy, d2});
+        }
+    std::sort(out.begin(), out.end(), [](const OFFSET& a, const OFFSET& b) { return a.d2 < b.d2; });
+    return out;
+}
+
+struct PLACE {
+    int32_t d2 = 0;
+    int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+};
+
+void layer_gaps(int board_layer, const LAYER_IMAGE& im, const std::vector<int32_t>& label,
+                int32_t limit, std::vector<RASTER_GAP>& out) {
+    const int32_t w = im.w, h = im.h;
+    const int32_t radius = int32_t(std::ceil(double(limit) / im.p)) + 1;
+    const std::vector<OFFSET> offsets = disc_offsets(radius, true);
+    // Boundary pixels: copper with a 4-neighbour off the copper.
+    std::vector<uint8_t> edge(im.copper.size(), 0);
+    for (int32_t r = 1; r + 1 < h; ++r)
+        for (int32_t c = 1; c + 1 < w; ++c) {
+            const size_t at = size_t(r) * size_t(w) + size_t(c);
+            if (im.copper[at] && (!im.copper[at - 1] || !im.copper[at + 1] ||
+                                  !im.copper[at - size_t(w)] || !im.copper[at + size_t(w)]))
+                edge[at] = 1;
+        }
+    const double merge2 = std::pow(20.0 * g_db_units_per_mil / im.p, 2);
+    // Places per pair of areas (key: smaller label << 32 | larger).
+    std::unordered_map<uint64_t, std::vector<PLACE>> places;
+    for (int32_t r = 1; r + 1 < h; ++r) {
+        for (int32_t c = 1; c + 1 < w; ++c) {
+            const size_t at = size_t(r) * size_t(w) + size_t(c);
+            if (!edge[at])
+                continue;
+            const int32_t a = label[at];
+            for (const OFFSET& o : offsets) {
+                const int32_t cc = c + o.dx, rr = r + o.dy;
+                if (cc < 0 || rr < 0 || cc >= w || rr >= h)
+                    continue;
+                const size_t bt = size_t(rr) * size_t(w) + size_t(cc);
+                if (!edge[bt] || label[bt] == a)
+                    continue;
+                const int32_t b = label[bt];
+                const uint64_t key =
+                    (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b));
+                std::vector<PLACE>& list = places[key];
+                const double mc = (c + cc) / 2.0, mr = (r + rr) / 2.0;
+                bool merged = false;
+                for (PLACE& pl : list) {
+                    const double dc = (pl.c1 + pl.c2) / 2.0 - mc, dr = (pl.r1 + pl.r2) / 2.0 - mr;
+                    if (dc * dc + dr * dr < merge2) {
+                        if (o.d2 < pl.d2)
+                            pl = {o.d2, c, r, cc, rr};
+                        merged = true;
+                        break;
+                    }
+                }
+                if (!merged)
+                    list.push_back({o.d2, c, r, cc, rr});
+            }
+        }
+        if ((r & 63) == 0)
+            throw_if_user_abort();
+    }
+    std::vector<std::pair<uint64_t, PLACE>> sorted;
+    for (const auto& [key, list] : places)
+        for (const PLACE& pl : list)
+            sorted.emplace_back(key, pl);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
+        return x.second.d2 != y.second.d2 ? x.second.d2 < y.second.d2 : x.first < y.first;
+    });
+    // The merge above kept the first place met within the radius; drop the places that a
+    // closer one of the same pair lies near.
+    std::map<uint64_t, std::vector<PLACE>> kept;
+    for (const auto& [key, pl] : sorted) {
+        std::vector<PLACE>& list = kept[key];
+        bool near = false;
+        for (const PLACE& k : list) {
+            const double dc = (k.c1 + k.c2 - pl.c1 - pl.c2) / 2.0,
+                         dr = (k.r1 + k.r2 - pl.r1 - pl.r2) / 2.0;
+            if (dc * dc + dr * dr < merge2)
+                near = true;
+        }
+        if (near)
+            continue;
+        list.push_back(pl);
+        const double centre = std::sqrt(double(pl.d2));
+        const double gap = (centre - 1.0) * im.p;
+        if (gap >= limit)
+            continue;
+        // The facing pixel edges: half a pixel from each centre toward the other.
+        const double x1 = im.cx(pl.c1), y1 = im.cy(pl.r1), x2 = im.cx(pl.c2), y2 = im.cy(pl.r2);
+        const double ux = (x2 - x1) / (centre * im.p), uy = (y2 - y1) / (centre * im.p);
+        RASTER_GAP g;
+        g.board_layer = board_layer;
+        g.distance = gap;
+        g.points.p1 = lPOINT(round_to_int(x1 + ux * im.p / 2), round_to_int(y1 + uy * im.p / 2));
+        g.points.p2 = lPOINT(round_to_int(x2 - ux * im.p / 2), round_to_int(y2 - uy * im.p / 2));
+        const bool pa = im.pad[size_t(pl.r1) * size_t(w) + size_t(pl.c1)] != 0;
+        const bool pb = im.pad[size_t(pl.r2) * size_t(w) + size_t(pl.c2)] != 0;
+        g.code = pa && pb ? k_drc_pad_pad : (pa || pb) ? k_drc_trace_pad : k_drc_trace_trace;
+        out.push_back(g);
+    }
+}
+
+void layer_rings(const DRC_PARAMETERS& rules, int board_layer, int type, const LAYER_IMAGE& im,
+                 const std::vector<int32_t>& label, const std::vector<DRC_HOLE>& holes,
+                 std::vector<CDRCViolation>& out) {
+    const bool outer = type == k_lt_cpu || type == k_lt_cpl;
+    const bool plane = is_in_type_family(k_lt_pw1, type) || is_in_type_family(k_lt_gd1, type);
+    const int32_t largest =
+        std::max({rules.drill_outer, rules.drill_other, rules.drill_plane, rules.drill_thermal, 0});
+    std::map<int32_t, int> holes_per_area;
+    std::vector<std::pair<const DRC_HOLE*, int32_t>> found;
+    for (const DRC_HOLE& hole : holes) {
+        const int32_t c = int32_t(std::floor((hole.centre.x - im.x0) / im.p));
+        const int32_t r = int32_t(std::floor((im.ytop - hole.centre.y) / im.p));
+        if (c < 0 || r < 0 || c >= im.w || r >= im.h)
+            continue;
+        const int32_t l = label[size_t(r) * size_t(im.w) + size_t(c)];
+        found.emplace_back(&hole, l);
+        if (l)
+            ++holes_per_area[l];
+    }
+    for (const auto& [hole, l] : found) {
+        CDRCViolation v;
+        v.board_layer = board_layer;
+        v.x1 = v.x2 = hole->centre.x;
+        v.y1 = v.y2 = hole->centre.y;
+        if (!l) {
+            if (!outer)
+                continue;
+            v.code = k_drc_ring_no_pad;
+            v.x2 = hole->centre.x + hole->radius;
+            out.push_back(v);
+            continue;
+        }
+        int32_t rule = rules.drill_other, code = k_drc_ring;
+        if (outer) {
+            rule = rules.drill_outer;
+            code = k_drc_ring_outer;
+        } else if (plane) {
+            const bool thermal = holes_per_area[l] > 1;
+            rule = thermal ? rules.drill_thermal : rules.drill_plane;
+            code = thermal ? k_drc_ring_thermal : k_drc_ring_plane;
+        }
+        // The nearest pixel off the copper from the centre's pixel.
+        const int32_t c = int32_t(std::floor((hole->centre.x - im.x0) / im.p));
+        const int32_t r = int32_t(std::floor((im.ytop - hole->centre.y) / im.p));
+        const int32_t radius = int32_t(std::ceil(double(hole->radius + largest) / im.p)) + 2;
+        double nearest = radius;
+        for (const OFFSET& o : disc_offsets(radius, false)) {
+            const int32_t cc = c + o.dx, rr = r + o.dy;
+            if (cc < 0 || rr < 0 || cc >= im.w || rr >= im.h ||
+                !im.copper[size_t(rr) * size_t(im.w) + size_t(cc)]) {
+                nearest = std::sqrt(double(o.d2));
+                break;
+            }
+        }
+        const double ring = (nearest - 0.5) * im.p - hole->radius;
+        if (ring >= rule)
+            continue;
+        v.code = code;
+        v.distance = std::max(0, round_to_int(ring));
+        out.push_back(v);
+    }
+}
+
+} // namespace
+
+std::vector<RASTER_GAP> raster_area_gaps(const LAYER_CHOOSER_BASE& layers, int32_t limit,
+                                         double pixel_mils, const lRECT* frame, double* pixel_used,
+                                         CString* note, const DRC_PARAMETERS* rings,
+                                         std::vector<CDRCViolation>* ring_out) {
+    std::vector<RASTER_GAP> out;
+    std::map<int, std::vector<int>> board_layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layers.contains(layer) && is_contour_copper_layer(layer))
+            board_layers[layer_desc(layer).bnum].push_back(layer);
+    const std::vector<DRC_HOLE> holes =
+        rings && ring_out ? drc_drill_holes(layers) : std::vector<DRC_HOLE>();
+    for (const auto& [board_layer, members] : board_layers) {
+        progress_set_prefix("Checking board layer %d", board_layer);
+        lRECT extent = layers_extent(members);
+        if (extent.is_inverted())
+            continue;
+        LAYER_IMAGE im;
+        if (!render_layer_bytes(members, extent, pixel_mils, frame,
+                                DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS, im, im.copper))
+            continue;
+        if (!render_layer_bytes(members, extent, pixel_mils, frame, DISPLAY_PADS, im, im.pad))
+            im.pad.assign(im.copper.size(), 0);
+        throw_if_user_abort();
+        if (pixel_used)
+            *pixel_used = im.pixel_mils;
+        if (note && im.pixel_mils > pixel_mils * 1.0001)
+            *note += format_cstring("%sboard layer %d rendered at %.4g mil pixels (image limit)",
+                                    note->IsEmpty() ? "" : "; ", board_layer, im.pixel_mils);
+        int32_t count = 0;
+        const std::vector<int32_t> label = label_areas(im, count);
+        if (limit > 0 && count >= 2)
+            layer_gaps(board_layer, im, label, limit, out);
+        if (!holes.empty())
+            layer_rings(*rings, board_layer, layer_desc(members.front()).type, im, label, holes,
+                        *ring_out);
+    }
+    progress_set_prefix("%s", "");
+    return out;
+}
+
+int run_raster_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,
+                      double pixel_mils, std::vector<CDRCViolation>& out, const lRECT* frame,
+                      CString* note) {
+    struct KIND {
+        int32_t code, rule;
+        uint32_t bit;
+    };
+    const KIND kinds[] = {{k_drc_trace_trace, rules.trace_trace, k_drc_opt_trace_trace},
+                          {k_drc_pad_pad, rules.pad_pad, k_drc_opt_pad_pad},
+                          {k_drc_trace_pad, rules.trace_pad, k_drc_opt_trace_pad}};
+    int32_t limit = 0;
+    for (const KIND& k : kinds)
+        if (rules.options & k.bit)
+            limit = std::max(limit, k.rule);
+    std::vector<CDRCViolation> rings;
+    const bool ring_check = (rules.options & k_drc_opt_annular_ring) != 0;
+    const std::vector<RASTER_GAP> gaps =
+        raster_area_gaps(layers, limit, pixel_mils, frame, nullptr, note,
+                         ring_check ? &rules : nullptr, ring_check ? &rings : nullptr);
+    const size_t before = out.size();
+    for (const RASTER_GAP& g : gaps) {
+        for (const KIND& k : kinds) {
+            if (k.code != g.code || !(rules.options & k.bit) || g.distance >= k.rule)
+                continue;
+            CDRCViolation v;
+            v.x1 = g.points.p1.x;
+            v.y1 = g.points.p1.y;
+            v.x2 = g.points.p2.x;
+            v.y2 = g.points.p2.y;
+            v.distance = std::max(0, round_to_int(g.distance));
+            v.board_layer = g.board_layer;
+            v.code = g.code;
+            out.push_back(v);
+        }
+    }
+    out.insert(out.end(), rings.begin(), rings.end());
+    std::stable_sort(out.begin() + std::ptrdiff_t(before), out.end(),
+                     [](const CDRCViolation& a, const CDRCViolation& b) {
+                         return a.board_layer < b.board_layer;
+                     });
+    if (rules.max_errors > 0 && out.size() - before > size_t(rules.max_errors))
+        out.resize(before + size_t(rules.max_errors));
+    return int(out.size() - before);
+}

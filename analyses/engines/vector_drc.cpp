@@ -1,0 +1,429 @@
+#include "analyses/engines/vector_drc.h"
+
+#include "analyses/engines/contour_drc.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_DATA.h"
+#include "database/LYDESC.h"
+#include "database/element_items.h"
+#include "database/layer_types.h"
+#include "foundation/exceptions.h"
+#include "foundation/number_text.h"
+#include "foundation/progress.h"
+#include "foundation/units.h"
+#include "geometry/edge_queries.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/layer_outline_stacks.h"
+#include "polysets/GRP_QT.h"
+#include "polysets/POLARITY_STACK.h"
+#include "view/element_outline_sets.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <unordered_map>
+
+namespace {
+
+enum : int { k_pad_shape = 1, k_trace_shape = 2, k_pad_region = 3, k_trace_region = 4 };
+
+struct EDGE {
+    lPOLY_EDGE edge;
+    lRECT box;
+};
+
+// One element's outline: its edges with their boxes (arcs' bulges included), its box, whether
+// it is a pad, and the group for point tests.
+struct SHAPE {
+    const lPOLYGROUP* group = nullptr;
+    std::vector<EDGE> edges;
+    lRECT box = lRECT::empty();
+    bool pad = false;
+    double grown = 0; // how far the outline lies outside the element (a region's swell)
+};
+
+SHAPE make_shape(const lPOLYGROUP* g, bool pad) {
+    SHAPE s;
+    s.group = g;
+    s.pad = pad;
+    for (const lPOLY* poly = g->polygons; poly; poly = poly->next)
+        poly->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+            EDGE edge{e, e.bounding_box()};
+            s.box = s.box.is_inverted() ? edge.box : s.box.union_with(edge.box);
+            s.edges.push_back(edge);
+        });
+    return s;
+}
+
+int64_t box_gap(const lRECT& a, const lRECT& b) {
+    const int64_t dx = std::max<int64_t>({0, int64_t(b.xmin) - a.xmax, int64_t(a.xmin) - b.xmax});
+    const int64_t dy = std::max<int64_t>({0, int64_t(b.ymin) - a.ymax, int64_t(a.ymin) - b.ymax});
+    return std::max(dx, dy);
+}
+
+bool near_box(const lRECT& a, const lRECT& b, int64_t limit) {
+    return box_gap(a, b) < limit;
+}
+
+// The point lies in the group's area (inside its outline, in none of its holes).
+bool area_contains(const lPOLYGROUP& g, const lPOINT& p) {
+    const lPOLY* outline = g.polygons;
+    if (!outline || !outline->contains_point(p.x, p.y))
+        return false;
+    for (const lPOLY* hole = outline->next; hole; hole = hole->next)
+        if (hole->strictly_contains_point(p.x, p.y))
+            return false;
+    return true;
+}
+
+struct PAIR_DISTANCE {
+    double distance = -1; // below 0: farther than the limit
+    END_PTS points;
+};
+
+double exact_length(const END_PTS& s) {
+    return std::hypot(double(s.p2.x) - s.p1.x, double(s.p2.y) - s.p1.y);
+}
+
+// The smallest edge distance of the two shapes below the limit; 0 when they overlap (an edge
+// crossing, or one inside the other).
+PAIR_DISTANCE shape_distance(const SHAPE& a, const SHAPE& b, int64_t limit) {
+    PAIR_DISTANCE best;
+    std::vector<const EDGE*> near_a, near_b;
+    for (const EDGE& e : a.edges)
+        if (near_box(e.box, b.box, limit))
+            near_a.push_back(&e);
+    for (const EDGE& e : b.edges)
+        if (near_box(e.box, a.box, limit))
+            near_b.push_back(&e);
+    double d_best = double(limit);
+    for (const EDGE* ea : near_a)
+        for (const EDGE* eb : near_b) {
+            if (!near_box(ea->box, eb->box, int64_t(std::ceil(d_best)) + 1))
+                continue;
+            END_PTS pts = closest_points_of_edges(ea->edge, eb->edge);
+            // The straight edge's point comes first when A is the arc: A's point first here.
+            if (ea->edge.is_arc() && !eb->edge.is_arc())
+                std::swap(pts.p1, pts.p2);
+            const double d = exact_length(pts);
+            if (d >= d_best)
+                continue;
+            d_best = d;
+            best.distance = d;
+            best.points = pts;
+            if (d == 0)
+                return best;
+        }
+    // No edges near each other: one may lie inside the other.
+    if (best.distance < 0 || best.distance > 1) {
+        const lPOINT pa = a.group->polygons->vertex_point(0),
+                     pb = b.group->polygons->vertex_point(0);
+        if (area_contains(*b.group, pa) || area_contains(*a.group, pb)) {
+            best.distance = 0;
+            best.points = END_PTS{pa, pa};
+        }
+    }
+    return best;
+}
+
+// The point lies strictly inside the group's area (off its boundary).
+bool area_strictly_contains(const lPOLYGROUP& g, const lPOINT& p) {
+    const lPOLY* outline = g.polygons;
+    if (!outline || !outline->strictly_contains_point(p.x, p.y))
+        return false;
+    for (const lPOLY* hole = outline->next; hole; hole = hole->next)
+        if (hole->contains_point(p.x, p.y))
+            return false;
+    return true;
+}
+
+// The shapes by the cells of a uniform grid over their boxes, for point queries.
+class SHAPE_GRID {
+public:
+    SHAPE_GRID(const std::vector<SHAPE>& shapes, int64_t cell) : shapes_(shapes), cell_(cell) {
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const lRECT& b = shapes[i].box;
+            for (int64_t x = b.xmin / cell_; x <= b.xmax / cell_; ++x)
+                for (int64_t y = b.ymin / cell_; y <= b.ymax / cell_; ++y)
+                    cells_[key(x, y)].push_back(int(i));
+        }
+    }
+    // Some shape of the area other than `self` holds the point strictly inside.
+    template <class AREA_OF>
+    bool covered(const lPOINT& p, int self, int area, AREA_OF area_of) const {
+        const auto it = cells_.find(key(p.x / cell_, p.y / cell_));
+        if (it == cells_.end())
+            return false;
+        for (int i : it->second) {
+            if (i == self || area_of(i) != area)
+                continue;
+            const lRECT& b = shapes_[size_t(i)].box;
+            if (p.x <= b.xmin || p.x >= b.xmax || p.y <= b.ymin || p.y >= b.ymax)
+                continue;
+            // Deeper than the rounding of the place's ends: a point on a shared boundary stays.
+            const lPOLYGROUP& g = *shapes_[size_t(i)].group;
+            if (!area_strictly_contains(g, p))
+                continue;
+            uint32_t depth = UINT32_MAX;
+            for (const lPOLY* poly = g.polygons; poly; poly = poly->next)
+                depth = std::min(depth, poly->distance_to_point(p.x, p.y));
+            if (depth > 2)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static uint64_t key(int64_t x, int64_t y) {
+        return (uint64_t(uint32_t(int32_t(x))) << 32) | uint32_t(int32_t(y));
+    }
+    const std::vector<SHAPE>& shapes_;
+    int64_t cell_;
+    std::unordered_map<uint64_t, std::vector<int>> cells_;
+};
+
+// The ends of a gap measured on grown outlines moved back onto the elements: each end away
+// from the other by its outline's growth.
+END_PTS pulled_back(const END_PTS& s, double length, double grown1, double grown2) {
+    if (length <= 0 || (grown1 == 0 && grown2 == 0))
+        return s;
+    const double ux = (double(s.p2.x) - s.p1.x) / length, uy = (double(s.p2.y) - s.p1.y) / length;
+    END_PTS out;
+    out.p1 = lPOINT(round_to_int(s.p1.x - ux * grown1), round_to_int(s.p1.y - uy * grown1));
+    out.p2 = lPOINT(round_to_int(s.p2.x + ux * grown2), round_to_int(s.p2.y + uy * grown2));
+    return out;
+}
+
+struct UNION_FIND {
+    std::vector<int> parent;
+    explicit UNION_FIND(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+    int find(int i) {
+        while (parent[size_t(i)] != i)
+            i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+        return i;
+    }
+    void join(int a, int b) {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            parent[size_t(std::max(a, b))] = std::min(a, b);
+    }
+};
+
+bool layer_has_clear_data(int layer) {
+    if (layer_desc(layer).state & LAYER_NEGATIVE)
+        return true;
+    for (int t = 0; t < 2; ++t)
+        for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            if (s->is_scratch())
+                return true;
+    return false;
+}
+
+struct CANDIDATE {
+    int a = 0, b = 0; // shapes
+    double distance = 0;
+    END_PTS points;
+};
+
+// The gaps of one board layer below the limit, between its areas (numbered 1, 2, ... in the
+// order of their first element).
+void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t limit,
+                      bool polygons_as_pads, bool all_places, const lRECT* frame,
+                      std::vector<VECTOR_GAP>& out, CString* note) {
+    // The swell of the element sets' regions (view/element_outline_sets.h).
+    const double swell = std::max(1.0, std::round(0.01 * g_db_units_per_mil));
+    std::vector<std::unique_ptr<GRP_QT>> sets;
+    lPOLYGROUP_CHAIN merged_all;
+    std::vector<SHAPE> shapes;
+    for (int layer : members) {
+        if (layer_has_clear_data(layer)) {
+            // No exact union: the merged copper's areas stand as the layer's shapes.
+            POLARITY_STACK stack;
+            if (!layer_polarity_stack_all(stack, layer))
+                throw_user_cancel();
+            lPOLYGROUP_CHAIN chain = merge_polarity_stack(stack);
+            if (frame)
+                keep_groups_inside(chain, *frame);
+            for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+                if (g->polygons)
+                    shapes.push_back(make_shape(g, false));
+            merged_all.splice_front(chain.head);
+            chain.head = nullptr;
+            if (note)
+                *note += format_cstring("%slayer %d measured on its merged copper (clear data)",
+                                        note->IsEmpty() ? "" : "; ", layer);
+            continue;
+        }
+        auto set = std::make_unique<GRP_QT>(uint32_t(layer), 1);
+        // Regions come cleaned (a region drawn with cut-in lines has them removed) and grown
+        // by the set's swell, as the merged copper has them; the swell is added back to
+        // their gaps.
+        build_layer_set(*set, layer, 3, frame, -1, [polygons_as_pads](const OUTLINE_ELEMENT& e) {
+            const int kind = e.element.kind();
+            if (kind == KIND_POLYGON)
+                return int32_t(polygons_as_pads ? k_pad_region : k_trace_region);
+            return int32_t(kind == KIND_PAD ? k_pad_shape : k_trace_shape);
+        });
+        for (const lPOLYGROUP* g = set->groups.head; g; g = g->next)
+            if (g->polygons && g->polygons->count > 0) {
+                const int tag = g->tag >> 6;
+                shapes.push_back(make_shape(g, tag == k_pad_shape || tag == k_pad_region));
+                if (tag == k_pad_region || tag == k_trace_region)
+                    shapes.back().grown = swell;
+            }
+        sets.push_back(std::move(set));
+    }
+    throw_if_user_abort();
+    if (shapes.size() < 2)
+        return;
+    // Candidate pairs by a sweep over the boxes' left sides.
+    std::vector<int> order(shapes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int i, int j) {
+        return shapes[size_t(i)].box.xmin < shapes[size_t(j)].box.xmin;
+    });
+    UNION_FIND areas(shapes.size());
+    std::vector<CANDIDATE> candidates;
+    // Touching within a unit joins (the merged copper's polygons meet within their swell).
+    constexpr double k_touch = 1.0;
+    for (size_t oi = 0; oi < order.size(); ++oi) {
+        const SHAPE& a = shapes[size_t(order[oi])];
+        for (size_t oj = oi + 1; oj < order.size(); ++oj) {
+            const SHAPE& b = shapes[size_t(order[oj])];
+            if (int64_t(b.box.xmin) - a.box.xmax >= limit)
+                break;
+            if (!near_box(a.box, b.box, limit))
+                continue;
+            const PAIR_DISTANCE d = shape_distance(a, b, limit);
+            if (d.distance < 0)
+                continue;
+            if (d.distance <= k_touch)
+                areas.join(order[oi], order[oj]);
+            else
+                candidates.push_back({order[oi], order[oj], d.distance + a.grown + b.grown,
+                                      pulled_back(d.points, d.distance, a.grown, b.grown)});
+        }
+        if ((oi & 255) == 0)
+            throw_if_user_abort();
+    }
+    // Area numbers by first element.
+    std::map<int, int> number;
+    for (size_t i = 0; i < shapes.size(); ++i)
+        number.try_emplace(areas.find(int(i)), int(number.size()) + 1);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const CANDIDATE& x, const CANDIDATE& y) { return x.distance < y.distance; });
+    const double merge = 20.0 * g_db_units_per_mil;
+    std::map<std::pair<int, int>, std::vector<size_t>> kept; // per pair of areas, into out
+    // A grid cell of a few rules: most shapes fall in a few cells.
+    const SHAPE_GRID grid(shapes, std::max<int64_t>(int64_t(limit) * 4, 1000));
+    auto area_of = [&](int i) { return areas.find(i); };
+    for (const CANDIDATE& c : candidates) {
+        int p = number[areas.find(c.a)], q = number[areas.find(c.b)];
+        if (p == q)
+            continue;
+        if (all_places) {
+            // A place whose end lies inside other copper of its own area is not on the area's
+            // boundary: a closer place of the same pair stands in front of it.
+            if (grid.covered(c.points.p1, c.a, areas.find(c.a), area_of) ||
+                grid.covered(c.points.p2, c.b, areas.find(c.b), area_of))
+                continue;
+        }
+        if (p > q)
+            std::swap(p, q);
+        std::vector<size_t>& places = kept[{p, q}];
+        if (!places.empty() && !all_places)
+            continue;
+        const double mx = (double(c.points.p1.x) + c.points.p2.x) / 2,
+                     my = (double(c.points.p1.y) + c.points.p2.y) / 2;
+        bool close = false;
+        for (size_t k : places) {
+            const END_PTS& s = out[k].points;
+            if (std::hypot((double(s.p1.x) + s.p2.x) / 2 - mx, (double(s.p1.y) + s.p2.y) / 2 - my) <
+                merge) {
+                close = true;
+                break;
+            }
+        }
+        if (close)
+            continue;
+        VECTOR_GAP gap;
+        gap.board_layer = board_layer;
+        gap.area1 = p;
+        gap.area2 = q;
+        const bool pa = shapes[size_t(c.a)].pad, pb = shapes[size_t(c.b)].pad;
+        gap.code = pa && pb ? k_drc_pad_pad : (pa || pb) ? k_drc_trace_pad : k_drc_trace_trace;
+        gap.distance = c.distance;
+        gap.points = c.points;
+        places.push_back(out.size());
+        out.push_back(gap);
+    }
+}
+
+} // namespace
+
+std::vector<VECTOR_GAP> vector_area_gaps(const LAYER_CHOOSER_BASE& layers, int32_t limit,
+                                         bool polygons_as_pads, bool all_places, const lRECT* frame,
+                                         CString* note) {
+    std::vector<VECTOR_GAP> out;
+    if (limit <= 0)
+        return out;
+    std::map<int, std::vector<int>> board_layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layers.contains(layer) && is_contour_copper_layer(layer))
+            board_layers[layer_desc(layer).bnum].push_back(layer);
+    for (const auto& [board_layer, members] : board_layers) {
+        progress_set_prefix("Checking board layer %d", board_layer);
+        board_layer_gaps(board_layer, members, limit, polygons_as_pads, all_places, frame, out,
+                         note);
+    }
+    progress_set_prefix("%s", "");
+    return out;
+}
+
+int run_vector_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,
+                      std::vector<CDRCViolation>& out, const lRECT* frame, CString* note) {
+    struct KIND {
+        int32_t code, rule;
+        uint32_t bit;
+    };
+    const KIND kinds[] = {{k_drc_trace_trace, rules.trace_trace, k_drc_opt_trace_trace},
+                          {k_drc_pad_pad, rules.pad_pad, k_drc_opt_pad_pad},
+                          {k_drc_trace_pad, rules.trace_pad, k_drc_opt_trace_pad}};
+    int32_t limit = 0;
+    for (const KIND& k : kinds)
+        if (rules.options & k.bit)
+            limit = std::max(limit, k.rule);
+    if (note && (rules.options & k_drc_opt_annular_ring))
+        *note += "annular rings are measured by the contour and raster checks";
+    const bool as_pads = (g_app_settings.get(drc_settings::flags) & 1) != 0;
+    const std::vector<VECTOR_GAP> gaps =
+        vector_area_gaps(layers, limit, as_pads, true, frame, note);
+    int added = 0;
+    for (const VECTOR_GAP& g : gaps) {
+        const KIND* kind = nullptr;
+        for (const KIND& k : kinds)
+            if (k.code == g.code)
+                kind = &k;
+        // Compared as the contour engine compares: the distance rounded to a whole unit.
+        if (!kind || !(rules.options & kind->bit) || round_to_int(g.distance) >= kind->rule)
+            continue;
+        CDRCViolation v;
+        v.x1 = g.points.p1.x;
+        v.y1 = g.points.p1.y;
+        v.x2 = g.points.p2.x;
+        v.y2 = g.points.p2.y;
+        v.distance = round_to_int(g.distance);
+        v.board_layer = g.board_layer;
+        v.code = g.code;
+        out.push_back(v);
+        ++added;
+        if (rules.max_errors > 0 && added >= rules.max_errors)
+            break;
+    }
+    return added;
+}
