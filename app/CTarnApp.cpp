@@ -357,7 +357,11 @@ bool CTarnApp::InitInstance() {
     // The file named on the command line opens as soon as the main loop runs, not at the idle
     // timer's first tick: its picture is what the window is for.
     if (!document_->pending_file.IsEmpty())
-        QTimer::singleShot(0, frame_.get(), [this] { OnIdle(); });
+        QTimer::singleShot(0, frame_.get(), [this] {
+            // The window is mapped and drawn first, so that it answers while the file comes in.
+            QCoreApplication::processEvents();
+            OnIdle();
+        });
     // Idle time runs the automatic update check once the window is up.
     if (g_app_mode.show_mode != 0)
         schedule_update_check(*product_, product_->registry_key());
