@@ -216,6 +216,10 @@ CMainFrame::CMainFrame(CommandRouter& router)
     hooks.refresh_layers_ui = [this] {
         update_bar_controls();
         refill_net_box();
+        // The layer list's rows now, not at its next look round: an opened or imported job
+        // shows its layers' names and colours with its first picture.
+        if (CLayersToolbar* layers = CLayersToolbar::current())
+            layers->check_rows();
     };
     hooks.view_has_focus = [this] { return view_area_->hasFocus(); };
     hooks.set_view_focus = [this] { view_area_->setFocus(Qt::OtherFocusReason); };

@@ -348,11 +348,20 @@ bool CTarnApp::InitInstance() {
     // once it is open (idle time opens it), else the empty job.
     if (CSplashWnd::current())
         g_view_frame_drawn = [this] {
-            if (CSplashWnd::current() && document_ && document_->pending_file.IsEmpty())
+            if (CSplashWnd::current() && document_ && document_->pending_file.IsEmpty() &&
+                !opening_pending_file_)
                 CSplashWnd::close_now();
         };
     register_clipboard_format(k_clipboard_format_name);
     frame_->RestoreToolbars();
+    // The file named on the command line opens as soon as the main loop runs, not at the idle
+    // timer's first tick: its picture is what the window is for.
+    if (!document_->pending_file.IsEmpty())
+        QTimer::singleShot(0, frame_.get(), [this] {
+            // The window is mapped and drawn first, so that it answers while the file comes in.
+            QCoreApplication::processEvents();
+            OnIdle();
+        });
     // Idle time runs the automatic update check once the window is up.
     if (g_app_mode.show_mode != 0)
         schedule_update_check(*product_, product_->registry_key());
@@ -409,7 +418,16 @@ void CTarnApp::OnIdle() {
         std::fesetround(FE_TONEAREST);
         const CString name = document_->pending_file;
         document_->pending_file.Empty();
-        OpenDocumentFile(name);
+        {
+            struct OPENING_SCOPE {
+                bool& flag;
+                ~OPENING_SCOPE() { flag = false; }
+            } opening{opening_pending_file_ = true};
+            OpenDocumentFile(name);
+        }
+        // The job's first whole picture takes the splash with it.
+        if (CSplashWnd::current())
+            invalidate_view();
         return;
     }
     if (g_ui_lock != 0)

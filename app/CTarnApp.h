@@ -99,5 +99,7 @@ private:
     bool settings_loaded_ = false;
     bool exited_ = false;
     bool in_main_loop_ = false;
+    // The pending file is being opened: what the view draws meanwhile is not the job yet.
+    bool opening_pending_file_ = false;
     bool serve_in_window_ = false;
 };

@@ -22,6 +22,7 @@
 #include "foundation/messages.h"
 #include "foundation/point_text.h"
 #include "view/selection_state.h"
+#include "view/tool_state.h"
 
 #include <cstdint>
 
@@ -115,6 +116,9 @@ void select_all_or_clear(bool select) {
     BUSY_GUARD busy(1);
     const int n = select_all(select);
     show_status_text(g_db_services.selection_change_text(select ? 1 : -1, n));
+    // Set Precedence numbers selected paths: with the selection cleared it has none left.
+    if (!select)
+        end_precedence_tool();
     invalidate_view();
 }
 

@@ -89,11 +89,11 @@ void relative_origin_click(TOOL_STATE&) {
 MOUSE_TOOL_RULE mouse_tool_rule(unsigned id) {
     if (listed(id, {32831, 32862, 32863, 32892, 32893, 33308}))
         return MOUSE_TOOL_RULE::selection_edit;
-    if (id == k_cmd_align_elements)
+    if (id == k_cmd_align_elements || id == 33485)
         return MOUSE_TOOL_RULE::with_selection;
     if ((id >= 33450 && id <= 33459) ||
         listed(id, {34066, 32814, 32837, 32840, 32845, 32846, 33025, 33026, 33031, 33182, 33191,
-                    33569, 33636, 33655, 33730, 33744, 33765, 34000, 34094, 34118, 34120}))
+                    33385, 33569, 33636, 33655, 33730, 33744, 33765, 34000, 34094, 34118, 34120}))
         return MOUSE_TOOL_RULE::with_elements;
     switch (id) {
     case k_cmd_relative_origin_tool:

@@ -10,6 +10,15 @@
 #include <functional>
 
 inline constexpr unsigned k_cmd_routing_paths_to_traces = 33375;
+// Tools > Rout > Set Lead-In: a first click picks the closed routing path nearest the crosshair
+// and marks where its lead-in reaches it (the nearest point of the tool's path); a second click
+// is where the lead-in starts. The lead is straight or an arc as the automatic leads are; Esc
+// between the clicks drops the pick.
+inline constexpr unsigned k_cmd_set_lead_in = 33385;
+// Tools > Rout > Set Precedence: with routing paths selected, each click on a selected path gives
+// it the next cutting precedence, 1 for the first click after the tool started; the precedence
+// numbers show on the view while it runs. Clearing the selection ends the tool.
+inline constexpr unsigned k_cmd_set_precedence = 33485;
 
 struct ROUTING_PATH_HOOKS {
     // Empty: convert_selected_routing_paths. Converts every selected routing path of the shown

@@ -150,19 +150,12 @@ void install_rout_automation_members() {
             show_error("Can't pick a path");
             return false;
         }
-        REGION* group = candidate->element.region;
-        ITEM_LINK* item = candidate->element.item;
-        ROUTING_PATH& path = static_cast<PATH_ITEM*>(item)->path;
-        ROUTING_PATH copy = path;
+        const PICKED_ROUT_PATH path{candidate->element.region, candidate->element.item,
+                                    candidate->offset};
+        ROUTING_PATH copy = path.path();
         if (!set_plunge_near(copy, at - candidate->offset))
             return false;
-        UndoStepScope step;
-        undo_record_item(1, group, item);
-        path = std::move(copy);
-        undo_record_item(0, group, item);
-        g_view_dirty = 1;
-        if (g_db_services.mark_data_changed)
-            g_db_services.mark_data_changed();
+        replace_rout_path(path, std::move(copy));
         return true;
     });
     set_member_handler("RoutingAutoLead", [](AutomationCall&) -> json {

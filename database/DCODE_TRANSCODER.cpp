@@ -15,6 +15,26 @@ namespace {
 
 int g_scope_depth = 0;
 CString g_scope_report_path;
+std::vector<IMPORT_REPORT_SECTION> g_scope_sections;
+
+// Writes the sections kept by the scope to its report file.
+void write_scope_report(const CString& path, const std::vector<IMPORT_REPORT_SECTION>& sections) {
+    // The program's report folder is made when its first report is written, not before.
+    const CString report_folder = folder_of(path.GetString());
+    if (!report_folder.IsEmpty())
+        CFolderUtils::EnsureFolder(report_folder.GetString());
+    bool written = false;
+    if (g_import_report_hooks.append) {
+        written = g_import_report_hooks.append(path, sections);
+    } else {
+        CString text;
+        for (const IMPORT_REPORT_SECTION& s : sections)
+            text += s.heading + "\n" + s.lines;
+        written = append_report_text(path, text);
+    }
+    if (!written)
+        show_status("Can't write the transcode report to %s", path.GetString());
+}
 
 } // namespace
 
@@ -78,19 +98,10 @@ CString DCODE_TRANSCODER::end_file() {
 }
 
 bool append_to_import_report(const CString& heading, const CString& lines) {
-    const CString& path = TRANSCODE_REPORT_SCOPE::report_path();
-    if (path.IsEmpty())
+    if (TRANSCODE_REPORT_SCOPE::report_path().IsEmpty())
         return false;
-    // The program's report folder is made when its first report is written, not before.
-    const CString report_folder = folder_of(path.GetString());
-    if (!report_folder.IsEmpty())
-        CFolderUtils::EnsureFolder(report_folder.GetString());
-    const bool written = g_import_report_hooks.append
-                             ? g_import_report_hooks.append(path, heading, lines)
-                             : append_report_text(path, heading + "\n" + lines);
-    if (!written)
-        show_status("Can't write the transcode report to %s", path.GetString());
-    return written;
+    g_scope_sections.push_back({heading, lines});
+    return true;
 }
 
 CString program_transcode_report_path() {
@@ -102,6 +113,7 @@ TRANSCODE_REPORT_SCOPE::TRANSCODE_REPORT_SCOPE(const CString& import_folder) {
     if (g_scope_depth++ > 0)
         return;
     g_scope_report_path.Empty();
+    g_scope_sections.clear();
     switch (g_app_settings.get(settings_field::transcode_report_mode)) {
     case 1:
         g_scope_report_path = path_join(import_folder.GetString(), k_transcode_report_file,
@@ -124,8 +136,20 @@ TRANSCODE_REPORT_SCOPE::TRANSCODE_REPORT_SCOPE(const CString& import_folder) {
 }
 
 TRANSCODE_REPORT_SCOPE::~TRANSCODE_REPORT_SCOPE() {
-    if (--g_scope_depth == 0)
-        g_scope_report_path.Empty();
+    if (--g_scope_depth != 0)
+        return;
+    std::vector<IMPORT_REPORT_SECTION> sections;
+    sections.swap(g_scope_sections);
+    const CString path = g_scope_report_path;
+    g_scope_report_path.Empty();
+    if (sections.empty() || path.IsEmpty())
+        return;
+    // Also while an exception ends the import: what the files reported is not lost, and a
+    // failure to write it must not end the program.
+    try {
+        write_scope_report(path, sections);
+    } catch (...) {
+    }
 }
 
 bool TRANSCODE_REPORT_SCOPE::active() {

@@ -72,10 +72,17 @@ extern DCODE_TRANSCODER g_dcode_transcoder;
 // The job's report file, which belongs to a higher subsystem: filled at start-up by its owner
 // (layers_dcodes/TRANSCODE_REPORT). While empty, an import appends its report text to
 // "Transcode Report.txt" itself and the setting "In Report File" says that it is not built.
+// One file's part of a transcode report: its heading and its renumbering lines.
+struct IMPORT_REPORT_SECTION {
+    CString heading;
+    CString lines;
+};
 struct IMPORT_REPORT_HOOKS {
-    // Appends one file's renumbering lines to the report `path` under the heading (the report's
-    // own section header and closing line around them); false when it could not be written.
-    bool (*append)(const CString& path, const CString& heading, const CString& lines) = nullptr;
+    // Appends the files' renumbering lines to the report `path`, each section under its heading
+    // (the report's own section header and closing line around each); the file is written once
+    // for all of them. False when it could not be written.
+    bool (*append)(const CString& path,
+                   const std::vector<IMPORT_REPORT_SECTION>& sections) = nullptr;
     // The job's report file name (File > Report > Set Name); empty when none is set.
     CString (*report_file_name)() = nullptr;
 };
@@ -85,7 +92,9 @@ extern IMPORT_REPORT_HOOKS g_import_report_hooks;
 // reports of its files go, by the Transcode Report setting (settings_field::
 // transcode_report_mode): 0 nowhere, 1 "Transcode Report.txt" in `import_folder` (only when the
 // user chose "To Import Folder"), 2 (the default) the job's report file, or, while none is set,
-// program_transcode_report_path(). Scopes nest; inner ones change nothing.
+// program_transcode_report_path(). Scopes nest; inner ones change nothing. The sections its files
+// report are kept until the outermost scope ends and then written to the report in one go (a
+// report file replaced once per import command, not once per file).
 class TRANSCODE_REPORT_SCOPE {
 public:
     explicit TRANSCODE_REPORT_SCOPE(const CString& import_folder);
@@ -101,9 +110,9 @@ public:
 
 inline constexpr const char* k_transcode_report_file = "Transcode Report.txt";
 
-// Appends a section (its heading, then its lines, each ending in a line break) to the report
-// file of the active scope; false when no scope is active, reports go nowhere, or the file could
-// not be written (said on the status line).
+// Adds a section (its heading, then its lines, each ending in a line break) to the report of the
+// active scope, written when the outermost scope ends; false when no scope is active or reports
+// go nowhere. A report that cannot be written is said on the status line.
 bool append_to_import_report(const CString& heading, const CString& lines);
 
 // "Transcode Report.txt" in the program's report folder (the settings folder), where imports

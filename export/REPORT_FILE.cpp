@@ -102,8 +102,19 @@ bool REPORT_FILE::open(const char* title, bool required, const char* file_name, 
     if (!old_text.empty() &&
         std::fwrite(old_text.data(), 1, old_text.size(), out_->file()) != old_text.size())
         out_->set_failed();
-    printf("\n\n   ---- %s ----   %s\n\n", title ? title : "", local_ctime_text().GetString());
+    write_header(title);
     return true;
+}
+
+void REPORT_FILE::write_header(const char* title) {
+    printf("\n\n   ---- %s ----   %s\n\n", title ? title : "", local_ctime_text().GetString());
+}
+
+void REPORT_FILE::next_section(const char* title) {
+    if (!out_)
+        return;
+    dash_line(k_closing_width);
+    write_header(title);
 }
 
 CString REPORT_FILE::close(const char* message) {

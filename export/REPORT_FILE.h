@@ -42,6 +42,9 @@ public:
     // ". Report added to " and the quoted, shortened path.
     CString close(const char* message);
     bool is_open() const;
+    // Ends the section written so far with its closing line and begins another with its header,
+    // as a close and a second open would, the file staying open.
+    void next_section(const char* title);
 
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void puts(const char* text);
@@ -61,6 +64,7 @@ public:
 
 private:
     void write_raw(const char* text, size_t length);
+    void write_header(const char* title);
     std::unique_ptr<AtomicOutputFile> out_;
 };
 

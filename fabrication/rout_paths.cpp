@@ -21,7 +21,9 @@
 #include "foundation/units.h"
 #include "geometry/ROUTING_PATH.h"
 #include "geometry/rout_precedence.h"
+#include "gerber_nc_import/NCToolData.h"
 #include "view/ELEMENT_VALUE.h"
+#include "view/closest_search.h"
 #include "view/rout_precedence_display.h"
 
 #include <strings.h>
@@ -456,4 +458,50 @@ PATH_LENGTHS assign_rout_precedences(const LAYER_CHOOSER_BASE& layers) {
     // The view shows the cutting order that came out.
     set_show_precedence(true);
     return totals;
+}
+
+ROUTING_PATH& PICKED_ROUT_PATH::path() const {
+    return static_cast<PATH_ITEM*>(item)->path;
+}
+
+namespace {
+
+bool routing_path_candidate(REGION* region, ITEM_LINK* item) {
+    return region->kind == KIND_PATH && candidate_passes_filter(region, item);
+}
+
+} // namespace
+
+bool pick_rout_path(lPOINT at, int tables, PICKED_ROUT_PATH& out) {
+    struct FILTER_SCOPE {
+        bool (*saved)(REGION*, ITEM_LINK*) = g_candidate_filter;
+        FILTER_SCOPE() { g_candidate_filter = routing_path_candidate; }
+        ~FILTER_SCOPE() { g_candidate_filter = saved; }
+    } filter;
+    find_closest_element(at, 0xFFFFFFFFu, tables, false, 7);
+    ELEMENT_VALUE picked;
+    const CLOSEST_CANDIDATE* candidate = choose_closest_candidate(picked, nullptr);
+    if (!candidate || candidate->element.kind() != KIND_PATH)
+        return false;
+    out.group = candidate->element.region;
+    out.item = candidate->element.item;
+    out.offset = candidate->offset;
+    return true;
+}
+
+void replace_rout_path(const PICKED_ROUT_PATH& picked, ROUTING_PATH copy) {
+    UndoStepScope step;
+    undo_record_item(1, picked.group, picked.item);
+    picked.path() = std::move(copy);
+    undo_record_item(0, picked.group, picked.item);
+    g_view_dirty = 1;
+    if (g_db_services.mark_data_changed)
+        g_db_services.mark_data_changed();
+}
+
+bool set_lead_toward(ROUTING_PATH& path, lPOINT start, lPOINT toward) {
+    if (!path.is_closed())
+        return false;
+    const int mode = (g_app_settings.get(settings_field::rout_lead_flags) & 1) ? 1 : 2;
+    return set_nc_lead(path, start, toward, mode, rout_lead_blend_factor());
 }

@@ -7,6 +7,7 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "fabrication/drill_sort.h"
 #include "foundation/APP_SETTINGS.h"
+#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 
 class ROUTING_PATH;
 struct CHORD_PARAMS;
+struct ITEM_LINK;
+struct REGION;
 
 namespace settings_field {
 // Bit 0: automatic leads are straight (else arcs tangent at the entry point).
@@ -97,3 +100,25 @@ bool add_rout_chamfers(ROUTING_PATH& path, int32_t radius);
 bool remove_rout_chamfers(ROUTING_PATH& path, int32_t radius);
 bool rout_arcs_to_chords(ROUTING_PATH& path, const CHORD_PARAMS& criterion);
 bool rout_chords_to_arcs(ROUTING_PATH& path, int32_t tolerance, int* removed);
+
+// A routing path picked on the view: its group and item, and the step-and-repeat copy it was
+// picked in (its points on the view are the path's plus this offset).
+struct PICKED_ROUT_PATH {
+    REGION* group = nullptr;
+    ITEM_LINK* item = nullptr;
+    lPOINT offset;
+    ROUTING_PATH& path() const;
+};
+// The routing path of the operation layers nearest the point, other elements passed over
+// (tables as the closest-element search takes them: 4 unselected and selected, 1 selected only).
+// False when there is none.
+bool pick_rout_path(lPOINT at, int tables, PICKED_ROUT_PATH& out);
+// Puts the changed copy in place of the picked path as one undo step, marks the job changed and
+// the view for redrawing.
+void replace_rout_path(const PICKED_ROUT_PATH& picked, ROUTING_PATH copy);
+// The lead the Set Lead-In tool gives a path: straight or tangent as the automatic leads are
+// (rout_lead_flags), its blend from rout_lead_blend_factor, reaching the path at the point of
+// its tool-centre path nearest `toward` and starting at `start` (both in the path's own
+// coordinates). False, the path unchanged, when no lead results (an open path, a start on the
+// path or on the wrong side of a compensated cut).
+bool set_lead_toward(ROUTING_PATH& path, lPOINT start, lPOINT toward);

@@ -10,11 +10,18 @@ TRANSCODE_REPORT g_transcode_report;
 
 namespace {
 
-bool append_import_report(const CString& path, const CString& heading, const CString& lines) {
+bool append_import_report(const CString& path, const std::vector<IMPORT_REPORT_SECTION>& sections) {
+    if (sections.empty())
+        return true;
     REPORT_FILE report;
-    if (!report.open(heading.GetString(), false, path.GetString(), true) || !report.is_open())
+    if (!report.open(sections.front().heading.GetString(), false, path.GetString(), true) ||
+        !report.is_open())
         return false;
-    report.puts(lines.GetString());
+    for (size_t i = 0; i < sections.size(); ++i) {
+        if (i > 0)
+            report.next_section(sections[i].heading.GetString());
+        report.puts(sections[i].lines.GetString());
+    }
     // A failed write is reported by the close itself (error 25), the old file kept.
     report.close(nullptr);
     return true;

@@ -14,6 +14,9 @@
 //
 // Goal (counter "goals_met" is 1 when it holds): quillon's first frame and its input time no
 // later than gerbv's.
+//
+// QUILLON_START_BENCH_PROGRAM names another build's launcher to time in place of this tree's
+// (an earlier build, to compare a change on the same run as gerbv).
 
 #include "bench/support/median.h"
 
@@ -166,11 +169,17 @@ uint64_t screen_hash(Display* d) {
         XGetImage(d, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
     if (!image)
         return 0;
+    // Only what shows counts: the byte a 32-bit pixel of a 24-bit screen does not use may hold
+    // anything a redraw of the same picture leaves there.
+    const uint64_t shown =
+        image->bits_per_pixel == 32
+            ? uint64_t(image->red_mask | image->green_mask | image->blue_mask) * 0x100000001ull
+            : ~uint64_t(0);
     uint64_t h = 1469598103934665603ull;
     const size_t words = size_t(image->bytes_per_line) * size_t(image->height) / 8;
     const auto* data = reinterpret_cast<const uint64_t*>(image->data);
     for (size_t i = 0; i < words; ++i)
-        h = (h ^ data[i]) * 1099511628211ull;
+        h = (h ^ (data[i] & shown)) * 1099511628211ull;
     XDestroyImage(image);
     return h;
 }
@@ -327,10 +336,12 @@ void BM_GuiStartWithBoardFolderVersusGerbv(benchmark::State& state) {
         {"XDG_DATA_HOME", (home / ".local/share").string()}};
     fs::create_directories(scratch.path() / "settings");
 
+    const char* other = std::getenv("QUILLON_START_BENCH_PROGRAM");
+    const std::string program = other && *other ? other : QUILLON_PROGRAM;
     std::vector<double> q_frame, q_input, g_frame, g_input;
     for (auto _ : state) {
         for (int round = 0; round < k_rounds; ++round) {
-            const StartTimes q = watch_start(server, {QUILLON_PROGRAM, board.string()}, env);
+            const StartTimes q = watch_start(server, {program, board.string()}, env);
             const StartTimes g = watch_start(server, gerbv, env);
             if (q.first_frame_s < 0 || q.input_s < 0) {
                 state.SkipWithError("quillon did not settle or did not answer");

@@ -64,6 +64,32 @@ TEST_F(ImportReportThroughReportFile, ToTheImportFolderAppendsAReportSection) {
     EXPECT_EQ(count_of(text, std::string(65, '-') + "\r\n"), 2u) << text;
 }
 
+// A folder import: the files' sections are kept until the import ends, then the report is
+// written once with every section in the order of the files, each with its header and closing line.
+TEST_F(ImportReportThroughReportFile, OneImportWritesAllItsFilesSectionsWhenItEnds) {
+    g_app_settings.set(settings_field::transcode_report_mode, uint8_t(1));
+    {
+        TRANSCODE_REPORT_SCOPE scope(folder.path().c_str());
+        for (const char* file : {"a.gbr", "b.gbr"}) {
+            g_dcode_transcoder.begin_file(file);
+            g_dcode_transcoder.assign(10, 1, 100);
+            g_dcode_transcoder.end_file();
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.file(k_transcode_report_file)))
+            << "written when the import ends";
+    }
+    const std::string text = folder.read(k_transcode_report_file);
+    const size_t a = text.find("---- Transcoding 'a.gbr' ----");
+    const size_t b = text.find("---- Transcoding 'b.gbr' ----");
+    ASSERT_NE(a, std::string::npos) << text;
+    ASSERT_NE(b, std::string::npos) << text;
+    EXPECT_LT(a, b);
+    EXPECT_EQ(count_of(text, "D10   --> D100\r\n"), 2u) << text;
+    const std::string closing = std::string(65, '-') + "\r\n";
+    EXPECT_EQ(count_of(text, closing), 2u) << text;
+    EXPECT_LT(text.find(closing), b) << "the first section is closed before the second";
+}
+
 TEST_F(ImportReportThroughReportFile, InReportFileWritesTheJobsReportFile) {
     g_report_file = folder.file("job report.txt").c_str();
     import_one(2, "a.gbr");

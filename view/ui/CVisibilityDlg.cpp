@@ -3,6 +3,7 @@
 #include "database/db_services.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/exceptions.h"
+#include "platform/ui/run_modal.h"
 #include "view/LayerPipeline.h"
 #include "view/RenderState.h"
 #include "view/layer_stepping.h"
@@ -143,10 +144,10 @@ void CVisibilityDlg::accept() {
 void run_element_viewing_options(QWidget* parent) {
     CVisOptions dialog(parent);
     dialog.add_buttons();
-    dialog.exec();
+    run_modal(dialog);
 }
 
 void run_visibility_dialog(QWidget* parent) {
     CVisibilityDlg dialog(parent);
-    dialog.exec();
+    run_modal(dialog);
 }

@@ -4,6 +4,8 @@
 // and the picture is the board's again. Hidden layers and paths outside the view show none.
 #include "tests/app/ui/view_tool_env.h"
 
+#include "app/edit_commands.h"
+#include "app/routing_path_commands.h"
 #include "app/view_table_rows.h"
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
@@ -13,12 +15,15 @@
 #include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
+#include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/messages.h"
 #include "geometry/ROUTING_PATH.h"
 #include "geometry/rout_precedence.h"
 #include "support/automation_member_call.h"
 #include "view/rout_precedence_display.h"
+#include "view/selection_state.h"
+#include "view/tool_state.h"
 
 #include <nlohmann/json.hpp>
 
@@ -157,6 +162,93 @@ TEST_F(RoutPrecedenceDisplayTest, NestedStepAndRepeatCopiesEachShowTheirNumber) 
     view->show_all();
     view->refresh_layer_image();
     save_ui_capture(view, "rout_precedence_nested_copies.png");
+}
+
+// Tools > Rout > Set Precedence: the user clicks the selected paths in the order they are to be
+// cut and they are numbered 1, 2, 3 in that order, each click one undo step; the numbers show
+// while the tool runs, and clearing the selection ends the tool.
+TEST_F(RoutPrecedenceDisplayTest, SetPrecedenceToolNumbersTheSelectedPathsInClickOrder) {
+    const lPOINT far(900000, 0), near(100000, 0), middle(400000, 0);
+    for (const lPOINT p : {far, near, middle}) {
+        path_at(p.x, p.y);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    set_layer_flags(40, true, LAYER_VISIBLE);
+    g_selection_state.set_current_layer(40, false);
+    view->show_all();
+    app->main_frame()->update_menu_states();
+    EXPECT_FALSE(app->main_frame()->action(k_cmd_set_precedence)->isEnabled())
+        << "nothing selected, nothing to number";
+    select_all(true);
+    run_menu_item(k_cmd_set_precedence);
+    ASSERT_EQ(g_active_tool.command, k_cmd_set_precedence);
+    EXPECT_TRUE(precedence_shown());
+    // A click beside the left side of each square, far first, then middle, then near.
+    for (const lPOINT p : {far, middle, near})
+        click_at(p + lPOINT(-3000, 10000));
+    const auto precedence_at = [](int32_t x) {
+        for (const PRECEDENCE_LABEL& l : precedence_labels(lRECT()))
+            if (l.at.x == x)
+                return l.precedence;
+        return -1;
+    };
+    EXPECT_EQ(precedence_at(far.x), 1);
+    EXPECT_EQ(precedence_at(middle.x), 2);
+    EXPECT_EQ(precedence_at(near.x), 3);
+    EXPECT_TRUE(app->document()->IsModified());
+
+    run_menu_item(57643); // Edit > Undo takes back the last click only
+    EXPECT_EQ(precedence_at(near.x), 0);
+    EXPECT_EQ(precedence_at(middle.x), 2);
+
+    select_all_or_clear(false);
+    EXPECT_EQ(g_active_tool.command, 0u) << "clearing the selection ends the tool";
+}
+
+// Tools > Rout > Set Lead-In: the first click picks the path and the point where the lead-in
+// reaches it, the second where the lead-in starts; the tool then plunges there. A start on the
+// path itself gives no lead and leaves the path as it was; Edit > Undo takes the lead back.
+TEST_F(RoutPrecedenceDisplayTest, SetLeadInToolGivesThePickedPathALead) {
+    path_at(100000, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    set_layer_flags(40, true, LAYER_VISIBLE);
+    g_selection_state.set_current_layer(40, false);
+    view->show_all();
+    // The one path of layer 40, wherever an edit or its undo left it.
+    const auto stored = []() -> ROUTING_PATH* {
+        for (int table = 0; table < 2; ++table)
+            for (SUBLAYER* s = ELEMENT_TABLES[table].layers[40].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_PATH && r->first_item())
+                        return &static_cast<PATH_ITEM*>(r->first_item())->path;
+        return nullptr;
+    };
+    ASSERT_NE(stored(), nullptr);
+    ASSERT_EQ(stored()->lead.mode, 0);
+    run_menu_item(k_cmd_set_lead_in);
+    ASSERT_EQ(g_active_tool.command, k_cmd_set_lead_in);
+
+    click_at(lPOINT(110000, 1500)); // just above the bottom side
+    EXPECT_EQ(g_active_tool.step, 1u);
+    click_at(lPOINT(110000, 0)); // on the path: no lead from there
+    EXPECT_EQ(g_active_tool.step, 0u);
+    EXPECT_EQ(stored()->lead.mode, 0) << g_tool_prompt.GetString();
+
+    click_at(lPOINT(110000, 1500));
+    click_at(lPOINT(110000, -30000));
+    ROUTING_PATH& path = *stored();
+    EXPECT_NE(path.lead.mode, 0);
+    EXPECT_EQ(rout_plunge_point(path), lPOINT(110000, -30000));
+    EXPECT_EQ(path.lead_in.end_point(), lPOINT(110000, 0)) << "it reaches the side picked";
+    set_show_precedence(true);
+    const std::vector<PRECEDENCE_LABEL> labels = precedence_labels(lRECT());
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].at, lPOINT(110000, -30000)) << "the number stands at the new plunge";
+    EXPECT_EQ(g_active_tool.command, k_cmd_set_lead_in) << "the tool stays for the next path";
+
+    run_menu_item(57643);
+    ASSERT_NE(stored(), nullptr);
+    EXPECT_EQ(stored()->lead.mode, 0) << "Edit > Undo takes the lead back";
 }
 
 } // namespace

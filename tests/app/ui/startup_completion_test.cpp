@@ -20,6 +20,7 @@
 #include "dialog_capture.h"
 #include "real_app_env.h"
 
+#include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
 #include "foundation/MAIN_THREAD_QUEUE.h"
@@ -45,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -433,6 +435,25 @@ TEST_F(StartupCompletionTest, TheSplashGoesWithTheFirstPictureOfTheJob) {
         return;
     ASSERT_NE(CSplashWnd::current(), nullptr);
     ASSERT_FALSE(app->document()->pending_file.IsEmpty()) << "idle time opens the board";
+    // The layers with data when the splash closes: the board's whole, not the part of it read
+    // when a picture was drawn while its files came in.
+    const auto layers_with_data = [] {
+        int n = 0;
+        for (int layer = 1; layer <= 255; ++layer)
+            n += is_layer_active_with_data(layer) ? 1 : 0;
+        return n;
+    };
+    struct CloseWatch : QObject {
+        std::function<int()> count;
+        int at_close = -1;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Close && at_close < 0)
+                at_close = count();
+            return false;
+        }
+    } watch;
+    watch.count = layers_with_data;
+    CSplashWnd::current()->installEventFilter(&watch);
     frame()->show();
     frame()->view_area()->repaint();
     EXPECT_NE(CSplashWnd::current(), nullptr) << "the empty window is not the job";
@@ -441,6 +462,7 @@ TEST_F(StartupCompletionTest, TheSplashGoesWithTheFirstPictureOfTheJob) {
     ASSERT_TRUE(wait_for([] { return CSplashWnd::current() == nullptr; }, 2400));
     EXPECT_LT(clock.elapsed(), 2400) << "before its display time";
     EXPECT_GT(ELEMENT_TABLES[0].highest_layer, 1) << "the board was open when it went";
+    EXPECT_EQ(watch.at_close, layers_with_data()) << "every layer of the board was in";
     stop();
 
     start_program({"/nosplash"});
