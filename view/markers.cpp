@@ -201,8 +201,8 @@ void go_to_marker(const GX_MARKER& m, bool zoom, bool show_layers) {
             target = lRECT();
             group_chain_bbox(target, m.outline.head);
         }
-        // A point without outline: the elements under it are not looked up here (the element
-        // outlines are not in this program yet), so the zoom stays.
+        // A point without outline: the elements under it are not looked up here (their outlines
+        // are polyops/ work, above this layer), so the zoom stays.
         g_view_window.zoom_to_rect_relative(target, 0.1, 30);
     }
     if (show_layers) {
