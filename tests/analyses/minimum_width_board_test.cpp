@@ -139,8 +139,9 @@ TEST_F(MinimumWidthBoard, SearchAndCheckAgreeAndMeetTheNarrowestNeck) {
         const auto it = oracle.find(name);
         ASSERT_NE(it, oracle.end()) << "no oracle width for the layer";
         // The chords of the oracle's arcs lie up to half a unit inside them on either side. On
-        // the top copper GEOS finds necks of 4.64 mil where two round stroke ends of the pour
-        // overlap, which neither measure finds yet (both say 5.0 mil): not asserted there.
+        // the top copper GEOS finds necks of 4.64 mil in the pour of thin strokes, where both
+        // measures say 5.0 mil (they take a connection whose ends lie close along the boundary
+        // for a notch, not a neck): not asserted there.
         if (name == "arduino-uno.sol")
             EXPECT_LE(found, it->second + 2.0) << "wider than the copper's narrowest neck";
     }
