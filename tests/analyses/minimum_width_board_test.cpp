@@ -121,8 +121,10 @@ TEST_F(MinimumWidthBoard, SearchAndCheckAgreeAndMeetTheNarrowestNeck) {
         std::vector<const lPOLYGROUP*> groups;
         for (const lPOLYGROUP* g = areas.head; g; g = g->next)
             groups.push_back(g);
-        const lPOINT p1(int32_t(std::llround(minimum.box[0])), int32_t(std::llround(minimum.box[1])));
-        const lPOINT p2(int32_t(std::llround(minimum.box[2])), int32_t(std::llround(minimum.box[3])));
+        const lPOINT p1(int32_t(std::llround(minimum.box[0])),
+                        int32_t(std::llround(minimum.box[1])));
+        const lPOINT p2(int32_t(std::llround(minimum.box[2])),
+                        int32_t(std::llround(minimum.box[3])));
         EXPECT_GE(area_near_point(groups, p1), 0) << "an end off the copper's boundary";
         EXPECT_EQ(area_near_point(groups, p1), area_near_point(groups, p2));
 

@@ -13,10 +13,10 @@
 #include "editing/TEXT_BLOCK.h"
 #include "editing/text_geometry.h"
 #include "foundation/messages.h"
-#include "view/selection_state.h"
-#include "view/view_window_ops.h"
 #include "support/imported_board_env.h"
 #include "support/imported_test_copy.h"
+#include "view/selection_state.h"
+#include "view/view_window_ops.h"
 
 #include <gtest/gtest.h>
 

@@ -617,7 +617,7 @@ TEST_F(JobFileTest, ComponentRecordsTravelWithTheJob) {
     put_bytes(path("latin.bin"), bytes);
     empty_job();
     ASSERT_TRUE(open_job_file(path("latin.bin").c_str(), false));
-    EXPECT_NE(components_record(0, 3).find("\xC3\xA9" "1"), std::string::npos);
+    EXPECT_NE(components_record(0, 3).find(std::string("\xC3\xA9") + "1"), std::string::npos);
 
     // A component layer that does not parse ends the open with its message.
     *at = 'U';

@@ -67,9 +67,8 @@ TEST_P(ProximitySortBoard, TheLayersAreTheScopesAndTheSelectionIsCleared) {
     EXPECT_EQ(pad_order(2) != before2, all_layers) << "the other layer only in all-layers mode";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scopes, ProximitySortBoard, ::testing::Bool(),
-                         [](const auto& info) {
-                             return std::string(info.param ? "AllLayers" : "CurrentLayerOnly");
-                         });
+INSTANTIATE_TEST_SUITE_P(Scopes, ProximitySortBoard, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "AllLayers" : "CurrentLayerOnly");
+});
 
 } // namespace
