@@ -1,5 +1,7 @@
 #include "camcommon/proto_io.h"
 
+#include <cstdint>
+
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message.h>
 
@@ -64,13 +66,24 @@ std::string proto_text(const char* text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     if (is_utf8(s))
         return std::string(text);
+    // Windows-1252: Latin-1 but for 0x80-0x9F, where it has letters and signs (the five bytes
+    // it leaves undefined stay the Latin-1 controls).
+    static const uint16_t k_cp1252_high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     std::string out;
     for (; *s; ++s) {
-        if (*s < 0x80) {
-            out += static_cast<char>(*s);
+        const uint32_t c = *s >= 0x80 && *s <= 0x9F ? k_cp1252_high[*s - 0x80] : *s;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xC0 | (*s >> 6));
-            out += static_cast<char>(0x80 | (*s & 0x3F));
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
     return out;

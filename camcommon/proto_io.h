@@ -18,6 +18,7 @@ inline constexpr int k_proto_max_depth = 100;
 bool parse_message_bytes(google::protobuf::Message& message, const void* data, size_t size);
 // The message's wire bytes; false when it could not be serialised.
 bool serialize_message(const google::protobuf::Message& message, std::string& out);
-// A program text for a string field, which must hold UTF-8: valid UTF-8 is kept as it is, any
-// other text is taken as Latin-1 and converted, so that everything written reads back.
+// A text as UTF-8, for the text fields both ways: valid UTF-8 is kept as it is, any other text
+// is taken as Windows-1252 (the code page of the files of Windows programs) and converted. So
+// everything written is UTF-8, and a file's 8-bit names read as the letters they stand for.
 std::string proto_text(const char* text);

@@ -389,15 +389,16 @@ void Package::sort_pins() {
 }
 
 void Package::from_proto(const KRVProto::Package& message) {
-    name = CString(message.name());
-    units = find_unit_keyword(message.units().c_str());
+    name = CString(proto_text(message.name().c_str()).c_str());
+    units = find_unit_keyword(proto_text(message.units().c_str()).c_str());
     pitch = message.pitch();
     outlines.resize(static_cast<size_t>(message.outlines_size()));
     for (int i = 0; i < message.outlines_size(); ++i)
         outlines[static_cast<size_t>(i)].from_proto(message.outlines(i));
     pins.resize(static_cast<size_t>(message.pins_size()));
     for (int i = 0; i < message.pins_size(); ++i) {
-        pins[static_cast<size_t>(i)].name = CString(message.pins(i).name());
+        pins[static_cast<size_t>(i)].name =
+            CString(proto_text(message.pins(i).name().c_str()).c_str());
         pins[static_cast<size_t>(i)].outline.from_proto(message.pins(i).outline());
     }
     // The box: four reals separated by runs of spaces; missing ones read as 0.
@@ -421,7 +422,8 @@ void Package::from_proto(const KRVProto::Package& message) {
     if (message.padwidthhighfactor() != 0)
         padWidthHighFactor = message.padwidthhighfactor();
     if (!message.manufacturerpartnumber().empty())
-        manufacturerPartNumber = CString(message.manufacturerpartnumber());
+        manufacturerPartNumber =
+            CString(proto_text(message.manufacturerpartnumber().c_str()).c_str());
     stencilOutlines.resize(static_cast<size_t>(message.stenciloutlines_size()));
     for (int i = 0; i < message.stenciloutlines_size(); ++i)
         stencilOutlines[static_cast<size_t>(i)].from_proto(message.stenciloutlines(i));

@@ -248,17 +248,17 @@ bool run_element_operation(const ELEMENT_VISITOR& region_visitor,
 
 namespace {
 
-bool walk_two_tables(int table, const LAYER_CHOOSER_BASE& set,
-                     const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR& item_visitor,
-                     bool record_returned) {
+bool walk_tables(int table, int last_table, const LAYER_CHOOSER_BASE& set,
+                 const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR& item_visitor,
+                 bool record_returned) {
     MESSAGE_SCOPE scope;
     g_element_value.reset();
     g_op_count = 0;
     g_last_error_code = 0;
     bool caught = false;
     try {
-        process_table(ELEMENT_TABLES[table], set, region_visitor, item_visitor);
-        process_table(ELEMENT_TABLES[table + 1], set, region_visitor, item_visitor);
+        for (int t = table; t <= last_table; ++t)
+            process_table(ELEMENT_TABLES[t], set, region_visitor, item_visitor);
     } catch (const KRV_EXC_BASE& e) {
         caught = true;
         report_caught_exception(e);
@@ -285,13 +285,19 @@ bool walk_two_tables(int table, const LAYER_CHOOSER_BASE& set,
 bool process_two_tables_guarded(int table, const LAYER_CHOOSER_BASE& set,
                                 const ELEMENT_VISITOR& region_visitor,
                                 const ELEMENT_VISITOR& item_visitor) {
-    return walk_two_tables(table, set, region_visitor, item_visitor, false);
+    return walk_tables(table, table + 1, set, region_visitor, item_visitor, false);
 }
 
 bool process_two_tables_for_rollback(int table, const LAYER_CHOOSER_BASE& set,
                                      const ELEMENT_VISITOR& region_visitor,
                                      const ELEMENT_VISITOR& item_visitor) {
-    return walk_two_tables(table, set, region_visitor, item_visitor, true);
+    return walk_tables(table, table + 1, set, region_visitor, item_visitor, true);
+}
+
+bool process_selected_for_rollback(const LAYER_CHOOSER_BASE& set,
+                                   const ELEMENT_VISITOR& region_visitor,
+                                   const ELEMENT_VISITOR& item_visitor) {
+    return walk_tables(1, 1, set, region_visitor, item_visitor, true);
 }
 
 int finish_operation(bool success, const char* noun, const char* verb, bool renumber) {

@@ -44,6 +44,10 @@ bool process_two_tables_guarded(int table, const LAYER_CHOOSER_BASE& set,
 bool process_two_tables_for_rollback(int table, const LAYER_CHOOSER_BASE& set,
                                      const ELEMENT_VISITOR& region_visitor,
                                      const ELEMENT_VISITOR& item_visitor);
+// The same over the selected table alone (moved elements go to pending table 3).
+bool process_selected_for_rollback(const LAYER_CHOOSER_BASE& set,
+                                   const ELEMENT_VISITOR& region_visitor,
+                                   const ELEMENT_VISITOR& item_visitor);
 void process_table(ELEMENT_TABLE& table, const LAYER_CHOOSER_BASE& set,
                    const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR& item_visitor);
 void process_region_list(LIST_HOLDER* holder, const ELEMENT_VISITOR& region_visitor,

@@ -130,10 +130,10 @@ int step_to_component_regions(const Proto::ComponentsStep& step, int table, int 
             if (package >= KRV::g_packages.size() && how.unknown_package < 0)
                 how.unknown_package = package;
             auto record = std::make_shared<KRV::ComponentInfo>(package, centre);
-            record->refDesignator = CString(c.refdesignator());
+            record->refDesignator = CString(proto_text(c.refdesignator().c_str()).c_str());
             record->ccwDegrees = c.ccwdegrees();
             record->mirrorX = c.mirrorx();
-            record->properties = CString(c.properties());
+            record->properties = CString(proto_text(c.properties().c_str()).c_str());
             cursor_insert_item(new COMP_ITEM(std::move(record)));
             ++added;
         }

@@ -206,8 +206,9 @@ int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers
     std::map<int, int> twins; // source slot -> twin slot
     std::set<int> made;
     SET_OF_INTS ignored;
-    for (int t = 0; t < 2; ++t) {
-        ELEMENT_TABLE& table = ELEMENT_TABLES[t];
+    // Only the selection is transcoded: the chosen layers narrow it, they do not widen it.
+    {
+        ELEMENT_TABLE& table = ELEMENT_TABLES[1];
         for (int l = 0; layers.next(l) && l <= table.highest_layer;)
             for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
                 for (REGION* r = s->first; r; r = r->next) {
@@ -243,8 +244,8 @@ int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers
     bool ok = false;
     int n = 0;
     {
-        ok = process_two_tables_for_rollback(
-            0, layers,
+        ok = process_selected_for_rollback(
+            layers,
             [&] {
                 REGION* r = g_current_block;
                 if (!transcoded_kind(r->kind) || !in_paint_sublayer(r))

@@ -26,13 +26,13 @@ inline constexpr Setting<uint8_t> circles_include_dcode_width{3776};
 int convert_circles_to_pads(bool include_width);
 
 // Pads to holes (direction 1: round apertures 'C' to drill tools 'N') or holes to pads
-// (direction 0, the reverse) over the elements of the chosen layers, selected or not, in paint
-// sublayers: every D code of the source shape gets a twin of the other shape with the same
-// diameter (found or made from D2000) and its pads, traces, arcs and text blocks move onto it.
-// Pads to holes also turns each partial arc of a round aperture into a rout path of the twin's
-// tool. D codes of other shapes, and round ones with a hole, are left and listed in the message.
-// Returns the number of elements transcoded; -1 when declined or when the walk failed (then nothing
-// moved).
+// (direction 0, the reverse) over the selected elements of the chosen layers in paint sublayers
+// (nothing selected: nothing changes): every D code of the source shape gets a twin of the other
+// shape with the same diameter (found or made from D2000) and its pads, traces, arcs and text
+// blocks move onto it. Pads to holes also turns each partial arc of a round aperture into a rout
+// path of the twin's tool. D codes of other shapes, and round ones with a hole, are left and listed
+// in the message. Returns the number of elements transcoded; -1 when declined or when the walk
+// failed (then nothing moved).
 int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers);
 // ConvertPadsToHoles: the layer range text ("All", "a" or "a-b", 0 <= a <= b <= 255) converted
 // pads to holes; -1 without a message for an invalid text.

@@ -187,6 +187,7 @@ bool store_loose_strokes(const TEXT_BLOCK& made, int layer, int sublayer, int sl
 int replace_selected_text_blocks(const std::function<bool(const TEXT_BLOCK& old, int old_slot,
                                                           TEXT_BLOCK& made, int& slot)>& make,
                                  bool loose = false) {
+    int changed = 0;
     const bool ok = run_element_operation(
         [&]() -> ACT_V {
             REGION* r = g_current_block;
@@ -222,10 +223,13 @@ int replace_selected_text_blocks(const std::function<bool(const TEXT_BLOCK& old,
                 if (!stored)
                     throw KRV_EXCEPTION("the changed text could not be stored as strokes");
             }
-            ++g_op_count;
+            ++changed;
             return ACT_DELETE;
         },
         nullptr);
+    // The blocks replaced, whatever the engine counted for the deleted ones (a block in a
+    // catalogue font counts as one element there, so adding to its count counted it twice).
+    g_op_count = changed;
     return finish_operation(ok, "text block", "changed", false) < 0 ? -1 : g_op_count;
 }
 

@@ -189,7 +189,8 @@ CString area_to_text(double db_area, bool with_unit, int decimals) {
     if (s.IsEmpty() || s == "-0")
         s = "0";
     if (with_unit && is_valid_unit(u))
-        s += CString(" ") + g_unit_plural_names[u] + '\xB2';
+        // UTF-8 "²": every text of the program is UTF-8, and a lone Latin-1 0xB2 breaks it.
+        s += CString(" ") + g_unit_plural_names[u] + "\xC2\xB2";
     return s;
 }
 

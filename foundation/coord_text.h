@@ -47,7 +47,7 @@ CString point_to_text(int x, int y, const char* separator, bool with_unit);
 CString point_to_xy_text(int x, int y);
 // An area in database units squared in the current user unit squared (tiny inch areas in mils
 // squared, tiny cm areas in mm squared); decimals < 0 means the unit's display decimals.
-// with_unit appends a blank, the plural unit name and the byte 0xB2 (superscript two).
+// with_unit appends a blank, the plural unit name and "²" (superscript two, in UTF-8).
 CString area_to_text(double db_area, bool with_unit, int decimals);
 // For each (out, db) pair: db / f with the user unit's decimals, trimmed.
 void lengths_to_text(std::initializer_list<std::pair<CString*, int>> pairs);

@@ -455,6 +455,10 @@ void GerberReader::ResetGerberModal() {
     sink_.set_component_pin(CString());
     current_dcode_ = 10;
     sink_.select_dcode(10);
+    load_mirror_ = 0;
+    load_rotation_ = 0.0;
+    load_scale_ = 1.0;
+    sink_.set_load_transform(LOAD_TRANSFORM{});
     modal_ = 1;
     f_.g = 1;
     f_.d_op = 2;

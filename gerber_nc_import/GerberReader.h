@@ -156,6 +156,11 @@ private:
     void ProcessParameterStatement(const CString& statement);
     void ParseStepRepeat(const CString& text, bool nested);
     void set_polarity(bool clear);
+    // LM, LR and LS: the aperture transformation of the objects that follow (mirroring N, X,
+    // Y or XY; rotation in degrees counter-clockwise; scale factor above 0), handed to the
+    // sink by PassLoadTransform. A value that is none of these is warned about and ignored.
+    void ParseLoadTransform(char which, const CString& value, const CString& statement);
+    void PassLoadTransform();
     void process_attribute(const CString& statement, char kind);
 
     // Apertures and macros.
@@ -219,6 +224,9 @@ private:
     int32_t current_d_ = 0;
     int32_t last_d_used_ = 0;
     int32_t current_dcode_ = 10;
+    uint8_t load_mirror_ = 0; // bit 0 X, bit 1 Y
+    double load_rotation_ = 0.0;
+    double load_scale_ = 1.0;
     int region_ = 0;
     int64_t last_file_x_ = 0, last_file_y_ = 0;
     int64_t last_flash_x_ = 0, last_flash_y_ = 0;

@@ -21,9 +21,9 @@
 
 namespace {
 
-const char* const k_directives[] = {"AD",  "AM", "FS", "IP", "LP",  "MO",  "IF",   "SR",
-                                    "OF",  "SF", "MI", "IR", "LN",  "TF.", "SN",   "TO.",
-                                    "TD.", "IN", "AS", "IC", "TA.", "TD",  nullptr};
+const char* const k_directives[] = {"AD", "AM", "FS",  "IP", "LP",  "MO", "IF",  "SR",   "OF",
+                                    "SF", "MI", "IR",  "LN", "TF.", "SN", "TO.", "TD.",  "IN",
+                                    "AS", "IC", "TA.", "TD", "LM",  "LR", "LS",  nullptr};
 
 bool starts_with_no_case(const CString& text, const char* prefix) {
     for (int i = 0; prefix[i]; ++i)
@@ -87,8 +87,9 @@ bool GerberReader::ReadParameterBlock() {
     // A file cut short inside a parameter block (a macro definition half written) is named as
     // such: what follows would otherwise only show as missing data.
     if (!closed)
-        note_problem(format_message(false, 81, "The file ends inside a parameter block "
-                                               "(no closing '%')"));
+        note_problem(format_message(false, 81,
+                                    "The file ends inside a parameter block "
+                                    "(no closing '%')"));
     CString rest = statement;
     rest.Trim();
     CString first = statements.empty() ? CString() : statements[0];
@@ -294,12 +295,12 @@ void GerberReader::IncludeFile(const CString& text) {
             ; // why says it
         else if (std::find(include_chain_.begin(), include_chain_.end(), path.GetString()) !=
                  include_chain_.end())
-            why = c_format("'%s' is being read already: the includes form a cycle",
-                           path.GetString());
+            why =
+                c_format("'%s' is being read already: the includes form a cycle", path.GetString());
     }
     if (!why.IsEmpty()) {
-        note_problem(c_format("%s: IF%s: %s", location().GetString(), name.GetString(),
-                              why.GetString()));
+        note_problem(
+            c_format("%s: IF%s: %s", location().GetString(), name.GetString(), why.GetString()));
         report_error(25, "include", name.GetString());
         throw ParamAbort{-1};
     }
@@ -369,8 +370,8 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         const bool negative = starts_with_no_case(without_white_space(body), "N");
         if (file_.image_polarity != (negative ? 1 : 0)) {
             if (file_.image_polarity >= 0) {
-                note_problem(
-                    format_message(false, 80, statement.GetString(), file_.shown_name().GetString()));
+                note_problem(format_message(false, 80, statement.GetString(),
+                                            file_.shown_name().GetString()));
                 if (ask_warning(80, 2, statement.GetString(), file_.shown_name().GetString()))
                     return;
             }
@@ -379,6 +380,8 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         }
     } else if (directive == "LP") {
         set_polarity(starts_with_no_case(without_white_space(body), "C"));
+    } else if (directive == "LM" || directive == "LR" || directive == "LS") {
+        ParseLoadTransform(directive[1], without_white_space(body), statement);
     } else if (directive == "AD") {
         DefineAperture(without_white_space(body));
     } else if (directive == "SR") {
@@ -430,4 +433,59 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         if (!ask_warning(88, 1, statement.GetString()))
             throw ParamAbort{-1};
     }
+}
+
+void GerberReader::ParseLoadTransform(char which, const CString& value, const CString& statement) {
+    const auto refuse = [&] {
+        note_problem(format_message(false, 88, statement.GetString()));
+        if (!ask_warning(88, 1, statement.GetString()))
+            throw ParamAbort{-1};
+    };
+    if (which == 'M') {
+        int bits = -1;
+        if (value.CompareNoCase("N") == 0)
+            bits = 0;
+        else if (value.CompareNoCase("X") == 0)
+            bits = 1;
+        else if (value.CompareNoCase("Y") == 0)
+            bits = 2;
+        else if (value.CompareNoCase("XY") == 0)
+            bits = 3;
+        if (bits < 0)
+            return refuse();
+        load_mirror_ = uint8_t(bits);
+    } else {
+        const char* end = nullptr;
+        const double v = value.IsEmpty() ? 0.0 : c_strtod(value.GetString(), &end);
+        if (value.IsEmpty() || *end != '\0' || !std::isfinite(v) || (which == 'S' && !(v > 0)))
+            return refuse();
+        if (which == 'R')
+            load_rotation_ = v;
+        else
+            load_scale_ = v;
+    }
+    PassLoadTransform();
+}
+
+void GerberReader::PassLoadTransform() {
+    // The file's transformation acts in the aperture's own axes; the image transform (mirror
+    // M, then rotation by i) has already been applied to the stored apertures, so the sink gets
+    // T L T^-1: a one-axis image mirror turns the rotation the other way, and a mirror of X
+    // seen through the image rotation is a mirror of X followed by a turn of 2i. A mirror of Y
+    // is a mirror of X turned half a turn, a mirror of both axes half a turn.
+    const IMPORT_TRANSFORM& t = g_import_transform;
+    LOAD_TRANSFORM out;
+    double turn = t.one_axis_mirror() ? -load_rotation_ : load_rotation_;
+    if (load_mirror_ == 1 || load_mirror_ == 2) {
+        out.mirror_x = true;
+        turn += 2.0 * t.angle + (load_mirror_ == 2 ? 180.0 : 0.0);
+    } else if (load_mirror_ == 3) {
+        turn += 180.0;
+    }
+    turn = std::fmod(turn, 360.0);
+    if (turn < 0)
+        turn += 360.0;
+    out.rotation = turn;
+    out.scale = load_scale_;
+    sink_.set_load_transform(out);
 }

@@ -25,9 +25,29 @@ struct IMPORT_TEXT {
     bool mirrored = false;
 };
 
+// The aperture transformation of the objects that follow (the Gerber load mirroring, rotation
+// and scaling), already carried into database axes: the aperture is mirrored (X negated) when
+// `mirror_x`, then turned `rotation` degrees counter-clockwise about its origin, then scaled by
+// `scale`. Flashes, draws and arcs take their aperture so transformed; regions keep their
+// outline, and no coordinate of a flash or draw moves.
+struct LOAD_TRANSFORM {
+    bool mirror_x = false;
+    double rotation = 0.0; // degrees, [0, 360)
+    double scale = 1.0;
+
+    bool is_identity() const { return !mirror_x && rotation == 0.0 && scale == 1.0; }
+    bool operator==(const LOAD_TRANSFORM& o) const {
+        return mirror_x == o.mirror_x && rotation == o.rotation && scale == o.scale;
+    }
+};
+
 class IImportSink {
 public:
     virtual ~IImportSink() = default;
+
+    // The aperture transformation of what follows; what is pending is emitted first. A sink
+    // that keeps no apertures of its own ignores it.
+    virtual void set_load_transform(const LOAD_TRANSFORM& transform) { (void)transform; }
 
     // A non-zero number becomes the current D code; what is pending for the previous one is
     // emitted.

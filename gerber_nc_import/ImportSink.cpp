@@ -19,20 +19,21 @@
 #include "database/net_names.h"
 #include "database/via_span.h"
 #include "editing/text_geometry.h"
+#include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "geometry/EDGE_CHAIN.h"
+#include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/transform.h"
 #include "gerber_nc_import/draw_to_polygon.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/imported_polygon_check.h"
-#include "polyops/group_polygons.h"
 #include "polyops/edge_connectivity.h"
-#include "geometry/EDGE_CHAIN.h"
-#include "geometry/lPOLY.h"
-#include "foundation/coord_text.h"
-#include <list>
+#include "polyops/group_polygons.h"
 #include "view/aperture_recognition.h"
+#include <list>
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +158,8 @@ void ImportSink::reset(int table, int layer, bool one_object_nets) {
     position_ = 0;
     queue_position_ = 0;
     current_dcode_ = queue_dcode_ = 10;
+    load_ = LOAD_TRANSFORM{};
+    loaded_slots_.clear();
     contour_.reset();
     circle_pending_ = false;
     net_ = -64;
@@ -524,7 +527,46 @@ bool ImportSink::define_dcode(int32_t number, const ReaderAperture& aperture, bo
     how.auto_transcode = transcode;
     const bool ok = set_current_dcode_aperture(a, how);
     g_active_dcode = saved;
+    // A transformed copy of the old aperture is no copy of the new one.
+    loaded_slots_.clear();
     return ok;
+}
+
+void ImportSink::set_load_transform(const LOAD_TRANSFORM& transform) {
+    if (transform == load_)
+        return;
+    // What is queued was drawn under the transformation until now.
+    FlushImportQueue(current_dcode_);
+    load_ = transform;
+}
+
+int ImportSink::loaded_slot(int slot) {
+    if (load_.is_identity() || slot < 0 || slot >= k_dcode_slots)
+        return slot;
+    const auto key = std::make_tuple(slot, load_.mirror_x, load_.rotation, load_.scale);
+    if (const auto it = loaded_slots_.find(key); it != loaded_slots_.end())
+        return it->second;
+    const DIX_DESC& source = g_dcode_table.entries[slot];
+    APERTURE a(source.aperture);
+    // Mirrored first, then turned, then scaled.
+    if (load_.mirror_x) {
+        TRANSFORM_STATE saved;
+        current_rotation.set_mirror_and_apply(true);
+        a.apply_transform(true);
+    }
+    if (load_.rotation != 0.0)
+        a.rotate(load_.rotation, true, false);
+    if (load_.scale != 1.0 && !a.scale(load_.scale, false))
+        throw KRV_EXCEPTION(format_string("D%d scaled by %g is not a valid aperture",
+                                          int(source.number), load_.scale)
+                                .GetString());
+    const int made = find_or_make_dcode(a, 4, 2000, 0);
+    if (made == k_no_dcode_slot)
+        throw KRV_EXCEPTION(
+            format_string("no D code is left for the transformed D%d", int(source.number))
+                .GetString());
+    loaded_slots_[key] = made;
+    return made;
 }
 
 int ImportSink::dcode_slot(int32_t number) const {
@@ -777,9 +819,9 @@ void ImportSink::FlushBoundaryGroup(std::vector<Item>* extra) {
     boundary_.clear();
     has_boundary_ = false;
     if (!(g_trace_open_point == unset))
-        ask_warning(2, 0,
-                    point_to_text(g_trace_open_point.x, g_trace_open_point.y, ", ", true)
-                        .GetString());
+        ask_warning(
+            2, 0,
+            point_to_text(g_trace_open_point.x, g_trace_open_point.y, ", ", true).GetString());
     // The exterior strokes give the outlines, each a polygon of its own even where it lies on
     // another; an interior one is a hole of the smallest outline around it (one inside no
     // outline clears nothing and is dropped).
@@ -847,8 +889,8 @@ void ImportSink::sweep_draws(int slot) {
     for (Item& item : queue_) {
         if (item.kind != 1)
             continue;
-        lPOLYGROUP* swept = DrawToPolygon(item.segment.p1, item.segment.p2, aperture,
-                                          g_import_kind);
+        lPOLYGROUP* swept =
+            DrawToPolygon(item.segment.p1, item.segment.p2, aperture, g_import_kind);
         if (!swept) {
             draws_left = true;
             continue;
@@ -879,7 +921,7 @@ void ImportSink::ImportQueueEmit() {
     int slot = NO_SLOT;
     if (kinds_ & 7) {
         try {
-            slot = dcode_slot(queue_dcode_);
+            slot = loaded_slot(dcode_slot(queue_dcode_));
         } catch (...) {
             queue_.clear();
             throw;

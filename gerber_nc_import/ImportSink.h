@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class lPOLYGROUP;
@@ -100,6 +101,10 @@ public:
     // Through the D-code service in import mode (set_current_dcode_aperture): the file's number
     // is mapped to the job's slot its elements use (g_dcode_transcoder).
     bool define_dcode(int32_t number, const ReaderAperture& aperture, bool transcode) override;
+    // Flashes, draws and arcs that follow are stored with the D code of their aperture so
+    // transformed (found among the job's D codes or made from D2000, once per aperture and
+    // transformation of the file).
+    void set_load_transform(const LOAD_TRANSFORM& transform) override;
     int dcode_shape(int32_t number) override;
     // Usage bit k_dcode_boundary_marker on the job's entry of the file's D code.
     void mark_boundary_dcode(int32_t number) override;
@@ -157,6 +162,9 @@ private:
     // The job slot of the file's D code: the one its definition was mapped to, else the job's D
     // code of that number (created when missing; a KRV_EXCEPTION without text when it cannot).
     int dcode_slot(int32_t number) const;
+    // The slot of the aperture of `slot` under the load transformation (`slot` itself while
+    // the transformation is the identity).
+    int loaded_slot(int slot);
     void ImportQueueEmit();
     void check_draw_aperture(int slot);
     // Draws whose aperture sweeps a polygon (DrawToPolygon) turned into polygon items.
@@ -173,6 +181,9 @@ private:
     int position_ = 0;
     int32_t current_dcode_ = 10;
     int32_t queue_dcode_ = 10;
+    LOAD_TRANSFORM load_;
+    // The slots of transformed apertures by (source slot, mirror, rotation, scale).
+    std::map<std::tuple<int, bool, double, double>, int> loaded_slots_;
     int queue_position_ = 0;
     uint32_t kinds_ = 0;
     std::vector<Item> queue_;

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <set>
 
 ALIGN_POINT_GRID::ALIGN_POINT_GRID(const std::vector<lPOINT>& points, int64_t cell)
     : cell_(std::max<int64_t>(cell, 1)) {
@@ -58,6 +59,12 @@ bool ALIGN_POINT_GRID::nearest_within(int64_t x, int64_t y, int64_t tolerance,
 namespace {
 
 constexpr lPOINT k_no_offset(INT32_MAX, INT32_MAX);
+// A pad within this many tolerances of a moved drill is that drill's pad: nearer than the
+// tolerance it matches, farther it refuses the offset. A drill with no pad within the reach
+// has none on the layer.
+constexpr int64_t k_align_reach_tolerances = 4;
+// The drills, spread over the sorted list, that candidates are anchored on.
+constexpr size_t k_align_anchors = 5;
 
 lRECT box_of(const std::vector<lPOINT>& points) {
     lRECT box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
@@ -70,9 +77,8 @@ lRECT box_of(const std::vector<lPOINT>& points) {
     return box;
 }
 
-// The anchored offset rests on one drill and its pad, which need not be concentric: the offset
-// that most drills share exactly with their nearest pad replaces it, when every drill still
-// matches with it (ties keep the one nearest to the anchored offset).
+// The offset that most drills share exactly with their nearest pad within the tolerance of the
+// found offset (ties keep the one nearest to it); the caller checks it as any candidate.
 lPOINT agreed_offset(const std::vector<lPOINT>& drills, const ALIGN_POINT_GRID& grid, lPOINT found,
                      int tolerance) {
     std::map<std::pair<int32_t, int32_t>, int> votes;
@@ -93,9 +99,6 @@ lPOINT agreed_offset(const std::vector<lPOINT>& drills, const ALIGN_POINT_GRID& 
             best_gap = gap;
         }
     }
-    for (const lPOINT& p : drills)
-        if (!grid.any_within(int64_t(p.x) + best.x, int64_t(p.y) + best.y, tolerance))
-            return found;
     return best;
 }
 
@@ -403,44 +406,104 @@ lPOINT align_point_sets(std::vector<lPOINT> drills, std::vector<lPOINT> pads, in
     };
     std::sort(drills.begin(), drills.end(), less);
     std::sort(pads.begin(), pads.end(), less);
-    const ALIGN_POINT_GRID grid(pads, tolerance);
+    const int64_t tol = std::max(tolerance, 0);
+    const int64_t reach = k_align_reach_tolerances * std::max<int64_t>(tol, 1);
+    const ALIGN_POINT_GRID grid(pads, reach);
     const lRECT drill_box = box_of(drills);
-    lRECT pad_box = box_of(pads);
-    const int64_t grow = 3 * int64_t(std::max(tolerance, 0));
-    const int64_t gx1 = pad_box.xmin - grow, gy1 = pad_box.ymin - grow;
-    const int64_t gx2 = pad_box.xmax + grow, gy2 = pad_box.ymax + grow;
-    // The last rejection, worded once at the end.
-    bool rejected = false;
-    lPOINT failed_point;
-    int64_t failed_dx = 0, failed_dy = 0;
-    if (pads.size() >= drills.size())
-        for (size_t i = 0; i + drills.size() <= pads.size(); ++i) {
-            const int64_t dx = int64_t(pads[i].x) - drills[0].x;
-            const int64_t dy = int64_t(pads[i].y) - drills[0].y;
-            if (drill_box.xmin + dx < gx1 || drill_box.xmax + dx > gx2 ||
-                drill_box.ymin + dy < gy1 || drill_box.ymax + dy > gy2)
+    const lRECT pad_box = box_of(pads);
+    const size_t need = std::max<size_t>(1, (drills.size() + 1) / 2);
+
+    // One candidate: every drill with a pad within the reach must have it within the
+    // tolerance; drills with no pad that near (mounting holes, vias whose pads are drawn) are
+    // left out, but at least half of the drills must match.
+    struct TRIAL {
+        size_t matched = 0;
+        bool missed = false;
+        lPOINT miss;         // the drill that had a pad near but not within the tolerance
+        double miss_off = 0; // how far that pad was
+    };
+    const auto trial = [&](int64_t dx, int64_t dy) {
+        TRIAL t;
+        size_t padless = 0;
+        for (const lPOINT& p : drills) {
+            lPOINT q;
+            if (!grid.nearest_within(p.x + dx, p.y + dy, reach, &q)) {
+                if (++padless > drills.size() - need)
+                    break;
                 continue;
-            bool all = true;
-            for (size_t j = 1; j < drills.size() && all; ++j)
-                if (!grid.any_within(drills[j].x + dx, drills[j].y + dy, tolerance)) {
-                    all = false;
-                    rejected = true;
-                    failed_point = drills[j];
-                    failed_dx = dx;
-                    failed_dy = dy;
-                }
-            if (all)
-                return agreed_offset(drills, grid, lPOINT(int32_t(dx), int32_t(dy)), tolerance);
+            }
+            const double off = std::hypot(double(q.x - (p.x + dx)), double(q.y - (p.y + dy)));
+            if (off > double(tol)) {
+                t.missed = true;
+                t.miss = p;
+                t.miss_off = off;
+                break;
+            }
+            ++t.matched;
         }
-    if (rejected) {
-        const double off =
-            nearest_distance(pads, failed_point.x + failed_dx, failed_point.y + failed_dy);
+        return t;
+    };
+
+    // Candidates anchor a few drills spread over the sorted list on every pad in turn (the
+    // smallest drill may be one without a pad); a candidate whose moved drills cannot meet the
+    // pads' box grown by the reach is not tried.
+    std::vector<size_t> anchors;
+    for (size_t k = 0; k < k_align_anchors; ++k) {
+        const size_t i = k * (drills.size() - 1) / std::max<size_t>(k_align_anchors - 1, 1);
+        if (anchors.empty() || anchors.back() != i)
+            anchors.push_back(i);
+    }
+    std::set<std::pair<int64_t, int64_t>> tried;
+    bool found = false;
+    lPOINT best;
+    size_t best_matched = 0;
+    TRIAL closest; // the trial that matched most among those with a miss
+    size_t most_matched = 0;
+    for (size_t a : anchors)
+        for (const lPOINT& q : pads) {
+            const int64_t dx = int64_t(q.x) - drills[a].x, dy = int64_t(q.y) - drills[a].y;
+            if (drill_box.xmax + dx < pad_box.xmin - reach ||
+                drill_box.xmin + dx > pad_box.xmax + reach ||
+                drill_box.ymax + dy < pad_box.ymin - reach ||
+                drill_box.ymin + dy > pad_box.ymax + reach || !tried.insert({dx, dy}).second)
+                continue;
+            const TRIAL t = trial(dx, dy);
+            most_matched = std::max(most_matched, t.matched);
+            if (t.missed) {
+                if (!closest.missed || t.matched > closest.matched)
+                    closest = t;
+                continue;
+            }
+            const bool nearer = found && t.matched == best_matched &&
+                                std::llabs(dx) + std::llabs(dy) <
+                                    std::llabs(int64_t(best.x)) + std::llabs(int64_t(best.y));
+            if (t.matched >= need && (!found || t.matched > best_matched || nearer)) {
+                found = true;
+                best = lPOINT(int32_t(dx), int32_t(dy));
+                best_matched = t.matched;
+            }
+        }
+    if (found) {
+        // The anchored offset rests on one drill and its pad, which need not be concentric: the
+        // offset that most matched drills share exactly with their pad replaces it when it is a
+        // candidate as good.
+        const lPOINT voted = agreed_offset(drills, grid, best, int(tol));
+        if (voted.x != best.x || voted.y != best.y) {
+            const TRIAL t = trial(voted.x, voted.y);
+            if (!t.missed && t.matched >= best_matched)
+                best = voted;
+        }
+        return best;
+    }
+    if (closest.missed) {
         *message = format_string(
             "Closest match at %s is off by %s",
-            point_to_text(failed_point.x, failed_point.y, " ", false).GetString(),
-            db_to_text(int(std::lround(std::min(off, double(INT32_MAX))))).GetString());
+            point_to_text(closest.miss.x, closest.miss.y, " ", false).GetString(),
+            db_to_text(int(std::lround(std::min(closest.miss_off, double(INT32_MAX)))))
+                .GetString());
     } else {
-        *message = "There are no pads to match";
+        *message = format_string("At most %d of the %d holes meet a pad within the tolerance",
+                                 int(most_matched), int(drills.size()));
     }
     return k_no_offset;
 }

@@ -1,13 +1,16 @@
 #pragma once
 // Automatic layer alignment: the offset that puts the plated drill flashes of one layer onto the
 // paint flashes of another, and the alignment of every visible plated drill layer to the first
-// component layer. The search anchors the smallest drill point on each pad point in turn, drops
-// an offset whose moved drill box leaves the pad box grown by three tolerances, then looks up the
-// nearest pad of every other drill point in a grid of cells one tolerance wide; so it tries
-// |Q| - |P| + 1 offsets at most, never every pair. The offset found is then replaced by the one
-// that most drills share exactly with their nearest pad, so that a drill not centred on its pad
-// does not decide the result. Reads the element tables; moving goes through
-// layers_dcodes/layer_moves.h (one undo step). User-interface thread only.
+// component layer. Candidate offsets anchor a few drills spread over the sorted drill list on
+// each pad in turn (an offset whose moved drill box stays four tolerances clear of the pad box is
+// not tried); under a candidate, a drill whose nearest pad lies within the tolerance matches, one
+// whose nearest pad lies within four tolerances but not within one refuses the offset, and one
+// with no pad that near (a mounting hole, a via whose pad is drawn rather than flashed) is left
+// out. The offset with the most matches wins if at least half the drills match; it is then
+// replaced by the one that most matched drills share exactly with their pad, so that a drill not
+// centred on its pad does not decide the result. Pads are looked up in a grid of cells four
+// tolerances wide. Reads the element tables; moving goes through layers_dcodes/layer_moves.h
+// (one undo step). User-interface thread only.
 
 #include "geometry/geometry_types.h"
 #include "platform/CString.h"
@@ -36,10 +39,12 @@ private:
     std::unordered_map<uint64_t, std::vector<lPOINT>> cells_;
 };
 
-// The offset (0x7FFFFFFF, 0x7FFFFFFF when none) that moves every point of `drills` to within
-// `tolerance` (database units, Euclidean) of a point of `pads`. Without one, *message holds the
-// reason: "There are no pads to match", or "Closest match at %s is off by %s" for the last
-// drill point that failed (the point and the distance in the display unit).
+// The offset (0x7FFFFFFF, 0x7FFFFFFF when none) that moves the points of `drills` to within
+// `tolerance` (database units, Euclidean) of points of `pads`, as the module header says. Without
+// one, *message holds the reason: "There are no pads to match" (no drills or no pads), "Closest
+// match at %s is off by %s" for the drill point that refused the best candidate (the point and
+// the distance of its pad in the display unit), or "At most %d of the %d holes meet a pad within
+// the tolerance".
 lPOINT align_point_sets(std::vector<lPOINT> drills, std::vector<lPOINT> pads, int tolerance,
                         CString* message);
 

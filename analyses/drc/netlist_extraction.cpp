@@ -5,6 +5,7 @@
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
 #include "analyses/drc/vector_result.h"
+#include "analyses/engines/contour_netlist.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/JOB_STREAM.h"
@@ -82,6 +83,11 @@ bool data_outside_frame(const lRECT& frame) {
     return false;
 }
 
+// A file field that names an output file (not empty, not a parameter text).
+bool names_output_file(const char* file) {
+    return file && *file && !is_parameter_text(file);
+}
+
 } // namespace
 
 bool extract_contour_netlist(bool silent, const char* file) {
@@ -135,7 +141,9 @@ bool extract_contour_netlist(bool silent, const char* file) {
         message = "Netlist finished";
         if (!params.message.IsEmpty())
             message += "\n" + params.message;
-        if (silent || (options->word1 & k_cnl_export)) {
+        // An output file named by the caller gets the net list (the short circuits go beside
+        // it): a file name that left only the short-circuit file was a run without a result.
+        if (silent || (options->word1 & k_cnl_export) || names_output_file(file)) {
             if (export_contour_netlist(&params, options.get())) {
                 if (!silent)
                     message += "\nNet file(s) exported";
@@ -187,9 +195,9 @@ bool extract_raster_netlist(bool silent, const char* file, bool do_export) {
     if (!params.message.IsEmpty())
         text += "\n" + params.message;
     const bool asked = do_export || (options->word1 & k_cnl_export);
-    if (ok && asked && (!file || !*file)) {
+    if (ok && (names_output_file(file) || (asked && (!file || !*file)))) {
         CString exported;
-        ok = export_raster_netlist(silent, nullptr, exported);
+        ok = export_raster_netlist(silent, names_output_file(file) ? file : nullptr, exported);
         text += "\n" + exported;
     }
     cnl_extract_nets(nullptr, nullptr);

@@ -11,11 +11,14 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "platform/CString.h"
 
+// The contour extraction; a file name (not a parameter text) gets the net file, as a silent
+// run or the options' export bit exports it.
 bool extract_contour_netlist(bool silent, const char* file);
 // At resolution 1000: error 198. Otherwise the stack-up checked and each board layer's copper
 // rendered at the raster resolution and traced back into areas, which the engine joins as in the
 // contour extraction; with export (or the options' export bit) and no file the net file is
-// exported too.
+// exported beside the job, and with a file name the net file is written to that file (the
+// short-circuit points beside it, extension "sct").
 bool extract_raster_netlist(bool silent, const char* file, bool do_export);
 // The net file of the last extraction; message receives "Done" (silent) or
 // "Netlist exported (<job>.f0?)".

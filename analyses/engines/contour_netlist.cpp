@@ -317,10 +317,13 @@ std::vector<std::pair<int32_t, int32_t>> short_circuit_points() {
     return points;
 }
 
-// Whether the file field holds a parameter text ("Combine=..., ...") rather than a file name.
+} // namespace
+
 bool is_parameter_text(const char* file) {
     return file && std::strchr(file, '=') != nullptr;
 }
+
+namespace {
 
 // The base name of the run's files: the caller's file without its extension, else the job's.
 CString files_base(const CEX_APP_PARAMS& params) {

@@ -90,6 +90,9 @@ int cnl_ready_for_board_data();
 int cnl_build_layer_data(int board_layer, lPOLYGROUP* const* groups, int count);
 int cnl_extract_nets(CEX_APP_PARAMS* params, CNL_PARAMS* options);
 int cnl_export_net_list();
+// Whether a caller's file field holds a parameter text ("Combine=..., ...", the connectivity
+// tool's and the quote form's) rather than an output file name.
+bool is_parameter_text(const char* file);
 // The progress hook of a run: false when the user asked to stop.
 bool cnl_progress_message(const char* text);
 

@@ -115,4 +115,18 @@ TEST_F(NetlistMembers, ContourExtractionAndRasterExportRunForTheClient) {
     EXPECT_NE(written.find("999"), std::string::npos);
 }
 
+// A client that names the output file gets the net list in it, whichever method ran; the raster
+// and contour runs used to write only the short-circuit file beside that name.
+TEST_F(NetlistMembers, EveryMethodWritesTheNetFileTheClientNames) {
+    for (const char* m : {"Raster", "Contour", "Vector"}) {
+        SCOPED_TRACE(m);
+        const std::string name = std::string(m) + "_nets.ipc";
+        EXPECT_EQ(method("ExtractNetlist", {m, name}), true) << g_last_error_text.GetString();
+        ASSERT_TRUE(std::filesystem::is_regular_file(folder.file(name)));
+        const std::string written = folder.read(name);
+        EXPECT_NE(written.find("317"), std::string::npos) << written;
+        EXPECT_NE(written.find("999"), std::string::npos);
+    }
+}
+
 } // namespace

@@ -91,9 +91,11 @@ TEST(ProtoRecords, PackageDefaultsAreWrittenExplicitly) {
 
 TEST(ProtoRecords, ReaderRefusesBadInput) {
     Proto::ComponentsInLayer layer;
-    // A text that is not UTF-8 fails the whole message.
-    const std::string bad_text = bytes_of({0x1A, 0x05, 0x12, 0x03, 0x12, 0x01, 0xE9});
-    EXPECT_FALSE(parse_message_bytes(layer, bad_text.data(), bad_text.size()));
+    // A text that is not UTF-8 (another program's code page) is no bad input: the texts are
+    // bytes on the wire, converted to UTF-8 by the readers of the records.
+    const std::string eight_bit = bytes_of({0x1A, 0x05, 0x12, 0x03, 0x12, 0x01, 0xE9});
+    EXPECT_TRUE(parse_message_bytes(layer, eight_bit.data(), eight_bit.size()));
+    EXPECT_EQ(layer.steps(0).components(0).refdesignator(), "\xE9");
     // A length running past the end.
     const std::string truncated = bytes_of({0x1A, 0x09, 0x12, 0x02});
     EXPECT_FALSE(parse_message_bytes(layer, truncated.data(), truncated.size()));

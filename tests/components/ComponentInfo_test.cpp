@@ -212,7 +212,18 @@ TEST_F(ComponentInfoTest, PackagesReadBackFromTheirMessage) {
     EXPECT_EQ(d.padWidthLowFactor, 0.3);
     EXPECT_EQ(d.manufacturerPartNumber, "Unknown");
 
-    const std::string bad = "\x0A\x03\x0A\x01\xE9"; // a package name that is not UTF-8
+    // Names in the file's Windows code page (as another program writes them) read as UTF-8;
+    // they used to fail the whole read with the library's "invalid UTF-8" log line.
+    const std::string latin = "\x0A\x09\x0A\x07R\xE9sist\x80"; // "Résist€" in Windows-1252
+    KRV::PackageStore eight_bit;
+    eight_bit.read_proto(latin.data(), latin.size());
+    ASSERT_EQ(eight_bit.size(), 1u);
+    EXPECT_EQ(eight_bit.packages[0]->name, "R\xC3\xA9sist\xE2\x82\xAC");
+    std::string written;
+    ASSERT_TRUE(eight_bit.write_proto(written));
+    EXPECT_NE(written.find("R\xC3\xA9sist\xE2\x82\xAC"), std::string::npos);
+    // A damaged message still fails as a whole and keeps the store.
+    const std::string bad = "\x0A\x09\x0A\x01"; // a length running past the end
     EXPECT_THROW(defaults.read_proto(bad.data(), bad.size()), std::runtime_error);
     EXPECT_EQ(defaults.size(), 1u);
 }

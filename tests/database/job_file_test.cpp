@@ -608,12 +608,20 @@ TEST_F(JobFileTest, ComponentRecordsTravelWithTheJob) {
     EXPECT_EQ(write_packages(), packages);
     EXPECT_EQ(components_record(0, 3), layer);
 
-    // A component layer that does not parse ends the open with its message.
+    // A reference designator in another program's code page reads as UTF-8.
     std::vector<uint8_t> bytes = file_bytes(path("parts.bin"));
     const std::string ref = "U1";
     auto at = std::search(bytes.begin(), bytes.end(), ref.begin(), ref.end());
     ASSERT_NE(at, bytes.end());
-    *at = 0xE9; // not UTF-8
+    *at = 0xE9; // Windows-1252 for the letter e with an acute accent
+    put_bytes(path("latin.bin"), bytes);
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("latin.bin").c_str(), false));
+    EXPECT_NE(components_record(0, 3).find(std::string("\xC3\xA9") + "1"), std::string::npos);
+
+    // A component layer that does not parse ends the open with its message.
+    *at = 'U';
+    *(at - 1) = 0x7F; // the designator's length runs past its record
     put_bytes(path("bad.bin"), bytes);
     empty_job();
     EXPECT_FALSE(open_job_file(path("bad.bin").c_str(), false));

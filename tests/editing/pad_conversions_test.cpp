@@ -7,8 +7,8 @@
 #include "database/EL_PLACE.h"
 #include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
-#include "database/element_insert.h"
 #include "database/db_services.h"
+#include "database/element_insert.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/exceptions.h"
@@ -150,24 +150,40 @@ TEST_F(PadConversions, ADcodeThatCannotBeMadeLeavesTheCirclesInPlace) {
 
 TEST_F(PadConversions, PadsToHolesAndBackGiveTheSamePads) {
     for (int i = 0; i < 5; ++i)
-        pad(0, 1, 1, slot(10), i * 3000, 0);
+        pad(1, 1, 1, slot(10), i * 3000, 0);
     pad(1, 1, 1, slot(11), 0, 5000);
+    pad(0, 1, 1, slot(10), 0, 9000); // not selected: stays a pad
     const auto before = job_signature();
     LAYER_CHOOSER_BASE layers;
     layers.set(1, true);
     EXPECT_EQ(transcode_pads_and_holes(1, layers), 6);
-    for (const std::string& p : pads_of(0, 1))
+    for (const std::string& p : pads_of(1, 1))
         EXPECT_EQ(find_dcode(std::stoi(p.substr(p.find('D') + 1)))->aperture.shape, k_shape_drill)
             << p;
+    EXPECT_EQ(pads_of(0, 1), std::vector<std::string>{"0,9000 D10"});
     ASSERT_FALSE(box_texts().empty());
     EXPECT_EQ(box_texts().back(), "6 elements transcoded from \"C\" to \"N\" in layer 1");
     EXPECT_EQ(transcode_pads_and_holes(0, layers), 6);
     EXPECT_EQ(job_signature(), before);
 }
 
+// The chosen layers narrow the selection; they never stand for it. A board with nothing selected
+// used to have every round pad and trace of those layers transcoded.
+TEST_F(PadConversions, NothingSelectedTranscodesNothing) {
+    for (int i = 0; i < 4; ++i)
+        pad(0, 1, 1, slot(10), i * 3000, 0);
+    const auto before = job_signature();
+    const int dcodes = g_dcode_table.count;
+    EXPECT_EQ(automation_convert_pads_to_holes("All"), 0);
+    EXPECT_EQ(job_signature(), before);
+    EXPECT_EQ(g_dcode_table.count, dcodes) << "no twin is made for unselected pads";
+    ASSERT_FALSE(box_texts().empty());
+    EXPECT_EQ(box_texts().back(), "No elements transcoded");
+}
+
 TEST_F(PadConversions, OtherShapesAreIgnoredAndListed) {
     const int square = define(15, k_shape_square, 500);
-    pad(0, 1, 1, square, 0, 0);
+    pad(1, 1, 1, square, 0, 0);
     LAYER_CHOOSER_BASE layers;
     layers.set(1, true);
     const auto before = job_signature();
@@ -180,25 +196,26 @@ TEST_F(PadConversions, OtherShapesAreIgnoredAndListed) {
 }
 
 TEST_F(PadConversions, PartialArcsBecomeRoutPathsAndCirclesFollowTheTwin) {
-    arc(0, 1, 1, slot(10), quarter(lPOINT(0, 0), 5000));
-    arc(0, 1, 1, slot(10), lARC::make_circle(lPOINT(20000, 0), 5000));
-    pad(0, 1, 2, slot(10), 0, 0); // scratch sublayer: never transcoded
+    arc(1, 1, 1, slot(10), quarter(lPOINT(0, 0), 5000));
+    arc(1, 1, 1, slot(10), lARC::make_circle(lPOINT(20000, 0), 5000));
+    pad(1, 1, 2, slot(10), 0, 0); // scratch sublayer: never transcoded
     LAYER_CHOOSER_BASE layers;
     layers.set(1, true);
     EXPECT_EQ(transcode_pads_and_holes(1, layers), 2);
     int paths = 0, circles_on_drill = 0;
-    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
-        for (REGION* r = s->first; r; r = r->next) {
-            if (r->kind == KIND_PATH) {
-                ++paths;
-                EXPECT_EQ(r->slot, find_tool_by_diameter(1000));
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next) {
+                if (r->kind == KIND_PATH) {
+                    ++paths;
+                    EXPECT_EQ(r->slot, find_tool_by_diameter(1000));
+                }
+                if (r->kind == KIND_ARC &&
+                    g_dcode_table.entries[r->slot].aperture.shape == k_shape_drill)
+                    ++circles_on_drill;
+                if (r->kind == KIND_PAD)
+                    EXPECT_EQ(r->slot, slot(10)) << "the scratch pad keeps its D code";
             }
-            if (r->kind == KIND_ARC &&
-                g_dcode_table.entries[r->slot].aperture.shape == k_shape_drill)
-                ++circles_on_drill;
-            if (r->kind == KIND_PAD)
-                EXPECT_EQ(r->slot, slot(10)) << "the scratch pad keeps its D code";
-        }
     EXPECT_EQ(paths, 1);
     EXPECT_EQ(circles_on_drill, 1);
     // Holes to pads makes no rout path back.
@@ -214,10 +231,10 @@ void abort_after_some_polls() {
 }
 
 TEST_F(PadConversions, AFailedWalkGivesBackEveryElementAsItWas) {
-    arc(0, 1, 1, slot(10), quarter(lPOINT(0, 0), 5000));
+    arc(1, 1, 1, slot(10), quarter(lPOINT(0, 0), 5000));
     for (int i = 0; i < 4; ++i)
-        pad(0, 1, 1, slot(10), i * 3000, 7000);
-    pad(0, 2, 1, slot(11), 0, 0);
+        pad(1, 1, 1, slot(10), i * 3000, 7000);
+    pad(1, 2, 1, slot(11), 0, 0);
     pad(1, 3, 1, slot(10), 0, 0);
     const auto before = job_signature();
     const int dcodes = g_dcode_table.count;
@@ -236,9 +253,9 @@ TEST_F(PadConversions, AFailedWalkGivesBackEveryElementAsItWas) {
     EXPECT_EQ(result, -1);
     EXPECT_EQ(job_signature(), before);
     EXPECT_EQ(g_dcode_table.count, dcodes);
-    EXPECT_EQ(std::vector<int32_t>(std::begin(g_tool_table.diameters),
-                                   std::end(g_tool_table.diameters)),
-              diameters);
+    EXPECT_EQ(
+        std::vector<int32_t>(std::begin(g_tool_table.diameters), std::end(g_tool_table.diameters)),
+        diameters);
     EXPECT_EQ(std::vector<uint8_t>(std::begin(g_tool_table.types), std::end(g_tool_table.types)),
               types);
     EXPECT_EQ(g_undo.nodes.size(), steps);

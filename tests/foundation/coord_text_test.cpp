@@ -109,16 +109,16 @@ TEST(CoordText, WritesLengthsAndPoints) {
 TEST(CoordText, AreaText) {
     UnitsScope units(100, k_unit_inch);
     // 2 square inches.
-    EXPECT_EQ(area_to_text(2e12, true, -1), "2 inches\xB2");
-    EXPECT_EQ(area_to_text(0, true, -1), "0 mils\xB2");
+    EXPECT_EQ(area_to_text(2e12, true, -1), "2 inches\xC2\xB2");
+    EXPECT_EQ(area_to_text(0, true, -1), "0 mils\xC2\xB2");
     EXPECT_EQ(area_to_text(0, false, -1), "0");
     // A tiny area in inch falls back to mil: 0.5 square mil.
-    EXPECT_EQ(area_to_text(500000, true, -1), "0.5 mils\xB2");
+    EXPECT_EQ(area_to_text(500000, true, -1), "0.5 mils\xC2\xB2");
     // Tinier still: the "%g" text keeps its exponent.
     EXPECT_EQ(area_to_text(1e-4, false, -1), "1e-10");
     set_display_unit(k_unit_cm);
-    EXPECT_EQ(area_to_text(5e5, true, -1), "0.00005 mm\xB2");
-    EXPECT_EQ(area_to_text(1e6, true, -1), "0.000001 cm\xB2");
+    EXPECT_EQ(area_to_text(5e5, true, -1), "0.00005 mm\xC2\xB2");
+    EXPECT_EQ(area_to_text(1e6, true, -1), "0.000001 cm\xC2\xB2");
     set_display_unit(k_unit_mm);
     EXPECT_EQ(area_to_text(2.5e10, false, 1), "2.5");
 }

@@ -88,10 +88,17 @@ TEST(AlignPointSets, NoDrillsHasNoPadsToMatch) {
     EXPECT_STREQ(message.GetString(), "There are no pads to match");
 }
 
-TEST(AlignPointSets, MoreDrillsThanPadsFindsNothing) {
+// Holes without a pad anywhere near are left out, but half the holes must meet pads.
+TEST(AlignPointSets, HolesWithoutPadsAreLeftOutWhileHalfMatch) {
     CString message;
-    const lPOINT d = align_point_sets({lPOINT(0, 0), lPOINT(5, 5)}, {lPOINT(0, 0)}, 10, &message);
-    EXPECT_EQ(d.x, INT32_MAX);
+    const std::vector<lPOINT> pads = {lPOINT(1000, 0), lPOINT(2000, 0)};
+    const lPOINT d = align_point_sets({lPOINT(1005, 3), lPOINT(2005, 3), lPOINT(50000, 50000)},
+                                      pads, 10, &message);
+    EXPECT_EQ(d, lPOINT(-5, -3));
+    const lPOINT none = align_point_sets({lPOINT(0, 0), lPOINT(100000, 0), lPOINT(200000, 0)},
+                                         {lPOINT(0, 0)}, 10, &message);
+    EXPECT_EQ(none.x, INT32_MAX);
+    EXPECT_STREQ(message.GetString(), "At most 1 of the 3 holes meet a pad within the tolerance");
 }
 
 } // namespace

@@ -236,8 +236,13 @@ TEST_F(TranscodeCommandsTest, PadsToHolesAndBackGiveTheSamePads) {
         d.choose(set);
         d.accept();
     };
+    // The selection is what is transcoded: with nothing selected nothing changes.
     g_modal_driver = pick_layer;
     run_menu_item(33786); // Special Modules > Pads To Holes...
+    EXPECT_EQ(pad_shapes(layer), shapes_before);
+    ASSERT_GT(select_layers(LAYER_CHOOSER_BASE::range_of(layer, layer), false), 0);
+    g_modal_driver = pick_layer;
+    run_menu_item(33786);
     // Round pads with a hole stay round: their drill would lose the hole.
     EXPECT_NE(pad_shapes(layer).find('N'), std::string::npos) << pad_shapes(layer);
     g_modal_driver = pick_layer;
