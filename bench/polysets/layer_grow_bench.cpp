@@ -29,9 +29,12 @@
 // grow 11.2 / 10.7, shrink 3.8 / 5.0 (hellboard not run at 0.01 mil).
 // The grown layers agree with both peers within the chords (widest difference 0.1 mil) since a
 // grown slot that touches its outline stays a hole (ekf2 l0 had a 4 x 260 mil strip of copper
-// there); the shrunk ekf2 l0, arduino-uno and StickHub layers still differ from both peers by
-// pieces 4 to 5.5 mil wide (ekf2 l0 near 63842774 54190000, arduino near 13913639 27500273,
-// StickHub near 58854189 -34453793, database units of 1e-7 inch), a fault still to find.
+// there); so do the shrunk ones (widest 0.106 / 0.109 / 0.107 mil on ekf2 l0, arduino-uno and
+// StickHub) since a round corner narrower than the shrink takes the disc about a corner beside
+// it along: they had pieces 4 to 5.5 mil wide there (ekf2 l0 near 63842774 54190000, arduino
+// near 13913639 27500273, StickHub near 58854189 -34453793, database units of 1e-7 inch).
+// Same run, after (load about 30): ekf2 l0 shrink 976 ms (0.24x Clipper, 0.71x GEOS), arduino
+// 430 ms (1.4x, 0.55x), StickHub 197 ms (7.0x, 6.0x).
 //
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
