@@ -1003,8 +1003,29 @@ bool beside_course(const CURVE& c, lPOINT p, double limit) {
 // that only grazes its border or corner (a triangle of area 1 past its vertex) is not bent onto
 // p. An arc is taken to pass when it comes within half the square's diagonal.
 bool passes_pixel(const CURVE& c, lPOINT p) {
-    if (c.arc)
+    if (c.arc) {
+        // Far from both ends and from every radius the arc is read with (between its ends'
+        // distances from the centre, or its own), it does not come near: said without the
+        // angles.
+        constexpr double clear = 0.75;
+        auto d2 = [](lPOINT u, lPOINT v) {
+            const double dx = double(u.x) - v.x, dy = double(u.y) - v.y;
+            return dx * dx + dy * dy;
+        };
+        if (d2(p, c.a) >= clear * clear && d2(p, c.b) >= clear * clear) {
+            const double ra2 = d2(c.a, c.c), rb2 = d2(c.b, c.c), r = double(c.r);
+            const double lo = std::min({std::sqrt(std::min(ra2, rb2)), r});
+            const double hi = std::max({std::sqrt(std::max(ra2, rb2)), r});
+            const double d = std::sqrt(d2(p, c.c));
+            if (d < lo - clear || d > hi + clear)
+                return false;
+        }
         return curve_distance(c, p) < 0.7071;
+    }
+    // The open square meets the segment only within the segment's box.
+    if (p.x > std::max(c.a.x, c.b.x) || p.x < std::min(c.a.x, c.b.x) ||
+        p.y > std::max(c.a.y, c.b.y) || p.y < std::min(c.a.y, c.b.y))
+        return false;
     // The segment clipped to the square's open slabs (Liang-Barsky).
     const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
     double t0 = 0, t1 = 1;
@@ -1077,9 +1098,11 @@ template <class ITEMS> void sweep_order(const ITEMS& items, std::vector<int32_t>
 // whatever the roles of the others). Plain items are compared only with the marked ones in
 // reach, so that a few marked items among many cost about one pass over the items rather than
 // every pair whose boxes meet.
+// With `marked_pairs` false, two marked items are not a pair either (only a marked item and a
+// plain one), so that many marked items among few plain ones cost no pairs of their own.
 template <class ITEMS, class ROLE, class FN>
 void for_each_meeting_pair_in_order(const ITEMS& items, const std::vector<int32_t>& order,
-                                    ROLE role, FN fn) {
+                                    ROLE role, FN fn, bool marked_pairs = true) {
     using ITEM = typename ITEMS::value_type;
     // Items passed on the sweep are dropped from a list when it is next gone through.
     std::vector<int32_t> active_marked, active_other;
@@ -1100,7 +1123,8 @@ void for_each_meeting_pair_in_order(const ITEMS& items, const std::vector<int32_
     for (int32_t i : order) {
         const SWEEP_ROLE r = role(i);
         if (r == SWEEP_MARKED) {
-            visit(active_marked, i);
+            if (marked_pairs)
+                visit(active_marked, i);
             visit(active_other, i);
             active_marked.push_back(i);
         } else if (r == SWEEP_PLAIN) {
@@ -1857,11 +1881,9 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 return s.bent ? (s.fresh ? SWEEP_SKIPPED : SWEEP_MARKED)
                               : (s.fresh ? SWEEP_PLAIN : SWEEP_SKIPPED);
             },
-            [&](int32_t k, int32_t i) {
-                // Two bent pieces seen before were met in an earlier round.
-                if (spans[k].fresh || spans[i].fresh)
-                    meet(k, i);
-            });
+            [&](int32_t k, int32_t i) { meet(k, i); },
+            // Two bent pieces seen before were met in an earlier round.
+            false);
     keep_piece_meetings_clear(movable);
     for (const PIECE_MEETING& m : movable)
         for (const int32_t t : {m.i, m.k})

@@ -235,7 +235,7 @@ double ring_area2(const std::vector<SITE>& sites, size_t first, size_t last) {
 
 // What a piece of a raw offset ring is: a moved site, the arc closing a joint whose moved
 // sites part, a piece of the detour through the vertex where they overlap, or a piece of an
-// arc site that shrank to nothing.
+// arc site moved past its centre (or of a full circle that shrank to nothing).
 enum PIECE_KIND : uint8_t { MOVED_SITE, JOINT_ARC, DETOUR, COLLAPSED };
 
 // The raw offset ring of one ring of sites: every site moved by t to side sd (+1 right, -1
@@ -246,7 +246,8 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
     struct MOVED {
         PIECE pieces[2];
         uint8_t count = 0;
-        bool collapsed = false; // an arc that shrank to nothing: the pieces run through it
+        bool collapsed = false; // a full circle that shrank to nothing: it runs through its centre
+        bool reversed = false;  // an arc moved past its centre
         void push_back(const PIECE& p) { pieces[count++] = p; }
         const PIECE& front() const { return pieces[0]; }
         const PIECE& back() const { return pieces[count - 1]; }
@@ -267,13 +268,32 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         const double r = s.radius();
         // Counter-clockwise travel has its centre on the left: a move right grows the radius.
         const double r2 = s.orientation > 0 ? r + sd * t : r - sd * t;
-        if (r2 <= 1e-9) {
+        if (r2 <= 1e-9 && s.full_circle()) {
             m.collapsed = true;
             m.push_back(PIECE{s.sx, s.sy, s.cx, s.cy});
             m.push_back(PIECE{s.cx, s.cy, s.ex, s.ey});
             continue;
         }
         const double f = r2 / r;
+        if (r2 <= 1e-9) {
+            // An arc moved past its centre: every point moves by t across it, onto the
+            // arc of radius t - r on the centre's far side, turning the same way (against
+            // the site's travel). Its ends lie t from the site's ends, on the joint arcs about
+            // them where the neighbours meet the site at a corner; through the centre alone
+            // that corner's disc of radius t was left out of the shrink (copper kept within
+            // t of the boundary there). An arc of less than half a unit goes as its chord.
+            const PIECE p{s.cx + (s.sx - s.cx) * f,
+                          s.cy + (s.sy - s.cy) * f,
+                          s.cx + (s.ex - s.cx) * f,
+                          s.cy + (s.ey - s.cy) * f,
+                          s.cx,
+                          s.cy,
+                          -r2 >= 0.5,
+                          s.orientation > 0};
+            m.push_back(p);
+            m.reversed = true;
+            continue;
+        }
         PIECE p{s.cx + (s.sx - s.cx) * f,
                 s.cy + (s.sy - s.cy) * f,
                 s.cx + (s.ex - s.cx) * f,
@@ -336,6 +356,16 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
     out.reserve(n * 3);
     kinds.clear();
     kinds.reserve(n * 3);
+    // A site's moved pieces (an arc moved past its centre onto a point goes as nothing).
+    auto emit = [&](const MOVED& m) {
+        for (uint8_t q = 0; q < m.count; ++q) {
+            const PIECE& p = m.pieces[q];
+            if (m.reversed && std::hypot(p.x2 - p.x1, p.y2 - p.y1) <= 1e-9)
+                continue;
+            out.push_back(p);
+            kinds.push_back(m.collapsed || m.reversed ? COLLAPSED : MOVED_SITE);
+        }
+    };
     for (size_t k = 0; k < n; ++k) {
         const MOVED& prev = moved[(k + n - 1) % n];
         const MOVED& cur = moved[k];
@@ -362,8 +392,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
                 out.push_back(PIECE{a.cx, a.cy, bx, by});
                 kinds.push_back(DETOUR);
             }
-            out.insert(out.end(), cur.pieces, cur.pieces + cur.count);
-            kinds.insert(kinds.end(), cur.count, cur.collapsed ? COLLAPSED : MOVED_SITE);
+            emit(cur);
             continue;
         }
         // Ends closer than this meet after rounding anyway; a detour through the vertex would
@@ -392,8 +421,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
                 }
             }
         }
-        out.insert(out.end(), cur.pieces, cur.pieces + cur.count);
-        kinds.insert(kinds.end(), cur.count, cur.collapsed ? COLLAPSED : MOVED_SITE);
+        emit(cur);
     }
     return out;
 }

@@ -637,11 +637,28 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
     // the operand's circle).
     constexpr int32_t CENTRE_REACH = 16;
     constexpr double END_REACH = 2;
+    // The operands by their centres' x, so that an arc looks only at those within reach (a
+    // plane's thousands of grown holes each looked at all of them).
+    std::vector<size_t> by_x(operands.size());
+    for (size_t k = 0; k < by_x.size(); ++k)
+        by_x[k] = k;
+    std::sort(by_x.begin(), by_x.end(), [&](size_t l, size_t r) {
+        return operands[l].centre.x < operands[r].centre.x ||
+               (operands[l].centre.x == operands[r].centre.x && l < r);
+    });
     auto operand_circle = [&](const lPOLY_EDGE& e) {
         ARC_CIRCLE best{e.centre, e.radius};
         int64_t best_off = std::numeric_limits<int64_t>::max();
+        size_t best_index = operands.size();
         const lPOINT ends[2] = {e.start_point(), e.end_point()};
-        for (const ARC_CIRCLE& c : operands) {
+        const int64_t x_lo = int64_t(e.centre.x) - CENTRE_REACH;
+        auto from = std::lower_bound(by_x.begin(), by_x.end(), x_lo, [&](size_t k, int64_t x) {
+            return int64_t(operands[k].centre.x) < x;
+        });
+        for (auto it = from; it != by_x.end() &&
+                             int64_t(operands[*it].centre.x) <= int64_t(e.centre.x) + CENTRE_REACH;
+             ++it) {
+            const ARC_CIRCLE& c = operands[*it];
             const int64_t dx = std::llabs(int64_t(c.centre.x) - e.centre.x);
             const int64_t dy = std::llabs(int64_t(c.centre.y) - e.centre.y);
             const int64_t dr = std::llabs(int64_t(c.radius) - e.radius);
@@ -658,9 +675,11 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
                 if (!near)
                     continue;
             }
-            if (dx + dy + dr < best_off) {
+            // The first operand of the least offset, as in the operands' own order.
+            if (dx + dy + dr < best_off || (dx + dy + dr == best_off && *it < best_index)) {
                 best = c;
                 best_off = dx + dy + dr;
+                best_index = *it;
             }
         }
         return best;

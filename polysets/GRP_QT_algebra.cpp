@@ -437,13 +437,20 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
         }
         if (tree_is_empty())
             return;
-        std::set<GRP_QT_ENTRY*> changed;
+        // The members that hold the cutters are all found before any takes a hole: a member
+        // given a hole drops its index, and finding the next cutter's member rebuilt it with
+        // every hole so far (a plane's 1,440 grown holes took half a minute that way).
+        std::vector<std::pair<std::unique_ptr<lPOLYGROUP>, GRP_QT_ENTRY*>> holders;
         while (lPOLYGROUP* raw = deferred.pop_front()) {
             std::unique_ptr<lPOLYGROUP> h(raw);
             const lPOINT v = h->polygons->vertex_point(0);
             GRP_QT_ENTRY* e = root->find_at_point(v.x, v.y);
             if (!e)
                 throw_internal_error(nullptr);
+            holders.emplace_back(std::move(h), e);
+        }
+        std::set<GRP_QT_ENTRY*> changed;
+        for (auto& [h, e] : holders) {
             e->poly.free_index();
             lPOLY* outline = h->polygons;
             h->polygons = outline->next;
@@ -451,6 +458,7 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
             e->group()->add_hole(outline);
             changed.insert(e);
         }
+        holders.clear();
         for (GRP_QT_ENTRY* e : changed) {
             e->poly.free_index();
             e->poly.build_index();

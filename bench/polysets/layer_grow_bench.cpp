@@ -29,9 +29,28 @@
 // grow 11.2 / 10.7, shrink 3.8 / 5.0 (hellboard not run at 0.01 mil).
 // The grown layers agree with both peers within the chords (widest difference 0.1 mil) since a
 // grown slot that touches its outline stays a hole (ekf2 l0 had a 4 x 260 mil strip of copper
-// there); the shrunk ekf2 l0, arduino-uno and StickHub layers still differ from both peers by
-// pieces 4 to 5.5 mil wide (ekf2 l0 near 63842774 54190000, arduino near 13913639 27500273,
-// StickHub near 58854189 -34453793, database units of 1e-7 inch), a fault still to find.
+// there); so do the shrunk ones (widest 0.106 / 0.109 / 0.107 mil on ekf2 l0, arduino-uno and
+// StickHub) since a round corner narrower than the shrink takes the disc about a corner beside
+// it along: they had pieces 4 to 5.5 mil wide there (ekf2 l0 near 63842774 54190000, arduino
+// near 13913639 27500273, StickHub near 58854189 -34453793, database units of 1e-7 inch).
+// Same run, after (load about 30): ekf2 l0 shrink 976 ms (0.24x Clipper, 0.71x GEOS), arduino
+// 430 ms (1.4x, 0.55x), StickHub 197 ms (7.0x, 6.0x).
+//
+// Then, with the holes a cut leaves inside an area added after all their holders are found (the
+// holder's index was rebuilt with every hole so far), arcs set back on their operands' circles
+// looking only at circles within reach, and the engine's later snap rounds pairing only new
+// pieces (each change giving the same result word for word), one process a layer, three at a
+// time, load about 30, ours / Clipper (ratio) at 0.05 mil:
+// - hellboard front: union 818 / 323 ms (2.5x; 745 / 271, 2.7x before); grow 17.6 s / 699 ms
+//   (25x; before, in one run with the peers, 33.5 s, 46x, and alone 27.2 s against 14.9 s
+//   after the holes change); shrink 62.7 s / 222 ms (283x; 74.5 s / 208 ms, 358x before).
+//   Left: the grow's time is the grown holes' raw rings (thermal gaps exactly twice the grow
+//   wide, whose moved sides lie on one another) going through the engine's clean-up, about 10 ms
+//   each; the shrink's is the plane's outline cut once for every grown hole that crosses it.
+// - ekf2 l0: union 1,288 / 1,214 ms (1.06x); grow 847 ms (0.36x); shrink 922 ms (0.22x).
+// - arduino-uno: union 1,594 / 226 ms (7.0x; 8.0x before); grow 383 ms (4.6x); shrink 571 ms
+//   (1.4x). Of the union, 0.75 s is one engine run over its plane's 30,412 edges.
+// - StickHub: union 171 / 25 ms (6.9x); grow 385 ms (17.8x); shrink 249 ms (7.5x).
 //
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the

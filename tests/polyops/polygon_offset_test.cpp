@@ -1053,4 +1053,90 @@ TEST(PolygonOffsetOracle, SlotWhoseMouthTheGrowClosesStaysEmpty) {
     GEOSGeom_destroy_r(geos.ctx, clipped);
 }
 
+// Round corners of real layers whose radius is below the shrink, next to a corner of the
+// outline: the arc moves past its centre, and the corner's disc of the shrink's radius must go
+// with it. Passed through its centre alone, the shrink left copper within the shrink's reach
+// of the corner (Clipper and GEOS leave none there).
+struct ShrinkPastCentreCase {
+    const char* name;
+    std::vector<int32_t> outline;
+    std::vector<int32_t> hole;
+    bool clipper; // the oracle: Clipper's offset, else GEOS's buffer
+};
+
+void PrintTo(const ShrinkPastCentreCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShrinkPastArcCentres : public ::testing::TestWithParam<ShrinkPastCentreCase> {};
+
+TEST_P(ShrinkPastArcCentres, AgreesWithThePeers) {
+    EngineGuard engine;
+    GeosContext geos;
+    const ShrinkPastCentreCase& c = GetParam();
+    lPOLYGROUP group(poly_from_words(c.outline));
+    if (!c.hole.empty())
+        group.add_hole(new lPOLY(poly_from_words(c.hole)));
+    group.orient(true);
+    const int w = -100000; // 5 mil
+    lPOLYGROUP_CHAIN out;
+    ASSERT_NO_THROW(out = offset_chain_of(group, w, false));
+    // The symmetric difference with Clipper's offset (chords 0.05 unit high) or GEOS's buffer (a
+    // quarter circle in 256 chords, 0.24 unit high): the chords and the rounding of integer
+    // vertices along the boundary, against pieces of several square mil before. GEOS's buffer
+    // simplifies its input by a hundredth of the distance, which moved the zone's straight
+    // edges by units; Clipper takes seconds over the strokes' many round ends.
+    double oracle_area = 0;
+    GEOSGeometry* in = geos_polygon(geos.ctx, group);
+    GEOSGeometry* theirs = c.clipper
+                               ? geos_of_tree(geos.ctx, clipper_offset(group, w / 2), oracle_area)
+                               : GEOSBuffer_r(geos.ctx, in, w / 2, 256);
+    if (!c.clipper)
+        GEOSArea_r(geos.ctx, theirs, &oracle_area);
+    GEOSGeometry* ours = geos_chain_union(geos.ctx, out);
+    GEOSGeometry* diff = GEOSSymDifference_r(geos.ctx, ours, theirs);
+    ASSERT_NE(diff, nullptr);
+    double area = 0;
+    GEOSArea_r(geos.ctx, diff, &area);
+    EXPECT_GT(oracle_area, 0);
+    EXPECT_LT(area, 1e-6 * oracle_area + 0.75 * (group.perimeter() + PI * -w));
+    for (GEOSGeometry* g : {in, theirs, ours, diff})
+        GEOSGeom_destroy_r(geos.ctx, g);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealLayers, ShrinkPastArcCentres,
+    ::testing::Values(
+        // KiCad's StickHub F_Cu: a zone whose corner of radius 2.56 mil meets a diagonal edge
+        // at a concave corner (cropped to the neighbourhood); 21 square mil too many.
+        ShrinkPastCentreCase{"ZoneCornerMeetsADiagonalEdge",
+                             {59154721,   -34293311, 58954721,  -34293311,  58954721, -34327459,
+                              2147483647, 58832680,  -34435036, 25588,      3,        58856497,
+                              -34425682,  58832680,  -34409448, 2147483647, 58627950, -34435036,
+                              25588,      3,         58627950,  -34409448,  58602362, -34435036,
+                              58602362,   -34695172, 59154721,  -34695172},
+                             {},
+                             true},
+        // gerbv's ekf2 l0: 8-mil strokes with round ends of 4 mil, two of them touching end to
+        // end in a cusp; 59 square mil kept where the oracles keep under one.
+        ShrinkPastCentreCase{
+            "StrokeEndsTouchingInACusp",
+            {2147483647, 63780000,   53700000,   40000,      3,        63780000,   53740000,
+             2147483647, 63780000,   53700000,   40000,      3,        63740000,   53700000,
+             63780000,   53660000,   2147483647, 63960000,   53700000, 40000,      3,
+             63960000,   53660000,   2147483647, 63960000,   53700000, 40000,      3,
+             64000000,   53700000,   63960000,   53740000,   63910000, 53740000,   2147483647,
+             63870000,   54150000,   40000,      3,          63910000, 54150000,   2147483647,
+             63870000,   54230000,   40000,      3,          63870000, 54190000,   63910000,
+             54230000,   2147483647, 63870000,   54320000,   40000,    3,          63910000,
+             54320000,   63870000,   54360000,   2147483647, 63780000, 54320000,   40000,
+             3,          63780000,   54360000,   63740000,   54320000, 2147483647, 63780000,
+             54230000,   40000,      3,          63740000,   54230000, 2147483647, 63780000,
+             54150000,   40000,      3,          63780000,   54190000, 2147483647, 63780000,
+             54150000,   40000,      3,          63740000,   54150000, 63780000,   54110000,
+             63830000,   54110000,   63830000,   53740000},
+            {63820000, 54270000, 63820000, 54280000, 63830000, 54280000, 63830000, 54270000},
+            false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
