@@ -124,7 +124,9 @@ CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind)
         auto* item = new QListWidgetItem(to_qt(text), layers_);
         item->setData(Qt::UserRole, layer);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
+        // A drill program is made of the drill and rout layers: only they are ticked at first.
+        item->setCheckState(kind != EXPORT_NC || is_drill_or_rout_layer(layer) ? Qt::Checked
+                                                                               : Qt::Unchecked);
     }
     layout->addWidget(layers_);
 
@@ -404,8 +406,14 @@ bool run_file_export_command(QWidget* parent, EXPORT_KIND kind) {
         request.name = CString(target.fileName().toUtf8().constData());
     }
     const GERBER_EXPORT_RESULT result = export_layers(request);
-    if (result.ok)
-        show_status("Exported %zu file(s) to %s", result.files.size(), request.folder.GetString());
+    if (result.ok) {
+        CString left_out;
+        for (int layer : result.left_out_layers)
+            left_out += format_string(left_out.IsEmpty() ? "%d" : ", %d", layer);
+        show_status(left_out.IsEmpty() ? "Exported %zu file(s) to %s%s"
+                                       : "Exported %zu file(s) to %s; left out layer(s) %s",
+                    result.files.size(), request.folder.GetString(), left_out.GetString());
+    }
     return result.ok;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // File > Export: the export dialog (layers to export, Layer by layer or Combined, the target
 // path, the options of the kind) and the commands that hand the choice to the export driver.
-// The dialog offers every layer that is active and holds data, all chosen at first, and keeps
+// The dialog offers every layer that is active and holds data, all chosen at first (for Drill &
+// Rout the drill and rout layers only), and keeps
 // the cursor position as the origin of a cursor-relative export; Layer by layer writes one file
 // per layer name into the chosen folder, Combined writes every chosen layer into the one file
 // named; Layer by layer into one zip file writes the layers' files into a private temporary
