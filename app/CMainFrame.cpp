@@ -323,14 +323,20 @@ void CMainFrame::register_frame_commands() {
         addAction(key);
     }
     // The AddOns bar: the module program with one of its modules.
+    // A program that is not installed beside this one disables its commands, and the tooltip
+    // says so; the commands start it once it is there.
     for (const PROGRAM_COMMAND& button : k_addon_buttons)
-        router_.add(CommandRouter::Frame, button.id,
-                    [module = button.name] { start_sibling_program(k_module_program, module); });
+        router_.add(
+            CommandRouter::Frame, button.id,
+            [module = button.name] { start_sibling_program(k_module_program, module); },
+            [](CCmdUI& ui) { enable_if_installed(ui, k_module_program); });
     // The Tools menu's programs; the layer organizer is offered while the job holds elements.
     for (const PROGRAM_COMMAND& tool : k_tool_programs)
         router_.add(
             CommandRouter::Frame, tool.id, [name = tool.name] { start_tool(name); },
-            [id = tool.id](CCmdUI& ui) {
+            [id = tool.id, name = tool.name](CCmdUI& ui) {
+                if (!enable_if_installed(ui, name))
+                    return;
                 if (id == 33883)
                     ui.Enable(shell_hooks().database_is_empty &&
                               !shell_hooks().database_is_empty());
@@ -722,6 +728,16 @@ void CMainFrame::update_menu_states() {
                 item->setText(to_qt(ui.text));
         } else if (!ui.text.IsEmpty()) {
             item->setText(QString::fromStdString(menu_label_text(ui.text)));
+        }
+        // The item's own tooltip is kept aside while the update gives another.
+        const char* const own_tip = "quillonOwnTip";
+        if (!ui.tip.IsEmpty()) {
+            if (!item->property(own_tip).isValid())
+                item->setProperty(own_tip, item->toolTip());
+            item->setToolTip(to_qt(ui.tip));
+        } else if (item->property(own_tip).isValid()) {
+            item->setToolTip(item->property(own_tip).toString());
+            item->setProperty(own_tip, QVariant());
         }
     }
 }

@@ -866,8 +866,11 @@ TEST_F(MainWindowRowsTest, TheCustomPropertiesBarTakesThePropertyAndItsOnlySwitc
     g_selection_state.property.make_undefined();
 }
 
-TEST_F(MainWindowRowsTest, TheAddOnsBarStartsTheModuleProgramOrSaysItIsMissing) {
-    start({});
+// The AddOns bar's buttons and the Tools menu's programs start programs that sit beside this
+// one; while such a program is not installed, its commands are disabled and the tooltip says
+// which program is missing and where it was looked for, keeping the button's own text.
+TEST_F(MainWindowRowsTest, LaunchersOfProgramsThatAreNotInstalledAreDisabledWithATooltip) {
+    start({k_real_app_board});
     if (HasFatalFailure())
         return;
     frame()->bar(59412)->show();
@@ -877,10 +880,21 @@ TEST_F(MainWindowRowsTest, TheAddOnsBarStartsTheModuleProgramOrSaysItIsMissing) 
     for (unsigned id : {33852u, 33853u, 33854u}) {
         auto* button = control<QToolButton>(id);
         ASSERT_NE(button, nullptr) << id;
-        EXPECT_TRUE(button->isEnabled()) << id;
+        EXPECT_FALSE(button->isEnabled()) << id;
+        EXPECT_EQ(button->toolTip().toStdString(),
+                  std::string(k_module_program) + " is not installed (looked for " + missing + ")")
+            << id;
         g_last_error_text.Empty();
         button->click();
-        EXPECT_EQ(g_last_error_text.str(), "Can't find \"" + missing + "\"") << id;
+        EXPECT_TRUE(g_last_error_text.IsEmpty()) << "a disabled button runs nothing";
+    }
+    for (const PROGRAM_COMMAND& tool : k_tool_programs) {
+        QAction* item = frame()->action(tool.id);
+        ASSERT_NE(item, nullptr) << tool.id;
+        EXPECT_FALSE(item->isEnabled()) << tool.name;
+        EXPECT_NE(item->toolTip().toStdString().find(std::string(tool.name) + " is not installed"),
+                  std::string::npos)
+            << item->toolTip().toStdString();
     }
 }
 
