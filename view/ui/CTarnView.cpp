@@ -619,6 +619,8 @@ void CTarnView::paintEvent(QPaintEvent*) {
         g_view_dirty.set_quietly(1);
     g_last_pixel = db_to_screen(view_cursor().x, view_cursor().y);
     painter.drawImage(0, 0, composed_image());
+    if (hasFocus())
+        paint_focus_frame(painter);
     navigation_view_moved();
     if (g_scroll_bars_shown)
         update_scroll_bars();
@@ -1063,10 +1065,24 @@ void CTarnView::install_tool_hooks() {
 void CTarnView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     set_crosshair_pen(0);
+    update(); // the focus frame
+}
+
+void CTarnView::paint_focus_frame(QPainter& painter) {
+    // The single-key commands act only while the view has the keyboard focus: a rim in the
+    // highlight colour says so.
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setWidth(k_focus_frame_width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const int half = k_focus_frame_width / 2;
+    painter.drawRect(rect().adjusted(half, half, -half - 1, -half - 1));
 }
 
 void CTarnView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    update(); // the focus frame goes
     // Red when the focus leaves the application; another window of it leaves the crosshair.
     if (event->reason() == Qt::ActiveWindowFocusReason && !QApplication::focusWidget())
         set_crosshair_pen(1);
