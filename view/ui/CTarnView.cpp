@@ -933,7 +933,13 @@ void CTarnView::mousePressEvent(QMouseEvent* event) {
         update();
     } else if (g_active_tool.command != 0 && mods != 6) {
         g_view_drag = 0;
+        const uint32_t tool = g_active_tool.command;
         dispatch_tool_click(g_active_tool);
+        // A tool that also measures by dragging hears of the release.
+        if (g_active_tool.command == tool && tool_drag_end_handler(tool)) {
+            g_view_drag = 16;
+            g_drag_origin = pixel;
+        }
         update();
     } else {
         const bool live = g_app_settings.get(settings_field::view_flags) & 0x40;
@@ -962,6 +968,15 @@ void CTarnView::mouseReleaseEvent(QMouseEvent* event) {
         g_view_drag = 0;
         rubber_frame_at_pixel(false, pos.x(), pos.y());
         dispatch_tool_click(g_active_tool);
+    } else if (g_view_drag & 16) {
+        const bool dragged = std::abs(pos.x() - g_drag_origin.x) > k_tool_drag_pixels ||
+                             std::abs(pos.y() - g_drag_origin.y) > k_tool_drag_pixels;
+        g_view_drag = 0;
+        const TOOL_CLICK_HANDLER handler = tool_drag_end_handler(g_active_tool.command);
+        if (dragged && handler && g_ui_lock == 0) {
+            mouseMoveEvent(event); // the crosshair at the release
+            handler(g_active_tool);
+        }
     }
     g_view_drag = 0;
     update();
