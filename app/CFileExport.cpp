@@ -175,9 +175,11 @@ CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind)
     layout->addWidget(buttons);
 
     // Before the first export of the run, the remembered export folder of an earlier run.
+    // else the folder the export dialogs used last.
     const CString* remembered = export_directory_or_null();
-    set_path(g_export_path.IsEmpty() && remembered ? remembered->GetString()
-                                                   : g_export_path.GetString());
+    const CString& last =
+        remembered && !remembered->IsEmpty() ? *remembered : dialog_folder(DIALOG_FOLDER::Export);
+    set_path(g_export_path.IsEmpty() ? last.GetString() : g_export_path.GetString());
     set_method(g_export_method);
     set_zip(g_export_zip);
 }
@@ -477,7 +479,7 @@ bool run_env_export_command(QWidget* parent) {
 }
 
 bool run_xnc_export_command(QWidget*) {
-    CString folder = current_directory(false);
+    CString folder = dialog_start_folder(DIALOG_FOLDER::Export, current_directory(false));
     if (!select_folder(folder, "Export XNC Files Into Folder"))
         return false;
     return run_guarded([&] {

@@ -511,7 +511,7 @@ void CMainFrame::register_favourite_commands() {
         });
     router_.add(CommandRouter::Frame, 33251, [this] {
         CString folder = current_directory(false);
-        if (!select_folder(folder, "Add New Favorite"))
+        if (!select_folder(folder, "Add New Favorite", DIALOG_FOLDER::Job))
             return;
         // The list keeps folders without their final separator, as Add Current does.
         folder = folder_without_separator(folder);
@@ -523,7 +523,7 @@ void CMainFrame::register_favourite_commands() {
         CommandRouter::Frame, 33213,
         [] {
             CString folder = g_startup_directory;
-            if (select_folder(folder, startup_directory_title()))
+            if (select_folder(folder, startup_directory_title(), DIALOG_FOLDER::Job))
                 choose_startup_directory(folder);
         },
         [](CCmdUI& ui) { ui.SetRadio(startup_directory_mode() == 2); });

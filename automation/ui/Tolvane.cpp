@@ -5,6 +5,7 @@
 #include "database/database_units.h"
 #include "database/job_file.h"
 #include "foundation/CFolderUtils.h"
+#include "foundation/dialog_folders.h"
 #include "platform/AtomicOutputFile.h"
 
 #include <QEvent>
@@ -189,10 +190,15 @@ bool Tolvane::Close() {
 }
 
 void Tolvane::run_file_dialog() {
-    const QString path = QFileDialog::getOpenFileName(this, "Run Quote File", QString(),
+    // Quote files live with the jobs: the job dialogs' folder.
+    const QString start =
+        QString::fromUtf8(dialog_start_folder(DIALOG_FOLDER::Job, "").GetString());
+    const QString path = QFileDialog::getOpenFileName(this, "Run Quote File", start,
                                                       "Quote files (*.rnq);;All files (*)");
-    if (!path.isEmpty())
-        RunFile(path);
+    if (path.isEmpty())
+        return;
+    set_dialog_folder(DIALOG_FOLDER::Job, path.toUtf8().constData());
+    RunFile(path);
 }
 
 bool Tolvane::eventFilter(QObject* watched, QEvent* event) {
