@@ -10,6 +10,7 @@
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/blankout_commands.h"
+#include "app/command_icons.h"
 #include "app/current_net_text.h"
 #include "app/dialog_commands.h"
 #include "app/dialogs/CSelectFolderDialog.h"
@@ -751,31 +752,6 @@ namespace {
 
 std::optional<QSize> g_injected_screen_size;
 
-// Our own button image: the command's initials on a tile whose colour follows the id.
-QIcon command_icon(unsigned id, const QString& text, int size) {
-    QString initials;
-    for (const QString& word :
-         QString(text).remove('&').remove("...").split(' ', Qt::SkipEmptyParts))
-        if (initials.size() < 2 && word[0].isLetterOrNumber())
-            initials += word[0].toUpper();
-    if (initials.isEmpty())
-        initials = QString::number(id % 100);
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor::fromHsv(int(id * 37 % 360), 110, 200));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(6, size * 9 / 20));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, initials);
-    return QIcon(pixmap);
-}
-
 // The bars whose buttons come from a button table.
 bool is_buttons_bar(unsigned id) {
     return id == 59392 || id == 59399 || id == 59404;
@@ -863,7 +839,8 @@ void CMainFrame::create_bars() {
             toolbar->setObjectName(name);
             toolbar->setIconSize(QSize(size, size));
             if (auto* buttons = dynamic_cast<ButtonsToolbar*>(toolbar)) {
-                // The Main, Editing and Insert bars: our own image for each command.
+                // The Main, Editing and Insert bars: the theme's or our own picture for each
+                // command.
                 std::vector<BUTTON_RECORD> table;
                 for (unsigned id : desc.buttons)
                     table.push_back({id, id, 0, 0});
