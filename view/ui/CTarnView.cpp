@@ -1085,14 +1085,13 @@ void CTarnView::focusInEvent(QFocusEvent* event) {
 
 void CTarnView::paint_focus_frame(QPainter& painter) {
     // The single-key commands act only while the view has the keyboard focus: a rim in the
-    // highlight colour says so.
-    QPen pen(palette().color(QPalette::Highlight));
-    pen.setWidth(k_focus_frame_width);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const int half = k_focus_frame_width / 2;
-    painter.drawRect(rect().adjusted(half, half, -half - 1, -half - 1));
+    // highlight colour, exactly the outer k_focus_frame_width pixels, says so.
+    const QColor colour = palette().color(QPalette::Highlight);
+    const int k = k_focus_frame_width, w = width(), h = height();
+    painter.fillRect(0, 0, w, k, colour);
+    painter.fillRect(0, h - k, w, k, colour);
+    painter.fillRect(0, 0, k, h, colour);
+    painter.fillRect(w - k, 0, k, h, colour);
 }
 
 void CTarnView::focusOutEvent(QFocusEvent* event) {
