@@ -1,6 +1,7 @@
 #include "app/CCustomFileDialog.h"
 
 #include "app/modal_dialogs.h"
+#include "foundation/dialog_folders.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "platform/input_files.h"
@@ -9,6 +10,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+
+namespace {
+
+// The folder last used by a dialog of the kind, else the current directory.
+QString kind_start_folder(DIALOG_FOLDER kind) {
+    const CString current(QDir::currentPath().toUtf8().constData());
+    return QString::fromUtf8(dialog_start_folder(kind, current).GetString());
+}
+
+} // namespace
 
 CCustomFileDialog::CCustomFileDialog(QWidget* parent, bool open, const char* title,
                                      const char* default_extension, const char* initial_name,
@@ -26,17 +37,33 @@ CCustomFileDialog::CCustomFileDialog(QWidget* parent, bool open, const char* tit
     if (ok_text && *ok_text)
         setLabelText(QFileDialog::Accept, QString::fromUtf8(ok_text));
 
-    QString start = folder_out_ && !folder_out_->IsEmpty()
-                        ? QString::fromUtf8(folder_out_->GetString())
-                        : QDir::currentPath();
+    // Open dialogs read what is imported, save dialogs write what is exported; the job dialogs
+    // say so (set_folder_kind).
+    kind_ = open ? DIALOG_FOLDER::Import : DIALOG_FOLDER::Export;
+    own_start_folder_ = folder_out_ && !folder_out_->IsEmpty();
+    QString start =
+        own_start_folder_ ? QString::fromUtf8(folder_out_->GetString()) : kind_start_folder(kind_);
     const QString name = QString::fromUtf8(initial_name ? initial_name : "");
     const QFileInfo info(name);
     // A name with a folder of its own starts there, whether or not the file exists yet.
-    if (!name.isEmpty() && (info.isAbsolute() || name.contains('/')))
+    if (!name.isEmpty() && (info.isAbsolute() || name.contains('/'))) {
+        own_start_folder_ = true;
         start = info.absolutePath();
+    }
     setDirectory(start);
-    if (!name.isEmpty())
-        selectFile(info.fileName());
+    if (!name.isEmpty()) {
+        initial_file_ = info.fileName();
+        selectFile(initial_file_);
+    }
+}
+
+void CCustomFileDialog::set_folder_kind(DIALOG_FOLDER kind) {
+    kind_ = kind;
+    if (own_start_folder_)
+        return;
+    setDirectory(kind_start_folder(kind_));
+    if (!initial_file_.isEmpty())
+        selectFile(initial_file_);
 }
 
 int CCustomFileDialog::DoModal() {
@@ -67,6 +94,7 @@ void CCustomFileDialog::StoreFolder() {
     const CString folder = folder_of(path());
     if (folder.IsEmpty())
         return;
+    set_dialog_folder(kind_, folder);
     if (folder_out_)
         *folder_out_ = folder;
     else

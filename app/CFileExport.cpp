@@ -124,7 +124,9 @@ CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind)
         auto* item = new QListWidgetItem(to_qt(text), layers_);
         item->setData(Qt::UserRole, layer);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
+        // A drill program is made of the drill and rout layers: only they are ticked at first.
+        item->setCheckState(kind != EXPORT_NC || is_drill_or_rout_layer(layer) ? Qt::Checked
+                                                                               : Qt::Unchecked);
     }
     layout->addWidget(layers_);
 
@@ -156,12 +158,11 @@ CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind)
     path_ = new QLineEdit(this);
     path_->setObjectName("exportPath");
     auto* browse_button = new QPushButton("&Browse...", this);
+    browse_button->setObjectName("browse");
     connect(browse_button, &QPushButton::clicked, this, [this] { browse(); });
     auto* options = new QPushButton("O&ptions", this);
     options->setObjectName("control1000");
     connect(options, &QPushButton::clicked, this, [this] { OnOptions(); });
-    connect(path_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { OnFileNameChange(text); });
     target->addWidget(path_);
     target->addWidget(browse_button);
     target->addWidget(options);
@@ -174,33 +175,60 @@ CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind)
     layout->addWidget(buttons);
 
     // Before the first export of the run, the remembered export folder of an earlier run.
+    // else the folder the export dialogs used last.
     const CString* remembered = export_directory_or_null();
-    set_path(g_export_path.IsEmpty() && remembered ? remembered->GetString()
-                                                   : g_export_path.GetString());
+    const CString& last =
+        remembered && !remembered->IsEmpty() ? *remembered : dialog_folder(DIALOG_FOLDER::Export);
+    set_path(g_export_path.IsEmpty() ? last.GetString() : g_export_path.GetString());
     set_method(g_export_method);
     set_zip(g_export_zip);
-    initial_name_ = file_name_of(g_export_path);
 }
 
-void CFileExport::type_path(const char* text) {
-    const QString typed = QString::fromUtf8(text ? text : "");
-    path_->setText(typed);
-    OnFileNameChange(typed);
-}
-
-void CFileExport::OnFileNameChange(const QString& text) {
-    const CString typed(text.toUtf8().constData());
-    // A folder (typed with its final separator, or one that exists) is where Layer by layer
-    // writes: no file name was typed.
-    const CString name = file_name_of(typed);
-    if (name.IsEmpty() || name == initial_name_ || is_directory(typed))
-        return;
-    if (!zip() && has_extension(name, "zip")) {
-        set_method(0);
-        set_zip(true);
-    } else {
-        set_method(1);
+CString CFileExport::path_problem() const {
+    const CString target = path();
+    const QFileInfo info(to_qt(target));
+    if (chosen_layers().empty())
+        return "No layers chosen for the export";
+    if (zip()) {
+        // An empty name is the job's title with ".zip".
+        if (target.IsEmpty())
+            return CString();
+        if (info.isDir())
+            return format_string("%s is a folder: enter the name of the zip file to write",
+                                 target.GetString());
+        if (!has_extension(target, "zip"))
+            return format_string("Please enter a zip file name. Got \"%s\"", target.GetString());
+        return CString();
     }
+    if (method() == 0) {
+        if (target.IsEmpty())
+            return "Please choose the folder to export into";
+        if (info.exists() && !info.isDir())
+            return format_string("%s is a file: Layer by layer writes one file per layer into a "
+                                 "folder. Choose a folder, or Combined to write this one file",
+                                 target.GetString());
+        if (!info.isDir())
+            return format_string("The folder %s does not exist", target.GetString());
+        return CString();
+    }
+    if (target.IsEmpty())
+        return "Please enter the name of the file to write";
+    if (info.isDir())
+        return format_string("%s is a folder: Combined writes every chosen layer into one file. "
+                             "Enter the file's name, or choose Layer by layer",
+                             target.GetString());
+    return CString();
+}
+
+void CFileExport::accept() {
+    // A path that does not suit the chosen method is said here and the dialog stays open, so
+    // that nothing typed is lost and the method is never changed behind the user's back.
+    const CString problem = path_problem();
+    if (!problem.IsEmpty()) {
+        show_error("%s", problem.GetString());
+        return;
+    }
+    QDialog::accept();
 }
 
 void CFileExport::OnOptions() {
@@ -364,40 +392,30 @@ bool run_file_export_command(QWidget* parent, EXPORT_KIND kind) {
     // The Gerber command writes the kind of the File Format option, as set when it ends.
     if (kind == EXPORT_BASIC_GERBER)
         kind = gerber_command_kind();
-    if (chosen.empty()) {
-        show_error("No layers chosen for the export");
-        return false;
-    }
     if (g_export_zip) {
         CString zip_path = g_export_path;
         if (zip_path.IsEmpty())
             zip_path = with_extension(job_file_title(false), "zip");
-        if (!has_extension(zip_path, "zip")) {
-            show_error("Please enter a zip file name. Got \"%s\"", zip_path.GetString());
-            return false;
-        }
         return export_layers_into_zip(export_request(dialog, kind, chosen), zip_path);
     }
-    if (g_export_path.IsEmpty()) {
-        show_error(g_export_method == 0 ? "Please choose the folder to export into"
-                                        : "Please enter the name of the file to write");
-        return false;
-    }
+    // The dialog took the path only when it suits the method.
     GERBER_EXPORT_REQUEST request = export_request(dialog, kind, chosen);
     const QFileInfo target(to_qt(g_export_path));
     if (g_export_method == 0) {
-        if (!target.isDir()) {
-            show_error("The folder %s does not exist", g_export_path.GetString());
-            return false;
-        }
         request.folder = g_export_path;
     } else {
         request.folder = CString(target.absolutePath().toUtf8().constData());
         request.name = CString(target.fileName().toUtf8().constData());
     }
     const GERBER_EXPORT_RESULT result = export_layers(request);
-    if (result.ok)
-        show_status("Exported %zu file(s) to %s", result.files.size(), request.folder.GetString());
+    if (result.ok) {
+        CString left_out;
+        for (int layer : result.left_out_layers)
+            left_out += format_string(left_out.IsEmpty() ? "%d" : ", %d", layer);
+        show_status(left_out.IsEmpty() ? "Exported %zu file(s) to %s%s"
+                                       : "Exported %zu file(s) to %s; left out layer(s) %s",
+                    result.files.size(), request.folder.GetString(), left_out.GetString());
+    }
     return result.ok;
 }
 
@@ -461,7 +479,7 @@ bool run_env_export_command(QWidget* parent) {
 }
 
 bool run_xnc_export_command(QWidget*) {
-    CString folder = current_directory(false);
+    CString folder = dialog_start_folder(DIALOG_FOLDER::Export, current_directory(false));
     if (!select_folder(folder, "Export XNC Files Into Folder"))
         return false;
     return run_guarded([&] {

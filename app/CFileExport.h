@@ -1,12 +1,16 @@
 #pragma once
 // File > Export: the export dialog (layers to export, Layer by layer or Combined, the target
 // path, the options of the kind) and the commands that hand the choice to the export driver.
-// The dialog offers every layer that is active and holds data, all chosen at first, and keeps
+// The dialog offers every layer that is active and holds data, all chosen at first (for Drill &
+// Rout the drill and rout layers only), and keeps
 // the cursor position as the origin of a cursor-relative export; Layer by layer writes one file
 // per layer name into the chosen folder, Combined writes every chosen layer into the one file
 // named; Layer by layer into one zip file writes the layers' files into a private temporary
 // folder and packs them into the zip file named (the job's title with ".zip" when no name is
-// given). Typing a new name selects Combined, a new ".zip" name Layer by layer into one zip file.
+// given). The method changes only when the user picks it; Browse asks for a folder for Layer by
+// layer and for a file otherwise, and Export refuses, with the dialog kept open, a path that does
+// not suit the method (a file for Layer by layer, a folder for Combined, a zip file's name
+// without ".zip").
 // File > Export > Gerber writes the kind the File Format option chooses, with the options of the
 // settings. The remembered path, method and zip choice live for the run. User-interface thread
 // only.
@@ -44,18 +48,18 @@ public:
     EXPORT_KIND kind() const { return kind_; }
     // The cursor position when the dialog was made.
     lPOINT origin() const { return origin_; }
-    // As the user typing the text into the name field.
-    void type_path(const char* text);
+    // Why the path does not suit the method (empty when it does).
+    CString path_problem() const;
+    // Export: refused, with the reason said and the dialog open, while path_problem() says why.
+    void accept() override;
     // The options of the dialog's kind (the O&ptions button).
     void OnOptions();
 
 private:
     void browse();
-    void OnFileNameChange(const QString& text);
 
     EXPORT_KIND kind_;
     lPOINT origin_{0, 0};
-    CString initial_name_;
     QListWidget* layers_ = nullptr;
     QButtonGroup* method_ = nullptr;
     QLineEdit* path_ = nullptr;

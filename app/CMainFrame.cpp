@@ -12,6 +12,7 @@
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/blankout_commands.h"
+#include "app/command_icons.h"
 #include "app/current_net_text.h"
 #include "app/dialog_commands.h"
 #include "app/dialogs/CSelectFolderDialog.h"
@@ -363,14 +364,20 @@ void CMainFrame::register_frame_commands() {
     // changes nothing.
     router_.add(CommandRouter::Frame, 33799, [] {});
     // The AddOns bar: the module program with one of its modules.
+    // A program that is not installed beside this one disables its commands, and the tooltip
+    // says so; the commands start it once it is there.
     for (const PROGRAM_COMMAND& button : k_addon_buttons)
-        router_.add(CommandRouter::Frame, button.id,
-                    [module = button.name] { start_sibling_program(k_module_program, module); });
+        router_.add(
+            CommandRouter::Frame, button.id,
+            [module = button.name] { start_sibling_program(k_module_program, module); },
+            [](CCmdUI& ui) { enable_if_installed(ui, k_module_program); });
     // The Tools menu's programs; the layer organizer is offered while the job holds elements.
     for (const PROGRAM_COMMAND& tool : k_tool_programs)
         router_.add(
             CommandRouter::Frame, tool.id, [name = tool.name] { start_tool(name); },
-            [id = tool.id](CCmdUI& ui) {
+            [id = tool.id, name = tool.name](CCmdUI& ui) {
+                if (!enable_if_installed(ui, name))
+                    return;
                 if (id == 33883)
                     ui.Enable(shell_hooks().database_is_empty &&
                               !shell_hooks().database_is_empty());
@@ -545,7 +552,7 @@ void CMainFrame::register_favourite_commands() {
         });
     router_.add(CommandRouter::Frame, 33251, [this] {
         CString folder = current_directory(false);
-        if (!select_folder(folder, "Add New Favorite"))
+        if (!select_folder(folder, "Add New Favorite", DIALOG_FOLDER::Job))
             return;
         // The list keeps folders without their final separator, as Add Current does.
         folder = folder_without_separator(folder);
@@ -557,7 +564,7 @@ void CMainFrame::register_favourite_commands() {
         CommandRouter::Frame, 33213,
         [] {
             CString folder = g_startup_directory;
-            if (select_folder(folder, startup_directory_title()))
+            if (select_folder(folder, startup_directory_title(), DIALOG_FOLDER::Job))
                 choose_startup_directory(folder);
         },
         [](CCmdUI& ui) { ui.SetRadio(startup_directory_mode() == 2); });
@@ -765,6 +772,16 @@ void CMainFrame::update_menu_states() {
         } else if (!ui.text.IsEmpty()) {
             item->setText(QString::fromStdString(menu_label_text(ui.text)));
         }
+        // The item's own tooltip is kept aside while the update gives another.
+        const char* const own_tip = "quillonOwnTip";
+        if (!ui.tip.IsEmpty()) {
+            if (!item->property(own_tip).isValid())
+                item->setProperty(own_tip, item->toolTip());
+            item->setToolTip(to_qt(ui.tip));
+        } else if (item->property(own_tip).isValid()) {
+            item->setToolTip(item->property(own_tip).toString());
+            item->setProperty(own_tip, QVariant());
+        }
     }
 }
 
@@ -776,31 +793,6 @@ QAction* CMainFrame::action(unsigned id) const {
 namespace {
 
 std::optional<QSize> g_injected_screen_size;
-
-// Our own button image: the command's initials on a tile whose colour follows the id.
-QIcon command_icon(unsigned id, const QString& text, int size) {
-    QString initials;
-    for (const QString& word :
-         QString(text).remove('&').remove("...").split(' ', Qt::SkipEmptyParts))
-        if (initials.size() < 2 && word[0].isLetterOrNumber())
-            initials += word[0].toUpper();
-    if (initials.isEmpty())
-        initials = QString::number(id % 100);
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor::fromHsv(int(id * 37 % 360), 110, 200));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(6, size * 9 / 20));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, initials);
-    return QIcon(pixmap);
-}
 
 // The bars whose buttons come from a button table.
 bool is_buttons_bar(unsigned id) {
@@ -889,7 +881,8 @@ void CMainFrame::create_bars() {
             toolbar->setObjectName(name);
             toolbar->setIconSize(QSize(size, size));
             if (auto* buttons = dynamic_cast<ButtonsToolbar*>(toolbar)) {
-                // The Main, Editing and Insert bars: our own image for each command.
+                // The Main, Editing and Insert bars: the theme's or our own picture for each
+                // command.
                 std::vector<BUTTON_RECORD> table;
                 for (unsigned id : desc.buttons)
                     table.push_back({id, id, 0, 0});

@@ -528,6 +528,7 @@ void CTarnApp::register_app_commands() {
             return;
         CCustomFileDialog dialog(frame_.get(), true, "Open", nullptr, nullptr,
                                  qt_file_filter(open_file_filter()), nullptr);
+        dialog.set_folder_kind(DIALOG_FOLDER::Job);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         if (!dialog.DoModal())
             return;

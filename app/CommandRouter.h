@@ -21,6 +21,8 @@ struct CCmdUI {
     bool radio = false;
     // A new item text ("&" mnemonic, "\t" key); empty keeps the text.
     CString text;
+    // A tooltip in place of the item's own (why it is disabled, say); empty keeps its own.
+    CString tip;
     void Enable(bool on = true) { enabled = on; }
     void SetCheck(int check = 1) { checked = check; }
     void SetRadio(bool on = true) {
@@ -28,6 +30,7 @@ struct CCmdUI {
         radio = true;
     }
     void SetText(const char* new_text) { text = new_text; }
+    void SetTip(const char* new_tip) { tip = new_tip; }
 };
 
 class CommandRouter {

@@ -150,7 +150,7 @@ void import_files_from_layer_names(const std::function<CTarnDoc*()>& document) {
         base = current_directory(false);
         if (!all_layer_names_are_full_paths() && any_named_active_layer()) {
             CString chosen = base;
-            if (!select_folder(chosen, "Select Base Folder for Files"))
+            if (!select_folder(chosen, "Select Base Folder for Files", DIALOG_FOLDER::Import))
                 return;
             base = chosen;
         }

@@ -2,6 +2,7 @@
 
 #include "database/undo_recording.h"
 #include "foundation/CFolderUtils.h"
+#include "foundation/dialog_folders.h"
 #include "foundation/paths.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "platform/CRegistry.h"
@@ -66,11 +67,12 @@ const CString* import_directory_or_null() {
 }
 
 const CString& import_dialog_folder() {
-    return g_import_folder;
+    return g_import_folder.IsEmpty() ? dialog_folder(DIALOG_FOLDER::Import) : g_import_folder;
 }
 
 void set_import_directory(const char* path) {
     g_import_folder = folder_without_separator(path);
+    set_dialog_folder(DIALOG_FOLDER::Import, g_import_folder);
 }
 
 const CString* export_directory_or_null() {
@@ -78,6 +80,7 @@ const CString* export_directory_or_null() {
 }
 
 void set_export_directory(const char* path) {
+    set_dialog_folder(DIALOG_FOLDER::Export, folder_without_separator(path));
     if (remembering())
         g_export_folder = folder_without_separator(path);
 }
@@ -105,6 +108,13 @@ void load_remembered_folders(const char* profile_key) {
         registry.GetDword(section, "PromptWhenUndoExceeded", value) && value != 0;
     g_import_folder.Empty();
     g_export_folder.Empty();
+    // The dialogs' own folders are kept whatever the option says.
+    clear_dialog_folders();
+    for (DIALOG_FOLDER kind : {DIALOG_FOLDER::Import, DIALOG_FOLDER::Export, DIALOG_FOLDER::Job}) {
+        CString folder;
+        if (registry.GetString(section, dialog_folder_key(kind), folder))
+            set_dialog_folder(kind, folder);
+    }
     if (!remembering())
         return;
     registry.GetString(section, "DirectoryForImport", g_import_folder);
@@ -118,6 +128,9 @@ bool save_remembered_folders(const char* profile_key) {
         registry.SetDword(section, "Flags", g_settings_flags) &&
         registry.SetString(section, "StartupDirectory", g_startup_directory) &&
         registry.SetDword(section, "PromptWhenUndoExceeded", g_undo_prompt_when_exceeded ? 1 : 0);
+    for (DIALOG_FOLDER kind : {DIALOG_FOLDER::Import, DIALOG_FOLDER::Export, DIALOG_FOLDER::Job})
+        if (ok && !dialog_folder(kind).IsEmpty())
+            ok = registry.SetString(section, dialog_folder_key(kind), dialog_folder(kind));
     if (ok && remembering())
         ok = registry.SetString(section, "DirectoryForImport", g_import_folder) &&
              registry.SetString(section, "DirectoryForExport", g_export_folder);

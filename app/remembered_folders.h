@@ -5,9 +5,11 @@
 // folders; bit 1: names from layers are taken in the current directory). They are read from the
 // profile's "Settings" section when the main window is made ("Flags", "StartupDirectory", and
 // "DirectoryForImport"/"DirectoryForExport" while bit 0 is set) and written back when it goes
-// after a run with a window. Also keeps the undo prompt option ("PromptWhenUndoExceeded"), which
-// the option store has no field for. Process-wide state; user-interface thread only. No window
-// system here.
+// after a run with a window. The folders the file and folder dialogs start in
+// (foundation/dialog_folders.h) are read and written whatever the option says
+// ("LastImportFolder", "LastExportFolder", "LastJobFolder"). Also keeps the undo prompt option
+// ("PromptWhenUndoExceeded"), which the option store has no field for. Process-wide state;
+// user-interface thread only. No window system here.
 
 #include "platform/CString.h"
 
@@ -37,14 +39,16 @@ CString folder_without_separator(const char* folder);
 CString import_directory();
 // The remembered import folder while the option is on; null when it is off.
 const CString* import_directory_or_null();
-// The folder the import dialogs start in: the remembered import folder (empty when none yet).
-// With the option off it was only recorded during this run.
+// The folder the import dialogs start in: the import folder recorded in this run, else the
+// import dialogs' folder of an earlier run (empty when none yet).
 const CString& import_dialog_folder();
-// Records the import folder (without its final separator) whether or not the option is on.
+// Records the import folder (without its final separator) whether or not the option is on; it
+// is also the import dialogs' folder.
 void set_import_directory(const char* path);
 // The remembered export folder while the option is on; null when it is off.
 const CString* export_directory_or_null();
-// Records the export folder (without its final separator), only while the option is on.
+// Records the export folder (without its final separator), only while the option is on; it
+// becomes the export dialogs' folder either way.
 void set_export_directory(const char* path);
 // Setup > Remember Directories: flips bit 0 and gives the import reader's copy of the option the
 // same value.

@@ -1,6 +1,7 @@
 #include "app/sibling_programs.h"
 
 #include "app/CWaitCursor.h"
+#include "app/CommandRouter.h"
 
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -8,6 +9,8 @@
 
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -32,6 +35,21 @@ bool start_beside(const char* file_name, const CString& argument) {
 
 CString program_file_path(const char* name) {
     return path_join(program_folder().GetString(), name, nullptr);
+}
+
+bool is_program_installed(const char* file_name) {
+    const CString path = program_file_path(file_name);
+    return access(path.GetString(), X_OK) == 0 && !is_directory(path);
+}
+
+bool enable_if_installed(CCmdUI& ui, const char* file_name) {
+    if (is_program_installed(file_name))
+        return true;
+    ui.Enable(false);
+    ui.SetTip(format_string("%s is not installed (looked for %s)", file_name,
+                            program_file_path(file_name).GetString())
+                  .GetString());
+    return false;
 }
 
 bool is_program_running(const char* file_name) {

@@ -15,6 +15,12 @@ bool start_sibling_program(const char* file_name, const char* module);
 // Starts the tool program beside this one with the argument "QuillonPro"; a program that is not
 // there gives "Can't find "<path>"". True when it was started.
 bool start_tool(const char* file_name);
+// Whether the program beside this one is there and may be run.
+bool is_program_installed(const char* file_name);
+// Disables the item with the tooltip "<name> is not installed (looked for <path>)" while the
+// program is not there; true when it is.
+struct CCmdUI;
+bool enable_if_installed(CCmdUI& ui, const char* file_name);
 // Whether a running process's executable file has exactly this name.
 bool is_program_running(const char* file_name);
 

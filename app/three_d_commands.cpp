@@ -1,5 +1,7 @@
 #include "app/three_d_commands.h"
 
+#include "app/sibling_programs.h"
+
 #include "app/CCustomFileDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CWaitCursor.h"
@@ -45,6 +47,12 @@ void explain_3d_error(int code) {
     const char* text = code == k_3d_error_no_board_outline || code == k_3d_error_no_copper
                            ? three_d_error_text(code)
                            : "?";
+    // The offer only while the layer organizer is there to start.
+    if (!is_program_installed("Wenlow")) {
+        show_error("%s\n%s", text,
+                   "The layer organizer (Wenlow) that could mend this is not installed.");
+        return;
+    }
     if (ask_yes_no("%s\n%s", text, "Do you want to start the wenlow") && g_main_frame)
         g_main_frame->post_command(k_cmd_wenlow);
 }

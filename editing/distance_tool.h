@@ -6,8 +6,11 @@
 // outline of the element picked at the crosshair instead: the line runs from the outline's point
 // nearest to the cursor (none while the cursor is inside it); with nothing picked, or an element
 // without an outline, error 36 ("Element has no outline") is reported and the readout stays off.
-// Ending the tool ends the readout. The overlay is the edit tracker's closest-element distance.
-// Process-wide state; user-interface thread only.
+// Ending the tool ends the readout. Measuring: a click anchors the readout and the next click
+// measures from it (then anchors anew there, unless the anchor is an edge), or a press dragged
+// to a release measures from the press to the release; either way the status line shows
+// "Distance: <d>  dx: <dx>  dy: <dy>" in the current units. The overlay is the edit tracker's
+// closest-element distance. Process-wide state; user-interface thread only.
 
 #include "view/distance_mode.h"
 

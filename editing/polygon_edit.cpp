@@ -783,6 +783,11 @@ bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
                     return ACT_KEEP; // no circle fits: the polygon stays
                 slot = round_dcode_slot(round_to_int(diameter));
                 made.pads.push_back(c.centre);
+                int32_t sides[2];
+                if (item->group.holes())
+                    ++counts.with_holes;
+                else if (item->group.outline() && item->group.outline()->is_rectangle(sides))
+                    ++counts.rectangles;
             }
             if (made.pads.empty() && made.traces.empty())
                 return ACT_KEEP;
@@ -859,8 +864,23 @@ void report_polygon_edit(int op, const POLYGON_EDIT_COUNTS& counts) {
     } else if (op == k_polygon_op_skeleton) {
         report_operation_count(counts.visited, "polygon", "replaced with skeleton");
     } else {
-        const CString pads = count_noun_text(counts.made, "pad", false);
-        show_status("%s replaced with %s", polygons.GetString(), pads.GetString());
+        // Which kinds were replaced: a rectangle is most often a pad drawn as a region, a
+        // polygon with holes a pour, and either may not have been meant.
+        CString kinds;
+        const int others = counts.visited - counts.rectangles - counts.with_holes;
+        const auto add = [&kinds](int n, const char* one, const char* many) {
+            if (n > 0)
+                kinds.AppendFormat("%s%d %s", kinds.IsEmpty() ? "" : ", ", n, n == 1 ? one : many);
+        };
+        add(counts.rectangles, "rectangle", "rectangles");
+        add(counts.with_holes, "with holes", "with holes");
+        add(others, "other outline", "other outlines");
+        const CString pads = count_noun_text(counts.made, "round pad", false);
+        if (kinds.IsEmpty())
+            show_status("%s replaced with %s", polygons.GetString(), pads.GetString());
+        else
+            show_status("%s (%s) replaced with %s", polygons.GetString(), kinds.GetString(),
+                        pads.GetString());
     }
 }
 

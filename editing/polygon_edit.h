@@ -133,6 +133,10 @@ struct POLYGON_EDIT_COUNTS {
     int made = 0;     // new elements
     int removed = 0;  // vertices removed (chords to arcs, short straights, dents)
     int selected = 0; // selected polygons at the start
+    // Of the polygons replaced by Replace With Inscribed Pad: rectangles (pads drawn as regions,
+    // mostly) and polygons with holes (pours, mostly); the rest are other outlines.
+    int rectangles = 0;
+    int with_holes = 0;
 };
 
 // Runs one operation over the selected polygons; false when the engine reported an error.

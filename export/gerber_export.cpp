@@ -258,6 +258,31 @@ bool x2_group_is_xnc(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
     return true;
 }
 
+// A drill program holds drill-tool elements only: each NC layer with other elements is asked
+// about (warning 21, asked per layer); No leaves that layer out and the export goes on with the
+// others. False (said) when no layer is left.
+bool leave_out_refused_nc_layers(std::vector<FILE_GROUP>& groups, const GERBER_EXPORT_REQUEST& req,
+                                 GERBER_EXPORT_RESULT& result) {
+    bool any_left_out = false;
+    for (FILE_GROUP& g : groups) {
+        if (!group_is_nc(g, req))
+            continue;
+        std::erase_if(g.layers, [&](const EXPORT_LAYER& l) {
+            if (!nc_layer_has_other_shapes(l.layer) || ask_warning(21, 3, l.layer))
+                return false;
+            result.left_out_layers.push_back(l.layer);
+            any_left_out = true;
+            return true;
+        });
+    }
+    std::erase_if(groups, [](const FILE_GROUP& g) { return g.layers.empty(); });
+    if (any_left_out && groups.empty()) {
+        show_error("Every chosen layer was left out: nothing was exported");
+        return false;
+    }
+    return true;
+}
+
 bool write_nc_group(const FILE_GROUP& g, const CString& path, const GERBER_EXPORT_REQUEST& req) {
     NC_EXPORT_OPTIONS options = nc_export_options();
     if (!open_output_file(path, options.character_coding))
@@ -515,6 +540,8 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
             if (!check_layer_group(g, req))
                 return result;
     }
+    if (!leave_out_refused_nc_layers(groups, req, result))
+        return result;
 
     std::vector<GBRJOB_FILE> job_files;
     bool ok = true;

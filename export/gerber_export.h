@@ -28,6 +28,8 @@ struct GERBER_EXPORT_RESULT {
     bool ok = false;
     std::vector<CString> files; // full paths of the files written, in order
     CString job_file;           // the .gbrjob written, empty when none
+    // Drill & Rout layers whose non-drill elements the user refused: not written.
+    std::vector<int> left_out_layers;
 };
 
 GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& request);

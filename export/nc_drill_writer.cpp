@@ -77,16 +77,28 @@ std::string int_text(const char* format, int value) {
     return buf;
 }
 
-// The group's tool: a drill aperture's tool, 0 for a routing path; any other aperture is
-// asked about (warning 21, a refusal ends the export) and gives 0.
+// The group's tool: a drill aperture's tool, 0 for a routing path and for any other aperture
+// (left out: the export driver asked about its layer, nc_layer_has_other_shapes).
 int group_tool(const REGION& r) {
     if (r.kind == KIND_PATH)
         return 0;
     const APERTURE& a = region_aperture(r);
     if (a.shape == k_shape_drill)
         return a.y;
-    ask_warning_or_abort(21, 1, r.layer());
     return 0;
+}
+
+bool has_other_shapes(const REGION* first) {
+    for (const REGION* r = first; r; r = r->next) {
+        if (r->kind == KIND_SR) {
+            if (const SR_BLOCK* b = r->sr_block(); b && has_other_shapes(b->first))
+                return true;
+        } else if (r->kind != KIND_PATH && (r->kind == KIND_TEXT || r->first_item()) &&
+                   region_aperture(*r).shape != k_shape_drill) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void collect_tool_regs(const REGION* first, const REGION* top, std::vector<TOOL_REG>& out,
@@ -601,6 +613,13 @@ void write_trailer(const std::vector<bool>& used) {
 }
 
 } // namespace
+
+bool nc_layer_has_other_shapes(int layer) {
+    bool other = false;
+    for_each_nc_sublayer({layer},
+                         [&](const SUBLAYER& s) { other = other || has_other_shapes(s.first); });
+    return other;
+}
 
 bool write_nc_file(NC_EXPORT_OPTIONS& options, const std::vector<int>& layers, lPOINT cursor) {
     g_nc = NC_WRITER();

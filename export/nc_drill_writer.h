@@ -10,7 +10,9 @@
 // up here from the options' NC format; the text goes to the open output file
 // (export/output_files.h), which the caller opens and closes.
 //
-// Refused warnings (21 a non-drill element, 22 too many pattern ends) throw
+// Elements of other apertures than drill tools are left out; the export driver asks about each
+// layer that holds some (warning 21) before the file is written. Refused warnings (22 too many
+// pattern ends) throw
 // USER_CANCEL_EXCEPTION; a refused warning 26 (unmapped tool) ends the file with false; a number
 // too wide for the format throws KRV_EXCEPTION. The caller then drops the partial file.
 // User-interface thread only.
@@ -19,6 +21,10 @@
 #include "geometry/geometry_types.h"
 
 #include <vector>
+
+// Whether the layer (shown tables, blocks entered) holds element groups of other apertures than
+// drill tools, which a drill program leaves out.
+bool nc_layer_has_other_shapes(int layer);
 
 // Writes the program; false when the writing was refused part way (the file is then not
 // complete and must not replace its target). `cursor` is the origin of the zero-set lines.

@@ -32,6 +32,7 @@ namespace {
 
 // The clicks of tools whose owners sit above the view, by command id.
 TOOL_HANDLERS<TOOL_CLICK_HANDLER> g_click_handlers;
+TOOL_HANDLERS<TOOL_CLICK_HANDLER> g_drag_end_handlers;
 
 void tool_not_built(uint32_t command) {
     sound_warning_beep();
@@ -273,6 +274,14 @@ void register_tool_click(uint32_t command, TOOL_CLICK_HANDLER handler) {
 
 TOOL_CLICK_HANDLER tool_click_handler(uint32_t command) {
     return g_click_handlers.find(command);
+}
+
+void register_tool_drag_end(uint32_t command, TOOL_CLICK_HANDLER handler) {
+    g_drag_end_handlers.set(command, handler);
+}
+
+TOOL_CLICK_HANDLER tool_drag_end_handler(uint32_t command) {
+    return g_drag_end_handlers.find(command);
 }
 
 uint8_t g_view_drag = 0;

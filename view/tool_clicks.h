@@ -51,11 +51,18 @@ using TOOL_CLICK_HANDLER = void (*)(TOOL_STATE& active);
 void register_tool_click(uint32_t command, TOOL_CLICK_HANDLER handler);
 TOOL_CLICK_HANDLER tool_click_handler(uint32_t command);
 
+// The release of a press-drag in a tool that takes its click at the press (the distance tool):
+// called by the view at the release when the pointer moved more than k_tool_drag_pixels since
+// the press, with the crosshair at the release point. A null handler removes the registration.
+void register_tool_drag_end(uint32_t command, TOOL_CLICK_HANDLER handler);
+TOOL_CLICK_HANDLER tool_drag_end_handler(uint32_t command);
+inline constexpr int k_tool_drag_pixels = 4;
 // Marks the view dirty and asks for a redraw (nothing more without a view).
 void request_view_redraw();
 
 // The drag state of the view: bit 1 the left button went down for a frame or a pan, bit 2 a pan
-// is in progress, bit 3 the pan follows the mouse live. Cleared on release.
+// is in progress, bit 3 the pan follows the mouse live, bit 4 the left button went down in a tool
+// with a drag end (g_drag_origin holds the pixel). Cleared on release.
 extern uint8_t g_view_drag;
 // The client pixel the pan started at (advanced by each live pan step).
 extern lPOINT g_drag_origin;

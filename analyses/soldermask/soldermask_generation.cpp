@@ -5,11 +5,12 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/database_units.h"
+#include "database/db_lengths.h"
 #include "database/db_services.h"
-#include "database/EL_PLACE.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_values.h"
@@ -128,13 +129,89 @@ int first_of_types_from(int from, int to, int low, int high) {
 
 } // namespace
 
+bool region_touches_another(const lPOLYGROUP& region,
+                            const std::vector<const lPOLYGROUP*>& regions) {
+    const lPOLY* own = region.outline();
+    if (!own)
+        return false;
+    const int32_t t = std::max<int32_t>(1, to_db_units(0.1));
+    const lRECT near{own->box.xmin - t, own->box.ymin - t, own->box.xmax + t, own->box.ymax + t};
+    for (const lPOLYGROUP* other : regions) {
+        const lPOLY* o = other->outline();
+        if (other == &region || !o || o->box.xmin > near.xmax || o->box.xmax < near.xmin ||
+            o->box.ymin > near.ymax || o->box.ymax < near.ymin)
+            continue;
+        bool touches = false;
+        own->for_each_vertex(
+            [&](lPOINT v) { touches = touches || o->distance_to_point(v.x, v.y) <= uint32_t(t); });
+        o->for_each_vertex([&](lPOINT v) {
+            touches =
+                touches || (v.x >= near.xmin && v.x <= near.xmax && v.y >= near.ymin &&
+                            v.y <= near.ymax && own->distance_to_point(v.x, v.y) <= uint32_t(t));
+        });
+        if (touches)
+            return true;
+    }
+    return false;
+}
+
+bool region_pad_shape(const lPOLYGROUP& region, APERTURE& shape, lPOINT& centre) {
+    if (region.outline() == nullptr || region.holes() != nullptr)
+        return false; // empty, or with holes: a pour
+    lPOLYGROUP copy(region);
+    const lPOINT middle = copy.bbox_center();
+    const lRECT box = copy.outline()->box;
+    const int64_t largest = to_db_units(k_largest_region_pad_mils);
+    if (int64_t(box.xmax) - box.xmin > largest || int64_t(box.ymax) - box.ymin > largest)
+        return false;
+    copy.translate(lPOINT(-middle.x, -middle.y));
+    // Upright shapes first, then any rotation.
+    for (int flag = 0; flag < 2; ++flag) {
+        RECOGNITION_REQUEST request(copy, std::max<int32_t>(1, to_db_units(0.2)), 0, flag);
+        recognize_aperture_shape(request);
+        const int found = request.result.shape;
+        if (found == k_shape_undefined || found >= k_shape_none)
+            continue;
+        aperture_move(shape, request.result);
+        centre = lPOINT(middle.x + request.centre.x, middle.y + request.centre.y);
+        return true;
+    }
+    return false;
+}
+
+bool is_bottom_side_type(int type) {
+    return type == k_lt_cpl || type == k_lt_skl || type == k_lt_msl || type == k_lt_spl ||
+           type == k_lt_cml || type == k_lt_bdl || type == k_lt_stl;
+}
+
+namespace {
+
+// The first layer from `from` to `to` that is active, holds data and has the type.
+int first_with_data_of_type(int from, int to, int type) {
+    for (int layer = std::max(from, 1); layer <= std::min(to, 255); ++layer)
+        if (LAYER_DESCRIPTORS[layer].type == type && is_layer_active_with_data(layer))
+            return layer;
+    return 0;
+}
+
+} // namespace
+
 int proposed_soldermask_padmaster(int current) {
     const int highest = highest_layer_in_use();
     if (current < 1 || current > 255)
         current = 1;
-    int layer = first_of_types_from(current, highest, k_lt_pad, k_lt_dri);
+    const bool bottom = is_bottom_side_type(LAYER_DESCRIPTORS[current].type);
+    // The outer copper of the side holds the pads the mask opens over; a pad layer next, then
+    // the side's mask layer; a drill layer only when the job has none of these.
+    int layer = first_with_data_of_type(1, highest, bottom ? k_lt_cpl : k_lt_cpu);
+    if (layer == 0)
+        layer = first_of_types_from(current, highest, k_lt_pad, k_lt_pad);
+    if (layer == 0)
+        layer = first_with_data_of_type(1, highest, bottom ? k_lt_msl : k_lt_msu);
     if (layer == 0)
         layer = first_of_types_from(current, highest, k_lt_msu, k_lt_msl);
+    if (layer == 0)
+        layer = first_of_types_from(current, highest, k_lt_dri, k_lt_dri);
     if (layer != 0 && layer_is_visible(layer))
         return layer;
     for (int l = highest; l >= 1; --l)
@@ -143,11 +220,12 @@ int proposed_soldermask_padmaster(int current) {
     return layer;
 }
 
-int proposed_soldermask_layer() {
-    for (int l = 1; l <= 255; ++l)
-        if (is_layer_active_with_data(l) && LAYER_DESCRIPTORS[l].type >= 9 &&
-            LAYER_DESCRIPTORS[l].type <= 12)
-            return l;
+int proposed_soldermask_layer(int padmaster) {
+    const bool bottom = padmaster >= 1 && padmaster <= 255 &&
+                        is_bottom_side_type(LAYER_DESCRIPTORS[padmaster].type);
+    const int mask = first_with_data_of_type(1, 255, bottom ? k_lt_msl : k_lt_msu);
+    if (mask != 0 && mask != padmaster)
+        return mask;
     return std::min(highest_layer_in_use() + 1, 255);
 }
 
@@ -188,21 +266,11 @@ int generate_soldermask(int source, int target) {
     std::vector<std::pair<int32_t, int32_t>> done; // source slot -> target slot
     // The D code of the swelled copies of a slot; k_no_dcode_slot skips the group. Throws
     // RUN_STOPPED after error 50 or a refused warning 25.
-    const auto target_slot = [&](int32_t source_slot) {
-        for (const auto& [from, to] : done)
-            if (from == source_slot)
-                return to;
-        const APERTURE* own = aperture_of_slot(source_slot);
-        progress_printf("Generating soldermask in layer %d. (D%d)", target,
-                        dcode_number_of_slot(source_slot));
-        APERTURE a;
-        a.copy_from(*own, false, 0);
-        if (a.shape == k_shape_drill)
-            a.change_shape(k_shape_circle, false);
-        if (!swell.apply(a)) {
-            done.push_back({source_slot, k_no_dcode_slot});
+    // The D code of a swelled aperture; k_no_dcode_slot when the swell fails. Throws
+    // RUN_STOPPED after a refused warning 25 (`dcode` is the number it names).
+    const auto swelled_slot = [&](APERTURE a, int dcode) {
+        if (!swell.apply(a))
             return k_no_dcode_slot;
-        }
         if (radius != 0 && (a.shape == k_shape_square || a.shape == k_shape_rectangle)) {
             const lPOINT e = a.get_size(true);
             if (2 * int64_t(radius) < std::min(e.x, e.y))
@@ -216,14 +284,66 @@ int generate_soldermask(int source, int target) {
             slot = find_or_make_dcode_for(a, 1, 0, tolerance, step, true);
         if (slot == k_no_dcode_slot)
             slot = find_or_make_dcode_for(a, 5, g_soldermask.first_new_dcode, 0, step, true);
-        if (slot == k_no_dcode_slot && !ask_warning(25, 1, dcode_number_of_slot(source_slot)))
+        if (slot == k_no_dcode_slot && !ask_warning(25, 1, dcode))
             throw RUN_STOPPED{};
+        return slot;
+    };
+    const auto target_slot = [&](int32_t source_slot) {
+        for (const auto& [from, to] : done)
+            if (from == source_slot)
+                return to;
+        const APERTURE* own = aperture_of_slot(source_slot);
+        progress_printf("Generating soldermask in layer %d. (D%d)", target,
+                        dcode_number_of_slot(source_slot));
+        APERTURE a;
+        a.copy_from(*own, false, 0);
+        if (a.shape == k_shape_drill)
+            a.change_shape(k_shape_circle, false);
+        const int32_t slot = swelled_slot(std::move(a), dcode_number_of_slot(source_slot));
         done.push_back({source_slot, slot});
         return slot;
     };
+    // Pads drawn as regions (G36/G37, as pcb-rnd writes SMD and square pads): each region that
+    // is a standard pad shape gets the opening of that pad. The D codes of equal shapes are
+    // found once.
+    struct REGION_PAD_SLOT {
+        APERTURE shape;
+        int32_t slot;
+    };
+    std::vector<REGION_PAD_SLOT> region_slots;
+    const auto region_slot = [&](const APERTURE& shape, int dcode) {
+        for (const REGION_PAD_SLOT& r : region_slots)
+            if (r.shape.shape == shape.shape && r.shape.x == shape.x && r.shape.y == shape.y &&
+                r.shape.rotation == shape.rotation)
+                return r.slot;
+        APERTURE copy;
+        copy.copy_from(shape, false, 0);
+        const int32_t slot = swelled_slot(std::move(copy), dcode);
+        REGION_PAD_SLOT entry;
+        entry.shape.copy_from(shape, false, 0);
+        entry.slot = slot;
+        region_slots.push_back(std::move(entry));
+        return slot;
+    };
+    int unrecognised_regions = 0;
     // The groups of a list: pads, with the traces option traces, arcs and text. A text in a
     // font of the catalogue is drawn anew with the swelled pen; the strokes of any other text
     // are copied like loose elements.
+    // The dark regions of the padmaster: a piece of a pour that a board's polygon was cut into
+    // touches its neighbours, a pad drawn as a region stands alone.
+    std::vector<const lPOLYGROUP*> source_regions;
+    for (int t = 0; t < 2; ++t) {
+        if (source > ELEMENT_TABLES[t].highest_layer)
+            continue;
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[source].head; s; s = s->next)
+            if (!s->is_scratch())
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_POLYGON && r->is_visible())
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                            if (static_cast<POLY_ITEM*>(i)->group.outline())
+                                source_regions.push_back(&static_cast<POLY_ITEM*>(i)->group);
+    }
+    bool list_is_scratch = false;
     std::function<void(LIST_HOLDER*, int)> visit = [&](LIST_HOLDER* list, int sublayer) {
         for (REGION* r = list->first; r; r = r->next) {
             if (!r->is_visible())
@@ -231,6 +351,35 @@ int generate_soldermask(int source, int target) {
             const bool text = r->kind == KIND_TEXT;
             if (!text && !r->is_leaf())
                 continue;
+            if (r->kind == KIND_POLYGON) {
+                // A clear (scratch) region cuts copper away: no pad there.
+                if (list_is_scratch || (current_slot >= 0 && r->slot != current_slot))
+                    continue;
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    APERTURE shape;
+                    lPOINT centre;
+                    const lPOLYGROUP& group = static_cast<POLY_ITEM*>(i)->group;
+                    if (!region_pad_shape(group, shape, centre) ||
+                        region_touches_another(group, source_regions)) {
+                        ++unrecognised_regions;
+                        continue;
+                    }
+                    if (frame_only && !frame.contains_rect(lRECT::of_point(centre)))
+                        continue;
+                    const int32_t slot = region_slot(shape, dcode_number_of_slot(r->slot));
+                    if (slot == k_no_dcode_slot)
+                        continue;
+                    ELEMENT_VALUE v;
+                    v.kind = KIND_PAD;
+                    v.slot = slot;
+                    v.table = 2;
+                    v.layer = target;
+                    v.sublayer = sublayer;
+                    v.point = centre;
+                    copies.push_back(v);
+                }
+                continue;
+            }
             if (r->kind != KIND_PAD &&
                 !((flags & k_mask_traces) &&
                   (r->kind == KIND_TRACE || r->kind == KIND_ARC || text)))
@@ -298,8 +447,10 @@ int generate_soldermask(int source, int target) {
         for (int t = 0; t < 2; ++t) {
             if (source > ELEMENT_TABLES[t].highest_layer)
                 continue;
-            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[source].head; s; s = s->next)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[source].head; s; s = s->next) {
+                list_is_scratch = s->is_scratch();
                 visit(s, s->number);
+            }
         }
     } catch (const RUN_STOPPED&) {
         drop_new_dcodes();
@@ -342,7 +493,12 @@ int generate_soldermask(int source, int target) {
     }
     if (created > 0 && g_db_services.mark_data_changed)
         g_db_services.mark_data_changed();
-    show_info("Pads/traces created = %d\nD Codes changed = %d", created, g_dcodes_changed);
+    if (unrecognised_regions > 0)
+        show_info("Pads/traces created = %d\nD Codes changed = %d\nRegions left without an "
+                  "opening (no pad shape, or larger than a pad) = %d",
+                  created, g_dcodes_changed, unrecognised_regions);
+    else
+        show_info("Pads/traces created = %d\nD Codes changed = %d", created, g_dcodes_changed);
     return created;
 }
 

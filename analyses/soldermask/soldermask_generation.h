@@ -13,8 +13,11 @@
 #include "foundation/values_with_units.h"
 
 #include <cstdint>
+#include <vector>
 
 struct APERTURE;
+struct lPOINT;
+class lPOLYGROUP;
 
 namespace settings_field {
 inline constexpr Setting<uint8_t> soldermask_swell_mode{3982}; // 0 by percentage, 1 fixed amount
@@ -62,13 +65,27 @@ struct SOLDERMASK_SWELL {
     bool apply(APERTURE& aperture) const;
 };
 
-// The source (padmaster) layer the generator starts with: from `current` upward, the first layer
-// of a pad or drill type, else the first of a mask type; when that layer is not active, the
-// first active layer counted down from the highest used layer (0 when there is none). The
-// soldermask layer proposed: the first active layer with data of types 9 to 12, else one above
-// the highest layer in use, at most 255.
+// The source (padmaster) layer the generator starts with: the first active layer with data of
+// the outer copper type of the side (the bottom side when `current` has a bottom type, else the
+// top), else from `current` upward a pad layer, else the side's mask layer with data, else from
+// `current` upward any mask layer, else a drill layer; when that layer is not active, the first
+// active layer counted down from the highest used layer (0 when there is none). The soldermask
+// layer proposed: the first active layer with data of the padmaster's side's mask type, else one
+// above the highest layer in use, at most 255.
 int proposed_soldermask_padmaster(int current);
-int proposed_soldermask_layer();
+int proposed_soldermask_layer(int padmaster);
+// Whether a layer type belongs to the bottom side (copper, silk, mask, paste and the like).
+bool is_bottom_side_type(int type);
+
+// Whether a region (a polygon without holes, at most k_largest_region_pad_mils across) is a
+// standard pad shape: its aperture (rotated where the region is) and its centre, in database
+// units. Regions with holes, larger ones and other outlines are pours or drawings: false.
+inline constexpr double k_largest_region_pad_mils = 400.0;
+bool region_pad_shape(const lPOLYGROUP& region, APERTURE& shape, lPOINT& centre);
+// Whether the region's outline touches (within 0.1 mil) the outline of another of the regions:
+// then it is a piece of a pour cut into pieces, not a pad.
+bool region_touches_another(const lPOLYGROUP& region,
+                            const std::vector<const lPOLYGROUP*>& regions);
 
 // The generation from source to target with the settings; the number of elements created, or
 // -1 when it failed or was stopped (nothing is left changed).

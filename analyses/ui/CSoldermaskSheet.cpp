@@ -171,7 +171,7 @@ bool run_generate_soldermask_sheet(QWidget* parent, const std::function<bool()>&
     using namespace settings_field;
     SOLDER_SHEET_VALUES values;
     values.padmaster = proposed_soldermask_padmaster(g_selection_state.layer);
-    values.soldermask = proposed_soldermask_layer();
+    values.soldermask = proposed_soldermask_layer(values.padmaster);
     values.flags = g_app_settings.get(soldermask_flags);
     values.round_index = g_app_settings.get(soldermask_round_index);
     values.tolerance = g_app_settings.get(soldermask_tolerance);

@@ -3,6 +3,7 @@
 #include "app/dialog_exchange.h"
 #include "app/dialogs/CExchangeDialog.h"
 #include "app/modal_dialogs.h"
+#include "foundation/paths.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -57,11 +58,15 @@ void CSelectFolderDialog::accept() {
     QDialog::accept();
 }
 
-bool select_folder(CString& folder, const CString& title) {
-    CSelectFolderDialog dialog(1, folder, nullptr, "Select folder");
+bool select_folder(CString& folder, const CString& title, DIALOG_FOLDER kind) {
+    // Without a folder of its own (or with one that is gone), the kind's last folder.
+    const CString start =
+        !folder.IsEmpty() && is_directory(folder) ? folder : dialog_start_folder(kind, folder);
+    CSelectFolderDialog dialog(1, start, nullptr, "Select folder");
     dialog.set_caption(title);
     if (run_modal(dialog) != QDialog::Accepted)
         return false;
     folder = dialog.folder();
+    set_dialog_folder(kind, folder);
     return true;
 }

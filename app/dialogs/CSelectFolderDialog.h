@@ -5,6 +5,7 @@
 // "Invalid Folder", a missing folder "Folder does not exist.", and the dialog stays; otherwise
 // the chosen folder (with a final '/') is kept and the dialog ends. User-interface thread only.
 
+#include "foundation/dialog_folders.h"
 #include "platform/CString.h"
 
 #include <QFileDialog>
@@ -27,5 +28,7 @@ private:
     CString folder_;
 };
 
-// true on Select with folder replaced by the chosen one (final '/').
-bool select_folder(CString& folder, const CString& title);
+// true on Select with folder replaced by the chosen one (final '/'), which becomes the kind's
+// dialog folder. A folder that is empty or gone starts in the kind's last folder.
+bool select_folder(CString& folder, const CString& title,
+                   DIALOG_FOLDER kind = DIALOG_FOLDER::Export);

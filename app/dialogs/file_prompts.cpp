@@ -23,6 +23,7 @@ CString job_filter() {
 bool prompt_job_save_path(QWidget* parent, CString& path) {
     const CString title = job_file_title(true);
     CCustomFileDialog dialog(parent, false, "Save As", "bin", title, job_filter(), nullptr);
+    dialog.set_folder_kind(DIALOG_FOLDER::Job);
     if (!dialog.DoModal())
         return false;
     path = dialog.path();

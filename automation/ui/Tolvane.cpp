@@ -1,8 +1,11 @@
 #include "automation/ui/Tolvane.h"
 
-#include "database/job_file.h"
+#include "automation/quote_verb_help.h"
+
 #include "database/database_units.h"
+#include "database/job_file.h"
 #include "foundation/CFolderUtils.h"
+#include "foundation/dialog_folders.h"
 #include "platform/AtomicOutputFile.h"
 
 #include <QEvent>
@@ -65,12 +68,15 @@ Tolvane::Tolvane(QWidget* parent) : QWidget(parent) {
     log_->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(new QLabel("DFM console: type a command and press Enter", this));
     layout->addWidget(log_, 1);
+    log_->appendPlainText(QString::fromUtf8(k_quote_help_hint));
     auto* row = new QHBoxLayout;
     line_ = new QLineEdit(this);
     line_->setObjectName("dfmCommandLine");
     line_->installEventFilter(this);
     run_file_ = new QPushButton("&Run File...", this);
     run_file_->setObjectName("dfmRunFile");
+    // Enter sends the command line; it must not also press the window's default button.
+    run_file_->setAutoDefault(false);
     row->addWidget(line_, 1);
     row->addWidget(run_file_);
     layout->addLayout(row);
@@ -118,6 +124,13 @@ void Tolvane::send(const QString& line) {
     history_.push_back(line);
     history_index_ = int(history_.size());
     append_log("> " + line);
+    // Help is the console's own: it reaches no verb and the program is not asked.
+    CString verb;
+    if (is_quote_help_request(CString(line.toUtf8().constData()), &verb)) {
+        const CString text = verb.IsEmpty() ? quote_help_text() : quote_verb_help_text(verb);
+        append_log(QString::fromUtf8(text.GetString()).trimmed());
+        return;
+    }
     if (DoDFM_Event)
         DoDFM_Event(line);
     else
@@ -177,13 +190,27 @@ bool Tolvane::Close() {
 }
 
 void Tolvane::run_file_dialog() {
-    const QString path = QFileDialog::getOpenFileName(this, "Run Quote File", QString(),
+    // Quote files live with the jobs: the job dialogs' folder.
+    const QString start =
+        QString::fromUtf8(dialog_start_folder(DIALOG_FOLDER::Job, "").GetString());
+    const QString path = QFileDialog::getOpenFileName(this, "Run Quote File", start,
                                                       "Quote files (*.rnq);;All files (*)");
-    if (!path.isEmpty())
-        RunFile(path);
+    if (path.isEmpty())
+        return;
+    set_dialog_folder(DIALOG_FOLDER::Job, path.toUtf8().constData());
+    RunFile(path);
 }
 
 bool Tolvane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == line_ && event->type() == QEvent::KeyPress) {
+        // The line edit lets Enter go on to the window, where a dialog's default button would
+        // take it: the command line keeps it.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit line_->returnPressed();
+            return true;
+        }
+    }
     if (watched == line_ && event->type() == QEvent::KeyPress && !history_.isEmpty()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {

@@ -5,6 +5,8 @@
 // file (".rnq": a text of command lines) one after another; other content is refused with a
 // message. Initialize saves the customer's job in a working folder of its own under the
 // program's private temporary root; closing hands that copy back (OriginalCustomerBinFile).
+// The log opens with how to get help; "help" lists the verbs with their arguments and
+// "help VERB" shows one with an example on the loaded board, without asking the program.
 // No network. User-interface thread only.
 
 #include <QString>

@@ -1005,13 +1005,11 @@ void CSetupLayers::restore_widths() {
     const CRegistry registry;
     uint32_t saved = 0;
     if (section.empty() || !registry.GetDword(section.c_str(), "Col0Width", saved) || saved == 0) {
-        // Nothing kept: the design widths scaled to the table.
-        int sum = 0;
-        for (const int w : k_design_widths)
-            sum += w;
-        const double scale = double(std::max(table_->width() - 12, 200)) / sum;
+        // Nothing kept: every column as wide as its header and its cells need (no name is cut
+        // short), and at least its design width.
+        table_->resizeColumnsToContents();
         for (int c = 1; c < 12; ++c)
-            table_->setColumnWidth(c - 1, int(k_design_widths[c] * scale + 0.5));
+            table_->setColumnWidth(c - 1, std::max(table_->columnWidth(c - 1), k_design_widths[c]));
         return;
     }
     for (int c = 1; c < 12; ++c) {

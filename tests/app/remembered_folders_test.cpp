@@ -2,6 +2,7 @@
 // recorded whatever the option, the export folder only while it is on, and what comes back from
 // the profile in the next run.
 #include "app/remembered_folders.h"
+#include "foundation/dialog_folders.h"
 
 #include "support/foundation_test_env.h"
 #include "support/foundation_test_folder.h"
@@ -70,6 +71,7 @@ protected:
         g_startup_directory.Empty();
         g_undo_prompt_when_exceeded = false;
         set_import_directory("");
+        clear_dialog_folders();
         g_gerber_import_settings.directory_options = saved_reader_options;
         g_cfg_folder.Empty();
         FoundationTestEnv::TearDown();
@@ -126,8 +128,11 @@ TEST_F(RememberedFoldersTest, TheNextRunGetsTheFoldersOnlyWhileTheOptionIsOn) {
     ASSERT_TRUE(save_remembered_folders(k_profile));
     load_remembered_folders(k_profile);
     EXPECT_EQ(g_settings_flags, 0u);
-    EXPECT_TRUE(import_dialog_folder().IsEmpty());
+    EXPECT_EQ(import_directory().str(), current_directory(false).str());
     EXPECT_EQ(export_directory_or_null(), nullptr);
+    // The dialogs still start where they were used last.
+    EXPECT_EQ(import_dialog_folder().str(), "/data/in");
+    EXPECT_EQ(dialog_folder(DIALOG_FOLDER::Export).str(), "/data/out");
     EXPECT_EQ(g_gerber_import_settings.directory_options & 1, 0);
 }
 

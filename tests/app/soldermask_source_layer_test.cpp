@@ -1,5 +1,6 @@
-// The soldermask generator's source layer: a pad or drill layer from the current layer up, else a
-// mask layer, else (or when that layer is hidden) the first active layer from the top.
+// The soldermask generator's source layer: the outer copper of the current layer's side, else a
+// pad layer from the current layer up, else the side's mask layer, a drill layer last; else (or
+// when that layer is hidden) the first active layer from the top.
 #include "app/soldermask_source_layer.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
@@ -48,12 +49,16 @@ TEST_P(SoldermaskSource, ChoosesTheLayerItStartsWith) {
     EXPECT_EQ(ChooseSoldermaskSourceLayer(), c.expected);
 }
 
-constexpr uint8_t S = k_lt_sig, P = k_lt_pad, D = k_lt_dri, M = k_lt_msu, L = k_lt_msl;
+constexpr uint8_t S = k_lt_sig, P = k_lt_pad, D = k_lt_dri, M = k_lt_msu, L = k_lt_msl,
+                  T = k_lt_cpu, B = k_lt_cpl;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SoldermaskSource,
-    ::testing::Values(SourceCase{"PadLayerAboveTheCurrent", 2, {P, S, S, D, M}, 0, 4},
-                      SourceCase{"MaskWhenNoPadOrDrill", 1, {S, S, L, S, M}, 0, 3},
+    ::testing::Values(SourceCase{"TopCopperBeforeADrillLayer", 1, {D, T, P, S, M}, 0, 2},
+                      SourceCase{"BottomCopperForABottomLayer", 3, {T, B, L, S, S}, 0, 2},
+                      SourceCase{"TheSidesMaskBeforeADrillLayer", 2, {P, S, S, D, M}, 0, 5},
+                      SourceCase{"TheSidesMaskWhenNoCopperOrPad", 1, {S, S, L, S, M}, 0, 5},
+                      SourceCase{"DrillOnlyWhenNothingElse", 1, {S, D, S, S, S}, 0, 2},
                       SourceCase{"PadBeforeMaskWhateverTheOrder", 1, {M, S, P, S, S}, 0, 3},
                       SourceCase{"HiddenFallsBackToTheTop", 1, {S, P, S, S, S}, 2, 5},
                       SourceCase{"HiddenTopGoesDown", 1, {S, P, S, S, S}, 0, 2},

@@ -624,6 +624,8 @@ void CTarnView::paintEvent(QPaintEvent*) {
         g_view_dirty.set_quietly(1);
     g_last_pixel = db_to_screen(view_cursor().x, view_cursor().y);
     painter.drawImage(0, 0, composed_image());
+    if (hasFocus())
+        paint_focus_frame(painter);
     navigation_view_moved();
     if (g_scroll_bars_shown)
         update_scroll_bars();
@@ -936,7 +938,13 @@ void CTarnView::mousePressEvent(QMouseEvent* event) {
         update();
     } else if (g_active_tool.command != 0 && mods != 6) {
         g_view_drag = 0;
+        const uint32_t tool = g_active_tool.command;
         dispatch_tool_click(g_active_tool);
+        // A tool that also measures by dragging hears of the release.
+        if (g_active_tool.command == tool && tool_drag_end_handler(tool)) {
+            g_view_drag = 16;
+            g_drag_origin = pixel;
+        }
         update();
     } else {
         const bool live = g_app_settings.get(settings_field::view_flags) & 0x40;
@@ -965,6 +973,15 @@ void CTarnView::mouseReleaseEvent(QMouseEvent* event) {
         g_view_drag = 0;
         rubber_frame_at_pixel(false, pos.x(), pos.y());
         dispatch_tool_click(g_active_tool);
+    } else if (g_view_drag & 16) {
+        const bool dragged = std::abs(pos.x() - g_drag_origin.x) > k_tool_drag_pixels ||
+                             std::abs(pos.y() - g_drag_origin.y) > k_tool_drag_pixels;
+        g_view_drag = 0;
+        const TOOL_CLICK_HANDLER handler = tool_drag_end_handler(g_active_tool.command);
+        if (dragged && handler && g_ui_lock == 0) {
+            mouseMoveEvent(event); // the crosshair at the release
+            handler(g_active_tool);
+        }
     }
     g_view_drag = 0;
     update();
@@ -1085,10 +1102,23 @@ void CTarnView::install_tool_hooks() {
 void CTarnView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     set_crosshair_pen(0);
+    update(); // the focus frame
+}
+
+void CTarnView::paint_focus_frame(QPainter& painter) {
+    // The single-key commands act only while the view has the keyboard focus: a rim in the
+    // highlight colour, exactly the outer k_focus_frame_width pixels, says so.
+    const QColor colour = palette().color(QPalette::Highlight);
+    const int k = k_focus_frame_width, w = width(), h = height();
+    painter.fillRect(0, 0, w, k, colour);
+    painter.fillRect(0, h - k, w, k, colour);
+    painter.fillRect(0, 0, k, h, colour);
+    painter.fillRect(w - k, 0, k, h, colour);
 }
 
 void CTarnView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    update(); // the focus frame goes
     // Red when the focus leaves the application; another window of it leaves the crosshair.
     if (event->reason() == Qt::ActiveWindowFocusReason && !QApplication::focusWidget())
         set_crosshair_pen(1);

@@ -5,7 +5,8 @@
 // view through the command router, the wheel (the point under the pointer stays put), the
 // mouse tools (tool_state.h, tool_clicks.h: rubber frames, clicks, panning with the left button
 // when no tool is active or with Ctrl+Alt) and the key map (view_keys.h). One view exists at a
-// time (CTarnView::current()).
+// time (CTarnView::current()). Keys reach the view, and its single-key commands act, only while
+// it has the keyboard focus, which a rim in the highlight colour shows.
 
 #include "geometry/geometry_types.h"
 #include "view/RgbFrame.h"
@@ -25,6 +26,9 @@ extern std::function<void(QImage& image)> g_view_overlay_painter;
 extern std::function<void()> g_view_frame_drawn;
 class QMenu;
 class QScrollBar;
+
+// The width in pixels of the rim drawn in the highlight colour while the view has the focus.
+inline constexpr int k_focus_frame_width = 2;
 
 class CTarnView : public QWidget {
     Q_OBJECT
@@ -88,6 +92,8 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // The rim drawn while the view has the keyboard focus (its single-key commands act then).
+    void paint_focus_frame(class QPainter& painter);
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Exactly one dropped file is opened or imported by the document; more are refused.

@@ -13,6 +13,7 @@
 #include "database/undo_recording.h"
 #include "editing/distance_tool.h"
 #include "editing/edit_tracker_tools.h"
+#include "foundation/coord_text.h"
 #include "layers_dcodes/ui/ButtonsToolbar.h"
 #include "platform/ui/run_modal.h"
 #include "support/added_elements.h"
@@ -399,6 +400,40 @@ TEST_F(EditTrackerViewTest, DistanceToolFromTheViewMenuShowsDxDyFromTheAnchor) {
     EXPECT_EQ(cursor_offset(), lPOINT(line.p2.x - line.p1.x, line.p2.y - line.p1.y));
     run_menu_item(33032);
     EXPECT_FALSE(g_distance_from_edge);
+    EXPECT_EQ(all_elements(), before);
+}
+
+// The distance tool measures click, click and press, drag, release: the status line shows the
+// distance between the two points with its dx and dy, in the current units.
+TEST_F(EditTrackerViewTest, DistanceToolMeasuresClickClickAndDragWithTheDistance) {
+    lPOINT c, a, b;
+    ASSERT_TRUE(zoom_to_real_corner(c, a, b)) << "no corner found";
+    const lPOINT px = db_to_screen(c.x, c.y);
+    const QPoint first(px.x, px.y), second(px.x + 90, px.y + 120);
+    const auto expected = [&](QPoint p, QPoint q) {
+        const lPOINT u = at(p), v = at(q);
+        const double d = std::hypot(double(v.x - u.x), double(v.y - u.y));
+        return "Distance: " + db_to_text(int(d + 0.5)).str() +
+               "  dx: " + db_to_text(v.x - u.x).str() + "  dy: " + db_to_text(v.y - u.y).str();
+    };
+    move(first);
+    run_menu_item(33030);
+    ASSERT_EQ(g_active_tool.command, 33030u);
+    g_status_text.Empty();
+    click(first);
+    EXPECT_TRUE(g_status_text.IsEmpty()) << "the first click anchors: " << g_status_text.str();
+    click(second);
+    EXPECT_EQ(g_status_text.str(), expected(first, second));
+    EXPECT_NE(at(first), at(second));
+
+    // Press, drag, release.
+    const QPoint from(px.x + 20, px.y - 30), to(px.x - 70, px.y + 50);
+    g_status_text.Empty();
+    send_drag(view, from, to);
+    EXPECT_EQ(g_status_text.str(), expected(from, to));
+    EXPECT_EQ(g_active_tool.command, 33030u) << "the tool stays for the next measurement";
+    send_frame_command(k_cmd_escape);
+    send_frame_command(k_cmd_escape);
     EXPECT_EQ(all_elements(), before);
 }
 

@@ -1,10 +1,12 @@
 // File > Export over the running program and a real board: the Gerber export layer by layer,
 // combined and into one zip file, driven through the export dialog and the option sheet, then
-// read back; name typing, the option sheet's X2 greying, its defaults and checks, its values
-// kept across a restart, the export origin, a zip file that cannot be written, and the DPF
-// options' millimetres.
+// read back; typing a path keeps the method, Browse and Export match it, the option sheet's X2
+// greying, its defaults and checks, its values kept across a restart, the export origin, a zip file
+// that cannot be written, and the DPF options' millimetres.
+#include "app/CCustomFileDialog.h"
 #include "app/CFileExport.h"
 #include "app/dialogs/CPropertyPage.h"
+#include "app/dialogs/CSelectFolderDialog.h"
 #include "export/export_settings.h"
 #include "export/ui/CDlgDPFExportOptions.h"
 #include "export/ui/CExportMisc.h"
@@ -31,8 +33,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +169,15 @@ protected:
     }
 };
 
+// Types the path into the dialog's path field key by key, as a user does.
+void type_path(CFileExport& dialog, const std::string& text) {
+    auto* field = dialog.findChild<QLineEdit*>("exportPath");
+    ASSERT_NE(field, nullptr);
+    field->clear();
+    QTest::keyClicks(field, QString::fromStdString(text));
+    ASSERT_EQ(field->text().toStdString(), text);
+}
+
 // The time stamp comment off, so that two runs write the same bytes.
 void no_time_stamp(CGerberExportOptionsSheet& sheet) {
     control_of<QCheckBox>(sheet, 3, "control1859")->setChecked(false);
@@ -192,11 +205,11 @@ TEST_F(ExportCommandsTest, LayerByLayerZipAndCombinedOfARealBoardReadBackAlike) 
     const auto files = folder_files(by_layer);
     ASSERT_EQ(files.size(), source.size()) << g_last_error_text.GetString();
 
-    // A typed ".zip" name: Layer by layer into one zip file, the same bytes as the folder's.
+    // Layer by layer into one zip file: the same bytes as the folder's.
     const std::string zip = folder.file("board.zip");
     export_with([&](CFileExport& e) {
-        e.set_zip(false);
-        e.type_path(zip.c_str());
+        e.set_zip(true);
+        type_path(e, zip);
         EXPECT_TRUE(e.zip());
         EXPECT_EQ(e.method(), 0);
     });
@@ -207,10 +220,11 @@ TEST_F(ExportCommandsTest, LayerByLayerZipAndCombinedOfARealBoardReadBackAlike) 
     for (const auto& [name, bytes] : files)
         EXPECT_NE(listing.find(name), std::string::npos) << name << "\n" << listing;
 
-    // A typed file name: Combined, one file with every layer.
+    // Combined: one file with every layer.
     const std::string combined = folder.file("combined.gbr");
     export_with([&](CFileExport& e) {
-        e.type_path(combined.c_str());
+        e.set_method(1);
+        type_path(e, combined);
         EXPECT_EQ(e.method(), 1);
         EXPECT_FALSE(e.zip());
     });
@@ -221,32 +235,79 @@ TEST_F(ExportCommandsTest, LayerByLayerZipAndCombinedOfARealBoardReadBackAlike) 
     expect_read_back(by_layer, source, lPOINT(0, 0));
 }
 
-TEST_F(ExportCommandsTest, TypingANameChoosesTheMethodAndTheZipFile) {
+// Typing a path key by key never changes the method; Browse asks for what the method writes
+// (a folder for Layer by layer, a file for Combined and for the zip file); Export refuses, with
+// the dialog open and nothing written, a path that does not suit the method.
+TEST_F(ExportCommandsTest, TypingKeepsTheMethodBrowseMatchesItAndExportRefusesAWrongPath) {
     start({k_real_app_board});
     if (HasFatalFailure())
         return;
     const std::string existing = folder.file("out");
     fs::create_directories(existing);
+    std::vector<std::string> choosers;
     g_modal_driver = [&](QDialog& dialog) {
+        if (auto* picker = qobject_cast<CSelectFolderDialog*>(&dialog)) {
+            choosers.push_back("folder");
+            picker->set_folder(existing.c_str());
+            picker->accept();
+            return;
+        }
+        if (qobject_cast<CCustomFileDialog*>(&dialog)) {
+            choosers.push_back("file " + dialog.windowTitle().toStdString());
+            dialog.reject();
+            return;
+        }
         auto* e = qobject_cast<CFileExport*>(&dialog);
         ASSERT_NE(e, nullptr);
-        e->set_method(0);
+        auto* browse = e->findChild<QPushButton*>("browse");
+        ASSERT_NE(browse, nullptr);
         e->set_zip(false);
-        e->type_path(existing.c_str());
-        EXPECT_EQ(e->method(), 0) << "a folder is where Layer by layer writes";
-        e->type_path((existing + "/top.gbr").c_str());
-        EXPECT_EQ(e->method(), 1);
-        e->type_path((existing + "/all.ZIP").c_str());
+        e->set_method(0);
+        for (const std::string& typed :
+             {existing, existing + "/top.gbr", existing + "/all.ZIP", std::string("o")}) {
+            SCOPED_TRACE(typed);
+            type_path(*e, typed);
+            EXPECT_EQ(e->method(), 0) << "typing changes no method";
+            EXPECT_FALSE(e->zip());
+        }
+        type_path(*e, existing + "/top.gbr");
+        browse->click();
+        EXPECT_EQ(e->path().str(), existing + "/") << "a folder for Layer by layer";
+        e->set_method(1);
+        browse->click();
+        e->set_zip(true);
         EXPECT_EQ(e->method(), 0);
-        EXPECT_TRUE(e->zip());
-        e->type_path((existing + "/all.gbr").c_str());
-        EXPECT_EQ(e->method(), 1);
-        EXPECT_FALSE(e->zip());
+        browse->click();
+
+        // An existing folder for Combined: said, no overwrite question, the dialog stays.
+        e->set_zip(false);
+        e->set_method(1);
+        type_path(*e, existing);
+        g_last_error_text.Empty();
+        e->accept();
+        EXPECT_EQ(e->result(), QDialog::Rejected);
+        EXPECT_NE(g_last_error_text.str().find("is a folder"), std::string::npos)
+            << g_last_error_text.GetString();
+        // A file for Layer by layer, a zip file's name without ".zip".
+        e->set_method(0);
+        type_path(*e, existing + "/top.gbr");
+        g_last_error_text.Empty();
+        e->accept();
+        EXPECT_EQ(e->result(), QDialog::Rejected);
+        EXPECT_NE(g_last_error_text.str().find("does not exist"), std::string::npos)
+            << g_last_error_text.GetString();
+        e->set_zip(true);
+        g_last_error_text.Empty();
+        e->accept();
+        EXPECT_EQ(g_last_error_text.str(),
+                  "Please enter a zip file name. Got \"" + existing + "/top.gbr\"");
         dialog.reject();
     };
     run(33829);
     g_modal_driver = nullptr;
-    EXPECT_TRUE(fs::is_empty(existing)) << "Cancel writes nothing";
+    EXPECT_EQ(choosers, (std::vector<std::string>{"folder", "file Export Gerber Files",
+                                                  "file Export Into Zip File"}));
+    EXPECT_TRUE(fs::is_empty(existing)) << "nothing written";
 }
 
 TEST_F(ExportCommandsTest, X2GreysTheFixedPagesWhileChosenAndTheDefaultsShow) {

@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -653,6 +654,31 @@ TEST_F(LayersTableTest, PrintButtonPrintsTheRows) {
     EXPECT_NE(text.find("Layers"), std::string::npos);
     EXPECT_NE(text.find("printed_top_layer.gbr"), std::string::npos) << text.substr(0, 400);
     EXPECT_NE(text.find("Color"), std::string::npos);
+}
+
+// At the first opening every column is as wide as its texts: no layer name or header is cut
+// short, however long the names are.
+TEST_F(LayersTableTest, ColumnsFitTheirTextsAtTheFirstOpening) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    rename_layer(1, "clockwise_edge_cuts_of_the_board_outline.gbr");
+    ASSERT_TRUE(with_table([&](CSetupLayers& t) {
+        QTableView* table = t.table();
+        const QFontMetrics metrics(table->font());
+        QAbstractItemModel* model = table->model();
+        ASSERT_GT(model->rowCount(), 3);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString header = model->headerData(c, Qt::Horizontal).toString();
+            EXPECT_LE(metrics.horizontalAdvance(header), table->columnWidth(c))
+                << header.toStdString();
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString text = model->index(r, c).data().toString();
+                EXPECT_LT(metrics.horizontalAdvance(text), table->columnWidth(c))
+                    << "row " << r << ": " << text.toStdString();
+            }
+        }
+        static_cast<QDialog&>(t).accept();
+    }));
 }
 
 // The placement and the column widths are kept between two openings; the table is at least 650

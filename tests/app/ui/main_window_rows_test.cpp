@@ -19,6 +19,7 @@
 #include "app/main_menu.h"
 #include "app/remembered_folders.h"
 #include "app/sibling_programs.h"
+#include "foundation/paths.h"
 
 #include "real_app_env.h"
 #include "support/zip_entries.h"
@@ -61,6 +62,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <cstdlib>
 
@@ -630,14 +633,114 @@ TEST_F(MainWindowRowsTest, RememberDirectoriesKeepsTheImportAndExportFoldersForT
     EXPECT_EQ(started, zips);
     EXPECT_EQ(offered, out);
 
-    // Switched off, the next run starts without them.
+    // Switched off, the next run starts without them; the dialogs still start where they were
+    // used last.
     run(k_cmd_remember_directories);
     restart();
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(import_dialog_folder().IsEmpty());
+    EXPECT_EQ(import_directory().str(), current_directory(false).str());
     EXPECT_EQ(export_directory_or_null(), nullptr);
+    EXPECT_EQ(import_dialog_folder().str(), zips);
     g_modal_driver = nullptr;
+}
+
+// With Remember Directories off (as at a first run), every file dialog still starts, after a
+// restart, in the folder last used for its kind: the job dialogs where a job was saved, the
+// import dialogs where a file was imported from, the export dialog and its Browse where the last
+// export went.
+TEST_F(MainWindowRowsTest, FileDialogsStartInTheFolderLastUsedForTheirKindAfterARestart) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    frame()->update_menu_states();
+    ASSERT_FALSE(frame()->action(k_cmd_remember_directories)->isChecked());
+    const std::string zips = folder.file("zips"), jobs = folder.file("jobs"),
+                      outs = folder.file("outs");
+    for (const std::string& f : {zips, jobs, outs})
+        fs::create_directories(f);
+    const std::string archive = zips + "/arduino.zip";
+    ASSERT_TRUE(zip_folder(k_real_app_board.c_str(), archive.c_str()));
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* open = dynamic_cast<CCustomFileDialog*>(&dialog);
+        ASSERT_NE(open, nullptr);
+        open->selectFile(QString::fromStdString(archive));
+        open->accept();
+    };
+    run(33230);
+    ASSERT_GT(highest_layer_in_use(), 0) << g_last_error_text.GetString();
+    name_unnamed_layers();
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* save = dynamic_cast<CCustomFileDialog*>(&dialog);
+        ASSERT_NE(save, nullptr);
+        save->selectFile(QString::fromStdString(jobs + "/board.bin"));
+        save->accept();
+    };
+    run(57604);
+    ASSERT_TRUE(fs::exists(jobs + "/board.bin")) << g_last_error_text.GetString();
+    g_modal_driver = [&](QDialog& dialog) {
+        if (auto* file = dynamic_cast<CCustomFileDialog*>(&dialog)) {
+            file->selectFile(QString::fromStdString(outs + "/all.gbr"));
+            file->accept();
+            return;
+        }
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        exporter->set_zip(false);
+        exporter->set_method(1);
+        exporter->findChild<QPushButton*>("browse")->click();
+        dialog.accept();
+    };
+    run(33829);
+    ASSERT_TRUE(fs::exists(outs + "/all.gbr")) << g_last_error_text.GetString();
+
+    restart();
+    if (HasFatalFailure())
+        return;
+    // The export dialog's remembered path lives for the process, which a real restart ends.
+    reset_remembered_export_choices();
+    std::map<std::string, std::string> started;
+    g_modal_driver = [&](QDialog& dialog) {
+        if (auto* file = dynamic_cast<CCustomFileDialog*>(&dialog)) {
+            started[file->windowTitle().toStdString()] =
+                file->directory().absolutePath().toStdString();
+            file->reject();
+            return;
+        }
+        if (auto* exporter = qobject_cast<CFileExport*>(&dialog)) {
+            started["export path"] = exporter->path().str();
+            exporter->set_method(1);
+            exporter->set_path("");
+            exporter->findChild<QPushButton*>("browse")->click();
+            dialog.reject();
+            return;
+        }
+        dialog.reject();
+    };
+    run(57601);
+    run(33230);
+    g_modal_driver = nullptr;
+    ASSERT_TRUE(app->OpenDocumentFile((jobs + "/board.bin").c_str()));
+    g_modal_driver = [&](QDialog& dialog) {
+        if (auto* file = dynamic_cast<CCustomFileDialog*>(&dialog)) {
+            started["export browse"] = file->directory().absolutePath().toStdString();
+            file->reject();
+            return;
+        }
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        started["export path"] = exporter->path().str();
+        exporter->set_method(1);
+        exporter->set_path("");
+        exporter->findChild<QPushButton*>("browse")->click();
+        dialog.reject();
+    };
+    run(33829);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(started["Open"], jobs);
+    EXPECT_EQ(started["Import Zip File"], zips);
+    EXPECT_EQ(started["export path"], outs);
+    EXPECT_EQ(started["export browse"], outs);
 }
 
 TEST_F(MainWindowRowsTest, ThePromptWhenUndoExceedsTheLimitIsKeptBetweenRuns) {
@@ -870,8 +973,11 @@ TEST_F(MainWindowRowsTest, TheCustomPropertiesBarTakesThePropertyAndItsOnlySwitc
     g_selection_state.property.make_undefined();
 }
 
-TEST_F(MainWindowRowsTest, TheAddOnsBarStartsTheModuleProgramOrSaysItIsMissing) {
-    start({});
+// The AddOns bar's buttons and the Tools menu's programs start programs that sit beside this
+// one; while such a program is not installed, its commands are disabled and the tooltip says
+// which program is missing and where it was looked for, keeping the button's own text.
+TEST_F(MainWindowRowsTest, LaunchersOfProgramsThatAreNotInstalledAreDisabledWithATooltip) {
+    start({k_real_app_board});
     if (HasFatalFailure())
         return;
     frame()->bar(59412)->show();
@@ -881,10 +987,21 @@ TEST_F(MainWindowRowsTest, TheAddOnsBarStartsTheModuleProgramOrSaysItIsMissing) 
     for (unsigned id : {33852u, 33853u, 33854u}) {
         auto* button = control<QToolButton>(id);
         ASSERT_NE(button, nullptr) << id;
-        EXPECT_TRUE(button->isEnabled()) << id;
+        EXPECT_FALSE(button->isEnabled()) << id;
+        EXPECT_EQ(button->toolTip().toStdString(),
+                  std::string(k_module_program) + " is not installed (looked for " + missing + ")")
+            << id;
         g_last_error_text.Empty();
         button->click();
-        EXPECT_EQ(g_last_error_text.str(), "Can't find \"" + missing + "\"") << id;
+        EXPECT_TRUE(g_last_error_text.IsEmpty()) << "a disabled button runs nothing";
+    }
+    for (const PROGRAM_COMMAND& tool : k_tool_programs) {
+        QAction* item = frame()->action(tool.id);
+        ASSERT_NE(item, nullptr) << tool.id;
+        EXPECT_FALSE(item->isEnabled()) << tool.name;
+        EXPECT_NE(item->toolTip().toStdString().find(std::string(tool.name) + " is not installed"),
+                  std::string::npos)
+            << item->toolTip().toStdString();
     }
 }
 

@@ -1,7 +1,8 @@
 // File > Export > Drill & Rout, Drill (NC) Export Format and File > Report through the running
 // program on a real board: the drill layer comes out as an Excellon program that reads back with
 // the same holes, the "Export NC Setup" sheet stores and restores its fields, and the report
-// commands write, name and view the report file (a failed report leaves the old one).
+// commands write, name and view the report file (a failed report leaves the old one); the drill
+// layers are ticked at first and a refused copper layer is left out alone.
 // Before any Qt header: the reader names a member "slots", which Qt makes a keyword.
 #include "gerber_nc_import/nc_import.h"
 
@@ -18,6 +19,7 @@
 #include "real_app_env.h"
 
 #include "database/REGION.h"
+#include "platform/HeadlessMessageSink.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -82,6 +84,55 @@ TEST_F(NcExportUiTest, DrillAndRoutWritesTheDrillLayerAsAnExcellonProgram) {
         files += entry.is_regular_file();
     EXPECT_EQ(files, 1u);
     // Read back into a free layer: the same number of holes.
+    ASSERT_TRUE(import_nc_file(written.c_str(), 200));
+    EXPECT_EQ(layer_kind_counts_both(200, false).n[KIND_PAD], holes);
+}
+
+// The dialog ticks the drill and rout layers only; a copper layer ticked by hand is asked about
+// once, and No leaves that layer out while the drill layer is still written.
+TEST_F(NcExportUiTest, DrillLayersArePreTickedAndNoLeavesOutOnlyThatLayer) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    const std::vector<int> drills = drill_layers();
+    ASSERT_EQ(drills.size(), 1u);
+    const int copper = layer_named_with_suffix(".cmp");
+    ASSERT_GT(copper, 0);
+    const int64_t holes = layer_kind_counts_both(drills[0], false).n[KIND_PAD];
+    const std::string out = folder.file("nc_out");
+    std::filesystem::create_directories(out);
+    set_nc_export_options(NC_EXPORT_OPTIONS{});
+    HeadlessMessageSink sink(nullptr);
+    sink.next_answer = IDNO;
+    IMessageSink* previous = set_message_sink(&sink);
+    set_messages_mode(2);
+    std::vector<int> ticked;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        ticked = exporter->chosen_layers();
+        exporter->set_layer_chosen(copper, true);
+        exporter->set_method(1);
+        exporter->set_path((out + "/board.drl").c_str());
+        dialog.accept();
+    };
+    run_menu_item(32777);
+    g_modal_driver = nullptr;
+    set_messages_mode(0);
+    set_message_sink(previous);
+    EXPECT_EQ(ticked, drills) << "only the drill layer is ticked at first";
+    int asked = 0;
+    for (const auto& box : sink.boxes)
+        if (box.text.Find("Only elements of shape type 'N'") >= 0) {
+            ++asked;
+            EXPECT_GE(box.text.Find(format_string("layer #%d", copper)), 0) << box.text.str();
+        }
+    EXPECT_EQ(asked, 1);
+    const std::string written = out + "/board.drl";
+    ASSERT_TRUE(std::filesystem::exists(written)) << g_last_error_text.str();
+    EXPECT_NE(g_status_text.str().find(format_string("left out layer(s) %d", copper).str()),
+              std::string::npos)
+        << g_status_text.str();
     ASSERT_TRUE(import_nc_file(written.c_str(), 200));
     EXPECT_EQ(layer_kind_counts_both(200, false).n[KIND_PAD], holes);
 }

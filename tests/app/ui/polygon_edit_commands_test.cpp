@@ -32,6 +32,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 
 namespace {
@@ -244,9 +245,21 @@ TEST_F(PolygonEditCommandsTest, ReplaceWithInscribedPadFromTheMenu) {
     EXPECT_TRUE(after.polygons.empty());
     const size_t made = after.pads.size() - before_.pads.size();
     EXPECT_EQ(made, before_.polygons.size());
-    EXPECT_EQ(std::string(g_status_text.GetString()), std::to_string(before_.polygons.size()) +
-                                                          " polygons replaced with " +
-                                                          std::to_string(made) + " pads");
+    // The status says how many of which kind were replaced; the kinds add up to the whole.
+    const std::string status = g_status_text.str();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(status, m,
+                                 std::regex("([0-9]+) polygons \\((.*)\\) replaced with ([0-9]+) "
+                                            "round pads")))
+        << status;
+    EXPECT_EQ(m[1].str(), std::to_string(before_.polygons.size()));
+    EXPECT_EQ(m[3].str(), std::to_string(made));
+    int kinds = 0;
+    const std::string listed = m[2].str();
+    const std::regex kind("([0-9]+) [a-z ]+");
+    for (std::sregex_iterator i(listed.begin(), listed.end(), kind), e; i != e; ++i)
+        kinds += std::stoi((*i)[1].str());
+    EXPECT_EQ(kinds, int(before_.polygons.size())) << status;
     // Each polygon's pad sits at its inscribed centre with the circle's diameter.
     for (const lPOLYGROUP& g : before_.polygons) {
         const INSCRIBED_CIRCLE c = largest_inscribed_circle(g);
@@ -258,6 +271,20 @@ TEST_F(PolygonEditCommandsTest, ReplaceWithInscribedPadFromTheMenu) {
     }
     save_ui_capture(app->main_frame(), "replace_with_inscribed_pad.png");
     undo_restores_the_saved_job();
+}
+
+// pcb-rnd draws square pins as regions: selected with the rest of the layer, they are named as
+// rectangles in the status line, so that a user sees pads went.
+TEST_F(PolygonEditCommandsTest, InscribedPadSaysHowManyRectanglesWentOnPcbRndsCopper) {
+    const std::string copy = folder.file("numpres.top.copper.none.3.gbr");
+    fs::copy(std::string(QUILLON_SOURCE_DIR) +
+                 "/tests/app/data/pcb_rnd_mask/numpres/numpres.top.copper.none.3.gbr",
+             copy);
+    start({copy});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(select_all(true), 0);
+    run_menu_item(k_cmd_replace_with_inscribed_pad);
+    EXPECT_EQ(g_status_text.str(), "22 polygons (22 rectangles) replaced with 22 round pads");
 }
 
 int vertex_total(const std::vector<lPOLYGROUP>& polygons) {

@@ -3,13 +3,14 @@
 // lines and names the job; an edit made meanwhile marks the job; closing restores the customer's
 // job; the window's placement survives a restart; TileTolvane refuses to leave the main window
 // under 127 mm; Debug, 8 makes each command wait for Next and closing the trace window lets it
-// run.
+// run. The console's help lists the verbs and shows one with an example that runs.
 #include "app/document_services.h"
 #include "app/quote_commands.h"
+#include "app/ui/real_app_env.h"
 #include "automation/quote_data.h"
+#include "automation/quote_verb_help.h"
 #include "automation/ui/CMarbeckDlg.h"
 #include "automation/ui/Tolvane.h"
-#include "app/ui/real_app_env.h"
 #include "database/job_file.h"
 #include "database/layer_operations.h"
 #include "export/gerbv_render.h"
@@ -19,6 +20,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -69,6 +71,48 @@ protected:
         return w->form()->last_code();
     }
 };
+
+// The console says how to get help; "help" lists every verb of the table with its arguments,
+// "help VERB" one verb with an example on the loaded board, and the example runs as it is.
+TEST_F(QuoteWindowTest, HelpListsTheVerbsAndAVerbsExampleRunsOnTheBoard) {
+    open_board_copy(k_ekf2, "ekf2");
+    ASSERT_FALSE(HasFatalFailure());
+    CMarbeckDlg* w = open_window();
+    ASSERT_NE(w, nullptr);
+    QPlainTextEdit* log = w->form()->log();
+    EXPECT_TRUE(log->toPlainText().startsWith(QString::fromUtf8(k_quote_help_hint)))
+        << log->toPlainText().toStdString();
+    const auto type_line = [&](const char* line) {
+        log->clear();
+        QTest::keyClicks(w->form()->command_line(), line);
+        QTest::keyClick(w->form()->command_line(), Qt::Key_Return);
+        return log->toPlainText().toStdString();
+    };
+    const std::string list = type_line("help") + "\n"; // the last row ends the log
+    int count = 0;
+    const QUOTE_VERB* verbs = quote_verbs(count);
+    ASSERT_GT(count, 80);
+    for (int i = 0; i < count; ++i) {
+        const char* arguments = quote_verb_arguments(verbs[i].name);
+        ASSERT_NE(arguments, nullptr) << verbs[i].name << " has no help";
+        const std::string row = "  " + std::string(verbs[i].name) +
+                                (*arguments ? ", " + std::string(arguments) : std::string());
+        EXPECT_NE(list.find(row + "\n"), std::string::npos) << row;
+    }
+    EXPECT_EQ(list.find("Unimplemented"), std::string::npos);
+
+    const std::string one = type_line("help getelementcounts");
+    EXPECT_NE(one.find("GetElementCounts, <only visible: True|False>"), std::string::npos) << one;
+    EXPECT_NE(one.find("Example: GetElementCounts, False, False, All"), std::string::npos) << one;
+    EXPECT_NE(type_line("help NoSuchVerb").find("There is no command \"NoSuchVerb\""),
+              std::string::npos);
+    // Query verbs' examples run on the board as shown.
+    for (const char* verb : {"GetElementCounts", "GetDrillInfo", "GetDimensions", "GetUnits",
+                             "GetLayerVisibility", "GetCursorPosition"}) {
+        const CString example = quote_verb_example(verb);
+        EXPECT_EQ(send(w, example.GetString()).toStdString(), "Yes") << example.GetString();
+    }
+}
 
 TEST_F(QuoteWindowTest, VanticDfmShowsTheFormAndClosingRestoresTheJob) {
     open_board_copy(k_ekf2, "ekf2");

@@ -536,9 +536,11 @@ TEST_F(StartupCompletionTest, ToolsMenuStartsTheToolBesideTheProgram) {
     start({});
     if (HasFatalFailure())
         return;
-    g_last_error_text.Empty();
-    run_menu_item(33875);
-    EXPECT_EQ(g_last_error_text.str(), "Can't find \"" + beside + "\"");
+    // Not there: the item is disabled and its tooltip says what is missing.
+    frame()->update_menu_states();
+    EXPECT_FALSE(frame()->action(33875)->isEnabled());
+    EXPECT_EQ(frame()->action(33875)->toolTip().toStdString(),
+              "Ormiston is not installed (looked for " + beside + ")");
     place_probe(beside);
     const RemoveOnExit remove{beside};
     env.set("QUILLON_PROBE_RECORD", folder.file("tool.txt"));

@@ -241,7 +241,12 @@ TEST_F(ThreeDMenuTest, LoadedDataAndSampleStartTheViewerBesideTheProgram) {
     run_menu_item(k_cmd_3d_loaded_data);
     QApplication::processEvents();
     EXPECT_TRUE(starts.empty());
-    EXPECT_EQ(g_last_error_text.str(), "Can't find \"" + program_file_path("Wenlow").str() + "\"");
+    // The layer organizer is not installed here: no offer to start it, the error says so.
+    EXPECT_NE(
+        g_last_error_text.str().find("The layer organizer (Wenlow) that could mend this is not "
+                                     "installed."),
+        std::string::npos)
+        << g_last_error_text.str();
 }
 
 // A run that ended without removing its viewer folder (a crash, a kill) leaves it in the

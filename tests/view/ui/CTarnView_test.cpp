@@ -100,6 +100,13 @@ TEST_F(ViewWidgetTest, ShowAllPaintsTheRenderersFrame) {
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
             if (shown.pixel(x, y) != expected.pixel(x, y)) {
+                // The focus rim runs along the edges while the view has the focus.
+                const bool rim =
+                    view->hasFocus() && (x < k_focus_frame_width || y < k_focus_frame_width ||
+                                         x >= shown.width() - k_focus_frame_width ||
+                                         y >= shown.height() - k_focus_frame_width);
+                if (rim)
+                    continue;
                 ++differing;
                 EXPECT_TRUE((x == g_last_pixel.x || y == g_last_pixel.y) && arms.contains(x, y))
                     << x << "," << y;
