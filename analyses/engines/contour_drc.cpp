@@ -62,6 +62,31 @@ bool on_a_pad(const lPOINT& p, const std::vector<const lPOLYGROUP*>& pads) {
     return false;
 }
 
+} // namespace
+
+int32_t drc_spacing_rule(const DRC_PARAMETERS& rules, int32_t code) {
+    struct KIND {
+        int32_t code, rule;
+        uint32_t bit;
+    };
+    const KIND kinds[] = {{k_drc_trace_trace, rules.trace_trace, k_drc_opt_trace_trace},
+                          {k_drc_pad_pad, rules.pad_pad, k_drc_opt_pad_pad},
+                          {k_drc_trace_pad, rules.trace_pad, k_drc_opt_trace_pad}};
+    for (const KIND& k : kinds)
+        if (k.code == code)
+            return (rules.options & k.bit) ? k.rule : 0;
+    return 0;
+}
+
+int32_t drc_largest_spacing_rule(const DRC_PARAMETERS& rules) {
+    int32_t limit = 0;
+    for (const int32_t code : {k_drc_trace_trace, k_drc_pad_pad, k_drc_trace_pad})
+        limit = std::max(limit, drc_spacing_rule(rules, code));
+    return limit;
+}
+
+namespace {
+
 class GAP_COLLECTOR : public DIM_VIOLATION_COLLECTOR {
 public:
     GAP_COLLECTOR(const DRC_PARAMETERS& rules, int board_layer,
@@ -69,18 +94,9 @@ public:
         : rules_(rules), board_layer_(board_layer), pads_(pads), out_(out) {}
     void callback(const END_PTS& s, uint32_t, const lPOLY*) override {
         const bool a = on_a_pad(s.p1, pads_), b = on_a_pad(s.p2, pads_);
-        int32_t code = k_drc_trace_trace, rule = rules_.trace_trace;
-        uint32_t bit = k_drc_opt_trace_trace;
-        if (a && b) {
-            code = k_drc_pad_pad;
-            rule = rules_.pad_pad;
-            bit = k_drc_opt_pad_pad;
-        } else if (a || b) {
-            code = k_drc_trace_pad;
-            rule = rules_.trace_pad;
-            bit = k_drc_opt_trace_pad;
-        }
-        if (!(rules_.options & bit))
+        const int32_t code = a && b ? k_drc_pad_pad : a || b ? k_drc_trace_pad : k_drc_trace_trace;
+        const int32_t rule = drc_spacing_rule(rules_, code);
+        if (rule <= 0)
             return;
         const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
         const int32_t d = round_to_int(std::sqrt(dx * dx + dy * dy));

@@ -35,6 +35,11 @@ struct DRC_HOLE {
 };
 std::vector<DRC_HOLE> drc_drill_holes(const LAYER_CHOOSER_BASE& layers);
 
+// The spacing rule for a gap of `code` (k_drc_trace_trace, k_drc_pad_pad, k_drc_trace_pad): 0 when
+// that check is off. The largest rule that is on: how near the engines look.
+int32_t drc_spacing_rule(const DRC_PARAMETERS& rules, int32_t code);
+int32_t drc_largest_spacing_rule(const DRC_PARAMETERS& rules);
+
 // The gaps and rings of the layers (picked layers of the sheet), appended to `out`. The frame,
 // when given, keeps only the copper inside it. The number of violations added.
 int run_contour_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,

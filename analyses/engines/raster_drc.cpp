@@ -338,17 +338,7 @@ std::vector<RASTER_GAP> raster_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
 int run_raster_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,
                       double pixel_mils, std::vector<CDRCViolation>& out, const lRECT* frame,
                       CString* note) {
-    struct KIND {
-        int32_t code, rule;
-        uint32_t bit;
-    };
-    const KIND kinds[] = {{k_drc_trace_trace, rules.trace_trace, k_drc_opt_trace_trace},
-                          {k_drc_pad_pad, rules.pad_pad, k_drc_opt_pad_pad},
-                          {k_drc_trace_pad, rules.trace_pad, k_drc_opt_trace_pad}};
-    int32_t limit = 0;
-    for (const KIND& k : kinds)
-        if (rules.options & k.bit)
-            limit = std::max(limit, k.rule);
+    const int32_t limit = drc_largest_spacing_rule(rules);
     std::vector<CDRCViolation> rings;
     const bool ring_check = (rules.options & k_drc_opt_annular_ring) != 0;
     const std::vector<RASTER_GAP> gaps =
@@ -356,19 +346,18 @@ int run_raster_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& lay
                          ring_check ? &rules : nullptr, ring_check ? &rings : nullptr);
     const size_t before = out.size();
     for (const RASTER_GAP& g : gaps) {
-        for (const KIND& k : kinds) {
-            if (k.code != g.code || !(rules.options & k.bit) || g.distance >= k.rule)
-                continue;
-            CDRCViolation v;
-            v.x1 = g.points.p1.x;
-            v.y1 = g.points.p1.y;
-            v.x2 = g.points.p2.x;
-            v.y2 = g.points.p2.y;
-            v.distance = std::max(0, round_to_int(g.distance));
-            v.board_layer = g.board_layer;
-            v.code = g.code;
-            out.push_back(v);
-        }
+        const int32_t rule = drc_spacing_rule(rules, g.code);
+        if (rule <= 0 || g.distance >= rule)
+            continue;
+        CDRCViolation v;
+        v.x1 = g.points.p1.x;
+        v.y1 = g.points.p1.y;
+        v.x2 = g.points.p2.x;
+        v.y2 = g.points.p2.y;
+        v.distance = std::max(0, round_to_int(g.distance));
+        v.board_layer = g.board_layer;
+        v.code = g.code;
+        out.push_back(v);
     }
     out.insert(out.end(), rings.begin(), rings.end());
     std::stable_sort(out.begin() + std::ptrdiff_t(before), out.end(),

@@ -387,17 +387,7 @@ std::vector<VECTOR_GAP> vector_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
 
 int run_vector_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,
                       std::vector<CDRCViolation>& out, const lRECT* frame, CString* note) {
-    struct KIND {
-        int32_t code, rule;
-        uint32_t bit;
-    };
-    const KIND kinds[] = {{k_drc_trace_trace, rules.trace_trace, k_drc_opt_trace_trace},
-                          {k_drc_pad_pad, rules.pad_pad, k_drc_opt_pad_pad},
-                          {k_drc_trace_pad, rules.trace_pad, k_drc_opt_trace_pad}};
-    int32_t limit = 0;
-    for (const KIND& k : kinds)
-        if (rules.options & k.bit)
-            limit = std::max(limit, k.rule);
+    const int32_t limit = drc_largest_spacing_rule(rules);
     if (note && (rules.options & k_drc_opt_annular_ring))
         *note += "annular rings are measured by the contour and raster checks";
     const bool as_pads = (g_app_settings.get(drc_settings::flags) & 1) != 0;
@@ -405,12 +395,9 @@ int run_vector_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& lay
         vector_area_gaps(layers, limit, as_pads, true, frame, note);
     int added = 0;
     for (const VECTOR_GAP& g : gaps) {
-        const KIND* kind = nullptr;
-        for (const KIND& k : kinds)
-            if (k.code == g.code)
-                kind = &k;
         // Compared as the contour engine compares: the distance rounded to a whole unit.
-        if (!kind || !(rules.options & kind->bit) || round_to_int(g.distance) >= kind->rule)
+        const int32_t rule = drc_spacing_rule(rules, g.code);
+        if (rule <= 0 || round_to_int(g.distance) >= rule)
             continue;
         CDRCViolation v;
         v.x1 = g.points.p1.x;
