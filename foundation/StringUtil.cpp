@@ -97,6 +97,42 @@ CString without_white_space(const CString& text) {
     return out;
 }
 
+std::string html_escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string without_mnemonic(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&')
+                out += '&', ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 std::string trim_std_string(const std::string& text) {
     const char* ws = " \t\n\v\f\r";
     size_t b = text.find_first_not_of(ws);

@@ -26,6 +26,11 @@ CString join_strings(const char* separator, std::initializer_list<const char*> t
 CString join_list(const char* separator, const std::vector<CString>& texts);
 
 std::string trim_std_string(const std::string& text);
+// The text with &, <, > and " written as HTML entities.
+std::string html_escaped(const std::string& text);
+// A menu text without its mnemonic marks: "Save &As..." -> "Save As...", "Drill && Rout" ->
+// "Drill & Rout".
+std::string without_mnemonic(const std::string& text);
 // The text with every white-space byte (blank, tab, line end, ...) taken out.
 CString without_white_space(const CString& text);
 // Every byte of 128 or more becomes '?'.

@@ -18,6 +18,7 @@
 
 #include "app/main_menu.h"
 #include "automation/automation_members.h"
+#include "foundation/StringUtil.h"
 #include "platform/AtomicOutputFile.h"
 
 #include <algorithm>
@@ -66,42 +67,6 @@ struct CHAPTER {
     throw std::runtime_error(where + ": " + what);
 }
 
-std::string escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-// "Save &As..." -> "Save As...", "Drill && Rout" -> "Drill & Rout".
-std::string without_mnemonic(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&')
-                out += '&', ++i;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 std::vector<std::string> read_lines(const std::string& path) {
     std::ifstream in(path);
@@ -295,7 +260,7 @@ std::string MANUAL::inline_markup(const std::string& text, const std::string& wh
             const size_t end = text.find('`', i + 1);
             if (end == std::string::npos)
                 fail(where, "an unclosed `");
-            out += "<code>" + escape(text.substr(i + 1, end - i - 1)) + "</code>";
+            out += "<code>" + html_escaped(text.substr(i + 1, end - i - 1)) + "</code>";
             i = end + 1;
             continue;
         }
@@ -311,19 +276,19 @@ std::string MANUAL::inline_markup(const std::string& text, const std::string& wh
                 if (it == chapters_.end())
                     fail(where, "no chapter is named " + name);
                 out +=
-                    "<a href=\"" + up + "tasks/" + name + ".html\">" + escape(it->title) + "</a>";
+                    "<a href=\"" + up + "tasks/" + name + ".html\">" + html_escaped(it->title) + "</a>";
             } else {
                 const unsigned id = unsigned(std::stoul(target));
                 auto it = by_id_.find(id);
                 if (it == by_id_.end())
                     fail(where, "a link to the id " + target + ", which no menu item has");
                 out += "<a href=\"" + up + "commands/" + std::to_string(id) + ".html\">" +
-                       escape(commands_[it->second].places.front()) + "</a>";
+                       html_escaped(commands_[it->second].places.front()) + "</a>";
             }
             i = end + 2;
             continue;
         }
-        out += escape(std::string(1, text[i]));
+        out += html_escaped(std::string(1, text[i]));
         ++i;
     }
     return out;
@@ -372,7 +337,7 @@ std::string MANUAL::blocks(const std::vector<std::string>& body, const std::stri
 
 std::string MANUAL::page(const std::string& title, const std::string& up, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-           escape(title) + " - Quillon</title>\n<link rel=\"stylesheet\" href=\"" + up +
+           html_escaped(title) + " - Quillon</title>\n<link rel=\"stylesheet\" href=\"" + up +
            "style.css\">\n</head>\n<body>\n<p class=\"nav\"><a href=\"" + up +
            "index.html\">Contents</a></p>\n" + body + "</body>\n</html>\n";
 }
@@ -396,7 +361,7 @@ std::string member_signature(const AutomationMember& m) {
 }
 
 std::string MANUAL::command_page(const COMMAND& c) const {
-    std::string body = "<h1>" + escape(c.places.front()) + "</h1>\n";
+    std::string body = "<h1>" + html_escaped(c.places.front()) + "</h1>\n";
     if (c.written)
         body += blocks(c.written->body, c.written->where, "../");
     else
@@ -404,13 +369,13 @@ std::string MANUAL::command_page(const COMMAND& c) const {
                 "follows is what the program's own tables say of it.</p>\n";
     body += "<h2>Where to find it</h2>\n<table>\n";
     for (const std::string& place : c.places)
-        body += "<tr><th>Menu</th><td>" + escape(place) + "</td></tr>\n";
+        body += "<tr><th>Menu</th><td>" + html_escaped(place) + "</td></tr>\n";
     if (!c.key.empty())
-        body += "<tr><th>Key</th><td><kbd>" + escape(c.key) + "</kbd></td></tr>\n";
+        body += "<tr><th>Key</th><td><kbd>" + html_escaped(c.key) + "</kbd></td></tr>\n";
     for (const std::string& bar : c.bars)
-        body += "<tr><th>Toolbar</th><td>" + escape(bar) + "</td></tr>\n";
+        body += "<tr><th>Toolbar</th><td>" + html_escaped(bar) + "</td></tr>\n";
     if (!c.prompt.empty())
-        body += "<tr><th>Status line</th><td>" + escape(c.prompt) + "</td></tr>\n";
+        body += "<tr><th>Status line</th><td>" + html_escaped(c.prompt) + "</td></tr>\n";
     body += "<tr><th>Command id</th><td>" + std::to_string(c.id) + "</td></tr>\n</table>\n";
     if (c.written && !c.written->dialog.empty()) {
         std::string dialog = c.written->dialog;
@@ -429,7 +394,7 @@ std::string MANUAL::command_page(const COMMAND& c) const {
                 const AutomationMember& m = *find_member(name);
                 body += "<li>" + member_signature(m);
                 if (m.help && *m.help)
-                    body += ": " + escape(m.help);
+                    body += ": " + html_escaped(m.help);
                 body += "</li>\n";
             }
             body += "</ul>\n";
@@ -440,18 +405,18 @@ std::string MANUAL::command_page(const COMMAND& c) const {
     body += "<p class=\"nav\">";
     if (k > 0)
         body += "Previous: <a href=\"" + std::to_string(commands_[k - 1].id) + ".html\">" +
-                escape(commands_[k - 1].places.front()) + "</a>";
+                html_escaped(commands_[k - 1].places.front()) + "</a>";
     if (k + 1 < commands_.size())
         body += std::string(k > 0 ? " &middot; " : "") + "Next: <a href=\"" +
                 std::to_string(commands_[k + 1].id) + ".html\">" +
-                escape(commands_[k + 1].places.front()) + "</a>";
+                html_escaped(commands_[k + 1].places.front()) + "</a>";
     body += "</p>\n";
     return page(c.places.front(), "../", body);
 }
 
 std::string MANUAL::chapter_page(const CHAPTER& c) const {
     return page(c.title, "../",
-                "<h1>" + escape(c.title) + "</h1>\n" + blocks(c.body, c.file, "../"));
+                "<h1>" + html_escaped(c.title) + "</h1>\n" + blocks(c.body, c.file, "../"));
 }
 
 std::string MANUAL::index_page() const {
@@ -461,7 +426,7 @@ std::string MANUAL::index_page() const {
                        "the command reference has a page for every menu command.</p>\n"
                        "<h2>Tasks</h2>\n<ul>\n";
     for (const CHAPTER& c : chapters_)
-        body += "<li><a href=\"tasks/" + c.name + ".html\">" + escape(c.title) + "</a></li>\n";
+        body += "<li><a href=\"tasks/" + c.name + ".html\">" + html_escaped(c.title) + "</a></li>\n";
     body += "</ul>\n<h2>Commands</h2>\n";
     // The menu as nested lists, each item linking its page.
     int depth = 0;
@@ -473,9 +438,9 @@ std::string MANUAL::index_page() const {
                 if (!first_top)
                     body += "</ul>\n";
                 first_top = false;
-                body += "<h3>" + escape(without_mnemonic(item.text)) + "</h3>\n<ul>\n";
+                body += "<h3>" + html_escaped(without_mnemonic(item.text)) + "</h3>\n<ul>\n";
             } else {
-                body += "<li>" + escape(without_mnemonic(item.text)) + "\n<ul>\n";
+                body += "<li>" + html_escaped(without_mnemonic(item.text)) + "\n<ul>\n";
             }
             ++depth;
             break;
@@ -489,9 +454,9 @@ std::string MANUAL::index_page() const {
         case MENU_ITEM::Item: {
             const COMMAND& c = commands_[by_id_.at(item.id)];
             body += "<li><a href=\"commands/" + std::to_string(c.id) + ".html\">" +
-                    escape(without_mnemonic(menu_label_text(item.text))) + "</a>";
+                    html_escaped(without_mnemonic(menu_label_text(item.text))) + "</a>";
             if (!c.key.empty())
-                body += " <kbd>" + escape(c.key) + "</kbd>";
+                body += " <kbd>" + html_escaped(c.key) + "</kbd>";
             body += "</li>\n";
             break;
         }

@@ -1,9 +1,9 @@
 // Convert To Polygons and Replace With Merged Polygons on real copper layers, checked against
 // Clipper: the area the layer covers (paint united, scratch cut out, as Clipper computes it from
-// the element outlines, tile by tile) stays what it was within 0.1 %; the merged polygons share no area; one undo
-// step gives back the same elements. Per board layer: two layers of one board layer end as one
-// set of polygons in the first. The layer Booleans (Region Clipping, AND, OR, MINUS) of ekf2's
-// l1 and gnd give the areas Clipper gives for the chorded outlines within 1e-4, and their
+// the element outlines, tile by tile) stays what it was within 0.1 %; the merged polygons share no
+// area; one undo step gives back the same elements. Per board layer: two layers of one board layer
+// end as one set of polygons in the first. The layer Booleans (Region Clipping, AND, OR, MINUS) of
+// ekf2's l1 and gnd give the areas Clipper gives for the chorded outlines within 1e-4, and their
 // refusals run as a table.
 
 #include "editing/outline_polygons.h"

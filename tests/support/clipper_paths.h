@@ -53,8 +53,10 @@ inline ClipperLib::Path cut_to_box(const ClipperLib::Path& path, ClipperLib::cIn
         const auto crossing = [&](const IntPoint& a, const IntPoint& b) {
             const double t = on_x ? double(limit - a.X) / double(b.X - a.X)
                                   : double(limit - a.Y) / double(b.Y - a.Y);
-            return on_x ? IntPoint(limit, a.Y + ClipperLib::cInt(std::llround(t * double(b.Y - a.Y))))
-                        : IntPoint(a.X + ClipperLib::cInt(std::llround(t * double(b.X - a.X))), limit);
+            return on_x ? IntPoint(limit,
+                                   a.Y + ClipperLib::cInt(std::llround(t * double(b.Y - a.Y))))
+                        : IntPoint(a.X + ClipperLib::cInt(std::llround(t * double(b.X - a.X))),
+                                   limit);
         };
         out.clear();
         for (size_t i = 0; i < in.size(); ++i) {
@@ -184,8 +186,9 @@ inline double clipper_stack_area_in_tiles(const std::vector<ClipperStackLayer>& 
     std::vector<ClipperLib::Paths> inputs;
     for (const ClipperStackLayer& l : layers)
         inputs.push_back(l.paths);
-    return clipper_area_in_tiles(
-        inputs, [&](const std::vector<ClipperLib::Paths>& cut) { return clipper_stack(layers, cut); });
+    return clipper_area_in_tiles(inputs, [&](const std::vector<ClipperLib::Paths>& cut) {
+        return clipper_stack(layers, cut);
+    });
 }
 
 // The area of Clipper's union of the chain (positive fill), tile by tile.

@@ -10,6 +10,7 @@
 #include "real_app_env.h"
 
 #include "database/element_counts.h"
+#include "foundation/StringUtil.h"
 #include "foundation/paths.h"
 
 #include <QRegularExpression>
@@ -36,41 +37,6 @@ std::string read_text(const fs::path& path) {
     return s.str();
 }
 
-std::string html_escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string without_mnemonic(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&')
-                out += '&', ++i;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 // The manual as the program finds it (in the build tree: the tests' data folder).
 fs::path manual_folder() {
