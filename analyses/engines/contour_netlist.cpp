@@ -10,6 +10,7 @@
 #include "database/REGION.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_items.h"
+#include "foundation/UNION_FIND.h"
 #include "database/layer_types.h"
 #include "database/via_span.h"
 #include "foundation/number_text.h"
@@ -47,25 +48,6 @@ struct ENGINE {
 };
 ENGINE g_engine;
 CNL_SUMMARY g_summary;
-
-struct UNION_FIND {
-    std::vector<int> parent;
-    int add() {
-        parent.push_back(int(parent.size()));
-        return parent.back();
-    }
-    int find(int i) {
-        while (parent[size_t(i)] != i)
-            i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
-        return i;
-    }
-    void join(int a, int b) {
-        a = find(a);
-        b = find(b);
-        if (a != b)
-            parent[size_t(std::max(a, b))] = std::min(a, b);
-    }
-};
 
 int local_net(int32_t tag) {
     return tag >> 6;

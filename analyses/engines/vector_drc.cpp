@@ -6,6 +6,7 @@
 #include "database/LYDESC.h"
 #include "database/element_items.h"
 #include "database/layer_types.h"
+#include "foundation/UNION_FIND.h"
 #include "foundation/exceptions.h"
 #include "foundation/number_text.h"
 #include "foundation/progress.h"
@@ -197,22 +198,6 @@ END_PTS pulled_back(const END_PTS& s, double length, double grown1, double grown
     out.p2 = lPOINT(round_to_int(s.p2.x + ux * grown2), round_to_int(s.p2.y + uy * grown2));
     return out;
 }
-
-struct UNION_FIND {
-    std::vector<int> parent;
-    explicit UNION_FIND(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
-    int find(int i) {
-        while (parent[size_t(i)] != i)
-            i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
-        return i;
-    }
-    void join(int a, int b) {
-        a = find(a);
-        b = find(b);
-        if (a != b)
-            parent[size_t(std::max(a, b))] = std::min(a, b);
-    }
-};
 
 bool layer_has_clear_data(int layer) {
     if (layer_desc(layer).state & LAYER_NEGATIVE)
