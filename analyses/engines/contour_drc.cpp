@@ -78,6 +78,19 @@ int32_t drc_spacing_rule(const DRC_PARAMETERS& rules, int32_t code) {
     return 0;
 }
 
+CDRCViolation drc_gap_violation(const END_PTS& points, int32_t distance, int board_layer,
+                                int32_t code) {
+    CDRCViolation v;
+    v.x1 = points.p1.x;
+    v.y1 = points.p1.y;
+    v.x2 = points.p2.x;
+    v.y2 = points.p2.y;
+    v.distance = distance;
+    v.board_layer = board_layer;
+    v.code = code;
+    return v;
+}
+
 int32_t drc_largest_spacing_rule(const DRC_PARAMETERS& rules) {
     int32_t limit = 0;
     for (const int32_t code : {k_drc_trace_trace, k_drc_pad_pad, k_drc_trace_pad})
@@ -102,15 +115,7 @@ public:
         const int32_t d = round_to_int(std::sqrt(dx * dx + dy * dy));
         if (d >= rule)
             return;
-        CDRCViolation v;
-        v.x1 = s.p1.x;
-        v.y1 = s.p1.y;
-        v.x2 = s.p2.x;
-        v.y2 = s.p2.y;
-        v.distance = d;
-        v.board_layer = board_layer_;
-        v.code = code;
-        out_.push_back(v);
+        out_.push_back(drc_gap_violation(s, d, board_layer_, code));
         ++added;
     }
     int added = 0;

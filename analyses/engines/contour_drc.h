@@ -39,6 +39,9 @@ std::vector<DRC_HOLE> drc_drill_holes(const LAYER_CHOOSER_BASE& layers);
 // that check is off. The largest rule that is on: how near the engines look.
 int32_t drc_spacing_rule(const DRC_PARAMETERS& rules, int32_t code);
 int32_t drc_largest_spacing_rule(const DRC_PARAMETERS& rules);
+// The violation of a gap between the two points.
+CDRCViolation drc_gap_violation(const END_PTS& points, int32_t distance, int board_layer,
+                                int32_t code);
 
 // The gaps and rings of the layers (picked layers of the sheet), appended to `out`. The frame,
 // when given, keeps only the copper inside it. The number of violations added.

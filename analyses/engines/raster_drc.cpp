@@ -349,15 +349,8 @@ int run_raster_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& lay
         const int32_t rule = drc_spacing_rule(rules, g.code);
         if (rule <= 0 || g.distance >= rule)
             continue;
-        CDRCViolation v;
-        v.x1 = g.points.p1.x;
-        v.y1 = g.points.p1.y;
-        v.x2 = g.points.p2.x;
-        v.y2 = g.points.p2.y;
-        v.distance = std::max(0, round_to_int(g.distance));
-        v.board_layer = g.board_layer;
-        v.code = g.code;
-        out.push_back(v);
+        out.push_back(drc_gap_violation(g.points, std::max(0, round_to_int(g.distance)),
+                                        g.board_layer, g.code));
     }
     out.insert(out.end(), rings.begin(), rings.end());
     std::stable_sort(out.begin() + std::ptrdiff_t(before), out.end(),

@@ -384,15 +384,8 @@ int run_vector_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& lay
         const int32_t rule = drc_spacing_rule(rules, g.code);
         if (rule <= 0 || round_to_int(g.distance) >= rule)
             continue;
-        CDRCViolation v;
-        v.x1 = g.points.p1.x;
-        v.y1 = g.points.p1.y;
-        v.x2 = g.points.p2.x;
-        v.y2 = g.points.p2.y;
-        v.distance = round_to_int(g.distance);
-        v.board_layer = g.board_layer;
-        v.code = g.code;
-        out.push_back(v);
+        out.push_back(
+            drc_gap_violation(g.points, round_to_int(g.distance), g.board_layer, g.code));
         ++added;
         if (rules.max_errors > 0 && added >= rules.max_errors)
             break;
