@@ -384,8 +384,7 @@ int run_vector_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& lay
         const int32_t rule = drc_spacing_rule(rules, g.code);
         if (rule <= 0 || round_to_int(g.distance) >= rule)
             continue;
-        out.push_back(
-            drc_gap_violation(g.points, round_to_int(g.distance), g.board_layer, g.code));
+        out.push_back(drc_gap_violation(g.points, round_to_int(g.distance), g.board_layer, g.code));
         ++added;
         if (rules.max_errors > 0 && added >= rules.max_errors)
             break;
