@@ -906,9 +906,11 @@ TEST_P(NcGerbvTest, OurExcellonRendersAsTheSource) {
 
 TEST_P(NcGerbvTest, OurXncRendersAsTheSource) {
     expect_renders_as_source([&] {
-        // All tools plated: one file.
-        for (int tool = 1; tool < TOOL_TABLE::k_tools; ++tool)
+        // All tools stated plated: one file.
+        for (int tool = 1; tool < TOOL_TABLE::k_tools; ++tool) {
             g_tool_table.types[size_t(tool)] = k_tool_plated;
+            g_tool_table.type_defaulted[size_t(tool)] = 0;
+        }
         const std::vector<CString> files = export_layer_xnc(folder.file("ours.gbr").c_str(), 1);
         if (files.size() != 1)
             return std::string();
