@@ -936,7 +936,8 @@ std::string file_case_name(const ::testing::TestParamInfo<const char*>& info) {
     return name;
 }
 
-// The shared drill files less those k_nc_gerbv_excluded leaves out.
+// The shared drill files less those k_nc_gerbv_excluded leaves out, and the drill files of the
+// two KiCad 9 boards (metric, decimal point, plated and non-plated tools in one file).
 std::vector<const char*> nc_gerbv_files() {
     std::vector<const char*> out;
     for (const char* file : k_shared_drill_files) {
@@ -944,6 +945,9 @@ std::vector<const char*> nc_gerbv_files() {
         if (!excluded || excluded->how != GerbvExcluded::skip)
             out.push_back(file);
     }
+    for (const char* file :
+         {"kicad9/StickHub/gerber/StickHub.drl", "kicad9/pic_programmer/gerber/pic_programmer.drl"})
+        out.push_back(file);
     return out;
 }
 
