@@ -2,10 +2,9 @@
 // boards) is imported, exported as RS-274X and as X2, and checked two ways: each output imports
 // back with the same element counts per kind, and gerbv renders each output like the source
 // file: dark pixels differing in at most 0.5 % of the source's, and no differing blob wider
-// than 2 pixels (no shape error). Open faults on the KiCad 9 boards, left out and named here:
-// their element counts read back differ (a flash read back as a draw on the copper layers, two
-// or three arcs fewer on the silkscreen and fab layers), and the RS-274X files of their solder
-// masks (negative layers by their X2 polarity) do not render as the inverse of the source.
+// than 2 pixels (no shape error). Left out on the KiCad 9 boards, not yet explained: their
+// element counts read back differ by one to three (a flash against a draw on each copper layer,
+// two or three arcs on the silkscreen and fab layers) while the renders agree.
 
 #include "database/element_counts.h"
 #include "fine_gerber_import_env.h"
@@ -58,10 +57,6 @@ protected:
             clear_database(true, false);
             clear_dcode_table();
             EXPECT_TRUE(import_gerber_file(source.c_str(), 1));
-            // A file whose X2 polarity attribute says Negative (a KiCad solder mask: its image
-            // is the openings) is read as a negative layer, so RS-274X writes it with IPNEG;
-            // gerbv does not apply the attribute. The X2 output keeps the attribute and the
-            // image, and renders as the source.
             const bool x2_negative = g_import_sink.layer_negative() && file_says_negative(source);
             ELEMENT_COUNTS original = layer_kind_counts_both(1, false);
             lRECT box = ELEMENT_TABLES[0].layers[1].extent(true, false, true);
@@ -98,18 +93,30 @@ protected:
                     EXPECT_EQ(counts_text(again), counts_text(original));
                 ELEMENT_TABLES[0].layers[2].delete_elements(false);
 
-                // Rendered over the same window as the source.
-                RENDERED_IMAGE b = render_with_gerbv(r.files[0].GetString(), folder.file("out.png"),
-                                                     dpi, w, h, x0, y0);
+                // Rendered over the same window as the source. A file whose X2 polarity
+                // attribute says Negative (a KiCad solder mask: its image is the openings) is
+                // read as a negative layer, so RS-274X writes its image under IPNEG. gerbv does
+                // not apply the attribute to the source, and it draws the overlapping
+                // primitives of a macro in a negative image as if they cancelled (rounded pads
+                // come out as outlines): that file is checked for its IPNEG and its image
+                // rendered without it.
+                std::string rendered = r.files[0].GetString();
+                if (x2_negative && kind == EXPORT_RS274X) {
+                    std::ifstream in(rendered, std::ios::binary);
+                    std::string text((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+                    const size_t ip = text.find("%IPNEG*%");
+                    EXPECT_NE(ip, std::string::npos) << "a negative layer without IPNEG";
+                    if (ip != std::string::npos)
+                        text.erase(ip, 8);
+                    rendered = folder.file("image.gbr");
+                    std::ofstream(rendered, std::ios::binary) << text;
+                }
+                RENDERED_IMAGE b =
+                    render_with_gerbv(rendered, folder.file("out.png"), dpi, w, h, x0, y0);
                 EXPECT_EQ(b.dark.size(), a.dark.size());
                 if (b.dark.size() != a.dark.size())
                     continue;
-                if (x2_negative && kind == EXPORT_RS274X) {
-                    // Not compared, an open fault: the RS-274X file written of a KiCad solder
-                    // mask (a negative layer: IPNEG) is not drawn by gerbv as the inverse of the
-                    // source; the differing blobs cover whole pad openings.
-                    continue;
-                }
                 const std::string relative =
                     source.substr(std::string(QUILLON_TESTDATA_DIR).size() + 1);
                 const GERBV_EXCLUSION* shape_only = find_exclusion(k_shape_only, relative);
