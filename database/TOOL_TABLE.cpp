@@ -119,6 +119,7 @@ TOOL_DESC TOOL_DESC::from_table(int tool) {
     d.diameter = g_tool_table.diameters[tool];
     d.type = g_tool_table.types[tool];
     d.params = g_tool_table.params[tool];
+    d.type_defaulted = g_tool_table.type_defaulted[tool] != 0;
     return d;
 }
 
@@ -132,6 +133,7 @@ TOOL_DESC TOOL_DESC::from_aperture(const APERTURE& a) {
         d.diameter = g_tool_table.diameters[a.y];
         d.type = g_tool_table.types[a.y];
         d.params = g_tool_table.params[a.y];
+        d.type_defaulted = g_tool_table.type_defaulted[a.y] != 0;
     }
     return d;
 }
@@ -194,6 +196,7 @@ void TOOL_TABLE::reset() {
     for (int t = 0; t < k_tools; ++t) {
         diameters[t] = t == 0 ? 0 : d;
         types[t] = k_tool_unmapped;
+        type_defaulted[t] = 0;
         params[t] = TOOL_PARAMS();
     }
     modified = 0;
@@ -225,6 +228,23 @@ bool TOOL_TABLE::unlink(int tool, APERTURE* a) {
     return false;
 }
 
+void TOOL_TABLE::set_type(int t, const TOOL_DESC& desc) {
+    if (desc.type == k_tool_plated_if_unmapped) {
+        // Plated is only a default here: nothing said what the holes are.
+        if (types[t] == k_tool_unmapped) {
+            types[t] = k_tool_plated;
+            type_defaulted[t] = 1;
+        }
+        return;
+    }
+    types[t] = static_cast<uint8_t>(desc.type);
+    type_defaulted[t] = desc.type_defaulted && desc.type == k_tool_plated ? 1 : 0;
+}
+
+bool TOOL_TABLE::type_known(int tool) const {
+    return valid_tool(tool) && types[tool] != k_tool_unmapped && !type_defaulted[tool];
+}
+
 bool TOOL_TABLE::set_tool(const TOOL_DESC& desc) {
     const int t = static_cast<int>(desc.tool);
     if (!valid_tool(t) || !is_valid_size(desc.diameter))
@@ -237,12 +257,7 @@ bool TOOL_TABLE::set_tool(const TOOL_DESC& desc) {
     }
     if (desc.type == k_tool_keep)
         return true;
-    if (desc.type == k_tool_plated_if_unmapped) {
-        if (types[t] == k_tool_unmapped)
-            types[t] = k_tool_plated;
-    } else {
-        types[t] = static_cast<uint8_t>(desc.type);
-    }
+    set_type(t, desc);
     if (desc.params.units != 0)
         params[t] = desc.params;
     return true;
@@ -258,12 +273,8 @@ void TOOL_TABLE::merge_tool(const TOOL_DESC& desc) {
         changed = true;
     }
     const uint8_t before = types[t];
-    if (desc.type == k_tool_plated_if_unmapped) {
-        if (types[t] == k_tool_unmapped)
-            types[t] = k_tool_plated;
-    } else if (desc.type != k_tool_keep) {
-        types[t] = static_cast<uint8_t>(desc.type);
-    }
+    if (desc.type != k_tool_keep)
+        set_type(t, desc);
     changed |= before != types[t];
     if (changed)
         update_chain(t);
@@ -361,6 +372,7 @@ int TOOL_TABLE::get_rout_tool(int32_t d, bool force_new) {
     if (!force_new) {
         if (const int t = reusable_rout_tool(d)) {
             types[t] = k_tool_rout;
+            type_defaulted[t] = 0;
             return t;
         }
     }
@@ -375,6 +387,7 @@ int TOOL_TABLE::get_rout_tool(int32_t d, bool force_new) {
             return -1;
     }
     types[t] = k_tool_rout;
+    type_defaulted[t] = 0;
     return t;
 }
 
@@ -471,6 +484,9 @@ void APERTURE::attach_tool(int type_code) {
         d.tool = static_cast<uint32_t>(y);
         d.diameter = x;
         d.type = static_cast<uint32_t>(type_code);
+        // An aperture that carries the type its tool has (a copy of one of the table's own)
+        // states nothing new: a default stays a default.
+        d.type_defaulted = g_tool_table.type_defaulted[y] && d.type == g_tool_table.types[y];
         g_tool_table.set_tool(d);
     } else {
         x = g_tool_table.diameters[y];

@@ -49,6 +49,9 @@ struct TOOL_DESC {
     int32_t diameter = 0; // -1 = any
     uint32_t type = k_tool_unmapped;
     TOOL_PARAMS params;
+    // The type is a default that nothing stated (TOOL_TABLE::type_defaulted); a request of a
+    // strong type passes it on, so that a tool copied from the table keeps what was known.
+    bool type_defaulted = false;
 
     static TOOL_DESC from_table(int tool);
     static TOOL_DESC from_aperture(const APERTURE& drill);
@@ -70,6 +73,11 @@ public:
     uint32_t uses[k_tools] = {};
     int32_t diameters[k_tools] = {};
     uint8_t types[k_tools] = {};
+    // 1 where the tool's type is only the default Plated that a request of type 7 gave an
+    // unmapped tool (a drill file that named no plating): what the holes are is not known, and
+    // writers that state plating say nothing of them. The rest of the program takes the default
+    // as it is (plated holes connect their layers). Cleared when a type is stated.
+    uint8_t type_defaulted[k_tools] = {};
     TOOL_PARAMS params[k_tools];
     uint8_t modified = 0;
     APERTURE* chains[k_tools] = {};
@@ -94,10 +102,19 @@ public:
     // The first tool of exactly that diameter that is a Rout, unmapped or unused tool; 0 when none.
     int reusable_rout_tool(int32_t diameter) const;
     bool matches(const TOOL_DESC& desc) const;
+    // Whether the tool's hole type was stated (by a file, the user or a command), not left at
+    // a default; false for an unmapped tool and for numbers outside 1..255.
+    bool type_known(int tool) const;
 
     // Chain maintenance used by the aperture operations.
     void link(int tool, APERTURE* aperture);
     bool unlink(int tool, APERTURE* aperture);
+
+private:
+    // The type of a request other than 6 (keep): 7 gives an unmapped tool the default Plated
+    // and marks it as a default; any other type is stated, unless the request passes on a
+    // default it copied.
+    void set_type(int tool, const TOOL_DESC& desc);
 };
 
 extern TOOL_TABLE g_tool_table;

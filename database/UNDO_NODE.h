@@ -57,10 +57,12 @@ enum UndoPayload : int8_t {
     k_undo_element_order = 13,  // the element order before a reordering (variable length)
 };
 
-// The NC tool table's saved part (what a job file keeps of it): diameters, types, parameters.
+// The NC tool table's saved part (what a job file keeps of it): diameters, types (and which are
+// defaults), parameters.
 struct UndoToolTable {
     int32_t diameters[256] = {};
     uint8_t types[256] = {};
+    uint8_t type_defaulted[256] = {};
     TOOL_PARAMS params[256];
 };
 

@@ -29,6 +29,10 @@ enum JOB_TAG : uint8_t {
     k_tag_components = 32,
     k_tag_dcode_angles = 33,
     k_tag_resolution = 34,
+    // 256 bytes, one per tool number: 1 where the tool's type (tag 2) is a default that nothing
+    // stated. Written from version 2 (readers skip tags they do not know by their length), only
+    // when some tool has one; a file without it states every type.
+    k_tag_tool_type_defaults = 35,
     k_tag_end = 100,
     k_tag_end_with_nets = 101,
 };

@@ -553,6 +553,7 @@ void READER::rebase_imported_drill(APERTURE& a) {
     desc.type = have_tool_types         ? file_tools->types[tool]
                 : a.has_own_tool_type() ? a.own_tool_type_bits()
                                         : static_cast<uint32_t>(k_tool_unmapped);
+    desc.type_defaulted = have_tool_types && file_tools->type_defaulted[tool];
     desc.params = file_tools->params[tool];
     desc.tool = static_cast<uint32_t>(import_tool(tool, desc));
     a = desc.to_aperture();
@@ -612,8 +613,20 @@ void READER::record(int tag, PAYLOAD& p) {
         for (int t = 0; t < 256; ++t) {
             const uint8_t type = p.u8();
             tools().types[t] = type > k_tool_rout ? k_tool_unmapped : type;
+            // A file states its types unless a record of defaults follows.
+            tools().type_defaulted[t] = 0;
         }
         have_tool_types = true;
+        break;
+    case k_tag_tool_type_defaults:
+        if (p.n < 256)
+            job_read_failed(95);
+        for (int t = 0; t < 256; ++t) {
+            const uint8_t defaulted = p.u8();
+            // Only a Plated type can be the default.
+            tools().type_defaulted[t] =
+                defaulted && tools().types[t] == k_tool_plated && t > 0 ? 1 : 0;
+        }
         break;
     case k_tag_tool_diameters: {
         // An import converts the file's diameters to the job's units as well.
@@ -757,7 +770,8 @@ void READER::records() {
             job_read_failed(100);
         last_length = length;
         PAYLOAD p{s.take(static_cast<size_t>(length)), static_cast<size_t>(length)};
-        if (tag <= 34)
+        // The tool type defaults came after the files without length fields.
+        if (tag <= 34 || (tag == k_tag_tool_type_defaults && version >= 2))
             record(tag, p);
     }
 }
@@ -870,6 +884,7 @@ int READER::path_group_tool(uint32_t code) {
     TOOL_DESC desc;
     desc.diameter = have_diameters ? file_tools->diameters[tool] : -1;
     desc.type = have_tool_types ? file_tools->types[tool] : static_cast<uint32_t>(k_tool_keep);
+    desc.type_defaulted = have_tool_types && file_tools->type_defaulted[tool];
     desc.params = file_tools->params[tool];
     return import_tool(tool, desc);
 }

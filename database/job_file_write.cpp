@@ -354,6 +354,14 @@ void WRITER::setup_records() {
             s.write_i32(t);
             s.write_counted_text(text.GetString());
         }
+        bool any_default = false;
+        for (int t = 1; t < 256; ++t)
+            any_default = any_default || g_tool_table.type_defaulted[t] != 0;
+        if (any_default && version >= 2) {
+            record(k_tag_tool_type_defaults, 256);
+            for (int t = 0; t < 256; ++t)
+                s.write_u8(g_tool_table.type_defaulted[t] ? 1 : 0);
+        }
     }
     record(k_tag_tool_diameters, 1024);
     for (int t = 0; t < 256; ++t)

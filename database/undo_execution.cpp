@@ -257,6 +257,8 @@ void restore_changed_tables(const UNDO_NODE& node) {
                   std::begin(g_tool_table.diameters));
         std::copy(std::begin(node.tools->types), std::end(node.tools->types),
                   std::begin(g_tool_table.types));
+        std::copy(std::begin(node.tools->type_defaulted), std::end(node.tools->type_defaulted),
+                  std::begin(g_tool_table.type_defaulted));
         std::copy(std::begin(node.tools->params), std::end(node.tools->params),
                   std::begin(g_tool_table.params));
     }

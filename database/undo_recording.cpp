@@ -358,6 +358,8 @@ void take_step_start_tables() {
               std::begin(g_step_start.tools.diameters));
     std::copy(std::begin(g_tool_table.types), std::end(g_tool_table.types),
               std::begin(g_step_start.tools.types));
+    std::copy(std::begin(g_tool_table.type_defaulted), std::end(g_tool_table.type_defaulted),
+              std::begin(g_step_start.tools.type_defaulted));
     std::copy(std::begin(g_tool_table.params), std::end(g_tool_table.params),
               std::begin(g_step_start.tools.params));
     g_step_start.taken = true;
@@ -367,6 +369,7 @@ bool tools_changed_since_start() {
     const UndoToolTable& s = g_step_start.tools;
     for (int t = 0; t < TOOL_TABLE::k_tools; ++t)
         if (s.diameters[t] != g_tool_table.diameters[t] || s.types[t] != g_tool_table.types[t] ||
+            s.type_defaulted[t] != g_tool_table.type_defaulted[t] ||
             !(s.params[t] == g_tool_table.params[t]))
             return true;
     return false;

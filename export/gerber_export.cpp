@@ -377,7 +377,8 @@ HOLE_PLATING hole_plating_of(int layer) {
                 if (!r->first_item() || r->kind == KIND_SR || r->kind == KIND_TEXT)
                     continue;
                 const int tool = region_tool_number(*r);
-                const int type = tool > 0 && tool < TOOL_TABLE::k_tools
+                // A Plated that no file or user stated (the reader's default) says nothing.
+                const int type = g_tool_table.type_known(tool)
                                      ? int(g_tool_table.types[size_t(tool)])
                                      : int(k_tool_unmapped);
                 if (type == k_tool_plated || type == k_tool_via)

@@ -45,7 +45,8 @@ extern lPOINT g_export_offset_point;
 
 // What the tools of a layer's holes say of their plating: plated (plated and via tools),
 // non-plated (non-plated and tooling tools), mixed, or unknown (no holes, or a tool of unknown
-// plating or a rout tool among them).
+// plating or a rout tool among them). A tool whose Plated is only the reader's default (a drill
+// file that named no plating, TOOL_TABLE::type_known) is of unknown plating.
 HOLE_PLATING hole_plating_of(int layer);
 // The export record of a layer from its descriptor: the name without its via span, the type,
 // the board-layer number, the negative state, the via span and, for drill and rout layers, the

@@ -93,12 +93,16 @@ LAYER_RANGE default_via_span(int layer, const std::vector<int>& copper) {
 
 std::string group_key(const REGION& r, int tool, const std::vector<int>& copper) {
     const int type = g_tool_table.types[size_t(tool)];
+    const bool known = g_tool_table.type_known(tool);
     const LYDESC& desc = layer_desc(r.layer());
     // A layer typed as plated or non-plated holes says so for all its holes: its tools may carry
-    // no plating of their own (a drill file without plating hints).
+    // no plating of their own (a drill file without plating hints), and a via layer's holes are
+    // plated. Otherwise the tool says it, unless its type is unmapped or only the reader's
+    // default: those holes go to a file of their own ("drill") that states no plating.
     std::string key = type == k_tool_rout                             ? "rout"
-                      : desc.type == k_lt_pth                         ? "plated"
+                      : desc.type == k_lt_pth || desc.is_via()        ? "plated"
                       : desc.type == k_lt_nth                         ? "nonplated"
+                      : !known                                        ? "drill"
                       : (type == k_tool_plated || type == k_tool_via) ? "plated"
                                                                       : "nonplated";
     LAYER_RANGE span = layer_via_span(desc);
@@ -233,8 +237,9 @@ std::vector<int> xnc_drill_layers() {
 std::string xnc_file_function(const std::string& key, int copper_count) {
     const size_t dot = key.find('.');
     const std::string base = key.substr(0, dot);
-    // A rout tool says nothing of plating, and a span needs the stack it lies in.
-    if (base == "rout" || copper_count < 1)
+    // A rout tool says nothing of plating, nor do holes whose tools' plating is not known; a
+    // span needs the stack it lies in.
+    if (base == "rout" || base == "drill" || copper_count < 1)
         return {};
     const bool plated = base == "plated";
     const char* kind = plated ? "Plated" : "NonPlated";

@@ -22,16 +22,17 @@ struct XNC_GROUP {
 };
 
 // The NC groups of the layers by key ("plated", "nonplated", "rout", "plated.2-3", ...), keys in
-// string order, groups in the order met. Throws KRV_EXCEPTION "Non NC item found in layer %d"
-// for a group without an NC tool.
+// string order, groups in the order met. Holes whose plating is not known (tools unmapped, or
+// Plated only by the reader's default, on a layer that does not say it) are the group "drill".
+// Throws KRV_EXCEPTION "Non NC item found in layer %d" for a group without an NC tool.
 std::map<std::string, std::vector<XNC_GROUP>> group_nc_elements(const std::vector<int>& layers);
 
 // The FileFunction value of a group key in a job of `copper_count` copper layers (the board's
 // stack, COPPER_STACK), as the file's attribute line and the job file give it:
 // "Plated,1,4,PTH", "NonPlated,1,4,NPTH", a span key "Plated,2,3,Buried" (PTH through the
 // board, Blind from an outer layer). Empty, and no attribute line written, where the value
-// would be a guess: rout groups (a rout tool has no plating), a job without copper layers, a
-// span that leaves the stack.
+// would be a guess: rout groups (a rout tool has no plating), "drill" groups (holes of unknown
+// plating), a job without copper layers, a span that leaves the stack.
 std::string xnc_file_function(const std::string& key, int copper_count);
 
 // The file name of a group key: the job name's stem + "." + key + ".xnc".

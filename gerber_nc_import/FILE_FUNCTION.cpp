@@ -77,6 +77,7 @@ void ParseFileFunction(FILE_FUNCTION& out, const CString& text) {
         // A file of plated and non-plated holes (each tool says which) is a drill file too.
         out.layer_kind = k_layer_type_dri;
         out.plated = same(function, "NonPlated") ? 0 : 1;
+        out.mixed_plating = same(function, "MixedPlating") ? 1 : 0;
         if (n >= 4) {
             const int a = field_int(f[2]);
             const int b = field_int(f[3]);

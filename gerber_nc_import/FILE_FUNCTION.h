@@ -13,6 +13,8 @@ struct FILE_FUNCTION {
     int32_t span_first = 0x7FFFFFFF;
     int32_t span_last = INT32_MIN;
     uint8_t plated = 1;
+    // "MixedPlating": each tool says its plating; `plated` then says nothing of the holes.
+    uint8_t mixed_plating = 0;
 };
 
 // Layer type codes the parser gives.

@@ -140,6 +140,9 @@ private:
     void read_tool_definition(int number);
     void read_comment();
     void set_aperture_function(const std::vector<CString>& items);
+    // Whether the file function read so far states the plating of all the file's holes
+    // ("Plated" or "NonPlated" drill or rout data, not "MixedPlating").
+    bool plating_stated_by_file_function() const;
     double tool_size_factor(int unit) const;
 
     // Excellon body.

@@ -465,8 +465,17 @@ void NCImport::set_aperture_function(const std::vector<CString>& items) {
         aperture_function_ = 3;
     else if (plated)
         aperture_function_ = 0;
-    else
+    else if (plating_stated_by_file_function())
         aperture_function_ = file_function_.plated ? 0 : 1;
+    else
+        // Neither the tool nor the file says what the holes are: Plated only as a default.
+        aperture_function_ = k_tool_plated_if_unmapped;
+}
+
+bool NCImport::plating_stated_by_file_function() const {
+    return (file_function_.layer_kind == k_layer_type_dri ||
+            file_function_.layer_kind == k_layer_type_rou) &&
+           !file_function_.mixed_plating;
 }
 
 void NCImport::read_comment() {
@@ -481,6 +490,10 @@ void NCImport::read_comment() {
             set_aperture_function(items);
         } else if (tf >= 0) {
             ParseFileFunction(file_function_, comment.Mid(tf + 3));
+            // "Plated,1,2,PTH" or "NonPlated,1,2,NPTH" states the plating of every tool the
+            // file defines; "MixedPlating" leaves it to each tool's own attribute.
+            if (plating_stated_by_file_function())
+                plating_default_ = file_function_.plated ? 0 : 1;
         }
         return;
     }
@@ -498,6 +511,8 @@ void NCImport::read_comment() {
             else if ((file_function_.plated != 0) != plated)
                 ParseFileFunction(file_function_, "FileFunction,MixedPlating");
             plating_from_type_line_ = true;
+            // The tools that follow are of this plating.
+            plating_default_ = plated ? 0 : 1;
         }
         return;
     }

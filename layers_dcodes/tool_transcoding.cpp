@@ -192,6 +192,7 @@ void apply_tool_renumbering(const std::map<int, int>& map) {
         const TOOL_DESC& d = kept[k++];
         g_tool_table.diameters[to] = d.diameter;
         g_tool_table.types[to] = static_cast<uint8_t>(d.type);
+        g_tool_table.type_defaulted[to] = d.type_defaulted ? 1 : 0;
         g_tool_table.params[to] = d.params;
         (void)from;
     }

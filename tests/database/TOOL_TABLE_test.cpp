@@ -200,3 +200,78 @@ TEST_F(ToolTableTest, DescriptionsMatch) {
 }
 
 } // namespace
+
+// Whether a tool's hole type is known after requests through set_tool and merge_tool: type 7
+// gives an unmapped tool Plated only as a default; a type stated later replaces the default; a
+// default never replaces a stated type; keep (6) changes nothing.
+struct TypeKnownCase {
+    const char* name;
+    uint32_t first, second; // request types; k_tool_unmapped as second: no second request
+    uint8_t type;
+    bool known;
+};
+
+class ToolTypeKnown : public ToolTableTest, public ::testing::WithParamInterface<TypeKnownCase> {};
+
+TEST_P(ToolTypeKnown, ThroughSetToolAndMergeTool) {
+    const TypeKnownCase& c = GetParam();
+    for (bool merge : {false, true}) {
+        SCOPED_TRACE(merge ? "merge_tool" : "set_tool");
+        g_tool_table.reset();
+        for (uint32_t type : {c.first, c.second}) {
+            if (type == k_tool_unmapped)
+                continue;
+            TOOL_DESC d;
+            d.tool = 9;
+            d.diameter = 12 * k_mil;
+            d.type = type;
+            if (merge)
+                g_tool_table.merge_tool(d);
+            else
+                ASSERT_TRUE(g_tool_table.set_tool(d));
+        }
+        EXPECT_EQ(g_tool_table.types[9], c.type);
+        EXPECT_EQ(g_tool_table.type_known(9), c.known);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ToolTypeKnown,
+    ::testing::Values(
+        TypeKnownCase{"default_on_unmapped", 7, k_tool_unmapped, k_tool_plated, false},
+        TypeKnownCase{"stated_after_default", 7, k_tool_plated, k_tool_plated, true},
+        TypeKnownCase{"nonplated_after_default", 7, k_tool_nonplated, k_tool_nonplated, true},
+        TypeKnownCase{"rout_after_default", 7, k_tool_rout, k_tool_rout, true},
+        TypeKnownCase{"default_after_stated", k_tool_plated, 7, k_tool_plated, true},
+        TypeKnownCase{"default_after_nonplated", k_tool_nonplated, 7, k_tool_nonplated, true},
+        TypeKnownCase{"keep_after_default", 7, k_tool_keep, k_tool_plated, false},
+        TypeKnownCase{"stated_plated", k_tool_plated, k_tool_unmapped, k_tool_plated, true}),
+    [](const ::testing::TestParamInfo<TypeKnownCase>& info) { return info.param.name; });
+
+// A default travels with the tool: a copy of the table's entry (renumbering), a drill aperture
+// that re-attaches to its tool; a reset and a rout tool end it.
+TEST_F(ToolTableTest, ADefaultTravelsWithItsTool) {
+    TOOL_DESC d;
+    d.tool = 4;
+    d.diameter = 20 * k_mil;
+    d.type = k_tool_plated_if_unmapped;
+    ASSERT_TRUE(g_tool_table.set_tool(d));
+    TOOL_DESC copy = TOOL_DESC::from_table(4);
+    EXPECT_TRUE(copy.type_defaulted);
+    copy.tool = 5;
+    ASSERT_TRUE(g_tool_table.set_tool(copy));
+    EXPECT_EQ(g_tool_table.types[5], k_tool_plated);
+    EXPECT_FALSE(g_tool_table.type_known(5));
+    // A drill aperture of the tool, copied with its type, states nothing new.
+    {
+        APERTURE drill = TOOL_DESC::from_table(4).to_aperture();
+        drill.attach_tool(k_tool_plated);
+        EXPECT_FALSE(g_tool_table.type_known(4));
+    }
+    // A rout tool of that size takes the number: a rout type is stated.
+    EXPECT_EQ(g_tool_table.get_rout_tool(20 * k_mil, false), 4);
+    EXPECT_TRUE(g_tool_table.type_known(4));
+    g_tool_table.reset();
+    EXPECT_FALSE(g_tool_table.type_known(5));
+    EXPECT_EQ(g_tool_table.type_defaulted[5], 0);
+}

@@ -974,6 +974,72 @@ TEST_F(JobFileTest, ImportedToolsAreRenumberedWhenTheirNumbersClash) {
     set_display_unit(unit);
 }
 
+// A tool whose Plated is only the drill reader's default is saved as one, and comes back as one
+// from the job file, its import, an older version and an undo; a file without the record of
+// defaults (as every job file was written before it) states its types, as it always did.
+TEST_F(JobFileTest, ToolTypeDefaultsOutliveTheJobFileAndOldFilesStateTheirTypes) {
+    auto drill = [](int tool, uint32_t type, int number) {
+        TOOL_DESC d;
+        d.tool = static_cast<uint32_t>(tool);
+        d.diameter = 1000 * tool;
+        d.type = type;
+        ASSERT_TRUE(g_tool_table.set_tool(d));
+        ASSERT_TRUE(define_dcode(TOOL_DESC::from_table(tool).to_aperture(), number));
+    };
+    drill(1, k_tool_plated_if_unmapped, 30); // a drill file that named no plating
+    drill(2, k_tool_plated, 31);             // one that said Plated
+    pad(0, 1, 1, slot(30), 100, 100);
+    pad(0, 1, 1, slot(31), 200, 200);
+    ASSERT_FALSE(g_tool_table.type_known(1));
+    ASSERT_TRUE(g_tool_table.type_known(2));
+    ASSERT_TRUE(save(path("defaults.bin"), 14));
+    ASSERT_TRUE(save(path("defaults_v6.bin"), 6));
+
+    for (const char* file : {"defaults.bin", "defaults_v6.bin"}) {
+        SCOPED_TRACE(file);
+        empty_job();
+        ASSERT_TRUE(open_job_file(path(file).c_str(), false));
+        EXPECT_EQ(g_tool_table.types[1], k_tool_plated);
+        EXPECT_FALSE(g_tool_table.type_known(1));
+        EXPECT_TRUE(g_tool_table.type_known(2));
+    }
+    empty_job();
+    ASSERT_TRUE(import_job_file(path("defaults.bin").c_str(), 1, 0, 0, false, false, false));
+    EXPECT_EQ(g_tool_table.types[1], k_tool_plated);
+    EXPECT_FALSE(g_tool_table.type_known(1));
+    EXPECT_TRUE(g_tool_table.type_known(2));
+
+    // Stating the type is one undo step; undo brings the default back.
+    {
+        UndoStepScope step;
+        TOOL_DESC d = TOOL_DESC::from_table(1);
+        d.type = k_tool_plated;
+        d.type_defaulted = false;
+        ASSERT_TRUE(g_tool_table.set_tool(d));
+    }
+    EXPECT_TRUE(g_tool_table.type_known(1));
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_FALSE(g_tool_table.type_known(1));
+
+    // The same job as the writer wrote it before the record of defaults existed: the record
+    // (tag 35, length 256, one byte per tool) taken out of the file.
+    std::vector<uint8_t> bytes = file_bytes(path("defaults.bin"));
+    const uint8_t head[] = {35, 0, 1, 0, 0};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(head), std::end(head));
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(std::search(at + 1, bytes.end(), std::begin(head), std::end(head)), bytes.end());
+    ASSERT_GE(bytes.end() - at, 5 + 256);
+    bytes.erase(at, at + 5 + 256);
+    put_bytes(path("before.bin"), bytes);
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("before.bin").c_str(), false));
+    EXPECT_EQ(g_tool_table.types[1], k_tool_plated);
+    EXPECT_EQ(g_tool_table.types[2], k_tool_plated);
+    EXPECT_TRUE(g_tool_table.type_known(1));
+    EXPECT_TRUE(g_tool_table.type_known(2));
+    EXPECT_EQ(g_tool_table.diameters[1], 1000);
+}
+
 TEST_F(JobFileTest, MatrixTextBlocksWrittenWithoutGeometryAreDrawnAgainFromTheirFont) {
     // Per text block of layer 5: its text, font, D code and its flashes, sorted.
     auto blocks = [] {

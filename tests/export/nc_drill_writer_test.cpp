@@ -906,9 +906,11 @@ TEST_P(NcGerbvTest, OurExcellonRendersAsTheSource) {
 
 TEST_P(NcGerbvTest, OurXncRendersAsTheSource) {
     expect_renders_as_source([&] {
-        // All tools plated: one file.
-        for (int tool = 1; tool < TOOL_TABLE::k_tools; ++tool)
+        // All tools stated plated: one file.
+        for (int tool = 1; tool < TOOL_TABLE::k_tools; ++tool) {
             g_tool_table.types[size_t(tool)] = k_tool_plated;
+            g_tool_table.type_defaulted[size_t(tool)] = 0;
+        }
         const std::vector<CString> files = export_layer_xnc(folder.file("ours.gbr").c_str(), 1);
         if (files.size() != 1)
             return std::string();
@@ -934,7 +936,8 @@ std::string file_case_name(const ::testing::TestParamInfo<const char*>& info) {
     return name;
 }
 
-// The shared drill files less those k_nc_gerbv_excluded leaves out.
+// The shared drill files less those k_nc_gerbv_excluded leaves out, and the drill files of the
+// two KiCad 9 boards (metric, decimal point, plated and non-plated tools in one file).
 std::vector<const char*> nc_gerbv_files() {
     std::vector<const char*> out;
     for (const char* file : k_shared_drill_files) {
@@ -942,6 +945,9 @@ std::vector<const char*> nc_gerbv_files() {
         if (!excluded || excluded->how != GerbvExcluded::skip)
             out.push_back(file);
     }
+    for (const char* file :
+         {"kicad9/StickHub/gerber/StickHub.drl", "kicad9/pic_programmer/gerber/pic_programmer.drl"})
+        out.push_back(file);
     return out;
 }
 

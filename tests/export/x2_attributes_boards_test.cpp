@@ -317,25 +317,33 @@ TEST_P(X2AttributesBoardTest, EveryLayerSaysWhatTheBoardSays) {
     for (const BOARD_LAYER& row : board.layers) {
         SCOPED_TRACE(board.name + " " + row.file);
         if (row.drill) {
-            // One XNC file per plating; each spans the whole stack of two copper layers.
-            const std::string stem = fs::path(row.file).stem().string();
-            int files = 0;
+            // One XNC file per plating; each spans the whole stack of two copper layers. KiCad's
+            // drill files name each tool's plating (TA.AperFunction,NonPlated,NPTH,..): their
+            // mounting holes go to a non-plated file, never into the plated one. The tracespace
+            // drill files name no plating at all: their holes go to one file that states none
+            // (no file function), in the file and in the job file.
+            const bool stated = board.folder.find("kicad9") != std::string::npos;
+            // "<layer name>.<group>.xnc".
+            const std::string prefix = row.file + ".";
+            std::map<std::string, std::string> functions; // by group
             for (const auto& e : fs::directory_iterator(folder.path())) {
                 const std::string name = e.path().filename().string();
-                if (name.rfind(stem + ".", 0) != 0 || e.path().extension() != ".xnc")
+                if (name.rfind(prefix, 0) != 0 || e.path().extension() != ".xnc")
                     continue;
-                ++files;
-                const std::string function = attribute(read_all(e.path()), "FileFunction");
-                const bool plated = name.find(".plated") != std::string::npos;
-                EXPECT_EQ(function, plated ? "Plated,1,2,PTH" : "NonPlated,1,2,NPTH") << name;
+                const std::string group =
+                    name.substr(prefix.size(), name.size() - prefix.size() - 4);
+                const std::string text = read_all(e.path());
+                functions[group] = attribute(text, "FileFunction");
                 ASSERT_TRUE(listed.count(name)) << name;
-                EXPECT_EQ(listed[name]["FileFunction"], function) << name;
+                EXPECT_EQ(listed[name].value("FileFunction", ""), functions[group]) << name;
+                if (!stated)
+                    EXPECT_EQ(text.find("Plated"), std::string::npos) << name << "\n" << text;
             }
-            EXPECT_GT(files, 0);
-            // KiCad's drill files name each tool's plating (TA.AperFunction,NonPlated,NPTH,..):
-            // their mounting holes go to a non-plated file, never into the plated one.
-            if (board.folder.find("kicad9") != std::string::npos)
-                EXPECT_TRUE(fs::exists(folder.path() / (row.file + ".nonplated.xnc")));
+            const std::map<std::string, std::string> expected =
+                stated ? std::map<std::string, std::string>{{"plated", "Plated,1,2,PTH"},
+                                                            {"nonplated", "NonPlated,1,2,NPTH"}}
+                       : std::map<std::string, std::string>{{"drill", ""}};
+            EXPECT_EQ(functions, expected);
             continue;
         }
         std::string name = row.file;

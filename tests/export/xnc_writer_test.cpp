@@ -6,6 +6,7 @@
 #include "export/NC_EXPORT_OPTIONS.h"
 #include "export/export_settings.h"
 #include "export/gerber_export.h"
+#include "export/gerber_header.h"
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
@@ -61,16 +62,23 @@ protected:
         layer_desc(2).name = "L1L4 vias";
         layer_desc(2).type = k_lt_via;
         layer_desc(2).state |= 1;
-        // Tool types as the Tools table would have them.
+        // Tool types as the user states them in the Tools table (the files named none).
         for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
             for (const REGION* r = s->first; r; r = r->next) {
                 const int tool = region_tool_number(*r);
                 const int32_t d = g_tool_table.diameters[size_t(tool)];
-                g_tool_table.types[size_t(tool)] = r->kind == KIND_PATH ? k_tool_rout
-                                                   : d < 30000          ? k_tool_plated
-                                                                        : k_tool_nonplated;
+                state_tool_type(tool, r->kind == KIND_PATH ? k_tool_rout
+                                      : d < 30000          ? k_tool_plated
+                                                           : k_tool_nonplated);
             }
-        g_tool_table.types[size_t(tool_of_layer(2, KIND_PAD))] = k_tool_via;
+        state_tool_type(tool_of_layer(2, KIND_PAD), k_tool_via);
+    }
+
+    static void state_tool_type(int tool, int type) {
+        TOOL_DESC d = TOOL_DESC::from_table(tool);
+        d.type = uint32_t(type);
+        d.type_defaulted = false;
+        ASSERT_TRUE(g_tool_table.set_tool(d));
     }
 
     // The file without its creation date line.
@@ -175,6 +183,7 @@ TEST_F(XncWriterTest, TheLayerExportWritesEveryGroupToItsOwnFile) {
 
 TEST_F(XncWriterTest, StepAndRepeatCopiesAreWrittenOneByOne) {
     import_text("M48\nINCH,LZ\nT1C0.02\n%\nT1\nX01Y02\nM30\n", 1);
+    const int tool = tool_of_layer(1, KIND_PAD);
     SUBLAYER* sub = ELEMENT_TABLES[0].layers[1].head;
     ASSERT_NE(sub, nullptr);
     REGION* list = sub->first;
@@ -185,7 +194,7 @@ TEST_F(XncWriterTest, StepAndRepeatCopiesAreWrittenOneByOne) {
         r->holder = block;
     layer_desc(1).type = k_lt_dri;
     layer_desc(1).state |= 1;
-    g_tool_table.types[size_t(tool_of_layer(1, KIND_PAD))] = k_tool_plated;
+    state_tool_type(tool, k_tool_plated);
     const std::vector<CString> files = export_layer_xnc(folder.file("sr.gbr").c_str(), 1);
     ASSERT_EQ(files.size(), 1u);
     const std::string text = folder.read("sr.plated.xnc");
@@ -260,6 +269,62 @@ TEST_F(XncWriterTest, X2WritesTheDrillLayerAsXnc) {
             << job;
     }
     EXPECT_EQ(with_function, 2); // the plated and the non-plated holes of the two-layer board
+    for (int layer : {3, 4})
+        layer_desc(layer) = LYDESC();
+}
+
+// Holes whose plating nobody stated: a drill file without a plating hint gives its tools Plated
+// only by default. Their file states no plating (no file function, in the file or the job
+// file's list), and the Gerber form of the layer has no file function either; a file that says
+// its plating, or the user's statement in the Tools table, makes the claim.
+TEST_F(XncWriterTest, HolesOfUnknownPlatingStateNoPlating) {
+    import_text("M48\nINCH,LZ\nT1C0.02\nT2C0.04\n%\nT1\nX01Y02\nT2\nX05Y05\nM30\n", 1);
+    import_text("M48\n; #@! TF.FileFunction,Plated,1,2,PTH\nINCH,LZ\nT3C0.03\n%\nT3\n"
+                "X02Y03\nM30\n",
+                2);
+    layer_desc(0).name = "board.job";
+    for (int layer : {1, 2}) {
+        layer_desc(layer).type = k_lt_dri;
+        layer_desc(layer).state |= 1;
+    }
+    layer_desc(3).name = "top.gbr";
+    layer_desc(3).type = k_lt_cpu;
+    layer_desc(4).name = "bottom.gbr";
+    layer_desc(4).type = k_lt_cpl;
+    const int t1 = tool_of_layer(1, KIND_PAD), t3 = tool_of_layer(2, KIND_PAD);
+    EXPECT_EQ(g_tool_table.types[size_t(t1)], k_tool_plated);
+    EXPECT_FALSE(g_tool_table.type_known(t1));
+    EXPECT_TRUE(g_tool_table.type_known(t3));
+    EXPECT_EQ(hole_plating_of(1), HOLE_PLATING::unknown);
+    EXPECT_EQ(hole_plating_of(2), HOLE_PLATING::plated);
+    const std::vector<EXPORT_LAYER> all = job_export_layers();
+    EXPECT_EQ(file_function_text(export_layer_of(1), all), "");
+    EXPECT_EQ(file_function_text(export_layer_of(2), all), "Plated,1,2,PTH");
+
+    std::vector<std::string> functions;
+    const std::vector<CString> files =
+        export_layer_xnc(folder.file("holes.gbr").c_str(), 1, &functions);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::path(files[0].GetString()).filename(), "holes.drill.xnc");
+    EXPECT_EQ(functions, std::vector<std::string>{""});
+    const std::string text = folder.read("holes.drill.xnc");
+    EXPECT_EQ(text.find("TF.FileFunction"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Plated"), std::string::npos) << text;
+    // Read back: the same two holes.
+    ASSERT_TRUE(import_nc_file(folder.file("holes.drill.xnc").c_str(), 10));
+    EXPECT_EQ(layer_kind_counts_both(10, false).n[KIND_PAD], 2);
+
+    // Stated by the user in the Tools table: now the file says Plated.
+    for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (const REGION* r = s->first; r; r = r->next)
+            state_tool_type(region_tool_number(*r), k_tool_plated);
+    functions.clear();
+    const std::vector<CString> stated =
+        export_layer_xnc(folder.file("holes.gbr").c_str(), 1, &functions);
+    ASSERT_EQ(stated.size(), 1u);
+    EXPECT_EQ(fs::path(stated[0].GetString()).filename(), "holes.plated.xnc");
+    EXPECT_EQ(functions, std::vector<std::string>{"Plated,1,2,PTH"});
+    EXPECT_EQ(hole_plating_of(1), HOLE_PLATING::plated);
     for (int layer : {3, 4})
         layer_desc(layer) = LYDESC();
 }

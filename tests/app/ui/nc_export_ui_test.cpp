@@ -284,7 +284,9 @@ TEST_F(NcExportUiTest, DrillOptionsEditTheImportDataFormat) {
 }
 
 // File > Export > XNC through the folder picker: the board's drill layer comes out as XNC files
-// named after the job, inside the chosen folder, that read back with the same holes.
+// named after the job, inside the chosen folder, that read back with the same holes. Holes of
+// known plating say it in their file function; the board's drill file names none, so its holes
+// go to a file that says nothing of plating.
 TEST_F(NcExportUiTest, XncWritesTheDrillLayerIntoTheChosenFolder) {
     start({k_real_app_board});
     if (HasFatalFailure())
@@ -311,17 +313,21 @@ TEST_F(NcExportUiTest, XncWritesTheDrillLayerIntoTheChosenFolder) {
     for (const auto& entry : std::filesystem::directory_iterator(out))
         files.push_back(entry.path().string());
     ASSERT_FALSE(files.empty()) << g_last_error_text.str();
-    int layer = 200;
+    int layer = 200, unknown_files = 0;
     int64_t read_back = 0;
     for (const std::string& f : files) {
         EXPECT_EQ(std::filesystem::path(f).extension(), ".xnc") << f;
         const std::string text = read_whole_file(f);
         EXPECT_EQ(text.rfind("M48\r\n; #@! TF.GenerationSoftware,", 0), 0u) << f;
-        EXPECT_NE(text.find("; #@! TF.FileFunction,"), std::string::npos) << f;
+        // The board's drill file names no plating: its holes' file states none.
+        const bool unknown_plating = std::filesystem::path(f).stem().extension() == ".drill";
+        EXPECT_EQ(text.find("; #@! TF.FileFunction,") == std::string::npos, unknown_plating) << f;
+        unknown_files += unknown_plating ? 1 : 0;
         ASSERT_TRUE(import_nc_file(f.c_str(), layer));
         read_back += layer_kind_counts_both(layer++, false).n[KIND_PAD];
     }
     EXPECT_EQ(read_back, holes);
+    EXPECT_EQ(unknown_files, 1);
 }
 
 } // namespace
