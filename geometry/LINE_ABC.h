@@ -67,8 +67,8 @@ struct LINE_ABC {
 // the distance out. Also false for a = b and for points beyond +-2^30.
 inline bool line_distance_surely_above(lPOINT p, lPOINT a, lPOINT b, double limit) {
     constexpr int64_t k_bound = int64_t(1) << 30;
-    for (const int64_t v : {int64_t(p.x), int64_t(p.y), int64_t(a.x), int64_t(a.y),
-                            int64_t(b.x), int64_t(b.y)})
+    for (const int64_t v :
+         {int64_t(p.x), int64_t(p.y), int64_t(a.x), int64_t(a.y), int64_t(b.x), int64_t(b.y)})
         if (v <= -k_bound || v >= k_bound)
             return false;
     const int64_t la = int64_t(b.y) - a.y, lb = int64_t(a.x) - b.x;

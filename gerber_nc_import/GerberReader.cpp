@@ -216,36 +216,10 @@ int64_t whole_coordinate(int64_t value, int digits, int total, bool trailing, bo
 }
 
 // The run of decimal digits at q, at most `most` (below 17) and not beyond end: its length,
-// and its value in `value`. Eight bytes at a time where the buffer holds them: the bytes that
-// are no digit are found by their nibbles, and the digits before the first of them are moved to
-// the top of the word and combined in three multiplications (little-endian words).
+// and its value in `value`.
 int digit_run(const uint8_t* q, const uint8_t* end, int most, int64_t& value) {
-    static constexpr int64_t k_power[9] = {1,     10,     100,     1000,     10000,
-                                           100000, 1000000, 10000000, 100000000};
     int64_t v = 0;
     int n = 0;
-    while (n < most && end - q >= 8) {
-        uint64_t w;
-        std::memcpy(&w, q, 8);
-        const uint64_t high = (w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL;
-        const uint64_t low =
-            ((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL;
-        const uint64_t not_digit = high | low;
-        const int k = std::min(not_digit ? __builtin_ctzll(not_digit) / 8 : 8, most - n);
-        if (k == 0)
-            break;
-        uint64_t d = (w - 0x3030303030303030ULL) << (8 * (8 - k));
-        d = (d * 2561) >> 8;
-        d = ((d & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
-        d = ((d & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
-        v = v * k_power[k] + int64_t(d & 0xFFFFFFFFu);
-        n += k;
-        q += k;
-        if (k < 8) {
-            value = v;
-            return n;
-        }
-    }
     for (; n < most && q < end && uint32_t(*q - '0') <= 9; ++q, ++n)
         v = v * 10 + (*q - '0');
     value = v;
@@ -400,9 +374,10 @@ bool GerberReader::read_plain_block() {
                 return false;
             const int64_t value =
                 whole_coordinate(v, digits, total_digits_, trailing_zeros_, negative);
-            if (c == 'X' ? !mark(k_field_x) : c == 'Y' ? !mark(k_field_y)
-                                : c == 'I' ? !mark(k_field_i)
-                                           : !mark(k_field_j))
+            if (c == 'X'   ? !mark(k_field_x)
+                : c == 'Y' ? !mark(k_field_y)
+                : c == 'I' ? !mark(k_field_i)
+                           : !mark(k_field_j))
                 return false;
             (c == 'X' ? fields.x : c == 'Y' ? fields.y : c == 'I' ? fields.i : fields.j) = value;
             break;

@@ -175,4 +175,3 @@ const bool registered = [] {
 }();
 
 } // namespace
-

@@ -127,8 +127,9 @@ TEST(LineAbc, SurelyAboveNeverContradictsTheRealDistance) {
         for (const int64_t edge : {int64_t(3), int64_t(200), int64_t(100000), int64_t(30000000)})
             for (int k = 0; k < 4000; ++k) {
                 const lPOINT a{int32_t(next(spread)), int32_t(next(spread))};
-                const lPOINT b{int32_t(std::clamp<int64_t>(a.x + next(edge), -1000000000, 1000000000)),
-                               int32_t(std::clamp<int64_t>(a.y + next(edge), -1000000000, 1000000000))};
+                const lPOINT b{
+                    int32_t(std::clamp<int64_t>(a.x + next(edge), -1000000000, 1000000000)),
+                    int32_t(std::clamp<int64_t>(a.y + next(edge), -1000000000, 1000000000))};
                 // A point of the segment (rounded) moved by at most two units: near the line.
                 const double t = double(next(1000) + 1000) / 2000;
                 const lPOINT p{int32_t(std::llround(a.x + t * (b.x - a.x))) + int32_t(next(2)),
@@ -139,8 +140,8 @@ TEST(LineAbc, SurelyAboveNeverContradictsTheRealDistance) {
                         continue;
                     ++decided;
                     ASSERT_GT(real_distance(p, a, b), limit)
-                        << p.x << "," << p.y << " to " << a.x << "," << a.y << " - " << b.x
-                        << "," << b.y;
+                        << p.x << "," << p.y << " to " << a.x << "," << a.y << " - " << b.x << ","
+                        << b.y;
                 }
             }
     // The test decides most of them: it is of use.

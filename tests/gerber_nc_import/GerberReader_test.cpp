@@ -478,7 +478,8 @@ TEST_F(GerberReaderTest, PlainBlocksReadStraightFromTheBufferAsTheLexerReadsThem
         bool assume_d2;
         bool reads_objects = true; // false: the read ends on a question answered No
     } cases[] = {
-        {"%FSLAX24Y24*%%MOIN*%", "D10*X0Y0D02*X1000D01*Y1000*D11*X2000Y2000D02*X3000D01*M02*", true},
+        {"%FSLAX24Y24*%%MOIN*%", "D10*X0Y0D02*X1000D01*Y1000*D11*X2000Y2000D02*X3000D01*M02*",
+         true},
         {"%FSLAX24Y24*%%MOIN*%", "D10*X100Y100D01*D11*X200Y200*X300Y300D01*M02*", true},
         {"%FSLAX24Y24*%%MOIN*%", "D10*X100Y100D01*D11*X200Y200*X300Y300D01*M02*", false},
         {"%FSTAX24Y24*%%MOIN*%", "D10*X1Y-2D03*X+15Y25D03*G01X-100Y+200D02*X3D01*M02*", true},
@@ -517,7 +518,6 @@ TEST_F(GerberReaderTest, PlainBlocksReadStraightFromTheBufferAsTheLexerReadsThem
         ASSERT_EQ(problems[0].size(), problems[1].size()) << c.body;
         for (size_t k = 0; k < problems[0].size(); ++k)
             EXPECT_STREQ(problems[0][k].GetString(), problems[1][k].GetString()) << c.body;
-
     }
 }
 
