@@ -60,6 +60,34 @@ struct LINE_ABC {
     bool same_side(const lPOINT& p, const lPOINT& q) const;
 };
 
+// True only when the distance of p from the line through a and b, as a normalised LINE_ABC
+// through them gives it (|value_at(p)| after normalize()), is certainly above `limit` (0 to 1):
+// decided from the exact integer line function at p, with room for every rounding of that real
+// computation, and without its square root and divisions. False says nothing: the caller works
+// the distance out. Also false for a = b and for points beyond +-2^30.
+inline bool line_distance_surely_above(lPOINT p, lPOINT a, lPOINT b, double limit) {
+    constexpr int64_t k_bound = int64_t(1) << 30;
+    for (const int64_t v :
+         {int64_t(p.x), int64_t(p.y), int64_t(a.x), int64_t(a.y), int64_t(b.x), int64_t(b.y)})
+        if (v <= -k_bound || v >= k_bound)
+            return false;
+    const int64_t la = int64_t(b.y) - a.y, lb = int64_t(a.x) - b.x;
+    if (la == 0 && lb == 0)
+        return false;
+    // Exact: each product is below 2^61 in size, the sum below 2^63.
+    const int64_t lc = int64_t(b.x) * a.y - int64_t(b.y) * a.x;
+    const int64_t value = la * p.x + lb * p.y + lc;
+    // The real computation rounds c by at most 256 and its other steps by less than 3e-6 for
+    // points within 2^30; the conversion of `value` to a real by at most 512. With that room
+    // taken off, |value| / |(a, b)| must exceed limit + 2e-5, compared in squares.
+    const double room = double(value < 0 ? -value : value) - 4096.0;
+    if (room <= 0)
+        return false;
+    const double length2 = double(la * la + lb * lb);
+    const double most = limit + 2e-5;
+    return room * room > most * most * length2;
+}
+
 lPOINT angle_bisector_direction(const lPOINT& u, const lPOINT& v);
 // The principal direction of points (orthogonal least squares through their mean): its angle
 // in radians, the mean in `mean`. 0 with the mean (0, 0) for no point.

@@ -56,6 +56,56 @@ int32_t rounded_distance(lPOINT a, lPOINT b) {
     return int32_t(vector_length(a - b));
 }
 
+// Whether the collapse pass removes the straight vertex q between p and r (a level other than
+// 0): q lies on the line p-r between them (within 0.4, or 0.001 without bit 1 of the level), or
+// with bit 0 it doubles back on that line within 0.7.
+bool straight_vertex_goes(lPOINT p, lPOINT q, lPOINT r, int level) {
+    // Most vertices of a real outline lie far off the line of their neighbours: the exact
+    // integer test says so without the real distance, which only the near ones need (it
+    // decides them as it always has).
+    lPOINT a = p - q, b = r - q;
+    if (dot64(a, b) <= 0) {
+        if (line_distance_surely_above(q, p, r, (level & 2) ? 0.4 : 0.001))
+            return false;
+        double d = line_distance(q, p, r);
+        return d <= 0.4 && ((level & 2) || d < 0.001) && !is_protected(q);
+    }
+    if (!(level & 1))
+        return false;
+    int64_t la = std::max(std::abs(int64_t(a.x)), std::abs(int64_t(a.y)));
+    int64_t lb = std::max(std::abs(int64_t(b.x)), std::abs(int64_t(b.y)));
+    const lPOINT& from = la > lb ? r : p;
+    const lPOINT& to = la > lb ? p : r;
+    if (line_distance_surely_above(from, q, to, 0.7))
+        return false;
+    double d = line_distance(from, q, to);
+    return d <= 0.7 && (d < 0.001 || !is_protected(q));
+}
+
+// True when a collapse pass would change nothing in a closed ring of straight vertices (at
+// least three): no vertex repeats the one before it and none goes by straight_vertex_goes.
+// Read from the words themselves, without the pass's lists: a clean outline, and the last pass
+// of every normalisation, cost one look at each vertex. False when the pass must decide.
+bool straight_ring_stays(const lPOLY& poly, int level) {
+    if (poly.is_open() || poly.used < 6 || (poly.used & 1))
+        return false;
+    const int32_t* w = poly.coords;
+    const int32_t n = poly.used / 2;
+    for (int32_t i = 0; i < poly.used; i += 2)
+        if (w[i] == ARC_MARKER)
+            return false;
+    const auto at = [w, n](int32_t i) { return lPOINT{w[2 * (i % n)], w[2 * (i % n) + 1]}; };
+    lPOINT p = at(0), q = at(1);
+    for (int32_t i = 0; i < n; ++i) {
+        const lPOINT r = at(i + 2);
+        if (q == p || (level != 0 && straight_vertex_goes(p, q, r, level)))
+            return false;
+        p = q;
+        q = r;
+    }
+    return true;
+}
+
 } // namespace
 
 void lPOLY::protect_touch_points() {
@@ -105,6 +155,8 @@ bool lPOLY::fix_arc_directions() {
 }
 
 int32_t lPOLY::collapse_pass(int level) {
+    if (straight_ring_stays(*this, level))
+        return -1;
     std::vector<VERTEX> v = read_vertices(*this);
     const size_t n0 = v.size();
     if (n0 == 0)
@@ -167,16 +219,7 @@ int32_t lPOLY::collapse_pass(int level) {
                     p.r = std::max(rounded_distance(p.p, c), rounded_distance(r.p, c));
             }
         } else if (!q.arc && level != 0) {
-            lPOINT a = p.p - q.p, b = r.p - q.p;
-            if (dot64(a, b) <= 0) {
-                double d = line_distance(q.p, p.p, r.p);
-                remove_q = d <= 0.4 && ((level & 2) || d < 0.001) && !is_protected(q.p);
-            } else {
-                int64_t la = std::max(std::abs(int64_t(a.x)), std::abs(int64_t(a.y)));
-                int64_t lb = std::max(std::abs(int64_t(b.x)), std::abs(int64_t(b.y)));
-                double d = la > lb ? line_distance(r.p, q.p, p.p) : line_distance(p.p, q.p, r.p);
-                remove_q = (level & 1) && d <= 0.7 && (d < 0.001 || !is_protected(q.p));
-            }
+            remove_q = straight_vertex_goes(p.p, q.p, r.p, level);
         }
         if (copy_q_into_p || remove_q) {
             // An open polyline keeps its end points.

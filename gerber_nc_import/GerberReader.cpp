@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -203,18 +204,37 @@ int32_t GerberReader::ReadInteger(int max_digits, int& digits) {
     return int32_t(negative ? -value : value);
 }
 
+namespace {
+
+// A coordinate of at most 16 digits read whole: padded to the format's digits when trailing
+// zeros are omitted, then signed.
+int64_t whole_coordinate(int64_t value, int digits, int total, bool trailing, bool negative) {
+    if (trailing)
+        for (int k = digits; k < total; ++k)
+            value = times_ten(value);
+    return negative ? -value : value;
+}
+
+// The run of decimal digits at q, at most `most` (below 17) and not beyond end: its length,
+// and its value in `value`.
+int digit_run(const uint8_t* q, const uint8_t* end, int most, int64_t& value) {
+    int64_t v = 0;
+    int n = 0;
+    for (; n < most && q < end && uint32_t(*q - '0') <= 9; ++q, ++n)
+        v = v * 10 + (*q - '0');
+    value = v;
+    return n;
+}
+
+} // namespace
+
 int64_t GerberReader::ReadCoordinate(int total, bool trailing) {
     TEXT_BLOCK_READER& r = g_block_reader;
     // Most coordinates lie whole in the file's buffer, within the format's digits (below 16, so
     // that nothing can saturate) and ended by the next field's letter or the block's end.
     TEXT_BLOCK_READER::BUFFERED_NUMBER quick;
-    if (r.take_buffered_number(std::min(total, 16), false, quick)) {
-        int64_t value = quick.value;
-        if (trailing)
-            for (int k = quick.digits; k < total; ++k)
-                value = times_ten(value);
-        return quick.negative ? -value : value;
-    }
+    if (r.take_buffered_number(std::min(total, 16), false, quick))
+        return whole_coordinate(quick.value, quick.digits, total, trailing, quick.negative);
     const bool negative = read_sign();
     int c = 0;
     int64_t value = 0;
@@ -289,6 +309,138 @@ void GerberReader::skip_comment() {
     }
 }
 
+bool GerberReader::read_plain_block() {
+    // The block most files are made of, "X123Y-456D01*" after the line end of the one before:
+    // fields X, Y, I, J (an optional sign and the format's digits), D, G, M and N (digits
+    // only) and the '*' that ends it, all in the stream's buffer. It is read here by the rules
+    // of the lexer below, field for field, and the block's text stored as the lexer stores it.
+    // Anything else gives up before anything is changed: blanks or other bytes between the
+    // fields, lower case, a decimal point, too many digits, a field met twice, comments, G56
+    // and G57, a block with no field, a parameter section open, a block that runs past the
+    // buffered bytes, a stream that translates or ends blocks at line ends.
+    TEXT_BLOCK_READER& r = g_block_reader;
+    TEXT_STREAM& s = g_text_stream;
+    FILE* const file = s.file;
+    if (!file || r.current != 0 || (s.code != k_text_ascii && s.table) || s.newline_ends_block ||
+        s.warn_on_star || !r.block.empty() || par_.active || block_skipped_)
+        return false;
+    const auto* q = reinterpret_cast<const uint8_t*>(file->_IO_read_ptr);
+    const auto* const end = reinterpret_cast<const uint8_t*>(file->_IO_read_end);
+    if (!q || q >= end)
+        return false;
+    while (q < end && (*q == '\n' || *q == '\r'))
+        ++q;
+    const uint8_t* const start = q;
+    Fields fields = f_;
+    fields.mask = 0;
+    bool g_field = false, d_select = false;
+    const auto mark = [&fields](int index) {
+        const uint32_t bit = 1u << index;
+        if (fields.mask & bit)
+            return false;
+        fields.mask |= bit;
+        return true;
+    };
+    // Digits only, as ReadInteger takes them: 1 to `most` (at most 7).
+    const auto integer = [&q, end](int most, int32_t& value) {
+        int64_t v = 0;
+        const int digits = digit_run(q, end, most, v);
+        q += digits;
+        value = int32_t(v);
+        return digits > 0;
+    };
+    for (;;) {
+        if (q >= end)
+            return false;
+        const uint8_t c = *q++;
+        if (c == '*')
+            break;
+        int32_t n = 0;
+        switch (c) {
+        case 'X':
+        case 'Y':
+        case 'I':
+        case 'J': {
+            const int most = std::min(total_digits_, 16);
+            bool negative = false;
+            if (q < end && (*q == '+' || *q == '-')) {
+                negative = *q == '-';
+                ++q;
+            }
+            int64_t v = 0;
+            const int digits = digit_run(q, end, most, v);
+            q += digits;
+            if (digits == 0)
+                return false;
+            const int64_t value =
+                whole_coordinate(v, digits, total_digits_, trailing_zeros_, negative);
+            if (c == 'X'   ? !mark(k_field_x)
+                : c == 'Y' ? !mark(k_field_y)
+                : c == 'I' ? !mark(k_field_i)
+                           : !mark(k_field_j))
+                return false;
+            (c == 'X' ? fields.x : c == 'Y' ? fields.y : c == 'I' ? fields.i : fields.j) = value;
+            break;
+        }
+        case 'D':
+            if (!integer(5, n))
+                return false;
+            if (n <= 3) {
+                if (!mark(k_field_d))
+                    return false;
+                fields.d_op = n == 0 ? 2 : n;
+            } else {
+                if (!mark(k_field_t))
+                    return false;
+                fields.dcode = n;
+                d_select = true;
+            }
+            break;
+        case 'G':
+            if (!integer(3, n) || n == 4 || (n >= 40 && n <= 49) || n == 56 || n == 57 ||
+                !mark(k_field_g))
+                return false;
+            fields.g = n;
+            g_field = true;
+            break;
+        case 'M':
+            if (!integer(5, n))
+                return false;
+            if (n == 0 || n == 1 || (n >= 60 && n <= 63))
+                break;
+            if (!mark(k_field_m))
+                return false;
+            fields.m = n;
+            break;
+        case 'N':
+            if (!integer(7, n))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    if (!fields.mask)
+        return false;
+    // The block as the lexer keeps it: its bytes without the '*', with a spare zero after them.
+    const uint32_t length = uint32_t(q - 1 - start);
+    if (length >= k_max_block_length)
+        return false;
+    if (length + 2 > r.block.capacity())
+        r.block.reserve(length + 2);
+    // The block is empty and its room zeroed: the bytes go straight in.
+    std::memcpy(r.block.data(), start, length);
+    r.block.extend_in_place(length);
+    file->_IO_read_ptr = reinterpret_cast<char*>(const_cast<uint8_t*>(q));
+    s.last_raw = s.last_char = '*';
+    f_ = fields;
+    if (g_field)
+        end_par_section();
+    if (d_select && options_.assume_d2_after_dcode)
+        current_d_ = 0;
+    return true;
+}
+
 bool GerberReader::ReadBlockFields() {
     TEXT_BLOCK_READER& r = g_block_reader;
     f_.mask = 0;
@@ -300,6 +452,8 @@ bool GerberReader::ReadBlockFields() {
                 return true;
             r.end_block();
         }
+        if (!f_.mask && read_plain_block())
+            return true;
         const int c = r.take_significant();
         if (c < 0) {
             if (start_next_file() || leave_include())

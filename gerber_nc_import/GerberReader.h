@@ -87,6 +87,9 @@ private:
     void ResetGerberModal();
     void EndGerberImage();
     bool ReadBlockFields();
+    // The common block read in one go from the stream's buffer (see there); false leaves all
+    // as it was, for the lexer to read the block itself.
+    bool read_plain_block();
     int32_t ReadInteger(int max_digits, int& digits);
     int64_t ReadCoordinate(int total, bool trailing);
     // Marks a field read in this block; a field met twice in one block asks warning 40.
@@ -282,6 +285,9 @@ private:
     // Primitives plus vertices of the custom apertures defined by the file, by D code, and what
     // the elements read so far draw of them.
     std::unordered_map<int32_t, uint64_t> dcode_points_;
+    // The last D code looked up in dcode_points_ (INT32_MIN none) and its count (0 when absent).
+    int32_t points_dcode_ = INT32_MIN;
+    uint64_t points_of_dcode_ = 0;
     uint64_t drawn_points_ = 0;
     std::vector<double> variables_;
     CString definition_name_;

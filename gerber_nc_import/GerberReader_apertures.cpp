@@ -152,6 +152,7 @@ void GerberReader::FinishCustomAperture() {
         for (const ReaderPrimitive& p : working_.primitives)
             points += p.outline.size();
         dcode_points_[definition_dcode_] = points;
+        points_dcode_ = INT32_MIN;
     }
     DefineCurrentDCode(working_);
     if (working_.shape == k_shape_custom && working_.primitives.front().polarity == 0) {
@@ -848,6 +849,7 @@ void GerberReader::define_aperture_from(const CString& text) {
         return;
     definition_dcode_ = int32_t(n);
     dcode_points_.erase(definition_dcode_);
+    points_dcode_ = INT32_MIN;
     sink_.flush_current();
     const CString rest = text.Mid(pos);
     const int comma = rest.Find(',');

@@ -18,18 +18,69 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
+// The directives in the order they are looked for (the first that begins the statement).
+enum DIRECTIVE : int {
+    k_dir_none = -1,
+    k_dir_ad,
+    k_dir_am,
+    k_dir_fs,
+    k_dir_ip,
+    k_dir_lp,
+    k_dir_mo,
+    k_dir_if,
+    k_dir_sr,
+    k_dir_of,
+    k_dir_sf,
+    k_dir_mi,
+    k_dir_ir,
+    k_dir_ln,
+    k_dir_tf,
+    k_dir_sn,
+    k_dir_to,
+    k_dir_td_dot,
+    k_dir_in,
+    k_dir_as,
+    k_dir_ic,
+    k_dir_ta,
+    k_dir_td,
+    k_dir_lm,
+    k_dir_lr,
+    k_dir_ls,
+};
 const char* const k_directives[] = {"AD", "AM", "FS",  "IP", "LP",  "MO", "IF",  "SR",   "OF",
                                     "SF", "MI", "IR",  "LN", "TF.", "SN", "TO.", "TD.",  "IN",
                                     "AS", "IC", "TA.", "TD", "LM",  "LR", "LS",  nullptr};
 
+char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
+}
+
+// Compared in ASCII, whatever the locale says of letters (a Turkish "i" is still "I").
 bool starts_with_no_case(const CString& text, const char* prefix) {
     for (int i = 0; prefix[i]; ++i)
-        if (i >= text.GetLength() || std::toupper(static_cast<unsigned char>(text[i])) != prefix[i])
+        if (i >= text.GetLength() || ascii_upper(text[i]) != prefix[i])
             return false;
     return true;
+}
+
+DIRECTIVE directive_of(const CString& statement) {
+    // Every directive is two letters and an optional '.': the statement's first three
+    // characters decide (attribute statements, one per object of an X2 file, come by the
+    // thousand).
+    const int n = statement.GetLength();
+    const char c0 = n > 0 ? ascii_upper(statement[0]) : 0;
+    const char c1 = n > 1 ? ascii_upper(statement[1]) : 0;
+    const char c2 = n > 2 ? statement[2] : 0;
+    for (int k = 0; k_directives[k]; ++k) {
+        const char* d = k_directives[k];
+        if (d[0] == c0 && d[1] == c1 && (d[2] == 0 || d[2] == c2))
+            return DIRECTIVE(k);
+    }
+    return k_dir_none;
 }
 
 // "A<number>B<number>" in any order; missing values read as 0.
@@ -76,7 +127,7 @@ bool GerberReader::ReadParameterBlock() {
             break;
         }
         if (c == '*') {
-            statements.push_back(statement);
+            statements.push_back(std::move(statement));
             statement = CString();
             continue;
         }
@@ -107,7 +158,7 @@ bool GerberReader::ReadParameterBlock() {
                 rest = CString();
         }
         for (size_t k = 0; k < statements.size(); ++k) {
-            CString s = statements[k];
+            CString& s = statements[k];
             s.TrimLeft();
             if (starts_with_no_case(s, "AM")) {
                 CString name = s.Mid(2);
@@ -311,16 +362,28 @@ void GerberReader::IncludeFile(const CString& text) {
 }
 
 void GerberReader::ProcessParameterStatement(const CString& statement) {
-    int code = -1;
-    for (int k = 0; k_directives[k]; ++k)
-        if (starts_with_no_case(statement, k_directives[k])) {
-            code = k;
-            break;
-        }
-    const CString directive = code >= 0 ? CString(k_directives[code]) : CString();
+    const DIRECTIVE code = directive_of(statement);
+    // Attributes take the statement whole.
+    switch (code) {
+    case k_dir_tf:
+        return process_attribute(statement, 'F');
+    case k_dir_to:
+        return process_attribute(statement, 'O');
+    case k_dir_td_dot:
+    case k_dir_td:
+        return process_attribute(statement, 'D');
+    case k_dir_in:
+    case k_dir_as:
+    case k_dir_ic:
+    case k_dir_ta:
+        // Information this program does not use.
+        return;
+    default:
+        break;
+    }
     const CString body = statement.Mid(2);
     GERBER_FORMAT working = format_;
-    if (directive == "FS") {
+    if (code == k_dir_fs) {
         const CString t = without_white_space(body);
         const char* s = t.GetString();
         while (*s) {
@@ -356,7 +419,7 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         file_.format_seen = 1;
         if (!options_.has(k_import_keep_given_format))
             SetReaderFormat(working);
-    } else if (directive == "MO") {
+    } else if (code == k_dir_mo) {
         const CString v = without_white_space(body);
         if (starts_with_no_case(v, "MM"))
             working.set_flag(k_format_metric, true);
@@ -366,7 +429,7 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
             return;
         if (!options_.has(k_import_keep_given_format))
             SetReaderFormat(working);
-    } else if (directive == "IP") {
+    } else if (code == k_dir_ip) {
         const bool negative = starts_with_no_case(without_white_space(body), "N");
         if (file_.image_polarity != (negative ? 1 : 0)) {
             if (file_.image_polarity >= 0) {
@@ -378,17 +441,17 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
             file_.image_polarity = negative ? 1 : 0;
             sink_.set_layer_negative(negative);
         }
-    } else if (directive == "LP") {
+    } else if (code == k_dir_lp) {
         set_polarity(starts_with_no_case(without_white_space(body), "C"));
-    } else if (directive == "LM" || directive == "LR" || directive == "LS") {
-        ParseLoadTransform(directive[1], without_white_space(body), statement);
-    } else if (directive == "AD") {
+    } else if (code == k_dir_lm || code == k_dir_lr || code == k_dir_ls) {
+        ParseLoadTransform(k_directives[code][1], without_white_space(body), statement);
+    } else if (code == k_dir_ad) {
         DefineAperture(without_white_space(body));
-    } else if (directive == "SR") {
+    } else if (code == k_dir_sr) {
         ParseStepRepeat(body, false);
-    } else if (directive == "SN") {
+    } else if (code == k_dir_sn) {
         ParseStepRepeat(body, true);
-    } else if (directive == "OF") {
+    } else if (code == k_dir_of) {
         double a, b;
         parse_ab(body, a, b);
         const double u = g_import_transform.unit_scale;
@@ -400,29 +463,21 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         sink_.set_component_pin(CString());
         g_import_transform.offset_x = current_.x;
         g_import_transform.offset_y = current_.y;
-    } else if (directive == "SF") {
+    } else if (code == k_dir_sf) {
         double a, b;
         parse_ab(body, a, b);
         g_import_transform.set_scales(a > 0 ? a : 1.0, b > 0 ? b : 1.0);
-    } else if (directive == "MI") {
+    } else if (code == k_dir_mi) {
         double a, b;
         parse_ab(body, a, b);
         g_import_transform.set_mirror(a != 0 ? 1 : 0, b != 0 ? 1 : 0);
-    } else if (directive == "IR") {
+    } else if (code == k_dir_ir) {
         g_import_transform.set_angle(double(c_atoi(without_white_space(body).GetString())));
-    } else if (directive == "LN") {
+    } else if (code == k_dir_ln) {
         EndGerberImage();
         sink_.set_pending_layer_name(body);
-    } else if (directive == "TF.") {
-        process_attribute(statement, 'F');
-    } else if (directive == "TO.") {
-        process_attribute(statement, 'O');
-    } else if (directive == "TD." || directive == "TD") {
-        process_attribute(statement, 'D');
-    } else if (directive == "IF") {
+    } else if (code == k_dir_if) {
         IncludeFile(body);
-    } else if (directive == "IN" || directive == "AS" || directive == "IC" || directive == "TA.") {
-        // Information this program does not use.
     } else if (starts_with_no_case(statement, "G")) {
         note_problem(CString("Unknown Gerber extended directive: ") + statement);
         show_error("Unknown Gerber extended directive: %s", statement.GetString());

@@ -34,10 +34,15 @@ void GerberReader::sr_pop(bool close_all) {
 void GerberReader::count_placement() {
     // A move draws nothing; every other block may draw its aperture once per copy.
     if (current_d_ != 2) {
-        const auto it = dcode_points_.find(current_dcode_);
-        if (it != dcode_points_.end()) {
+        // The blocks of one D code come in runs: its count is looked up once per run.
+        if (points_dcode_ != current_dcode_) {
+            const auto it = dcode_points_.find(current_dcode_);
+            points_dcode_ = current_dcode_;
+            points_of_dcode_ = it != dcode_points_.end() ? it->second : 0;
+        }
+        if (points_of_dcode_ != 0) {
             // At most 10^8 copies of at most a few million points: no overflow.
-            drawn_points_ += uint64_t(sr_copies_) * it->second;
+            drawn_points_ += uint64_t(sr_copies_) * points_of_dcode_;
             if (drawn_points_ > k_max_file_drawn_shape_points) {
                 CString text;
                 text.Format("D%d: the elements of this file would draw more than %llu primitives "

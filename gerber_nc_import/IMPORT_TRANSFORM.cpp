@@ -63,18 +63,6 @@ void IMPORT_TRANSFORM::set_angle(double degrees) {
     }
 }
 
-int IMPORT_TRANSFORM::right_angle_quarters() const {
-    if (angle == 0.0)
-        return 0;
-    if (angle == 90.0)
-        return 1;
-    if (angle == 180.0)
-        return 2;
-    if (angle == 270.0)
-        return 3;
-    return -1;
-}
-
 void IMPORT_TRANSFORM::set_scales(double sx, double sy) {
     scale_x = sx;
     scale_y = sy;
@@ -104,21 +92,6 @@ lPOINT IMPORT_TRANSFORM::rotate(const lPOINT& p) const {
     return to_lpoint(rotate(dPOINT{double(p.x), double(p.y)}));
 }
 
-dPOINT IMPORT_TRANSFORM::rotate(const dPOINT& p) const {
-    switch (right_angle_quarters()) {
-    case 0:
-        return p;
-    case 1:
-        return {-p.y, p.x};
-    case 2:
-        return {-p.x, -p.y};
-    case 3:
-        return {p.y, -p.x};
-    default:
-        return {p.x * cosine - p.y * sine, p.x * sine + p.y * cosine};
-    }
-}
-
 lPOINT IMPORT_TRANSFORM::apply_linear(double x, double y) const {
     // Rounded before rotating, so axis-parallel data stays exact whatever the angle.
     const double sx = x * effective_scale_x;
@@ -134,16 +107,6 @@ lPOINT IMPORT_TRANSFORM::apply(double x, double y) const {
     if (p.is_invalid())
         return p;
     return to_lpoint({double(p.x) + offset_x, double(p.y) + offset_y});
-}
-
-dPOINT IMPORT_TRANSFORM::apply_real(double x, double y) const {
-    dPOINT p{x * effective_scale_x, y * effective_scale_y};
-    if (mirror & 1)
-        p.x = -p.x;
-    if (mirror & 2)
-        p.y = -p.y;
-    p = rotate(p);
-    return {p.x + offset_x, p.y + offset_y};
 }
 
 lPOINT IMPORT_TRANSFORM::apply_file_units(double x, double y) const {

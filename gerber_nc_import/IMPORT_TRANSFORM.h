@@ -38,16 +38,40 @@ struct IMPORT_TRANSFORM {
 
     bool one_axis_mirror() const { return mirror == 1 || mirror == 2; }
     // The angle as a count of right angles (0..3), or -1 when it is not one.
-    int right_angle_quarters() const;
+    int right_angle_quarters() const {
+        return angle == 0.0 ? 0 : angle == 90.0 ? 1 : angle == 180.0 ? 2 : angle == 270.0 ? 3 : -1;
+    }
 
     lPOINT rotate(const lPOINT& p) const; // halves away from zero
-    dPOINT rotate(const dPOINT& p) const;
+    // Inline, with apply_real: the readers call them for every point.
+    dPOINT rotate(const dPOINT& p) const {
+        switch (right_angle_quarters()) {
+        case 0:
+            return p;
+        case 1:
+            return {-p.y, p.x};
+        case 2:
+            return {-p.x, -p.y};
+        case 3:
+            return {p.y, -p.x};
+        default:
+            return {p.x * cosine - p.y * sine, p.x * sine + p.y * cosine};
+        }
+    }
     // A file point of integer digits: effective scales, mirror, rotation, offset. Coordinates
     // that leave the 32-bit range give the invalid point.
     lPOINT apply(double x, double y) const;
     // As apply without the offset (displacements such as arc centre offsets).
     lPOINT apply_linear(double x, double y) const;
-    dPOINT apply_real(double x, double y) const;
+    dPOINT apply_real(double x, double y) const {
+        dPOINT p{x * effective_scale_x, y * effective_scale_y};
+        if (mirror & 1)
+            p.x = -p.x;
+        if (mirror & 2)
+            p.y = -p.y;
+        p = rotate(p);
+        return {p.x + offset_x, p.y + offset_y};
+    }
     // A value written in file units (with a decimal point): user scale times unit scale,
     // mirror, rotation; no offset.
     lPOINT apply_file_units(double x, double y) const;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -104,3 +106,50 @@ TEST(LineAbc, Carriers) {
 }
 
 } // namespace
+
+// The collapse pass of polygon normalisation skips the real distance of a vertex that the exact
+// test finds far enough off its neighbours' line; that answer must never contradict the real
+// distance the pass would have computed, least of all for short edges far from the origin and
+// for points just beyond the limits the pass uses.
+TEST(LineAbc, SurelyAboveNeverContradictsTheRealDistance) {
+    const auto real_distance = [](lPOINT p, lPOINT a, lPOINT b) {
+        LINE_ABC line(a, b);
+        line.normalize();
+        return std::fabs(line.value_at(p.x, p.y));
+    };
+    uint64_t state = 12345;
+    const auto next = [&state](int64_t range) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int64_t((state >> 33) % uint64_t(2 * range + 1)) - range;
+    };
+    int decided = 0, checked = 0;
+    for (const int64_t spread : {int64_t(1000000000), int64_t(1000000), int64_t(1000)})
+        for (const int64_t edge : {int64_t(3), int64_t(200), int64_t(100000), int64_t(30000000)})
+            for (int k = 0; k < 4000; ++k) {
+                const lPOINT a{int32_t(next(spread)), int32_t(next(spread))};
+                const lPOINT b{
+                    int32_t(std::clamp<int64_t>(a.x + next(edge), -1000000000, 1000000000)),
+                    int32_t(std::clamp<int64_t>(a.y + next(edge), -1000000000, 1000000000))};
+                // A point of the segment (rounded) moved by at most two units: near the line.
+                const double t = double(next(1000) + 1000) / 2000;
+                const lPOINT p{int32_t(std::llround(a.x + t * (b.x - a.x))) + int32_t(next(2)),
+                               int32_t(std::llround(a.y + t * (b.y - a.y))) + int32_t(next(2))};
+                for (const double limit : {0.001, 0.4, 0.7}) {
+                    ++checked;
+                    if (!line_distance_surely_above(p, a, b, limit))
+                        continue;
+                    ++decided;
+                    ASSERT_GT(real_distance(p, a, b), limit)
+                        << p.x << "," << p.y << " to " << a.x << "," << a.y << " - " << b.x << ","
+                        << b.y;
+                }
+            }
+    // The test decides most of them: it is of use.
+    EXPECT_GT(decided, checked / 4);
+    // Far points are decided, points on the line and equal ends never.
+    EXPECT_TRUE(line_distance_surely_above({0, 1000000}, {-5000000, 0}, {5000000, 0}, 0.7));
+    EXPECT_FALSE(line_distance_surely_above({0, 0}, {-5000000, 0}, {5000000, 0}, 0.001));
+    EXPECT_FALSE(line_distance_surely_above({10, 10}, {3, 3}, {3, 3}, 0.4));
+    // Beyond 2^30 the test stays out of it.
+    EXPECT_FALSE(line_distance_surely_above({0, 2000000000}, {-5, 0}, {5, 0}, 0.4));
+}

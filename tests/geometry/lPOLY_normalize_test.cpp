@@ -54,7 +54,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {999999, 1},
                   {0, 1, 1, 1}},
         // The path doubles back at (8,6); its shorter leg ends 0.6 from the longer one.
-        LevelCase{"spike", {-10, -10, 0, 0, 8, 6, 1, 0, 1, -10}, {8, 6}, {0, 1, 0, 1}}),
+        LevelCase{"spike", {-10, -10, 0, 0, 8, 6, 1, 0, 1, -10}, {8, 6}, {0, 1, 0, 1}},
+        // Far from the origin, where the real distance rounds most: 0.3, 0.45 and 0.5 off the
+        // line from (5e8, -3e8) to 100,000 units right and 1 up (the last two decided without
+        // it), and the spike moved out there.
+        LevelCase{"far out 3 tenths",
+                  {500000000, -300000000, 500030000, -300000000, 500100000, -299999999, 500100000,
+                   -299900000, 500000000, -299900000},
+                  {500030000, -300000000},
+                  {0, 0, 1, 1}},
+        LevelCase{"far out 45 hundredths",
+                  {500000000, -300000000, 500045000, -300000000, 500100000, -299999999, 500100000,
+                   -299900000, 500000000, -299900000},
+                  {500045000, -300000000},
+                  {0, 0, 0, 0}},
+        LevelCase{"far out half",
+                  {500000000, -300000000, 500050000, -300000000, 500100000, -299999999, 500100000,
+                   -299900000, 500000000, -299900000},
+                  {500050000, -300000000},
+                  {0, 0, 0, 0}},
+        LevelCase{"spike far out",
+                  {499999990, -300000010, 500000000, -300000000, 500000008, -299999994, 500000001,
+                   -300000000, 500000001, -300000010},
+                  {500000008, -299999994},
+                  {0, 1, 0, 1}}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)

@@ -3,6 +3,8 @@
 #include "foundation/TEXT_STREAM.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -440,3 +442,83 @@ TEST_F(GerberReaderTest, CoordinatesAreTheSameWhereverTheReadBufferEnds) {
         }
     }
 }
+
+namespace {
+
+// The body with a blank before every field that follows digits: such blocks are read byte by
+// byte, the others mostly straight from the stream's buffer; both must read the same.
+std::string with_blanks_between_fields(const std::string& body) {
+    std::string out;
+    for (size_t k = 0; k < body.size(); ++k) {
+        if (k > 0 && std::isdigit(static_cast<unsigned char>(body[k - 1])) &&
+            std::strchr("XYIJDGMN", body[k]))
+            out += ' ';
+        out += body[k];
+    }
+    return out;
+}
+
+std::string describe(const CollectedObject& o) {
+    std::string text = std::to_string(o.kind) + " D" + std::to_string(o.dcode) + " " +
+                       std::to_string(o.p1.x) + "," + std::to_string(o.p1.y) + " " +
+                       std::to_string(o.p2.x) + "," + std::to_string(o.p2.y) + " c" +
+                       std::to_string(o.arc.centre.x) + "," + std::to_string(o.arc.centre.y) +
+                       " r" + std::to_string(o.arc.radius) + " s" + std::to_string(o.arc.start.x) +
+                       "," + std::to_string(o.arc.start.y) + " e" + std::to_string(o.arc.end.x) +
+                       "," + std::to_string(o.arc.end.y);
+    for (const lPOINT& p : o.outline)
+        text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    return text;
+}
+
+TEST_F(GerberReaderTest, PlainBlocksReadStraightFromTheBufferAsTheLexerReadsThem) {
+    const struct {
+        const char* header;
+        const char* body;
+        bool assume_d2;
+        bool reads_objects = true; // false: the read ends on a question answered No
+    } cases[] = {
+        {"%FSLAX24Y24*%%MOIN*%", "D10*X0Y0D02*X1000D01*Y1000*D11*X2000Y2000D02*X3000D01*M02*",
+         true},
+        {"%FSLAX24Y24*%%MOIN*%", "D10*X100Y100D01*D11*X200Y200*X300Y300D01*M02*", true},
+        {"%FSLAX24Y24*%%MOIN*%", "D10*X100Y100D01*D11*X200Y200*X300Y300D01*M02*", false},
+        {"%FSTAX24Y24*%%MOIN*%", "D10*X1Y-2D03*X+15Y25D03*G01X-100Y+200D02*X3D01*M02*", true},
+        {"%FSLAX46Y46*%%MOMM*%",
+         "G01*\r\nD10*\r\nX95630999Y-136245715D02*\r\nX94977856Y-138084191D01*\r\n"
+         "G02*\r\nX0Y1000000I0J1000000D01*\r\nG75*\r\nG03X-500Y-500I-500J0D01*\r\nM02*\r\n",
+         true},
+        {"%FSLAX24Y24*%%MOIN*%", "D10*G74*G02X0Y1000D02*X1000Y0I0J1000D01*M02*", true},
+        {"%FSLAX24Y24*%%MOIN*%", "N10D10*N20X100Y200D03*X300D03*Y-400D03M01*M00*M02*", true},
+        {"%FSLAX24Y24*%%MOIN*%",
+         "G36*X0Y0D02*G01X1000Y0D01*X1000Y1000D01*X0Y0D01*X2000D02*X3000D01*Y500D01*G37*M02*",
+         true},
+        {"%FSLAX24Y24*%%MOIN*%", "G04 a comment*\nD10*X1Y1D03*G4 another*X2Y2D03*M02*", true},
+        // Faults: a field twice, too many digits, an unknown letter, a coordinate without D.
+        {"%FSLAX24Y24*%%MOIN*%", "D10*X100X200Y300D03*X5Y5D03*M02*", true, false},
+        {"%FSLAX24Y24*%%MOIN*%", "D10*X1234567890Y1D03*X7Y7D03*M02*", true, false},
+        {"%FSLAX24Y24*%%MOIN*%", "D10*K1*X7Y7D03*X8Y8*M02*", true},
+    };
+    const std::string apertures = "%ADD10C,0.0100*%%ADD11R,0.02X0.01*%\n";
+    for (const auto& c : cases) {
+        std::vector<std::string> read[2];
+        std::vector<CString> problems[2];
+        for (int blanks = 0; blanks < 2; ++blanks) {
+            // An answer may change the options (D03 made modal): each read starts afresh.
+            init_gerber_options(options, true);
+            options.assume_d2_after_dcode = c.assume_d2 ? 1 : 0;
+            const std::string body = blanks ? with_blanks_between_fields(c.body) : c.body;
+            read_text(c.header + apertures + body);
+            for (const CollectedObject& o : result->objects)
+                read[blanks].push_back(describe(o));
+            problems[blanks] = reader->problems();
+        }
+        if (c.reads_objects)
+            EXPECT_FALSE(read[0].empty()) << c.body;
+        EXPECT_EQ(read[0], read[1]) << c.body;
+        ASSERT_EQ(problems[0].size(), problems[1].size()) << c.body;
+        for (size_t k = 0; k < problems[0].size(); ++k)
+            EXPECT_STREQ(problems[0][k].GetString(), problems[1][k].GetString()) << c.body;
+    }
+}
+
+} // namespace
