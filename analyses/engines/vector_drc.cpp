@@ -11,10 +11,12 @@
 #include "foundation/number_text.h"
 #include "foundation/progress.h"
 #include "foundation/units.h"
+#include "geometry/distance.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/group_narrowest.h"
 #include "polyops/layer_outline_stacks.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/POLARITY_STACK.h"
@@ -349,6 +351,54 @@ void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t 
     }
 }
 
+// The widths of one board layer's elements below the limit: each element's outline measured
+// by its narrowest place (arcs as arcs); a grown region gives its growth back.
+void board_layer_widths(int board_layer, const std::vector<int>& members, int32_t limit,
+                        const lRECT* frame, std::vector<VECTOR_WIDTH>& out) {
+    const double swell = std::max(1.0, std::round(0.01 * g_db_units_per_mil));
+    auto measure = [&](const lPOLYGROUP& g, double grown) {
+        const uint32_t narrowest = group_narrowest(g, false);
+        if (narrowest == NO_DISTANCE)
+            return;
+        const END_PTS pair = g_closest_pair;
+        const double width = double(narrowest) - 2 * grown;
+        if (width >= limit)
+            return;
+        const double length = exact_length(pair);
+        VECTOR_WIDTH found;
+        found.board_layer = board_layer;
+        found.distance = std::max(0.0, width);
+        // The ends moved in by the growth, each toward the other.
+        found.points = length > 2 * grown ? pulled_back(pair, length, -grown, -grown) : pair;
+        out.push_back(found);
+    };
+    for (int layer : members) {
+        if (layer_has_clear_data(layer)) {
+            POLARITY_STACK stack;
+            if (!layer_polarity_stack_all(stack, layer))
+                throw_user_cancel();
+            lPOLYGROUP_CHAIN chain = merge_polarity_stack(stack);
+            if (frame)
+                keep_groups_inside(chain, *frame);
+            for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+                if (g->polygons)
+                    measure(*g, 0);
+            continue;
+        }
+        GRP_QT set(uint32_t(layer), 1);
+        build_layer_set(set, layer, 3, frame, -1, [](const OUTLINE_ELEMENT& e) {
+            return int32_t(e.element.kind() == KIND_POLYGON ? k_trace_region : k_trace_shape);
+        });
+        int n = 0;
+        for (const lPOLYGROUP* g = set.groups.head; g; g = g->next) {
+            if (g->polygons && g->polygons->count > 0)
+                measure(*g, (g->tag >> 6) == k_trace_region ? swell : 0);
+            if ((++n & 255) == 0)
+                throw_if_user_abort();
+        }
+    }
+}
+
 } // namespace
 
 std::vector<VECTOR_GAP> vector_area_gaps(const LAYER_CHOOSER_BASE& layers, int32_t limit,
@@ -365,6 +415,23 @@ std::vector<VECTOR_GAP> vector_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
         progress_set_prefix("Checking board layer %d", board_layer);
         board_layer_gaps(board_layer, members, limit, polygons_as_pads, all_places, frame, out,
                          note);
+    }
+    progress_set_prefix("%s", "");
+    return out;
+}
+
+std::vector<VECTOR_WIDTH> vector_element_widths(const LAYER_CHOOSER_BASE& layers, int32_t limit,
+                                                const lRECT* frame) {
+    std::vector<VECTOR_WIDTH> out;
+    if (limit <= 0)
+        return out;
+    std::map<int, std::vector<int>> board_layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layers.contains(layer) && is_contour_copper_layer(layer))
+            board_layers[layer_desc(layer).bnum].push_back(layer);
+    for (const auto& [board_layer, members] : board_layers) {
+        progress_set_prefix("Checking widths in board layer %d", board_layer);
+        board_layer_widths(board_layer, members, limit, frame, out);
     }
     progress_set_prefix("%s", "");
     return out;

@@ -15,6 +15,7 @@
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
+#include "database/element_items.h"
 #include "database/layer_types.h"
 #include "database/selection_moves.h"
 #include "foundation/units.h"
@@ -45,6 +46,10 @@
 namespace {
 
 // ---- Small jobs
+
+double exact_length_of(const END_PTS& s) {
+    return std::hypot(double(s.p2.x) - s.p1.x, double(s.p2.y) - s.p1.y);
+}
 
 // The small jobs' raster pixel: 50 database units (a twentieth of the rule).
 constexpr double k_pixel_units = 50;
@@ -210,12 +215,132 @@ TEST_F(DrcEnginesSmall, SelectedElementsAreChecked) {
     }
 }
 
+// ---- Widths on small jobs: the vector measure of each element exact, the raster measure of
+// the rendered copper within one pixel of it, at the same place.
+
+struct WidthCase {
+    const char* name;
+    int shape;          // 0 trace, 1 diagonal trace, 2 region with a neck, 3 rectangular pad
+    int32_t width;      // the exact narrowest width (database units)
+    bool below;         // narrower than the rule (1000)
+};
+
+class DrcEnginesWidths : public DrcEnginesSmall, public ::testing::WithParamInterface<WidthCase> {
+protected:
+    static void region(lPOLYGROUP* g) {
+        g->orient(true);
+        EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+        add_polygon_item(g);
+        ELEMENT_TABLES[0].raise_highest(1);
+    }
+    static void stroke(int dcode, int x1, int y1, int x2, int y2) {
+        EL_PLACE{0, 1, 1}.add_region(KIND_TRACE, dcode_slot_of(dcode));
+        add_trace_item(END_PTS{lPOINT(x1, y1), lPOINT(x2, y2)});
+        ELEMENT_TABLES[0].raise_highest(1);
+    }
+};
+
+TEST_P(DrcEnginesWidths, RasterNecksLieWithinAPixelOfTheVectorWidth) {
+    const WidthCase& c = GetParam();
+    constexpr int32_t rule = 1000;
+    if (c.shape == 0 || c.shape == 1) {
+        define_circle(20, c.width);
+        const int32_t d = c.shape == 0 ? 0 : 20000;
+        stroke(20, 0, 0, 20000, d);
+    } else if (c.shape == 2) {
+        // Two 3000 squares joined by a bridge 4000 long.
+        const lPOINT pts[] = {{0, 0},           {3000, 0},        {3000, 1500 - c.width / 2},
+                              {7000, 1500 - c.width / 2},          {7000, 0},
+                              {10000, 0},       {10000, 3000},    {7000, 3000},
+                              {7000, 1500 + c.width / 2},          {3000, 1500 + c.width / 2},
+                              {3000, 3000},     {0, 3000}};
+        region(new lPOLYGROUP(lPOLY(pts, 12)));
+    } else {
+        APERTURE a;
+        a.reset(k_shape_rectangle);
+        a.x = 3000;
+        a.y = c.width;
+        define_dcode(a, 21);
+        EL_PLACE{0, 1, 1}.add_region(KIND_PAD, dcode_slot_of(21));
+        add_pad_item(lPOINT(0, 0));
+        ELEMENT_TABLES[0].raise_highest(1);
+    }
+    const std::vector<VECTOR_WIDTH> vector =
+        vector_element_widths(LAYER_CHOOSER_BASE::all_layers(), rule);
+    const std::vector<RASTER_WIDTH> raster = raster_area_widths(
+        LAYER_CHOOSER_BASE::all_layers(), rule, k_pixel_units / g_db_units_per_mil);
+    auto middle = [](const END_PTS& s) {
+        return lPOINT((s.p1.x + s.p2.x) / 2, (s.p1.y + s.p2.y) / 2);
+    };
+    if (!c.below) {
+        EXPECT_TRUE(vector.empty()) << vector.front().distance;
+        if (c.width > rule + k_pixel_units) {
+            EXPECT_TRUE(raster.empty()) << raster.front().distance;
+        }
+        return;
+    }
+    ASSERT_EQ(vector.size(), 1u);
+    EXPECT_NEAR(vector[0].distance, c.width, 1.0);
+    EXPECT_NEAR(exact_length_of(vector[0].points), c.width, 2.0) << "the ends span the width";
+    ASSERT_GE(raster.size(), 1u);
+    // The raster measures the same width, within one pixel, wherever it reports the part (a
+    // part 20 mil and longer is several places), and one place is near the vector's.
+    double nearest_place = 1e18;
+    for (const RASTER_WIDTH& r : raster) {
+        EXPECT_NEAR(r.distance, c.width, k_pixel_units) << r.points.p1.x << " " << r.points.p1.y;
+        EXPECT_NEAR(exact_length_of(r.points), r.distance, 2.0) << "the ends span the width";
+        const lPOINT m = middle(r.points);
+        if (c.shape == 2) {
+            EXPECT_TRUE(m.x > 3000 && m.x < 7000) << "on the bridge: " << m.x;
+        }
+        nearest_place = std::min(nearest_place, std::hypot(double(m.x) - middle(vector[0].points).x,
+                                                           double(m.y) - middle(vector[0].points).y));
+    }
+    // The raster keeps one place per 20 mil of a part.
+    EXPECT_LT(nearest_place, 20 * g_db_units_per_mil) << "at the vector's place";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrcEnginesWidths,
+                         ::testing::Values(WidthCase{"Trace", 0, 400, true},
+                                           WidthCase{"DiagonalTrace", 1, 650, true},
+                                           WidthCase{"WideTrace", 0, 1400, false},
+                                           WidthCase{"Neck", 2, 600, true},
+                                           WidthCase{"WideNeck", 2, 1300, false},
+                                           WidthCase{"NarrowRectangle", 3, 700, true},
+                                           WidthCase{"WideRectangle", 3, 2000, false}),
+                         [](const ::testing::TestParamInfo<WidthCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Two round pads that barely overlap are each wider than the rule, yet their union has a waist:
+// no element's width, so the vector measure does not see it; the raster finds it at the waist.
+// The waist lies between two sharp notches (36 degrees), whose tips, narrower than a pixel,
+// fill in on the raster: the raster's waist is the exact one (the chord where the circles
+// cross) plus the depth at which each notch opens to a pixel, within a pixel.
+TEST_F(DrcEnginesSmall, TheWaistOfTwoOverlappingPadsIsANeckOnTheRaster) {
+    pad(0, 0);
+    pad(1900, 0); // 2000 wide pads whose centres are 1900 apart
+    const double waist = 2 * std::sqrt(1000.0 * 1000.0 - 950.0 * 950.0); // 624.5
+    // The notch between the circles' tangents at the crossing, and the depth where it is a
+    // pixel wide.
+    const double normals = std::acos((waist * waist / 4 - 950.0 * 950.0) / (1000.0 * 1000.0));
+    const double notch = M_PI - normals;
+    const double fill = k_pixel_units / (2 * std::tan(notch / 2));
+    EXPECT_TRUE(vector_element_widths(LAYER_CHOOSER_BASE::all_layers(), 1000).empty());
+    const std::vector<RASTER_WIDTH> raster = raster_area_widths(
+        LAYER_CHOOSER_BASE::all_layers(), 1000, k_pixel_units / g_db_units_per_mil);
+    ASSERT_EQ(raster.size(), 1u);
+    EXPECT_NEAR(raster[0].distance, waist + 2 * fill, k_pixel_units) << waist << " + 2 x " << fill;
+    EXPECT_NEAR((raster[0].points.p1.x + raster[0].points.p2.x) / 2.0, 950, k_pixel_units);
+}
+
 // ---- Real boards
 
 struct BoardLayer {
     const char* file;
     double rule_mil;
     const char* fixture; // below tests/analyses/data
+    double pixel_mils = 1.0; // the raster check's pixel
 };
 
 // The area whose boundary passes nearest to the point, within `reach` units; -1 for none.
@@ -335,14 +460,25 @@ protected:
 };
 
 TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
-    std::vector<CDRCViolation> contour, vector, raster;
-    run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), contour);
-    run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), vector);
-    const double pixel_mils = 1.0;
-    run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(), pixel_mils, raster);
+    const double pixel_mils = GetParam().pixel_mils;
     const double pixel = pixel_mils * g_db_units_per_mil;
     // The merged copper's arcs are chords and its polygons swelled by a unit: a few units.
     const double slack = 4;
+    // The dump for scripts/drc_oracle_fixture.sh: the areas' rings for shapely.
+    if (const char* dump = std::getenv("QUILLON_DRC_ORACLE_DUMP")) {
+        std::ofstream out(std::string(dump) + "/" + GetParam().fixture + ".areas");
+        out << std::setprecision(12);
+        for (const lPOLYGROUP* group : groups) {
+            out << "G";
+            write_group_rings(out, *group, 0.5);
+            out << "\n";
+        }
+        out << "LIMIT " << rule + slack + pixel << "\n";
+    }
+    std::vector<CDRCViolation> contour, vector, raster;
+    run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), contour);
+    run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), vector);
+    run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(), pixel_mils, raster);
     const PAIRS c = pairs_of(contour, 3, "contour");
     const PAIRS v = pairs_of(vector, 3, "vector");
     const PAIRS r = pairs_of(raster, pixel + 2, "raster");
@@ -365,12 +501,15 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
         const bool violating = d < rule;
         EXPECT_EQ(c.count(pair) != 0, violating) << "contour";
         EXPECT_EQ(v.count(pair) != 0, violating) << "vector";
-        if (v.count(pair))
+        if (v.count(pair)) {
             EXPECT_NEAR(v.at(pair), d, slack) << "vector distance";
-        if (d < rule - pixel)
+        }
+        if (d < rule - pixel) {
             EXPECT_TRUE(r.count(pair)) << "raster misses a pair below the rule less a pixel";
-        if (r.count(pair))
+        }
+        if (r.count(pair)) {
             EXPECT_NEAR(r.at(pair), d, pixel + slack) << "raster distance";
+        }
         agreed += violating;
     }
     // Nothing reported that the oracle does not know below the rule.
@@ -390,26 +529,35 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
                 GetParam().file, contour.size(), below(c, rule).size(), vector.size(),
                 below(v, rule).size(), raster.size(), r.size(), below(g, rule).size(), agreed);
     EXPECT_GT(agreed, 0) << "the board has violations to agree on";
-    // The dump for scripts/drc_oracle_fixture.sh: the areas' rings for shapely.
-    if (const char* dump = std::getenv("QUILLON_DRC_ORACLE_DUMP")) {
-        std::ofstream out(dump);
-        out << std::setprecision(12);
-        for (const lPOLYGROUP* group : groups) {
-            out << "G";
-            write_group_rings(out, *group, 0.5);
-            out << "\n";
-        }
-        out << "LIMIT " << rule + slack + pixel << "\n";
-    }
 }
 
+// One copper layer of every board of the shared test data and of the KiCad boards, with a rule
+// that finds violations there; the larger boards' smaller copper side, so that a board costs
+// about a second.
+const BoardLayer k_boards[] = {
+    {"gerbv/example/Mentor-BoardStation/artwork_1.grb", 8, "drc_oracle_mentor_artwork_1.txt"},
+    {"gerbv/example/cslk/cslk.gbx", 8, "drc_oracle_cslk.txt"},
+    {"gerbv/example/dan/top.gbx", 8, "drc_oracle_dan_top.txt"},
+    {"gerbv/example/eaglecad1/top-cop.gbx", 8, "drc_oracle_eaglecad1_top_cop.txt"},
+    {"gerbv/example/ekf2/l1.grb", 10, "drc_oracle_ekf2_l1.txt"},
+    {"gerbv/example/hellboard/hellboard.back.gbr", 8, "drc_oracle_hellboard_back.txt"},
+    {"gerbv/example/nollezappare/EtchLayer2Bottom.gdo", 8, "drc_oracle_nollezappare_bottom.txt"},
+    {"gerbv/example/numpres/numpres.pcb.output_group1.grb", 8, "drc_oracle_numpres_group1.txt"},
+    {"gerbv/example/orcad/rs232_cm.bot", 8, "drc_oracle_orcad_bot.txt"},
+    {"gerbv/example/polarity/6_vbat.gbr", 8, "drc_oracle_polarity_6_vbat.txt"},
+    {"gerbv/example/protel-pnp/SE_SG_IF_V2.GBL", 8, "drc_oracle_protel_pnp_gbl.txt"},
+    {"gerbv/example/thermal/bpB.GP1", 8, "drc_oracle_thermal_bpb.txt"},
+    {"gerbv/example/uwe/example.gbr", 8, "drc_oracle_uwe_example.txt"},
+    {"tracespace/boards/arduino-uno/arduino-uno.cmp", 8, "drc_oracle_arduino_cmp.txt"},
+    {"tracespace/boards/core/core.GBL", 8, "drc_oracle_core_gbl.txt"},
+    {"tracespace/boards/8bit-mixtape/mixtape.gbl", 8, "drc_oracle_mixtape_gbl.txt"},
+    {"kicad9/StickHub/gerber/StickHub-F_Cu.gtl", 8, "drc_oracle_stickhub_f_cu.txt"},
+    {"kicad9/pic_programmer/gerber/pic_programmer-bottom_layer.gbl", 8,
+     "drc_oracle_pic_programmer_bottom.txt"},
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    Boards, DrcEnginesBoards,
-    ::testing::Values(BoardLayer{"gerbv/example/ekf2/l1.grb", 10, "drc_oracle_ekf2_l1.txt"},
-                      BoardLayer{"tracespace/boards/arduino-uno/arduino-uno.cmp", 8,
-                                 "drc_oracle_arduino_cmp.txt"},
-                      BoardLayer{"kicad9/StickHub/gerber/StickHub-F_Cu.gtl", 8,
-                                 "drc_oracle_stickhub_f_cu.txt"}),
+    Boards, DrcEnginesBoards, ::testing::ValuesIn(k_boards),
     [](const ::testing::TestParamInfo<BoardLayer>& info) {
         return param_text_name(info.param.file);
     });
