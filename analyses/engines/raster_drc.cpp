@@ -233,7 +233,8 @@ void layer_gaps(int board_layer, const LAYER_IMAGE& im, const std::vector<int32_
 // The necks of one board layer's areas narrower than the limit. A place of too narrow copper
 // is a pair of boundary pixels of one area that face each other across it: the straight line
 // between them runs through copper, each pixel's outward normal (the copper's gradient over a
-// 5 x 5 window) points away from the other within 45 degrees, and the normals are opposed. Its
+// 5 x 5 window) points away from the other within 45 degrees, the normals are opposed, and the
+// disc with the two on its diameter lies in copper (no chord of a rounded end). Its
 // width is the pixels' centre distance plus one pixel (the copper edges lie within half a
 // pixel of the pixel boundaries). Only the boundary pixels from which a ray along the inward
 // normal leaves the copper within one and a half times the limit are searched.
@@ -278,7 +279,8 @@ void layer_widths(int board_layer, const LAYER_IMAGE& im, const std::vector<int3
                 continue;
             bool leaves = false;
             for (double t = 0.5; t <= reach && !leaves; t += 0.5)
-                leaves = !copper(int32_t(std::lround(c - t * ax)), int32_t(std::lround(r - t * ay)));
+                leaves =
+                    !copper(int32_t(std::lround(c - t * ax)), int32_t(std::lround(r - t * ay)));
             if (!leaves)
                 continue; // wide copper under this pixel
             for (const OFFSET& o : offsets) {
@@ -307,10 +309,26 @@ void layer_widths(int board_layer, const LAYER_IMAGE& im, const std::vector<int3
                 }
                 if (!through)
                     continue;
+                // The disc on the two as its diameter lies in copper: they span the copper's
+                // width there, not a chord of a rounded end or corner, whose middle lies
+                // nearer the edge than half the chord.
+                const double mc = c + o.dx / 2.0, mr = r + o.dy / 2.0, half = len / 2;
+                bool inscribed = true;
+                for (int32_t qr = int32_t(std::floor(mr - half));
+                     qr <= int32_t(std::ceil(mr + half)) && inscribed; ++qr)
+                    for (int32_t qc = int32_t(std::floor(mc - half));
+                         qc <= int32_t(std::ceil(mc + half)); ++qc) {
+                        const double dc = qc - mc, dr = qr - mr;
+                        if (dc * dc + dr * dr < half * half - 1e-9 && !copper(qc, qr)) {
+                            inscribed = false;
+                            break;
+                        }
+                    }
+                if (!inscribed)
+                    continue;
                 const double width = (len + 1.0) * im.p;
                 if (width < limit) {
                     std::vector<PLACE>& list = places[label[i]];
-                    const double mc = c + o.dx / 2.0, mr = r + o.dy / 2.0;
                     bool merged = false;
                     for (PLACE& pl : list) {
                         const double dc = (pl.c1 + pl.c2) / 2.0 - mc,

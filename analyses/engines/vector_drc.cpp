@@ -1,6 +1,7 @@
 #include "analyses/engines/vector_drc.h"
 
 #include "analyses/engines/contour_drc.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
@@ -385,9 +386,60 @@ void board_layer_widths(int board_layer, const std::vector<int>& members, int32_
                     measure(*g, 0);
             continue;
         }
+        // Strokes of a round aperture and round or rectangular flashes have their width in
+        // their aperture; the other elements are measured on their outlines.
         GRP_QT set(uint32_t(layer), 1);
-        build_layer_set(set, layer, 3, frame, -1, [](const OUTLINE_ELEMENT& e) {
-            return int32_t(e.element.kind() == KIND_POLYGON ? k_trace_region : k_trace_shape);
+        build_layer_set(set, layer, 3, frame, -1, [&](const OUTLINE_ELEMENT& e) -> int32_t {
+            const int kind = e.element.kind();
+            if (kind == KIND_POLYGON)
+                return k_trace_region;
+            const REGION* r = e.element.region;
+            if (!r || r->slot < 0 || r->slot >= k_no_dcode_slot)
+                return k_trace_shape;
+            const APERTURE& a = g_dcode_table.entries[r->slot].aperture;
+            const bool round = a.shape == k_shape_circle && a.x > 0;
+            const bool rectangle = a.shape == k_shape_rectangle && a.x > 0 && a.y > 0;
+            if (!(round && (kind == KIND_TRACE || kind == KIND_ARC || kind == KIND_PAD)) &&
+                !(rectangle && kind == KIND_PAD))
+                return k_trace_shape;
+            const double width = round ? a.x : std::min(a.x, a.y);
+            if (width >= limit)
+                return -1;
+            // The place: across the element's middle.
+            dPOINT at, across(1, 0);
+            if (kind == KIND_PAD) {
+                const lPOINT p = static_cast<const PAD_ITEM*>(e.element.item)->pos + e.offset;
+                at = dPOINT(p.x, p.y);
+                if (rectangle && a.y < a.x)
+                    across = dPOINT(0, 1);
+            } else if (kind == KIND_TRACE) {
+                const END_PTS& seg = static_cast<const TRACE_ITEM*>(e.element.item)->seg;
+                at = dPOINT((double(seg.p1.x) + seg.p2.x) / 2 + e.offset.x,
+                            (double(seg.p1.y) + seg.p2.y) / 2 + e.offset.y);
+                const double len = exact_length(seg);
+                if (len > 0)
+                    across = dPOINT(-(double(seg.p2.y) - seg.p1.y) / len,
+                                    (double(seg.p2.x) - seg.p1.x) / len);
+            } else {
+                const lARC& arc = static_cast<const ARC_ITEM*>(e.element.item)->arc;
+                const lPOINT m = arc.mid_point() + e.offset;
+                const lPOINT c = arc.centre + e.offset;
+                at = dPOINT(m.x, m.y);
+                const double len = std::hypot(double(m.x) - c.x, double(m.y) - c.y);
+                if (len > 0)
+                    across = dPOINT((double(m.x) - c.x) / len, (double(m.y) - c.y) / len);
+            }
+            VECTOR_WIDTH found;
+            found.board_layer = board_layer;
+            found.distance = width;
+            found.points.p1 = lPOINT(round_to_int(at.x - across.x * width / 2),
+                                     round_to_int(at.y - across.y * width / 2));
+            found.points.p2 = lPOINT(round_to_int(at.x + across.x * width / 2),
+                                     round_to_int(at.y + across.y * width / 2));
+            if (!frame || (found.points.p1.x >= frame->xmin && found.points.p1.x <= frame->xmax &&
+                           found.points.p1.y >= frame->ymin && found.points.p1.y <= frame->ymax))
+                out.push_back(found);
+            return -1;
         });
         int n = 0;
         for (const lPOLYGROUP* g = set.groups.head; g; g = g->next) {

@@ -26,6 +26,7 @@
 #include "polyops/layer_outline_stacks.h"
 #include "polysets/POLARITY_STACK.h"
 #include "support/boolean_engine_guard.h"
+#include "support/checkout_paths.h"
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
@@ -44,7 +45,6 @@
 #include <set>
 #include <sstream>
 #include <unordered_map>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -223,9 +223,10 @@ TEST_F(DrcEnginesSmall, SelectedElementsAreChecked) {
 
 struct WidthCase {
     const char* name;
-    int shape;          // 0 trace, 1 diagonal trace, 2 region with a neck, 3 rectangular pad
-    int32_t width;      // the exact narrowest width (database units)
-    bool below;         // narrower than the rule (1000)
+    int shape;     // 0 trace, 1 diagonal trace, 2 region with a neck, 3 rectangular pad, 4 trace
+                   // of a square aperture (measured on its outline), 5 arc
+    int32_t width; // the exact narrowest width (database units)
+    bool below;    // narrower than the rule (1000)
 };
 
 class DrcEnginesWidths : public DrcEnginesSmall, public ::testing::WithParamInterface<WidthCase> {
@@ -252,12 +253,36 @@ TEST_P(DrcEnginesWidths, RasterNecksLieWithinAPixelOfTheVectorWidth) {
         stroke(20, 0, 0, 20000, d);
     } else if (c.shape == 2) {
         // Two 3000 squares joined by a bridge 4000 long.
-        const lPOINT pts[] = {{0, 0},           {3000, 0},        {3000, 1500 - c.width / 2},
-                              {7000, 1500 - c.width / 2},          {7000, 0},
-                              {10000, 0},       {10000, 3000},    {7000, 3000},
-                              {7000, 1500 + c.width / 2},          {3000, 1500 + c.width / 2},
-                              {3000, 3000},     {0, 3000}};
+        const lPOINT pts[] = {{0, 0},
+                              {3000, 0},
+                              {3000, 1500 - c.width / 2},
+                              {7000, 1500 - c.width / 2},
+                              {7000, 0},
+                              {10000, 0},
+                              {10000, 3000},
+                              {7000, 3000},
+                              {7000, 1500 + c.width / 2},
+                              {3000, 1500 + c.width / 2},
+                              {3000, 3000},
+                              {0, 3000}};
         region(new lPOLYGROUP(lPOLY(pts, 12)));
+    } else if (c.shape == 4) {
+        APERTURE a;
+        a.reset(k_shape_rectangle);
+        a.x = a.y = c.width;
+        define_dcode(a, 22);
+        stroke(22, 0, 0, 20000, 0);
+    } else if (c.shape == 5) {
+        define_circle(20, c.width);
+        EL_PLACE{0, 1, 1}.add_region(KIND_ARC, dcode_slot_of(20));
+        lARC arc;
+        arc.centre = lPOINT(0, 0);
+        arc.start = lPOINT(0, 10000); // a quarter clockwise from the top to the right
+        arc.end = lPOINT(10000, 0);
+        arc.radius = 10000;
+        arc.update_quadrants();
+        add_arc_item(arc);
+        ELEMENT_TABLES[0].raise_highest(1);
     } else {
         APERTURE a;
         a.reset(k_shape_rectangle);
@@ -296,24 +321,24 @@ TEST_P(DrcEnginesWidths, RasterNecksLieWithinAPixelOfTheVectorWidth) {
         if (c.shape == 2) {
             EXPECT_TRUE(m.x > 3000 && m.x < 7000) << "on the bridge: " << m.x;
         }
-        nearest_place = std::min(nearest_place, std::hypot(double(m.x) - middle(vector[0].points).x,
-                                                           double(m.y) - middle(vector[0].points).y));
+        nearest_place =
+            std::min(nearest_place, std::hypot(double(m.x) - middle(vector[0].points).x,
+                                               double(m.y) - middle(vector[0].points).y));
     }
     // The raster keeps one place per 20 mil of a part.
     EXPECT_LT(nearest_place, 20 * g_db_units_per_mil) << "at the vector's place";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DrcEnginesWidths,
-                         ::testing::Values(WidthCase{"Trace", 0, 400, true},
-                                           WidthCase{"DiagonalTrace", 1, 650, true},
-                                           WidthCase{"WideTrace", 0, 1400, false},
-                                           WidthCase{"Neck", 2, 600, true},
-                                           WidthCase{"WideNeck", 2, 1300, false},
-                                           WidthCase{"NarrowRectangle", 3, 700, true},
-                                           WidthCase{"WideRectangle", 3, 2000, false}),
-                         [](const ::testing::TestParamInfo<WidthCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrcEnginesWidths,
+    ::testing::Values(WidthCase{"Trace", 0, 400, true}, WidthCase{"DiagonalTrace", 1, 650, true},
+                      WidthCase{"WideTrace", 0, 1400, false}, WidthCase{"Neck", 2, 600, true},
+                      WidthCase{"WideNeck", 2, 1300, false},
+                      WidthCase{"NarrowRectangle", 3, 700, true},
+                      WidthCase{"WideRectangle", 3, 2000, false},
+                      WidthCase{"SquareApertureTrace", 4, 500, true},
+                      WidthCase{"Arc", 5, 600, true}, WidthCase{"WideArc", 5, 1200, false}),
+    [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
 
 // Two round pads that barely overlap are each wider than the rule, yet their union has a waist:
 // no element's width, so the vector measure does not see it; the raster finds it at the waist.
@@ -590,8 +615,9 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
     const PAIRS rg = by_raster_areas(r), gg = by_raster_areas(g);
     for (const auto& [pair, d] : gg) {
         if (d < rule - pixel) {
-            EXPECT_TRUE(rg.count(pair)) << "raster misses areas " << pair.first << ", "
-                                        << pair.second << " at " << d << ", below the rule less a pixel";
+            EXPECT_TRUE(rg.count(pair))
+                << "raster misses areas " << pair.first << ", " << pair.second << " at " << d
+                << ", below the rule less a pixel";
         }
         if (rg.count(pair)) {
             EXPECT_NEAR(rg.at(pair), d, pixel + slack)
@@ -631,7 +657,8 @@ const BoardLayer k_boards[] = {
     {"gerbv/example/dan/top.gbx", 8, "drc_oracle_dan_top.txt"},
     {"gerbv/example/eaglecad1/top-cop.gbx", 30, "drc_oracle_eaglecad1_top_cop.txt", 2},
     {"gerbv/example/ekf2/l1.grb", 10, "drc_oracle_ekf2_l1.txt", 1, true},
-    {"gerbv/example/nollezappare/EtchLayer2Bottom.gdo", 10, "drc_oracle_nollezappare_bottom.txt", 2},
+    {"gerbv/example/nollezappare/EtchLayer2Bottom.gdo", 10, "drc_oracle_nollezappare_bottom.txt",
+     2},
     {"gerbv/example/numpres/numpres.pcb.output_group1.grb", 16, "drc_oracle_numpres_group1.txt"},
     {"gerbv/example/orcad/rs232_cm.bot", 16, "drc_oracle_orcad_bot.txt"},
     {"gerbv/example/protel-pnp/SE_SG_IF_V2.GTL", 8, "drc_oracle_protel_pnp_gtl.txt", 2},
@@ -645,10 +672,9 @@ const BoardLayer k_boards[] = {
      "drc_oracle_pic_programmer_top.txt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Boards, DrcEnginesBoards, ::testing::ValuesIn(k_boards),
-    [](const ::testing::TestParamInfo<BoardLayer>& info) {
-        return param_text_name(info.param.file);
-    });
+INSTANTIATE_TEST_SUITE_P(Boards, DrcEnginesBoards, ::testing::ValuesIn(k_boards),
+                         [](const ::testing::TestParamInfo<BoardLayer>& info) {
+                             return param_text_name(info.param.file);
+                         });
 
 } // namespace

@@ -2,8 +2,8 @@
 // the interpreter on a hand-made two-layer board: top pads A - trace - B, C alone; bottom B -
 // trace - E; a plated hole under B; a top soldermask that opens A and C only. ExtractNetlist
 // gives the nets, lists the open pads of the outer copper as the nets' end points, takes a second
-// drill layer as the command does and saves the electrical layers; NetCompare against the board's own saved job
-// answers "0 errors" and removes the reference, a cut trace gives one open.
+// drill layer as the command does and saves the electrical layers; NetCompare against the board's
+// own saved job answers "0 errors" and removes the reference, a cut trace gives one open.
 
 #include "automation/quote_data.h"
 #include "automation/quote_verbs.h"

@@ -36,7 +36,6 @@
 
 namespace {
 
-
 const std::string k_board = "kicad9/pic_programmer/";
 
 // The mixed drill program split by plating: the header and the coordinates of each tool go to
@@ -71,14 +70,16 @@ void split_drill_program(const std::string& mixed, const std::string& plated_pat
             (next_nonplated ? nonplated : plated) << line << "\n";
             continue;
         }
-        if (!in_header && line.size() > 1 && line[0] == 'T' && std::isdigit(static_cast<unsigned char>(line[1]))) {
+        if (!in_header && line.size() > 1 && line[0] == 'T' &&
+            std::isdigit(static_cast<unsigned char>(line[1]))) {
             current_nonplated = nonplated_tools.count(line) != 0;
             (current_nonplated ? nonplated : plated) << line << "\n";
             continue;
         }
-        if (!in_header && !line.empty() && (line[0] == 'X' || line[0] == 'Y' || line.rfind("G85", 0) == 0 ||
-                           line.rfind("G00", 0) == 0 || line.rfind("G01", 0) == 0 ||
-                           line.rfind("M15", 0) == 0 || line.rfind("M16", 0) == 0)) {
+        if (!in_header && !line.empty() &&
+            (line[0] == 'X' || line[0] == 'Y' || line.rfind("G85", 0) == 0 ||
+             line.rfind("G00", 0) == 0 || line.rfind("G01", 0) == 0 || line.rfind("M15", 0) == 0 ||
+             line.rfind("M16", 0) == 0)) {
             (current_nonplated ? nonplated : plated) << line << "\n";
             continue;
         }
@@ -102,9 +103,9 @@ protected:
             import_gerber_test_copy(folder, k_board + "gerber/pic_programmer-bottom_layer.gbl", 2));
         const std::string pth = folder.file("pic_programmer-PTH.drl");
         const std::string npth = folder.file("pic_programmer-NPTH.drl");
-        ASSERT_NO_FATAL_FAILURE(split_drill_program(
-            std::string(QUILLON_TESTDATA_DIR) + "/" + k_board + "gerber/pic_programmer.drl", pth,
-            npth));
+        ASSERT_NO_FATAL_FAILURE(split_drill_program(std::string(QUILLON_TESTDATA_DIR) + "/" +
+                                                        k_board + "gerber/pic_programmer.drl",
+                                                    pth, npth));
         ASSERT_TRUE(import_nc_file(pth.c_str(), 3)) << g_last_error_text.GetString();
         ASSERT_TRUE(import_nc_file(npth.c_str(), 4)) << g_last_error_text.GetString();
         const int types[] = {0, k_lt_cpu, k_lt_cpl};
