@@ -61,6 +61,40 @@ bool render_layer_bytes(const std::vector<int>& layers, const lRECT& extent, dou
 
 namespace {
 
+// The copper of a board layer's layers rendered into the image (and its pads, when asked): a
+// negative layer's copper is its drawn image turned over inside the clear border, the plane its
+// data is cut from, and has no pads. False when nothing could be rendered.
+bool render_board_copper(const std::vector<int>& members, const lRECT& extent, double pixel_mils,
+                         const lRECT* frame, bool with_pads, LAYER_IMAGE& im) {
+    std::vector<int> positive, negative;
+    for (int layer : members)
+        (is_layer_negative(layer) ? negative : positive).push_back(layer);
+    const unsigned char all = DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS;
+    bool any = false;
+    if (!positive.empty() &&
+        render_layer_bytes(positive, extent, pixel_mils, frame, all, im, im.copper)) {
+        any = true;
+        if (!with_pads ||
+            !render_layer_bytes(positive, extent, pixel_mils, frame, DISPLAY_PADS, im, im.pad))
+            im.pad.assign(im.copper.size(), 0);
+    }
+    std::vector<uint8_t> drawn;
+    if (!negative.empty() &&
+        render_layer_bytes(negative, extent, pixel_mils, frame, all, im, drawn)) {
+        if (!any) {
+            im.copper.assign(drawn.size(), 0);
+            im.pad.assign(drawn.size(), 0);
+        }
+        for (int32_t r = 1; r + 1 < im.h; ++r)
+            for (int32_t c = 1; c + 1 < im.w; ++c) {
+                const size_t at = size_t(r) * size_t(im.w) + size_t(c);
+                im.copper[at] = uint8_t(im.copper[at] | (drawn[at] ? 0 : 1));
+            }
+        any = true;
+    }
+    return any;
+}
+
 // 8-connected areas of the copper pixels: label per pixel (0 none), numbered from 1.
 std::vector<int32_t> label_areas(const LAYER_IMAGE& im, int32_t& count) {
     std::vector<int32_t> label(im.copper.size(), 0);
@@ -466,11 +500,8 @@ std::vector<RASTER_GAP> raster_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
         if (extent.is_inverted())
             continue;
         LAYER_IMAGE im;
-        if (!render_layer_bytes(members, extent, pixel_mils, frame,
-                                DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS, im, im.copper))
+        if (!render_board_copper(members, extent, pixel_mils, frame, true, im))
             continue;
-        if (!render_layer_bytes(members, extent, pixel_mils, frame, DISPLAY_PADS, im, im.pad))
-            im.pad.assign(im.copper.size(), 0);
         throw_if_user_abort();
         if (pixel_used)
             *pixel_used = im.pixel_mils;
@@ -505,8 +536,7 @@ std::vector<RASTER_WIDTH> raster_area_widths(const LAYER_CHOOSER_BASE& layers, i
         if (extent.is_inverted())
             continue;
         LAYER_IMAGE im;
-        if (!render_layer_bytes(members, extent, pixel_mils, frame,
-                                DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS, im, im.copper))
+        if (!render_board_copper(members, extent, pixel_mils, frame, false, im))
             continue;
         throw_if_user_abort();
         if (pixel_used)

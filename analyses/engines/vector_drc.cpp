@@ -231,10 +231,7 @@ void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t 
     for (int layer : members) {
         if (layer_has_clear_data(layer)) {
             // No exact union: the merged copper's areas stand as the layer's shapes.
-            POLARITY_STACK stack;
-            if (!layer_polarity_stack_all(stack, layer))
-                throw_user_cancel();
-            lPOLYGROUP_CHAIN chain = merge_polarity_stack(stack);
+            lPOLYGROUP_CHAIN chain = drc_layer_copper(layer);
             if (frame)
                 keep_groups_inside(chain, *frame);
             for (const lPOLYGROUP* g = chain.head; g; g = g->next)
@@ -375,10 +372,7 @@ void board_layer_widths(int board_layer, const std::vector<int>& members, int32_
     };
     for (int layer : members) {
         if (layer_has_clear_data(layer)) {
-            POLARITY_STACK stack;
-            if (!layer_polarity_stack_all(stack, layer))
-                throw_user_cancel();
-            lPOLYGROUP_CHAIN chain = merge_polarity_stack(stack);
+            lPOLYGROUP_CHAIN chain = drc_layer_copper(layer);
             if (frame)
                 keep_groups_inside(chain, *frame);
             for (const lPOLYGROUP* g = chain.head; g; g = g->next)

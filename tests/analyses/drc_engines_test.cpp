@@ -218,6 +218,35 @@ TEST_F(DrcEnginesSmall, SelectedElementsAreChecked) {
     }
 }
 
+// A negative layer is the plane its data is cut from: a clearance drawn round a clear pad
+// leaves the pad an island in the plane, 500 units from it all round. Every engine measures the
+// ring; on the drawn data alone there would be one area and no gap.
+TEST_F(DrcEnginesSmall, ANegativeLayerIsThePlaneItsDataIsCutFrom) {
+    define_circle(30, 3000); // the clearance
+    EL_PLACE{0, 1, 1}.add_region(KIND_PAD, dcode_slot_of(30));
+    add_pad_item(lPOINT(0, 0));
+    EL_PLACE{0, 1, 2}.add_region(KIND_PAD, dcode_slot_of(10)); // the island, clear
+    add_pad_item(lPOINT(0, 0));
+    ELEMENT_TABLES[0].raise_highest(1);
+    layer_desc(1).state |= LAYER_NEGATIVE;
+    for (int engine = 0; engine < 3; ++engine) {
+        SCOPED_TRACE(engine);
+        std::vector<CDRCViolation> found;
+        if (engine == 0)
+            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        else if (engine == 1)
+            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
+                              k_pixel_units / g_db_units_per_mil, found);
+        else
+            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        ASSERT_FALSE(found.empty());
+        int32_t closest = INT32_MAX;
+        for (const CDRCViolation& v : found)
+            closest = std::min(closest, v.distance);
+        EXPECT_NEAR(closest, 500, engine == 1 ? k_pixel_units : 4);
+    }
+}
+
 // ---- Widths on small jobs: the vector measure of each element exact, the raster measure of
 // the rendered copper within one pixel of it, at the same place.
 
@@ -472,9 +501,7 @@ protected:
         layer_desc(1).type = k_lt_cpu;
         layer_desc(1).bnum = 1;
         layer_desc(1).state |= LAYER_VISIBLE | LAYER_PICKED;
-        POLARITY_STACK stack;
-        ASSERT_TRUE(layer_polarity_stack_all(stack, 1));
-        areas = merge_polarity_stack(stack);
+        areas = drc_layer_copper(1); // the merge the contour engine makes
         for (const lPOLYGROUP* g = areas.head; g; g = g->next)
             groups.push_back(g);
         edges = std::make_unique<EDGE_GRID>(groups, int64_t(20 * g_db_units_per_mil));
@@ -649,8 +676,9 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // whose copper is large to import and merge, two; the first three boards of this test, which
 // run the contour engine whole, as before). Left out: hellboard, whose back and inner
 // copper are single planes (no two areas to space) and whose front takes a minute to merge;
-// polarity/6_vbat.gbr, a negative image, where the raster has copper across one 4.3 mil gap
-// of the merged copper (its areas 217 and 581), still to be explained.
+// polarity/6_vbat.gbr, a negative image (a plane cut by clearances), where the raster's plane
+// falls apart near (13.555, 9.947) inch though the merged plane is one area there, still to be
+// explained.
 const BoardLayer k_boards[] = {
     {"gerbv/example/Mentor-BoardStation/artwork_1.grb", 6, "drc_oracle_mentor_artwork_1.txt", 2},
     {"gerbv/example/cslk/cslk.gbx", 8, "drc_oracle_cslk.txt"},
