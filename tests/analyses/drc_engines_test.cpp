@@ -676,9 +676,10 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // whose copper is large to import and merge, two; the first three boards of this test, which
 // run the contour engine whole, as before). Left out: hellboard, whose back and inner
 // copper are single planes (no two areas to space) and whose front takes a minute to merge;
-// polarity/6_vbat.gbr, a negative image (a plane cut by clearances), where the raster's plane
-// falls apart near (13.555, 9.947) inch though the merged plane is one area there, still to be
-// explained.
+// polarity/6_vbat.gbr, a negative image (a plane cut by clearances), where two clearances leave
+// a web of plane 0.4 mil wide (near (13.555, 9.947) inch): on the raster the web breaks and the
+// plane piece behind it is an area of its own, whose gaps to the rest of the plane the merged
+// copper, one area there, does not have, so the pairs cannot be compared.
 const BoardLayer k_boards[] = {
     {"gerbv/example/Mentor-BoardStation/artwork_1.grb", 6, "drc_oracle_mentor_artwork_1.txt", 2},
     {"gerbv/example/cslk/cslk.gbx", 8, "drc_oracle_cslk.txt"},
