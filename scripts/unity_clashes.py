@@ -7,9 +7,9 @@ Builds the compile units of BUILD_DIR (the core's and the tests', configured wit
 and QUILLON_UNITY_TESTS on) and keeps going after errors; for each unit that fails, or in which a
 macro is defined again (which would change the files after it without an error), the files of
 that unit named in its errors and notes (a name defined twice, an alias that hides a type) are
-printed. With --write they are added to the unit's skip list (tests/unity_skip.txt for the tests,
-cmake/core_unity_skip.txt for the core; compiled alone from then on) and the run repeats until
-every unit compiles.
+printed. With --write they are moved to the next round of units in the unit's skip list
+(tests/unity_skip.txt for the tests, cmake/core_unity_skip.txt for the core: "path@N"), after the
+last round (LAST_ROUND) compiled alone, and the run repeats until every unit compiles.
 """
 import argparse
 import os
@@ -21,6 +21,39 @@ root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 tests = os.path.join(root, "tests")
 test_skip_file = os.path.join(tests, "unity_skip.txt")
 core_skip_file = os.path.join(root, "cmake", "core_unity_skip.txt")
+LAST_ROUND = 4
+
+
+def rounds_of(skip_file):
+    """{path: round or None (alone)} of the entries of a skip list."""
+    rounds = {}
+    for line in open(skip_file):
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        path, _, rnd = line.partition("@")
+        rounds[path] = int(rnd) if rnd else None
+    return rounds
+
+
+def move_on(skip_file, names):
+    """Moves each named file one round on (round 1 when not listed), alone after LAST_ROUND."""
+    rounds = rounds_of(skip_file)
+    lines = open(skip_file).read().split("\n")
+    for name in sorted(names):
+        now = rounds.get(name, 1)
+        if name in rounds and now is None:
+            continue
+        entry = f"{name}@{now + 1}" if now + 1 <= LAST_ROUND else name
+        for i, line in enumerate(lines):
+            if line.strip().partition("@")[0] == name:
+                lines[i] = entry
+                break
+        else:
+            lines.append(entry)
+    text = "\n".join(lines)
+    with open(skip_file, "w") as f:
+        f.write(text if text.endswith("\n") else text + "\n")
 
 
 def is_test_unit(unit_object):
@@ -68,9 +101,13 @@ def clashes(build, jobs):
         if not failed and not re.search(r'warning: "[^"]*" redefined', block):
             continue
         members = unit_members(build, first)
-        named = named_in(block, members)
-        if named or failed:
-            found[first] = named or members
+        named = named_in(block, members) or (members if failed else [])
+        # Of a clashing pair the first file (in the unit's order) stays where it is: moving the
+        # others on is enough, and moving both would only take the clash along.
+        if len(named) > 1:
+            named = named[1:]
+        if named:
+            found[first] = named
     return found
 
 
@@ -90,10 +127,8 @@ def main():
         if not files or not args.write:
             return 1 if files else 0
         for skip_file, names in files.items():
-            with open(skip_file, "a") as f:
-                for name in sorted(names):
-                    f.write(name + "\n")
-            print(f"{len(names)} files added to {skip_file}", flush=True)
+            move_on(skip_file, names)
+            print(f"{len(names)} files moved on in {skip_file}", flush=True)
         print("again", flush=True)
 
 
