@@ -224,7 +224,9 @@ void verb_ExtractNetlist() {
         LAYER_FLAGS_SNAPSHOT states;
         ~FLAGS_BACK() { states.restore(); }
     } flags_back;
-    if (!check_single_drill_layer(active_layers_with_data()))
+    // The stack-up as the Extract Netlist command checks it: every drill layer takes part (the
+    // plated tools joining copper, the non-plated ones nothing), no combining asked for.
+    if (!validate_stackup(false))
         throw QUOTE_EXCEPTION{5};
     bool extracted = false;
     try {

@@ -86,17 +86,6 @@ std::vector<int> netlist_drill_layers(const LAYER_CHOOSER_BASE& set) {
 
 } // namespace
 
-bool check_single_drill_layer(const LAYER_CHOOSER_BASE& set) {
-    const std::vector<int> drills = netlist_drill_layers(set);
-    if (drills.size() <= 1)
-        return true;
-    LAYER_CHOOSER_BASE listed;
-    for (int layer : drills)
-        listed.set(layer, true);
-    report_error(184, listed.to_text().GetString());
-    return false;
-}
-
 bool find_netlist_drill_layer() {
     // Several drill layers (plated and non-plated files, one per span) are the normal case:
     // the engine takes the holes of all of them, the plated ones joining copper. The first

@@ -13,9 +13,6 @@ extern int g_netlist_drill_layer;
 
 // Finds the drill layer; several drill layers are accepted (true).
 bool find_netlist_drill_layer();
-// At most one drill layer (DRI, PTH or PAD) in the set; else error 184 with the set's drill
-// layers as layer-list text ("2-3", "2, 5"), and false.
-bool check_single_drill_layer(const LAYER_CHOOSER_BASE& set);
 // The active layers with data.
 LAYER_CHOOSER_BASE active_layers_with_data();
 // The validation over the active layers with data; with drill_count_only only the drill layers

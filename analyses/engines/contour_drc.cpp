@@ -7,6 +7,7 @@
 #include "database/layer_types.h"
 #include "foundation/exceptions.h"
 #include "foundation/progress.h"
+#include "foundation/units.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -14,6 +15,7 @@
 #include "polyops/layer_outline_stacks.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/POLARITY_STACK.h"
+#include "view/RENDER_JOB.h"
 #include "view/element_outline_sets.h"
 
 #include <algorithm>
@@ -127,12 +129,8 @@ private:
     std::vector<CDRCViolation>& out_;
 };
 
-// The copper of a layer merged into areas.
 lPOLYGROUP_CHAIN merged_copper(int layer) {
-    POLARITY_STACK stack;
-    if (!layer_polarity_stack_all(stack, layer))
-        throw_user_cancel();
-    return merge_polarity_stack(stack);
+    return drc_layer_copper(layer);
 }
 
 using HOLE = DRC_HOLE;
@@ -211,6 +209,31 @@ std::vector<DRC_HOLE> drc_drill_holes(const LAYER_CHOOSER_BASE& layers) {
         }
     }
     return holes;
+}
+
+lPOLYGROUP_CHAIN drc_layer_copper(int layer) {
+    POLARITY_STACK stack;
+    if (!layer_polarity_stack_all(stack, layer))
+        throw_user_cancel();
+    if (!is_layer_negative(layer))
+        return merge_polarity_stack(stack);
+    // A negative layer: its drawn data, each run's polarity turned over, cut from and painted
+    // on a plane over its extent (a mil beyond it), bottom to top, as the view shows it.
+    const lRECT extent = layers_extent({layer});
+    if (extent.is_inverted())
+        return lPOLYGROUP_CHAIN();
+    const int32_t margin = int32_t(std::max(1.0, std::round(g_db_units_per_mil)));
+    POLARITY_STACK turned;
+    lPOLYGROUP_CHAIN plane;
+    plane.push_back(new lPOLYGROUP(lPOLY(lRECT(extent.xmin - margin, extent.ymin - margin,
+                                               extent.xmax + margin, extent.ymax + margin))));
+    turned.add_groups(plane, true);
+    for (std::unique_ptr<GRP_QT>& set : stack.layers) {
+        const bool dark = (set->layer & 1u) != 0;
+        lPOLYGROUP_CHAIN chain = set->take_chain();
+        turned.add_groups(chain, !dark);
+    }
+    return merge_polarity_stack(turned);
 }
 
 bool is_contour_copper_layer(int layer) {

@@ -16,16 +16,21 @@
 #include "analyses/drc/drc_violations.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "geometry/geometry_types.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 
 #include <cstdint>
 #include <vector>
 
 class lPOLYGROUP;
-class lPOLYGROUP_CHAIN;
 
 // The copper layers a check looks at: the given layers that are active, hold data and carry
 // copper (no drill, via, mask, paste or silkscreen layer).
 bool is_contour_copper_layer(int layer);
+
+// The copper of a layer merged into areas, both element tables; a negative layer's copper is
+// the plane over its extent (a mil beyond it) that its drawn data is cut from (each run's
+// polarity turned over), as the view and the raster show it.
+lPOLYGROUP_CHAIN drc_layer_copper(int layer);
 
 // A drill hole of the drill layers among `layers` (DRI, PTH and the drill types; not PAD): its
 // centre and radius (the flash's box).

@@ -61,6 +61,40 @@ bool render_layer_bytes(const std::vector<int>& layers, const lRECT& extent, dou
 
 namespace {
 
+// The copper of a board layer's layers rendered into the image (and its pads, when asked): a
+// negative layer's copper is its drawn image turned over inside the clear border, the plane its
+// data is cut from, and has no pads. False when nothing could be rendered.
+bool render_board_copper(const std::vector<int>& members, const lRECT& extent, double pixel_mils,
+                         const lRECT* frame, bool with_pads, LAYER_IMAGE& im) {
+    std::vector<int> positive, negative;
+    for (int layer : members)
+        (is_layer_negative(layer) ? negative : positive).push_back(layer);
+    const unsigned char all = DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS;
+    bool any = false;
+    if (!positive.empty() &&
+        render_layer_bytes(positive, extent, pixel_mils, frame, all, im, im.copper)) {
+        any = true;
+        if (!with_pads ||
+            !render_layer_bytes(positive, extent, pixel_mils, frame, DISPLAY_PADS, im, im.pad))
+            im.pad.assign(im.copper.size(), 0);
+    }
+    std::vector<uint8_t> drawn;
+    if (!negative.empty() &&
+        render_layer_bytes(negative, extent, pixel_mils, frame, all, im, drawn)) {
+        if (!any) {
+            im.copper.assign(drawn.size(), 0);
+            im.pad.assign(drawn.size(), 0);
+        }
+        for (int32_t r = 1; r + 1 < im.h; ++r)
+            for (int32_t c = 1; c + 1 < im.w; ++c) {
+                const size_t at = size_t(r) * size_t(im.w) + size_t(c);
+                im.copper[at] = uint8_t(im.copper[at] | (drawn[at] ? 0 : 1));
+            }
+        any = true;
+    }
+    return any;
+}
+
 // 8-connected areas of the copper pixels: label per pixel (0 none), numbered from 1.
 std::vector<int32_t> label_areas(const LAYER_IMAGE& im, int32_t& count) {
     std::vector<int32_t> label(im.copper.size(), 0);
@@ -230,6 +264,160 @@ void layer_gaps(int board_layer, const LAYER_IMAGE& im, const std::vector<int32_
     }
 }
 
+// The necks of one board layer's areas narrower than the limit. A place of too narrow copper
+// is a pair of boundary pixels of one area that face each other across it: the straight line
+// between them runs through copper, each pixel's outward normal (the copper's gradient over a
+// 5 x 5 window) points away from the other within 45 degrees, the normals are opposed, and the
+// disc with the two on its diameter lies in copper (no chord of a rounded end). Its
+// width is the pixels' centre distance plus one pixel (the copper edges lie within half a
+// pixel of the pixel boundaries). Only the boundary pixels from which a ray along the inward
+// normal leaves the copper within one and a half times the limit are searched.
+void layer_widths(int board_layer, const LAYER_IMAGE& im, const std::vector<int32_t>& label,
+                  int32_t limit, std::vector<RASTER_WIDTH>& out) {
+    const int32_t w = im.w, h = im.h;
+    const double reach = 1.5 * double(limit) / im.p + 1; // pixels
+    auto at = [w](int32_t c, int32_t r) { return size_t(r) * size_t(w) + size_t(c); };
+    auto copper = [&](int32_t c, int32_t r) {
+        return c >= 0 && r >= 0 && c < w && r < h && im.copper[at(c, r)] != 0;
+    };
+    // Outward normal of a boundary pixel (x right, y down in pixel rows).
+    auto normal = [&](int32_t c, int32_t r, double& nx, double& ny) {
+        double gx = 0, gy = 0;
+        for (int32_t dy = -2; dy <= 2; ++dy)
+            for (int32_t dx = -2; dx <= 2; ++dx)
+                if ((dx || dy) && !copper(c + dx, r + dy)) {
+                    const double d2 = dx * dx + dy * dy;
+                    gx += dx / d2;
+                    gy += dy / d2;
+                }
+        const double len = std::hypot(gx, gy);
+        if (len == 0)
+            return false;
+        nx = gx / len;
+        ny = gy / len;
+        return true;
+    };
+    const int32_t radius = int32_t(std::ceil(double(limit) / im.p)) + 1;
+    const std::vector<OFFSET> offsets = disc_offsets(radius, false);
+    constexpr double k_cos45 = 0.70710678;
+    const double merge2 = std::pow(20.0 * g_db_units_per_mil / im.p, 2);
+    std::unordered_map<int32_t, std::vector<PLACE>> places; // per area
+    for (int32_t r = 1; r + 1 < h; ++r) {
+        for (int32_t c = 1; c + 1 < w; ++c) {
+            const size_t i = at(c, r);
+            if (!im.copper[i] || (im.copper[i - 1] && im.copper[i + 1] &&
+                                  im.copper[i - size_t(w)] && im.copper[i + size_t(w)]))
+                continue; // not on the boundary
+            double ax = 0, ay = 0;
+            if (!normal(c, r, ax, ay))
+                continue;
+            bool leaves = false;
+            for (double t = 0.5; t <= reach && !leaves; t += 0.5)
+                leaves =
+                    !copper(int32_t(std::lround(c - t * ax)), int32_t(std::lround(r - t * ay)));
+            if (!leaves)
+                continue; // wide copper under this pixel
+            for (const OFFSET& o : offsets) {
+                const double len = std::sqrt(double(o.d2));
+                // Into the copper from A, within 45 degrees of its inward normal.
+                if (-(o.dx * ax + o.dy * ay) < k_cos45 * len)
+                    continue;
+                const int32_t cc = c + o.dx, rr = r + o.dy;
+                if (!copper(cc, rr) || label[at(cc, rr)] != label[i])
+                    continue;
+                const size_t j = at(cc, rr);
+                if (im.copper[j - 1] && im.copper[j + 1] && im.copper[j - size_t(w)] &&
+                    im.copper[j + size_t(w)])
+                    continue;
+                double bx = 0, by = 0;
+                if (!normal(cc, rr, bx, by) || (o.dx * bx + o.dy * by) < k_cos45 * len ||
+                    ax * bx + ay * by > -0.5)
+                    continue;
+                // The line between them through copper.
+                const int32_t steps = int32_t(std::ceil(len * 2));
+                bool through = true;
+                for (int32_t k = 1; k < steps && through; ++k) {
+                    const double t = double(k) / steps;
+                    through = copper(int32_t(std::lround(c + t * o.dx)),
+                                     int32_t(std::lround(r + t * o.dy)));
+                }
+                if (!through)
+                    continue;
+                // The disc on the two as its diameter lies in copper: they span the copper's
+                // width there, not a chord of a rounded end or corner, whose middle lies
+                // nearer the edge than half the chord.
+                const double mc = c + o.dx / 2.0, mr = r + o.dy / 2.0, half = len / 2;
+                bool inscribed = true;
+                for (int32_t qr = int32_t(std::floor(mr - half));
+                     qr <= int32_t(std::ceil(mr + half)) && inscribed; ++qr)
+                    for (int32_t qc = int32_t(std::floor(mc - half));
+                         qc <= int32_t(std::ceil(mc + half)); ++qc) {
+                        const double dc = qc - mc, dr = qr - mr;
+                        if (dc * dc + dr * dr < half * half - 1e-9 && !copper(qc, qr)) {
+                            inscribed = false;
+                            break;
+                        }
+                    }
+                if (!inscribed)
+                    continue;
+                const double width = (len + 1.0) * im.p;
+                if (width < limit) {
+                    std::vector<PLACE>& list = places[label[i]];
+                    bool merged = false;
+                    for (PLACE& pl : list) {
+                        const double dc = (pl.c1 + pl.c2) / 2.0 - mc,
+                                     dr = (pl.r1 + pl.r2) / 2.0 - mr;
+                        if (dc * dc + dr * dr < merge2) {
+                            if (o.d2 < pl.d2)
+                                pl = {o.d2, c, r, cc, rr};
+                            merged = true;
+                            break;
+                        }
+                    }
+                    if (!merged)
+                        list.push_back({o.d2, c, r, cc, rr});
+                }
+                break; // the nearest facing pixel is A's width
+            }
+        }
+        if ((r & 63) == 0)
+            throw_if_user_abort();
+    }
+    std::vector<std::pair<int32_t, PLACE>> sorted;
+    for (const auto& [area, list] : places)
+        for (const PLACE& pl : list)
+            sorted.emplace_back(area, pl);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
+        return x.second.d2 != y.second.d2 ? x.second.d2 < y.second.d2 : x.first < y.first;
+    });
+    std::map<int32_t, std::vector<PLACE>> kept;
+    for (const auto& [area, pl] : sorted) {
+        std::vector<PLACE>& list = kept[area];
+        bool near = false;
+        for (const PLACE& k : list) {
+            const double dc = (k.c1 + k.c2 - pl.c1 - pl.c2) / 2.0,
+                         dr = (k.r1 + k.r2 - pl.r1 - pl.r2) / 2.0;
+            near = near || dc * dc + dr * dr < merge2;
+        }
+        if (near)
+            continue;
+        list.push_back(pl);
+        const double centre = std::sqrt(double(pl.d2));
+        // The copper's edges: half a pixel beyond each centre, away from the other.
+        const double x1 = im.cx(pl.c1), y1 = im.cy(pl.r1), x2 = im.cx(pl.c2), y2 = im.cy(pl.r2);
+        const double ux = (x2 - x1) / (centre * im.p), uy = (y2 - y1) / (centre * im.p);
+        RASTER_WIDTH found;
+        found.board_layer = board_layer;
+        found.area = area;
+        found.distance = (centre + 1.0) * im.p;
+        found.points.p1 =
+            lPOINT(round_to_int(x1 - ux * im.p / 2), round_to_int(y1 - uy * im.p / 2));
+        found.points.p2 =
+            lPOINT(round_to_int(x2 + ux * im.p / 2), round_to_int(y2 + uy * im.p / 2));
+        out.push_back(found);
+    }
+}
+
 void layer_rings(const DRC_PARAMETERS& rules, int board_layer, int type, const LAYER_IMAGE& im,
                  const std::vector<int32_t>& label, const std::vector<DRC_HOLE>& holes,
                  std::vector<CDRCViolation>& out) {
@@ -312,11 +500,8 @@ std::vector<RASTER_GAP> raster_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
         if (extent.is_inverted())
             continue;
         LAYER_IMAGE im;
-        if (!render_layer_bytes(members, extent, pixel_mils, frame,
-                                DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS, im, im.copper))
+        if (!render_board_copper(members, extent, pixel_mils, frame, true, im))
             continue;
-        if (!render_layer_bytes(members, extent, pixel_mils, frame, DISPLAY_PADS, im, im.pad))
-            im.pad.assign(im.copper.size(), 0);
         throw_if_user_abort();
         if (pixel_used)
             *pixel_used = im.pixel_mils;
@@ -330,6 +515,36 @@ std::vector<RASTER_GAP> raster_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
         if (!holes.empty())
             layer_rings(*rings, board_layer, layer_desc(members.front()).type, im, label, holes,
                         *ring_out);
+    }
+    progress_set_prefix("%s", "");
+    return out;
+}
+
+std::vector<RASTER_WIDTH> raster_area_widths(const LAYER_CHOOSER_BASE& layers, int32_t limit,
+                                             double pixel_mils, const lRECT* frame,
+                                             double* pixel_used) {
+    std::vector<RASTER_WIDTH> out;
+    if (limit <= 0)
+        return out;
+    std::map<int, std::vector<int>> board_layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layers.contains(layer) && is_contour_copper_layer(layer))
+            board_layers[layer_desc(layer).bnum].push_back(layer);
+    for (const auto& [board_layer, members] : board_layers) {
+        progress_set_prefix("Checking widths in board layer %d", board_layer);
+        const lRECT extent = layers_extent(members);
+        if (extent.is_inverted())
+            continue;
+        LAYER_IMAGE im;
+        if (!render_board_copper(members, extent, pixel_mils, frame, false, im))
+            continue;
+        throw_if_user_abort();
+        if (pixel_used)
+            *pixel_used = im.pixel_mils;
+        int32_t count = 0;
+        const std::vector<int32_t> label = label_areas(im, count);
+        if (count > 0)
+            layer_widths(board_layer, im, label, limit, out);
     }
     progress_set_prefix("%s", "");
     return out;

@@ -67,6 +67,28 @@ std::vector<RASTER_GAP> raster_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
                                          const DRC_PARAMETERS* rings = nullptr,
                                          std::vector<CDRCViolation>* ring_out = nullptr);
 
+// One too narrow place of copper found on the raster (a neck; tests and the bench): the
+// facing pixel edges across it and its width.
+struct RASTER_WIDTH {
+    int board_layer = 0;
+    int32_t area = 0;    // the area's number on the board layer's raster
+    double distance = 0; // width, database units
+    END_PTS points;      // the copper's two edges across the neck
+};
+
+// The places of the layers' copper narrower than `limit` (database units) at the pixel size
+// (mils): pairs of boundary pixels of one area that face each other across copper (their
+// outward normals opposed, the line between them through copper), the width their centre
+// distance plus a pixel, so within one pixel of the true width; along one area the places
+// within 20 mil of a narrower one are dropped. A copper part narrower than about a pixel may
+// break up on the raster, and the tip of a notch sharper than a pixel fills in (a waist between
+// two such notches measures wider by the depth at which each opens to a pixel). The design-rule
+// rules hold no width rule, so the checks of the menu do not call this; it measures what a width
+// rule would be checked against.
+std::vector<RASTER_WIDTH> raster_area_widths(const LAYER_CHOOSER_BASE& layers, int32_t limit,
+                                             double pixel_mils, const lRECT* frame = nullptr,
+                                             double* pixel_used = nullptr);
+
 // The check: the gaps and rings below the rules as violations appended to `out`. The number
 // added.
 int run_raster_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,

@@ -1,6 +1,7 @@
 #include "analyses/engines/vector_drc.h"
 
 #include "analyses/engines/contour_drc.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
@@ -11,10 +12,12 @@
 #include "foundation/number_text.h"
 #include "foundation/progress.h"
 #include "foundation/units.h"
+#include "geometry/distance.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/group_narrowest.h"
 #include "polyops/layer_outline_stacks.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/POLARITY_STACK.h"
@@ -228,10 +231,7 @@ void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t 
     for (int layer : members) {
         if (layer_has_clear_data(layer)) {
             // No exact union: the merged copper's areas stand as the layer's shapes.
-            POLARITY_STACK stack;
-            if (!layer_polarity_stack_all(stack, layer))
-                throw_user_cancel();
-            lPOLYGROUP_CHAIN chain = merge_polarity_stack(stack);
+            lPOLYGROUP_CHAIN chain = drc_layer_copper(layer);
             if (frame)
                 keep_groups_inside(chain, *frame);
             for (const lPOLYGROUP* g = chain.head; g; g = g->next)
@@ -349,6 +349,102 @@ void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t 
     }
 }
 
+// The widths of one board layer's elements below the limit: each element's outline measured
+// by its narrowest place (arcs as arcs); a grown region gives its growth back.
+void board_layer_widths(int board_layer, const std::vector<int>& members, int32_t limit,
+                        const lRECT* frame, std::vector<VECTOR_WIDTH>& out) {
+    const double swell = std::max(1.0, std::round(0.01 * g_db_units_per_mil));
+    auto measure = [&](const lPOLYGROUP& g, double grown) {
+        const uint32_t narrowest = group_narrowest(g, false);
+        if (narrowest == NO_DISTANCE)
+            return;
+        const END_PTS pair = g_closest_pair;
+        const double width = double(narrowest) - 2 * grown;
+        if (width >= limit)
+            return;
+        const double length = exact_length(pair);
+        VECTOR_WIDTH found;
+        found.board_layer = board_layer;
+        found.distance = std::max(0.0, width);
+        // The ends moved in by the growth, each toward the other.
+        found.points = length > 2 * grown ? pulled_back(pair, length, -grown, -grown) : pair;
+        out.push_back(found);
+    };
+    for (int layer : members) {
+        if (layer_has_clear_data(layer)) {
+            lPOLYGROUP_CHAIN chain = drc_layer_copper(layer);
+            if (frame)
+                keep_groups_inside(chain, *frame);
+            for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+                if (g->polygons)
+                    measure(*g, 0);
+            continue;
+        }
+        // Strokes of a round aperture and round or rectangular flashes have their width in
+        // their aperture; the other elements are measured on their outlines.
+        GRP_QT set(uint32_t(layer), 1);
+        build_layer_set(set, layer, 3, frame, -1, [&](const OUTLINE_ELEMENT& e) -> int32_t {
+            const int kind = e.element.kind();
+            if (kind == KIND_POLYGON)
+                return k_trace_region;
+            const REGION* r = e.element.region;
+            if (!r || r->slot < 0 || r->slot >= k_no_dcode_slot)
+                return k_trace_shape;
+            const APERTURE& a = g_dcode_table.entries[r->slot].aperture;
+            const bool round = a.shape == k_shape_circle && a.x > 0;
+            const bool rectangle = a.shape == k_shape_rectangle && a.x > 0 && a.y > 0;
+            if (!(round && (kind == KIND_TRACE || kind == KIND_ARC || kind == KIND_PAD)) &&
+                !(rectangle && kind == KIND_PAD))
+                return k_trace_shape;
+            const double width = round ? a.x : std::min(a.x, a.y);
+            if (width >= limit)
+                return -1;
+            // The place: across the element's middle.
+            dPOINT at, across(1, 0);
+            if (kind == KIND_PAD) {
+                const lPOINT p = static_cast<const PAD_ITEM*>(e.element.item)->pos + e.offset;
+                at = dPOINT(p.x, p.y);
+                if (rectangle && a.y < a.x)
+                    across = dPOINT(0, 1);
+            } else if (kind == KIND_TRACE) {
+                const END_PTS& seg = static_cast<const TRACE_ITEM*>(e.element.item)->seg;
+                at = dPOINT((double(seg.p1.x) + seg.p2.x) / 2 + e.offset.x,
+                            (double(seg.p1.y) + seg.p2.y) / 2 + e.offset.y);
+                const double len = exact_length(seg);
+                if (len > 0)
+                    across = dPOINT(-(double(seg.p2.y) - seg.p1.y) / len,
+                                    (double(seg.p2.x) - seg.p1.x) / len);
+            } else {
+                const lARC& arc = static_cast<const ARC_ITEM*>(e.element.item)->arc;
+                const lPOINT m = arc.mid_point() + e.offset;
+                const lPOINT c = arc.centre + e.offset;
+                at = dPOINT(m.x, m.y);
+                const double len = std::hypot(double(m.x) - c.x, double(m.y) - c.y);
+                if (len > 0)
+                    across = dPOINT((double(m.x) - c.x) / len, (double(m.y) - c.y) / len);
+            }
+            VECTOR_WIDTH found;
+            found.board_layer = board_layer;
+            found.distance = width;
+            found.points.p1 = lPOINT(round_to_int(at.x - across.x * width / 2),
+                                     round_to_int(at.y - across.y * width / 2));
+            found.points.p2 = lPOINT(round_to_int(at.x + across.x * width / 2),
+                                     round_to_int(at.y + across.y * width / 2));
+            if (!frame || (found.points.p1.x >= frame->xmin && found.points.p1.x <= frame->xmax &&
+                           found.points.p1.y >= frame->ymin && found.points.p1.y <= frame->ymax))
+                out.push_back(found);
+            return -1;
+        });
+        int n = 0;
+        for (const lPOLYGROUP* g = set.groups.head; g; g = g->next) {
+            if (g->polygons && g->polygons->count > 0)
+                measure(*g, (g->tag >> 6) == k_trace_region ? swell : 0);
+            if ((++n & 255) == 0)
+                throw_if_user_abort();
+        }
+    }
+}
+
 } // namespace
 
 std::vector<VECTOR_GAP> vector_area_gaps(const LAYER_CHOOSER_BASE& layers, int32_t limit,
@@ -365,6 +461,23 @@ std::vector<VECTOR_GAP> vector_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
         progress_set_prefix("Checking board layer %d", board_layer);
         board_layer_gaps(board_layer, members, limit, polygons_as_pads, all_places, frame, out,
                          note);
+    }
+    progress_set_prefix("%s", "");
+    return out;
+}
+
+std::vector<VECTOR_WIDTH> vector_element_widths(const LAYER_CHOOSER_BASE& layers, int32_t limit,
+                                                const lRECT* frame) {
+    std::vector<VECTOR_WIDTH> out;
+    if (limit <= 0)
+        return out;
+    std::map<int, std::vector<int>> board_layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layers.contains(layer) && is_contour_copper_layer(layer))
+            board_layers[layer_desc(layer).bnum].push_back(layer);
+    for (const auto& [board_layer, members] : board_layers) {
+        progress_set_prefix("Checking widths in board layer %d", board_layer);
+        board_layer_widths(board_layer, members, limit, frame, out);
     }
     progress_set_prefix("%s", "");
     return out;

@@ -47,6 +47,23 @@ std::vector<VECTOR_GAP> vector_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
                                          bool polygons_as_pads, bool all_places,
                                          const lRECT* frame = nullptr, CString* note = nullptr);
 
+// One element narrower than a limit (tests and the bench): the two points of its narrowest
+// place and its width, exact.
+struct VECTOR_WIDTH {
+    int board_layer = 0;
+    double distance = 0;
+    END_PTS points;
+};
+
+// The elements of the layers narrower than `limit` (database units), each measured on its own
+// exact outline at its narrowest place: a trace or arc its stroke, a flash its shape, a region
+// its narrowest neck (given back the region's growth). Layers with clear data are measured on
+// their merged copper. A neck that two elements make where they barely overlap is no element's
+// width: the raster measure (raster_area_widths) finds it. The design-rule rules hold no width
+// rule, so the checks of the menu do not call this.
+std::vector<VECTOR_WIDTH> vector_element_widths(const LAYER_CHOOSER_BASE& layers, int32_t limit,
+                                                const lRECT* frame = nullptr);
+
 // The check: the gaps below the rules as violations, appended to `out`; `note` receives what
 // was not measured exactly (empty when everything was). The number of violations added.
 int run_vector_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,

@@ -3,16 +3,21 @@
 // vector engine on the exact element outlines, the contour engine on the merged copper (its
 // merge included), and GEOS (libgeos-dev, benchmarks only) measuring the same pairs of merged
 // areas: an STR tree of the areas, then GEOSDistance for every pair whose boxes come within the
-// rule (the merge not timed). Counter "pairs": area pairs closer than the rule. Goals: the
+// rule (the merge not timed); and the widths below the rule of the raster and the vector
+// measures. Counter "pairs": area pairs closer than the rule. Goals: the
 // raster engine faster than the vector engine on the panel, the vector engine at most twice
 // the GEOS time.
 //
 // The board is KiCad's StickHub top copper (kicad9/StickHub/gerber/StickHub-F_Cu.gtl).
 //
-// Measured on the shared build machine (load about 28), milliseconds, board / 5 x 5 panel:
-// raster 34 / 1037, vector 87 / 1739, contour 272 / 6181, GEOS 974 / 19201 (71 / 1775 pairs
-// of areas below 8 mil; 253 / 6403 vector findings). Raster is 1.7 times faster than vector
-// on the panel; vector takes a tenth of the GEOS time.
+// Measured on the shared build machine (load about 11 to 14, seven builds beside it),
+// milliseconds, board / 5 x 5 panel: raster 51 / 1440, vector 70 / 1816, contour 250 / 6090,
+// GEOS 834 / 24030 (71 / 1775 pairs of areas below 8 mil; 253 / 6403 vector findings). Raster
+// is 1.26 times faster than vector on the panel; vector takes 0.08 of the GEOS time (at most 2x
+// asked). The widths below 8 mil: raster necks 45 / 1106 (269 / 6748 places), vector element
+// widths 674 / 16363 (589 / 14725 elements; the regions' narrowest places dominate).
+//
+// (The clockblock board's top copper, the first choice, is not among the shared test data.)
 
 #include "analyses/engines/contour_drc.h"
 #include "analyses/engines/raster_drc.h"
@@ -122,6 +127,25 @@ void BM_Contour(benchmark::State& state) {
     state.counters["violations"] = double(found);
 }
 
+// The widths below the rule: the raster's necks and the vector's element widths.
+void BM_RasterWidths(benchmark::State& state) {
+    load_board(int(state.range(0)));
+    const int32_t rule = bench_rules().trace_trace;
+    size_t found = 0;
+    for (auto _ : state)
+        found = raster_area_widths(LAYER_CHOOSER_BASE::all_layers(), rule, 1.0).size();
+    state.counters["places"] = double(found);
+}
+
+void BM_VectorWidths(benchmark::State& state) {
+    load_board(int(state.range(0)));
+    const int32_t rule = bench_rules().trace_trace;
+    size_t found = 0;
+    for (auto _ : state)
+        found = vector_element_widths(LAYER_CHOOSER_BASE::all_layers(), rule).size();
+    state.counters["elements"] = double(found);
+}
+
 void geos_notice(const char*, void*) {}
 
 void BM_Geos(benchmark::State& state) {
@@ -204,5 +228,7 @@ BENCHMARK(BM_Raster)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_Vector)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Contour)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Geos)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RasterWidths)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_VectorWidths)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

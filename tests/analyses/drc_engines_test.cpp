@@ -15,8 +15,10 @@
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
+#include "database/element_items.h"
 #include "database/layer_types.h"
 #include "database/selection_moves.h"
+#include "foundation/UNION_FIND.h"
 #include "foundation/units.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLY.h"
@@ -24,6 +26,7 @@
 #include "polyops/layer_outline_stacks.h"
 #include "polysets/POLARITY_STACK.h"
 #include "support/boolean_engine_guard.h"
+#include "support/checkout_paths.h"
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
@@ -38,13 +41,18 @@
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
-#include "support/checkout_paths.h"
+#include <unordered_map>
 
 namespace {
 
 // ---- Small jobs
+
+double exact_length_of(const END_PTS& s) {
+    return std::hypot(double(s.p2.x) - s.p1.x, double(s.p2.y) - s.p1.y);
+}
 
 // The small jobs' raster pixel: 50 database units (a twentieth of the rule).
 constexpr double k_pixel_units = 50;
@@ -210,12 +218,190 @@ TEST_F(DrcEnginesSmall, SelectedElementsAreChecked) {
     }
 }
 
+// A negative layer is the plane its data is cut from: a clearance drawn round a clear pad
+// leaves the pad an island in the plane, 500 units from it all round. Every engine measures the
+// ring; on the drawn data alone there would be one area and no gap.
+TEST_F(DrcEnginesSmall, ANegativeLayerIsThePlaneItsDataIsCutFrom) {
+    define_circle(30, 3000); // the clearance
+    EL_PLACE{0, 1, 1}.add_region(KIND_PAD, dcode_slot_of(30));
+    add_pad_item(lPOINT(0, 0));
+    EL_PLACE{0, 1, 2}.add_region(KIND_PAD, dcode_slot_of(10)); // the island, clear
+    add_pad_item(lPOINT(0, 0));
+    ELEMENT_TABLES[0].raise_highest(1);
+    layer_desc(1).state |= LAYER_NEGATIVE;
+    for (int engine = 0; engine < 3; ++engine) {
+        SCOPED_TRACE(engine);
+        std::vector<CDRCViolation> found;
+        if (engine == 0)
+            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        else if (engine == 1)
+            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
+                              k_pixel_units / g_db_units_per_mil, found);
+        else
+            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        ASSERT_FALSE(found.empty());
+        int32_t closest = INT32_MAX;
+        for (const CDRCViolation& v : found)
+            closest = std::min(closest, v.distance);
+        EXPECT_NEAR(closest, 500, engine == 1 ? k_pixel_units : 4);
+    }
+}
+
+// ---- Widths on small jobs: the vector measure of each element exact, the raster measure of
+// the rendered copper within one pixel of it, at the same place.
+
+struct WidthCase {
+    const char* name;
+    int shape;     // 0 trace, 1 diagonal trace, 2 region with a neck, 3 rectangular pad, 4 trace
+                   // of a square aperture (measured on its outline), 5 arc
+    int32_t width; // the exact narrowest width (database units)
+    bool below;    // narrower than the rule (1000)
+};
+
+class DrcEnginesWidths : public DrcEnginesSmall, public ::testing::WithParamInterface<WidthCase> {
+protected:
+    static void region(lPOLYGROUP* g) {
+        g->orient(true);
+        EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+        add_polygon_item(g);
+        ELEMENT_TABLES[0].raise_highest(1);
+    }
+    static void stroke(int dcode, int x1, int y1, int x2, int y2) {
+        EL_PLACE{0, 1, 1}.add_region(KIND_TRACE, dcode_slot_of(dcode));
+        add_trace_item(END_PTS{lPOINT(x1, y1), lPOINT(x2, y2)});
+        ELEMENT_TABLES[0].raise_highest(1);
+    }
+};
+
+TEST_P(DrcEnginesWidths, RasterNecksLieWithinAPixelOfTheVectorWidth) {
+    const WidthCase& c = GetParam();
+    constexpr int32_t rule = 1000;
+    if (c.shape == 0 || c.shape == 1) {
+        define_circle(20, c.width);
+        const int32_t d = c.shape == 0 ? 0 : 20000;
+        stroke(20, 0, 0, 20000, d);
+    } else if (c.shape == 2) {
+        // Two 3000 squares joined by a bridge 4000 long.
+        const lPOINT pts[] = {{0, 0},
+                              {3000, 0},
+                              {3000, 1500 - c.width / 2},
+                              {7000, 1500 - c.width / 2},
+                              {7000, 0},
+                              {10000, 0},
+                              {10000, 3000},
+                              {7000, 3000},
+                              {7000, 1500 + c.width / 2},
+                              {3000, 1500 + c.width / 2},
+                              {3000, 3000},
+                              {0, 3000}};
+        region(new lPOLYGROUP(lPOLY(pts, 12)));
+    } else if (c.shape == 4) {
+        APERTURE a;
+        a.reset(k_shape_rectangle);
+        a.x = a.y = c.width;
+        define_dcode(a, 22);
+        stroke(22, 0, 0, 20000, 0);
+    } else if (c.shape == 5) {
+        define_circle(20, c.width);
+        EL_PLACE{0, 1, 1}.add_region(KIND_ARC, dcode_slot_of(20));
+        lARC arc;
+        arc.centre = lPOINT(0, 0);
+        arc.start = lPOINT(0, 10000); // a quarter clockwise from the top to the right
+        arc.end = lPOINT(10000, 0);
+        arc.radius = 10000;
+        arc.update_quadrants();
+        add_arc_item(arc);
+        ELEMENT_TABLES[0].raise_highest(1);
+    } else {
+        APERTURE a;
+        a.reset(k_shape_rectangle);
+        a.x = 3000;
+        a.y = c.width;
+        define_dcode(a, 21);
+        EL_PLACE{0, 1, 1}.add_region(KIND_PAD, dcode_slot_of(21));
+        add_pad_item(lPOINT(0, 0));
+        ELEMENT_TABLES[0].raise_highest(1);
+    }
+    const std::vector<VECTOR_WIDTH> vector =
+        vector_element_widths(LAYER_CHOOSER_BASE::all_layers(), rule);
+    const std::vector<RASTER_WIDTH> raster = raster_area_widths(
+        LAYER_CHOOSER_BASE::all_layers(), rule, k_pixel_units / g_db_units_per_mil);
+    auto middle = [](const END_PTS& s) {
+        return lPOINT((s.p1.x + s.p2.x) / 2, (s.p1.y + s.p2.y) / 2);
+    };
+    if (!c.below) {
+        EXPECT_TRUE(vector.empty()) << vector.front().distance;
+        if (c.width > rule + k_pixel_units) {
+            EXPECT_TRUE(raster.empty()) << raster.front().distance;
+        }
+        return;
+    }
+    ASSERT_EQ(vector.size(), 1u);
+    EXPECT_NEAR(vector[0].distance, c.width, 1.0);
+    EXPECT_NEAR(exact_length_of(vector[0].points), c.width, 2.0) << "the ends span the width";
+    ASSERT_GE(raster.size(), 1u);
+    // The raster measures the same width, within one pixel, wherever it reports the part (a
+    // part 20 mil and longer is several places), and one place is near the vector's.
+    double nearest_place = 1e18;
+    for (const RASTER_WIDTH& r : raster) {
+        EXPECT_NEAR(r.distance, c.width, k_pixel_units) << r.points.p1.x << " " << r.points.p1.y;
+        EXPECT_NEAR(exact_length_of(r.points), r.distance, 2.0) << "the ends span the width";
+        const lPOINT m = middle(r.points);
+        if (c.shape == 2) {
+            EXPECT_TRUE(m.x > 3000 && m.x < 7000) << "on the bridge: " << m.x;
+        }
+        nearest_place =
+            std::min(nearest_place, std::hypot(double(m.x) - middle(vector[0].points).x,
+                                               double(m.y) - middle(vector[0].points).y));
+    }
+    // The raster keeps one place per 20 mil of a part.
+    EXPECT_LT(nearest_place, 20 * g_db_units_per_mil) << "at the vector's place";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrcEnginesWidths,
+    ::testing::Values(WidthCase{"Trace", 0, 400, true}, WidthCase{"DiagonalTrace", 1, 650, true},
+                      WidthCase{"WideTrace", 0, 1400, false}, WidthCase{"Neck", 2, 600, true},
+                      WidthCase{"WideNeck", 2, 1300, false},
+                      WidthCase{"NarrowRectangle", 3, 700, true},
+                      WidthCase{"WideRectangle", 3, 2000, false},
+                      WidthCase{"SquareApertureTrace", 4, 500, true},
+                      WidthCase{"Arc", 5, 600, true}, WidthCase{"WideArc", 5, 1200, false}),
+    [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
+
+// Two round pads that barely overlap are each wider than the rule, yet their union has a waist:
+// no element's width, so the vector measure does not see it; the raster finds it at the waist.
+// The waist lies between two sharp notches (36 degrees), whose tips, narrower than a pixel,
+// fill in on the raster: the raster's waist is the exact one (the chord where the circles
+// cross) plus the depth at which each notch opens to a pixel, within a pixel.
+TEST_F(DrcEnginesSmall, TheWaistOfTwoOverlappingPadsIsANeckOnTheRaster) {
+    pad(0, 0);
+    pad(1900, 0); // 2000 wide pads whose centres are 1900 apart
+    const double waist = 2 * std::sqrt(1000.0 * 1000.0 - 950.0 * 950.0); // 624.5
+    // The notch between the circles' tangents at the crossing, and the depth where it is a
+    // pixel wide.
+    const double normals = std::acos((waist * waist / 4 - 950.0 * 950.0) / (1000.0 * 1000.0));
+    const double notch = M_PI - normals;
+    const double fill = k_pixel_units / (2 * std::tan(notch / 2));
+    EXPECT_TRUE(vector_element_widths(LAYER_CHOOSER_BASE::all_layers(), 1000).empty());
+    const std::vector<RASTER_WIDTH> raster = raster_area_widths(
+        LAYER_CHOOSER_BASE::all_layers(), 1000, k_pixel_units / g_db_units_per_mil);
+    ASSERT_EQ(raster.size(), 1u);
+    EXPECT_NEAR(raster[0].distance, waist + 2 * fill, k_pixel_units) << waist << " + 2 x " << fill;
+    EXPECT_NEAR((raster[0].points.p1.x + raster[0].points.p2.x) / 2.0, 950, k_pixel_units);
+}
+
 // ---- Real boards
 
 struct BoardLayer {
     const char* file;
     double rule_mil;
     const char* fixture; // below tests/analyses/data
+    double pixel_mils = 1.0; // the raster check's pixel
+    // The contour engine run whole (its own merge and pad classes); otherwise its gap measure
+    // on the test's merge of the same copper (the merge it makes), which the codes do not
+    // matter to here.
+    bool whole_contour = false;
 };
 
 // The area whose boundary passes nearest to the point, within `reach` units; -1 for none.
@@ -253,6 +439,57 @@ double distance_to_areas(const std::vector<const lPOLYGROUP*>& groups, const lPO
     return d;
 }
 
+// The areas' edges by the cells of a uniform grid: the area whose boundary passes nearest to a
+// point within a reach, as nearest_area answers it, without walking every area's edges.
+class EDGE_GRID {
+public:
+    EDGE_GRID(const std::vector<const lPOLYGROUP*>& groups, int64_t cell) : cell_(cell) {
+        for (size_t i = 0; i < groups.size(); ++i)
+            for (const lPOLY* poly = groups[i]->polygons; poly; poly = poly->next) {
+                int32_t k = 0;
+                for (int32_t n = 0; n < poly->count; ++n, k = poly->next_vertex_index(k)) {
+                    const lPOLY_EDGE e = poly->get_edge(k);
+                    const lRECT b = e.bounding_box();
+                    edges_.push_back({int(i), e});
+                    for (int64_t x = floor_div(b.xmin); x <= floor_div(b.xmax); ++x)
+                        for (int64_t y = floor_div(b.ymin); y <= floor_div(b.ymax); ++y)
+                            cells_[key(x, y)].push_back(edges_.size() - 1);
+                }
+            }
+    }
+    int nearest(const lPOINT& p, double reach) const {
+        int best = -1;
+        double best_d = reach;
+        const int64_t r = int64_t(std::ceil(reach)) + 1;
+        std::set<size_t> seen;
+        for (int64_t x = floor_div(p.x - r); x <= floor_div(p.x + r); ++x)
+            for (int64_t y = floor_div(p.y - r); y <= floor_div(p.y + r); ++y) {
+                const auto it = cells_.find(key(x, y));
+                if (it == cells_.end())
+                    continue;
+                for (size_t e : it->second) {
+                    if (!seen.insert(e).second)
+                        continue;
+                    const double d = distance_to_edge(p, edges_[e].second);
+                    if (d < best_d) {
+                        best_d = d;
+                        best = edges_[e].first;
+                    }
+                }
+            }
+        return best;
+    }
+
+private:
+    int64_t floor_div(int64_t v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
+    static uint64_t key(int64_t x, int64_t y) {
+        return (uint64_t(uint32_t(int32_t(x))) << 32) | uint32_t(int32_t(y));
+    }
+    int64_t cell_;
+    std::vector<std::pair<int, lPOLY_EDGE>> edges_;
+    std::unordered_map<uint64_t, std::vector<size_t>> cells_;
+};
+
 using PAIRS = std::map<std::pair<int, int>, double>;
 
 class DrcEnginesBoards : public NcImportEnv, public ::testing::WithParamInterface<BoardLayer> {
@@ -264,11 +501,10 @@ protected:
         layer_desc(1).type = k_lt_cpu;
         layer_desc(1).bnum = 1;
         layer_desc(1).state |= LAYER_VISIBLE | LAYER_PICKED;
-        POLARITY_STACK stack;
-        ASSERT_TRUE(layer_polarity_stack_all(stack, 1));
-        areas = merge_polarity_stack(stack);
+        areas = drc_layer_copper(1); // the merge the contour engine makes
         for (const lPOLYGROUP* g = areas.head; g; g = g->next)
             groups.push_back(g);
+        edges = std::make_unique<EDGE_GRID>(groups, int64_t(20 * g_db_units_per_mil));
         rule = int32_t(std::llround(GetParam().rule_mil * g_db_units_per_mil));
         rules.trace_trace = rules.trace_pad = rules.pad_pad = rule;
         rules.options = k_drc_opt_trace_trace | k_drc_opt_trace_pad | k_drc_opt_pad_pad;
@@ -278,8 +514,8 @@ protected:
     PAIRS pairs_of(const std::vector<CDRCViolation>& found, double reach, const char* engine) {
         PAIRS out;
         for (const CDRCViolation& v : found) {
-            int i = nearest_area(groups, lPOINT(v.x1, v.y1), reach);
-            int j = nearest_area(groups, lPOINT(v.x2, v.y2), reach);
+            int i = edges->nearest(lPOINT(v.x1, v.y1), reach);
+            int j = edges->nearest(lPOINT(v.x2, v.y2), reach);
             EXPECT_GE(i, 0) << engine << ": a finding's end off the copper at " << v.x1 << " "
                             << v.y1 << ", " << distance_to_areas(groups, lPOINT(v.x1, v.y1))
                             << " away";
@@ -310,10 +546,8 @@ protected:
                 continue;
             double x1, y1, x2, y2, d;
             std::istringstream(line) >> x1 >> y1 >> x2 >> y2 >> d;
-            int i =
-                nearest_area(groups, lPOINT(int32_t(std::lround(x1)), int32_t(std::lround(y1))), 3);
-            int j =
-                nearest_area(groups, lPOINT(int32_t(std::lround(x2)), int32_t(std::lround(y2))), 3);
+            int i = edges->nearest(lPOINT(int32_t(std::lround(x1)), int32_t(std::lround(y1))), 3);
+            int j = edges->nearest(lPOINT(int32_t(std::lround(x2)), int32_t(std::lround(y2))), 3);
             EXPECT_GE(i, 0) << line;
             EXPECT_GE(j, 0) << line;
             if (i < 0 || j < 0 || i == j)
@@ -330,21 +564,37 @@ protected:
     EngineGuard engine;
     lPOLYGROUP_CHAIN areas;
     std::vector<const lPOLYGROUP*> groups;
+    std::unique_ptr<EDGE_GRID> edges;
     int32_t rule = 0;
     DRC_PARAMETERS rules;
 };
 
 TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
-    std::vector<CDRCViolation> contour, vector, raster;
-    run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), contour);
-    run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), vector);
-    const double pixel_mils = 1.0;
-    run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(), pixel_mils, raster);
+    const double pixel_mils = GetParam().pixel_mils;
     const double pixel = pixel_mils * g_db_units_per_mil;
     // The merged copper's arcs are chords and its polygons swelled by a unit: a few units.
     const double slack = 4;
+    // The dump for scripts/drc_oracle_fixture.sh: the areas' rings for shapely.
+    if (const char* dump = std::getenv("QUILLON_DRC_ORACLE_DUMP")) {
+        std::ofstream out(std::string(dump) + "/" + GetParam().fixture + ".areas");
+        out << std::setprecision(12);
+        for (const lPOLYGROUP* group : groups) {
+            out << "G";
+            write_group_rings(out, *group, 0.5);
+            out << "\n";
+        }
+        out << "LIMIT " << rule + slack + pixel << "\n";
+    }
+    std::vector<CDRCViolation> contour, vector, raster;
+    if (GetParam().whole_contour)
+        run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), contour);
+    else
+        check_area_gaps(rules, 1, areas, {}, contour);
+    run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), vector);
+    run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(), pixel_mils, raster);
     const PAIRS c = pairs_of(contour, 3, "contour");
-    const PAIRS v = pairs_of(vector, 3, "vector");
+    // The vector ends lie on the exact arcs, the merged copper's on their chords.
+    const PAIRS v = pairs_of(vector, slack + 1, "vector");
     const PAIRS r = pairs_of(raster, pixel + 2, "raster");
     const PAIRS g = oracle_pairs();
     // The fixture holds every pair within the rule plus the slack plus a pixel.
@@ -365,21 +615,49 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
         const bool violating = d < rule;
         EXPECT_EQ(c.count(pair) != 0, violating) << "contour";
         EXPECT_EQ(v.count(pair) != 0, violating) << "vector";
-        if (v.count(pair))
+        if (v.count(pair)) {
             EXPECT_NEAR(v.at(pair), d, slack) << "vector distance";
-        if (d < rule - pixel)
-            EXPECT_TRUE(r.count(pair)) << "raster misses a pair below the rule less a pixel";
-        if (r.count(pair))
-            EXPECT_NEAR(r.at(pair), d, pixel + slack) << "raster distance";
+        }
         agreed += violating;
+    }
+    // The raster's areas: a gap under about one and a half pixels may close on the raster (a
+    // diagonal one under the pixel's diagonal joins 8-connected pixels), so the areas it
+    // separates are one there. The raster and the oracle compared by those areas.
+    UNION_FIND joined(groups.size());
+    for (const auto& [pair, d] : g)
+        if (d < 1.5 * pixel)
+            joined.join(pair.first, pair.second);
+    auto by_raster_areas = [&](const PAIRS& pairs) {
+        PAIRS out;
+        for (const auto& [pair, d] : pairs) {
+            int a = joined.find(pair.first), b = joined.find(pair.second);
+            if (a == b)
+                continue;
+            auto [it, fresh] = out.try_emplace({std::min(a, b), std::max(a, b)}, d);
+            if (!fresh)
+                it->second = std::min(it->second, d);
+        }
+        return out;
+    };
+    const PAIRS rg = by_raster_areas(r), gg = by_raster_areas(g);
+    for (const auto& [pair, d] : gg) {
+        if (d < rule - pixel) {
+            EXPECT_TRUE(rg.count(pair))
+                << "raster misses areas " << pair.first << ", " << pair.second << " at " << d
+                << ", below the rule less a pixel";
+        }
+        if (rg.count(pair)) {
+            EXPECT_NEAR(rg.at(pair), d, pixel + slack)
+                << "raster distance of areas " << pair.first << ", " << pair.second;
+        }
     }
     // Nothing reported that the oracle does not know below the rule.
     for (const auto& pair : below(v, rule))
         EXPECT_TRUE(g.count(pair)) << "vector pair " << pair.first << ", " << pair.second;
     for (const auto& pair : below(c, rule))
         EXPECT_TRUE(g.count(pair)) << "contour pair " << pair.first << ", " << pair.second;
-    for (const auto& [pair, d] : r)
-        EXPECT_TRUE(g.count(pair) && g.at(pair) <= rule + pixel + slack)
+    for (const auto& [pair, d] : rg)
+        EXPECT_TRUE(gg.count(pair) && gg.at(pair) <= rule + pixel + slack)
             << "raster pair " << pair.first << ", " << pair.second << " at " << d;
     RecordProperty("contour_pairs", int(below(c, rule).size()));
     RecordProperty("vector_pairs", int(below(v, rule).size()));
@@ -390,28 +668,42 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
                 GetParam().file, contour.size(), below(c, rule).size(), vector.size(),
                 below(v, rule).size(), raster.size(), r.size(), below(g, rule).size(), agreed);
     EXPECT_GT(agreed, 0) << "the board has violations to agree on";
-    // The dump for scripts/drc_oracle_fixture.sh: the areas' rings for shapely.
-    if (const char* dump = std::getenv("QUILLON_DRC_ORACLE_DUMP")) {
-        std::ofstream out(dump);
-        out << std::setprecision(12);
-        for (const lPOLYGROUP* group : groups) {
-            out << "G";
-            write_group_rings(out, *group, 0.5);
-            out << "\n";
-        }
-        out << "LIMIT " << rule + slack + pixel << "\n";
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boards, DrcEnginesBoards,
-    ::testing::Values(BoardLayer{"gerbv/example/ekf2/l1.grb", 10, "drc_oracle_ekf2_l1.txt"},
-                      BoardLayer{"tracespace/boards/arduino-uno/arduino-uno.cmp", 8,
-                                 "drc_oracle_arduino_cmp.txt"},
-                      BoardLayer{"kicad9/StickHub/gerber/StickHub-F_Cu.gtl", 8,
-                                 "drc_oracle_stickhub_f_cu.txt"}),
-    [](const ::testing::TestParamInfo<BoardLayer>& info) {
-        return param_text_name(info.param.file);
-    });
+// One copper layer of every board of the shared test data and of the KiCad boards, with a rule
+// that finds violations there; of the larger boards the smaller copper side and a 2 mil raster
+// pixel, so that a board costs about a second (the Mentor and Protel boards, whose one file or
+// whose copper is large to import and merge, two; the first three boards of this test, which
+// run the contour engine whole, as before). Left out: hellboard, whose back and inner
+// copper are single planes (no two areas to space) and whose front takes a minute to merge;
+// polarity/6_vbat.gbr, a negative image (a plane cut by clearances), where two clearances leave
+// a web of plane 0.4 mil wide (near (13.555, 9.947) inch): on the raster the web breaks and the
+// plane piece behind it is an area of its own, whose gaps to the rest of the plane the merged
+// copper, one area there, does not have, so the pairs cannot be compared.
+const BoardLayer k_boards[] = {
+    {"gerbv/example/Mentor-BoardStation/artwork_1.grb", 6, "drc_oracle_mentor_artwork_1.txt", 2},
+    {"gerbv/example/cslk/cslk.gbx", 8, "drc_oracle_cslk.txt"},
+    {"gerbv/example/dan/top.gbx", 8, "drc_oracle_dan_top.txt"},
+    {"gerbv/example/eaglecad1/top-cop.gbx", 30, "drc_oracle_eaglecad1_top_cop.txt", 2},
+    {"gerbv/example/ekf2/l1.grb", 10, "drc_oracle_ekf2_l1.txt", 1, true},
+    {"gerbv/example/nollezappare/EtchLayer2Bottom.gdo", 10, "drc_oracle_nollezappare_bottom.txt",
+     2},
+    {"gerbv/example/numpres/numpres.pcb.output_group1.grb", 16, "drc_oracle_numpres_group1.txt"},
+    {"gerbv/example/orcad/rs232_cm.bot", 16, "drc_oracle_orcad_bot.txt"},
+    {"gerbv/example/protel-pnp/SE_SG_IF_V2.GTL", 8, "drc_oracle_protel_pnp_gtl.txt", 2},
+    {"gerbv/example/thermal/bpB.GP1", 16, "drc_oracle_thermal_bpb.txt", 2},
+    {"gerbv/example/uwe/example.gbr", 40, "drc_oracle_uwe_example.txt"},
+    {"tracespace/boards/arduino-uno/arduino-uno.cmp", 8, "drc_oracle_arduino_cmp.txt", 1, true},
+    {"tracespace/boards/core/core.GBL", 8, "drc_oracle_core_gbl.txt"},
+    {"tracespace/boards/8bit-mixtape/mixtape.gtl", 8, "drc_oracle_mixtape_gtl.txt"},
+    {"kicad9/StickHub/gerber/StickHub-F_Cu.gtl", 8, "drc_oracle_stickhub_f_cu.txt", 1, true},
+    {"kicad9/pic_programmer/gerber/pic_programmer-top_layer.gtl", 8,
+     "drc_oracle_pic_programmer_top.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boards, DrcEnginesBoards, ::testing::ValuesIn(k_boards),
+                         [](const ::testing::TestParamInfo<BoardLayer>& info) {
+                             return param_text_name(info.param.file);
+                         });
 
 } // namespace

@@ -1,9 +1,9 @@
 // The quote form's net verbs and the queries of text blocks and routing paths, headless through
 // the interpreter on a hand-made two-layer board: top pads A - trace - B, C alone; bottom B -
 // trace - E; a plated hole under B; a top soldermask that opens A and C only. ExtractNetlist
-// gives the nets, lists the open pads of the outer copper as the nets' end points, refuses two
-// drill layers and saves the electrical layers; NetCompare against the board's own saved job
-// answers "0 errors" and removes the reference, a cut trace gives one open.
+// gives the nets, lists the open pads of the outer copper as the nets' end points, takes a second
+// drill layer as the command does and saves the electrical layers; NetCompare against the board's
+// own saved job answers "0 errors" and removes the reference, a cut trace gives one open.
 
 #include "automation/quote_data.h"
 #include "automation/quote_verbs.h"
@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -152,27 +153,27 @@ TEST_F(QuoteNetVerbsTest, ExtractNetlistReportListsThePadsTheMaskLeavesOpen) {
     EXPECT_EQ(got, expected) << r.answer.GetString();
 }
 
-TEST_F(QuoteNetVerbsTest, ExtractNetlistRefusesTwoDrillLayersAndSavesElectricalLayers) {
+TEST_F(QuoteNetVerbsTest, ExtractNetlistTakesTwoDrillLayersAndSavesElectricalLayers) {
+    // A second drill layer with a plated hole under C and a bottom pad there: C joins it.
     pad(0, 4, 1, hole_, x(30), 0);
     layer(4, k_lt_dri, 4, "second drill");
+    at(2, 30, 0);
     ELEMENT_TABLES[0].raise_highest(4);
-    const COMMAND_REQUEST refused = run("ExtractNetlist, True");
-    EXPECT_EQ(refused.code, 5);
-    EXPECT_EQ(refused.answer, "");
-    EXPECT_NE(g_last_error_text.Find("There is more than one drill layer: 3-4"), -1)
-        << g_last_error_text.GetString();
-    for (const auto& [p, word] : pad_words(1))
-        EXPECT_FALSE(net_word_has_net(word)) << "nothing was extracted";
-
-    reset_layer_desc(4);
-    ELEMENT_TABLES[0].layers[4].delete_elements(false);
     ASSERT_EQ(run("ExtractNetlist, False, nets.bin").code, 0) << g_last_error_text.GetString();
+    std::map<int32_t, int32_t> top, bottom; // x -> net
+    for (const auto& [p, word] : pad_words(1))
+        top[p.x] = word >> 6;
+    for (const auto& [p, word] : pad_words(2))
+        if (p.y == 0)
+            bottom[p.x] = word >> 6;
+    EXPECT_EQ(top[x(10)], bottom[x(10)]) << "the first drill layer's hole joins B";
+    EXPECT_EQ(top[x(30)], bottom[x(30)]) << "the second drill layer's hole joins C";
+    EXPECT_NE(top[x(10)], top[x(30)]);
     clear_database(true, false);
     ASSERT_TRUE(open_job_file(folder.file("nets.bin").c_str(), false))
         << g_last_error_text.GetString();
-    EXPECT_TRUE(layer_has_data(1));
-    EXPECT_TRUE(layer_has_data(2));
-    EXPECT_TRUE(layer_has_data(3));
+    for (int l : {1, 2, 3, 4})
+        EXPECT_TRUE(layer_has_data(l)) << l;
     EXPECT_FALSE(layer_has_data(5)) << "the mask is not an electrical layer";
     for (const auto& [p, word] : pad_words(1))
         EXPECT_TRUE(net_word_has_net(word)) << "the nets were saved with the layers";
