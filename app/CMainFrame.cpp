@@ -737,7 +737,7 @@ void CMainFrame::build_menus() {
             break;
         }
     }
-    update_menu_states();
+    // The items take their states once the bars are made too (create_bars).
 }
 
 namespace {
@@ -884,14 +884,20 @@ void CMainFrame::create_bars() {
                 // The Main, Editing and Insert bars: the theme's or our own picture for each
                 // command.
                 std::vector<BUTTON_RECORD> table;
-                for (unsigned id : desc.buttons)
+                // The pictures are those of the commands' texts now; a bar draws them when it
+                // first shows.
+                std::map<uint32_t, QIcon> icons;
+                for (unsigned id : desc.buttons) {
                     table.push_back({id, id, 0, 0});
+                    icons.emplace(id, command_icon(id, bar_action(id)->text(), size));
+                }
                 table.push_back({});
                 buttons->create(this, desc.id);
                 buttons->load_buttons(
                     table.data(), size,
-                    [this](uint32_t id, int px) {
-                        return command_icon(id, bar_action(id)->text(), px).pixmap(px, px);
+                    [icons](uint32_t id, int px) {
+                        const auto it = icons.find(id);
+                        return it == icons.end() ? QPixmap() : it->second.pixmap(px, px);
                     },
                     [this](uint32_t id) { return bar_action(id); });
             }
