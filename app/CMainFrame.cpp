@@ -737,7 +737,7 @@ void CMainFrame::build_menus() {
             break;
         }
     }
-    update_menu_states();
+    // The items take their states once the bars are made too (create_bars).
 }
 
 namespace {
@@ -884,14 +884,20 @@ void CMainFrame::create_bars() {
                 // The Main, Editing and Insert bars: the theme's or our own picture for each
                 // command.
                 std::vector<BUTTON_RECORD> table;
-                for (unsigned id : desc.buttons)
+                // The pictures are those of the commands' texts now; a bar draws them when it
+                // first shows.
+                std::map<uint32_t, QIcon> icons;
+                for (unsigned id : desc.buttons) {
                     table.push_back({id, id, 0, 0});
+                    icons.emplace(id, command_icon(id, bar_action(id)->text(), size));
+                }
                 table.push_back({});
                 buttons->create(this, desc.id);
                 buttons->load_buttons(
                     table.data(), size,
-                    [this](uint32_t id, int px) {
-                        return command_icon(id, bar_action(id)->text(), px).pixmap(px, px);
+                    [icons](uint32_t id, int px) {
+                        const auto it = icons.find(id);
+                        return it == icons.end() ? QPixmap() : it->second.pixmap(px, px);
                     },
                     [this](uint32_t id) { return bar_action(id); });
             }
@@ -1211,33 +1217,40 @@ void CMainFrame::fill_dialog_bar(unsigned id, QToolBar* bar) {
     }
 }
 
+template <class T> T* CMainFrame::bar_control(unsigned id) {
+    QPointer<QObject>& kept = bar_controls_[id];
+    if (!kept)
+        kept = findChild<T*>(QString("control%1").arg(id));
+    return qobject_cast<T*>(kept.data());
+}
+
 void CMainFrame::set_position_bar_labels() {
     for (const auto& [label_id, x_pane] :
          {std::pair<unsigned, bool>{1278, true}, std::pair<unsigned, bool>{1279, false}})
-        if (auto* label = findChild<QToolButton*>(QString("control%1").arg(label_id)))
+        if (auto* label = bar_control<QToolButton>(label_id))
             if (label->text() != coordinate_label(x_pane))
                 label->setText(coordinate_label(x_pane));
 }
 
 void CMainFrame::update_bar_controls() {
-    if (auto* zoom = findChild<QLineEdit*>("control1739");
+    if (auto* zoom = bar_control<QLineEdit>(1739);
         zoom && !zoom->hasFocus() && g_view_window.zoom != zoom_shown_) {
         zoom_shown_ = g_view_window.zoom;
         zoom->setText(to_qt(zoom_box_text(zoom_shown_)));
     }
-    if (auto* units = findChild<QComboBox*>("control32934"))
+    if (auto* units = bar_control<QComboBox>(32934))
         if (units->currentIndex() != current_user_unit())
             units->setCurrentIndex(current_user_unit());
     for (const auto& [field_id, x_pane] :
          {std::pair<unsigned, bool>{1272, true}, std::pair<unsigned, bool>{1273, false}}) {
-        if (auto* field = findChild<QLineEdit*>(QString("control%1").arg(field_id))) {
+        if (auto* field = bar_control<QLineEdit>(field_id)) {
             const QString text = to_qt(coordinate_text(x_pane));
             if (field->text() != text)
                 field->setText(text);
         }
     }
     set_position_bar_labels();
-    if (auto* layers = findChild<QComboBox*>("control1248")) {
+    if (auto* layers = bar_control<QComboBox>(1248)) {
         const QStringList texts = layer_combo_texts();
         QStringList shown;
         for (int i = 0; i < layers->count(); ++i)
@@ -1254,26 +1267,26 @@ void CMainFrame::update_bar_controls() {
                 break;
             }
     }
-    if (auto* modes = findChild<QComboBox*>("control1120");
+    if (auto* modes = bar_control<QComboBox>(1120);
         modes && !modes->view()->isVisible() &&
         modes->currentIndex() != g_selection_state.type_filter)
         modes->setCurrentIndex(g_selection_state.type_filter);
-    if (auto* dcode = findChild<QLineEdit*>("control1249"); dcode && !dcode->hasFocus()) {
+    if (auto* dcode = bar_control<QLineEdit>(1249); dcode && !dcode->hasFocus()) {
         const QString text =
             g_active_dcode.number > 0 ? QString::number(g_active_dcode.number) : "";
         if (dcode->text() != text)
             dcode->setText(text);
     }
-    if (auto* property = findChild<QComboBox*>("control1865");
+    if (auto* property = bar_control<QComboBox>(1865);
         property && !property->hasFocus() && !property->view()->isVisible()) {
         const QString text = to_qt(g_selection_state.property_text(false));
         if (property->currentText() != text)
             property->setEditText(text);
     }
-    if (auto* net = findChild<QComboBox*>("control1250");
+    if (auto* net = bar_control<QComboBox>(1250);
         net && !net->hasFocus() && !net->view()->isVisible())
         show_current_net(net);
-    if (auto* shape = findChild<QLabel*>("control1302")) {
+    if (auto* shape = bar_control<QLabel>(1302)) {
         const QString text =
             g_active_dcode.number > 0 ? to_qt(aperture_text(g_active_dcode.number, false)) : "";
         if (shape->text() != text)

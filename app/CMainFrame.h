@@ -8,6 +8,7 @@
 #include "app/CommandRouter.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSize>
 #include <QTimer>
 
@@ -169,6 +170,9 @@ private:
     void add_value_box(class QToolBar* bar, unsigned id, int width, const char* tip,
                        std::function<void(class QLineEdit* box, const QString& typed)> apply);
     void update_bar_controls();
+    // The bar control named "control<id>" of type T, or null: looked up in the window's tree once
+    // and kept while it exists (the bars' controls are refreshed four times a second).
+    template <class T> T* bar_control(unsigned id);
     // The Position bar's labels of its two coordinate fields (1278, 1279): "X:" / "Y:", "dx:" /
     // "dy:", "R:" / "A:" or "dr:" / "da:" by the cursor display (coordinate_label).
     void set_position_bar_labels();
@@ -186,6 +190,7 @@ private:
     // Refreshes the bar buttons' states while bars are shown.
     QTimer bar_update_timer_;
     std::map<unsigned, QWidget*> bars_;
+    std::map<unsigned, QPointer<QObject>> bar_controls_;
     CString profile_key_;
     std::deque<Request> requests_;
     std::map<unsigned, QAction*> actions_;

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -68,10 +70,18 @@ bool CSplashWnd::show_splash(QWidget* parent, double seconds) {
     if (picture.isNull())
         return false;
     g_splash = new CSplashWnd(picture, parent, int(seconds * 1000));
-    g_splash->show();
     if (QScreen* screen = g_splash->screen())
         g_splash->move(screen->availableGeometry().center() - g_splash->rect().center());
-    g_splash->repaint();
+    // Before the event loop runs, the window system shows a splash window only by running the
+    // events there and then, which would draw the main window half made (its bars not yet
+    // placed): it is mapped as the loop starts instead, and painted with the main window.
+    if (QThread::currentThread()->loopLevel() == 0)
+        QTimer::singleShot(0, g_splash.data(), [] {
+            if (g_splash)
+                g_splash->show();
+        });
+    else
+        g_splash->show();
     return true;
 }
 
@@ -101,8 +111,10 @@ void CSplashWnd::hide_splash() {
     if (g_splash == this)
         g_splash = nullptr;
     qApp->removeEventFilter(this);
+    // The part of the main window the splash covered is drawn again; the rest shows already.
     if (main_window_)
-        main_window_->update();
+        main_window_->update(
+            QRect(main_window_->mapFromGlobal(geometry().topLeft()), geometry().size()));
     close();
 }
 
@@ -129,6 +141,14 @@ bool CSplashWnd::PreTranslateAppMessage(QEvent* event) {
     default:
         return false;
     }
+}
+
+bool CSplashWnd::event(QEvent* event) {
+    // Shown at once: the base class would wait here (pumping events and sleeping) until the
+    // window system has mapped the window, which only delays the program's own first picture.
+    if (event->type() == QEvent::Show)
+        return QWidget::event(event);
+    return QSplashScreen::event(event);
 }
 
 bool CSplashWnd::eventFilter(QObject* watched, QEvent* event) {

@@ -34,6 +34,7 @@ public:
     ~CSplashWnd() override;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

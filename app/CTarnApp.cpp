@@ -154,6 +154,10 @@ void CTarnApp::ensure_qt(bool offscreen) {
         return;
     if (offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The menus are the window's own menu bar on every desktop, the bar that the custom toolbars'
+    // menu picker and the keys read; asking the session bus for a desktop-wide menu bar would
+    // also hold the start up (a bus that has to be found or started first takes longest).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     qt_ = std::make_unique<QApplication>(argc_, argv_);
 }
 
@@ -355,13 +359,11 @@ bool CTarnApp::InitInstance() {
     register_clipboard_format(k_clipboard_format_name);
     frame_->RestoreToolbars();
     // The file named on the command line opens as soon as the main loop runs, not at the idle
-    // timer's first tick: its picture is what the window is for.
+    // timer's first tick: its picture is what the window is for. The window is mapped already;
+    // its first picture is the job's, not an empty one drawn just before it (a long import
+    // pumps events while it reads, and the window answers then).
     if (!document_->pending_file.IsEmpty())
-        QTimer::singleShot(0, frame_.get(), [this] {
-            // The window is mapped and drawn first, so that it answers while the file comes in.
-            QCoreApplication::processEvents();
-            OnIdle();
-        });
+        QTimer::singleShot(0, frame_.get(), [this] { OnIdle(); });
     // Idle time runs the automatic update check once the window is up.
     if (g_app_mode.show_mode != 0)
         schedule_update_check(*product_, product_->registry_key());

@@ -1,14 +1,20 @@
 #include "app/command_icons.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -317,10 +323,72 @@ bool has_own_command_picture(unsigned id) {
     return find_picture(id) != nullptr;
 }
 
-QIcon command_icon(unsigned id, const QString& text, int size) {
-    const COMMAND_PICTURE* p = find_picture(id);
-    if (!p)
-        return QIcon(initials_tile(id, text, size));
-    // The theme's picture where the desktop has one, else ours.
-    return QIcon::fromTheme(QString::fromLatin1(p->theme), QIcon(own_picture(p->picture, size)));
+namespace {
+
+// A command's picture, drawn when a button first shows it and at the size it shows it: the
+// theme's icon where the desktop has one (looked up then), else our own picture or the initials
+// tile. The bars that stay hidden cost nothing at start-up. The other modes are made from the
+// normal picture as the style makes them for any pixmap icon.
+class CommandIconEngine : public QIconEngine {
+public:
+    CommandIconEngine(unsigned id, const QString& text, const COMMAND_PICTURE* picture)
+        : id_(id), text_(text), picture_(picture) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        if (const QIcon* theme = theme_icon())
+            return theme->pixmap(size, mode, state);
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        QPixmap& normal = normal_[side];
+        if (normal.isNull())
+            normal =
+                picture_ ? own_picture(picture_->picture, side) : initials_tile(id_, text_, side);
+        if (mode == QIcon::Normal || !QApplication::style())
+            return normal;
+        QPixmap& made = made_[{side, int(mode)}];
+        if (made.isNull()) {
+            QStyleOption option;
+            made = QApplication::style()->generatedIconPixmap(mode, normal, &option);
+        }
+        return made;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        if (const QIcon* theme = theme_icon())
+            return theme->actualSize(size, mode, state);
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+    QIconEngine* clone() const override { return new CommandIconEngine(*this); }
+    QString key() const override { return QStringLiteral("QuillonCommandIcon"); }
+
+private:
+    // The theme's icon of the command, or null when the theme has none.
+    const QIcon* theme_icon() {
+        if (!picture_)
+            return nullptr;
+        if (!theme_looked_up_) {
+            theme_looked_up_ = true;
+            const QString name = QString::fromLatin1(picture_->theme);
+            if (QIcon::hasThemeIcon(name))
+                theme_ = QIcon::fromTheme(name);
+        }
+        return theme_.isNull() ? nullptr : &theme_;
+    }
+
+    unsigned id_;
+    QString text_;
+    const COMMAND_PICTURE* picture_;
+    bool theme_looked_up_ = false;
+    QIcon theme_;
+    std::map<int, QPixmap> normal_;
+    std::map<std::pair<int, int>, QPixmap> made_;
+};
+
+} // namespace
+
+QIcon command_icon(unsigned id, const QString& text, int) {
+    return QIcon(new CommandIconEngine(id, text, find_picture(id)));
 }

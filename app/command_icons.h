@@ -9,8 +9,9 @@
 #include <QIcon>
 #include <QString>
 
-// The button picture of a command at the size (pixels): the theme's icon, else our own picture,
-// else the initials tile made from the text.
+// The button picture of a command for bars of `size` pixels: the theme's icon, else our own
+// picture, else the initials tile made from the text. The theme is asked, and our pictures drawn,
+// when a button first shows the icon, at the size it shows it.
 QIcon command_icon(unsigned id, const QString& text, int size);
 
 // The freedesktop icon name for the command; null when the command has none.

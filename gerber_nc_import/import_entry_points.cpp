@@ -11,6 +11,7 @@
 #include "database/layer_file_names.h"
 #include "database/layer_sets.h"
 #include "database/layer_types.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
@@ -283,6 +284,9 @@ void order_new_copper_layers(int first_new) {
 bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CString>* skipped_out) {
     if (entries.empty())
         return false;
+    // The files come in as one operation: the view shows the job once they are all in, not the
+    // part of it read when the abort polling let a paint through.
+    BUSY_GUARD busy(1);
     // Layers above those in use are this run's; their copper is put in board order at the end
     // (a run that reads into layers it names keeps their numbers).
     const bool new_layers_only = std::all_of(

@@ -30,4 +30,10 @@ if(NOT TARGET quillon_pdf)
     target_link_libraries(quillon_pdf PRIVATE ${MUPDF_STATIC_LDFLAGS} ${HARFBUZZ_LDFLAGS})
     target_link_options(quillon_pdf PRIVATE -Wl,--exclude-libs,ALL)
 endif()
-list(APPEND CORE_LIBS quillon_pdf)
+# Loaded at the first PDF read (importers/pdf_library.cpp), not linked: a program's start does not
+# load MuPDF and the libraries it brings. Built before the core, whose programs look for it where
+# the build puts it (and beside themselves, or in ../lib when installed).
+list(APPEND CORE_DEPENDENCIES quillon_pdf)
+list(APPEND CORE_LIBS ${CMAKE_DL_LIBS})
+set_source_files_properties(${CMAKE_SOURCE_DIR}/importers/pdf_library.cpp PROPERTIES
+    COMPILE_DEFINITIONS "QUILLON_PDF_LIBRARY=\"$<TARGET_FILE:quillon_pdf>\"")

@@ -461,7 +461,7 @@ bool run_page(fz_context* ctx, const char* path, int number, COLLECTOR* collecto
 
 } // namespace
 
-int quillon_pdf_page_count(const char* path, std::string* error) {
+extern "C" int quillon_pdf_library_page_count(const char* path, std::string* error) {
     fz_context* ctx = new_context();
     if (!ctx) {
         if (error)
@@ -476,7 +476,8 @@ int quillon_pdf_page_count(const char* path, std::string* error) {
     return pages;
 }
 
-bool quillon_pdf_read_page(const char* path, int page, PDF_PAGE* out, std::string* error) {
+extern "C" bool quillon_pdf_library_read_page(const char* path, int page, PDF_PAGE* out,
+                                              std::string* error) {
     *out = PDF_PAGE{};
     fz_context* ctx = new_context();
     if (!ctx) {

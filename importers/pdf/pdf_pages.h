@@ -2,7 +2,8 @@
 // The drawing of a PDF page as plain geometry: every filled and stroked path (text as the
 // outlines of its glyphs), in millimetres of the page's own coordinates (origin at the page's
 // lower left, y up), in painting order. Pages are read with MuPDF, which lives in its own shared
-// library (quillon_pdf) so that the rest of the program does not carry it.
+// library (quillon_pdf), loaded at the first PDF, so that the rest of the program neither
+// carries it nor loads it at its start.
 //
 // Nothing here keeps state between calls; each call opens the file anew. Bad or damaged files
 // are reported through `error` and never end the program.
@@ -62,7 +63,15 @@ struct PDF_PAGE {
 // The largest deviation of a flattened curve from the curve, in millimetres.
 inline constexpr double k_pdf_curve_tolerance_mm = 0.001;
 
-// The number of pages, or -1 with `error` set when the file cannot be opened as a PDF.
+// The number of pages, or -1 with `error` set when the file cannot be opened as a PDF (or the
+// PDF library cannot be loaded).
 int quillon_pdf_page_count(const char* path, std::string* error);
 // Page `page` (from 0) read into `out`; false with `error` set when it cannot be read.
 bool quillon_pdf_read_page(const char* path, int page, PDF_PAGE* out, std::string* error);
+
+// The PDF library (libquillon_pdf.so) is loaded when a PDF is first read, not at the start of
+// every program that can read one: these two are its entry points (importers/pdf_library.cpp
+// finds and loads it).
+extern "C" int quillon_pdf_library_page_count(const char* path, std::string* error);
+extern "C" bool quillon_pdf_library_read_page(const char* path, int page, PDF_PAGE* out,
+                                              std::string* error);

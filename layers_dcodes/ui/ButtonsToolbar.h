@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -30,20 +31,36 @@ public:
     using ACTION_SOURCE = std::function<QAction*(uint32_t command)>;
 
     explicit ButtonsToolbar(const QString& title, QWidget* parent = nullptr);
+    ~ButtonsToolbar() override;
 
     // Remembers the owning frame and names the bar by its control id ("bar<id>").
     bool create(QMainWindow* frame, unsigned id);
     // Fills the bar from the table (up to its record with command 0) with icons of size by size
-    // pixels; the frame's layout is recalculated. Returns 1.
+    // pixels; the frame's layout is recalculated. Returns 1. A button's images are taken from
+    // `icons` when it first shows (or the lists below are first read), not before.
     int load_buttons(const BUTTON_RECORD* table, int size, const ICON_SOURCE& icons,
                      const ACTION_SOURCE& actions);
 
     // The three image lists (index = button index).
-    const std::vector<QPixmap>& normal_images() const { return normal_; }
-    const std::vector<QPixmap>& disabled_images() const { return disabled_; }
-    const std::vector<QPixmap>& hot_images() const { return hot_; }
+    const std::vector<QPixmap>& normal_images() const {
+        make_image_lists();
+        return normal_;
+    }
+    const std::vector<QPixmap>& disabled_images() const {
+        make_image_lists();
+        return disabled_;
+    }
+    const std::vector<QPixmap>& hot_images() const {
+        make_image_lists();
+        return hot_;
+    }
+
+    struct IMAGES;
 
 private:
+    void make_image_lists() const;
+
     QMainWindow* frame_ = nullptr;
-    std::vector<QPixmap> normal_, disabled_, hot_;
+    std::vector<std::shared_ptr<IMAGES>> images_;
+    mutable std::vector<QPixmap> normal_, disabled_, hot_;
 };

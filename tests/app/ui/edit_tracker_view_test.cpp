@@ -573,4 +573,39 @@ TEST(ButtonsToolbarTable, AnEmptyTableGivesNoButtonsAndOwnImagesWhereGiven) {
     EXPECT_EQ(bar.hot_images()[1].toImage(), icons(4, 16).toImage());
 }
 
+// A bar that never shows draws none of its pictures: a button's images are asked for when it is
+// first drawn (or the lists are read), once, and then show as given.
+TEST(ButtonsToolbarTable, ImagesAreMadeWhenFirstNeededAndOnce) {
+    test_application();
+    ButtonsToolbar bar("Lazy");
+    ASSERT_TRUE(bar.create(nullptr, 59998));
+    std::vector<uint32_t> asked;
+    auto icons = [&](uint32_t icon, int size) {
+        asked.push_back(icon);
+        QPixmap p(size, size);
+        p.fill(QColor::fromRgb(int(icon * 40 % 255), 0, 0));
+        return p;
+    };
+    std::vector<std::unique_ptr<QAction>> owned;
+    auto actions = [&](uint32_t) {
+        owned.push_back(std::make_unique<QAction>("a"));
+        return owned.back().get();
+    };
+    const BUTTON_RECORD table[] = {{1, 1, 2, 0}, {2, 3, 0, 4}, {}};
+    bar.load_buttons(table, 16, icons, actions);
+    EXPECT_TRUE(asked.empty()) << "nothing drawn while the bar is only built";
+    const QIcon second = bar.actions()[1]->icon();
+    const QImage hot = second.pixmap(16, 16, QIcon::Active).toImage();
+    EXPECT_EQ(asked, (std::vector<uint32_t>{3, 4})) << "the second button's images only";
+    const QImage normal = second.pixmap(16, 16, QIcon::Normal).toImage();
+    EXPECT_EQ(asked.size(), 2u) << "made once";
+    EXPECT_EQ(hot, icons(4, 16).toImage());
+    EXPECT_EQ(normal, icons(3, 16).toImage());
+    asked.clear();
+    ASSERT_EQ(bar.normal_images().size(), 2u);
+    EXPECT_EQ(asked, (std::vector<uint32_t>{1, 2})) << "the first button's images, when read";
+    EXPECT_EQ(bar.actions()[0]->icon().pixmap(16, 16, QIcon::Disabled).toImage(),
+              bar.disabled_images()[0].toImage());
+}
+
 } // namespace

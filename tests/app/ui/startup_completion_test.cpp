@@ -29,15 +29,16 @@
 #include "platform/CRegistry.h"
 #include "view/RenderState.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -413,6 +414,43 @@ TEST_F(StartupCompletionTest, AKeyDuringTheSplashClosesItAndGoesNoFurther) {
     if (HasFatalFailure())
         return;
     EXPECT_EQ(CSplashWnd::current(), nullptr);
+}
+
+// Start-up runs no events of its own to show the splash (which would draw the main window before
+// its bars are placed): the splash is there from the main window's creation and shows as the
+// event loop starts, with the main window's first picture.
+TEST_F(StartupCompletionTest, TheSplashShowsAsTheEventLoopStarts) {
+    CSplashWnd::set_allowed(true);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    qApp->installEventFilter(&count);
+    start_program({});
+    qApp->removeEventFilter(&count);
+    if (HasFatalFailure())
+        return;
+    CSplashWnd* splash = CSplashWnd::current();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(splash->isVisible()) << "not before the event loop runs";
+    EXPECT_EQ(count.paints, 0) << "start-up drew nothing of its own";
+    struct ShowWatch : QObject {
+        bool shown = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            shown |= e->type() == QEvent::Show;
+            return false;
+        }
+    } watch;
+    const QPointer<CSplashWnd> alive = splash;
+    splash->installEventFilter(&watch);
+    QApplication::processEvents();
+    // The empty job's first picture may take it away in the same turn.
+    EXPECT_TRUE(watch.shown);
+    if (alive)
+        alive->removeEventFilter(&watch);
 }
 
 TEST_F(StartupCompletionTest, TheSplashGoesByItselfAndOnlyOneShows) {
