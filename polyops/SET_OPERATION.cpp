@@ -2033,7 +2033,8 @@ public:
     }
 
 private:
-    template <class FN> void in_cells(int32_t ca, int32_t cb, int32_t ra, int32_t rb, FN&& fn) const {
+    template <class FN>
+    void in_cells(int32_t ca, int32_t cb, int32_t ra, int32_t rb, FN&& fn) const {
         for (int32_t r = ra; r <= rb; ++r)
             for (int32_t c = ca; c <= cb; ++c) {
                 const size_t k = size_t(r) * size_t(nx_) + size_t(c);

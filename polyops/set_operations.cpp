@@ -183,8 +183,7 @@ int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b) {
     return 3;
 }
 
-int subtract_groups(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY* const* cutters,
-                    size_t count) {
+int subtract_groups(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY* const* cutters, size_t count) {
     if (count == 1)
         return subtract_group(out, a, *cutters[0]);
     a.ensure_index(true);
@@ -294,8 +293,7 @@ int subtract_hook(pkPOLY& e, pkPOLY& cutter, lPOLYGROUP_CHAIN& pieces) {
     return r;
 }
 
-int subtract_all_hook(pkPOLY& e, pkPOLY* const* cutters, size_t count,
-                      lPOLYGROUP_CHAIN& pieces) {
+int subtract_all_hook(pkPOLY& e, pkPOLY* const* cutters, size_t count, lPOLYGROUP_CHAIN& pieces) {
     std::list<lPOLYGROUP*> out;
     const int r = subtract_groups(out, e, cutters, count);
     for (auto it = out.rbegin(); it != out.rend(); ++it)

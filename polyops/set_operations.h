@@ -42,8 +42,7 @@ int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b);
 // a minus the union of the cutters, which share no area (they may touch), in one run of the
 // engine: results as subtract_group. The cutters are only read (their groups are linked to one
 // another for the run and unlinked again).
-int subtract_groups(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY* const* cutters,
-                    size_t count);
+int subtract_groups(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY* const* cutters, size_t count);
 // The simple groups that make up a self-crossing group, by the winding rule of
 // clean_winding_inside, and by the outline count (inside where the winding count is not 0),
 // linked in front of out.

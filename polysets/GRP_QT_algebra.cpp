@@ -102,7 +102,6 @@ int cut_entry(pkPOLY& e, pkPOLY& probe, lPOLYGROUP_CHAIN& pieces) {
     return subtract_indexed_group(e, probe, pieces);
 }
 
-
 // The probe's group and index in a record of their own (the index refers to the group's
 // polygons, which stay where they are).
 std::unique_ptr<pkPOLY> moved_probe(pkPOLY& probe) {

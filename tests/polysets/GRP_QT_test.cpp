@@ -845,15 +845,15 @@ TEST_F(GrpQtTest, ManyCuttersAcrossOneMemberCutAsOneAtATime) {
         std::vector<lPOLYGROUP*> c;
         for (int32_t k = 0; k < 12; ++k)
             c.push_back(rect_group(40 + 80 * k, 80, 80 + 80 * k, 120)); // notches in the top
-        c.push_back(rect_group(-10, 30, 30, 50));    // a notch in the left side
-        c.push_back(rect_group(500, -10, 540, 20));  // a notch in the bottom
+        c.push_back(rect_group(-10, 30, 30, 50));                       // a notch in the left side
+        c.push_back(rect_group(500, -10, 540, 20));                     // a notch in the bottom
         c.push_back(rect_group(540, 20, 560, 40));   // inside, touching that notch's corner
         c.push_back(rect_group(300, 40, 320, 60));   // inside: a hole
         c.push_back(rect_group(650, -10, 670, 110)); // across: splits the member
         return c;
     };
-    const double area = 1000.0 * 100 - 12 * 40.0 * 20 - 30.0 * 20 - 40.0 * 20 - 20.0 * 20 -
-                        20.0 * 20 - 20.0 * 100;
+    const double area =
+        1000.0 * 100 - 12 * 40.0 * 20 - 30.0 * 20 - 40.0 * 20 - 20.0 * 20 - 20.0 * 20 - 20.0 * 100;
     GRP_QT all;
     fill_set(all, {rect_group(0, 0, 1000, 100)});
     lPOLYGROUP_CHAIN chain;
@@ -923,9 +923,9 @@ TEST_F(GrpQtTest, FaultWhileCuttingByManyKeepsEveryMemberCutOrWhole) {
         for (const int32_t x : {50, 250, 450})
             EXPECT_NE(set.find_at_point(x, 50), nullptr) << "step " << step << " x " << x;
         const auto members = set.collect_group_pointers();
-        const int whole = int(std::count_if(members.begin(), members.end(), [](const lPOLYGROUP* g) {
-            return g->area() == 100.0 * 100;
-        }));
+        const int whole =
+            int(std::count_if(members.begin(), members.end(),
+                              [](const lPOLYGROUP* g) { return g->area() == 100.0 * 100; }));
         EXPECT_EQ(int(members.size()), whole + 3 * (3 - whole)) << "step " << step;
         EXPECT_DOUBLE_EQ(set_area(set), whole * 100.0 * 100 + (3 - whole) * 100.0 * 80)
             << "step " << step;
