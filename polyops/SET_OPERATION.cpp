@@ -1977,7 +1977,72 @@ public:
         }
     }
 
+    // The same for an arc piece (within one quadrant of its centre): the cells of its box that
+    // the ring about its centre meets, from the smallest to the largest radius it is read with
+    // (its ends' distances from the centre and its own radius) widened by a unit, column by
+    // column (row by row for a steep piece), each column's cells widened by 1.5 across, so
+    // that a point within half a unit square's diagonal of the arc is always among them. A long
+    // arc crossing a crowd of hot points then meets only those near it, not its whole box.
+    template <class FN> void along_arc(const CURVE& c, FN&& fn) const {
+        if (points_.empty())
+            return;
+        const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
+        const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
+        auto from_centre = [&](lPOINT p) {
+            return std::hypot(double(p.x) - c.c.x, double(p.y) - c.c.y);
+        };
+        const double ra = from_centre(c.a), rb = from_centre(c.b), r = double(c.r);
+        const double lo = std::max(0.0, std::min({ra, rb, r}) - 1.0);
+        const double hi = std::max({ra, rb, r}) + 1.0;
+        const bool flat = x1 - x0 >= y1 - y0;
+        // u along the major axis, v across it.
+        const double cu = flat ? c.c.x : c.c.y, cv = flat ? c.c.y : c.c.x;
+        const double u0 = flat ? x0 : y0, u1 = flat ? x1 : y1;
+        const double v0 = flat ? y0 : x0, v1 = flat ? y1 : x1;
+        const double av = flat ? c.a.y : c.a.x, bv = flat ? c.b.y : c.b.x;
+        // The side of the centre the arc runs on across the major axis.
+        const int sv = av >= cv && bv >= cv ? 1 : (av <= cv && bv <= cv ? -1 : 0);
+        if (sv == 0) {
+            in_box(x0, x1, y0, y1, fn);
+            return;
+        }
+        const double o = flat ? x0_ : y0_;
+        const int32_t first = flat ? column(u0) : row(u0), last = flat ? column(u1) : row(u1);
+        for (int32_t k = first; k <= last; ++k) {
+            const double s0 = std::max(u0, o + k * side_), s1 = std::min(u1, o + (k + 1) * side_);
+            const double d0 = s0 - cu, d1 = s1 - cu;
+            const double dmin = d0 <= 0 && d1 >= 0 ? 0.0 : std::min(std::abs(d0), std::abs(d1));
+            const double dmax = std::max(std::abs(d0), std::abs(d1));
+            if (dmin > hi)
+                continue;
+            const double near = std::sqrt(std::max(0.0, lo * lo - dmax * dmax));
+            const double far = std::sqrt(std::max(0.0, hi * hi - dmin * dmin));
+            double w0 = cv + sv * near, w1 = cv + sv * far;
+            if (w0 > w1)
+                std::swap(w0, w1);
+            w0 = std::max(w0 - 1.5, v0);
+            w1 = std::min(w1 + 1.5, v1);
+            if (w0 > w1)
+                continue;
+            // Column (row) k itself: the cell of s0 computed again may round into the one before.
+            if (flat)
+                in_cells(k, k, row(w0), row(w1), fn);
+            else
+                in_cells(column(w0), column(w1), k, k, fn);
+        }
+    }
+
 private:
+    template <class FN>
+    void in_cells(int32_t ca, int32_t cb, int32_t ra, int32_t rb, FN&& fn) const {
+        for (int32_t r = ra; r <= rb; ++r)
+            for (int32_t c = ca; c <= cb; ++c) {
+                const size_t k = size_t(r) * size_t(nx_) + size_t(c);
+                for (int32_t i = start_[k], e = start_[k + 1]; i < e; ++i)
+                    fn(points_[size_t(i)]);
+            }
+    }
+
     double x0_ = 0, y0_ = 0, side_ = 1;
     int32_t nx_ = 0, ny_ = 0;
     std::vector<int32_t> start_;
@@ -2007,10 +2072,8 @@ bool passes_far_point(const CURVE& c, const CURVE& course, const HOT_GRID& grid,
         if (passes_pixel(c, h) && curve_distance(course, h) > k_one_rounding)
             far = true;
     };
-    const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
-    const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
     if (c.arc)
-        grid.in_box(x0, x1, y0, y1, look);
+        grid.along_arc(c, look);
     else
         grid.along(c.a, c.b, 1.5, look);
     return far;
@@ -2295,7 +2358,7 @@ void SET_OPERATION::snap_to_hot_points() {
                 // A hot pixel that a straight piece passes lies within a unit of its course
                 // across its major axis.
                 if (c.arc)
-                    look_in.in_box(x0, x1, y0, y1, look);
+                    look_in.along_arc(c, look);
                 else
                     look_in.along(c.a, c.b, 1.5, look);
             }

@@ -1050,15 +1050,56 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
     bool outline_left = false;
     for (const lPOLYGROUP_CHAIN& r : results)
         outline_left = outline_left || !r.is_empty();
+    // Holes of one shape (a plane's thermal gaps, its clearances about pads of one size) meet
+    // the kit once: the offsets of a ring moved by a whole vector are its offsets moved by it.
+    // Each ring's offsets are kept about its first vertex.
+    struct RING_OFFSETS {
+        std::vector<lPOLYGROUP_CHAIN> chains;
+        std::vector<std::vector<std::pair<lPOINT, dPOINT>>> corners;
+    };
+    std::map<std::vector<int32_t>, RING_OFFSETS> shapes;
     for (const lPOLY* hole = outline_left ? copy.holes() : nullptr; hole; hole = hole->next) {
         if (progress)
             progress();
-        lPOLY ring_copy(*hole);
-        std::vector<lPOLYGROUP_CHAIN> grown =
-            take(offset_ring_widths(ring_copy, moving, sharp_corners, &corners));
-        for (size_t i = 0; i < moving.size(); ++i)
-            if (!results[i].is_empty())
-                holes[i].splice_front(std::exchange(grown[i].head, nullptr));
+        const lPOINT origin = hole->vertex_point(0);
+        std::vector<int32_t> shape{int32_t(hole->flags & (POLY_CLOCKWISE | POLY_ORIENT_KNOWN))};
+        shape.reserve(size_t(hole->used) + 1);
+        for (int32_t i = 0; i < hole->used; i += hole->vertex_size(i)) {
+            const int32_t* v = hole->coords + i;
+            if (hole->is_arc_vertex(i))
+                shape.insert(shape.end(), {v[0], v[1] - origin.x, v[2] - origin.y, v[3], v[4],
+                                           v[5] - origin.x, v[6] - origin.y});
+            else
+                shape.insert(shape.end(), {v[0] - origin.x, v[1] - origin.y});
+        }
+        auto it = shapes.find(shape);
+        if (it == shapes.end()) {
+            lPOLY ring_copy(*hole);
+            std::vector<EXACT_CORNERS> ring_corners(moving.size());
+            std::vector<lPOLYGROUP_CHAIN> grown =
+                take(offset_ring_widths(ring_copy, moving, sharp_corners, &ring_corners));
+            RING_OFFSETS kept;
+            for (size_t i = 0; i < moving.size(); ++i) {
+                grown[i].translate(-origin);
+                kept.chains.push_back(std::move(grown[i]));
+                kept.corners.emplace_back();
+                for (const auto& [at, exact] : ring_corners[i])
+                    kept.corners.back().push_back(
+                        {lPOINT{at.first - origin.x, at.second - origin.y},
+                         dPOINT(exact.x - origin.x, exact.y - origin.y)});
+            }
+            it = shapes.emplace(std::move(shape), std::move(kept)).first;
+        }
+        for (size_t i = 0; i < moving.size(); ++i) {
+            for (const auto& [at, exact] : it->second.corners[i])
+                add_exact_corner(corners[i], at + origin,
+                                 dPOINT(exact.x + origin.x, exact.y + origin.y));
+            if (results[i].is_empty() || it->second.chains[i].is_empty())
+                continue;
+            lPOLYGROUP_CHAIN moved(it->second.chains[i]);
+            moved.translate(origin);
+            holes[i].splice_front(std::exchange(moved.head, nullptr));
+        }
     }
     for (size_t i = 0; i < moving.size(); ++i) {
         lPOLYGROUP_CHAIN& result = results[i];

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -182,6 +183,70 @@ int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b) {
     return 3;
 }
 
+int subtract_groups(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY* const* cutters, size_t count) {
+    if (count == 1)
+        return subtract_group(out, a, *cutters[0]);
+    a.ensure_index(true);
+    if (!a.group)
+        return 1;
+    std::vector<pkPOLY*> used;
+    for (size_t k = 0; k < count; ++k) {
+        cutters[k]->ensure_index(true);
+        if (cutters[k]->group)
+            used.push_back(cutters[k]);
+    }
+    if (used.empty())
+        return 0;
+    if (used.size() == 1)
+        return subtract_group(out, a, *used[0]);
+    // The cutters' groups run as one chain, the engine's second operand; their own links are
+    // given back whatever happens.
+    struct LINKED {
+        std::vector<pkPOLY*>& c;
+        std::vector<lPOLYGROUP*> saved;
+        explicit LINKED(std::vector<pkPOLY*>& cutters) : c(cutters) {
+            for (size_t k = 0; k < c.size(); ++k) {
+                saved.push_back(c[k]->group->next);
+                c[k]->group->next = k + 1 < c.size() ? c[k + 1]->group.get() : nullptr;
+            }
+        }
+        ~LINKED() {
+            for (size_t k = 0; k < c.size(); ++k)
+                c[k]->group->next = saved[k];
+        }
+    };
+    CHAIN_OWNER result;
+    bool marked = outline_marked(a);
+    for (pkPOLY* c : used)
+        marked = marked || outline_marked(*c);
+    {
+        LINKED linked(used);
+        SET_OPERATION op(a.group.get(), used.front()->group.get(), SET_DIFFERENCE);
+        result.head = op.run();
+        if (!op.operands_overlap()) {
+            bool deep = false;
+            for (pkPOLY* c : used)
+                deep = deep || has_vertex_deep_inside(*a.group, *c);
+            if (!deep)
+                return 0;
+        }
+    }
+    a.free_index();
+    if (!result.head) {
+        a.group.reset();
+        return 1;
+    }
+    mark_outlines(result.head, marked);
+    const int32_t id = a.group->tag;
+    for (lPOLYGROUP* g = result.head; g; g = g->next)
+        take_polygon_id(*g, id);
+    std::list<lPOLYGROUP*> pieces;
+    lPOLYGROUP_CHAIN::move_to_list(pieces, result.head);
+    out.splice(out.end(), pieces);
+    a.group.reset();
+    return 3;
+}
+
 namespace {
 
 void clean_group(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out, SET_MODE mode) {
@@ -228,6 +293,14 @@ int subtract_hook(pkPOLY& e, pkPOLY& cutter, lPOLYGROUP_CHAIN& pieces) {
     return r;
 }
 
+int subtract_all_hook(pkPOLY& e, pkPOLY* const* cutters, size_t count, lPOLYGROUP_CHAIN& pieces) {
+    std::list<lPOLYGROUP*> out;
+    const int r = subtract_groups(out, e, cutters, count);
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+        pieces.push_front(*it);
+    return r;
+}
+
 void intersect_hook(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out) {
     intersect_groups(a, out, b);
 }
@@ -237,6 +310,7 @@ void intersect_hook(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out) {
 void install_boolean_engine() {
     g_boolean_engine.merge = merge_hook;
     g_boolean_engine.subtract = subtract_hook;
+    g_boolean_engine.subtract_all = subtract_all_hook;
     g_boolean_engine.intersect = intersect_hook;
     g_boolean_engine.repair = repair_group_chain;
     g_boolean_engine.first_self_crossing = first_self_crossing;

@@ -13,6 +13,7 @@
 
 #include "polyops/SET_OPERATION.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 
@@ -38,6 +39,10 @@ void intersect_groups(pkPOLY& a, lPOLYGROUP_CHAIN& out, pkPOLY& b);
 // a minus b: 0 a is unchanged (no overlap), 1 nothing of a remains (a's group is freed), 3 the
 // pieces are appended to out (owned by the list; each takes a's polygon id) and a is emptied.
 int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b);
+// a minus the union of the cutters, which share no area (they may touch), in one run of the
+// engine: results as subtract_group. The cutters are only read (their groups are linked to one
+// another for the run and unlinked again).
+int subtract_groups(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY* const* cutters, size_t count);
 // The simple groups that make up a self-crossing group, by the winding rule of
 // clean_winding_inside, and by the outline count (inside where the winding count is not 0),
 // linked in front of out.

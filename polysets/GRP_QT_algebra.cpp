@@ -10,7 +10,13 @@
 #include "polysets/hole_tree_routines.h"
 #include "polysets/regroup_chain.h"
 
+#include <algorithm>
 #include <set>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -94,6 +100,135 @@ int cut_entry(pkPOLY& e, pkPOLY& probe, lPOLYGROUP_CHAIN& pieces) {
     if (r == INTERACTION_FIRST_INSIDE && !probe.hole_tree)
         return 1;
     return subtract_indexed_group(e, probe, pieces);
+}
+
+// The probe's group and index in a record of their own (the index refers to the group's
+// polygons, which stay where they are).
+std::unique_ptr<pkPOLY> moved_probe(pkPOLY& probe) {
+    auto out = std::make_unique<pkPOLY>();
+    out->group = std::move(probe.group);
+    out->outline_index = std::move(probe.outline_index);
+    out->hole_tree = std::move(probe.hole_tree);
+    return out;
+}
+
+// e's group cut by the cutters one after another (every piece of one cut by the next), when
+// one run of all of them failed.
+void cut_one_by_one(GRP_QT_ENTRY& e, const std::vector<pkPOLY*>& cutters,
+                    lPOLYGROUP_CHAIN& pieces) {
+    lPOLYGROUP_CHAIN work(e.take_group());
+    for (pkPOLY* c : cutters) {
+        lPOLYGROUP_CHAIN next;
+        while (lPOLYGROUP* raw = work.pop_front()) {
+            pkPOLY piece{std::unique_ptr<lPOLYGROUP>(raw)};
+            piece.ensure_index(true);
+            lPOLYGROUP_CHAIN cut;
+            const int r = cut_entry(piece, *c, cut);
+            if (r != 1 && r != 3 && piece.group) {
+                piece.free_index();
+                next.push_front(piece.group.release());
+            }
+            if (r != 1)
+                next.splice_front(std::exchange(cut.head, nullptr));
+        }
+        work.head = std::exchange(next.head, nullptr);
+    }
+    pieces.splice_front(std::exchange(work.head, nullptr));
+}
+
+// The set's members cut by every probe of the batch (indexed cutters that share no area; they
+// may touch); the pieces go into the tree. A member that one probe meets is cut as cut_by cuts
+// it; a member that several meet is cut by all of them in one run of the engine: a plane whose
+// outline hundreds of grown holes cross was cut once for each, every run over the whole plane.
+void cut_by_all(GRP_QT& set, std::vector<std::unique_ptr<pkPOLY>>& probes,
+                lPOLYGROUP_CHAIN& pieces) {
+    if (probes.empty() || !set.root)
+        return;
+    if (probes.size() == 1) {
+        PKPOLY_PROBE_SCOPE published(probes.front().get());
+        set.root->cut_by(*probes.front(), probes.front()->outline_box());
+        set.insert_chain(pieces, 0);
+        return;
+    }
+    std::vector<GRP_QT_ENTRY*> members; // in the order first met
+    std::unordered_map<GRP_QT_ENTRY*, std::vector<pkPOLY*>> met;
+    lRECT all = probes.front()->outline_box();
+    for (const std::unique_ptr<pkPOLY>& p : probes) {
+        const lRECT b = p->outline_box();
+        all.xmin = std::min(all.xmin, b.xmin);
+        all.ymin = std::min(all.ymin, b.ymin);
+        all.xmax = std::max(all.xmax, b.xmax);
+        all.ymax = std::max(all.ymax, b.ymax);
+        set.root->find_first(
+            [&](GRP_QT_ENTRY& e) {
+                if (!e.group())
+                    return false;
+                auto [it, fresh] = met.try_emplace(&e);
+                if (fresh)
+                    members.push_back(&e);
+                it->second.push_back(p.get());
+                return false;
+            },
+            b);
+    }
+    std::unordered_set<GRP_QT_ENTRY*> removed;
+    auto remove_cut = [&] {
+        if (!removed.empty())
+            set.root->remove_if(
+                [&](GRP_QT_ENTRY& e) {
+                    if (!removed.count(&e))
+                        return false;
+                    delete e.take_group();
+                    return true;
+                },
+                all);
+        removed.clear();
+    };
+    try {
+        for (GRP_QT_ENTRY* e : members) {
+            e->ensure_index();
+            if (!e->poly.is_indexed())
+                continue;
+            std::vector<pkPOLY*> cutters;
+            bool covered = false;
+            for (pkPOLY* c : met[e]) {
+                const INTERACTION_RESULT r = e->poly.interaction(*c);
+                if (r == INTERACTION_APART)
+                    continue;
+                covered = covered || (r == INTERACTION_FIRST_INSIDE && !c->hole_tree);
+                cutters.push_back(c);
+            }
+            if (cutters.empty())
+                continue;
+            lPOLYGROUP_CHAIN cut;
+            int r = 1;
+            if (!covered && cutters.size() == 1) {
+                r = cut_entry(e->poly, *cutters.front(), cut);
+            } else if (!covered) {
+                try {
+                    r = subtract_indexed_groups(e->poly, cutters.data(), cutters.size(), cut);
+                } catch (const std::runtime_error&) {
+                    free_poly_group_chain(std::exchange(cut.head, nullptr));
+                    e->ensure_index();
+                    cut_one_by_one(*e, cutters, cut);
+                    r = 3;
+                }
+            }
+            if (r == 0)
+                continue;
+            if (r == 2)
+                e->poly.free_index();
+            else
+                removed.insert(e);
+            if (r != 1)
+                pieces.splice_front(std::exchange(cut.head, nullptr));
+        }
+    } catch (...) {
+        remove_cut();
+        throw;
+    }
+    remove_cut();
+    set.insert_chain(pieces, 0);
 }
 
 } // namespace
@@ -359,6 +494,9 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
     // into the set before the error goes on, so no member is lost (each is cut or whole).
     try {
         lPOLYGROUP_CHAIN deferred;
+        // The cutters that cross a member's boundary, cut all at once when every cutter has been
+        // sorted (they share no area, so none decides another's place).
+        std::vector<std::unique_ptr<pkPOLY>> batch;
         POINTER_SCOPE<lPOLYGROUP_CHAIN> publish(g_cut_output, &pieces);
         build_tree();
         int n = cutters.count();
@@ -395,9 +533,10 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
                     continue;
                 }
             }
-            root->cut_by(probe, probe_box);
-            insert_chain(pieces, 0);
+            batch.push_back(moved_probe(probe));
         }
+        cut_by_all(*this, batch, pieces);
+        batch.clear();
         if (tree_is_empty())
             return;
         // A cutter put off as a hole lay clear of every member's boundary when it was met, but a
@@ -418,12 +557,8 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
                 e->ensure_index();
                 probe.ensure_index(false);
                 if (probe.is_indexed() && e->poly.is_indexed() && probe.boundaries_meet(e->poly)) {
-                    PKPOLY_PROBE_SCOPE published(&probe);
-                    root->cut_by(probe, probe.outline_box());
-                    insert_chain(pieces, 0);
+                    batch.push_back(moved_probe(probe));
                     recut = true;
-                    if (tree_is_empty())
-                        break;
                     continue;
                 }
                 probe.free_index();
@@ -434,6 +569,8 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
             }
             deferred.splice_front(kept.head);
             kept.head = nullptr;
+            cut_by_all(*this, batch, pieces);
+            batch.clear();
         }
         if (tree_is_empty())
             return;

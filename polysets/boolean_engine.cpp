@@ -23,6 +23,14 @@ int subtract_indexed_group(pkPOLY& e, pkPOLY& cutter, lPOLYGROUP_CHAIN& pieces) 
     return g_boolean_engine.subtract(e, cutter, pieces);
 }
 
+int subtract_indexed_groups(pkPOLY& e, pkPOLY* const* cutters, size_t count,
+                            lPOLYGROUP_CHAIN& pieces) {
+    if (!g_boolean_engine.subtract_all)
+        throw KRV_EXCEPTION("The difference of overlapping polygons is not built: the Boolean "
+                            "engine of the polygon operations is missing");
+    return g_boolean_engine.subtract_all(e, cutters, count, pieces);
+}
+
 void intersect_indexed_groups(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out) {
     if (!g_boolean_engine.intersect)
         throw KRV_EXCEPTION("The intersection of overlapping polygons is not built: the Boolean "

@@ -8,6 +8,7 @@
 // throws KRV_EXCEPTION saying that it is not built, and the operands stay as they were.
 // User-interface thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 class pkPOLY;
@@ -30,6 +31,10 @@ struct BOOLEAN_ENGINE_HOOKS {
     // e minus the cutter: 0 e unchanged; 1 nothing of e is left; 2 e changed in place and the
     // further pieces are pushed onto `pieces`; 3 e is to be replaced by `pieces`.
     int (*subtract)(pkPOLY& e, pkPOLY& cutter, lPOLYGROUP_CHAIN& pieces) = nullptr;
+    // e minus the union of several cutters that share no area (they may touch), in one run:
+    // results as `subtract` (0, 1 or 3). The cutters are only read.
+    int (*subtract_all)(pkPOLY& e, pkPOLY* const* cutters, size_t count,
+                        lPOLYGROUP_CHAIN& pieces) = nullptr;
     // The area a and b share, as groups pushed onto `out`.
     void (*intersect)(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out) = nullptr;
     // The simple groups covering the area the group's rings enclose, each ring read as it would
@@ -60,6 +65,8 @@ extern BOOLEAN_ENGINE_HOOKS g_boolean_engine;
 // The entry points every polygon-set operation uses (never the hooks directly).
 int merge_indexed_groups(pkPOLY& a, pkPOLY& b);
 int subtract_indexed_group(pkPOLY& e, pkPOLY& cutter, lPOLYGROUP_CHAIN& pieces);
+int subtract_indexed_groups(pkPOLY& e, pkPOLY* const* cutters, size_t count,
+                            lPOLYGROUP_CHAIN& pieces);
 void intersect_indexed_groups(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out);
 void clean_group_as_filled(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out);
 bool repair_crossing_groups(lPOLYGROUP_CHAIN& chain, uint32_t tolerance, uint8_t split_first);

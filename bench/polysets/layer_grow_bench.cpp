@@ -12,45 +12,46 @@
 // largest piece of that difference (a piece of copper one side has and the other has not shows
 // there, where the chord tolerance alone leaves slivers of a fraction of a mil).
 //
-// Measured (RelWithDebInfo, one iteration per layer, one core each, machine load about 50 on 15
-// cores; ours / Clipper / GEOS CPU at 0.05 mil):
-// - hellboard front (2,205 outlines, one plane with 1,440 holes): union 723 / 419 ms
-//   (1.72x Clipper, 0.94x GEOS); grow 33.5 s (45.8x Clipper, 7.8x GEOS); shrink 74.1 s (328x
-//   Clipper, 485x GEOS): the plane's grown holes cut one by one are the cost, still to mend.
-// - ekf2 l0 (14,203 outlines, 3,023 areas): union 1,173 / 1,185 ms (0.99x Clipper, 0.23x GEOS);
-//   grow 940 ms (0.38x Clipper, 0.06x GEOS); shrink 1,260 ms (0.30x, 0.70x).
-// - arduino-uno cmp (11,379 outlines, 951 areas): union 2,010 / 264 ms (7.6x Clipper, 1.1x
-//   GEOS); grow 512 ms (4.8x, 3.0x); shrink 773 ms (2.2x, 1.0x).
-// - StickHub F_Cu (980 outlines, 34 areas): union 228 / 20 ms (11.3x, 1.8x); grow 414 ms
-//   (18.7x, 7.9x); shrink 285 ms (7.7x, 5.6x).
-// At 0.01 mil (the peers get five times the points; ours is the same work), our time over
-// Clipper's / GEOS's: ekf2 l0 union 0.51 / 0.19, grow 0.15 / 0.06, shrink 0.08 / 0.31;
-// arduino-uno union 3.4 / 0.79, grow 2.8 / 1.9, shrink 0.38 / 0.31; StickHub union 5.3 / 1.5,
-// grow 11.2 / 10.7, shrink 3.8 / 5.0 (hellboard not run at 0.01 mil).
-// The grown layers agree with both peers within the chords (widest difference 0.1 mil) since a
-// grown slot that touches its outline stays a hole (ekf2 l0 had a 4 x 260 mil strip of copper
-// there); so do the shrunk ones (widest 0.106 / 0.109 / 0.107 mil on ekf2 l0, arduino-uno and
-// StickHub) since a round corner narrower than the shrink takes the disc about a corner beside
-// it along: they had pieces 4 to 5.5 mil wide there (ekf2 l0 near 63842774 54190000, arduino
-// near 13913639 27500273, StickHub near 58854189 -34453793, database units of 1e-7 inch).
-// Same run, after (load about 30): ekf2 l0 shrink 976 ms (0.24x Clipper, 0.71x GEOS), arduino
-// 430 ms (1.4x, 0.55x), StickHub 197 ms (7.0x, 6.0x).
+// Measured side by side in one run (RelWithDebInfo, one iteration per layer, one process at a
+// time, machine load 10 to 20 on 15 cores), main before and after the batched cut and the
+// shared hole offsets below; CPU ms of ours, then (ours / Clipper, ours / GEOS):
 //
-// Then, with the holes a cut leaves inside an area added after all their holders are found (the
-// holder's index was rebuilt with every hole so far), arcs set back on their operands' circles
-// looking only at circles within reach, and the engine's later snap rounds pairing only new
-// pieces (each change giving the same result word for word), one process a layer, three at a
-// time, load about 30, ours / Clipper (ratio) at 0.05 mil:
-// - hellboard front: union 818 / 323 ms (2.5x; 745 / 271, 2.7x before); grow 17.6 s / 699 ms
-//   (25x; before, in one run with the peers, 33.5 s, 46x, and alone 27.2 s against 14.9 s
-//   after the holes change); shrink 62.7 s / 222 ms (283x; 74.5 s / 208 ms, 358x before).
-//   Left: the grow's time is the grown holes' raw rings (thermal gaps exactly twice the grow
-//   wide, whose moved sides lie on one another) going through the engine's clean-up, about 10 ms
-//   each; the shrink's is the plane's outline cut once for every grown hole that crosses it.
-// - ekf2 l0: union 1,288 / 1,214 ms (1.06x); grow 847 ms (0.36x); shrink 922 ms (0.22x).
-// - arduino-uno: union 1,594 / 226 ms (7.0x; 8.0x before); grow 383 ms (4.6x); shrink 571 ms
-//   (1.4x). Of the union, 0.75 s is one engine run over its plane's 30,412 edges.
-// - StickHub: union 171 / 25 ms (6.9x); grow 385 ms (17.8x); shrink 249 ms (7.5x).
+//                        union              grow                 shrink
+//   before: hellboard 0.05   665 (2.8/1.18)     13,816 (20.9/3.9)    53,796 (278/472)
+//           hellboard 0.01   733 (2.3/1.03)     14,604 (20.1/3.7)    54,947 (197/378)
+//           ekf2 l0 0.05     1,215 (1.06/0.32)  734 (0.32/0.11)      777 (0.19/0.49)
+//           ekf2 l0 0.01     996 (0.39/0.19)    742 (0.13/0.07)      799 (0.06/0.55)
+//           arduino 0.05     1,224 (6.1/1.05)   336 (4.2/2.5)        405 (1.11/0.61)
+//           arduino 0.01     1,397 (2.7/0.82)   324 (2.4/1.6)        410 (0.25/0.36)
+//           StickHub 0.05    136 (7.0/1.37)     280 (16.0/8.8)       199 (7.3/8.4)
+//           StickHub 0.01    126 (3.7/1.10)     256 (11.4/13.8)      172 (3.2/5.9)
+//   after:  hellboard 0.05   763 (2.6/1.22)     2,542 (3.8/0.65)     1,493 (8.9/13.3)
+//           hellboard 0.01   747 (2.6/1.11)     2,826 (3.1/0.66)     1,732 (6.4/12.6)
+//           ekf2 l0 0.05     1,006 (0.82/0.23)  814 (0.34/0.11)      850 (0.20/0.39)
+//           ekf2 l0 0.01     954 (0.42/0.21)    710 (0.13/0.09)      781 (0.06/0.45)
+//           arduino 0.05     1,324 (6.2/1.07)   340 (3.8/2.3)        453 (1.08/0.69)
+//           arduino 0.01     1,286 (2.8/0.80)   344 (2.4/1.7)        411 (0.24/0.30)
+//           StickHub 0.05    138 (7.0/1.37)     291 (16.4/9.7)       203 (7.3/8.6)
+//           StickHub 0.01    127 (3.8/1.12)     256 (11.2/13.4)      177 (3.4/6.1)
+//
+// (hellboard front: 2,205 outlines, one plane with 1,440 holes; ekf2 l0: 14,203 outlines, 3,023
+// areas; arduino-uno cmp: 11,379 outlines, 951 areas; StickHub F_Cu: 980 outlines, 34 areas.)
+// The differences from the peers are the same before and after on every layer (hellboard grow
+// 4.9 ppm, widest piece 0.044 mil; shrink 32.4 ppm, 0.012 mil; the widest piece of any layer
+// 0.109 mil, arduino's shrink), and so are the union's counts. The shrinks' pieces 4 to 5.5 mil
+// wide that the peers did not have (ekf2 l0 near 63842774 54190000, arduino near 13913639
+// 27500273, StickHub near 58854189 -34453793, database units of 1e-7 inch) were a fault, mended
+// before this run: a round corner narrower than the shrink takes the disc about a corner beside
+// it along; the widest shrink pieces there are now 0.106, 0.109 and 0.107 mil.
+//
+// What changed: the shrink cut the shrunk plane once for every grown hole crossing its
+// outline, each an engine run over the whole plane; every member is now cut by all the cutters
+// that cross it in one run (GRP_QT::subtract). The grow sent each of the plane's holes through
+// the kit and, where its moved sides tangle, the Boolean clean-up (about 10 ms each); holes of
+// one shape now meet the kit once (offset_group_widths). Left: hellboard's shrink (the grown
+// holes' union and the one cut, 8.9x Clipper), its grow (3.8x Clipper, under GEOS), the unions
+// of arduino (6.2x Clipper, most of it one engine run over its plane's 30,412 edges) and
+// StickHub (7x), and StickHub's offsets (16x / 7x): the engine's own snap rounding.
 //
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the

@@ -208,6 +208,61 @@ TEST(PolygonOffset, HolesAreOffsetTheOtherWay) {
     EXPECT_TRUE(grown.head->holes()->is_clockwise());
 }
 
+// A clockwise star hole of ten points about (x, y).
+lPOLY star_hole(int32_t x, int32_t y) {
+    std::vector<lPOINT> v;
+    for (int k = 0; k < 10; ++k) {
+        const double r = k % 2 ? 3500 : 8000, a = -2 * PI * k / 10;
+        v.push_back({x + int32_t(std::llround(r * std::cos(a))),
+                     y + int32_t(std::llround(r * std::sin(a)))});
+    }
+    lPOLY p(v.data(), int(v.size()));
+    p.orient(true);
+    return p;
+}
+
+// The words of the first hole of the chain whose box holds the point, moved so that the point
+// is the origin.
+std::vector<int32_t> ring_about(const lPOLYGROUP_CHAIN& c, lPOINT at) {
+    for (const lPOLYGROUP* g = c.head; g; g = g->next)
+        for (const lPOLY* p = g->holes(); p; p = p->next)
+            if (p->box.xmin <= at.x && at.x <= p->box.xmax && p->box.ymin <= at.y &&
+                at.y <= p->box.ymax) {
+                lPOLY moved(*p);
+                moved.translate(-at);
+                return std::vector<int32_t>(moved.coords, moved.coords + moved.used);
+            }
+    return {};
+}
+
+// Holes of one shape are offset once and the result moved to each: every hole of a plate with
+// several comes out as the one hole of a plate with it alone, wherever it lies (odd and
+// negative places included), vertex for vertex within the one unit by which the kit's rounding
+// of a moved ring can differ.
+TEST(PolygonOffset, HolesOfOneShapeComeOutAsEachAlone) {
+    EngineGuard engine;
+    const std::vector<lPOINT> places{
+        {20000, 20000}, {-35001, 17003}, {51237, -44441}, {-60000, -60000}};
+    lPOLYGROUP plate(ccw_box(-100000, -100000, 100000, 100000));
+    for (const lPOINT q : places)
+        plate.add_hole(new lPOLY(star_hole(q.x, q.y)));
+    for (const int w : {1500, -1500}) {
+        const lPOLYGROUP_CHAIN all = offset_chain_of(plate, w, false);
+        EXPECT_EQ(hole_count(all), int(places.size())) << w;
+        for (const lPOINT q : places) {
+            lPOLYGROUP alone(ccw_box(-100000, -100000, 100000, 100000));
+            alone.add_hole(new lPOLY(star_hole(q.x, q.y)));
+            const std::vector<int32_t> expected = ring_about(offset_chain_of(alone, w, false), q);
+            ASSERT_FALSE(expected.empty()) << w;
+            const std::vector<int32_t> got = ring_about(all, q);
+            ASSERT_EQ(got.size(), expected.size()) << w << " at " << q.x << ", " << q.y;
+            for (size_t k = 0; k < got.size(); ++k)
+                EXPECT_LE(std::abs(int64_t(got[k]) - expected[k]), 1)
+                    << w << " at " << q.x << ", " << q.y << " word " << k;
+        }
+    }
+}
+
 TEST(PolygonOffset, ShortOffsetArcsBecomeStraightEdges) {
     OFFSETS_TO_POLYGONS sink(false);
     sink.begin_curve();

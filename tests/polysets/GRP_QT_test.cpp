@@ -837,6 +837,49 @@ TEST_F(GrpQtTest, CutterAcrossAMemberSplitsIt) {
     EXPECT_DOUBLE_EQ(set_area(set), 2 * 40.0 * 100 + 100.0 * 100);
 }
 
+// Cutters crossing one member's boundary in many places (a plane's grown holes along its edge)
+// cut it all in one run of the engine: the same area and pieces as cutting by one cutter at a
+// time, with a cutter inside still a hole and one touching a notch's corner cut as well.
+TEST_F(GrpQtTest, ManyCuttersAcrossOneMemberCutAsOneAtATime) {
+    auto cutters = [] {
+        std::vector<lPOLYGROUP*> c;
+        for (int32_t k = 0; k < 12; ++k)
+            c.push_back(rect_group(40 + 80 * k, 80, 80 + 80 * k, 120)); // notches in the top
+        c.push_back(rect_group(-10, 30, 30, 50));                       // a notch in the left side
+        c.push_back(rect_group(500, -10, 540, 20));                     // a notch in the bottom
+        c.push_back(rect_group(540, 20, 560, 40));   // inside, touching that notch's corner
+        c.push_back(rect_group(300, 40, 320, 60));   // inside: a hole
+        c.push_back(rect_group(650, -10, 670, 110)); // across: splits the member
+        return c;
+    };
+    const double area =
+        1000.0 * 100 - 12 * 40.0 * 20 - 30.0 * 20 - 40.0 * 20 - 20.0 * 20 - 20.0 * 20 - 20.0 * 100;
+    GRP_QT all;
+    fill_set(all, {rect_group(0, 0, 1000, 100)});
+    lPOLYGROUP_CHAIN chain;
+    for (lPOLYGROUP* g : cutters())
+        chain.push_front(g);
+    all.subtract(chain);
+    GRP_QT one_by_one;
+    fill_set(one_by_one, {rect_group(0, 0, 1000, 100)});
+    for (lPOLYGROUP* g : cutters()) {
+        lPOLYGROUP_CHAIN single(g);
+        one_by_one.subtract(single);
+    }
+    for (GRP_QT* set : {&all, &one_by_one}) {
+        const bool together = set == &all;
+        EXPECT_EQ(set->count(), 2) << together;
+        EXPECT_DOUBLE_EQ(set_area(*set), area) << together;
+        EXPECT_EQ(set->find_at_point(310, 50), nullptr) << together;
+        EXPECT_EQ(set->find_at_point(550, 30), nullptr) << together;
+        EXPECT_EQ(set->find_at_point(660, 50), nullptr) << together;
+        EXPECT_NE(set->find_at_point(100, 50), nullptr) << together;
+        EXPECT_NE(set->find_at_point(800, 50), nullptr) << together;
+        for (const lPOLYGROUP* g : set->collect_group_pointers())
+            EXPECT_FALSE(g->has_crossings(true)) << together;
+    }
+}
+
 // A fault in the Boolean engine while a cutter goes through the set, at any step: the members it
 // had cut already stay as their pieces and the others whole; none is lost.
 TEST_F(GrpQtTest, FaultWhileCuttingKeepsEveryMemberCutOrWhole) {
@@ -858,6 +901,33 @@ TEST_F(GrpQtTest, FaultWhileCuttingKeepsEveryMemberCutOrWhole) {
             return g->area() == 100.0 * 100;
         }));
         EXPECT_DOUBLE_EQ(set_area(set), whole * 100.0 * 100 + (3 - whole) * 2 * 100.0 * 40)
+            << "step " << step;
+    }
+    EXPECT_GT(faults, 1);
+}
+
+// The same with two cutters across every member, which cut each member in one run: a fault at
+// any step leaves each member whole or cut by both.
+TEST_F(GrpQtTest, FaultWhileCuttingByManyKeepsEveryMemberCutOrWhole) {
+    int faults = 0;
+    for (int step = 0; step < 8000; ++step) {
+        GRP_QT set;
+        fill_set(set, {rect_group(0, 0, 100, 100), rect_group(200, 0, 300, 100),
+                       rect_group(400, 0, 500, 100)});
+        lPOLYGROUP_CHAIN cutters;
+        cutters.push_front(rect_group(-10, 20, 510, 30));
+        cutters.push_front(rect_group(-10, 70, 510, 80));
+        if (!faults_at_step(step, [&] { set.subtract(cutters); }))
+            break;
+        ++faults;
+        for (const int32_t x : {50, 250, 450})
+            EXPECT_NE(set.find_at_point(x, 50), nullptr) << "step " << step << " x " << x;
+        const auto members = set.collect_group_pointers();
+        const int whole =
+            int(std::count_if(members.begin(), members.end(),
+                              [](const lPOLYGROUP* g) { return g->area() == 100.0 * 100; }));
+        EXPECT_EQ(int(members.size()), whole + 3 * (3 - whole)) << "step " << step;
+        EXPECT_DOUBLE_EQ(set_area(set), whole * 100.0 * 100 + (3 - whole) * 100.0 * 80)
             << "step " << step;
     }
     EXPECT_GT(faults, 1);
