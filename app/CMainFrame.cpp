@@ -241,6 +241,11 @@ void CMainFrame::update_caption() {
 }
 
 CMainFrame::~CMainFrame() {
+    // The bars' value boxes apply their text when they lose the focus, which their deletion (after
+    // this object's members, the bar controls' cache among them, are gone) would otherwise set
+    // off: they are cut off from this window first.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        disconnect(box, nullptr, this, nullptr);
     SaveToolbars();
     // The Favorites bar's buttons go to the profile now, only when they were edited.
     if (favorites_bar_)
