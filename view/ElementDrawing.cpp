@@ -915,7 +915,13 @@ void stroke_arc(const lARC& arc, double half) {
 void stroke_edge(lPOLY_EDGE edge, int32_t width, double half) {
     if (edge.is_arc()) {
         edge.to_clockwise_form();
-        if (!draw_arc_ring(edge, width))
+        // A path's edge carries no quadrant byte of its own: it is worked out from its ends.
+        lARC arc = edge;
+        if (arc.start == arc.end)
+            arc.quadrants = ARC_FULL_CIRCLE;
+        else
+            arc.update_quadrants();
+        if (!draw_arc_ring(arc, width))
             stroke_arc(edge, half);
         return;
     }
