@@ -6,12 +6,17 @@
 // arc: no pixel farther than a pixel and a half outside the exact stroke, none missing deeper
 // than that inside it.
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/aperture_services.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/layer_palette.h"
+#include "geometry/ROUTING_PATH.h"
 #include "geometry/lARC.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLY_EDGE.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "support/foundation_units_scope.h"
@@ -175,6 +180,67 @@ TEST_P(ThickArcView, TheViewDrawsTheRingOfTheArc) {
     EXPECT_EQ(differing, 0) << "the view's arc is not the ring of the arc";
     EXPECT_EQ(outside, 0) << "pixels beyond the arc's stroke";
     EXPECT_EQ(missing, 0) << "pixels missing inside the arc's stroke";
+}
+
+// A routing path's arc edge is the ring of the tool along it: an open quarter circle of radius
+// 500 units around the origin (through (300, 400), so the centre is exact) with a tool of 100
+// units (16 pixels), drawn by the view; its edge carries no quadrant byte, which the drawing
+// works out from its ends.
+TEST_F(ThickArcView, ARoutingPathsArcIsTheRingOfItsTool) {
+    int32_t (*saved)(int32_t) = g_rout_tool_diameter;
+    g_rout_tool_diameter = [](int32_t tool) { return tool == 3 ? 100 : 0; };
+    lPOLY quarter = lPOLY::from_text("(500 0)M(300 400)(0 500)");
+    quarter.flags |= POLY_OPEN;
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1}, ROUTING_PATH(quarter, 3, 0, 0)));
+    reset_layer_desc(1);
+    layer_desc(1).colour = 1;
+    g_view_display_flags = 0;
+    const double scale = double(k_pen_pixels) / 100;
+    const int32_t half = int32_t(std::lround(k_frame / 2 / scale));
+    RgbFrame frame(k_frame, k_frame, 0x123456);
+    ASSERT_TRUE(draw_view(frame, lRECT(-half, -half, half, half)));
+
+    // The edge as the path holds it, in its clockwise form.
+    lPOLY_EDGE edge;
+    int edges = 0;
+    ROUTING_PATH& path =
+        static_cast<PATH_ITEM*>(ELEMENT_TABLES[0].layers[1].head->first->first_item())->path;
+    path.compensated_path().for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+        edge = e;
+        ++edges;
+    });
+    ASSERT_EQ(edges, 1);
+    ASSERT_TRUE(edge.is_arc());
+    ASSERT_EQ(edge.centre, lPOINT(0, 0));
+    edge.to_clockwise_form();
+    set_draw_style(g_draw_callbacks, 0);
+    g_element_raster.clear();
+    CurrentArc& c = g_current_arc;
+    c.centre_px = db_to_screen(edge.centre.x, edge.centre.y);
+    c.start_px = db_to_screen(edge.start_abs().x, edge.start_abs().y);
+    c.end_px = db_to_screen(edge.end_abs().x, edge.end_abs().y);
+    c.start_rel = edge.start;
+    c.end_rel = edge.end;
+    c.radius = edge.radius;
+    c.quadrants = 0; // within the first quadrant, clockwise from (0, 500) to (500, 0)
+    set_pixel_size_from_db(100, 100);
+    const PIXEL_SIZE pen = g_pixel_size;
+    g_arc_pen = {pen.half_width, pen.half_height, 100, true};
+    ASSERT_TRUE(draw_thick_arc());
+    restore_span_writer();
+    set_disc(pen);
+    draw_disc(c.start_px.x, c.start_px.y, k_disc_full);
+    draw_disc(c.end_px.x, c.end_px.y, k_disc_full);
+    int lit = 0, differing = 0;
+    for (int y = 0; y < k_frame; ++y)
+        for (int x = 0; x < k_frame; ++x) {
+            const bool on = frame.pixel(x, y) != k_background;
+            lit += on;
+            differing += on != g_element_raster.get_pixel(x, y);
+        }
+    EXPECT_GT(lit, 1000);
+    EXPECT_EQ(differing, 0) << "the path's arc is not the ring of its tool";
+    g_rout_tool_diameter = saved;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThickArcView,
