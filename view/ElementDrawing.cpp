@@ -870,10 +870,10 @@ bool draw_arc_ring(const lARC& arc, int32_t width) {
     const lPOINT centre = arc.centre + s_offset;
     const lPOINT ends[2] = {arc.start_abs() + s_offset, arc.end_abs() + s_offset};
     const double pen_px = std::max(width, 0) * std::max(g_view_scale.sx, g_view_scale.sy);
-    const double radius_px =
-        std::max(std::fabs(double(arc.radius)), std::hypot(double(arc.start.x), double(arc.start.y))) *
-            std::max(g_view_scale.sx, g_view_scale.sy) +
-        pen_px;
+    const double radius_px = std::max(std::fabs(double(arc.radius)),
+                                      std::hypot(double(arc.start.x), double(arc.start.y))) *
+                                 std::max(g_view_scale.sx, g_view_scale.sy) +
+                             pen_px;
     if (!(radius_px < k_max_ring_pixels))
         return false;
     for (const lPOINT& p : {arc.centre, arc.start_abs(), arc.end_abs()}) {

@@ -1,7 +1,7 @@
 #include "view/markers.h"
 
-#include "database/db_lengths.h"
 #include "database/LYDESC.h"
+#include "database/db_lengths.h"
 #include "database/element_values.h"
 #include "database/element_walks.h"
 #include "foundation/coord_text.h"

@@ -13,9 +13,9 @@
 #include "database/LYDESC.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
-#include "geometry/lPOLYGROUP.h"
 #include "geometry/distance.h"
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/group_narrowest.h"
 #include "polyops/layer_outline_stacks.h"
@@ -23,16 +23,16 @@
 #include "support/area_near_point.h"
 #include "support/boolean_engine_guard.h"
 #include "support/densified_ring.h"
-#include "support/foundation_units_scope.h"
 #include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
 #include "view/markers.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -214,7 +214,8 @@ TEST(MinimumWidthAreas, SearchAndCheckMeetTheOracleOnTwoTopCopperAreas) {
         ASSERT_NE(area.chain.head, nullptr);
         const uint32_t search = group_narrowest(*area.chain.head, true);
         const END_PTS pair = g_closest_pair;
-        const double found = std::hypot(double(pair.p2.x) - pair.p1.x, double(pair.p2.y) - pair.p1.y);
+        const double found =
+            std::hypot(double(pair.p2.x) - pair.p1.x, double(pair.p2.y) - pair.p1.y);
         EXPECT_NEAR(found, double(search), 1.0);
         SHORTEST_FINDING check;
         WIDTH_CHECK_PARAMS params;

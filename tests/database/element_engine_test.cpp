@@ -98,14 +98,17 @@ TEST_F(ElementEngine, ANumberedErrorInAVisitorWalkPointsTheMarkerAtItsGroup) {
     g_current_block = nullptr;
     REGION* visited = nullptr;
     REGION* at_error = nullptr;
-    layer_visit(layer(1, 1), [&] {
-        if (g_walk_cursor.region->slot == 11) {
-            visited = g_walk_cursor.region;
-            report_error(3, "X1Y1D0?");
-            at_error = g_current_block;
-        }
-        return 0;
-    }, 0);
+    layer_visit(
+        layer(1, 1),
+        [&] {
+            if (g_walk_cursor.region->slot == 11) {
+                visited = g_walk_cursor.region;
+                report_error(3, "X1Y1D0?");
+                at_error = g_current_block;
+            }
+            return 0;
+        },
+        0);
     ASSERT_NE(visited, nullptr);
     EXPECT_EQ(at_error, visited) << "the error's place is the group the walk visits";
     EXPECT_EQ(g_last_error_code, 3);
