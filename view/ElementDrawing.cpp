@@ -1017,6 +1017,23 @@ namespace {
 // Builds one shape's rings with build(FlatRings&) and draws their edges as bands one pixel wide,
 // each filled through the current span writer as the filled shapes are (the element raster, or
 // the stamp of a pad pass).
+// The segment a-b (pixels) as a band one pixel wide, filled through the current span writer.
+void pixel_band(const dPOINT& a, const dPOINT& b) {
+    // Half a pixel along the edge (u) and across it (v); a point is a pixel's square.
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    const dPOINT u =
+        len > 1e-9 ? dPOINT{(b.x - a.x) * 0.5 / len, (b.y - a.y) * 0.5 / len} : dPOINT{0.5, 0};
+    const dPOINT v{-u.y, u.x};
+    fill_shape([&](FlatRings& band) {
+        band.begin();
+        band.push({a.x - u.x + v.x, a.y - u.y + v.y});
+        band.push({b.x + u.x + v.x, b.y + u.y + v.y});
+        band.push({b.x + u.x - v.x, b.y + u.y - v.y});
+        band.push({a.x - u.x - v.x, a.y - u.y - v.y});
+        band.end();
+    });
+}
+
 template <class Build> void outline_shape(const Build& build) {
     SCRATCH_SCOPE scratch;
     FlatRings& rings = scratch.rings();
@@ -1024,22 +1041,47 @@ template <class Build> void outline_shape(const Build& build) {
     for (size_t k = 0; k < rings.count(); ++k) {
         size_t n = 0;
         const dPOINT* ring = rings.ring(k, n);
-        for (size_t i = 0; i < n; ++i) {
-            const dPOINT a = ring[i], b = ring[(i + 1) % n];
-            // Half a pixel along the edge (u) and across it (v); a point is a pixel's square.
-            const double len = std::hypot(b.x - a.x, b.y - a.y);
-            const dPOINT u = len > 1e-9 ? dPOINT{(b.x - a.x) * 0.5 / len, (b.y - a.y) * 0.5 / len}
-                                        : dPOINT{0.5, 0};
-            const dPOINT v{-u.y, u.x};
-            fill_shape([&](FlatRings& band) {
-                band.begin();
-                band.push({a.x - u.x + v.x, a.y - u.y + v.y});
-                band.push({b.x + u.x + v.x, b.y + u.y + v.y});
-                band.push({b.x + u.x - v.x, b.y + u.y - v.y});
-                band.push({a.x - u.x - v.x, a.y - u.y - v.y});
-                band.end();
-            });
-        }
+        for (size_t i = 0; i < n; ++i)
+            pixel_band(ring[i], ring[(i + 1) % n]);
+    }
+}
+
+// A polygon group at "Zero Width" on screen, edge by edge: a straight edge as a band one pixel
+// wide, an arc edge as the one-pixel outline of its circle within its sweep (the ring without a
+// pen, its quadrant byte worked out from its ends); an arc too large for the integer ring is
+// banded chord by chord.
+void outline_polygon_edges(const lPOLYGROUP& group) {
+    for (const lPOLY* p = group.outline(); p; p = p->next) {
+        if (!p->coords || p->count < 3)
+            continue;
+        p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+            if (!e.is_arc()) {
+                const lPOINT a = e.start_point(), b = e.end_point();
+                pixel_band(to_px(a.x, a.y), to_px(b.x, b.y));
+                return;
+            }
+            lPOLY_EDGE cw = e;
+            cw.to_clockwise_form();
+            lARC arc = cw;
+            if (arc.start == arc.end)
+                arc.quadrants = ARC_FULL_CIRCLE;
+            else
+                arc.update_quadrants();
+            if (draw_arc_ring(arc, 0))
+                return;
+            SCRATCH_SCOPE scratch;
+            FlatRings& chords = scratch.rings();
+            double a0 = 0;
+            const double sweep = clockwise_sweep(arc, a0);
+            chords.begin();
+            add_arc_points(chords, {double(arc.centre.x), double(arc.centre.y)},
+                           std::hypot(double(arc.start.x), double(arc.start.y)), a0, -sweep);
+            chords.end();
+            size_t n = 0;
+            const dPOINT* q = chords.ring(0, n);
+            for (size_t i = 0; i + 1 < n; ++i)
+                pixel_band(q[i], q[i + 1]);
+        });
     }
 }
 
@@ -1139,7 +1181,9 @@ bool draw_region_item(const REGION& region, const APERTURE* aperture, ITEM_LINK*
         const lPOLYGROUP& group = static_cast<POLY_ITEM*>(item)->group;
         if (polygon_misses_view(group))
             break;
-        if (zero_width)
+        if (zero_width && g_draw_callbacks.on_screen)
+            outline_polygon_edges(group);
+        else if (zero_width)
             outline_shape([&](FlatRings& rings) { add_group_rings(rings, group); });
         else
             draw_polygon_group(group);

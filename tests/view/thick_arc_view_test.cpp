@@ -16,6 +16,7 @@
 #include "geometry/ROUTING_PATH.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_EDGE.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
@@ -241,6 +242,57 @@ TEST_F(ThickArcView, ARoutingPathsArcIsTheRingOfItsTool) {
     EXPECT_GT(lit, 1000);
     EXPECT_EQ(differing, 0) << "the path's arc is not the ring of its tool";
     g_rout_tool_diameter = saved;
+}
+
+// At "Zero Width" a polygon's arc edges are the one-pixel outlines of their circles: a half disc
+// of radius 500 units (two quarter arcs over the top and the diameter), whose picture above the
+// diameter is that of the two quarter rings without a pen.
+TEST_F(ThickArcView, APolygonsArcEdgesAtZeroWidthAreOutlinesOfTheirCircles) {
+    EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    lPOLYGROUP* half_disc = new lPOLYGROUP(lPOLY::from_text("(-500 0)M(0 500)(500 0)"));
+    ASSERT_TRUE(add_polygon_item(half_disc));
+    reset_layer_desc(1);
+    layer_desc(1).colour = 1;
+    g_view_display_flags = k_display_outlines;
+    const double scale = 0.16;
+    const int32_t half = int32_t(std::lround(k_frame / 2 / scale));
+    RgbFrame frame(k_frame, k_frame, 0x123456);
+    ASSERT_TRUE(draw_view(frame, lRECT(-half, -half, half, half)));
+
+    set_draw_style(g_draw_callbacks, 0);
+    g_element_raster.clear();
+    g_arc_pen = ArcPen();
+    int arcs = 0;
+    const lPOLYGROUP& stored =
+        static_cast<POLY_ITEM*>(ELEMENT_TABLES[0].layers[1].head->first->first_item())->group;
+    stored.outline()->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+        if (!e.is_arc())
+            return;
+        ++arcs;
+        lPOLY_EDGE cw = e;
+        cw.to_clockwise_form();
+        CurrentArc& c = g_current_arc;
+        c.centre_px = db_to_screen(cw.centre.x, cw.centre.y);
+        c.start_px = db_to_screen(cw.start_abs().x, cw.start_abs().y);
+        c.end_px = db_to_screen(cw.end_abs().x, cw.end_abs().y);
+        c.start_rel = cw.start;
+        c.end_rel = cw.end;
+        c.radius = cw.radius;
+        c.quadrants = 0; // each a quarter within its quadrant
+        EXPECT_FALSE(draw_thick_arc()) << "no caps without a pen";
+        restore_span_writer();
+    });
+    ASSERT_EQ(arcs, 2);
+    const int32_t diameter_row = db_to_screen(0, 0).y;
+    int lit = 0, differing = 0;
+    for (int y = 0; y < diameter_row - 1; ++y)
+        for (int x = 0; x < k_frame; ++x) {
+            const bool on = frame.pixel(x, y) != k_background;
+            lit += on;
+            differing += on != g_element_raster.get_pixel(x, y);
+        }
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(differing, 0) << "the arc edges are not the outlines of their circles";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThickArcView,
