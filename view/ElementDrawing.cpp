@@ -850,7 +850,14 @@ void draw_current_arc(const PIXEL_SIZE& pen) {
         }
         return;
     }
-    const bool caps = draw_thick_arc();
+    bool caps = false;
+    try {
+        caps = draw_thick_arc();
+    } catch (...) {
+        // An abandoned drawing leaves no hole or outline writer behind.
+        restore_span_writer();
+        throw;
+    }
     restore_span_writer();
     if (caps) {
         set_disc(pen);
