@@ -10,6 +10,7 @@
 #include "database/element_counts.h"
 #include "database/element_engine.h"
 #include "database/element_walks.h"
+#include "database/job_file.h"
 #include "database/layer_sets.h"
 #include "database/net_names.h"
 #include "database/selection_moves.h"
@@ -342,9 +343,11 @@ void clear_net_data() {
 }
 
 void reset_net_data() {
-    // The compare keeps no count or file name of its own beyond its errors.
-    discard_net_compare_errors();
-    reset_named_nets();
+    // The reference of the compare (the layer the reference netlist starts at and the file it
+    // came from) belongs to the job that is going: a new job has none.
+    g_job_setup.reference_start_layer = 0;
+    g_job_setup.reference_name.Empty();
+    clear_net_data();
 }
 
 bool view_exists() {

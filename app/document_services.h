@@ -90,8 +90,9 @@ bool is_layer_active(int layer);
 // Opens a text file with the program registered for text files.
 bool open_text_file(const char* path);
 // The net data of the job: the net-compare result (kept by the analyses) goes, and the named
-// nets are back to "?", "<Several>" and "N/C". reset_net_data also forgets the compare count and
-// file; it runs whenever the database is cleared.
+// nets are back to "?", "<Several>" and "N/C". reset_net_data also forgets the compare's
+// reference (its start layer and file name, g_job_setup); it runs whenever the database is
+// cleared.
 void clear_net_data();
 void reset_net_data();
 // The view window: it exists; it has the keyboard focus; give it the focus.

@@ -12,6 +12,18 @@
 
 namespace {
 
+// The number of visitor walks in progress (one inside another's visitor counts twice): the
+// cursor names the element visited only while one runs.
+int g_visits_running = 0;
+
+class VISIT_RUNNING {
+public:
+    VISIT_RUNNING() { ++g_visits_running; }
+    ~VISIT_RUNNING() { --g_visits_running; }
+    VISIT_RUNNING(const VISIT_RUNNING&) = delete;
+    VISIT_RUNNING& operator=(const VISIT_RUNNING&) = delete;
+};
+
 // Acts on one answer; false when the walk stops. A paired walk frees on 2 instead of moving.
 bool apply_code(int code, REGION* r, ITEM_LINK*& link, ITEM_LINK* item, bool paired) {
     switch (code) {
@@ -37,11 +49,17 @@ bool apply_code(int code, REGION* r, ITEM_LINK*& link, ITEM_LINK* item, bool pai
 
 } // namespace
 
+void point_current_block_at_visited_group() {
+    if (g_visits_running > 0 && g_walk_cursor.region)
+        g_current_block = g_walk_cursor.region;
+}
+
 bool region_visit_items(REGION* region, const VISITOR& visitor, int target_table) {
     if (!region->is_leaf() || !region->is_visible())
         return true;
     const EL_PLACE place = EL_PLACE::of_region(region);
     g_target_table = static_cast<uint8_t>(target_table);
+    const VISIT_RUNNING running;
     ITEM_LINK* link = &region->items;
     for (ITEM_LINK* item = region->items.next; item;) {
         ITEM_LINK* next = item->next;
@@ -56,6 +74,7 @@ bool region_visit_items(REGION* region, const VISITOR& visitor, int target_table
 bool region_visit_items_paired(REGION* region, const PAIRED_VISITOR& visitor) {
     if (!region->is_leaf())
         return true;
+    const VISIT_RUNNING running;
     ITEM_LINK* link = &region->items;
     for (ITEM_LINK* item = region->items.next; item;) {
         ITEM_LINK* next = item->next;

@@ -17,6 +17,10 @@ using VISITOR = std::function<int()>;
 // with a null item.
 using PAIRED_VISITOR = std::function<int(int& flag, const DBP& element)>;
 
+// While a visitor walk visits a group, a numbered error points g_current_block at that group
+// (the engine keeps it there itself); outside a walk it is left alone.
+void point_current_block_at_visited_group();
+
 // false when the visitor stopped the walk.
 bool region_visit_items(REGION* region, const VISITOR& visitor, int target_table);
 bool region_visit_items_paired(REGION* region, const PAIRED_VISITOR& visitor);

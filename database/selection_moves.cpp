@@ -7,6 +7,7 @@
 #include "database/element_counts.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
+#include "database/element_visits.h"
 #include "database/layer_operations.h"
 #include "database/undo_order.h"
 #include "foundation/BUSY_GUARD.h"
@@ -319,6 +320,7 @@ void install_database_hooks() {
         return n;
     };
     hooks.clear_pending = clear_pending_tables;
+    hooks.update_current_block = point_current_block_at_visited_group;
     hooks.report_database_exception = [](CException* e, int code) {
         report_database_exception(e, static_cast<size_t>(code > 0 ? code : 0));
     };

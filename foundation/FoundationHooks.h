@@ -21,6 +21,9 @@ struct FoundationHooks {
     // Handles a framework exception raised during a database change: empties the pending
     // tables, reports the memory error and deletes the exception.
     std::function<void(CException* e, int code)> report_database_exception;
+    // Points the element database's current-block marker at the group that the running element
+    // walk is visiting (nothing outside a walk), so that a numbered error knows its place.
+    std::function<void()> update_current_block;
 
     // Repaints the view when it is dirty and exists.
     std::function<void()> redraw_view;

@@ -45,8 +45,10 @@ void report_error_body(bool show, int code, const CString& body) {
         g_last_error_code = 0;
         return;
     }
-    // The element engine keeps g_current_block on the group it is visiting, so a numbered error
-    // raised by a visitor knows its place without being told.
+    // The element engine keeps g_current_block on the group it is visiting; a visitor walk
+    // outside the engine only moves its cursor, so the marker is brought to that group here.
+    if (foundation_hooks().update_current_block)
+        foundation_hooks().update_current_block();
     if (code > 0) {
         CString text = format_string("Error %d:\n", code) + body;
         if (show) {

@@ -32,6 +32,18 @@ geos.GEOSGeomTypeId_r.argtypes = [P, P]
 geos.GEOSisEmpty_r.argtypes = [P, P]
 geos.GEOSisEmpty_r.restype = ctypes.c_byte  # char: 1 empty, 0 not, 2 failed
 geos.GEOSGeom_destroy_r.argtypes = [P, P]
+geos.GEOSArea_r.argtypes = [P, P, ctypes.POINTER(ctypes.c_double)]
+geos.GEOSDistance_r.argtypes = [P, P, P, ctypes.POINTER(ctypes.c_double)]
+geos.GEOSPointOnSurface_r.restype = P
+geos.GEOSPointOnSurface_r.argtypes = [P, P]
+geos.GEOSBoundary_r.restype = P
+geos.GEOSBoundary_r.argtypes = [P, P]
+geos.GEOSGetInteriorRingN_r.restype = P
+geos.GEOSGetInteriorRingN_r.argtypes = [P, P, ctypes.c_int]
+geos.GEOSGeom_clone_r.restype = P
+geos.GEOSGeom_clone_r.argtypes = [P, P]
+geos.GEOSGeom_createPolygon_r.restype = P
+geos.GEOSGeom_createPolygon_r.argtypes = [P, P, P, ctypes.c_uint]
 
 ctx = geos.GEOS_init_r()
 reader = geos.GEOSWKTReader_create_r(ctx)
@@ -62,23 +74,63 @@ def read_areas():
     return areas
 
 
-def signature(g):
-    """(areas, holes) of a polygonal geometry."""
+# A negative buffer now and then leaves a spike beside the eroded copper where the offsets of
+# chords of a concave arc meet (on the arduino top copper, eroding by 2321 units left one at
+# (1312857.6, 2459400.8), 2051 units from the copper's edge, which read as a neck of 4.64 mil where
+# the copper is wide). A part of an erosion by r is counted only when a point inside it lies at
+# least r (less a unit for the chords) from the copper's boundary; holes of less than this area
+# (square units) are not counted.
+K_SLIVER_AREA = 100.0
+
+
+def ring_area(ring):
+    """The area enclosed by a linear ring."""
+    poly = geos.GEOSGeom_createPolygon_r(ctx, geos.GEOSGeom_clone_r(ctx, ring), None, 0)
+    a = ctypes.c_double()
+    geos.GEOSArea_r(ctx, poly, ctypes.byref(a))
+    geos.GEOSGeom_destroy_r(ctx, poly)
+    return a.value
+
+
+def is_eroded_part(part, boundary, r):
+    """A point inside the part lies r from the boundary: the part is no spike of the buffer."""
+    if boundary is None:
+        return True
+    inside = geos.GEOSPointOnSurface_r(ctx, part)
+    d = ctypes.c_double()
+    geos.GEOSDistance_r(ctx, inside, boundary, ctypes.byref(d))
+    geos.GEOSGeom_destroy_r(ctx, inside)
+    return d.value >= r - 1.0
+
+
+def signature(g, boundary=None, r=0.0):
+    """(areas, holes) of a polygonal geometry (an erosion by r of the copper of that boundary),
+    spikes and slivers left out."""
     empty = geos.GEOSisEmpty_r(ctx, g)
     if empty == 2:
         raise RuntimeError("GEOS could not read an area")
     if empty:
         return (0, 0)
-    parts = geos.GEOSGetNumGeometries_r(ctx, g)
-    holes = 0
-    for i in range(parts):
-        holes += geos.GEOSGetNumInteriorRings_r(ctx, geos.GEOSGetGeometryN_r(ctx, g, i))
+    parts = holes = 0
+    for i in range(geos.GEOSGetNumGeometries_r(ctx, g)):
+        part = geos.GEOSGetGeometryN_r(ctx, g, i)
+        if not is_eroded_part(part, boundary, r):
+            continue
+        parts += 1
+        for k in range(geos.GEOSGetNumInteriorRings_r(ctx, part)):
+            if ring_area(geos.GEOSGetInteriorRingN_r(ctx, part, k)) >= K_SLIVER_AREA:
+                holes += 1
     return (parts, holes)
 
 
+BOUNDARIES = {}
+
+
 def eroded(area, r):
+    if area not in BOUNDARIES:
+        BOUNDARIES[area] = geos.GEOSBoundary_r(ctx, area)
     g = geos.GEOSBuffer_r(ctx, area, -r, 4)
-    s = signature(g)
+    s = signature(g, BOUNDARIES[area], r)
     geos.GEOSGeom_destroy_r(ctx, g)
     return s
 

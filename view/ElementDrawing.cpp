@@ -16,6 +16,7 @@
 #include "view/RasterPrimitives.h"
 #include "view/RenderState.h"
 #include "view/ScanConversion.h"
+#include "view/ThickArcs.h"
 
 #include <algorithm>
 #include <array>
@@ -819,6 +820,86 @@ void draw_trace(const APERTURE& aperture, const END_PTS& segment) {
 
 namespace {
 
+// Pixel coordinates and radii up to this size are drawn as integer rings: every sum and square
+// of the ring arithmetic stays exact and far inside the 32-bit range. A larger arc (a view
+// zoomed in very far on a big one) is stroked in reals instead.
+constexpr double k_max_ring_pixels = double(1 << 28);
+
+// The arc pen of a width in database units: its pixel size, and whether it has a width at all
+// (a pen whose halves are both 0 pixels draws the one-pixel outline).
+PIXEL_SIZE set_arc_pen(int32_t width) {
+    set_pixel_size_from_db(width, width);
+    g_arc_pen.half_width = g_pixel_size.half_width;
+    g_arc_pen.half_height = g_pixel_size.half_height;
+    g_arc_pen.width = uint32_t(std::max(width, 0));
+    g_arc_pen.has_width = g_arc_pen.half_width != 0 || g_arc_pen.half_height != 0;
+    return g_pixel_size;
+}
+
+// The current arc (g_current_arc) with the arc pen of `pen`: ends that meet on screen with fewer
+// than two axes crossed make one disc of the pen (or one pixel); otherwise the ring of the swept
+// angle, and round caps at both ends when the ring asks for them.
+void draw_current_arc(const PIXEL_SIZE& pen) {
+    const CurrentArc& a = g_current_arc;
+    if (a.start_px == a.end_px && nibble_bit_count(a.quadrants) < 2) {
+        if (g_arc_pen.has_width) {
+            set_disc(pen);
+            draw_disc(a.start_px.x, a.start_px.y, k_disc_full);
+        } else {
+            fill_span(a.start_px.y, a.start_px.x, a.start_px.x);
+        }
+        return;
+    }
+    bool caps = false;
+    try {
+        caps = draw_thick_arc();
+    } catch (...) {
+        // An abandoned drawing leaves no hole or outline writer behind.
+        restore_span_writer();
+        throw;
+    }
+    restore_span_writer();
+    if (caps) {
+        set_disc(pen);
+        draw_disc(a.start_px.x, a.start_px.y, k_disc_full);
+        draw_disc(a.end_px.x, a.end_px.y, k_disc_full);
+    }
+}
+
+// An arc the view draws on screen, as a ring (view/ThickArcs.h) with a pen `width` database
+// units wide (0: the one-pixel outline of its circle), moved by the step-and-repeat offset.
+// False, having drawn nothing, for a drawing off the screen (a render job keeps its pixels to the
+// centre rule, which bitmap files and area measures rest on) and when the arc's pixels are too
+// far out for the integer ring: the caller then strokes the arc in reals.
+bool draw_arc_ring(const lARC& arc, int32_t width) {
+    if (!g_draw_callbacks.on_screen)
+        return false;
+    const lPOINT centre = arc.centre + s_offset;
+    const lPOINT ends[2] = {arc.start_abs() + s_offset, arc.end_abs() + s_offset};
+    const double pen_px = std::max(width, 0) * std::max(g_view_scale.sx, g_view_scale.sy);
+    const double radius_px = std::max(std::fabs(double(arc.radius)),
+                                      std::hypot(double(arc.start.x), double(arc.start.y))) *
+                                 std::max(g_view_scale.sx, g_view_scale.sy) +
+                             pen_px;
+    if (!(radius_px < k_max_ring_pixels))
+        return false;
+    for (const lPOINT& p : {arc.centre, arc.start_abs(), arc.end_abs()}) {
+        const dPOINT q = to_px(p.x, p.y); // with the offset
+        if (!(std::fabs(q.x) < k_max_ring_pixels && std::fabs(q.y) < k_max_ring_pixels))
+            return false;
+    }
+    CurrentArc& a = g_current_arc;
+    a.centre_px = db_to_screen(centre.x, centre.y);
+    a.start_px = db_to_screen(ends[0].x, ends[0].y);
+    a.end_px = db_to_screen(ends[1].x, ends[1].y);
+    a.start_rel = arc.start;
+    a.end_rel = arc.end;
+    a.radius = arc.radius;
+    a.quadrants = uint8_t(arc.quadrants & ARC_FULL_CIRCLE);
+    draw_current_arc(set_arc_pen(width));
+    return true;
+}
+
 // An arc stroked with a disc of radius `half`: the ring sector and, unless it is a full circle,
 // round caps at both ends.
 void stroke_arc(const lARC& arc, double half) {
@@ -835,12 +916,20 @@ void stroke_arc(const lARC& arc, double half) {
     }
 }
 
-// One edge of a routing path swept by the tool: a straight edge as a stadium, an arc edge as
-// a ring sector with round caps. Each edge is filled on its own, so overlaps stay dark.
-void stroke_edge(lPOLY_EDGE edge, double half) {
+// One edge of a routing path swept by the tool (`width` database units, 0 for the centre line):
+// a straight edge as a stadium, an arc edge as a ring with round caps. Each edge is filled on
+// its own, so overlaps stay dark.
+void stroke_edge(lPOLY_EDGE edge, int32_t width, double half) {
     if (edge.is_arc()) {
         edge.to_clockwise_form();
-        stroke_arc(edge, half);
+        // A path's edge carries no quadrant byte of its own: it is worked out from its ends.
+        lARC arc = edge;
+        if (arc.start == arc.end)
+            arc.quadrants = ARC_FULL_CIRCLE;
+        else
+            arc.update_quadrants();
+        if (!draw_arc_ring(arc, width))
+            stroke_arc(edge, half);
         return;
     }
     const lPOINT a = edge.start_point(), b = edge.end_point();
@@ -852,7 +941,8 @@ void stroke_edge(lPOLY_EDGE edge, double half) {
 } // namespace
 
 void draw_arc(const APERTURE& aperture, const lARC& arc) {
-    stroke_arc(arc, stroke_radius(aperture));
+    if (!draw_arc_ring(arc, aperture.x))
+        stroke_arc(arc, stroke_radius(aperture));
 }
 
 namespace {
@@ -880,13 +970,14 @@ void mark_tool_start(ROUTING_PATH& path, double hairline) {
 
 void draw_routing_path(ROUTING_PATH& path) {
     const bool centre_lines = g_draw_callbacks.options & k_draw_zero_width;
-    const double half = stroke_half_width(centre_lines ? 0 : path.tool_diameter());
+    const int32_t width = centre_lines ? 0 : path.tool_diameter();
+    const double half = stroke_half_width(width);
     // The tool centre follows the compensated path; an open path has no closing edge.
     path.compensated_path().for_each_edge(
-        [&](const lPOLY_EDGE& edge, int32_t) { stroke_edge(edge, half); });
+        [&](const lPOLY_EDGE& edge, int32_t) { stroke_edge(edge, width, half); });
     if (path.lead.mode != 0) {
-        stroke_edge(path.lead_in, half);
-        stroke_edge(path.lead_out, half);
+        stroke_edge(path.lead_in, width, half);
+        stroke_edge(path.lead_out, width, half);
     }
     if (centre_lines)
         mark_tool_start(path, half);
@@ -933,6 +1024,23 @@ namespace {
 // Builds one shape's rings with build(FlatRings&) and draws their edges as bands one pixel wide,
 // each filled through the current span writer as the filled shapes are (the element raster, or
 // the stamp of a pad pass).
+// The segment a-b (pixels) as a band one pixel wide, filled through the current span writer.
+void pixel_band(const dPOINT& a, const dPOINT& b) {
+    // Half a pixel along the edge (u) and across it (v); a point is a pixel's square.
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    const dPOINT u =
+        len > 1e-9 ? dPOINT{(b.x - a.x) * 0.5 / len, (b.y - a.y) * 0.5 / len} : dPOINT{0.5, 0};
+    const dPOINT v{-u.y, u.x};
+    fill_shape([&](FlatRings& band) {
+        band.begin();
+        band.push({a.x - u.x + v.x, a.y - u.y + v.y});
+        band.push({b.x + u.x + v.x, b.y + u.y + v.y});
+        band.push({b.x + u.x - v.x, b.y + u.y - v.y});
+        band.push({a.x - u.x - v.x, a.y - u.y - v.y});
+        band.end();
+    });
+}
+
 template <class Build> void outline_shape(const Build& build) {
     SCRATCH_SCOPE scratch;
     FlatRings& rings = scratch.rings();
@@ -940,22 +1048,47 @@ template <class Build> void outline_shape(const Build& build) {
     for (size_t k = 0; k < rings.count(); ++k) {
         size_t n = 0;
         const dPOINT* ring = rings.ring(k, n);
-        for (size_t i = 0; i < n; ++i) {
-            const dPOINT a = ring[i], b = ring[(i + 1) % n];
-            // Half a pixel along the edge (u) and across it (v); a point is a pixel's square.
-            const double len = std::hypot(b.x - a.x, b.y - a.y);
-            const dPOINT u = len > 1e-9 ? dPOINT{(b.x - a.x) * 0.5 / len, (b.y - a.y) * 0.5 / len}
-                                        : dPOINT{0.5, 0};
-            const dPOINT v{-u.y, u.x};
-            fill_shape([&](FlatRings& band) {
-                band.begin();
-                band.push({a.x - u.x + v.x, a.y - u.y + v.y});
-                band.push({b.x + u.x + v.x, b.y + u.y + v.y});
-                band.push({b.x + u.x - v.x, b.y + u.y - v.y});
-                band.push({a.x - u.x - v.x, a.y - u.y - v.y});
-                band.end();
-            });
-        }
+        for (size_t i = 0; i < n; ++i)
+            pixel_band(ring[i], ring[(i + 1) % n]);
+    }
+}
+
+// A polygon group at "Zero Width" on screen, edge by edge: a straight edge as a band one pixel
+// wide, an arc edge as the one-pixel outline of its circle within its sweep (the ring without a
+// pen, its quadrant byte worked out from its ends); an arc too large for the integer ring is
+// banded chord by chord.
+void outline_polygon_edges(const lPOLYGROUP& group) {
+    for (const lPOLY* p = group.outline(); p; p = p->next) {
+        if (!p->coords || p->count < 3)
+            continue;
+        p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+            if (!e.is_arc()) {
+                const lPOINT a = e.start_point(), b = e.end_point();
+                pixel_band(to_px(a.x, a.y), to_px(b.x, b.y));
+                return;
+            }
+            lPOLY_EDGE cw = e;
+            cw.to_clockwise_form();
+            lARC arc = cw;
+            if (arc.start == arc.end)
+                arc.quadrants = ARC_FULL_CIRCLE;
+            else
+                arc.update_quadrants();
+            if (draw_arc_ring(arc, 0))
+                return;
+            SCRATCH_SCOPE scratch;
+            FlatRings& chords = scratch.rings();
+            double a0 = 0;
+            const double sweep = clockwise_sweep(arc, a0);
+            chords.begin();
+            add_arc_points(chords, {double(arc.centre.x), double(arc.centre.y)},
+                           std::hypot(double(arc.start.x), double(arc.start.y)), a0, -sweep);
+            chords.end();
+            size_t n = 0;
+            const dPOINT* q = chords.ring(0, n);
+            for (size_t i = 0; i + 1 < n; ++i)
+                pixel_band(q[i], q[i + 1]);
+        });
     }
 }
 
@@ -1044,16 +1177,20 @@ bool draw_region_item(const REGION& region, const APERTURE* aperture, ITEM_LINK*
             draw_trace(*aperture, static_cast<TRACE_ITEM*>(item)->seg);
         break;
     case KIND_ARC:
-        if (aperture && zero_width)
-            stroke_arc(static_cast<ARC_ITEM*>(item)->arc, stroke_half_width(0));
-        else if (aperture)
+        if (aperture && zero_width) {
+            const lARC& arc = static_cast<ARC_ITEM*>(item)->arc;
+            if (!draw_arc_ring(arc, 0))
+                stroke_arc(arc, stroke_half_width(0));
+        } else if (aperture)
             draw_arc(*aperture, static_cast<ARC_ITEM*>(item)->arc);
         break;
     case KIND_POLYGON: {
         const lPOLYGROUP& group = static_cast<POLY_ITEM*>(item)->group;
         if (polygon_misses_view(group))
             break;
-        if (zero_width)
+        if (zero_width && g_draw_callbacks.on_screen)
+            outline_polygon_edges(group);
+        else if (zero_width)
             outline_shape([&](FlatRings& rings) { add_group_rings(rings, group); });
         else
             draw_polygon_group(group);

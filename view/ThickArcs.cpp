@@ -276,10 +276,13 @@ bool draw_thick_arc() {
         set_record_from_end(qe, (qe & 1) ^ 1, eu);
     }
     if (ring) {
-        const RingSpanWriter saved = g_ring_span_writer;
+        // Put back on every way out: a span writer may abandon the drawing by throwing.
+        struct RING_SLOT {
+            RingSpanWriter saved = g_ring_span_writer;
+            ~RING_SLOT() { g_ring_span_writer = saved; }
+        } slot;
         g_ring_span_writer = arc_quadrant_spans;
         draw_disc(cx, cy, k_disc_full);
-        g_ring_span_writer = saved;
         caps = pen.has_width;
     }
     restore_span_writer();

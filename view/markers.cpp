@@ -1,5 +1,6 @@
 #include "view/markers.h"
 
+#include "database/LYDESC.h"
 #include "database/db_lengths.h"
 #include "database/element_values.h"
 #include "database/element_walks.h"
@@ -224,6 +225,15 @@ void go_to_marker(const GX_MARKER& m, bool zoom, bool show_layers) {
         }
     }
     center_on(p.x, p.y, true);
+}
+
+void GX_MARKER::draw_outlines() const {
+    if (!g_marker_hooks.draw_group_chain || !has_outline())
+        return;
+    const bool negative = layer >= 1 && layer <= 255 && LAYER_DESCRIPTORS[layer].is_negative();
+    const int mode = paint == 1 ? 3 : 2;
+    const int polarity = int(negative != (paint != 0)) - 2;
+    g_marker_hooks.draw_group_chain(outline, layer, mode, polarity);
 }
 
 int correct_marker(GX_MARKER& m) {

@@ -57,6 +57,12 @@ struct GX_MARKER {
     // Kinds 2 and 3: the distance of the two points in database units, a value above 100
     // rounded to the nearest multiple of 10 (halves away from zero).
     int64_t value() const;
+    // Draws the correction outlines on the marker's layer through the view's renderer
+    // (g_marker_hooks.draw_group_chain; nothing without one): drawing mode 3 (filled) when the
+    // flag is 1 (a paint correction), 2 (outlined) otherwise, and the polarity value
+    // ((layer negative) XOR (flag is not 0)) - 2, so -1 for what the correction makes dark and -2
+    // for what it makes clear.
+    void draw_outlines() const;
     bool has_outline() const { return outline.head != nullptr; }
     bool correctable() const { return has_outline() && !corrected; }
 };
@@ -92,6 +98,10 @@ struct MARKER_HOOKS {
     // The box of the pad, trace, arc or text of the layer whose area holds the point: the point
     // grown by the element's aperture; false when no such element holds it.
     std::function<bool(lPOINT point, int layer, lRECT& box)> element_box_at;
+    // Draws a group chain on a layer into the picture the view is composing: drawing mode 3
+    // filled, 2 outlined; polarity -1 dark, -2 clear (GX_MARKER::draw_outlines).
+    std::function<void(const lPOLYGROUP_CHAIN& chain, int layer, int mode, int polarity)>
+        draw_group_chain;
 };
 extern MARKER_HOOKS g_marker_hooks;
 

@@ -1,7 +1,7 @@
 // The minimum-width search and the width check on the copper of the arduino-uno board: the
 // search's one marker is as short as the shortest marker of the width check (a report had them
 // disagree on layer 1: 0.061 in against features of 0.0105 in; today both say 5.0 mil there), it
-// spans the copper from boundary to boundary, and on the bottom copper it is as wide as the
+// spans the copper from boundary to boundary, and on both copper layers it is no wider than the
 // narrowest neck GEOS finds by eroding the layer's copper until its topology changes
 // (scripts/min_width_oracle.py, run once by scripts/make_min_width_fixture.sh into
 // tests/analyses/data/min_widths.txt, so the test runs no oracle). The top copper (layer 1 of a
@@ -9,23 +9,29 @@
 // QUILLON_WRITE_WIDTH_AREAS=<folder> writes both layers' copper areas for the fixture script.
 #include "analyses/dfm/DFM_ANALYSIS.h"
 #include "analyses/dfm/dfm_checks.h"
+#include "analyses/dfm/width_spacing.h"
 #include "database/LYDESC.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "geometry/distance.h"
+#include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/group_narrowest.h"
 #include "polyops/layer_outline_stacks.h"
 #include "polysets/POLARITY_STACK.h"
 #include "support/area_near_point.h"
 #include "support/boolean_engine_guard.h"
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
 #include "view/markers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -141,14 +147,90 @@ TEST_F(MinimumWidthBoard, SearchAndCheckAgreeAndMeetTheNarrowestNeck) {
         }
         const auto it = oracle.find(name);
         ASSERT_NE(it, oracle.end()) << "no oracle width for the layer";
-        // The chords of the oracle's arcs lie up to half a unit inside them on either side. On
-        // the top copper GEOS finds necks of 4.64 mil in the pour of thin strokes, where both
-        // measures say 5.0 mil (they take a connection whose ends lie close along the boundary
-        // for a notch, not a neck): not asserted there.
-        if (name == "arduino-uno.sol")
-            EXPECT_LE(found, it->second + 2.0) << "wider than the copper's narrowest neck";
+        // The chords of the oracle's arcs lie up to half a unit inside them on either side.
+        EXPECT_LE(found, it->second + 2.0) << "wider than the copper's narrowest neck";
     }
     EXPECT_EQ(checked, all_layers ? 2 : 1);
+}
+
+// The same agreement, quick, on two areas of the top copper (tests/analyses/data/
+// min_width_areas.txt, written with the fixture above): area 653, whose neck of 5.0 mil is the
+// layer's narrowest, where the search, the width check and GEOS meet; and area 835, some 66 mil
+// wide at its narrowest, where an erosion by GEOS's buffer once left a spike 2051 units from the
+// copper's edge (at 1312857.6, 2459400.8) that the oracle took for a neck of 4.64 mil and for
+// the layer's narrowest place. Neither measure finds anything below 5 mil there, and they are
+// right: the nearest edge of the copper to that point is a straight edge 2186 units below it,
+// and the copper goes on for more than 10 mil on its other sides.
+struct ORACLE_AREA {
+    double neck = 0;
+    lPOLYGROUP_CHAIN chain;
+};
+
+std::vector<ORACLE_AREA> read_oracle_areas() {
+    std::vector<ORACLE_AREA> out;
+    std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/min_width_areas.txt");
+    EXPECT_TRUE(in) << "the fixture is missing";
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        ORACLE_AREA area;
+        std::string tag;
+        int rings = 0;
+        fields >> area.neck >> tag >> rings;
+        EXPECT_EQ(tag, "G") << line.substr(0, 40);
+        for (int r = 0; r < rings; ++r) {
+            int n = 0;
+            fields >> n;
+            std::vector<lPOINT> points;
+            for (int k = 0; k < n; ++k) {
+                double x = 0, y = 0;
+                fields >> x >> y;
+                points.emplace_back(int32_t(std::llround(x)), int32_t(std::llround(y)));
+            }
+            EXPECT_EQ(rings, 1) << "one ring an area";
+            area.chain.assign_polygon(lPOLY(points.data(), int(points.size())));
+        }
+        EXPECT_FALSE(fields.fail()) << line.substr(0, 40);
+        out.push_back(std::move(area));
+    }
+    return out;
+}
+
+class SHORTEST_FINDING : public DIM_VIOLATION_COLLECTOR {
+public:
+    void callback(const END_PTS& s, uint32_t, const lPOLY*) override {
+        shortest = std::min(shortest, std::hypot(double(s.p2.x) - s.p1.x, double(s.p2.y) - s.p1.y));
+    }
+    double shortest = 1e18;
+};
+
+TEST(MinimumWidthAreas, SearchAndCheckMeetTheOracleOnTwoTopCopperAreas) {
+    UnitsScope units(1000, k_unit_mil);
+    const std::vector<ORACLE_AREA> areas = read_oracle_areas();
+    ASSERT_EQ(areas.size(), 2u);
+    for (const ORACLE_AREA& area : areas) {
+        SCOPED_TRACE(area.neck);
+        ASSERT_NE(area.chain.head, nullptr);
+        const uint32_t search = group_narrowest(*area.chain.head, true);
+        const END_PTS pair = g_closest_pair;
+        const double found =
+            std::hypot(double(pair.p2.x) - pair.p1.x, double(pair.p2.y) - pair.p1.y);
+        EXPECT_NEAR(found, double(search), 1.0);
+        SHORTEST_FINDING check;
+        WIDTH_CHECK_PARAMS params;
+        params.mode = 2;
+        params.feature_limit = params.sliver_limit = search + 1000;
+        params.target = &check;
+        check_width_of_group(params, *area.chain.head);
+        EXPECT_NEAR(found, check.shortest, 1.5) << "the search and the check disagree";
+        // The search may report less than the narrowest neck (a stub narrows without parting
+        // anything), never more; and never below the copper's 5 mil.
+        EXPECT_LE(found, area.neck + 2.0) << "wider than the area's narrowest neck";
+        EXPECT_GE(found, 4990.0) << "narrower than any place of the copper";
+    }
+    EXPECT_NEAR(areas[0].neck, 5000.0, 2.0) << "area 653's neck, by GEOS";
+    EXPECT_GT(areas[1].neck, 60000.0) << "area 835 has no neck of 4.64 mil";
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "app/database_shell_hooks.h"
 
+#include "analyses/net_compare.h"
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
+#include "database/job_file.h"
 #include "support/app_shell_hooks_env.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -92,6 +95,19 @@ TEST_F(DatabaseShellHooksTest, JobNameIsLayerDescriptorZeroAndANewJobResetsIt) {
     // Only an empty job takes the name of a file.
     EXPECT_TRUE(name_empty_job("quillon-no-such-job"));
     EXPECT_STREQ(job_name(), "quillon-no-such-job");
+}
+
+// A new job forgets the net compare of the old one: its errors and its reference (the layer the
+// reference netlist starts at and its file), so that a compare in the new job neither starts at
+// the old reference layer nor names the old file.
+TEST_F(DatabaseShellHooksTest, ANewJobForgetsTheNetCompareAndItsReference) {
+    g_job_setup.reference_start_layer = 10;
+    g_job_setup.reference_name = "board.ipc";
+    g_net_compare_errors = std::make_unique<NETCMP_ERRORS>();
+    new_job(true);
+    EXPECT_EQ(g_net_compare_errors, nullptr);
+    EXPECT_EQ(g_job_setup.reference_start_layer, 0);
+    EXPECT_TRUE(g_job_setup.reference_name.IsEmpty());
 }
 
 TEST_F(DatabaseShellHooksTest, EditBracketResetsTheOperationAndMakesOneUndoStep) {

@@ -1,5 +1,6 @@
 #include "database/element_counts.h"
 #include "database/element_engine.h"
+#include "database/element_visits.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "support/database_test_env.h"
@@ -87,6 +88,33 @@ TEST_F(ElementEngine, ANumberedErrorOfAVisitorKnowsItsGroupAndEndsTheWalk) {
     EXPECT_EQ(slots.size(), 2u) << "the walk ends with the group of the error";
     EXPECT_EQ(g_last_error_code, 3);
     EXPECT_EQ(g_current_block, nullptr) << "the marker is cleared when the operation ends";
+}
+
+// The same error raised by the visitor of a walk outside the engine, which moves only its
+// cursor: the marker is brought to the group being visited; after the walk an error leaves it.
+TEST_F(ElementEngine, ANumberedErrorInAVisitorWalkPointsTheMarkerAtItsGroup) {
+    pad(1, 1, 0, 10, 1, 0);
+    pad(1, 1, 0, 11, 2, 0);
+    g_current_block = nullptr;
+    REGION* visited = nullptr;
+    REGION* at_error = nullptr;
+    layer_visit(
+        layer(1, 1),
+        [&] {
+            if (g_walk_cursor.region->slot == 11) {
+                visited = g_walk_cursor.region;
+                report_error(3, "X1Y1D0?");
+                at_error = g_current_block;
+            }
+            return 0;
+        },
+        0);
+    ASSERT_NE(visited, nullptr);
+    EXPECT_EQ(at_error, visited) << "the error's place is the group the walk visits";
+    EXPECT_EQ(g_last_error_code, 3);
+    g_current_block = nullptr;
+    report_error(3, "X2Y2D0?");
+    EXPECT_EQ(g_current_block, nullptr) << "outside a walk the cursor names no place";
 }
 
 TEST_F(ElementEngine, ItemSkipKeepsTheRestOfTheGroup) {

@@ -40,13 +40,15 @@ struct LoadCase {
     const char* body;        // statements between the header and M02
     std::vector<XY> corners; // of the one flashed pad or region polygon, inches
     double trace_width = 0;  // of the one trace or arc, inches (0: none)
+    const char* image = "";  // image statements of the header, before the apertures
 };
 
 // The header: inches, 2.4 digits; D10 a 0.2 x 0.1 rectangle, D11 a right triangle with its
 // right angle at the origin, legs 0.2 along X and 0.1 along Y (no shape is its own mirror
 // image), D12 a 0.01 circle.
-const char* const k_header = "%FSLAX24Y24*%%MOIN*%%ADD10R,0.2X0.1*%"
-                             "%AMTRI*4,1,3,0,0,0.2,0,0,0.1,0,0,0*%%ADD11TRI*%%ADD12C,0.01*%";
+const char* const k_format = "%FSLAX24Y24*%%MOIN*%";
+const char* const k_apertures = "%ADD10R,0.2X0.1*%"
+                                "%AMTRI*4,1,3,0,0,0.2,0,0,0.1,0,0,0*%%ADD11TRI*%%ADD12C,0.01*%";
 
 XY turn(XY p, double degrees) {
     const double a = degrees * k_pi / 180, c = std::cos(a), s = std::sin(a);
@@ -58,6 +60,17 @@ std::vector<XY> rectangle_turned(XY at, double degrees) {
     for (XY q : {XY{0.1, 0.05}, XY{-0.1, 0.05}, XY{-0.1, -0.05}, XY{0.1, -0.05}}) {
         const XY t = turn(q, degrees);
         out.push_back({at.x + t.x, at.y + t.y});
+    }
+    return out;
+}
+
+// The triangle D11 turned by `degrees`, then mirrored in X when asked (the image mirror of
+// MIA1B0 over the load rotation), at a point.
+std::vector<XY> triangle_turned(XY at, double degrees, bool then_mirror_x) {
+    std::vector<XY> out;
+    for (XY q : {XY{0, 0}, XY{0.2, 0}, XY{0, 0.1}}) {
+        const XY t = turn(q, degrees);
+        out.push_back({at.x + (then_mirror_x ? -t.x : t.x), at.y + t.y});
     }
     return out;
 }
@@ -77,6 +90,20 @@ const LoadCase k_cases[] = {
     {"AllThreeTogether",
      "%LMX*%%LR90*%%LS0.5*%D11*X10000Y10000D03*",
      {{1, 1}, {1, 0.9}, {0.95, 1}}},
+    // The image transformations of the file's header act on the whole image, the load ones on
+    // the aperture first: an image rotation of 90 turns the flash point and adds to the load
+    // rotation; an image mirror of X mirrors the turned aperture; under an image rotation of 90
+    // a load mirror of X is turned with the image.
+    {"ImageRotationAddsToTheLoadRotation", "%LR30*%D11*X10000Y10000D03*",
+     triangle_turned({-1, 1}, 120, false), 0, "%IR90*%"},
+    {"ImageMirrorMirrorsTheTurnedAperture", "%LR30*%D11*X10000Y10000D03*",
+     triangle_turned({-1, 1}, 30, true), 0, "%MIA1B0*%"},
+    // (0.2, 0) mirrored is (-0.2, 0), turned a quarter (0, -0.2); (0, 0.1) turned (-0.1, 0).
+    {"ImageRotationTurnsTheLoadMirror",
+     "%LMX*%D11*X10000Y10000D03*",
+     {{-1, 1}, {-1, 0.8}, {0.9 - 2, 1}},
+     0,
+     "%IR90*%"},
     // A region is no aperture: it keeps its outline under every transformation.
     {"RegionsKeepTheirOutline",
      "%LMX*%%LR45*%%LS3*%G36*X0Y0D02*X5000Y0D01*X5000Y2000D01*X0Y0D01*G37*",
@@ -117,7 +144,7 @@ protected:
 
 TEST_P(LoadTransformImport, ObjectsTakeTheTransformedAperture) {
     const LoadCase& c = GetParam();
-    folder.write("load.gbr", std::string(k_header) + c.body + "M02*");
+    folder.write("load.gbr", std::string(k_format) + c.image + k_apertures + c.body + "M02*");
     ASSERT_TRUE(import_gerber_file(folder.file("load.gbr").c_str(), 1));
     const double per_inch = db_units_per(k_unit_inch);
     std::vector<dPOINT> got;
@@ -149,7 +176,8 @@ TEST_P(LoadTransformImport, ObjectsTakeTheTransformedAperture) {
         double best = 1e300;
         for (const dPOINT& p : got)
             best = std::min(best, std::hypot(p.x / per_inch - want.x, p.y / per_inch - want.y));
-        EXPECT_LT(best, 2e-6) << "no corner at (" << want.x << ", " << want.y << ")";
+        EXPECT_LT(best, 2e-6) << "no corner at (" << want.x << ", " << want.y << "); got"
+                              << corners;
     }
 }
 

@@ -3,7 +3,9 @@
 #include "view/markers.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
 #include "database/db_lengths.h"
+#include "database/db_services.h"
 #include "foundation/coord_text.h"
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP.h"
@@ -15,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -132,5 +136,59 @@ TEST_F(MarkersTest, ACorrectedMarkerIsNotInsertedAgain) {
     EXPECT_EQ(correct_marker(added), 0);
     EXPECT_EQ(ELEMENT_TABLES[2].count_elements(), 1);
 }
+
+// The correction outlines go to the view's renderer filled for a paint correction and outlined
+// for a scratch one, with the polarity of what they make on the layer: a paint correction makes
+// a positive layer dark, a scratch one a negative layer dark.
+struct OUTLINE_DRAW_CASE {
+    const char* name;
+    uint8_t paint;
+    bool negative_layer;
+    int mode;
+    int polarity;
+};
+
+class MarkerOutlineDrawing : public DatabaseTestEnv,
+                             public ::testing::WithParamInterface<OUTLINE_DRAW_CASE> {
+protected:
+    void TearDown() override {
+        g_marker_hooks.draw_group_chain = nullptr;
+        LAYER_DESCRIPTORS[3].state &= uint8_t(~LAYER_NEGATIVE);
+        DatabaseTestEnv::TearDown();
+    }
+};
+
+TEST_P(MarkerOutlineDrawing, ModeAndPolarityFollowTheFlagAndTheLayer) {
+    const OUTLINE_DRAW_CASE& c = GetParam();
+    if (c.negative_layer)
+        LAYER_DESCRIPTORS[3].state |= LAYER_NEGATIVE;
+    GX_MARKER m;
+    m.layer = 3;
+    m.outline.assign_polygon(lPOLY(lRECT(0, 0, 100, 100)));
+    m.paint = c.paint;
+    std::vector<std::tuple<const lPOLYGROUP*, int, int, int>> drawn;
+    g_marker_hooks.draw_group_chain = [&](const lPOLYGROUP_CHAIN& chain, int layer, int mode,
+                                          int polarity) {
+        drawn.emplace_back(chain.head, layer, mode, polarity);
+    };
+    m.draw_outlines();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(std::get<0>(drawn[0]), m.outline.head) << "the marker's own outlines";
+    EXPECT_EQ(std::get<1>(drawn[0]), 3);
+    EXPECT_EQ(std::get<2>(drawn[0]), c.mode);
+    EXPECT_EQ(std::get<3>(drawn[0]), c.polarity);
+    drawn.clear();
+    m.outline = lPOLYGROUP_CHAIN();
+    m.draw_outlines();
+    EXPECT_TRUE(drawn.empty()) << "a marker without outlines draws nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkerOutlineDrawing,
+    ::testing::Values(OUTLINE_DRAW_CASE{"PaintOnPositiveIsFilledDark", 1, false, 3, -1},
+                      OUTLINE_DRAW_CASE{"ScratchOnPositiveIsOutlinedClear", 0, false, 2, -2},
+                      OUTLINE_DRAW_CASE{"PaintOnNegativeIsFilledClear", 1, true, 3, -2},
+                      OUTLINE_DRAW_CASE{"ScratchOnNegativeIsOutlinedDark", 0, true, 2, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

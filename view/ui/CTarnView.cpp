@@ -189,19 +189,24 @@ void xor_label(QImage& image, const QString& text, lPOINT at) {
             xor_pixel(image, x0 + x, y0 + y, qRed(label.pixel(x, y)) * 0x010101u);
 }
 
-// A marker's correction outlines, XOR-ed in its layer's colour: a paint correction (what
-// inserting it adds) filled, a scratch correction (what it takes away) as its outline only, so
-// the user sees what the correction would do before inserting it. An inserted correction is
-// part of the layer and is not drawn again.
-void xor_marker_outlines(QImage& image, const GX_MARKER& m) {
-    if (!m.correctable())
+// The picture the view is composing while it draws the markers (GX_MARKER::draw_outlines draws
+// into it through g_marker_hooks.draw_group_chain); null otherwise.
+QImage* g_marker_canvas = nullptr;
+
+// A group chain on a layer, XOR-ed in the layer's colour: mode 3 filled, 2 as its outline only.
+// XOR shows the shape over copper and background alike, so both polarities take the layer's
+// colour: a paint correction (what inserting it adds) shows filled, a scratch one (what it takes
+// away) as its outline, and the user sees what the correction would do before inserting it.
+void draw_marker_group_chain(const lPOLYGROUP_CHAIN& chain, int layer, int mode, int polarity) {
+    (void)polarity;
+    if (!g_marker_canvas)
         return;
-    const uint32_t rgb = layer_color(m.layer); // 0x00BBGGRR
+    const uint32_t rgb = layer_color(layer); // 0x00BBGGRR
     const QColor colour(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
-    QPainter painter(&image);
+    QPainter painter(g_marker_canvas);
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    const QPainterPath path = group_chain_path(m.outline, lPOINT(0, 0));
-    if (m.paint == 1) {
+    const QPainterPath path = group_chain_path(chain, lPOINT(0, 0));
+    if (mode == 3) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
     } else {
@@ -216,10 +221,16 @@ void xor_marker_outlines(QImage& image, const GX_MARKER& m) {
 // pairs as plain lines.
 void xor_markers(QImage& image) {
     constexpr uint32_t grey = 0xC0C0C0u;
+    g_marker_canvas = &image;
+    struct CANVAS_END {
+        ~CANVAS_END() { g_marker_canvas = nullptr; }
+    } canvas_end;
     for (const GX_MARKER& m : g_marker_list.markers) {
         if (m.layer < 1 || m.layer > 255 || !LAYER_DESCRIPTORS[m.layer].is_visible())
             continue;
-        xor_marker_outlines(image, m);
+        // An inserted correction is part of the layer and is not drawn again.
+        if (m.correctable())
+            m.draw_outlines();
         const lRECT b = m.int_box();
         const lPOINT p = db_to_screen(b.xmin, b.ymin), q = db_to_screen(b.xmax, b.ymax);
         if (b.xmin == b.xmax && b.ymin == b.ymax) {
@@ -364,6 +375,7 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
         else
             g_view_dirty = 1;
     };
+    g_marker_hooks.draw_group_chain = draw_marker_group_chain;
     ShellHooks& sh = shell_hooks();
     sh.invalidate_view_window = [] {
         g_view_dirty = 1;
@@ -426,6 +438,7 @@ CTarnView::~CTarnView() {
     fh.redraw_view = nullptr;
     shell_hooks().invalidate_view_window = nullptr;
     shell_hooks().view_request = nullptr;
+    g_marker_hooks.draw_group_chain = nullptr;
     if (g_draw_pending_without_view)
         g_db_services.draw_pending_elements = g_draw_pending_without_view;
     g_draw_pending_without_view = nullptr;

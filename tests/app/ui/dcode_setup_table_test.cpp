@@ -8,6 +8,8 @@
 #include "dcode_table_driver.h"
 #include "real_app_env.h"
 
+#include "app/ShellHooks.h"
+#include "app/document_services.h"
 #include "app/ui/dialog_capture.h"
 #include "database/DCODE_TABLE.h"
 #include "database/TOOL_TABLE.h"
@@ -90,6 +92,30 @@ TEST_F(DcodeSetupTable, EveryColumnSortsInTheTablesOrder) {
         t.grid().control()->sortByColumn(6, Qt::DescendingOrder);
         capture(t, "dcode_setup_table_by_pads");
     });
+}
+
+// While the table is open the view is not repainted for each change (a change of the data asks
+// for a redraw, which waits); when the table closes the view is drawn again.
+TEST_F(DcodeSetupTable, TheViewWaitsWhileTheTableIsOpen) {
+    open_ekf2();
+    ASSERT_FALSE(HasFatalFailure());
+    ShellHooks& hooks = shell_hooks();
+    ASSERT_TRUE(hooks.invalidate_view_window) << "no view";
+    const std::function<void()> real = hooks.invalidate_view_window;
+    int invalidations = 0;
+    hooks.invalidate_view_window = [&] {
+        ++invalidations;
+        real();
+    };
+    int while_open = -1;
+    with_table([&](CSetupDCodes&) {
+        notify_data_changed(true, true);
+        invalidate_view();
+        while_open = invalidations;
+    });
+    EXPECT_EQ(while_open, 0) << "the view was repainted while the table was open";
+    EXPECT_GE(invalidations, 1) << "closing the table draws the view";
+    hooks.invalidate_view_window = real;
 }
 
 TEST_F(DcodeSetupTable, PreviewShowsOnlyASingleSelection) {
