@@ -89,17 +89,3 @@ bool JOB_SNAPSHOT::restore() {
     show_progress("%s", "");
     return restored_;
 }
-
-IMPORT_ROLLBACK::IMPORT_ROLLBACK() : snapshot_("", "the failed import", "the failed import") {}
-
-IMPORT_ROLLBACK::~IMPORT_ROLLBACK() {
-    if (kept_ || !snapshot_.saved())
-        return;
-    // Runs while an exception may be passing: nothing may leave.
-    try {
-        snapshot_.restore();
-        if (g_db_services.notify_data_changed)
-            g_db_services.notify_data_changed();
-    } catch (...) {
-    }
-}

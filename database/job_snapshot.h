@@ -5,9 +5,7 @@
 // the job is reloaded, so that it survives (unless the reload moved D codes into other slots,
 // which its steps name; they are then dropped and the status line says so).
 //
-// `IMPORT_ROLLBACK` is the form the readers of outside files use: a read that does not end
-// with keep() (refused, failed, cancelled, or left by an exception) leaves the job byte for
-// byte as it was before the read.
+// The take-back of failed imports (IMPORT_SCOPE, import_take_back.h) is made of it.
 //
 // User-interface thread only.
 
@@ -21,7 +19,7 @@
 #include <vector>
 
 // How many times a snapshot has put the job back (reloaded it) in this process: marks that name
-// groups and elements by their addresses are void after a reload (IMPORT_TAKE_BACK).
+// groups and elements by their addresses are void after a reload (IMPORT_ADDED_MARK).
 unsigned job_restore_count();
 
 class JOB_SNAPSHOT {
@@ -55,24 +53,4 @@ private:
     bool saved_ = false;
     bool done_ = false;
     bool restored_ = false;
-};
-
-// A read of an outside file into the job. Unless keep() is called, the job is put back as it
-// was when the rollback was made, and the view is told that the data changed.
-class IMPORT_ROLLBACK {
-public:
-    IMPORT_ROLLBACK();
-    ~IMPORT_ROLLBACK();
-    IMPORT_ROLLBACK(const IMPORT_ROLLBACK&) = delete;
-    IMPORT_ROLLBACK& operator=(const IMPORT_ROLLBACK&) = delete;
-    // False when the job could not be copied (reported): the read must not start.
-    bool saved() const { return snapshot_.saved(); }
-    void keep() {
-        kept_ = true;
-        snapshot_.keep();
-    }
-
-private:
-    JOB_SNAPSHOT snapshot_;
-    bool kept_ = false;
 };

@@ -7,7 +7,7 @@
 #include "database/REGION.h"
 #include "database/aperture_text.h"
 #include "database/element_insert.h"
-#include "database/job_snapshot.h"
+#include "database/import_take_back.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/sr_blocks.h"
@@ -1538,14 +1538,14 @@ bool import_dxf_with(const CString& path, int first_layer, const DXF_IMPORT_OPTI
         return false;
     }
     // A refused, failed or cancelled read leaves the job as it was.
-    IMPORT_ROLLBACK rollback;
+    IMPORT_SCOPE rollback;
     if (!rollback.saved())
         return false;
     DXF_READER reader(path, first_layer, options);
     try {
         read_dxf_groups(groups, reader);
         reader.finish();
-        rollback.keep();
+        rollback.keep_if(true);
     } catch (const USER_CANCEL_EXCEPTION&) {
         throw;
     } catch (const std::bad_alloc&) {

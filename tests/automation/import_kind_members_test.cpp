@@ -11,7 +11,9 @@
 #include "automation/geometry_aoi_members.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/job_file.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
 #include "foundation/messages.h"
@@ -186,25 +188,33 @@ public:
     }
 };
 
-// What a user sees of the job: every layer's descriptor and element counts. (D codes that a
-// failed read defined and nothing uses may stay in the table.)
-std::string job_state() {
-    std::string text;
-    for (int l = 1; l <= 255; ++l) {
-        const LYDESC& d = LAYER_DESCRIPTORS[l];
-        const int n0 = ELEMENT_TABLES[0].layers[l].count_elements();
-        const int n1 = ELEMENT_TABLES[1].layers[l].count_elements();
-        if (n0 || n1 || !d.name.IsEmpty())
-            text += std::to_string(l) + ":" + d.name.str() + "/" + std::to_string(d.state) + "/" +
-                    std::to_string(d.type) + "/" + std::to_string(d.bnum) + "/" +
-                    std::to_string(n0) + "+" + std::to_string(n1) + " ";
-    }
-    return text;
+// The whole job, byte for byte: its image as the job file writes it (nets and step-and-repeat
+// blocks, packages, setup records), every layer descriptor (empty layers' names and types too)
+// and the D-code table's numbers slot by slot.
+std::string whole_job() {
+    std::vector<uint8_t> image;
+    EXPECT_TRUE(save_job_image(image, 14, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                               LAYER_CHOOSER_BASE::all_layers()));
+    std::string bytes(image.begin(), image.end());
+    const std::vector<uint8_t> layers = layer_descriptors_image();
+    bytes.append(layers.begin(), layers.end());
+    for (int slot = 0; slot < k_dcode_slots; ++slot)
+        bytes += "," + std::to_string(g_dcode_table.entries[slot].number);
+    return bytes;
+}
+
+// Where two states of the job first differ, for the failure message.
+std::string first_difference(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+           ", first difference at byte " + std::to_string(i);
 }
 
 // Cancelled at any point of its reading, or failing on its file cut short, an import of any
-// kind leaves the job exactly as it was before it started: no partial layer, no layer name, no
-// D code of it stays.
+// kind leaves the job byte for byte as it was before it started: no partial layer, no layer
+// name or type, no D code, net or package of it stays.
 TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
     const KIND_CASE& c = GetParam();
     const std::string path = c.make(folder);
@@ -216,7 +226,7 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
         LAYER_DESCRIPTORS[1].name = "own";
     };
     own_job();
-    const std::string before = job_state();
+    const std::string before = whole_job();
     ABORTING_SINK aborting{nullptr};
     IMessageSink* kept = set_message_sink(&aborting);
     for (int n = 1; n <= 60; ++n) {
@@ -232,7 +242,9 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
             own_job(); // read to its end before the n-th poll
             break;
         }
-        EXPECT_EQ(job_state(), before) << "cancelled at poll " << n;
+        const std::string now = whole_job();
+        EXPECT_TRUE(now == before) << "cancelled at poll " << n << ": "
+                                   << first_difference(now, before);
     }
     set_message_sink(kept);
     // The file cut short at a few places: a failed read leaves nothing behind either.
@@ -252,7 +264,9 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
             own_job();
             continue;
         }
-        EXPECT_EQ(job_state(), before) << "cut to " << eighths << "/8";
+        const std::string now = whole_job();
+        EXPECT_TRUE(now == before) << "cut to " << eighths << "/8: "
+                                   << first_difference(now, before);
     }
     // (The Gerber and NC readers read these small files whole even cut short, and poll for an
     // abort only in longer ones: for them this tries neither.)
