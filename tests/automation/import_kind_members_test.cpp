@@ -20,13 +20,16 @@
 #include "foundation/progress.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_automation.h"
+#include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "importers/DXF_IMPORT.h"
 #include "importers/GDS_TXT.h"
 #include "importers/bitmap_import.h"
 #include "importers/dpf/DPF_IMPORT.h"
 #include "importers/hpgl_translate.h"
+#include "importers/import_kind_readers.h"
 #include "importers/ipc2581/IPC2581_READER.h"
+#include "importers/netlist_import.h"
 #include "platform/HeadlessMessageSink.h"
 #include "support/foundation_test_folder.h"
 #include "support/nc_import_env.h"
@@ -34,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -274,6 +278,103 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ImportKinds, ::testing::ValuesIn(k_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- every reader's own entry point, cancelled part-way ------------------------------------
+
+// A Gerber file of n flashes of two apertures.
+std::string many_flashes(int n) {
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\n%ADD11R,0.0200X0.0100*%\n";
+    for (int i = 0; i < n; ++i)
+        text += std::string(i % 2 ? "D11*\n" : "D10*\n") + "X" + std::to_string(1000 + 13 * i) +
+                "Y" + std::to_string(2000 + 7 * (i % 300)) + "D03*\n";
+    return text + "M02*\n";
+}
+
+// An IPC-D-356 test record of net N<n % 500> at a point of its own (the fixed columns).
+std::string net_record(int n) {
+    std::string r(80, ' ');
+    auto put = [&r](int column, const std::string& t) { r.replace(column - 1, t.size(), t); };
+    put(1, "327N" + std::to_string(n % 500));
+    put(21, "U" + std::to_string(n % 300));
+    put(27, "-" + std::to_string(n % 7 + 1));
+    char at[32];
+    std::snprintf(at, sizeof at, "A01X+%06dY+%06d", 1000 + (n % 100) * 10, 1000 + (n / 100) * 10);
+    put(39, at);
+    put(58, "X0050Y0000R000");
+    return r + "\n";
+}
+
+struct ENTRY_CASE {
+    const char* name;
+    const char* file;
+    std::function<std::string()> content;
+    // The reader's own entry point, as its menu command, the automation or another reader calls
+    // it; true when it read the file.
+    std::function<bool(const std::string& path)> read;
+};
+
+const ENTRY_CASE k_entry_cases[] = {
+    {"gerber", "flashes.gbr", [] { return many_flashes(3000); },
+     [](const std::string& path) { return import_gerber_file(CString(path.c_str()), 2); }},
+    {"gerber_in_the_dispatcher", "flashes.gbr", [] { return many_flashes(3000); },
+     [](const std::string& path) {
+         IMPORT_ENTRY e;
+         e.path = CString(path.c_str());
+         e.kind = ImportFileKind::gerber;
+         e.target_layer = 2;
+         return import_entries({e});
+     }},
+    // The plot's Gerber is read by the Gerber reader inside the HPGL reader inside the kind's
+    // entry point: three scopes, the cancel in the innermost.
+    {"hpgl_through_its_gerber", "plot.plt",
+     [] {
+         std::string plot = "IN;SP1;PU0,0;";
+         for (int i = 0; i < 3000; ++i)
+             plot += "PU" + std::to_string(i * 40) + ",0;PD" + std::to_string(i * 40) + ",400;";
+         return plot + "PU;";
+     },
+     [](const std::string& path) { return import_files_of_kind(2, {CString(path.c_str())}, 2); }},
+    {"netlist", "nets.ipc",
+     [] {
+         std::string text;
+         for (int n = 1; n <= 10000; ++n)
+             text += net_record(n);
+         return text;
+     },
+     [](const std::string& path) { return import_netlist(path.c_str(), CString(path.c_str()), 2); }},
+};
+
+class ReaderEntryPoints : public ImportKinds {};
+
+// Cancelled part-way (the automation client's cancel, taken at the reader's first poll), every
+// reader's own entry point leaves the job byte for byte as it was; the same file read whole
+// changes it (so the cancel did cut a real import short).
+TEST_F(ReaderEntryPoints, ACancelledReadLeavesTheJobAsItWas) {
+    const std::string own = k_cases[0].make(folder);
+    for (const ENTRY_CASE& c : k_entry_cases) {
+        SCOPED_TRACE(c.name);
+        empty_job();
+        ASSERT_TRUE(import_files_as({CString(own.c_str())}, "Gerber", 1));
+        LAYER_DESCRIPTORS[1].name = "own";
+        const std::string before = whole_job();
+        folder.write(c.file, c.content());
+        const std::string path = folder.file(c.file);
+        request_call_abort();
+        bool ok = true;
+        try {
+            ok = c.read(path);
+        } catch (...) {
+            ok = false;
+        }
+        EXPECT_FALSE(take_call_abort()) << "the reader never polled";
+        clear_user_abort();
+        EXPECT_FALSE(ok);
+        const std::string now = whole_job();
+        EXPECT_TRUE(now == before) << first_difference(now, before);
+        ASSERT_TRUE(c.read(path)) << g_last_error_text.GetString();
+        EXPECT_FALSE(whole_job() == before) << "the whole read changed nothing";
+    }
+}
 
 using ImportKindsList = ImportKinds;
 
