@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Finds the test files that cannot share a compile unit with the others.
+"""Finds the files that cannot share a compile unit with the others.
 
     python3 scripts/unity_clashes.py BUILD_DIR [--write] [--jobs N]
 
-Builds the test units of BUILD_DIR (configured with QUILLON_UNITY_TESTS on) and keeps going
-after errors; for each unit that fails, the files of that unit named in its errors and notes
-(a name defined twice, an alias that hides a type) are printed. With --write they are added to
-tests/unity_skip.txt (compiled alone from then on) and the run repeats until every unit compiles.
+Builds the compile units of BUILD_DIR (the core's and the tests', configured with QUILLON_UNITY
+and QUILLON_UNITY_TESTS on) and keeps going after errors; for each unit that fails, or in which a
+macro is defined again (which would change the files after it without an error), the files of
+that unit named in its errors and notes (a name defined twice, an alias that hides a type) are
+printed. With --write they are added to the unit's skip list (tests/unity_skip.txt for the tests,
+cmake/core_unity_skip.txt for the core; compiled alone from then on) and the run repeats until
+every unit compiles.
 """
 import argparse
 import os
@@ -16,16 +19,32 @@ import sys
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 tests = os.path.join(root, "tests")
-skip_file = os.path.join(tests, "unity_skip.txt")
+test_skip_file = os.path.join(tests, "unity_skip.txt")
+core_skip_file = os.path.join(root, "cmake", "core_unity_skip.txt")
+
+
+def is_test_unit(unit_object):
+    return unit_object.startswith("tests/")
 
 
 def unit_members(build, unit_object):
-    # tests/CMakeFiles/test_x.dir/unity/test_x_3.cpp.o -> build/tests/unity/test_x_3.cpp
+    # tests/CMakeFiles/test_x.dir/unity/test_x_3.cpp.o -> build/tests/unity/test_x_3.cpp,
+    # CMakeFiles/quillon_core.dir/unity/quillon_core_3.cpp.o -> build/unity/quillon_core_3.cpp
     name = os.path.basename(unit_object)[: -len(".o")]
-    path = os.path.join(build, "tests", "unity", name)
+    folder = os.path.join(build, "tests") if is_test_unit(unit_object) else build
+    path = os.path.join(folder, "unity", name)
     if not os.path.exists(path):
         return []
     return re.findall(r'#include "(.*?)"', open(path).read())
+
+
+def named_in(block, members):
+    named = []
+    for m in members:
+        pattern = re.escape(m) + r":\d+:\d+: (error|note|warning: \"[^\"]*\" redefined)"
+        if re.search(pattern, block):
+            named.append(m)
+    return named
 
 
 def clashes(build, jobs):
@@ -37,16 +56,21 @@ def clashes(build, jobs):
     run = subprocess.run(["ninja", "-C", build, "-k", "0", "-j", str(jobs)] + objects,
                          capture_output=True, text=True)
     found = {}
-    blocks = re.split(r"^FAILED: ", run.stdout, flags=re.M)[1:]
+    # Ninja prints each step's output after its line "[n/m] Building CXX object <object>" (or
+    # after "FAILED: <object>" for a failed step).
+    blocks = re.split(r"^(?:FAILED: |\[\d+/\d+\] Building CXX object )", run.stdout,
+                      flags=re.M)[1:]
     for block in blocks:
         first = block.splitlines()[0].split()[0]
+        if "/unity/" not in first:
+            continue
+        failed = re.search(r": (fatal )?error: ", block) is not None
+        if not failed and not re.search(r'warning: "[^"]*" redefined', block):
+            continue
         members = unit_members(build, first)
-        named = []
-        for m in members:
-            pattern = re.escape(m) + r":\d+:\d+: (error|note)"
-            if re.search(pattern, block):
-                named.append(m)
-        found[first] = named or members
+        named = named_in(block, members)
+        if named or failed:
+            found[first] = named or members
     return found
 
 
@@ -58,15 +82,19 @@ def main():
     args = ap.parse_args()
     while True:
         found = clashes(args.build, args.jobs)
-        files = sorted({f for names in found.values() for f in names})
+        files = {}
         for unit, names in sorted(found.items()):
             print(f"{unit}: {' '.join(names)}")
+            skip_file = test_skip_file if is_test_unit(unit) else core_skip_file
+            files.setdefault(skip_file, set()).update(names)
         if not files or not args.write:
             return 1 if files else 0
-        with open(skip_file, "a") as f:
-            for name in files:
-                f.write(name + "\n")
-        print(f"{len(files)} files added to {skip_file}; again", flush=True)
+        for skip_file, names in files.items():
+            with open(skip_file, "a") as f:
+                for name in sorted(names):
+                    f.write(name + "\n")
+            print(f"{len(names)} files added to {skip_file}", flush=True)
+        print("again", flush=True)
 
 
 if __name__ == "__main__":

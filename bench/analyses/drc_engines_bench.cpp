@@ -40,6 +40,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include "support/checkout_paths.h"
 
 namespace {
 

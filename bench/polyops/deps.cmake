@@ -5,4 +5,4 @@ target_link_libraries(bench_polyops PRIVATE ${POLYCLIPPING_LIBRARY})
 target_sources(bench_polyops PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/gerber_collecting_sink.cpp)
 target_include_directories(bench_polyops PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 # The selection area is timed against shapely through a script beside the benchmark.
-target_compile_definitions(bench_polyops PRIVATE QUILLON_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(bench_polyops PRIVATE quillon_test_paths)

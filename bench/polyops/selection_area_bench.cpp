@@ -31,6 +31,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include "support/checkout_paths.h"
 
 namespace {
 

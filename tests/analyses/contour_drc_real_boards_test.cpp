@@ -36,6 +36,7 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -40,6 +40,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include "support/checkout_paths.h"
 
 namespace {
 

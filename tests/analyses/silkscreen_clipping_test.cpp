@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include "support/checkout_paths.h"
 
 namespace {
 

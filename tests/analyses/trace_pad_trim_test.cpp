@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -37,6 +37,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -494,7 +495,7 @@ TEST_F(ImportFrontEndTest, EnvironmentFileWithABadLineGivesError172) {
 // document, imports exactly the files it lists; each layer takes the type its file function
 // gives, and the job's named nets are the board's nets (pcbnew's list, nets.txt).
 TEST_F(ImportFrontEndTest, KiCadGerberJobGivesTypesAndNamedNets) {
-    const std::string plots = QUILLON_SOURCE_DIR "/tests/app/data/kicad_ecc83";
+    const std::string plots = std::string(QUILLON_SOURCE_DIR) + "/tests/app/data/kicad_ecc83";
     ASSERT_TRUE(doc->OnOpenDocument((plots + "/ecc83-pp.gbrjob").c_str()))
         << g_last_error_text.GetString();
     const std::vector<std::pair<std::string, int>> expected = {

@@ -20,10 +20,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include "support/checkout_paths.h"
 
 namespace {
 
-const std::string k_plots = QUILLON_SOURCE_DIR "/tests/app/data/kicad_ecc83";
+const std::string k_plots = std::string(QUILLON_SOURCE_DIR) + "/tests/app/data/kicad_ecc83";
 
 // Flashes and draws of a Gerber file made while the object attribute TO.N names `net`
 // (regions are not counted).

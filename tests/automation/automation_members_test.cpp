@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ std::string run_protoc(const std::string& mode, const std::string& proto,
     fs::create_directories(dir);
     const fs::path in = dir / "in", out = dir / "out";
     std::ofstream(in, std::ios::binary) << input;
-    const std::string cmd = "protoc " + mode + " -I " QUILLON_SOURCE_DIR "/camcommon " +
-                            QUILLON_SOURCE_DIR "/camcommon/" + proto + " < " + in.string() + " > " +
+    const std::string cmd = "protoc " + mode + " -I " + std::string(QUILLON_SOURCE_DIR) + "/camcommon " +
+                            std::string(QUILLON_SOURCE_DIR) + "/camcommon/" + proto + " < " + in.string() + " > " +
                             out.string();
     const int rc = std::system(cmd.c_str());
     EXPECT_EQ(rc, 0) << cmd;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <unistd.h>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ std::vector<PAD> copper_pads(const SEXP& footprint) {
 const char* const k_libraries[] = {"Resistor_SMD", "Capacitor_SMD", "Package_SO", "Package_QFP"};
 // Debian's kicad-footprints files, the libraries whole or in part (see the folder's README).
 const std::filesystem::path k_footprints =
-    QUILLON_SOURCE_DIR "/tests/components/fixtures/kicad_footprints";
+    std::string(QUILLON_SOURCE_DIR) + "/tests/components/fixtures/kicad_footprints";
 
 TEST(FootprintFileTest, DebianLibrariesMatchAnIndependentParse) {
     ASSERT_TRUE(std::filesystem::is_directory(k_footprints / "Resistor_SMD.pretty"));
@@ -307,7 +308,7 @@ TEST(FootprintFileTest, DebianLibrariesMatchAnIndependentParse) {
         std::filesystem::temp_directory_path() / ("kicadlib_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     store.save_proto_file((dir / "lib.krvpkg").string().c_str());
-    const std::string command = "protoc --proto_path=" QUILLON_SOURCE_DIR "/camcommon"
+    const std::string command = "protoc --proto_path=" + std::string(QUILLON_SOURCE_DIR) + "/camcommon"
                                 " --decode=KRVProto.Packages package.proto < " +
                                 (dir / "lib.krvpkg").string() + " > " +
                                 (dir / "decoded.txt").string() + " 2>&1";

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(LayerMeasuresTest, BooleansOfEkf2AgreeWithShapelyAndWithEachOther) {
     }
     const std::string file = folder_.file("layers.pol");
     ASSERT_TRUE(exported.write_polygons_file(file.c_str(), false));
-    std::istringstream oracle(program_output("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+    std::istringstream oracle(program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
                                              "/tests/components/layer_boolean_oracle.py' '" +
                                              file + "'"));
     double want[5] = {0, 0, 0, 0, 0};

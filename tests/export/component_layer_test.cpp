@@ -27,6 +27,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST_F(ComponentLayerTest, X2ComponentLayerParsesRendersAndReadsBackTheSameCompo
     // generation and date stamps, is the committed fixture that
     // scripts/check_component_layer_fixture.sh gave to @tracespace/parser, whose summary is
     // committed beside it. QUILLON_WRITE_FIXTURES=1 writes the fixture anew (then run the script).
-    const std::string fixture = QUILLON_SOURCE_DIR "/tests/export/data/components_x2.gbr";
+    const std::string fixture = std::string(QUILLON_SOURCE_DIR) + "/tests/export/data/components_x2.gbr";
     const std::string stable = without_stamps(text);
     if (std::getenv("QUILLON_WRITE_FIXTURES"))
         std::ofstream(fixture, std::ios::binary) << stable;
@@ -184,7 +185,7 @@ TEST_F(ComponentLayerTest, X2ComponentLayerParsesRendersAndReadsBackTheSameCompo
     ASSERT_TRUE(committed.good()) << fixture;
     EXPECT_EQ(stable, std::string(std::istreambuf_iterator<char>(committed), {}))
         << "the output changed: write the fixture anew and check it with the script";
-    std::ifstream summary_file(QUILLON_SOURCE_DIR
+    std::ifstream summary_file(std::string(QUILLON_SOURCE_DIR) +
                                "/tests/export/data/components_x2.tracespace.json");
     const std::string summary{std::istreambuf_iterator<char>(summary_file), {}};
     EXPECT_NE(summary.find("\"done\":true"), std::string::npos) << summary;

@@ -3,4 +3,3 @@
 target_link_libraries(test_export PRIVATE png)
 # The hostile-input runs start the program itself.
 add_dependencies(test_export quillon)
-target_compile_definitions(test_export PRIVATE QUILLON_PROGRAM="$<TARGET_FILE:quillon>")

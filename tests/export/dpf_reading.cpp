@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
+#include "support/checkout_paths.h"
 
 double complex_area(const std::string& text, int* contours, std::string* rings) {
     std::istringstream in(text);
@@ -102,7 +103,7 @@ INTERPRETED_DPF compare_interpreted_dpf(const std::string& dpf_path, const std::
     INTERPRETED_DPF out;
     char box_text[160];
     std::snprintf(box_text, sizeof box_text, " %d %.9g %.9g %.9g %.9g", dpi, x0, y0, w, h);
-    const std::string run = "/usr/bin/python3 '" QUILLON_SOURCE_DIR
+    const std::string run = "/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
                             "/tests/export/dpf_interpreter.py' '" +
                             dpf_path + "' '" + png_path + "'" + box_text;
     if (std::system(run.c_str()) != 0) {

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ TEST_F(DpfRoundTrip, SlantedRectangleDrawsComeBackAsTheOutlinesShapelySweeps) {
         EXPECT_EQ(traces_after, traces_before - slanted);
         folder.write("sweeps.txt", records.str());
 
-        const std::string out = program_output("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+        const std::string out = program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
                                                "/tests/export/swept_draw_areas.py' '" +
                                                folder.file("sweeps.txt") + "'");
         std::istringstream lines(out);

@@ -35,6 +35,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

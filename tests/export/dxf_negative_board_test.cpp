@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <set>
 #include <sys/resource.h>
+#include "support/checkout_paths.h"
 
 namespace {
 

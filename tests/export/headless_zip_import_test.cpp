@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

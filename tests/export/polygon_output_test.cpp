@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include "support/checkout_paths.h"
 
 namespace {
 constexpr int k_dpi = 1000;

@@ -26,6 +26,7 @@
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -138,7 +139,8 @@ TEST_F(PolygonsFileTest, UnitSystemOfTheFileIsConvertedAndTheTransformRestored) 
         // An arc whose ends do not lie on its circle cannot be converted (found by fuzzing: the
         // conversion's arc fit failed with an internal error that ended the program).
         g_last_error_text.Empty();
-        EXPECT_FALSE(c.read_polygons_file(QUILLON_SOURCE_DIR "/tests/export/data/polygons_bad_arc.pol"));
+        EXPECT_FALSE(c.read_polygons_file(
+            (std::string(QUILLON_SOURCE_DIR) + "/tests/export/data/polygons_bad_arc.pol").c_str()));
         EXPECT_EQ(c.count_polygon_layers(), 0);
         EXPECT_NE(std::string(g_last_error_text.GetString()).find("cannot be converted"),
                   std::string::npos)
@@ -360,7 +362,7 @@ TEST_F(PolygonsFileTest, TracespaceCopperRoundTripsAndAreasMatchAnIndependentRea
         ASSERT_TRUE(back.write_polygons_file(file("b.pol").c_str(), false));
         EXPECT_EQ(bytes_of(file("a.pol")), bytes_of(file("b.pol")));
 
-        const std::string out = program_output("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+        const std::string out = program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
                                                "/tests/export/polygons_file_areas.py' '" +
                                                file("a.pol") + "'");
         std::istringstream lines(out);

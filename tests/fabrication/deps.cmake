@@ -6,5 +6,4 @@ target_link_libraries(test_fabrication PRIVATE ${GEOS_C_LIBRARY})
 # The fill's Gerber export is drawn by gerbv and read back through the export tests' PNG reader
 # (libpng).
 target_sources(test_fabrication PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/export/gerbv_render.cpp)
-quillon_test_path_definitions(${CMAKE_CURRENT_SOURCE_DIR}/export/gerbv_render.cpp)
 target_link_libraries(test_fabrication PRIVATE png)

@@ -51,6 +51,7 @@
 #include <string>
 #include <map>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ TEST_P(RoutChainBoards, ClosedChainsAreShapelysRings) {
             out << ' ' << b.x << ' ' << b.y << '\n';
         }
     }
-    const std::string answer = program_output("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+    const std::string answer = program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
                                               "/tests/fabrication/polygonize_rings.py' '" +
                                               file + "'");
     std::istringstream in(answer);
@@ -389,7 +390,7 @@ TEST_P(RoutCheckBoards, CompensatedOutlinesPassTheBoardRoutCheck) {
         out << '\n' << queries;
     };
     const auto oracle = [&]() {
-        return program_output("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+        return program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
                               "/tests/fabrication/board_rout_oracle.py' '" +
                               oracle_in + "'");
     };

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

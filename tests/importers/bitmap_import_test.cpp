@@ -26,6 +26,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

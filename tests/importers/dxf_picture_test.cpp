@@ -51,6 +51,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

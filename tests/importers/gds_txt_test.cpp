@@ -30,6 +30,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

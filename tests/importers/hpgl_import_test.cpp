@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -790,7 +791,7 @@ TEST_F(HpglImport, ConverterPlotsAgreeWithShapely) {
     // (scripts/make_hpgl_fixtures.sh): the polygons of the fills by the even-odd rule, their
     // area and the pen strokes equal what shapely makes of the same plot
     // (tests/importers/hpgl_fill_oracle.py, Debian's python3-shapely).
-    const std::string dir = QUILLON_SOURCE_DIR "/tests/importers/";
+    const std::string dir = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/";
     for (const char* name : {"shapes.hpgl", "shapes_libplot.hpgl"}) {
         const std::string file = dir + "fixtures/hpgl/" + name;
         std::istringstream oracle(program_output("/usr/bin/python3 '" + dir +

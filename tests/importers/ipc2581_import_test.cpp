@@ -41,6 +41,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

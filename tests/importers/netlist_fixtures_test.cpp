@@ -27,6 +27,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -38,6 +38,7 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -46,6 +46,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "support/checkout_paths.h"
 
 namespace {
 

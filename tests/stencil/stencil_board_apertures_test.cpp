@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_P(BoardApertures, EveryApertureLiesInItsPadWithTheShapesArea) {
         }
     }
     out.close();
-    std::istringstream oracle(program_output("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+    std::istringstream oracle(program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
                                              "/tests/stencil/pair_aperture_oracle.py' '" +
                                              file + "' " +
                                              std::to_string(round_to_int(g_db_units_per_mil))));

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include "support/checkout_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

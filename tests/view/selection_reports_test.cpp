@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include "support/checkout_paths.h"
 
 namespace {
 

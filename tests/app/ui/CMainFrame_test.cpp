@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include "support/checkout_paths.h"
 
 namespace {
 

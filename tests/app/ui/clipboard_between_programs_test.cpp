@@ -20,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "support/checkout_paths.h"
 
 extern char** environ;
 
@@ -27,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string k_instance = QUILLON_TEST_BINARY_DIR "/clipboard_instance";
+const std::string k_instance = std::string(QUILLON_TEST_BINARY_DIR) + "/clipboard_instance";
 const std::string k_board = QUILLON_TESTDATA_DIR "/gerbv/example/ekf2";
 
 std::string find_program(const char* name) {

@@ -26,11 +26,12 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include "support/checkout_paths.h"
 
 namespace {
 
 const std::string k_protel = QUILLON_TESTDATA_DIR "/gerbv/example/protel-pnp";
-const std::string k_fixtures = QUILLON_SOURCE_DIR "/tests/components/data/";
+const std::string k_fixtures = std::string(QUILLON_SOURCE_DIR) + "/tests/components/data/";
 
 struct PLACED {
     double x_mil, y_mil, degrees;

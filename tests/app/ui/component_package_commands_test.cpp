@@ -62,11 +62,12 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include "support/checkout_paths.h"
 
 namespace {
 
 const std::string k_protel = QUILLON_TESTDATA_DIR "/gerbv/example/protel-pnp";
-const std::string k_fixture = QUILLON_SOURCE_DIR "/tests/components/data/protel_pnp.krvpnp";
+const std::string k_fixture = std::string(QUILLON_SOURCE_DIR) + "/tests/components/data/protel_pnp.krvpnp";
 
 struct ROW {
     std::string ref, footprint;
@@ -423,7 +424,7 @@ print('bad', bad)
                     << "\n";
         }
         out.close();
-        const std::string command = "/usr/bin/python3 " QUILLON_SOURCE_DIR "/scripts/smd_components_oracle.py " +
+        const std::string command = "/usr/bin/python3 " + std::string(QUILLON_SOURCE_DIR) + "/scripts/smd_components_oracle.py " +
                                     k_protel + "/SE_SG_IF_V2.GTS " + k_protel + "/SE_SG_IF_V2.TXT " +
                                     pins_file;
         FILE* pipe = popen(command.c_str(), "r");

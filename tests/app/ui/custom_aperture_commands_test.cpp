@@ -45,6 +45,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -407,7 +408,7 @@ TEST_F(CustomApertureCommands, BuildShapeThenMakePrimitivesDrawTheSameAreaAsTheS
     }
     const std::string file = folder.file("cluster.pol");
     ASSERT_TRUE(exported.write_polygons_file(file.c_str(), false));
-    std::istringstream oracle(program_output("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+    std::istringstream oracle(program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
                                              "/tests/components/layer_boolean_oracle.py' '" +
                                              file + "'"));
     double a = 0, b = 0, either = 0, both = 0;

@@ -38,12 +38,13 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include "support/checkout_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string k_geometry = QUILLON_SOURCE_DIR "/tests/importers/fixtures/dxf/geometry.dxf";
+const std::string k_geometry = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dxf/geometry.dxf";
 
 class DxfImportMenu : public RealAppEnv {
 protected:

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include "support/checkout_paths.h"
 
 namespace {
 

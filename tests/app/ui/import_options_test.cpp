@@ -39,6 +39,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include "support/checkout_paths.h"
 
 namespace {
 

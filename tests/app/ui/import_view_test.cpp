@@ -50,6 +50,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include "support/checkout_paths.h"
 
 namespace {
 

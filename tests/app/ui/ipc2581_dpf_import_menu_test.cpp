@@ -18,12 +18,13 @@
 
 #include <filesystem>
 #include <functional>
+#include "support/checkout_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string k_panel = QUILLON_SOURCE_DIR "/tests/importers/fixtures/ipc2581/panel.xml";
+const std::string k_panel = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/ipc2581/panel.xml";
 
 class Ipc2581ImportMenu : public RealAppEnv {
 protected:
@@ -109,7 +110,7 @@ TEST_F(Ipc2581ImportMenu, TheDispatcherReadsIpc2581AsTheCommandLineDoes) {
 
 namespace {
 
-const std::string k_dpf_board = QUILLON_SOURCE_DIR "/tests/importers/fixtures/dpf/board.dpf";
+const std::string k_dpf_board = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dpf/board.dpf";
 
 using DpfImportMenu = Ipc2581ImportMenu;
 

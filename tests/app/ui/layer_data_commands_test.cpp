@@ -43,6 +43,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -45,6 +45,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -70,6 +70,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -34,6 +34,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include "support/checkout_paths.h"
 
 namespace {
 

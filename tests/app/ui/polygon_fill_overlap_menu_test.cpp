@@ -32,6 +32,7 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ protected:
 
     std::istringstream oracle(const char* mode, const std::string& path) {
         return std::istringstream(program_output(
-            std::string("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+            std::string("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
                         "/tests/app/ui/polygon_fill_oracle.py' ") +
             mode + " '" + path + "'"));
     }

@@ -26,6 +26,7 @@
 #include <locale>
 #include <map>
 #include <sstream>
+#include "support/checkout_paths.h"
 
 namespace {
 

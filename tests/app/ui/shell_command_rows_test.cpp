@@ -41,10 +41,11 @@
 
 #include <fstream>
 #include <string>
+#include "support/checkout_paths.h"
 
 namespace {
 
-const std::string k_plots = QUILLON_SOURCE_DIR "/tests/app/data/kicad_ecc83";
+const std::string k_plots = std::string(QUILLON_SOURCE_DIR) + "/tests/app/data/kicad_ecc83";
 
 class ShellCommandRowsTest : public ViewToolAppEnv {
 protected:

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -55,6 +55,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include "support/checkout_paths.h"
 
 namespace {
 

@@ -42,6 +42,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include "support/checkout_paths.h"
 
 namespace {
 

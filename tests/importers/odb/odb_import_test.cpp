@@ -58,6 +58,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include "support/checkout_paths.h"
 
 namespace fs = std::filesystem;
 

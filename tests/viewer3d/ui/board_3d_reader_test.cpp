@@ -26,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ TEST(Board3dReader, SampleCoversTheBoardMinusItsHoles) {
 }
 
 TEST(Board3dReader, TheBuiltViewerCarriesItsVersion) {
-    const std::string viewer = QUILLON_TEST_BINARY_DIR "/../Osgood";
+    const std::string viewer = std::string(QUILLON_TEST_BINARY_DIR) + "/../Osgood";
     ASSERT_TRUE(fs::is_regular_file(viewer)) << viewer;
     EXPECT_EQ(file_version(viewer.c_str()).str(), k_osgood_version);
     EXPECT_EQ(program_output("'" + viewer + "' --version"),
@@ -290,8 +291,8 @@ QImage painted(const BOARD_3D& board, const char* capture, const CAMERA_3D* view
         camera = *view;
     render_board(painter, image.width(), image.height(), SCENE_3D(board), camera);
     painter.end();
-    QDir().mkpath(QUILLON_TEST_BINARY_DIR "/ui_captures");
-    image.save(QString(QUILLON_TEST_BINARY_DIR "/ui_captures/") + capture);
+    QDir().mkpath(QString(QUILLON_TEST_BINARY_DIR) + "/ui_captures");
+    image.save(QString(QUILLON_TEST_BINARY_DIR) + "/ui_captures/" + capture);
     return image;
 }
 

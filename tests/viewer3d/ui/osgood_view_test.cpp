@@ -24,6 +24,7 @@
 
 #include <fstream>
 #include <vector>
+#include "support/checkout_paths.h"
 
 namespace {
 
@@ -142,8 +143,8 @@ TEST(OsgoodView, TiltedViewShowsTheBoardsEdge) {
                 break;
             }
     // Kept for review beside the other captures of the test run.
-    QDir().mkpath(QUILLON_TEST_BINARY_DIR "/ui_captures");
-    tilted.image.save(QUILLON_TEST_BINARY_DIR "/ui_captures/osgood_sample_tilted.png");
+    QDir().mkpath(QString(QUILLON_TEST_BINARY_DIR) + "/ui_captures");
+    tilted.image.save(QString(QUILLON_TEST_BINARY_DIR) + "/ui_captures/osgood_sample_tilted.png");
     EXPECT_GT(body, 100) << "the board's edge";
     EXPECT_GT(mask, 20000);
     EXPECT_GT(backdrop, 20000);

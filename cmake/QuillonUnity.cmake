@@ -1,0 +1,62 @@
+# Compile units of several source files each.
+#
+# quillon_unity_units(<out> TARGET <t> BASE <dir> SIZE <n> ORIGIN <text> SKIP <files...>
+#                     SOURCES <files...>)
+# sets <out> to what <t> compiles in place of SOURCES: units of up to SIZE files, each including
+# its files by their path below BASE (BASE must be on the target's include path), so that a unit's
+# text and compile command are the same in every checkout and ccache serves a second clone. The
+# files are cut into runs of SIZE in the order given before the skipped ones leave their runs, so
+# that a file added to the SKIP list changes its own unit only. Skipped files, files outside BASE
+# and files below the build folder (generated code) are compiled alone. The units are written to
+# ${CMAKE_CURRENT_BINARY_DIR}/unity/<t>_<index>.cpp, each headed by a comment naming ORIGIN.
+function(quillon_unity_units out)
+    cmake_parse_arguments(U "" "TARGET;BASE;SIZE;ORIGIN" "SKIP;SOURCES" ${ARGN})
+    set(alone)
+    set(plain)
+    foreach(src IN LISTS U_SOURCES)
+        file(RELATIVE_PATH rel ${U_BASE} ${src})
+        file(RELATIVE_PATH in_build ${CMAKE_BINARY_DIR} ${src})
+        if(rel MATCHES "^\\.\\." OR NOT in_build MATCHES "^\\.\\.")
+            list(APPEND alone ${src})
+        else()
+            list(APPEND plain ${rel})
+        endif()
+    endforeach()
+    set(units)
+    set(index 0)
+    set(run)
+    list(LENGTH plain count)
+    set(at 0)
+    foreach(rel IN LISTS plain)
+        list(APPEND run ${rel})
+        math(EXPR at "${at} + 1")
+        list(LENGTH run size)
+        if(NOT (size EQUAL U_SIZE OR at EQUAL count))
+            continue()
+        endif()
+        set(members)
+        foreach(m IN LISTS run)
+            if(m IN_LIST U_SKIP)
+                list(APPEND alone ${U_BASE}/${m})
+            else()
+                list(APPEND members ${m})
+            endif()
+        endforeach()
+        set(run)
+        set(unit ${CMAKE_CURRENT_BINARY_DIR}/unity/${U_TARGET}_${index}.cpp)
+        math(EXPR index "${index} + 1")
+        list(LENGTH members size)
+        if(size EQUAL 0)
+            continue()
+        endif()
+        set(text "// Compiled as one unit (${U_ORIGIN}).\n")
+        foreach(m IN LISTS members)
+            string(APPEND text "#include \"${m}\"\n")
+        endforeach()
+        # Rewritten only when its text changes, so that nothing compiles again for nothing.
+        file(WRITE ${unit}.new "${text}")
+        configure_file(${unit}.new ${unit} COPYONLY)
+        list(APPEND units ${unit})
+    endforeach()
+    set(${out} ${units} ${alone} PARENT_SCOPE)
+endfunction()

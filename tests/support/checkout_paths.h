@@ -1,0 +1,17 @@
+#pragma once
+
+// The checkout's source folder, the tests' build folder and the built launcher, as the build
+// configured them. They
+// are compiled into one small file (checkout_paths.cpp) that every test and bench program links,
+// so that the other files' compile commands name no absolute path and a second checkout (a
+// worktree, a CI clone in another folder) takes them from the compiler cache.
+
+namespace quillon_test {
+const char* source_dir();
+const char* test_binary_dir();
+const char* program();
+} // namespace quillon_test
+
+#define QUILLON_SOURCE_DIR (::quillon_test::source_dir())
+#define QUILLON_TEST_BINARY_DIR (::quillon_test::test_binary_dir())
+#define QUILLON_PROGRAM (::quillon_test::program())
