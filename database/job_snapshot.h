@@ -1,8 +1,8 @@
 #pragma once
 // The whole job kept in memory while an operation may change it, and put back afterwards or
 // when the operation fails: the job-file image of every layer (nets, step-and-repeat blocks),
-// every layer descriptor, the job frame, the limit frames and the matrix transform. The undo stack is set aside while
-// the job is reloaded, so that it survives (unless the reload moved D codes into other slots,
+// every layer descriptor, the NC tool table, the job frame, the limit frames and the matrix
+// transform. The undo stack is set aside while the job is reloaded, so that it survives (unless the reload moved D codes into other slots,
 // which its steps name; they are then dropped and the status line says so).
 //
 // The take-back of failed imports (IMPORT_SCOPE, import_take_back.h) is made of it.
@@ -11,6 +11,7 @@
 
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
+#include "database/TOOL_TABLE.h"
 #include "foundation/APP_SETTINGS.h"
 #include "geometry/TWO_D_TRANSFORMATION.h"
 #include "platform/CString.h"
@@ -49,6 +50,12 @@ private:
     StoredRect frame_{};
     std::vector<LIMITS> limits_;
     std::vector<int32_t> slots_;
+    // The NC tool table's types, diameters and parameters: the image holds types only when a
+    // tool is mapped, and a reload over a table that no clearing reset would keep the
+    // operation's.
+    std::vector<uint8_t> tool_types_;
+    std::vector<int32_t> tool_diameters_;
+    std::vector<TOOL_PARAMS> tool_params_;
     TWO_D_TRANSFORMATION matrix_;
     bool saved_ = false;
     bool done_ = false;

@@ -10,6 +10,8 @@
 #include "automation/automation_request.h"
 #include "automation/geometry_aoi_members.h"
 #include "database/DCODE_TABLE.h"
+#include "database/aperture_services.h"
+#include "database/net_names.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
@@ -145,8 +147,11 @@ protected:
         g_current_layer_hook = nullptr;
         NcImportEnv::TearDown();
     }
+    // A new job as the program makes one: its D codes, tools and named nets go with it.
     void empty_job() {
         clear_database(true, true);
+        clear_aperture_tables();
+        reset_named_nets();
         reset_all_layer_descs();
     }
     static lRECT job_extent() { return extent_all_tables(false, false, true, 0); }
@@ -213,8 +218,22 @@ std::string first_difference(const std::string& a, const std::string& b) {
     size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i])
         ++i;
+    if (const char* dump = std::getenv("DUMP_JOBS"); dump && !std::filesystem::exists(std::string(dump) + ".now")) {
+        FILE* f = std::fopen((std::string(dump) + ".now").c_str(), "wb");
+        std::fwrite(a.data(), 1, a.size(), f);
+        std::fclose(f);
+        f = std::fopen((std::string(dump) + ".before").c_str(), "wb");
+        std::fwrite(b.data(), 1, b.size(), f);
+        std::fclose(f);
+    }
+    std::string around;
+    for (size_t k = i >= 16 ? i - 16 : 0; k < i + 48 && k < a.size(); ++k)
+        around += (a[k] >= 32 && a[k] < 127) ? a[k] : '.';
+    around += " | ";
+    for (size_t k = i >= 16 ? i - 16 : 0; k < i + 48 && k < b.size(); ++k)
+        around += (b[k] >= 32 && b[k] < 127) ? b[k] : '.';
     return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
-           ", first difference at byte " + std::to_string(i);
+           ", first difference at byte " + std::to_string(i) + ": " + around;
 }
 
 // Cancelled at any point of its reading, or failing on its file cut short, an import of any
@@ -224,16 +243,20 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
     const KIND_CASE& c = GetParam();
     const std::string path = c.make(folder);
     const std::string own = k_cases[0].make(folder);
-    // The job's own data: a layer of its own, named.
+    // The job's own data: a layer of its own, named. A job made again after a whole read keeps
+    // what the read left in the tables that no clearing empties (unused D codes): the job
+    // compared with is the one made last.
+    std::string before;
     const auto own_job = [&] {
         empty_job();
         ASSERT_TRUE(import_files_as({CString(own.c_str())}, "Gerber", 1));
         LAYER_DESCRIPTORS[1].name = "own";
+        before = whole_job();
     };
     own_job();
-    const std::string before = whole_job();
     ABORTING_SINK aborting{nullptr};
     IMessageSink* kept = set_message_sink(&aborting);
+    bool read_whole = false;
     for (int n = 1; n <= 60; ++n) {
         aborting.polls = 0;
         aborting.abort_at = n;
@@ -244,14 +267,16 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
         }
         clear_user_abort();
         if (ok || aborting.polls < n) {
-            own_job(); // read to its end before the n-th poll
+            read_whole = true; // read to its end before the n-th poll
             break;
         }
         const std::string now = whole_job();
-        EXPECT_TRUE(now == before) << "cancelled at poll " << n << ": "
+        EXPECT_TRUE(now == before) << "cancelled at poll " << n << " (" << g_last_error_text.str() << "): "
                                    << first_difference(now, before);
     }
     set_message_sink(kept);
+    if (read_whole)
+        own_job();
     // The file cut short at a few places: a failed read leaves nothing behind either.
     const std::string whole = read_whole_file(path);
     for (const size_t eighths : {2, 4, 6, 7}) {
