@@ -74,7 +74,11 @@ void IMPORT_SCOPE::take_back() {
     }
     if (!snapshot_->saved())
         return;
+    // The reload shows its progress on the status line: the reason the import ended stays.
+    const CString status = g_status_text;
     snapshot_->restore();
+    if (!status.IsEmpty() && g_status_text != status)
+        show_status_text(status.GetString());
     g_view_dirty = 1;
     if (g_db_services.notify_data_changed)
         g_db_services.notify_data_changed();

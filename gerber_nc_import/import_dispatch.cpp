@@ -140,13 +140,13 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     } catch (...) {
         g_import_sink.finish();
         // A cancelled or failed read leaves the job as it was.
-        take_back.take_back();
-        throw;
+        throw; // the scope takes the file back once the reader is gone
     }
     // A file that failed (its D codes could not all get numbers of their own, say) leaves
     // nothing behind.
     if (!ok) {
-        take_back.take_back();
+        // The scope takes the file back when it ends, after the reader (whose apertures name
+        // the job's D codes) is gone.
         // An error that ended the read stays on the status line as the reason.
         if (g_last_error_code <= 0 || import_numbers_ran_out(g_last_error_code))
             show_status("%s: not imported, nothing of it was kept", shown.GetString());

@@ -122,11 +122,11 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name,
         g_import_sink.finish();
         // A file that fails, is cancelled or whose tools cannot all get numbers of their own:
         // nothing of it stays.
-        take_back.take_back();
-        throw;
+        throw; // the scope takes the file back once the reader is gone
     }
     if (!ok) {
-        take_back.take_back();
+        // The scope takes the file back when it ends, after the reader (whose apertures name
+        // the job's D codes) is gone.
         // An error that ended the read stays on the status line as the reason.
         if (g_last_error_code <= 0 || import_numbers_ran_out(g_last_error_code))
             show_status("%s: not imported, nothing of it was kept", shown.GetString());
