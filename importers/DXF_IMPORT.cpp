@@ -197,6 +197,7 @@ public:
         switch (code) {
         case 0:
             hatch_path_ = false;
+            hatch_expect_y_ = false;
             ending_type_ = entity_type_;
             entity_type_ = value;
             if (in_sections_ && (value == "POLYLINE" || value == "LWPOLYLINE" || value == "LEADER"))
@@ -946,6 +947,7 @@ private:
         case 92:
             hatch_path_ = (std::atoi(value.c_str()) & 2) != 0;
             hatch_vertices_left_ = -1;
+            hatch_expect_y_ = false;
             break;
         case 93:
             if (hatch_path_ && hatch_vertices_left_ < 0) {
@@ -961,7 +963,10 @@ private:
             }
             break;
         case 20:
-            if (hatch_path_ && hatch_expect_y_) {
+            // A y whose x began a path the hatch has finished since (its paths taken) has no
+            // vertex left to go to.
+            if (hatch_path_ && hatch_expect_y_ && !hatch_paths_.empty() &&
+                !hatch_paths_.back().empty()) {
                 hatch_paths_.back().back().y = parse(value);
                 hatch_expect_y_ = false;
             }
