@@ -112,6 +112,12 @@ TEST(OdbArchive, RefusesHostileEntriesNamingWhatAndWhere) {
          "more than 3 entries"},
         {"bomb", {{"job/big", AE_IFREG, big}, {"job/big2", AE_IFREG, big}}, "job/big2",
          "unpacked size exceed"},
+        // Found by fuzzing: the folder could not be made, and the filesystem error left the
+        // reader unnamed.
+        {"folder over a file", {{"job", AE_IFREG, "x"}, {"job/symbols/", AE_IFDIR}},
+         "job/symbols/", "folder that cannot be made"},
+        {"file under a file", {{"job", AE_IFREG, "x"}, {"job/matrix/matrix", AE_IFREG, "y"}},
+         "job/matrix/matrix", "folder that cannot be made"},
     };
     ODB_ARCHIVE_LIMITS limits;
     limits.max_entries = 3;
