@@ -10,6 +10,10 @@
 #include "database/layer_sets.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "platform/input_files.h"
+
+#include <cerrno>
+#include <filesystem>
 
 using json = nlohmann::json;
 
@@ -26,6 +30,19 @@ void start(CScriptServer& server) {
     server.last_item_count = 0;
 }
 
+// The report file's folder must exist before a check that may run for many seconds: a script
+// that names a missing folder learns it at once, with the error the write would have given.
+bool report_folder_exists(const char* report) {
+    if (!report || !*report)
+        return true;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(report).parent_path();
+    if (folder.empty() || std::filesystem::is_directory(folder, ec))
+        return true;
+    show_error("Can't %s file \"%s\".\n%s", "write", report, file_error_text(ENOENT).GetString());
+    return false;
+}
+
 void finish(CScriptServer& server, const char* report) {
     write_dfm_violations_file(report);
     server.last_item_count = int(count_dfm_markers());
@@ -37,7 +54,7 @@ void dfm_width_violations(CScriptServer& server, const char* layers, long flags,
                           double sliver, long method, const char* report) {
     start(server);
     int32_t feature_db = 0, sliver_db = 0;
-    if (!script_int_range_arg(method, 0, 2) ||
+    if (!report_folder_exists(report) || !script_int_range_arg(method, 0, 2) ||
         !script_size_args({{feature, &feature_db}, {sliver, &sliver_db}}))
         return;
     run_guarded([&] {
@@ -55,7 +72,7 @@ void dfm_spacing_violations(CScriptServer& server, const char* layers, long flag
                             const char* report) {
     start(server);
     int32_t s = 0, open = 0, closed = 0, sw = 0;
-    if (!script_size_args({{spacing, &s}, {open_trap, &open}, {closed_trap, &closed}, {swell, &sw}}) ||
+    if (!report_folder_exists(report) || !script_size_args({{spacing, &s}, {open_trap, &open}, {closed_trap, &closed}, {swell, &sw}}) ||
         !script_real_range_arg(ratio, 0.0, 1.0))
         return;
     run_guarded([&] {
@@ -77,6 +94,8 @@ void dfm_spacing_violations(CScriptServer& server, const char* layers, long flag
 void dfm_find_minimum(CScriptServer& server, const char* layers, long flags, int mode,
                       const char* report) {
     start(server);
+    if (!report_folder_exists(report))
+        return;
     run_guarded([&] {
         DFM_ANALYSIS a(uint8_t(flags & 1), uint8_t((flags >> 1) & 1), layer_set_of(layers));
         find_minimum_values(a, mode);
@@ -88,7 +107,7 @@ void dfm_drill(CScriptServer& server, const char* layers, long options, long rul
                const double sizes[6], const char* report) {
     start(server);
     int32_t v[6] = {0, 0, 0, 0, 0, 0};
-    if (!script_size_args({{sizes[0], &v[0]},
+    if (!report_folder_exists(report) || !script_size_args({{sizes[0], &v[0]},
                            {sizes[1], &v[1]},
                            {sizes[2], &v[2]},
                            {sizes[3], &v[3]},

@@ -36,6 +36,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -444,6 +445,20 @@ TEST_F(DfmAnalysisTest, MembersCheckTheirArgumentsAndLeaveTheMarkerCount) {
     EXPECT_EQ(g_last_error_code, 0);
     EXPECT_EQ(server.last_item_count, 2) << "the gap at both its ends";
     EXPECT_EQ(segment_lengths(), (std::vector<int64_t>{500, 500}));
+    // A report in a folder that does not exist is refused before the check runs (which may take
+    // many seconds on a board): the markers of the run before stay as they were, though each of
+    // these checks would have found none (a rule below the gap) or others (a width rule above
+    // the squares' width).
+    TestFolder folder;
+    const std::string missing = folder.file("nowhere/report.txt");
+    const std::vector<int64_t> before = segment_lengths();
+    dfm_spacing_violations(server, "All", 0, rule / 4, 0, 0, 0, 0.35, missing.c_str());
+    EXPECT_EQ(segment_lengths(), before);
+    dfm_width_violations(server, "1", 0, 30 * rule, 30 * rule, 0, missing.c_str());
+    EXPECT_EQ(segment_lengths(), before);
+    dfm_find_minimum(server, "1", 0, 1, missing.c_str());
+    EXPECT_EQ(segment_lengths(), before);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("nowhere")));
 }
 
 TEST_F(DfmAnalysisTest, RealDrillFileWithOneHitDuplicated) {
