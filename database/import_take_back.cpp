@@ -3,8 +3,8 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
-#include "database/job_snapshot.h"
 #include "database/element_items.h"
+#include "database/job_snapshot.h"
 #include "database/region_translate.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -30,8 +30,7 @@ template <class F> void for_each_group(F&& f) {
 IMPORT_SCOPE::IMPORT_SCOPE() : outer_(g_innermost_scope) {
     g_innermost_scope = this;
     if (!outer_)
-        snapshot_ =
-            std::make_unique<JOB_SNAPSHOT>("", "the failed import", "the failed import");
+        snapshot_ = std::make_unique<JOB_SNAPSHOT>("", "the failed import", "the failed import");
 }
 
 IMPORT_SCOPE::~IMPORT_SCOPE() {

@@ -73,6 +73,6 @@ public:
     bool void_now() const;
 
 private:
-    unsigned restores_; // job_restore_count() at the mark
+    unsigned restores_;                     // job_restore_count() at the mark
     std::unordered_set<const void*> known_; // groups and elements before the mark
 };

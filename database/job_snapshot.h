@@ -2,8 +2,9 @@
 // The whole job kept in memory while an operation may change it, and put back afterwards or
 // when the operation fails: the job-file image of every layer (nets, step-and-repeat blocks),
 // every layer descriptor, the NC tool table, the job frame, the limit frames and the matrix
-// transform. The undo stack is set aside while the job is reloaded, so that it survives (unless the reload moved D codes into other slots,
-// which its steps name; they are then dropped and the status line says so).
+// transform. The undo stack is set aside while the job is reloaded, so that it survives (unless the
+// reload moved D codes into other slots, which its steps name; they are then dropped and the status
+// line says so).
 //
 // The take-back of failed imports (IMPORT_SCOPE, import_take_back.h) is made of it.
 //

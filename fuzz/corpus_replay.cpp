@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
         // libFuzzer hands a target a buffer of exactly the input's size.
         target->one(data.empty() ? nullptr : data.data(), data.size());
         alarm(0);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
-                                .count();
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (took > slowest) {
             slowest = took;
             slowest_name = file.filename().string();

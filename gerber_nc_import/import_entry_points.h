@@ -19,8 +19,8 @@
 // file named) and give false; what earlier files of the run read stays in the job. A user abort
 // passes through as USER_CANCEL_EXCEPTION.
 
-#include "gerber_nc_import/file_type_guess.h"
 #include "geometry/geometry_types.h"
+#include "gerber_nc_import/file_type_guess.h"
 #include "platform/CString.h"
 
 #include <functional>

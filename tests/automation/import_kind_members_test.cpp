@@ -10,14 +10,14 @@
 #include "automation/automation_request.h"
 #include "automation/geometry_aoi_members.h"
 #include "database/DCODE_TABLE.h"
-#include "database/aperture_services.h"
-#include "database/net_names.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/aperture_services.h"
 #include "database/job_file.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
+#include "database/net_names.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "gerber_nc_import/file_type_guess.h"
@@ -39,12 +39,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -218,14 +218,6 @@ std::string first_difference(const std::string& a, const std::string& b) {
     size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i])
         ++i;
-    if (const char* dump = std::getenv("DUMP_JOBS"); dump && !std::filesystem::exists(std::string(dump) + ".now")) {
-        FILE* f = std::fopen((std::string(dump) + ".now").c_str(), "wb");
-        std::fwrite(a.data(), 1, a.size(), f);
-        std::fclose(f);
-        f = std::fopen((std::string(dump) + ".before").c_str(), "wb");
-        std::fwrite(b.data(), 1, b.size(), f);
-        std::fclose(f);
-    }
     std::string around;
     for (size_t k = i >= 16 ? i - 16 : 0; k < i + 48 && k < a.size(); ++k)
         around += (a[k] >= 32 && a[k] < 127) ? a[k] : '.';
@@ -271,7 +263,7 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
             break;
         }
         const std::string now = whole_job();
-        EXPECT_TRUE(now == before) << "cancelled at poll " << n << " (" << g_last_error_text.str() << "): "
+        EXPECT_TRUE(now == before) << "cancelled at poll " << n << ": "
                                    << first_difference(now, before);
     }
     set_message_sink(kept);
@@ -295,8 +287,8 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
             continue;
         }
         const std::string now = whole_job();
-        EXPECT_TRUE(now == before) << "cut to " << eighths << "/8: "
-                                   << first_difference(now, before);
+        EXPECT_TRUE(now == before)
+            << "cut to " << eighths << "/8: " << first_difference(now, before);
     }
     // (The Gerber and NC readers read these small files whole even cut short, and poll for an
     // abort only in longer ones: for them this tries neither.)
@@ -367,7 +359,9 @@ const ENTRY_CASE k_entry_cases[] = {
              text += net_record(n);
          return text;
      },
-     [](const std::string& path) { return import_netlist(path.c_str(), CString(path.c_str()), 2); }},
+     [](const std::string& path) {
+         return import_netlist(path.c_str(), CString(path.c_str()), 2);
+     }},
 };
 
 class ReaderEntryPoints : public ImportKinds {};
