@@ -9,7 +9,6 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 
-#include "database/import_take_back.h"
 #include "database/layer_sets.h"
 #include "foundation/units.h"
 #include "geometry/transform.h"
@@ -22,7 +21,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <optional>
 
 std::vector<std::string> g_automation_import_files;
 
@@ -118,10 +116,6 @@ bool import_files_as(const std::vector<CString>& files, const std::string& forma
     }
     if (files.empty())
         return true;
-    // What the files add is marked first, so that it alone moves to the origin afterwards.
-    std::optional<IMPORT_TAKE_BACK> mark;
-    if (origin.x != 0 || origin.y != 0)
-        mark.emplace(1);
     if (type == k_import_type_gerber || type == 1) {
         // Gerber and NC drill files, each onto its own layer: the first the current layer,
         // every further one the next layer number.
@@ -137,13 +131,12 @@ bool import_files_as(const std::vector<CString>& files, const std::string& forma
             }
             entries.push_back(e);
         }
-        run_guarded([&] { ok = import_entries(entries); });
+        run_guarded([&] { ok = import_entries(entries, nullptr, origin); });
     } else {
-        run_guarded([&] { ok = import_files_of_kind(type, files, base); });
+        run_guarded([&] { ok = import_files_of_kind(type, files, base, origin); });
     }
-    // What was read moves even when a later file failed: it stays in the job, at the origin.
-    if (mark && !mark->move_added(origin))
-        return false;
+    // What each file read moved to the origin as soon as it was read: the files before one that
+    // failed stay in the job, at the origin.
     return ok;
 }
 

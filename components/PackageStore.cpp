@@ -2,6 +2,7 @@
 
 #include "camcommon/package.pb.h"
 #include "camcommon/proto_io.h"
+#include "database/import_take_back.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
@@ -110,9 +111,13 @@ int import_package_file(const char* path) {
 bool import_package_file(const char* path, int& count) {
     const CString name = file_name_of(path ? path : "");
     show_progress("Importing %s", name.GetString());
+    // A file that fails part-way leaves the store and the job as they were.
+    IMPORT_SCOPE scope;
+    if (!scope.saved())
+        return false;
     try {
         count += import_package_file(path);
-        return true;
+        return scope.keep_if(true);
     } catch (const std::exception& e) {
         show_warning_text(0, true, "Cannot import packages from \"%s\":\n%s", name.GetString(),
                           e.what());

@@ -11,6 +11,7 @@
 #include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
+#include "database/import_take_back.h"
 #include "database/selection_moves.h"
 #include "foundation/IUserMessages.h"
 #include "foundation/StringUtil.h"
@@ -183,7 +184,12 @@ void import_pick_and_place(const char* path, std::vector<CString>* missing) {
     if (needed > 0 && layer <= 0)
         throw std::runtime_error("No empty layers available");
 
-    // The whole file is read: the packages join the store.
+    // The whole file is read: the packages join the store, the components the job. A failure
+    // from here puts both back as they were.
+    IMPORT_SCOPE scope;
+    if (!scope.saved())
+        throw std::runtime_error("Cannot keep a copy of the job while importing: " +
+                                 std::string(path));
     std::vector<uint32_t> map;
     merge_packages(incoming.packages, map);
     auto index_of = [&](const PACKAGE_REF& ref) {
@@ -209,6 +215,7 @@ void import_pick_and_place(const char* path, std::vector<CString>* missing) {
     }
     if (needed > 0)
         commit_pending_selected(false);
+    scope.keep_if(true);
     if (missing)
         *missing = std::move(not_defined);
 }

@@ -1,97 +1,115 @@
 #include "database/import_take_back.h"
 
-#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/db_services.h"
 #include "database/element_engine.h"
-#include "database/element_insert.h"
+#include "database/element_items.h"
 #include "database/job_snapshot.h"
-#include "database/region_item_filter.h"
 #include "database/region_translate.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 
 namespace {
 
-template <class F> void for_each_group_from(int first_layer, F&& f, int table_id = 0) {
-    ELEMENT_TABLE& table = ELEMENT_TABLES[table_id];
-    for (int l = first_layer < 1 ? 1 : first_layer; l <= table.highest_layer && l <= 255; ++l)
-        for (SUBLAYER* s = table.layers[l].head; s;) {
-            SUBLAYER* next_sublayer = s->next;
-            for (REGION* r = s->first; r;)
-                r = f(r);
-            s = next_sublayer;
-        }
+// The innermost live scope: scopes live on the stack of the user-interface thread.
+IMPORT_SCOPE* g_innermost_scope = nullptr;
+
+template <class F> void for_each_group(F&& f) {
+    // The selected table too: some readers put what they read there (DXF lines of no width).
+    for (int table_id = 0; table_id <= 1; ++table_id) {
+        ELEMENT_TABLE& table = ELEMENT_TABLES[table_id];
+        for (int l = 1; l <= table.highest_layer && l <= 255; ++l)
+            for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    f(r);
+    }
 }
 
 } // namespace
 
-IMPORT_TAKE_BACK::IMPORT_TAKE_BACK(int first_layer)
-    : first_layer_(first_layer), restores_(job_restore_count()) {
-    // The selected table too: some readers put what they read there (DXF lines of no width).
-    for (int table = 0; table <= 1; ++table)
-        for_each_group_from(
-            first_layer_,
-            [this](REGION* r) {
-                known_.insert(r);
-                if (r->is_leaf())
-                    for (const ITEM_LINK* i = r->items.next; i; i = i->next)
-                        known_.insert(i);
-                return r->next;
-            },
-            table);
-    for_each_dcode([this](DIX_DESC& d) { dcodes_.insert(d.number); });
-    descriptors_.assign(LAYER_DESCRIPTORS, LAYER_DESCRIPTORS + 256);
-    had_data_.assign(256, false);
-    for (int l = 1; l <= 255; ++l)
-        had_data_[size_t(l)] = layer_has_data(l);
+IMPORT_SCOPE::IMPORT_SCOPE() : outer_(g_innermost_scope) {
+    g_innermost_scope = this;
+    if (!outer_)
+        snapshot_ = std::make_unique<JOB_SNAPSHOT>("", "the failed import", "the failed import");
 }
 
-void IMPORT_TAKE_BACK::take_back() {
-    clear_pending_tables();
-    // A reader's own rollback has reloaded the job since the mark: the job is as it was, and the
-    // groups and elements the mark names by their addresses are gone (every one is new now).
-    if (job_restore_count() != restores_)
+IMPORT_SCOPE::~IMPORT_SCOPE() {
+    // Runs while an exception may be passing: nothing may leave.
+    try {
+        if (state_ == State::open)
+            take_back();
+    } catch (...) {
+    }
+    if (snapshot_)
+        snapshot_->keep(); // put back above, or kept: its own destructor does nothing more
+    g_innermost_scope = outer_;
+}
+
+bool IMPORT_SCOPE::saved() const {
+    return !snapshot_ || snapshot_->saved();
+}
+
+bool IMPORT_SCOPE::keep_if(bool ok) {
+    if (state_ != State::open)
+        return state_ == State::kept;
+    if (!ok || inner_failed_) {
+        take_back();
+        return false;
+    }
+    state_ = State::kept;
+    if (snapshot_)
+        snapshot_->keep();
+    return true;
+}
+
+void IMPORT_SCOPE::take_back() {
+    if (state_ != State::open)
         return;
-    for (int table = 0; table <= 1; ++table)
-        for_each_group_from(
-            first_layer_,
-            [this](REGION* r) -> REGION* {
-                if (!known_.count(r))
-                    return delete_region_whole(r);
-                if (!r->is_leaf())
-                    return r->next;
-                // A group of the job that the file's elements joined keeps only its own.
-                keep_region_items(r, [this](ITEM_LINK* item) { return known_.count(item) != 0; });
-                return delete_region(r, 0);
-            },
-            table);
-    delete_unused_dcodes_where([this](const DIX_DESC& d) { return !dcodes_.count(d.number); });
-    for (int l = 1; l <= 255; ++l)
-        if (!had_data_[size_t(l)] && !layer_has_data(l))
-            LAYER_DESCRIPTORS[l] = descriptors_[size_t(l)];
-    refresh_highest_layers(15);
+    state_ = State::taken_back;
+    clear_pending_tables();
+    if (outer_) {
+        outer_->inner_failed_ = true;
+        return;
+    }
+    if (!snapshot_->saved())
+        return;
+    // The reload shows its progress on the status line: the reason the import ended stays.
+    const CString status = g_status_text;
+    snapshot_->restore();
+    if (!status.IsEmpty() && g_status_text != status)
+        show_status_text(status.GetString());
     g_view_dirty = 1;
+    if (g_db_services.notify_data_changed)
+        g_db_services.notify_data_changed();
 }
 
-bool IMPORT_TAKE_BACK::move_added(lPOINT offset) {
-    if (offset.x == 0 && offset.y == 0)
+IMPORT_ADDED_MARK::IMPORT_ADDED_MARK() : restores_(job_restore_count()) {
+    for_each_group([this](REGION* r) {
+        known_.insert(r);
+        if (r->is_leaf())
+            for (const ITEM_LINK* i = r->items.next; i; i = i->next)
+                known_.insert(i);
+    });
+}
+
+bool IMPORT_ADDED_MARK::void_now() const {
+    return job_restore_count() != restores_;
+}
+
+bool IMPORT_ADDED_MARK::move_added(lPOINT offset) {
+    if ((offset.x == 0 && offset.y == 0) || void_now())
         return true;
     // The box of what was added, checked before anything moves.
     lRECT added;
-    for (int table = 0; table <= 1; ++table)
-        for_each_group_from(
-            first_layer_,
-            [&](REGION* r) {
-                if (!known_.count(r)) {
-                    added.include(r->extent(false, false));
-                } else if (r->is_leaf()) {
-                    for (const ITEM_LINK* i = r->items.next; i; i = i->next)
-                        if (!known_.count(i))
-                            added.include(item_extent(r->kind, i));
-                }
-                return r->next;
-            },
-            table);
+    for_each_group([&](REGION* r) {
+        if (!known_.count(r)) {
+            added.include(r->extent(false, false));
+        } else if (r->is_leaf()) {
+            for (const ITEM_LINK* i = r->items.next; i; i = i->next)
+                if (!known_.count(i))
+                    added.include(item_extent(r->kind, i));
+        }
+    });
     if (added.is_inverted())
         return true;
     const auto outside = [](int64_t v) { return v < -MAX_VALID_COORD || v > MAX_VALID_COORD; };
@@ -101,25 +119,20 @@ bool IMPORT_TAKE_BACK::move_added(lPOINT offset) {
                    offset.y);
         return false;
     }
-    for (int table = 0; table <= 1; ++table)
-        for_each_group_from(
-            first_layer_,
-            [&](REGION* r) {
-                if (!known_.count(r)) {
-                    translate_region(r, offset);
-                } else if (r->is_leaf()) {
-                    bool moved = false;
-                    for (ITEM_LINK* i = r->items.next; i; i = i->next)
-                        if (!known_.count(i)) {
-                            translate_item(r->kind, i, offset);
-                            moved = true;
-                        }
-                    if (moved)
-                        r->recompute_extent();
+    for_each_group([&](REGION* r) {
+        if (!known_.count(r)) {
+            translate_region(r, offset);
+        } else if (r->is_leaf()) {
+            bool moved = false;
+            for (ITEM_LINK* i = r->items.next; i; i = i->next)
+                if (!known_.count(i)) {
+                    translate_item(r->kind, i, offset);
+                    moved = true;
                 }
-                return r->next;
-            },
-            table);
+            if (moved)
+                r->recompute_extent();
+        }
+    });
     g_view_dirty = 1;
     return true;
 }

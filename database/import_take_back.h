@@ -1,69 +1,78 @@
 #pragma once
-// What one file's import adds to the job, taken out again when the file cannot be imported
-// whole: when its D codes or tools cannot get numbers of their own (the D-code table is full,
-// error 7; no tool number is left, error 55), no part of the file stays behind sharing a number
-// with the job, and the job is as it was before the file.
+// The one way a failed import is taken back. IMPORT_SCOPE wraps the read of one outside file (or
+// of one import command's files): unless keep_if(true) is called, the read being refused, failed,
+// cancelled or left by an exception, the job is put back byte for byte as it was when the scope
+// began: every layer's elements, its descriptor (empty layers' names and types included), the
+// D codes, nets, packages and step-and-repeat blocks, the job frame, the limit frames and the
+// matrix transform (JOB_SNAPSHOT, the job's in-memory image, reloaded).
 //
-// The mark notes the groups and elements of the unselected and selected tables from the
-// import's first layer up, the D-code numbers defined and every layer descriptor; take_back()
-// deletes every group and element added since to either table (no undo record: an import
-// records none), empties the pending tables, removes the D codes added since that nothing uses
-// any more and gives every layer that held no data its descriptor back (its name, type and
-// state as the import found them).
+// Scopes nest: the readers take one themselves (they are called from menus, the automation and
+// other readers alike) and the entry points take one around every reader. Only the outermost
+// scope copies the job; an inner scope that is not kept fails its enclosing scope as well, which
+// then puts the job back when it ends and answers false to keep_if. So a reader's failure
+// inside a larger import (a PDF page's Gerber, one layer of an ODB++ job) fails that import
+// whole, and the job is copied once whatever the depth.
 //
-// IMPORT_SCOPE is the one way every importer is taken back: an import that fails, is cancelled
-// or throws leaves the job exactly as it was before it started; keep_if(true) (after success)
-// keeps what it read. move_added() instead moves what was added since to
-// either table by an offset: an import placed at an origin other than the file's zero point,
-// whatever reader read it. User-interface thread only.
+// IMPORT_ADDED_MARK is not a take-back: it notes the groups and elements there are, so that
+// move_added() moves what was added since by an offset (an import placed at an origin other
+// than the file's zero point, whatever reader read it). A job put back by a scope since the
+// mark has new groups and elements: the mark is void then and moves nothing.
+//
+// User-interface thread only.
 
-#include "database/LYDESC.h"
 #include "geometry/geometry_types.h"
 
-#include <set>
+#include <memory>
 #include <unordered_set>
-#include <vector>
 
-class IMPORT_TAKE_BACK {
+class JOB_SNAPSHOT;
+
+class IMPORT_SCOPE {
 public:
-    explicit IMPORT_TAKE_BACK(int first_layer);
-    IMPORT_TAKE_BACK(const IMPORT_TAKE_BACK&) = delete;
-    IMPORT_TAKE_BACK& operator=(const IMPORT_TAKE_BACK&) = delete;
+    IMPORT_SCOPE();
+    ~IMPORT_SCOPE();
+    IMPORT_SCOPE(const IMPORT_SCOPE&) = delete;
+    IMPORT_SCOPE& operator=(const IMPORT_SCOPE&) = delete;
 
-    // Whether the failure of the read (the error code it left) must take the file out.
-    static bool applies_to(int error_code) { return error_code == 7 || error_code == 55; }
+    // False when the job could not be copied (reported): the read must not start.
+    bool saved() const;
+    // The import succeeded: what it read stays, unless an inner scope failed (the answer is then
+    // false and the job is put back). Returns whether it was kept: `return scope.keep_if(ok)`.
+    bool keep_if(bool ok);
+    // Puts the job back now (an outermost scope) or fails the enclosing scope (an inner one);
+    // the pending tables are emptied either way. Later calls and keep_if change nothing.
     void take_back();
+    // Whether the job has been put back by this scope.
+    bool taken_back() const { return state_ == State::taken_back; }
+
+private:
+    enum class State { open, kept, taken_back };
+    IMPORT_SCOPE* outer_;
+    std::unique_ptr<JOB_SNAPSHOT> snapshot_; // the outermost scope's copy
+    State state_ = State::open;
+    bool inner_failed_ = false;
+};
+
+// Whether the error that ended a read is one of the numbers running out (the D-code table is
+// full, error 7; no tool number is left, error 55): the status line then says that nothing of
+// the file was kept.
+inline bool import_numbers_ran_out(int error_code) {
+    return error_code == 7 || error_code == 55;
+}
+
+class IMPORT_ADDED_MARK {
+public:
+    IMPORT_ADDED_MARK();
+    IMPORT_ADDED_MARK(const IMPORT_ADDED_MARK&) = delete;
+    IMPORT_ADDED_MARK& operator=(const IMPORT_ADDED_MARK&) = delete;
     // Moves every group and element added since the mark by the offset; groups of the job that
     // the file's elements joined get their boxes again. False (reported, nothing moved) when the
     // moved data would leave the coordinate range.
     bool move_added(lPOINT offset);
+    // Whether a scope put the job back since the mark (move_added then moves nothing).
+    bool void_now() const;
 
 private:
-    int first_layer_;
-    unsigned restores_; // job_restore_count() at the mark
-    std::unordered_set<const void*> known_; // groups and elements before the file
-    std::set<int> dcodes_;
-    std::vector<LYDESC> descriptors_;
-    std::vector<bool> had_data_;
-};
-
-// Takes the import back on every way out unless keep_if(true) was called.
-class IMPORT_SCOPE {
-public:
-    explicit IMPORT_SCOPE(int first_layer = 1) : mark_(first_layer) {}
-    ~IMPORT_SCOPE() {
-        if (!kept_)
-            mark_.take_back();
-    }
-    IMPORT_SCOPE(const IMPORT_SCOPE&) = delete;
-    IMPORT_SCOPE& operator=(const IMPORT_SCOPE&) = delete;
-    // The import succeeded: what it read stays. Returns ok, so that `return scope.keep_if(ok)`.
-    bool keep_if(bool ok) {
-        kept_ = ok;
-        return ok;
-    }
-
-private:
-    IMPORT_TAKE_BACK mark_;
-    bool kept_ = false;
+    unsigned restores_;                     // job_restore_count() at the mark
+    std::unordered_set<const void*> known_; // groups and elements before the mark
 };

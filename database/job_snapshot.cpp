@@ -3,8 +3,10 @@
 #include "database/DCODE_TABLE.h"
 #include "database/JOB_STREAM.h"
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "database/aperture_services.h"
 #include "database/db_services.h"
 #include "database/job_file.h"
+#include "database/net_names.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/messages.h"
@@ -28,6 +30,9 @@ JOB_SNAPSHOT::JOB_SNAPSHOT(const char* title, const char* after, const char* bef
         slots_.push_back(g_dcode_table.entries[slot].number);
     limits_ = g_limits.frames();
     matrix_ = g_matrix_transform;
+    tool_types_.assign(std::begin(g_tool_table.types), std::end(g_tool_table.types));
+    tool_diameters_.assign(std::begin(g_tool_table.diameters), std::end(g_tool_table.diameters));
+    tool_params_.assign(std::begin(g_tool_table.params), std::end(g_tool_table.params));
 }
 
 namespace {
@@ -51,10 +56,18 @@ bool JOB_SNAPSHOT::restore() {
     g_undo = UNDO_ARRAY();
     const uint32_t undo_memory = g_undo_total_memory;
     clear_database(true, true);
+    // The tables the image holds whole start empty whatever clearing hooks the program has
+    // registered: the D codes and tools, the named nets.
+    clear_aperture_tables();
+    reset_named_nets();
     restored_ = open_job_image(image_, "job copy");
     const CString prefix = title_.IsEmpty() ? CString() : title_ + "\n";
     if (restored_) {
         std::copy(layers_.begin(), layers_.end(), std::begin(LAYER_DESCRIPTORS));
+        std::copy(tool_types_.begin(), tool_types_.end(), std::begin(g_tool_table.types));
+        std::copy(tool_diameters_.begin(), tool_diameters_.end(),
+                  std::begin(g_tool_table.diameters));
+        std::copy(tool_params_.begin(), tool_params_.end(), std::begin(g_tool_table.params));
         // D codes the operation defined that the cleared table kept (a table without its
         // clearing hook) are unused now: they go, as a failed paste's do.
         const std::set<int32_t> before(slots_.begin(), slots_.end());
@@ -88,18 +101,4 @@ bool JOB_SNAPSHOT::restore() {
     g_limits.replace(limits_);
     show_progress("%s", "");
     return restored_;
-}
-
-IMPORT_ROLLBACK::IMPORT_ROLLBACK() : snapshot_("", "the failed import", "the failed import") {}
-
-IMPORT_ROLLBACK::~IMPORT_ROLLBACK() {
-    if (kept_ || !snapshot_.saved())
-        return;
-    // Runs while an exception may be passing: nothing may leave.
-    try {
-        snapshot_.restore();
-        if (g_db_services.notify_data_changed)
-            g_db_services.notify_data_changed();
-    } catch (...) {
-    }
 }

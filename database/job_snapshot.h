@@ -1,18 +1,18 @@
 #pragma once
 // The whole job kept in memory while an operation may change it, and put back afterwards or
 // when the operation fails: the job-file image of every layer (nets, step-and-repeat blocks),
-// every layer descriptor, the job frame, the limit frames and the matrix transform. The undo stack is set aside while
-// the job is reloaded, so that it survives (unless the reload moved D codes into other slots,
-// which its steps name; they are then dropped and the status line says so).
+// every layer descriptor, the NC tool table, the job frame, the limit frames and the matrix
+// transform. The undo stack is set aside while the job is reloaded, so that it survives (unless the
+// reload moved D codes into other slots, which its steps name; they are then dropped and the status
+// line says so).
 //
-// `IMPORT_ROLLBACK` is the form the readers of outside files use: a read that does not end
-// with keep() (refused, failed, cancelled, or left by an exception) leaves the job byte for
-// byte as it was before the read.
+// The take-back of failed imports (IMPORT_SCOPE, import_take_back.h) is made of it.
 //
 // User-interface thread only.
 
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
+#include "database/TOOL_TABLE.h"
 #include "foundation/APP_SETTINGS.h"
 #include "geometry/TWO_D_TRANSFORMATION.h"
 #include "platform/CString.h"
@@ -21,7 +21,7 @@
 #include <vector>
 
 // How many times a snapshot has put the job back (reloaded it) in this process: marks that name
-// groups and elements by their addresses are void after a reload (IMPORT_TAKE_BACK).
+// groups and elements by their addresses are void after a reload (IMPORT_ADDED_MARK).
 unsigned job_restore_count();
 
 class JOB_SNAPSHOT {
@@ -51,28 +51,14 @@ private:
     StoredRect frame_{};
     std::vector<LIMITS> limits_;
     std::vector<int32_t> slots_;
+    // The NC tool table's types, diameters and parameters: the image holds types only when a
+    // tool is mapped, and a reload over a table that no clearing reset would keep the
+    // operation's.
+    std::vector<uint8_t> tool_types_;
+    std::vector<int32_t> tool_diameters_;
+    std::vector<TOOL_PARAMS> tool_params_;
     TWO_D_TRANSFORMATION matrix_;
     bool saved_ = false;
     bool done_ = false;
     bool restored_ = false;
-};
-
-// A read of an outside file into the job. Unless keep() is called, the job is put back as it
-// was when the rollback was made, and the view is told that the data changed.
-class IMPORT_ROLLBACK {
-public:
-    IMPORT_ROLLBACK();
-    ~IMPORT_ROLLBACK();
-    IMPORT_ROLLBACK(const IMPORT_ROLLBACK&) = delete;
-    IMPORT_ROLLBACK& operator=(const IMPORT_ROLLBACK&) = delete;
-    // False when the job could not be copied (reported): the read must not start.
-    bool saved() const { return snapshot_.saved(); }
-    void keep() {
-        kept_ = true;
-        snapshot_.keep();
-    }
-
-private:
-    JOB_SNAPSHOT snapshot_;
-    bool kept_ = false;
 };

@@ -73,6 +73,11 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     report_error(0);
 
     TRANSCODE_REPORT_SCOPE report_scope(folder_of(path.GetString()));
+    // A file that fails, is cancelled or whose D codes or tools cannot all get numbers of their
+    // own leaves the job as it was: nothing of it stays.
+    IMPORT_SCOPE take_back;
+    if (!take_back.saved())
+        return false;
     READER_FILE file;
     file.path = path;
     const CString shown = shown_import_path(path);
@@ -92,7 +97,6 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
             g_import_sink.set_layer_negative(guessed.negative != 0);
     }
     g_dcode_transcoder.begin_file(shown);
-    IMPORT_TAKE_BACK take_back(layer);
     ImportWorkspace workspace(free_tools());
     GerberReader reader(g_import_sink, g_import_options, file);
     // Data after M02: "discard" ends the reading there; "new layer" closes this layer (its
@@ -136,17 +140,22 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     } catch (...) {
         g_import_sink.finish();
         // A cancelled or failed read leaves the job as it was.
-        take_back.take_back();
-        throw;
+        throw; // the scope takes the file back once the reader is gone
     }
     // A file that failed (its D codes could not all get numbers of their own, say) leaves
     // nothing behind.
     if (!ok) {
-        take_back.take_back();
+        // The scope takes the file back when it ends, after the reader (whose apertures name
+        // the job's D codes) is gone.
         // An error that ended the read stays on the status line as the reason.
-        if (g_last_error_code <= 0 || IMPORT_TAKE_BACK::applies_to(g_last_error_code))
+        if (g_last_error_code <= 0 || import_numbers_ran_out(g_last_error_code))
             show_status("%s: not imported, nothing of it was kept", shown.GetString());
         show_aborted_if_progress();
+        return false;
+    }
+    // A reader this one called (the component layer's) that failed fails the file too.
+    if (!take_back.keep_if(true)) {
+        show_status("%s: not imported, nothing of it was kept", shown.GetString());
         return false;
     }
     // D codes renumbered so far stay renumbered even when the read failed: say so.

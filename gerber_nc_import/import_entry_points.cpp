@@ -79,8 +79,8 @@ bool read_entry(const IMPORT_ENTRY& entry, int layer, const GUESSED_READ& guesse
     if (entry.kind == ImportFileKind::other) {
         const OTHER_IMPORT_READER reader = other_import_reader(entry.info.type);
         // A file that fails or is cancelled leaves nothing behind.
-        IMPORT_SCOPE scope(1);
-        return scope.keep_if(reader && reader(entry.path, layer));
+        IMPORT_SCOPE scope;
+        return scope.saved() && scope.keep_if(reader && reader(entry.path, layer));
     }
     return entry.kind == ImportFileKind::nc
                ? import_nc_file(entry.path, layer, name, guessed)
@@ -281,7 +281,8 @@ void order_new_copper_layers(int first_new) {
 
 } // namespace
 
-bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CString>* skipped_out) {
+bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CString>* skipped_out,
+                    lPOINT origin) {
     if (entries.empty())
         return false;
     // The files come in as one operation: the view shows the job once they are all in, not the
@@ -380,6 +381,10 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
         const GBRJOB_LAYER_ROLE role = job_file_role(entry.path, roles_by_folder);
         guessed.layer_type = role.type;
         guessed.negative = role.negative;
+        // What the file adds, marked so that it alone moves to the origin.
+        std::optional<IMPORT_ADDED_MARK> mark;
+        if (origin.x != 0 || origin.y != 0)
+            mark.emplace();
         bool entry_read = false;
         try {
             entry_read = read_entry(entry, layer, guessed);
@@ -389,6 +394,8 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
             throw;
         }
         if (!entry_read)
+            return stopped_at(entry);
+        if (mark && !mark->move_added(origin))
             return stopped_at(entry);
         // A file without a single object (a header-only glue layer, say) still leaves its
         // named layer, kept by the files after it.

@@ -19,6 +19,7 @@
 // file named) and give false; what earlier files of the run read stays in the job. A user abort
 // passes through as USER_CANCEL_EXCEPTION.
 
+#include "geometry/geometry_types.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "platform/CString.h"
 
@@ -70,9 +71,11 @@ std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive)
 // line (skipped_files_text). Data lying far from the origin (the guess's far_away) ask warning
 // 62 once: accepted, that file and every later file of the run are moved by the floored centre
 // of its extent; declined, the run stops before it. False when any entry was not read; reading
-// stops at the first file that fails. Stopping shows "Aborted".
+// stops at the first file that fails. Stopping shows "Aborted". An origin other than (0, 0)
+// moves what each file read by it once the file is read (a file whose data it would push out of
+// the coordinate range stays where it was, and the run stops there).
 bool import_entries(const std::vector<IMPORT_ENTRY>& entries,
-                    std::vector<CString>* skipped = nullptr);
+                    std::vector<CString>* skipped = nullptr, lPOINT origin = lPOINT());
 // "3 files skipped (no known type): LICENSE, README.md, board.pdf" (at most 20 names).
 CString skipped_files_text(const std::vector<CString>& names);
 

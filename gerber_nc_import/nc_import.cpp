@@ -89,6 +89,11 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name,
     g_last_warning_code = 0;
     report_error(0);
     TRANSCODE_REPORT_SCOPE report_scope(folder_of(path.GetString()));
+    // A file that fails, is cancelled or whose D codes or tools cannot all get numbers of their
+    // own leaves the job as it was: nothing of it stays.
+    IMPORT_SCOPE take_back;
+    if (!take_back.saved())
+        return false;
     g_import_sink.reset(0, layer);
     g_import_sink.set_file_layer_name(
         layer_name ? CString(layer_name) : CString(file_name_of(path.GetString())), false);
@@ -106,7 +111,6 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name,
     if (guessed.info && guessed.info->keep_format)
         settings.keep_format = apply_guessed_nc_format(options, *guessed.info);
     NCImport reader(options, settings);
-    IMPORT_TAKE_BACK take_back(layer);
     bool ok = false;
     try {
         ok =
@@ -118,16 +122,17 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name,
         g_import_sink.finish();
         // A file that fails, is cancelled or whose tools cannot all get numbers of their own:
         // nothing of it stays.
-        take_back.take_back();
-        throw;
+        throw; // the scope takes the file back once the reader is gone
     }
     if (!ok) {
-        take_back.take_back();
+        // The scope takes the file back when it ends, after the reader (whose apertures name
+        // the job's D codes) is gone.
         // An error that ended the read stays on the status line as the reason.
-        if (g_last_error_code <= 0 || IMPORT_TAKE_BACK::applies_to(g_last_error_code))
+        if (g_last_error_code <= 0 || import_numbers_ran_out(g_last_error_code))
             show_status("%s: not imported, nothing of it was kept", shown.GetString());
         return false;
     }
+    take_back.keep_if(true);
     // Tools renumbered to keep clear of the job's are not renumbered unseen.
     g_dcode_transcoder.add_tool_lines(reader.result.transcoding);
     const CString transcoded = g_dcode_transcoder.end_file();

@@ -7,9 +7,9 @@
 #include "database/REGION.h"
 #include "database/aperture_text.h"
 #include "database/element_insert.h"
-#include "database/job_snapshot.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
+#include "database/import_take_back.h"
 #include "database/sr_blocks.h"
 #include "editing/TEXT_BLOCK.h"
 #include "editing/text_geometry.h"
@@ -197,6 +197,7 @@ public:
         switch (code) {
         case 0:
             hatch_path_ = false;
+            hatch_expect_y_ = false;
             ending_type_ = entity_type_;
             entity_type_ = value;
             if (in_sections_ && (value == "POLYLINE" || value == "LWPOLYLINE" || value == "LEADER"))
@@ -946,6 +947,7 @@ private:
         case 92:
             hatch_path_ = (std::atoi(value.c_str()) & 2) != 0;
             hatch_vertices_left_ = -1;
+            hatch_expect_y_ = false;
             break;
         case 93:
             if (hatch_path_ && hatch_vertices_left_ < 0) {
@@ -961,7 +963,10 @@ private:
             }
             break;
         case 20:
-            if (hatch_path_ && hatch_expect_y_) {
+            // A y whose x began a path the hatch has finished since (its paths taken) has no
+            // vertex left to go to.
+            if (hatch_path_ && hatch_expect_y_ && !hatch_paths_.empty() &&
+                !hatch_paths_.back().empty()) {
                 hatch_paths_.back().back().y = parse(value);
                 hatch_expect_y_ = false;
             }
@@ -1538,14 +1543,14 @@ bool import_dxf_with(const CString& path, int first_layer, const DXF_IMPORT_OPTI
         return false;
     }
     // A refused, failed or cancelled read leaves the job as it was.
-    IMPORT_ROLLBACK rollback;
+    IMPORT_SCOPE rollback;
     if (!rollback.saved())
         return false;
     DXF_READER reader(path, first_layer, options);
     try {
         read_dxf_groups(groups, reader);
         reader.finish();
-        rollback.keep();
+        rollback.keep_if(true);
     } catch (const USER_CANCEL_EXCEPTION&) {
         throw;
     } catch (const std::bad_alloc&) {

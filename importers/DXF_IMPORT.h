@@ -21,7 +21,7 @@
 //
 // Process-wide database state: user-interface thread only. Failures are reported ("Error in
 // <file> line #<n>" for the file's faults); a refused, failed or cancelled read leaves the job
-// as it was (IMPORT_ROLLBACK).
+// as it was (IMPORT_SCOPE).
 
 #include "platform/CString.h"
 

@@ -8,7 +8,7 @@
 #include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
-#include "database/job_snapshot.h"
+#include "database/import_take_back.h"
 #include "database/layer_sets.h"
 #include "database/layer_types.h"
 #include "database/selection_moves.h"
@@ -365,7 +365,7 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
 
     // The database changes from here on; a refusal (too many layers, a declined question)
     // leaves it as it was.
-    IMPORT_ROLLBACK rollback;
+    IMPORT_SCOPE rollback;
     if (!rollback.saved())
         return false;
     int next = first_layer;
@@ -401,7 +401,7 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
         delete_current_region();
         ELEMENT_TABLES[0].raise_highest(layer);
     }
-    rollback.keep();
+    rollback.keep_if(true);
     show_status("Imported %s", path.GetString());
     return true;
 }

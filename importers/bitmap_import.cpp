@@ -6,6 +6,7 @@
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/import_take_back.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/exceptions.h"
 #include "foundation/file_helpers.h"
@@ -304,6 +305,10 @@ bool import_bitmap(const CString& path, int layer) {
                                "Layer %d already contains data.\nDo you want to add to this layer?",
                                layer))
             throw USER_CANCEL_EXCEPTION();
+        // Everything is traced: the job changes from here, and a failure puts it back.
+        IMPORT_SCOPE scope;
+        if (!scope.saved())
+            return false;
         EL_PLACE{0, layer, -1}.add_region(KIND_POLYGON, k_no_dcode_slot);
         add_polygon_chain_items(chain.head);
         chain.head = nullptr;
@@ -311,6 +316,8 @@ bool import_bitmap(const CString& path, int layer) {
         ELEMENT_TABLES[0].raise_highest(layer);
         if (LAYER_DESCRIPTORS[layer].name.IsEmpty())
             LAYER_DESCRIPTORS[layer].set_name(path.GetString());
+        if (!scope.keep_if(true))
+            return false;
     }
     show_status("Imported %s", path.GetString());
     return true;

@@ -12,6 +12,7 @@
 #include "importers/pdf_translate.h"
 
 #include <algorithm>
+#include <optional>
 
 const char* import_kind_name(int kind) {
     switch (kind) {
@@ -72,7 +73,8 @@ IMPORT_KIND_READER import_kind_reader(int kind) {
     return [reader](const CString& path, int layer) { return reader(path, layer); };
 }
 
-bool import_files_of_kind(int kind, const std::vector<CString>& files, int first_layer) {
+bool import_files_of_kind(int kind, const std::vector<CString>& files, int first_layer,
+                          lPOINT origin) {
     const IMPORT_KIND_READER reader = import_kind_reader(kind);
     if (!reader) {
         show_error("The import of %s files is not built in this program yet",
@@ -88,8 +90,20 @@ bool import_files_of_kind(int kind, const std::vector<CString>& files, int first
             return false;
         }
         // Whatever the reader, a file that fails or is cancelled leaves nothing behind.
-        IMPORT_SCOPE scope(1);
-        if (!scope.keep_if(reader(files[i], layer)))
+        bool read = false;
+        {
+            IMPORT_SCOPE scope;
+            if (!scope.saved())
+                return false;
+            // What the file adds, marked inside its scope so that it alone moves to the origin.
+            std::optional<IMPORT_ADDED_MARK> mark;
+            if (origin.x != 0 || origin.y != 0)
+                mark.emplace();
+            read = scope.keep_if(reader(files[i], layer));
+            if (read && mark && !mark->move_added(origin))
+                return false; // kept where it was read
+        }
+        if (!read)
             return false;
     }
     return true;

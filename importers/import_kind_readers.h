@@ -10,6 +10,7 @@
 // Process-wide database state: user-interface thread only. Each reader reports its own
 // failures; a user abort passes through as USER_CANCEL_EXCEPTION.
 
+#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <functional>
@@ -27,5 +28,8 @@ IMPORT_KIND_READER import_kind_reader(int kind);
 // readers may fill several layers) onto the first free layer above it. Stops at the first file
 // that fails, what earlier files read staying in the job. A kind without a reader says "The
 // import of %s files is not built in this program yet"; no free layer left reports error 158.
-// True when every file was read.
-bool import_files_of_kind(int kind, const std::vector<CString>& files, int first_layer);
+// True when every file was read. An origin other than (0, 0) moves what each file read by it
+// once the file is read (a file whose data it would push out of the coordinate range stays
+// where it was, and the reading stops there).
+bool import_files_of_kind(int kind, const std::vector<CString>& files, int first_layer,
+                          lPOINT origin = lPOINT());

@@ -8,7 +8,7 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
-#include "database/job_snapshot.h"
+#include "database/import_take_back.h"
 #include "database/net_names.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/NAME_ID_MAP.h"
@@ -282,7 +282,7 @@ bool import_net_info(const char* path, int mode, const uint8_t* layer_map, int f
     sink.map = map;
     std::vector<CString> nnames;
     // The net names and texts a refused or failed read added do not stay.
-    IMPORT_ROLLBACK rollback;
+    IMPORT_SCOPE rollback;
     if (!rollback.saved())
         return false;
     const bool ok = [&] {
@@ -330,6 +330,6 @@ bool import_net_info(const char* path, int mode, const uint8_t* layer_map, int f
         }
     }();
     if (ok)
-        rollback.keep();
+        rollback.keep_if(true);
     return ok;
 }

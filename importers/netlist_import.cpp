@@ -10,8 +10,8 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
+#include "database/import_take_back.h"
 #include "database/job_file.h"
-#include "database/job_snapshot.h"
 #include "database/net_names.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/MESSAGE_SCOPE.h"
@@ -332,7 +332,7 @@ bool import_netlist(const char* path, const CString& display, int first_layer) {
     if (!reader.open_netlist_file(path, quoted))
         return false;
     // A bad record, a refused warning or a cancel leaves the job as it was.
-    IMPORT_ROLLBACK rollback;
+    IMPORT_SCOPE rollback;
     if (!rollback.saved())
         return false;
     MESSAGE_SCOPE scope;
@@ -382,7 +382,7 @@ bool import_netlist(const char* path, const CString& display, int first_layer) {
         if (g_refill_net_picker_hook)
             g_refill_net_picker_hook();
         ok = g_last_error_code == 0;
-        rollback.keep();
+        rollback.keep_if(true);
     } catch (...) {
         clear_progress_text();
         report_current_exception();

@@ -1,6 +1,7 @@
 #include "importers/pdf_translate.h"
 
 #include "database/db_lengths.h"
+#include "database/import_take_back.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -502,6 +503,10 @@ bool import_pdf(const CString& path, int layer) {
                    pages < 0 ? error.GetString() : "the file has no pages");
         return false;
     }
+    // The pages are read one by one: one that fails takes the pages before it out again.
+    IMPORT_SCOPE scope;
+    if (!scope.saved())
+        return false;
     std::string skipped, not_drawn;
     int read = 0;
     for (int page = 0; page < pages; ++page) {
@@ -549,5 +554,5 @@ bool import_pdf(const CString& path, int layer) {
     if (!not_drawn.empty())
         show_warning_text(0, true, "PDF file '%s': not drawn by this program: %s", path.GetString(),
                           not_drawn.c_str());
-    return true;
+    return scope.keep_if(true);
 }

@@ -7,7 +7,6 @@
 #include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
-#include "database/job_snapshot.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/MACRO_BUILDER.h"
@@ -19,6 +18,7 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
+#include "database/import_take_back.h"
 #include "database/layer_sets.h"
 #include "database/sr_blocks.h"
 #include "editing/TEXT_BLOCK.h"
@@ -1861,7 +1861,7 @@ bool import_ipc2581(const CString& path, int first_layer) {
     {
         // A refused or failed read leaves the job as it was: no layer names or types on
         // empty layers, no elements, D codes or packages of the part that was read.
-        IMPORT_ROLLBACK rollback;
+        IMPORT_SCOPE rollback;
         if (!rollback.saved())
             return false;
         CAMUserMessages messages("Importing IPC-2581", true);
@@ -1869,7 +1869,7 @@ bool import_ipc2581(const CString& path, int first_layer) {
         try {
             reader.read(path, first_layer, &messages);
             ok = true;
-            rollback.keep();
+            rollback.keep_if(true);
         } catch (const std::domain_error&) {
             // The message interface has shown the error (or the user cancelled).
         } catch (const KRV_EXCEPTION& e) {

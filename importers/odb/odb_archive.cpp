@@ -130,8 +130,18 @@ int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder
         fs::path target = folder;
         for (const std::string& part : name_parts(name))
             target /= part;
+        // A folder whose path an earlier entry holds as a file (an entry "a" and then "a/b")
+        // cannot be made: the archive is refused at that entry.
+        const auto make_folders = [&](const fs::path& path) {
+            std::error_code error;
+            fs::create_directories(path, error);
+            if (error)
+                refuse(archive_path, name,
+                       "needs a folder that cannot be made where an earlier entry put a file (" +
+                           error.message() + ")");
+        };
         if (type == AE_IFDIR) {
-            fs::create_directories(target);
+            make_folders(target);
             continue;
         }
         if (target == folder)
@@ -140,7 +150,7 @@ int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder
             refuse(archive_path, name,
                    "declares " + std::to_string(archive_entry_size(entry)) +
                        " bytes, which makes the unpacked size exceed " + room_text);
-        fs::create_directories(target.parent_path());
+        make_folders(target.parent_path());
         // O_NOFOLLOW: a link already standing there is never written through.
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
         if (fd < 0)

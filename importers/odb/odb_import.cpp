@@ -69,7 +69,11 @@ bool ODB_IMPORT_INFO::import_neutral(const CString& path, int first_layer) {
     work.path = fs::path(folder.GetString());
     const fs::path neutral = work.path / "Neutral";
     bool ok = false;
-    IMPORT_TAKE_BACK saved(1);
+    // A refused or failed import leaves the job as it was: no layer, D code, net or package of
+    // the part that was read.
+    IMPORT_SCOPE saved;
+    if (!saved.saved())
+        return false;
     try {
         CAMUserMessages messages("Importing " + description, true);
         messages.Progress("Processing data");
@@ -108,8 +112,8 @@ bool ODB_IMPORT_INFO::import_neutral(const CString& path, int first_layer) {
     } catch (const std::exception& e) {
         report_std_exception(e);
     }
+    ok = saved.keep_if(ok);
     if (!ok) {
-        saved.take_back();
         first_loaded = 1;
         last_loaded = 0;
     }
@@ -248,7 +252,9 @@ bool import_odb_legacy(const CString& path, int first_layer) {
     if (!ask_are_you_sure("You are using the obsolete legacy import"))
         return true;
     ODB_IMPORT_INFO info;
-    IMPORT_TAKE_BACK saved(1);
+    IMPORT_SCOPE saved;
+    if (!saved.saved())
+        return false;
     bool ok = false;
     try {
         std::vector<ODB_IMPORT_INFO::QUEUED> queue;
@@ -290,10 +296,8 @@ bool import_odb_legacy(const CString& path, int first_layer) {
         throw;
     }
     reset_converted_comments();
-    if (!ok) {
-        saved.take_back();
+    if (!saved.keep_if(ok))
         return false;
-    }
     show_status("Imported %s", info.description.GetString());
     return true;
 }

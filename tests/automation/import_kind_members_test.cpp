@@ -11,20 +11,27 @@
 #include "automation/geometry_aoi_members.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/aperture_services.h"
+#include "database/job_file.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
+#include "database/net_names.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_automation.h"
+#include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "importers/DXF_IMPORT.h"
 #include "importers/GDS_TXT.h"
 #include "importers/bitmap_import.h"
 #include "importers/dpf/DPF_IMPORT.h"
 #include "importers/hpgl_translate.h"
+#include "importers/import_kind_readers.h"
 #include "importers/ipc2581/IPC2581_READER.h"
+#include "importers/netlist_import.h"
 #include "platform/HeadlessMessageSink.h"
 #include "support/foundation_test_folder.h"
 #include "support/nc_import_env.h"
@@ -32,11 +39,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -139,8 +147,11 @@ protected:
         g_current_layer_hook = nullptr;
         NcImportEnv::TearDown();
     }
+    // A new job as the program makes one: its D codes, tools and named nets go with it.
     void empty_job() {
         clear_database(true, true);
+        clear_aperture_tables();
+        reset_named_nets();
         reset_all_layer_descs();
     }
     static lRECT job_extent() { return extent_all_tables(false, false, true, 0); }
@@ -187,39 +198,57 @@ public:
     }
 };
 
-// What a user sees of the job: every layer's descriptor and element counts. (D codes that a
-// failed read defined and nothing uses may stay in the table.)
-std::string job_state() {
-    std::string text;
-    for (int l = 1; l <= 255; ++l) {
-        const LYDESC& d = LAYER_DESCRIPTORS[l];
-        const int n0 = ELEMENT_TABLES[0].layers[l].count_elements();
-        const int n1 = ELEMENT_TABLES[1].layers[l].count_elements();
-        if (n0 || n1 || !d.name.IsEmpty())
-            text += std::to_string(l) + ":" + d.name.str() + "/" + std::to_string(d.state) + "/" +
-                    std::to_string(d.type) + "/" + std::to_string(d.bnum) + "/" +
-                    std::to_string(n0) + "+" + std::to_string(n1) + " ";
-    }
-    return text;
+// The whole job, byte for byte: its image as the job file writes it (nets and step-and-repeat
+// blocks, packages, setup records), every layer descriptor (empty layers' names and types too)
+// and the D-code table's numbers slot by slot.
+std::string whole_job() {
+    std::vector<uint8_t> image;
+    EXPECT_TRUE(save_job_image(image, 14, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                               LAYER_CHOOSER_BASE::all_layers()));
+    std::string bytes(image.begin(), image.end());
+    const std::vector<uint8_t> layers = layer_descriptors_image();
+    bytes.append(layers.begin(), layers.end());
+    for (int slot = 0; slot < k_dcode_slots; ++slot)
+        bytes += "," + std::to_string(g_dcode_table.entries[slot].number);
+    return bytes;
+}
+
+// Where two states of the job first differ, for the failure message.
+std::string first_difference(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    std::string around;
+    for (size_t k = i >= 16 ? i - 16 : 0; k < i + 48 && k < a.size(); ++k)
+        around += (a[k] >= 32 && a[k] < 127) ? a[k] : '.';
+    around += " | ";
+    for (size_t k = i >= 16 ? i - 16 : 0; k < i + 48 && k < b.size(); ++k)
+        around += (b[k] >= 32 && b[k] < 127) ? b[k] : '.';
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+           ", first difference at byte " + std::to_string(i) + ": " + around;
 }
 
 // Cancelled at any point of its reading, or failing on its file cut short, an import of any
-// kind leaves the job exactly as it was before it started: no partial layer, no layer name, no
-// D code of it stays.
+// kind leaves the job byte for byte as it was before it started: no partial layer, no layer
+// name or type, no D code, net or package of it stays.
 TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
     const KIND_CASE& c = GetParam();
     const std::string path = c.make(folder);
     const std::string own = k_cases[0].make(folder);
-    // The job's own data: a layer of its own, named.
+    // The job's own data: a layer of its own, named. A job made again after a whole read keeps
+    // what the read left in the tables that no clearing empties (unused D codes): the job
+    // compared with is the one made last.
+    std::string before;
     const auto own_job = [&] {
         empty_job();
         ASSERT_TRUE(import_files_as({CString(own.c_str())}, "Gerber", 1));
         LAYER_DESCRIPTORS[1].name = "own";
+        before = whole_job();
     };
     own_job();
-    const std::string before = job_state();
     ABORTING_SINK aborting{nullptr};
     IMessageSink* kept = set_message_sink(&aborting);
+    bool read_whole = false;
     for (int n = 1; n <= 60; ++n) {
         aborting.polls = 0;
         aborting.abort_at = n;
@@ -230,12 +259,16 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
         }
         clear_user_abort();
         if (ok || aborting.polls < n) {
-            own_job(); // read to its end before the n-th poll
+            read_whole = true; // read to its end before the n-th poll
             break;
         }
-        EXPECT_EQ(job_state(), before) << "cancelled at poll " << n;
+        const std::string now = whole_job();
+        EXPECT_TRUE(now == before) << "cancelled at poll " << n << ": "
+                                   << first_difference(now, before);
     }
     set_message_sink(kept);
+    if (read_whole)
+        own_job();
     // The file cut short at a few places: a failed read leaves nothing behind either.
     const std::string whole = read_whole_file(path);
     for (const size_t eighths : {2, 4, 6, 7}) {
@@ -253,7 +286,9 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
             own_job();
             continue;
         }
-        EXPECT_EQ(job_state(), before) << "cut to " << eighths << "/8";
+        const std::string now = whole_job();
+        EXPECT_TRUE(now == before)
+            << "cut to " << eighths << "/8: " << first_difference(now, before);
     }
     // (The Gerber and NC readers read these small files whole even cut short, and poll for an
     // abort only in longer ones: for them this tries neither.)
@@ -261,6 +296,105 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ImportKinds, ::testing::ValuesIn(k_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- every reader's own entry point, cancelled part-way ------------------------------------
+
+// A Gerber file of n flashes of two apertures.
+std::string many_flashes(int n) {
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\n%ADD11R,0.0200X0.0100*%\n";
+    for (int i = 0; i < n; ++i)
+        text += std::string(i % 2 ? "D11*\n" : "D10*\n") + "X" + std::to_string(1000 + 13 * i) +
+                "Y" + std::to_string(2000 + 7 * (i % 300)) + "D03*\n";
+    return text + "M02*\n";
+}
+
+// An IPC-D-356 test record of net N<n % 500> at a point of its own (the fixed columns).
+std::string net_record(int n) {
+    std::string r(80, ' ');
+    auto put = [&r](int column, const std::string& t) { r.replace(column - 1, t.size(), t); };
+    put(1, "327N" + std::to_string(n % 500));
+    put(21, "U" + std::to_string(n % 300));
+    put(27, "-" + std::to_string(n % 7 + 1));
+    char at[32];
+    std::snprintf(at, sizeof at, "A01X+%06dY+%06d", 1000 + (n % 100) * 10, 1000 + (n / 100) * 10);
+    put(39, at);
+    put(58, "X0050Y0000R000");
+    return r + "\n";
+}
+
+struct ENTRY_CASE {
+    const char* name;
+    const char* file;
+    std::function<std::string()> content;
+    // The reader's own entry point, as its menu command, the automation or another reader calls
+    // it; true when it read the file.
+    std::function<bool(const std::string& path)> read;
+};
+
+const ENTRY_CASE k_entry_cases[] = {
+    {"gerber", "flashes.gbr", [] { return many_flashes(3000); },
+     [](const std::string& path) { return import_gerber_file(CString(path.c_str()), 2); }},
+    {"gerber_in_the_dispatcher", "flashes.gbr", [] { return many_flashes(3000); },
+     [](const std::string& path) {
+         IMPORT_ENTRY e;
+         e.path = CString(path.c_str());
+         e.kind = ImportFileKind::gerber;
+         e.target_layer = 2;
+         return import_entries({e});
+     }},
+    // The plot's Gerber is read by the Gerber reader inside the HPGL reader inside the kind's
+    // entry point: three scopes, the cancel in the innermost.
+    {"hpgl_through_its_gerber", "plot.plt",
+     [] {
+         std::string plot = "IN;SP1;PU0,0;";
+         for (int i = 0; i < 3000; ++i)
+             plot += "PU" + std::to_string(i * 40) + ",0;PD" + std::to_string(i * 40) + ",400;";
+         return plot + "PU;";
+     },
+     [](const std::string& path) { return import_files_of_kind(2, {CString(path.c_str())}, 2); }},
+    {"netlist", "nets.ipc",
+     [] {
+         std::string text;
+         for (int n = 1; n <= 10000; ++n)
+             text += net_record(n);
+         return text;
+     },
+     [](const std::string& path) {
+         return import_netlist(path.c_str(), CString(path.c_str()), 2);
+     }},
+};
+
+class ReaderEntryPoints : public ImportKinds {};
+
+// Cancelled part-way (the automation client's cancel, taken at the reader's first poll), every
+// reader's own entry point leaves the job byte for byte as it was; the same file read whole
+// changes it (so the cancel did cut a real import short).
+TEST_F(ReaderEntryPoints, ACancelledReadLeavesTheJobAsItWas) {
+    const std::string own = k_cases[0].make(folder);
+    for (const ENTRY_CASE& c : k_entry_cases) {
+        SCOPED_TRACE(c.name);
+        empty_job();
+        ASSERT_TRUE(import_files_as({CString(own.c_str())}, "Gerber", 1));
+        LAYER_DESCRIPTORS[1].name = "own";
+        const std::string before = whole_job();
+        folder.write(c.file, c.content());
+        const std::string path = folder.file(c.file);
+        request_call_abort();
+        bool ok = true;
+        try {
+            ok = c.read(path);
+        } catch (...) {
+            ok = false;
+        }
+        EXPECT_FALSE(take_call_abort()) << "the reader never polled";
+        clear_user_abort();
+        EXPECT_FALSE(ok);
+        const std::string now = whole_job();
+        EXPECT_TRUE(now == before) << first_difference(now, before);
+        ASSERT_TRUE(c.read(path)) << g_last_error_text.GetString();
+        EXPECT_FALSE(whole_job() == before) << "the whole read changed nothing";
+    }
+}
 
 using ImportKindsList = ImportKinds;
 

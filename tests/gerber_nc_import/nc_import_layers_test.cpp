@@ -2,6 +2,7 @@
 // as a drill layer, and a FileFunction span that makes a via-drill layer only when it lies
 // within the job's layers without covering all of them.
 
+#include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
@@ -55,6 +56,16 @@ protected:
                               name.IsEmpty() ? nullptr : name.GetString());
     }
 
+    // A pad of a square D10 on the layer: data the job file holds (a failed import reloads it).
+    static void own_pad(int layer) {
+        APERTURE square;
+        square.reset(k_shape_square);
+        square.x = 777;
+        if (!find_dcode(10))
+            ASSERT_TRUE(define_dcode(square, 10));
+        pad(0, layer, 1, int(find_dcode(10) - g_dcode_table.entries), 0, 0);
+    }
+
     // A pad on each of layers 1 to n: a job of n layers.
     static void fill_layers(int n) {
         for (int l = 1; l <= n; ++l)
@@ -94,7 +105,7 @@ TEST_F(NcImportLayers, EndOfProgramInTheMiddleStartsTheNextLayer) {
 }
 
 TEST_F(NcImportLayers, AProgramMergesIntoAnOccupiedLayerOnlyWhenAllowed) {
-    pad(0, 4, 1, 10, 0, 0);
+    own_pad(4);
     const std::string two_programs = k_header + "X0Y0\nM30\nX01Y0\nM30\n";
     sink.next_answer = IDNO;
     EXPECT_THROW(import(two_programs, 3), USER_CANCEL_EXCEPTION);
@@ -104,7 +115,7 @@ TEST_F(NcImportLayers, AProgramMergesIntoAnOccupiedLayerOnlyWhenAllowed) {
     EXPECT_FALSE(layer_has_data(3));
     EXPECT_EQ(layer_desc(4).type, k_lt_sig); // untouched
     clear_database(true, true);
-    pad(0, 4, 1, 10, 0, 0);
+    own_pad(4);
     sink.next_answer = IDYES;
     ASSERT_TRUE(import(two_programs, 3));
     EXPECT_EQ(layer_desc(4).type, k_lt_dri);

@@ -141,6 +141,20 @@ TEST_F(HostileDxf, ASelfInsertingBlockLeavesNothing) {
     expect_job_as_before();
 }
 
+// A HATCH's polyline path that starts again (92) and announces no vertex count before a y: the
+// y has no vertex to belong to and is passed over (found by fuzzing: the y was written to the
+// vertex before an empty path's first). The drawing is read, or refused, without a fault.
+TEST_F(HostileDxf, AHatchYWithoutItsVertexIsPassedOver) {
+    const std::string hatch = group(0, "HATCH") + group(8, "L1") + group(92, "3") + group(93, "4") +
+                              group(10, "") + group(92, "3") + group(93, "") + group(20, "1");
+    for (const std::string& text :
+         {dxf_file("", hatch), std::string("  0\nHATCH\n92\n3\n93\n4\n10\n\n92\n3\n93\n\n20\n")}) {
+        g_last_error_text = CString();
+        if (!import(text))
+            expect_job_as_before();
+    }
+}
+
 } // namespace
 
 // ---- GDS-TXT -----------------------------------------------------------------------------

@@ -93,11 +93,12 @@ TEST(OdbArchive, RefusesHostileEntriesNamingWhatAndWhere) {
     };
     const std::string big(4096, 'x');
     const std::vector<Case> cases = {
-        {"absolute", {{"/tmp/quillon-odb-escape", AE_IFREG, "x"}}, "/tmp/quillon-odb-escape",
+        {"absolute",
+         {{"/tmp/quillon-odb-escape", AE_IFREG, "x"}},
+         "/tmp/quillon-odb-escape",
          "absolute name"},
         {"dot dot", {{"job/../../escape.txt", AE_IFREG, "x"}}, "job/../../escape.txt", "\"..\""},
-        {"backslash dot dot", {{"job\\..\\..\\escape.txt", AE_IFREG, "x"}}, "escape.txt",
-         "\"..\""},
+        {"backslash dot dot", {{"job\\..\\..\\escape.txt", AE_IFREG, "x"}}, "escape.txt", "\"..\""},
         {"drive", {{"C:/escape.txt", AE_IFREG, "x"}}, "C:/escape.txt", "absolute name"},
         {"symlink", {{"job/link", AE_IFLNK, "", "/etc"}}, "job/link", "symbolic link"},
         {"hard link",
@@ -110,8 +111,20 @@ TEST(OdbArchive, RefusesHostileEntriesNamingWhatAndWhere) {
          {{"a", AE_IFREG, "1"}, {"b", AE_IFREG, "2"}, {"c", AE_IFREG, "3"}, {"d", AE_IFREG, "4"}},
          "'d'",
          "more than 3 entries"},
-        {"bomb", {{"job/big", AE_IFREG, big}, {"job/big2", AE_IFREG, big}}, "job/big2",
+        {"bomb",
+         {{"job/big", AE_IFREG, big}, {"job/big2", AE_IFREG, big}},
+         "job/big2",
          "unpacked size exceed"},
+        // Found by fuzzing: the folder could not be made, and the filesystem error left the
+        // reader unnamed.
+        {"folder over a file",
+         {{"job", AE_IFREG, "x"}, {"job/symbols/", AE_IFDIR}},
+         "job/symbols/",
+         "folder that cannot be made"},
+        {"file under a file",
+         {{"job", AE_IFREG, "x"}, {"job/matrix/matrix", AE_IFREG, "y"}},
+         "job/matrix/matrix",
+         "folder that cannot be made"},
     };
     ODB_ARCHIVE_LIMITS limits;
     limits.max_entries = 3;
