@@ -12,7 +12,9 @@ the sanitizers allow).
 
 SOURCES are folders ("fabrication/") or files ("view/ScanConversion.cpp") below the root; ui/
 folders are never taken. BUILD (default build) must hold a finished ordinary build of the tests
-named. JOBS files compile at a time (default 2, at -O1).
+named, configured with -DQUILLON_UNITY=OFF (the core's files compiled one by one: the files
+of a unit cannot be instrumented apart from the others). JOBS files compile at a time (default
+2, at -O1).
 
 --tests: the test programs (test_fabrication, ...) are linked into OUT (default build-asan).
     Run them with ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -154,6 +156,10 @@ def main():
 
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
+    if any("CMakeFiles/quillon_core.dir/unity/" in (e.get("command") or " ".join(e.get("arguments", [])))
+           for e in entries):
+        sys.exit(f"{build} compiles the core in units: configure it with -DQUILLON_UNITY=OFF "
+                 "and build it again")
     wanted = {}
     for e in entries:
         src = relative(os.path.join(e["directory"], e["file"]))
