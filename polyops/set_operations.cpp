@@ -137,6 +137,25 @@ bool has_vertex_deep_inside(const lPOLYGROUP& a, pkPOLY& b) {
     return false;
 }
 
+// a's pieces after a difference that cut it: out gets them, with a's polygon id and the outline
+// mark, and a is emptied; 1 when nothing of a is left, 3 otherwise.
+int take_difference(std::list<lPOLYGROUP*>& out, pkPOLY& a, CHAIN_OWNER& result, bool marked) {
+    a.free_index();
+    if (!result.head) {
+        a.group.reset();
+        return 1;
+    }
+    mark_outlines(result.head, marked);
+    const int32_t id = a.group->tag;
+    for (lPOLYGROUP* g = result.head; g; g = g->next)
+        take_polygon_id(*g, id);
+    std::list<lPOLYGROUP*> pieces;
+    lPOLYGROUP_CHAIN::move_to_list(pieces, result.head);
+    out.splice(out.end(), pieces);
+    a.group.reset();
+    return 3;
+}
+
 } // namespace
 
 int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b) {
@@ -167,20 +186,7 @@ int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b) {
             return 0;
         throw;
     }
-    a.free_index();
-    if (!result.head) {
-        a.group.reset();
-        return 1;
-    }
-    mark_outlines(result.head, outline_marked(a) || outline_marked(b));
-    const int32_t id = a.group->tag;
-    for (lPOLYGROUP* g = result.head; g; g = g->next)
-        take_polygon_id(*g, id);
-    std::list<lPOLYGROUP*> pieces;
-    lPOLYGROUP_CHAIN::move_to_list(pieces, result.head);
-    out.splice(out.end(), pieces);
-    a.group.reset();
-    return 3;
+    return take_difference(out, a, result, outline_marked(a) || outline_marked(b));
 }
 
 int subtract_groups(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY* const* cutters, size_t count) {
@@ -231,20 +237,7 @@ int subtract_groups(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY* const* cutte
                 return 0;
         }
     }
-    a.free_index();
-    if (!result.head) {
-        a.group.reset();
-        return 1;
-    }
-    mark_outlines(result.head, marked);
-    const int32_t id = a.group->tag;
-    for (lPOLYGROUP* g = result.head; g; g = g->next)
-        take_polygon_id(*g, id);
-    std::list<lPOLYGROUP*> pieces;
-    lPOLYGROUP_CHAIN::move_to_list(pieces, result.head);
-    out.splice(out.end(), pieces);
-    a.group.reset();
-    return 3;
+    return take_difference(out, a, result, marked);
 }
 
 namespace {

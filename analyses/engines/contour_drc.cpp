@@ -242,6 +242,14 @@ bool is_contour_copper_layer(int layer) {
     return is_copper_type(layer_desc(layer).type);
 }
 
+std::map<int, std::vector<int>> drc_board_layers(const LAYER_CHOOSER_BASE& layers) {
+    std::map<int, std::vector<int>> board_layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layers.contains(layer) && is_contour_copper_layer(layer))
+            board_layers[layer_desc(layer).bnum].push_back(layer);
+    return board_layers;
+}
+
 int check_area_gaps(const DRC_PARAMETERS& rules, int board_layer, const lPOLYGROUP_CHAIN& areas,
                     const std::vector<const lPOLYGROUP*>& pads, std::vector<CDRCViolation>& out) {
     const uint32_t limit = uint32_t(std::max({rules.trace_trace, rules.trace_pad, rules.pad_pad, 0}));
@@ -274,11 +282,7 @@ int run_contour_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& la
     const size_t before = out.size();
     const bool rings = (rules.options & k_drc_opt_annular_ring) != 0;
     const std::vector<HOLE> holes = rings ? drc_drill_holes(layers) : std::vector<HOLE>();
-    // Board layers in ascending order, each with its copper layers.
-    std::map<int, std::vector<int>> board_layers;
-    for (int layer = 1; layer <= 255; ++layer)
-        if (layers.contains(layer) && is_contour_copper_layer(layer))
-            board_layers[layer_desc(layer).bnum].push_back(layer);
+    const std::map<int, std::vector<int>> board_layers = drc_board_layers(layers);
     for (const auto& [board_layer, members] : board_layers) {
         progress_set_prefix("Checking board layer %d", board_layer);
         // The board layer's copper: its layers' areas united.

@@ -19,6 +19,7 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class lPOLYGROUP;
@@ -26,6 +27,10 @@ class lPOLYGROUP;
 // The copper layers a check looks at: the given layers that are active, hold data and carry
 // copper (no drill, via, mask, paste or silkscreen layer).
 bool is_contour_copper_layer(int layer);
+
+// The copper layers of `layers` (is_contour_copper_layer) by their board layer number, in
+// ascending order of board layers.
+std::map<int, std::vector<int>> drc_board_layers(const LAYER_CHOOSER_BASE& layers);
 
 // The copper of a layer merged into areas, both element tables; a negative layer's copper is
 // the plane over its extent (a mil beyond it) that its drawn data is cut from (each run's

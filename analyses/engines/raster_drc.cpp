@@ -171,6 +171,37 @@ struct PLACE {
     int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
 };
 
+// The places of each key (a pair of areas, or one area), nearest first: the search kept the first
+// place met within the merge radius, and a closer place of the same key makes those near it go.
+template <class MAP>
+std::vector<std::pair<typename MAP::key_type, PLACE>> nearest_places(const MAP& places,
+                                                                     double merge2) {
+    using KEY = typename MAP::key_type;
+    std::vector<std::pair<KEY, PLACE>> sorted;
+    for (const auto& [key, list] : places)
+        for (const PLACE& pl : list)
+            sorted.emplace_back(key, pl);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
+        return x.second.d2 != y.second.d2 ? x.second.d2 < y.second.d2 : x.first < y.first;
+    });
+    std::map<KEY, std::vector<PLACE>> kept;
+    std::vector<std::pair<KEY, PLACE>> out;
+    for (const auto& [key, pl] : sorted) {
+        std::vector<PLACE>& list = kept[key];
+        bool near = false;
+        for (const PLACE& k : list) {
+            const double dc = (k.c1 + k.c2 - pl.c1 - pl.c2) / 2.0,
+                         dr = (k.r1 + k.r2 - pl.r1 - pl.r2) / 2.0;
+            near = near || dc * dc + dr * dr < merge2;
+        }
+        if (near)
+            continue;
+        list.push_back(pl);
+        out.emplace_back(key, pl);
+    }
+    return out;
+}
+
 void layer_gaps(int board_layer, const LAYER_IMAGE& im, const std::vector<int32_t>& label,
                 int32_t limit, std::vector<RASTER_GAP>& out) {
     const int32_t w = im.w, h = im.h;
@@ -223,28 +254,7 @@ void layer_gaps(int board_layer, const LAYER_IMAGE& im, const std::vector<int32_
         if ((r & 63) == 0)
             throw_if_user_abort();
     }
-    std::vector<std::pair<uint64_t, PLACE>> sorted;
-    for (const auto& [key, list] : places)
-        for (const PLACE& pl : list)
-            sorted.emplace_back(key, pl);
-    std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
-        return x.second.d2 != y.second.d2 ? x.second.d2 < y.second.d2 : x.first < y.first;
-    });
-    // The merge above kept the first place met within the radius; drop the places that a
-    // closer one of the same pair lies near.
-    std::map<uint64_t, std::vector<PLACE>> kept;
-    for (const auto& [key, pl] : sorted) {
-        std::vector<PLACE>& list = kept[key];
-        bool near = false;
-        for (const PLACE& k : list) {
-            const double dc = (k.c1 + k.c2 - pl.c1 - pl.c2) / 2.0,
-                         dr = (k.r1 + k.r2 - pl.r1 - pl.r2) / 2.0;
-            if (dc * dc + dr * dr < merge2)
-                near = true;
-        }
-        if (near)
-            continue;
-        list.push_back(pl);
+    for (const auto& [key, pl] : nearest_places(places, merge2)) {
         const double centre = std::sqrt(double(pl.d2));
         const double gap = (centre - 1.0) * im.p;
         if (gap >= limit)
@@ -383,25 +393,7 @@ void layer_widths(int board_layer, const LAYER_IMAGE& im, const std::vector<int3
         if ((r & 63) == 0)
             throw_if_user_abort();
     }
-    std::vector<std::pair<int32_t, PLACE>> sorted;
-    for (const auto& [area, list] : places)
-        for (const PLACE& pl : list)
-            sorted.emplace_back(area, pl);
-    std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
-        return x.second.d2 != y.second.d2 ? x.second.d2 < y.second.d2 : x.first < y.first;
-    });
-    std::map<int32_t, std::vector<PLACE>> kept;
-    for (const auto& [area, pl] : sorted) {
-        std::vector<PLACE>& list = kept[area];
-        bool near = false;
-        for (const PLACE& k : list) {
-            const double dc = (k.c1 + k.c2 - pl.c1 - pl.c2) / 2.0,
-                         dr = (k.r1 + k.r2 - pl.r1 - pl.r2) / 2.0;
-            near = near || dc * dc + dr * dr < merge2;
-        }
-        if (near)
-            continue;
-        list.push_back(pl);
+    for (const auto& [area, pl] : nearest_places(places, merge2)) {
         const double centre = std::sqrt(double(pl.d2));
         // The copper's edges: half a pixel beyond each centre, away from the other.
         const double x1 = im.cx(pl.c1), y1 = im.cy(pl.r1), x2 = im.cx(pl.c2), y2 = im.cy(pl.r2);
@@ -488,10 +480,7 @@ std::vector<RASTER_GAP> raster_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
                                          CString* note, const DRC_PARAMETERS* rings,
                                          std::vector<CDRCViolation>* ring_out) {
     std::vector<RASTER_GAP> out;
-    std::map<int, std::vector<int>> board_layers;
-    for (int layer = 1; layer <= 255; ++layer)
-        if (layers.contains(layer) && is_contour_copper_layer(layer))
-            board_layers[layer_desc(layer).bnum].push_back(layer);
+    const std::map<int, std::vector<int>> board_layers = drc_board_layers(layers);
     const std::vector<DRC_HOLE> holes =
         rings && ring_out ? drc_drill_holes(layers) : std::vector<DRC_HOLE>();
     for (const auto& [board_layer, members] : board_layers) {
@@ -526,10 +515,7 @@ std::vector<RASTER_WIDTH> raster_area_widths(const LAYER_CHOOSER_BASE& layers, i
     std::vector<RASTER_WIDTH> out;
     if (limit <= 0)
         return out;
-    std::map<int, std::vector<int>> board_layers;
-    for (int layer = 1; layer <= 255; ++layer)
-        if (layers.contains(layer) && is_contour_copper_layer(layer))
-            board_layers[layer_desc(layer).bnum].push_back(layer);
+    const std::map<int, std::vector<int>> board_layers = drc_board_layers(layers);
     for (const auto& [board_layer, members] : board_layers) {
         progress_set_prefix("Checking widths in board layer %d", board_layer);
         const lRECT extent = layers_extent(members);

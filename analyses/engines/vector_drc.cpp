@@ -453,10 +453,7 @@ std::vector<VECTOR_GAP> vector_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
     std::vector<VECTOR_GAP> out;
     if (limit <= 0)
         return out;
-    std::map<int, std::vector<int>> board_layers;
-    for (int layer = 1; layer <= 255; ++layer)
-        if (layers.contains(layer) && is_contour_copper_layer(layer))
-            board_layers[layer_desc(layer).bnum].push_back(layer);
+    const std::map<int, std::vector<int>> board_layers = drc_board_layers(layers);
     for (const auto& [board_layer, members] : board_layers) {
         progress_set_prefix("Checking board layer %d", board_layer);
         board_layer_gaps(board_layer, members, limit, polygons_as_pads, all_places, frame, out,
@@ -471,10 +468,7 @@ std::vector<VECTOR_WIDTH> vector_element_widths(const LAYER_CHOOSER_BASE& layers
     std::vector<VECTOR_WIDTH> out;
     if (limit <= 0)
         return out;
-    std::map<int, std::vector<int>> board_layers;
-    for (int layer = 1; layer <= 255; ++layer)
-        if (layers.contains(layer) && is_contour_copper_layer(layer))
-            board_layers[layer_desc(layer).bnum].push_back(layer);
+    const std::map<int, std::vector<int>> board_layers = drc_board_layers(layers);
     for (const auto& [board_layer, members] : board_layers) {
         progress_set_prefix("Checking widths in board layer %d", board_layer);
         board_layer_widths(board_layer, members, limit, frame, out);
