@@ -72,7 +72,9 @@ void dfm_spacing_violations(CScriptServer& server, const char* layers, long flag
                             const char* report) {
     start(server);
     int32_t s = 0, open = 0, closed = 0, sw = 0;
-    if (!report_folder_exists(report) || !script_size_args({{spacing, &s}, {open_trap, &open}, {closed_trap, &closed}, {swell, &sw}}) ||
+    if (!report_folder_exists(report) ||
+        !script_size_args(
+            {{spacing, &s}, {open_trap, &open}, {closed_trap, &closed}, {swell, &sw}}) ||
         !script_real_range_arg(ratio, 0.0, 1.0))
         return;
     run_guarded([&] {
@@ -108,11 +110,11 @@ void dfm_drill(CScriptServer& server, const char* layers, long options, long rul
     start(server);
     int32_t v[6] = {0, 0, 0, 0, 0, 0};
     if (!report_folder_exists(report) || !script_size_args({{sizes[0], &v[0]},
-                           {sizes[1], &v[1]},
-                           {sizes[2], &v[2]},
-                           {sizes[3], &v[3]},
-                           {sizes[4], &v[4]},
-                           {sizes[5], &v[5]}}))
+                                                            {sizes[1], &v[1]},
+                                                            {sizes[2], &v[2]},
+                                                            {sizes[3], &v[3]},
+                                                            {sizes[4], &v[4]},
+                                                            {sizes[5], &v[5]}}))
         return;
     run_guarded([&] {
         DFM_ANALYSIS a(uint8_t(options & 1), 0, layer_set_of(layers));

@@ -44,8 +44,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 #include "support/checkout_paths.h"
+#include <unistd.h>
 
 namespace {
 

@@ -25,13 +25,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/checkout_paths.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
-#include "support/checkout_paths.h"
 
 namespace {
 

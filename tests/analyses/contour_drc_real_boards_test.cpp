@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +37,6 @@
 #include <set>
 #include <sstream>
 #include <tuple>
-#include "support/checkout_paths.h"
 
 namespace {
 

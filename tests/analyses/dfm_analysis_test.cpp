@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -44,7 +45,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

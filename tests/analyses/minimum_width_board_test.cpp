@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -41,7 +42,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -32,20 +32,21 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string k_numpres = "gerbv/example/numpres/numpres.pcb.output_";
-const std::string k_numpres_net = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/numpres.net";
+const std::string k_numpres_net =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/numpres.net";
 
 class NetlistRealBoard : public NcImportEnv {
 protected:

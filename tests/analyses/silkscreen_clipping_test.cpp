@@ -22,9 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <filesystem>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
-#include "support/checkout_paths.h"
 
 namespace {
 

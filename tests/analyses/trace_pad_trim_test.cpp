@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -37,7 +38,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -263,8 +263,8 @@ TEST_P(ImportKinds, ACancelledOrFailedImportLeavesTheJobAsItWas) {
             break;
         }
         const std::string now = whole_job();
-        EXPECT_TRUE(now == before) << "cancelled at poll " << n << ": "
-                                   << first_difference(now, before);
+        EXPECT_TRUE(now == before)
+            << "cancelled at poll " << n << ": " << first_difference(now, before);
     }
     set_message_sink(kept);
     if (read_whole)

@@ -19,12 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

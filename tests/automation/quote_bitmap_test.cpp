@@ -27,11 +27,11 @@
 
 #include <png.h>
 
+#include "support/checkout_paths.h"
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ std::string run_protoc(const std::string& mode, const std::string& proto,
     fs::create_directories(dir);
     const fs::path in = dir / "in", out = dir / "out";
     std::ofstream(in, std::ios::binary) << input;
-    const std::string cmd = "protoc " + mode + " -I " + std::string(QUILLON_SOURCE_DIR) + "/camcommon " +
-                            std::string(QUILLON_SOURCE_DIR) + "/camcommon/" + proto + " < " + in.string() + " > " +
-                            out.string();
+    const std::string cmd = "protoc " + mode + " -I " + std::string(QUILLON_SOURCE_DIR) +
+                            "/camcommon " + std::string(QUILLON_SOURCE_DIR) + "/camcommon/" +
+                            proto + " < " + in.string() + " > " + out.string();
     const int rc = std::system(cmd.c_str());
     EXPECT_EQ(rc, 0) << cmd;
     std::ifstream f(out, std::ios::binary);

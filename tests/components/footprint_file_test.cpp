@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 #include <memory>
 #include <sstream>
 #include <unistd.h>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -308,7 +308,8 @@ TEST(FootprintFileTest, DebianLibrariesMatchAnIndependentParse) {
         std::filesystem::temp_directory_path() / ("kicadlib_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     store.save_proto_file((dir / "lib.krvpkg").string().c_str());
-    const std::string command = "protoc --proto_path=" + std::string(QUILLON_SOURCE_DIR) + "/camcommon"
+    const std::string command = "protoc --proto_path=" + std::string(QUILLON_SOURCE_DIR) +
+                                "/camcommon"
                                 " --decode=KRVProto.Packages package.proto < " +
                                 (dir / "lib.krvpkg").string() + " > " +
                                 (dir / "decoded.txt").string() + " 2>&1";

@@ -21,11 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ TEST_F(LayerMeasuresTest, BooleansOfEkf2AgreeWithShapelyAndWithEachOther) {
     }
     const std::string file = folder_.file("layers.pol");
     ASSERT_TRUE(exported.write_polygons_file(file.c_str(), false));
-    std::istringstream oracle(program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
-                                             "/tests/components/layer_boolean_oracle.py' '" +
-                                             file + "'"));
+    std::istringstream oracle(
+        program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                       "/tests/components/layer_boolean_oracle.py' '" + file + "'"));
     double want[5] = {0, 0, 0, 0, 0};
     for (double& w : want)
         ASSERT_TRUE(oracle >> w);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -22,7 +23,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include "support/checkout_paths.h"
 
 namespace fs = std::filesystem;
 

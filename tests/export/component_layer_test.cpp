@@ -21,13 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -177,7 +177,8 @@ TEST_F(ComponentLayerTest, X2ComponentLayerParsesRendersAndReadsBackTheSameCompo
     // generation and date stamps, is the committed fixture that
     // scripts/check_component_layer_fixture.sh gave to @tracespace/parser, whose summary is
     // committed beside it. QUILLON_WRITE_FIXTURES=1 writes the fixture anew (then run the script).
-    const std::string fixture = std::string(QUILLON_SOURCE_DIR) + "/tests/export/data/components_x2.gbr";
+    const std::string fixture =
+        std::string(QUILLON_SOURCE_DIR) + "/tests/export/data/components_x2.gbr";
     const std::string stable = without_stamps(text);
     if (std::getenv("QUILLON_WRITE_FIXTURES"))
         std::ofstream(fixture, std::ios::binary) << stable;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
-#include "support/checkout_paths.h"
 
 double complex_area(const std::string& text, int* contours, std::string* rings) {
     std::istringstream in(text);
@@ -104,8 +104,8 @@ INTERPRETED_DPF compare_interpreted_dpf(const std::string& dpf_path, const std::
     char box_text[160];
     std::snprintf(box_text, sizeof box_text, " %d %.9g %.9g %.9g %.9g", dpi, x0, y0, w, h);
     const std::string run = "/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
-                            "/tests/export/dpf_interpreter.py' '" +
-                            dpf_path + "' '" + png_path + "'" + box_text;
+                            "/tests/export/dpf_interpreter.py' '" + dpf_path + "' '" + png_path +
+                            "'" + box_text;
     if (std::system(run.c_str()) != 0) {
         out.why = "the interpreter failed: " + run;
         return out;

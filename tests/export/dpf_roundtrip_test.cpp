@@ -23,13 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -254,9 +254,9 @@ TEST_F(DpfRoundTrip, SlantedRectangleDrawsComeBackAsTheOutlinesShapelySweeps) {
         EXPECT_EQ(traces_after, traces_before - slanted);
         folder.write("sweeps.txt", records.str());
 
-        const std::string out = program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
-                                               "/tests/export/swept_draw_areas.py' '" +
-                                               folder.file("sweeps.txt") + "'");
+        const std::string out = program_output(
+            "/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+            "/tests/export/swept_draw_areas.py' '" + folder.file("sweeps.txt") + "'");
         std::istringstream lines(out);
         double theirs = 0, ours = 0, difference = 0;
         int compared = 0;

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +36,6 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

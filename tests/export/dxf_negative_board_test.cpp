@@ -20,12 +20,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/checkout_paths.h"
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <set>
 #include <sys/resource.h>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -30,7 +31,6 @@
 #include <set>
 #include <sstream>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -310,9 +310,9 @@ TEST_F(GeometryFileTest, TracespaceLayersWrittenAndReadBackAlike) {
         // file on its own) against the polygons of both layers, in square inches.
         const std::string text = text_of(file("t.geo"));
         ASSERT_NE(text.find("Units, inch\r\n"), std::string::npos) << text.substr(0, 60);
-        std::istringstream lines(program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
-                                                "/tests/export/geometry_file_areas.py' '" +
-                                                file("t.geo") + "'"));
+        std::istringstream lines(
+            program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                           "/tests/export/geometry_file_areas.py' '" + file("t.geo") + "'"));
         std::vector<std::pair<double, char>> theirs;
         double area = 0;
         char sign = 0;

@@ -13,11 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <fstream>
 #include <locale>
@@ -25,7 +26,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

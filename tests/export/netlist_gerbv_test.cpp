@@ -18,12 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "support/export_gerber_env.h"
 #include "support/program_output.h"
 
+#include "support/checkout_paths.h"
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -23,7 +24,6 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 constexpr int k_dpi = 1000;

@@ -20,13 +20,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -362,9 +362,9 @@ TEST_F(PolygonsFileTest, TracespaceCopperRoundTripsAndAreasMatchAnIndependentRea
         ASSERT_TRUE(back.write_polygons_file(file("b.pol").c_str(), false));
         EXPECT_EQ(bytes_of(file("a.pol")), bytes_of(file("b.pol")));
 
-        const std::string out = program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
-                                               "/tests/export/polygons_file_areas.py' '" +
-                                               file("a.pol") + "'");
+        const std::string out =
+            program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                           "/tests/export/polygons_file_areas.py' '" + file("a.pol") + "'");
         std::istringstream lines(out);
         int layer = 0, index = 0;
         double area = 0;

@@ -44,14 +44,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
-#include <map>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -286,9 +286,9 @@ TEST_P(RoutChainBoards, ClosedChainsAreShapelysRings) {
             out << ' ' << b.x << ' ' << b.y << '\n';
         }
     }
-    const std::string answer = program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
-                                              "/tests/fabrication/polygonize_rings.py' '" +
-                                              file + "'");
+    const std::string answer =
+        program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                       "/tests/fabrication/polygonize_rings.py' '" + file + "'");
     std::istringstream in(answer);
     size_t expected_count = 0;
     ASSERT_TRUE(in >> expected_count) << answer;
@@ -391,8 +391,7 @@ TEST_P(RoutCheckBoards, CompensatedOutlinesPassTheBoardRoutCheck) {
     };
     const auto oracle = [&]() {
         return program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
-                              "/tests/fabrication/board_rout_oracle.py' '" +
-                              oracle_in + "'");
+                              "/tests/fabrication/board_rout_oracle.py' '" + oracle_in + "'");
     };
 
     // The edge cut from inside by a 1 mm tool takes the board's border off and rounds its sharp

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,7 +27,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

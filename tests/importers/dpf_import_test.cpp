@@ -26,18 +26,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include "support/checkout_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string k_board = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dpf/board.dpf";
+const std::string k_board =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dpf/board.dpf";
 
 std::string read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -9,12 +9,12 @@
 #include <dxflib/dl_dxf.h>
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,6 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

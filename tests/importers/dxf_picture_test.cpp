@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -51,7 +52,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -30,7 +31,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

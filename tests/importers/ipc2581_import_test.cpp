@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -41,7 +42,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <fstream>
 #include <set>
 #include <string>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -18,7 +19,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

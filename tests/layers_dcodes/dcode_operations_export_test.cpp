@@ -29,16 +29,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +47,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

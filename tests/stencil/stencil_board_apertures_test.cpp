@@ -15,12 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -153,10 +153,10 @@ TEST_P(BoardApertures, EveryApertureLiesInItsPadWithTheShapesArea) {
         }
     }
     out.close();
-    std::istringstream oracle(program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
-                                             "/tests/stencil/pair_aperture_oracle.py' '" +
-                                             file + "' " +
-                                             std::to_string(round_to_int(g_db_units_per_mil))));
+    std::istringstream oracle(
+        program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                       "/tests/stencil/pair_aperture_oracle.py' '" + file + "' " +
+                       std::to_string(round_to_int(g_db_units_per_mil))));
     std::string word;
     int checked = 0;
     ASSERT_TRUE(oracle >> word >> checked);

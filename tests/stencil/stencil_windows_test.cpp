@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ std::vector<double> piece_areas(const lPOLYGROUP_CHAIN& chain) {
 // Shapely's pieces for the pad box and the model's windows values.
 std::vector<double> oracle_areas(const lRECT& box, const STENCIL_OPTIONS& o, int cx, int cy) {
     std::ostringstream command;
-    command << "/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) + "/tests/stencil/windows_oracle.py' "
+    command << "/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                   "/tests/stencil/windows_oracle.py' "
             << box.xmin << ' ' << box.ymin << ' ' << box.xmax << ' ' << box.ymax << ' ' << o.gap
             << ' ' << cx << ' ' << cy << ' ' << (o.diagonal ? 1 : 0) << ' ' << int(o.diagonal_mode)
             << ' ' << o.segments_x << ' ' << o.segments_y;

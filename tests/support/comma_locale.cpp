@@ -1,5 +1,6 @@
 #include "support/comma_locale.h"
 
+#include "support/checkout_paths.h"
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -7,7 +8,6 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
-#include "support/checkout_paths.h"
 
 namespace fs = std::filesystem;
 

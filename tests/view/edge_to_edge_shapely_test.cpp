@@ -17,13 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +32,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include "geometry/ROUTING_PATH.h"
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cstdio>
 #include <map>
 #include <string>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cstdlib>
 #include <filesystem>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -22,13 +22,13 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "support/checkout_paths.h"
 #include <cstdio>
 #include <fstream>
 #include <locale>
 #include <regex>
 #include <set>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -138,7 +138,8 @@ TEST_F(CentroidCommandsTest, RunsAppendNumbersOnAndUndoTakesTheDrawingsAway) {
     // scripts/make_centroid_fixture.sh) finds them, in inches.
     std::vector<std::pair<double, double>> flashes;
     {
-        std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/tests/app/data/arduino_uno_cmp_flashes.txt");
+        std::ifstream in(std::string(QUILLON_SOURCE_DIR) +
+                         "/tests/app/data/arduino_uno_cmp_flashes.txt");
         in.imbue(std::locale::classic());
         for (double fx, fy; in >> fx >> fy;)
             flashes.push_back({fx * 1000.0, fy * 1000.0});

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -20,7 +21,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include "support/checkout_paths.h"
 
 extern char** environ;
 

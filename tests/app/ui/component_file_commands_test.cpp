@@ -20,13 +20,13 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <tuple>
-#include "support/checkout_paths.h"
 
 namespace {
 

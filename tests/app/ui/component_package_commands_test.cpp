@@ -54,20 +54,21 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 
 const std::string k_protel = QUILLON_TESTDATA_DIR "/gerbv/example/protel-pnp";
-const std::string k_fixture = std::string(QUILLON_SOURCE_DIR) + "/tests/components/data/protel_pnp.krvpnp";
+const std::string k_fixture =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/components/data/protel_pnp.krvpnp";
 
 struct ROW {
     std::string ref, footprint;
@@ -424,8 +425,9 @@ print('bad', bad)
                     << "\n";
         }
         out.close();
-        const std::string command = "/usr/bin/python3 " + std::string(QUILLON_SOURCE_DIR) + "/scripts/smd_components_oracle.py " +
-                                    k_protel + "/SE_SG_IF_V2.GTS " + k_protel + "/SE_SG_IF_V2.TXT " +
+        const std::string command = "/usr/bin/python3 " + std::string(QUILLON_SOURCE_DIR) +
+                                    "/scripts/smd_components_oracle.py " + k_protel +
+                                    "/SE_SG_IF_V2.GTS " + k_protel + "/SE_SG_IF_V2.TXT " +
                                     pins_file;
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);

@@ -39,13 +39,13 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -408,9 +408,9 @@ TEST_F(CustomApertureCommands, BuildShapeThenMakePrimitivesDrawTheSameAreaAsTheS
     }
     const std::string file = folder.file("cluster.pol");
     ASSERT_TRUE(exported.write_polygons_file(file.c_str(), false));
-    std::istringstream oracle(program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
-                                             "/tests/components/layer_boolean_oracle.py' '" +
-                                             file + "'"));
+    std::istringstream oracle(
+        program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                       "/tests/components/layer_boolean_oracle.py' '" + file + "'"));
     double a = 0, b = 0, either = 0, both = 0;
     ASSERT_TRUE(oracle >> a >> b >> either >> both);
     ASSERT_GT(a, 0);

@@ -34,17 +34,18 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>
-#include "support/checkout_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string k_geometry = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dxf/geometry.dxf";
+const std::string k_geometry =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dxf/geometry.dxf";
 
 class DxfImportMenu : public RealAppEnv {
 protected:

@@ -27,10 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include "support/checkout_paths.h"
 
 namespace {
 

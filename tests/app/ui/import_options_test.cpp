@@ -36,10 +36,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -46,11 +46,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <map>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -16,15 +16,16 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <filesystem>
 #include <functional>
-#include "support/checkout_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string k_panel = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/ipc2581/panel.xml";
+const std::string k_panel =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/ipc2581/panel.xml";
 
 class Ipc2581ImportMenu : public RealAppEnv {
 protected:
@@ -110,7 +111,8 @@ TEST_F(Ipc2581ImportMenu, TheDispatcherReadsIpc2581AsTheCommandLineDoes) {
 
 namespace {
 
-const std::string k_dpf_board = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dpf/board.dpf";
+const std::string k_dpf_board =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dpf/board.dpf";
 
 using DpfImportMenu = Ipc2581ImportMenu;
 

@@ -39,12 +39,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -219,7 +219,8 @@ TEST_F(LandingCommandsTest, ValidateComponentsOnTheBoardWithItsOutline) {
     EXPECT_EQ(made.size(), 36u); // all but the key far off the board
     // The placement fixture through Components > Import.
     const std::string pnp = folder.file("protel_pnp.krvpnp");
-    std::filesystem::copy_file(std::string(QUILLON_SOURCE_DIR) + "/tests/components/data/protel_pnp.krvpnp", pnp);
+    std::filesystem::copy_file(
+        std::string(QUILLON_SOURCE_DIR) + "/tests/components/data/protel_pnp.krvpnp", pnp);
     g_modal_driver = [&](QDialog& dialog) {
         if (dynamic_cast<CShowTextDialog*>(&dialog))
             dialog.accept();

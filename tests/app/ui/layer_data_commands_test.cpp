@@ -38,12 +38,12 @@
 #include <QTableView>
 #include <QUrl>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include "support/checkout_paths.h"
 
 namespace {
 

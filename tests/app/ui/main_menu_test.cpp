@@ -42,10 +42,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <filesystem>
 #include <map>
 #include <set>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -67,10 +67,10 @@
 
 #include <cstdlib>
 
+#include "support/checkout_paths.h"
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -54,13 +55,13 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include "support/checkout_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string k_numpres_net = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/numpres.net";
+const std::string k_numpres_net =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/numpres.net";
 const std::string k_numpres = QUILLON_TESTDATA_DIR "/gerbv/example/numpres/numpres.pcb.output_";
 
 // Sixteen bytes from the offset as hex, for a failure message.

@@ -19,15 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <filesystem>
 #include <map>
-#include "support/checkout_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string k_numpres_net = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/numpres.net";
+const std::string k_numpres_net =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/numpres.net";
 const std::string k_numpres = QUILLON_TESTDATA_DIR "/gerbv/example/numpres/numpres.pcb.output_";
 
 class NetlistMenuTest : public RealAppEnv {

@@ -24,17 +24,18 @@
 
 #include <sys/stat.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 
 using json = nlohmann::json;
 
 const std::string k_protel = QUILLON_TESTDATA_DIR "/gerbv/example/protel-pnp";
-const std::string k_fixture = std::string(QUILLON_SOURCE_DIR) + "/tests/components/data/protel_pnp.krvpnp";
+const std::string k_fixture =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/components/data/protel_pnp.krvpnp";
 
 struct ROW {
     std::string ref, footprint;

@@ -25,11 +25,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "support/checkout_paths.h"
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 

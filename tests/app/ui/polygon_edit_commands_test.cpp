@@ -29,12 +29,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -27,12 +27,12 @@
 
 #include <QDialog>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 
@@ -117,10 +117,10 @@ protected:
     }
 
     std::istringstream oracle(const char* mode, const std::string& path) {
-        return std::istringstream(program_output(
-            std::string("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
-                        "/tests/app/ui/polygon_fill_oracle.py' ") +
-            mode + " '" + path + "'"));
+        return std::istringstream(
+            program_output(std::string("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                                       "/tests/app/ui/polygon_fill_oracle.py' ") +
+                           mode + " '" + path + "'"));
     }
 
     // Answers the fill D-code pickers in turn with the D codes.

@@ -20,13 +20,13 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <locale>
 #include <map>
 #include <sstream>
-#include "support/checkout_paths.h"
 
 namespace {
 

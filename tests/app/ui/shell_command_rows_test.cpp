@@ -39,9 +39,9 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include "support/checkout_paths.h"
 #include <fstream>
 #include <string>
-#include "support/checkout_paths.h"
 
 namespace {
 

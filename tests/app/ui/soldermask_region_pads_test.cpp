@@ -19,10 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <filesystem>
 #include <vector>
-#include "support/checkout_paths.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/checkout_paths.h"
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include "support/checkout_paths.h"
 
 namespace {
 

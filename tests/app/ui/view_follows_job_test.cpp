@@ -52,10 +52,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "support/checkout_paths.h"
 #include <filesystem>
 #include <functional>
 #include <string>
-#include "support/checkout_paths.h"
 
 namespace {
 

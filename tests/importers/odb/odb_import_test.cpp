@@ -57,8 +57,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 #include "support/checkout_paths.h"
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 

@@ -23,10 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/checkout_paths.h"
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include "support/checkout_paths.h"
 
 namespace {
 
