@@ -171,6 +171,21 @@ struct PLACE {
     int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
 };
 
+// Adds the place p to a key's list, or keeps the nearer of p and a place of the list within the
+// merge radius of it.
+void add_place(std::vector<PLACE>& list, const PLACE& p, double merge2) {
+    const double mc = (p.c1 + p.c2) / 2.0, mr = (p.r1 + p.r2) / 2.0;
+    for (PLACE& pl : list) {
+        const double dc = (pl.c1 + pl.c2) / 2.0 - mc, dr = (pl.r1 + pl.r2) / 2.0 - mr;
+        if (dc * dc + dr * dr < merge2) {
+            if (p.d2 < pl.d2)
+                pl = p;
+            return;
+        }
+    }
+    list.push_back(p);
+}
+
 // The places of each key (a pair of areas, or one area), nearest first: the search kept the first
 // place met within the merge radius, and a closer place of the same key makes those near it go.
 template <class MAP>
@@ -235,20 +250,7 @@ void layer_gaps(int board_layer, const LAYER_IMAGE& im, const std::vector<int32_
                 const int32_t b = label[bt];
                 const uint64_t key =
                     (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b));
-                std::vector<PLACE>& list = places[key];
-                const double mc = (c + cc) / 2.0, mr = (r + rr) / 2.0;
-                bool merged = false;
-                for (PLACE& pl : list) {
-                    const double dc = (pl.c1 + pl.c2) / 2.0 - mc, dr = (pl.r1 + pl.r2) / 2.0 - mr;
-                    if (dc * dc + dr * dr < merge2) {
-                        if (o.d2 < pl.d2)
-                            pl = {o.d2, c, r, cc, rr};
-                        merged = true;
-                        break;
-                    }
-                }
-                if (!merged)
-                    list.push_back({o.d2, c, r, cc, rr});
+                add_place(places[key], {o.d2, c, r, cc, rr}, merge2);
             }
         }
         if ((r & 63) == 0)
@@ -372,20 +374,7 @@ void layer_widths(int board_layer, const LAYER_IMAGE& im, const std::vector<int3
                     continue;
                 const double width = (len + 1.0) * im.p;
                 if (width < limit) {
-                    std::vector<PLACE>& list = places[label[i]];
-                    bool merged = false;
-                    for (PLACE& pl : list) {
-                        const double dc = (pl.c1 + pl.c2) / 2.0 - mc,
-                                     dr = (pl.r1 + pl.r2) / 2.0 - mr;
-                        if (dc * dc + dr * dr < merge2) {
-                            if (o.d2 < pl.d2)
-                                pl = {o.d2, c, r, cc, rr};
-                            merged = true;
-                            break;
-                        }
-                    }
-                    if (!merged)
-                        list.push_back({o.d2, c, r, cc, rr});
+                    add_place(places[label[i]], {o.d2, c, r, cc, rr}, merge2);
                 }
                 break; // the nearest facing pixel is A's width
             }

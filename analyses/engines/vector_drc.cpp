@@ -33,6 +33,14 @@
 
 namespace {
 
+// A layer's merged copper (drc_layer_copper), only its groups inside the frame when one is given.
+lPOLYGROUP_CHAIN framed_copper(int layer, const lRECT* frame) {
+    lPOLYGROUP_CHAIN chain = drc_layer_copper(layer);
+    if (frame)
+        keep_groups_inside(chain, *frame);
+    return chain;
+}
+
 enum : int { k_pad_shape = 1, k_trace_shape = 2, k_pad_region = 3, k_trace_region = 4 };
 
 struct EDGE {
@@ -231,9 +239,7 @@ void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t 
     for (int layer : members) {
         if (layer_has_clear_data(layer)) {
             // No exact union: the merged copper's areas stand as the layer's shapes.
-            lPOLYGROUP_CHAIN chain = drc_layer_copper(layer);
-            if (frame)
-                keep_groups_inside(chain, *frame);
+            lPOLYGROUP_CHAIN chain = framed_copper(layer, frame);
             for (const lPOLYGROUP* g = chain.head; g; g = g->next)
                 if (g->polygons)
                     shapes.push_back(make_shape(g, false));
@@ -372,9 +378,7 @@ void board_layer_widths(int board_layer, const std::vector<int>& members, int32_
     };
     for (int layer : members) {
         if (layer_has_clear_data(layer)) {
-            lPOLYGROUP_CHAIN chain = drc_layer_copper(layer);
-            if (frame)
-                keep_groups_inside(chain, *frame);
+            lPOLYGROUP_CHAIN chain = framed_copper(layer, frame);
             for (const lPOLYGROUP* g = chain.head; g; g = g->next)
                 if (g->polygons)
                     measure(*g, 0);
