@@ -41,7 +41,7 @@ git clone -q --no-hardlinks "$root" "$work/main"
 src=$work/main
 log=$work/cpu.log
 : > "$log"
-export CCACHE_BASEDIR=$src CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+export CCACHE_BASEDIR=$src CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_INODECACHE=1
 if [ "$warm" = 0 ]; then
     export CCACHE_DIR=$work/ccache
 fi

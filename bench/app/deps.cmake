@@ -3,4 +3,3 @@
 find_package(X11 REQUIRED)
 add_dependencies(bench_app quillon)
 target_link_libraries(bench_app PRIVATE X11::X11)
-target_compile_definitions(bench_app PRIVATE QUILLON_PROGRAM="$<TARGET_FILE:quillon>")

@@ -19,6 +19,7 @@
 // (an earlier build, to compare a change on the same run as gerbv).
 
 #include "bench/support/median.h"
+#include "support/checkout_paths.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

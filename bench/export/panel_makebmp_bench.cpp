@@ -12,6 +12,7 @@
 
 #include "bench/support/median.h"
 #include "export/BatchBitmap.h"
+#include "support/checkout_paths.h"
 
 #include "batch_job.h"
 #include "child_run.h"

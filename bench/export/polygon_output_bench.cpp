@@ -140,6 +140,7 @@
 #include "polyops/set_operations.h"
 #include "polysets/GRP_QT.h"
 #include "view/ScanConversion.h"
+#include "support/checkout_paths.h"
 
 #include "batch_job.h"
 #include "child_run.h"

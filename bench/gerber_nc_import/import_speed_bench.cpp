@@ -28,6 +28,7 @@
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "platform/HeadlessMessageSink.h"
+#include "support/checkout_paths.h"
 
 #include <benchmark/benchmark.h>
 

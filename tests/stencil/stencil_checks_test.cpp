@@ -382,7 +382,7 @@ TEST_F(StencilChecksTest, SavedFileReadsBackThroughPythonsCsvModule) {
                              "rows=list(csv.reader(open(sys.argv[1],newline=''),skipinitialspace=True))\n"
                              "print(len(rows))\n"
                              "for r in rows: print(len(r), '|'.join(r))\n";
-    const std::string command = "python3 " + script + " " + path.str();
+    const std::string command = "/usr/bin/python3 " + script + " " + path.str();
     const std::string out = program_output(command);
     EXPECT_EQ(out, "2\n"
                    "13 U1, \"left\" side|0.5|0.6|0.3|RE|0.833|2.5|0.6|0.3|RE|0.833|2.5|THK 0.12 mm\n"

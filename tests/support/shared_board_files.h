@@ -28,31 +28,40 @@ inline void PrintTo(const BoardFile& f, std::ostream* os) {
     *os << f.path;
 }
 
-inline std::vector<BoardFile> shared_board_files() {
-    namespace fs = std::filesystem;
-    std::vector<BoardFile> files;
-    const std::string root = QUILLON_TESTDATA_DIR;
-    for (const char* parent : {"tracespace/boards", "gerbv/example"}) {
-        const fs::path dir = fs::path(root) / parent;
-        if (!fs::is_directory(dir))
-            continue;
-        for (const auto& board : fs::directory_iterator(dir)) {
-            if (!board.is_directory())
+// Scanned once per process: every parameterised suite that lists the boards asks for them while
+// the test program starts, and each test runs as a program of its own.
+inline const std::vector<BoardFile>& shared_board_files() {
+    static const std::vector<BoardFile> files = [] {
+        namespace fs = std::filesystem;
+        std::vector<BoardFile> found;
+        const std::string root = QUILLON_TESTDATA_DIR;
+        for (const char* parent : {"tracespace/boards", "gerbv/example"}) {
+            const fs::path dir = fs::path(root) / parent;
+            std::error_code ec;
+            if (!fs::is_directory(dir, ec))
                 continue;
-            for (const auto& entry : fs::directory_iterator(board.path())) {
-                if (!entry.is_regular_file())
+            for (const auto& board : fs::directory_iterator(dir)) {
+                if (!board.is_directory())
                     continue;
-                const CString path(entry.path().c_str());
-                const std::string rel = fs::relative(entry.path(), root).string();
-                if (has_gerber_format_directive(path))
-                    files.push_back({rel, false});
-                else if (looks_like_nc_program(path))
-                    files.push_back({rel, true});
+                for (const auto& entry : fs::directory_iterator(board.path())) {
+                    if (!entry.is_regular_file())
+                        continue;
+                    const CString path(entry.path().c_str());
+                    // Below the root by construction: the relative path is the name after it.
+                    const std::string rel = (fs::path(parent) / board.path().filename() /
+                                             entry.path().filename())
+                                                .generic_string();
+                    if (has_gerber_format_directive(path))
+                        found.push_back({rel, false});
+                    else if (looks_like_nc_program(path))
+                        found.push_back({rel, true});
+                }
             }
         }
-    }
-    std::sort(files.begin(), files.end(),
-              [](const BoardFile& a, const BoardFile& b) { return a.path < b.path; });
+        std::sort(found.begin(), found.end(),
+                  [](const BoardFile& a, const BoardFile& b) { return a.path < b.path; });
+        return found;
+    }();
     return files;
 }
 

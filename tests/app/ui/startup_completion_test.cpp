@@ -16,6 +16,7 @@
 #include "app/sibling_programs.h"
 #include "app/startup_settings.h"
 #include "app/update_check.h"
+#include "support/checkout_paths.h"
 
 #include "dialog_capture.h"
 #include "real_app_env.h"

@@ -269,7 +269,7 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
                              "print(min(len(r) for r in rows), max(len(r) for r in rows))\n"
                              "bad=[r for r in rows if abs(float(r[5])-float(r[6])*max(float(r[2]),float(r[3]))/(2*(float(r[2])+float(r[3])))) > 0.02*max(1,float(r[6]))]\n"
                              "print(len(bad))\n";
-    const std::string out = program_output("python3 " + script + " " + csv);
+    const std::string out = program_output("/usr/bin/python3 " + script + " " + csv);
     EXPECT_EQ(out.substr(0, out.find('\n')), "U1, \"all\"");
     EXPECT_NE(out.find("\n13 13\n0\n"), std::string::npos) << out;
 
