@@ -6,12 +6,13 @@
 #                                         # outside oracles need on top
 set -euo pipefail
 
-# Building and running the program: the compiler and build tools, Qt, the libraries the core
-# links (Protocol Buffers, ZXing, libzip, dxflib, CGAL, libarchive, pugixml, MuPDF with what its
-# static library needs), the Hershey font data the build turns into stroke fonts, a font for the
-# window, and the desktop's opener and caches for the job-file association.
+# Building and running the program: the compiler and build tools (LLVM's linker among them), Qt,
+# the libraries the core links (Protocol Buffers, ZXing, libzip, dxflib, CGAL, libarchive,
+# pugixml, MuPDF with what its static library needs), the Hershey font data the build turns into
+# stroke fonts, a font for the window, and the desktop's opener and caches for the job-file
+# association.
 PROGRAM_PACKAGES=(
-    build-essential cmake ninja-build ccache pkg-config
+    build-essential cmake ninja-build ccache pkg-config lld
     qt6-base-dev libgl-dev fonts-dejavu-core
     protobuf-compiler libprotobuf-dev
     nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev
