@@ -225,9 +225,10 @@ INSTANTIATE_TEST_SUITE_P(Tracespace, FeatureFileOutlines, ::testing::ValuesIn(fe
 
 // The area and circumference of a whole selected copper layer against shapely's union of the
 // same elements (its area and boundary length) within 0.1 %. Shapely's answers are committed
-// (tests/polyops/data/copper_layer_unions.txt, written by scripts/make_copper_layer_union_fixture.sh)
-// with a print of the element lines they were computed from; a layer whose lines are no longer
-// those fails its case (shapely then runs here) until the line is written again.
+// (tests/polyops/data/copper_layer_unions.txt, written by
+// scripts/make_copper_layer_union_fixture.sh) with a print of the element lines they were computed
+// from; a layer whose lines are no longer those fails its case (shapely then runs here) until the
+// line is written again.
 class CopperLayerArea : public OutlineEnv, public ::testing::WithParamInterface<const char*> {};
 
 // FNV-1a of the text, as 16 hexadecimal digits.
@@ -278,8 +279,8 @@ TEST_P(CopperLayerArea, SelectionAreaAgreesWithShapelysUnion) {
         ASSERT_NO_FATAL_FAILURE(require_shapely());
         std::string name = GetParam();
         std::replace(name.begin(), name.end(), '/', '_');
-        std::istringstream answer(run_oracle_text(
-            "F " + path + " " + elements.str(), name, "union"));
+        std::istringstream answer(
+            run_oracle_text("F " + path + " " + elements.str(), name, "union"));
         answer.imbue(std::locale::classic());
         ASSERT_TRUE(answer >> area >> length) << "an element the oracle does not model";
         if (write_to) {

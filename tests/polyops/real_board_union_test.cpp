@@ -175,8 +175,8 @@ double clipper_stack_area(const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& 
 }
 
 // What a stack is made of, to tell whether Clipper's committed area was computed from the same
-// stack: its layers' polarities (1 dark, 0 clear, bottom first; - none), its vertex words and the sum of
-// its groups' areas.
+// stack: its layers' polarities (1 dark, 0 clear, bottom first; - none), its vertex words and the
+// sum of its groups' areas.
 struct STACK_PRINT {
     std::string polarities;
     size_t words = 0;
@@ -241,8 +241,7 @@ bool same_stack(const STACK_PRINT& a, const STACK_PRINT& b) {
 // file the fixture's script collects the lines in), which fails a listed file's case: its line
 // is to be written again.
 double clipper_area_of(const std::string& path,
-                       const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& layers,
-                       bool listed) {
+                       const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& layers, bool listed) {
     const STACK_PRINT print = stack_print(layers);
     const char* out_path = std::getenv("QUILLON_WRITE_CLIPPER_AREAS");
     if (!out_path) {
@@ -251,7 +250,8 @@ double clipper_area_of(const std::string& path,
         if (found != table.end() && same_stack(found->second.print, print))
             return found->second.clipper;
         if (listed)
-            ADD_FAILURE() << (found == table.end() ? "no line for " : "another stack than the line for ")
+            ADD_FAILURE() << (found == table.end() ? "no line for "
+                                                   : "another stack than the line for ")
                           << path << " in " << clipper_fixture_path()
                           << ": run scripts/make_real_board_clipper_fixture.sh";
     }
@@ -482,9 +482,9 @@ TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
 
     const double area = merged.area();
     const double allowance = 1e-6 * area + 0.5 * chain_perimeter(merged);
-    const bool listed = std::any_of(std::begin(k_checked_with_oracles),
-                                    std::end(k_checked_with_oracles),
-                                    [&](const char* p) { return GetParam().path == p; });
+    const bool listed =
+        std::any_of(std::begin(k_checked_with_oracles), std::end(k_checked_with_oracles),
+                    [&](const char* p) { return GetParam().path == p; });
     const double clipper = clipper_area_of(GetParam().path, layers, listed);
     EXPECT_NEAR(area, clipper, allowance) << "Clipper";
     // One line of figures per file, for the notes: deviations as fractions of the area.

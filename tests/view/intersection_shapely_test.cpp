@@ -222,8 +222,8 @@ std::map<int, char> covered_answers(const std::string& board, const std::string&
             }
             return answers;
         }
-        ADD_FAILURE() << "no line for " << board << " with print " << print << " and "
-                      << elements << " elements in " << covered_fixture()
+        ADD_FAILURE() << "no line for " << board << " with print " << print << " and " << elements
+                      << " elements in " << covered_fixture()
                       << ": run scripts/make_covered_elements_fixture.sh";
     }
     EXPECT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()), 0)

@@ -179,7 +179,8 @@ protected:
             out << text.substr(at, open - at);
             const std::string region = text.substr(open, close + 4 - open);
             size_t vertices = 0;
-            for (size_t d = region.find("D01"); d != std::string::npos; d = region.find("D01", d + 3))
+            for (size_t d = region.find("D01"); d != std::string::npos;
+                 d = region.find("D01", d + 3))
                 ++vertices;
             if (vertices <= 1000)
                 out << region;
