@@ -22,9 +22,11 @@
 
 #include "support/geos_polygons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -292,33 +294,58 @@ COPPER copper_of(GEOSContextHandle_t ctx, const std::vector<DBP>& elements, doub
     COPPER c;
     c.area = geos_chain_union(ctx, chain, 1.0);
     c.islands = GEOSGetNumGeometries_r(ctx, c.area);
+    // Each pair of islands measured once (from the one first in the list), and only when their
+    // boxes lie nearer than the smallest gap found so far (the boxes' distance is a lower bound
+    // of the islands'); the first of a pair is prepared, for an indexed distance.
+    struct ISLAND {
+        const GEOSGeometry* g;
+        int k;
+        double x0, y0, x1, y1;
+    };
+    std::vector<ISLAND> islands(size_t(c.islands));
     GEOSSTRtree* tree = GEOSSTRtree_create_r(ctx, 10);
-    for (int k = 0; k < c.islands; ++k)
-        GEOSSTRtree_insert_r(ctx, tree, GEOSGetGeometryN_r(ctx, c.area, k),
-                             const_cast<GEOSGeometry*>(GEOSGetGeometryN_r(ctx, c.area, k)));
     for (int k = 0; k < c.islands; ++k) {
-        const GEOSGeometry* g = GEOSGetGeometryN_r(ctx, c.area, k);
-        GEOSGeometry* envelope = GEOSEnvelope_r(ctx, g);
+        ISLAND& i = islands[size_t(k)];
+        i.g = GEOSGetGeometryN_r(ctx, c.area, k);
+        i.k = k;
+        GEOSGeom_getXMin_r(ctx, i.g, &i.x0);
+        GEOSGeom_getYMin_r(ctx, i.g, &i.y0);
+        GEOSGeom_getXMax_r(ctx, i.g, &i.x1);
+        GEOSGeom_getYMax_r(ctx, i.g, &i.y1);
+        GEOSSTRtree_insert_r(ctx, tree, i.g, &i);
+    }
+    for (int k = 0; k < c.islands; ++k) {
+        const ISLAND& island = islands[size_t(k)];
+        GEOSGeometry* envelope = GEOSEnvelope_r(ctx, island.g);
         GEOSGeometry* probe = GEOSBuffer_r(ctx, envelope, reach, 1);
         GEOSGeom_destroy_r(ctx, envelope);
         struct Q {
             GEOSContextHandle_t ctx;
-            const GEOSGeometry* g;
-            int k;
+            const ISLAND* island;
+            const GEOSPreparedGeometry* prepared;
             double* best;
-        } q{ctx, g, k, &c.min_gap};
+        } q{ctx, &island, nullptr, &c.min_gap};
         GEOSSTRtree_query_r(
             ctx, tree, probe,
             [](void* item, void* data) {
                 auto* q = static_cast<Q*>(data);
-                const auto* other = static_cast<const GEOSGeometry*>(item);
-                if (other == q->g)
+                const auto* other = static_cast<const ISLAND*>(item);
+                const ISLAND& a = *q->island;
+                if (other->k <= a.k)
                     return;
+                const double dx = std::max({0.0, other->x0 - a.x1, a.x0 - other->x1});
+                const double dy = std::max({0.0, other->y0 - a.y1, a.y0 - other->y1});
+                if (std::hypot(dx, dy) >= *q->best)
+                    return;
+                if (!q->prepared)
+                    q->prepared = GEOSPrepare_r(q->ctx, a.g);
                 double d = 0;
-                GEOSDistance_r(q->ctx, q->g, other, &d);
+                GEOSPreparedDistance_r(q->ctx, q->prepared, other->g, &d);
                 *q->best = std::min(*q->best, d);
             },
             &q);
+        if (q.prepared)
+            GEOSPreparedGeom_destroy_r(ctx, q.prepared);
         GEOSGeom_destroy_r(ctx, probe);
     }
     GEOSSTRtree_destroy_r(ctx, tree);

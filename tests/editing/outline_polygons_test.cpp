@@ -24,6 +24,7 @@
 #include "layers_dcodes/layer_booleans.h"
 #include "polyops/element_outlines.h"
 #include "polyops/set_operations.h"
+#include "support/checkout_paths.h"
 #include "support/clipper_paths.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
@@ -34,9 +35,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <initializer_list>
 #include <limits>
+#include <locale>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -304,14 +311,77 @@ struct BooleanCase {
 
 class LayerBooleans : public OutlinePolygons, public ::testing::WithParamInterface<BooleanCase> {};
 
+const char* clip_name(ClipperLib::ClipType clip) {
+    return clip == ClipperLib::ctIntersection ? "intersection"
+           : clip == ClipperLib::ctUnion      ? "union"
+                                              : "difference";
+}
+
+// FNV-1a of the layers' Clipper paths (each sublayer's paint and points), as 16 hexadecimal
+// digits: the print of the input Clipper's committed areas were computed from.
+std::string layers_print(std::initializer_list<int> layers) {
+    uint64_t h = 1469598103934665603ull;
+    const auto add = [&](int64_t v) {
+        for (int k = 0; k < 8; ++k)
+            h = (h ^ uint64_t((v >> (8 * k)) & 0xff)) * 1099511628211ull;
+    };
+    for (int layer : layers)
+        for (const ClipperSublayer& sub : clipper_sublayers(layer)) {
+            add(sub.paint ? 1 : 2);
+            for (const ClipperLib::Path& p : sub.paths) {
+                add(int64_t(p.size()));
+                for (const ClipperLib::IntPoint& q : p)
+                    add(q.X), add(q.Y);
+            }
+        }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// Clipper's area of the operation on what ekf2's l1 and gnd show: committed
+// (tests/editing/data/ekf2_layer_booleans.txt, written by
+// scripts/make_ekf2_layer_booleans_fixture.sh) with the print of the layers' paths; computed here
+// when the layers are no longer those (which fails the case until the line is written again) or
+// when QUILLON_WRITE_LAYER_BOOLEAN_AREAS names the file the script collects the lines in.
+double ekf2_clipper_area(ClipperLib::ClipType clip) {
+    const std::string fixture =
+        std::string(QUILLON_SOURCE_DIR) + "/tests/editing/data/ekf2_layer_booleans.txt";
+    const std::string print = layers_print({1, 2});
+    const char* write_to = std::getenv("QUILLON_WRITE_LAYER_BOOLEAN_AREAS");
+    if (!write_to) {
+        std::ifstream in(fixture);
+        std::string line, name, their_print;
+        double area = 0;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            words.imbue(std::locale::classic());
+            if (!line.empty() && line[0] != '#' && words >> name >> their_print >> area &&
+                name == clip_name(clip) && their_print == print)
+                return area;
+        }
+        ADD_FAILURE() << "no line for " << clip_name(clip) << " with print " << print << " in "
+                      << fixture << ": run scripts/make_ekf2_layer_booleans_fixture.sh";
+    }
+    const double area =
+        clipper_layers_area({1, 2}, {}, [&](const std::vector<ClipperLib::Paths>& pictures) {
+            return clipper_combine(pictures[0], pictures[1], clip);
+        });
+    if (write_to) {
+        std::ostringstream line;
+        line.imbue(std::locale::classic());
+        line.precision(17);
+        line << clip_name(clip) << " " << print << " " << area << "\n";
+        std::ofstream(write_to, std::ios::app) << line.str();
+    }
+    return area;
+}
+
 TEST_P(LayerBooleans, AreaIsClippersAndUndoGivesTheLayerBack) {
     const BooleanCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(import("gerbv/example/ekf2/l1.grb", 1));
     ASSERT_NO_FATAL_FAILURE(import("gerbv/example/ekf2/gnd.grb", 2));
-    const double want =
-        clipper_layers_area({1, 2}, {}, [&](const std::vector<ClipperLib::Paths>& pictures) {
-            return clipper_combine(pictures[0], pictures[1], c.clip);
-        });
+    const double want = ekf2_clipper_area(c.clip);
     ASSERT_GT(want, 0);
     clear_undo();
     const auto signature = job_signature();

@@ -420,10 +420,17 @@ TEST_F(PolygonFillOverlaps, OverlapsOfConvertedCopperMatchGeos) {
         std::vector<GEOSGeometry*> g;
         for (const lPOLYGROUP& p : list)
             g.push_back(geos_polygon(ctx_, p));
-        for (size_t i = 0; i < list.size(); ++i)
+        for (size_t i = 0; i < list.size(); ++i) {
+            // Pairs whose boxes meet but whose areas do not share nothing; the prepared test
+            // tells them at a fraction of an intersection's cost.
+            const GEOSPreparedGeometry* prepared = nullptr;
             for (size_t j = i + 1; j < list.size(); ++j) {
                 const lRECT a = list[i].polygons->box, b = list[j].polygons->box;
                 if (a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin)
+                    continue;
+                if (!prepared)
+                    prepared = GEOSPrepare_r(ctx_, g[i]);
+                if (GEOSPreparedIntersects_r(ctx_, prepared, g[j]) != 1)
                     continue;
                 GEOSGeometry* x = GEOSIntersection_r(ctx_, g[i], g[j]);
                 const double ax = area(x);
@@ -433,6 +440,9 @@ TEST_F(PolygonFillOverlaps, OverlapsOfConvertedCopperMatchGeos) {
                 }
                 GEOSGeom_destroy_r(ctx_, x);
             }
+            if (prepared)
+                GEOSPreparedGeom_destroy_r(ctx_, prepared);
+        }
         for (GEOSGeometry* p : g)
             GEOSGeom_destroy_r(ctx_, p);
     }

@@ -291,8 +291,8 @@ TEST_P(LayerBooleanRender, RendersAsThePixelwiseOperation) {
     const WINDOW win = window_of({1, 2});
     const PICTURE a = ours(1, win);
     const PICTURE b = ours(2, win);
-    expect_as_gerbv(a, gerbv(a_file, win, a));
-    expect_as_gerbv(b, gerbv(b_file, win, b));
+    // The two layers' renders, the expected picture's operands, are gerbv's: checked once for
+    // the four operations (LayerBooleanOperandsRenderAsGerbv).
     switch (c.op) {
     case 0:
         EXPECT_TRUE(intersect_layers(1, 2));
@@ -317,6 +317,20 @@ TEST_P(LayerBooleanRender, RendersAsThePixelwiseOperation) {
         for (int x = 0; x < after.w; ++x)
             dark += expected(x, y);
     EXPECT_LT(differing_share(after, expected, dark), 1e-3) << c.name;
+}
+
+// The operands of LayerBooleanRender, imported as its cases import them, render as gerbv
+// renders their files in the window of both.
+TEST_F(PolygonGerbvRender, LayerBooleanOperandsRenderAsGerbv) {
+    const char* a_file = "gerbv/example/ekf2/l1.grb";
+    const char* b_file = "gerbv/example/ekf2/gnd.grb";
+    ASSERT_NO_FATAL_FAILURE(import(a_file, 1));
+    ASSERT_NO_FATAL_FAILURE(import(b_file, 2));
+    const WINDOW win = window_of({1, 2});
+    const PICTURE a = ours(1, win);
+    const PICTURE b = ours(2, win);
+    expect_as_gerbv(a, gerbv(a_file, win, a));
+    expect_as_gerbv(b, gerbv(b_file, win, b));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ops, LayerBooleanRender,

@@ -40,9 +40,12 @@
 
 #include "support/checkout_paths.h"
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <map>
 #include <sstream>
 #include <string>
@@ -221,28 +224,73 @@ INSTANTIATE_TEST_SUITE_P(Tracespace, FeatureFileOutlines, ::testing::ValuesIn(fe
                          [](const auto& info) { return param_text_name(info.param); });
 
 // The area and circumference of a whole selected copper layer against shapely's union of the
-// same elements (its area and boundary length) within 0.1 %.
-class CopperLayerArea : public OutlineEnv, public ::testing::WithParamInterface<const char*> {
-protected:
-    void SetUp() override {
-        OutlineEnv::SetUp();
-        require_shapely();
-    }
-};
+// same elements (its area and boundary length) within 0.1 %. Shapely's answers are committed
+// (tests/polyops/data/copper_layer_unions.txt, written by
+// scripts/make_copper_layer_union_fixture.sh) with a print of the element lines they were computed
+// from; a layer whose lines are no longer those fails its case (shapely then runs here) until the
+// line is written again.
+class CopperLayerArea : public OutlineEnv, public ::testing::WithParamInterface<const char*> {};
+
+// FNV-1a of the text, as 16 hexadecimal digits.
+std::string text_print(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    for (const unsigned char c : text)
+        h = (h ^ c) * 1099511628211ull;
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+std::string copper_union_fixture() {
+    return std::string(QUILLON_SOURCE_DIR) + "/tests/polyops/data/copper_layer_unions.txt";
+}
 
 TEST_P(CopperLayerArea, SelectionAreaAgreesWithShapelysUnion) {
     const std::string path = k_data + "/tracespace/boards/" + GetParam();
     ASSERT_TRUE(import_gerber_file(path.c_str(), 1)) << g_last_error_text.GetString();
     keep_reports_out_of_test_data();
-    std::ostringstream lines;
-    lines << "F " << path << " " << g_db_units_per_mil << "\n";
+    std::ostringstream elements;
+    elements << g_db_units_per_mil << "\n";
     for (const ELEMENT& e : layer_elements())
-        lines << e.line << "\n";
-    std::string name = GetParam();
-    std::replace(name.begin(), name.end(), '/', '_');
-    std::istringstream answer(run_oracle_text(lines.str(), name, "union"));
+        elements << e.line << "\n";
+    const std::string print = text_print(elements.str());
     double area = 0, length = 0;
-    ASSERT_TRUE(answer >> area >> length) << "an element the oracle does not model";
+    bool committed = false;
+    const char* write_to = std::getenv("QUILLON_WRITE_COPPER_UNIONS");
+    if (!write_to) {
+        std::ifstream in(copper_union_fixture());
+        std::string line, board, their_print;
+        while (!committed && std::getline(in, line)) {
+            std::istringstream words(line);
+            words.imbue(std::locale::classic());
+            double a = 0, l = 0;
+            if (line.empty() || line[0] == '#' || !(words >> board >> their_print >> a >> l) ||
+                board != GetParam())
+                continue;
+            committed = their_print == print;
+            area = a, length = l;
+        }
+        if (!committed)
+            ADD_FAILURE() << "no line for " << GetParam() << " with print " << print << " in "
+                          << copper_union_fixture()
+                          << ": run scripts/make_copper_layer_union_fixture.sh";
+    }
+    if (!committed) {
+        ASSERT_NO_FATAL_FAILURE(require_shapely());
+        std::string name = GetParam();
+        std::replace(name.begin(), name.end(), '/', '_');
+        std::istringstream answer(
+            run_oracle_text("F " + path + " " + elements.str(), name, "union"));
+        answer.imbue(std::locale::classic());
+        ASSERT_TRUE(answer >> area >> length) << "an element the oracle does not model";
+        if (write_to) {
+            std::ostringstream line;
+            line.imbue(std::locale::classic());
+            line.precision(17);
+            line << GetParam() << " " << print << " " << area << " " << length << "\n";
+            std::ofstream(write_to, std::ios::app) << line.str();
+        }
+    }
     select_all(true);
     ASSERT_GT(count_selected_elements(), 0);
     const AREA_AND_CIRCUMFERENCE m = selection_area_and_circumference();

@@ -7,10 +7,14 @@
 // bottom to top; arcs densified to 0.05 unit) within 1e-6 of the area plus the engine's rounding
 // allowance (half a unit along the boundary), and lies within 1 unit of GEOS's area and it within 1
 // unit of ours (a Hausdorff distance of 1 unit, plus the sagitta of the chords both sides are
-// measured on). Cutting the holes of the merged area open leaves no hole and the pieces cover the
-// same area. A file that cannot be imported fails its case. The files where the import or the
-// Boolean engine is known to fail are in the table below with the failure they show; their cases
-// expect that failure, so a mended engine shows up as a failing case whose entry is to be removed.
+// measured on). Clipper's area of each listed file's stack is committed with a print of the stack
+// it was computed from (tests/polyops/data/real_board_clipper_areas.txt, written by
+// scripts/make_real_board_clipper_fixture.sh); a stack that is no longer that one fails its case
+// until the line is written again. Cutting the holes of the merged area open leaves no hole and
+// the pieces cover the same area (ImportsMergesAndCuts, on every file). A file that cannot be
+// imported fails its case. The files where the import or the Boolean engine is known to fail are
+// in the table below with the failure they show; their cases expect that failure, so a mended
+// engine shows up as a failing case whose entry is to be removed.
 
 #include "database/ELEMENT_TABLE.h"
 #include "foundation/exceptions.h"
@@ -21,6 +25,7 @@
 #include "polyops/cut_holes.h"
 #include "polyops/layer_outline_stacks.h"
 #include "support/boolean_engine_guard.h"
+#include "support/checkout_paths.h"
 #include "support/clipper_paths.h"
 #include "support/foundation_units_scope.h"
 #include "support/geos_polygons.h"
@@ -36,9 +41,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <locale>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -165,6 +174,99 @@ double clipper_stack_area(const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& 
     return clipper_stack_area_in_tiles(stack);
 }
 
+// What a stack is made of, to tell whether Clipper's committed area was computed from the same
+// stack: its layers' polarities (1 dark, 0 clear, bottom first; - none), its vertex words and the
+// sum of its groups' areas.
+struct STACK_PRINT {
+    std::string polarities;
+    size_t words = 0;
+    double area = 0;
+};
+
+STACK_PRINT stack_print(const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& layers) {
+    STACK_PRINT out;
+    if (layers.empty())
+        out.polarities = "-"; // a word all the same
+    for (const auto& [dark, chain] : layers) {
+        out.polarities += dark ? '1' : '0';
+        out.area += chain.area();
+        for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+            for (const lPOLY* p = g->polygons; p; p = p->next)
+                out.words += size_t(p->used);
+    }
+    return out;
+}
+
+// Clipper's stack areas of the oracles' files, committed (tests/polyops/data/
+// real_board_clipper_areas.txt, written by scripts/make_real_board_clipper_fixture.sh): Clipper
+// takes most of a file's case on the large layers. A line: the file, its stack's print and
+// Clipper's area.
+struct CLIPPER_ENTRY {
+    STACK_PRINT print;
+    double clipper = 0;
+};
+
+std::string clipper_fixture_path() {
+    return std::string(QUILLON_SOURCE_DIR) + "/tests/polyops/data/real_board_clipper_areas.txt";
+}
+
+const std::map<std::string, CLIPPER_ENTRY>& clipper_fixture() {
+    static const std::map<std::string, CLIPPER_ENTRY> table = [] {
+        std::map<std::string, CLIPPER_ENTRY> out;
+        std::ifstream in(clipper_fixture_path());
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream words(line);
+            words.imbue(std::locale::classic());
+            std::string path;
+            CLIPPER_ENTRY e;
+            if (words >> path >> e.print.polarities >> e.print.words >> e.print.area >> e.clipper)
+                out[path] = e;
+        }
+        return out;
+    }();
+    return table;
+}
+
+// The same stack within the sum's rounding.
+bool same_stack(const STACK_PRINT& a, const STACK_PRINT& b) {
+    return a.polarities == b.polarities && a.words == b.words &&
+           std::fabs(a.area - b.area) <= 1e-9 * std::max(std::fabs(a.area), 1.0);
+}
+
+// Clipper's area of the stack: the committed one when the stack is the one it was computed from;
+// computed here otherwise (a file beyond the list, or QUILLON_WRITE_CLIPPER_AREAS naming the
+// file the fixture's script collects the lines in), which fails a listed file's case: its line
+// is to be written again.
+double clipper_area_of(const std::string& path,
+                       const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& layers, bool listed) {
+    const STACK_PRINT print = stack_print(layers);
+    const char* out_path = std::getenv("QUILLON_WRITE_CLIPPER_AREAS");
+    if (!out_path) {
+        const auto& table = clipper_fixture();
+        const auto found = table.find(path);
+        if (found != table.end() && same_stack(found->second.print, print))
+            return found->second.clipper;
+        if (listed)
+            ADD_FAILURE() << (found == table.end() ? "no line for "
+                                                   : "another stack than the line for ")
+                          << path << " in " << clipper_fixture_path()
+                          << ": run scripts/make_real_board_clipper_fixture.sh";
+    }
+    const double area = clipper_stack_area(layers);
+    if (out_path) {
+        std::ostringstream line;
+        line.imbue(std::locale::classic());
+        line.precision(17);
+        line << path << " " << print.polarities << " " << print.words << " " << print.area << " "
+             << area << "\n";
+        std::ofstream(out_path, std::ios::app) << line.str();
+    }
+    return area;
+}
+
 // The chain's groups as GEOS polygons, united; null when GEOS gives no answer (its message goes
 // to the context's handler). A group whose densified rings GEOS finds invalid is made valid first
 // (GEOSMakeValid), counted in `repaired`: where an outline doubles back in a cusp (regions of
@@ -172,9 +274,10 @@ double clipper_stack_area(const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& 
 // the arc's ends along its tangent), the arc's chords, placed on its stored radius a fraction of
 // a unit beyond its rounded ends, cross the straight side beside the cusp, and GEOS's union of
 // such a polygon stops with a topology exception.
-GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta,
-                         int& repaired) {
-    std::vector<GEOSGeometry*> parts;
+// The chain's groups as GEOS polygons (a group made valid in more than one polygon gives each);
+// false when GEOS gives no answer.
+bool geos_parts(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta,
+                int& repaired, std::vector<GEOSGeometry*>& parts) {
     for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
         if (!g->polygons || g->polygons->is_degenerate())
             continue;
@@ -185,13 +288,32 @@ GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain,
             if (!valid) {
                 for (GEOSGeometry* q : parts)
                     GEOSGeom_destroy_r(ctx, q);
-                return nullptr;
+                parts.clear();
+                return false;
             }
-            part = valid;
             ++repaired;
+            if (GEOSGeomTypeId_r(ctx, valid) == GEOS_POLYGON) {
+                parts.push_back(valid);
+                continue;
+            }
+            for (int k = 0; k < GEOSGetNumGeometries_r(ctx, valid); ++k) {
+                const GEOSGeometry* piece = GEOSGetGeometryN_r(ctx, valid, k);
+                if (GEOSGeomTypeId_r(ctx, piece) == GEOS_POLYGON)
+                    parts.push_back(GEOSGeom_clone_r(ctx, piece));
+            }
+            GEOSGeom_destroy_r(ctx, valid);
+            continue;
         }
         parts.push_back(part);
     }
+    return true;
+}
+
+GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta,
+                         int& repaired) {
+    std::vector<GEOSGeometry*> parts;
+    if (!geos_parts(ctx, chain, sagitta, repaired, parts))
+        return nullptr;
     GEOSGeometry* collection = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION,
                                                            parts.data(), unsigned(parts.size()));
     GEOSGeometry* united = GEOSUnaryUnion_r(ctx, collection);
@@ -199,9 +321,17 @@ GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain,
     return united;
 }
 
-GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta) {
+// The merged chain's groups as one GEOS multipolygon, not united: the engine's groups share no
+// area, so their union is the same set of points (groups that overlapped would read as outside
+// where they do in the distances measured from them, a fault shown all the same); null when GEOS
+// gives no answer.
+GEOSGeometry* geos_merged(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, double sagitta) {
     int repaired = 0;
-    return geos_chain(ctx, chain, sagitta, repaired);
+    std::vector<GEOSGeometry*> parts;
+    if (!geos_parts(ctx, chain, sagitta, repaired, parts))
+        return nullptr;
+    return GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, parts.data(),
+                                       unsigned(parts.size()));
 }
 
 // GEOS's evaluation of the stack's layers; null when GEOS gives no answer.
@@ -214,6 +344,11 @@ GEOSGeometry* geos_stack(GEOSContextHandle_t ctx,
         if (!layer) {
             GEOSGeom_destroy_r(ctx, result);
             return nullptr;
+        }
+        if (dark && GEOSisEmpty_r(ctx, result) == 1) { // the union would be the layer
+            GEOSGeom_destroy_r(ctx, result);
+            result = layer;
+            continue;
         }
         GEOSGeometry* next =
             dark ? GEOSUnion_r(ctx, result, layer) : GEOSDifference_r(ctx, result, layer);
@@ -259,25 +394,21 @@ double geos_area(GEOSContextHandle_t ctx, const GEOSGeometry* g) {
     return a;
 }
 
-// The farthest that a reaches beyond b: the largest distance from b of the vertices of what is
-// left of a outside b grown by 1 unit (0 when nothing is left).
+// The farthest that a reaches beyond b: the largest distance from b of a's vertices. (What is
+// left of a outside b grown by 1 unit has as its vertices a's vertices outside the grown area and
+// points of the grown outline, no farther than 1 unit from b: against a bound of 1 unit or more
+// the two measures agree, and this one needs no buffer of b and no difference.)
 double reach_beyond(GEOSContextHandle_t ctx, const GEOSGeometry* a, const GEOSGeometry* b) {
-    GEOSGeometry* grown = GEOSBuffer_r(ctx, b, 1.0, 8);
-    GEOSGeometry* rest = GEOSDifference_r(ctx, a, grown);
-    GEOSGeom_destroy_r(ctx, grown);
     double farthest = 0;
-    if (!GEOSisEmpty_r(ctx, rest)) {
-        const GEOSPreparedGeometry* prepared = GEOSPrepare_r(ctx, b);
-        GEOSGeometry* points = GEOSGeom_extractUniquePoints_r(ctx, rest);
-        for (int k = 0; k < GEOSGetNumGeometries_r(ctx, points); ++k) {
-            double d = 0;
-            GEOSPreparedDistance_r(ctx, prepared, GEOSGetGeometryN_r(ctx, points, k), &d);
-            farthest = std::max(farthest, d);
-        }
-        GEOSGeom_destroy_r(ctx, points);
-        GEOSPreparedGeom_destroy_r(ctx, prepared);
+    const GEOSPreparedGeometry* prepared = GEOSPrepare_r(ctx, b);
+    GEOSGeometry* points = GEOSGeom_extractUniquePoints_r(ctx, a);
+    for (int k = 0; k < GEOSGetNumGeometries_r(ctx, points); ++k) {
+        double d = 0;
+        GEOSPreparedDistance_r(ctx, prepared, GEOSGetGeometryN_r(ctx, points, k), &d);
+        farthest = std::max(farthest, d);
     }
-    GEOSGeom_destroy_r(ctx, rest);
+    GEOSGeom_destroy_r(ctx, points);
+    GEOSPreparedGeom_destroy_r(ctx, prepared);
     return farthest;
 }
 
@@ -351,7 +482,10 @@ TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
 
     const double area = merged.area();
     const double allowance = 1e-6 * area + 0.5 * chain_perimeter(merged);
-    const double clipper = clipper_stack_area(layers);
+    const bool listed =
+        std::any_of(std::begin(k_checked_with_oracles), std::end(k_checked_with_oracles),
+                    [&](const char* p) { return GetParam().path == p; });
+    const double clipper = clipper_area_of(GetParam().path, layers, listed);
     EXPECT_NEAR(area, clipper, allowance) << "Clipper";
     // One line of figures per file, for the notes: deviations as fractions of the area.
     const double of_area = area > 0 ? 1 / area : 0;
@@ -370,7 +504,7 @@ TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
     const size_t word_limit = limit_text ? std::stoul(limit_text) : k_geos_word_limit;
     if (words > word_limit) {
         std::cout << "GEOS check left out: " << words << " vertex words\n";
-        return cut_and_check(merged, area, allowance);
+        return;
     }
     // QUILLON_FINE_SAGITTA=1 densifies both sides to 0.005 unit (slower) to tell the chords'
     // share of a distance from the rounding's.
@@ -378,7 +512,7 @@ TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
     int repaired = 0;
     GEOSGeometry* theirs = geos_stack(ctx, layers, sagitta, repaired);
     ASSERT_NE(theirs, nullptr) << "GEOS gave no answer for the stack: " << geos_message;
-    GEOSGeometry* ours = geos_chain(ctx, merged, sagitta);
+    GEOSGeometry* ours = geos_merged(ctx, merged, sagitta);
     if (!ours)
         GEOSGeom_destroy_r(ctx, theirs);
     ASSERT_NE(ours, nullptr) << "GEOS gave no answer for our merge: " << geos_message;
@@ -399,8 +533,7 @@ TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
     std::cout << "reach beyond: ours " << ours_beyond << ", GEOS's " << geos_beyond << "\n";
     GEOSGeom_destroy_r(ctx, theirs);
     GEOSGeom_destroy_r(ctx, ours);
-
-    cut_and_check(merged, area, allowance);
+    // The merged area's cut (cut_and_check) is ImportsMergesAndCuts's, which runs on every file.
 }
 
 // Every file: imported, stacked and merged (the known engine failures expected), its merged

@@ -82,9 +82,12 @@ inline ClipperLib::Path cut_to_box(const ClipperLib::Path& path, ClipperLib::cIn
 // each. `tiles_across` 0 picks the grid from the point count (about 8,000 points a tile).
 using ClipperEvaluation = std::function<ClipperLib::Paths(const std::vector<ClipperLib::Paths>&)>;
 
+// `fill` is the fill rule that `evaluate`'s result is read with; an empty `evaluate` leaves the
+// one set of paths as it is, to be read with `fill` (one sweep a tile instead of two).
 inline double clipper_area_in_tiles(const std::vector<ClipperLib::Paths>& inputs,
                                     const ClipperEvaluation& evaluate, int tiles_across = 0,
-                                    int tiles_down = 0) {
+                                    int tiles_down = 0,
+                                    ClipperLib::PolyFillType fill = ClipperLib::pftNonZero) {
     using ClipperLib::cInt;
     struct Box {
         cInt x0, y0, x1, y1;
@@ -145,12 +148,11 @@ inline double clipper_area_in_tiles(const std::vector<ClipperLib::Paths>& inputs
             if (!any)
                 continue;
             ClipperLib::Clipper c;
-            c.AddPaths(evaluate(cut), ClipperLib::ptSubject, true);
+            c.AddPaths(evaluate ? evaluate(cut) : cut.front(), ClipperLib::ptSubject, true);
             c.AddPath({{t.x0, t.y0}, {t.x1, t.y0}, {t.x1, t.y1}, {t.x0, t.y1}}, ClipperLib::ptClip,
                       true);
             ClipperLib::Paths in_tile;
-            c.Execute(ClipperLib::ctIntersection, in_tile, ClipperLib::pftNonZero,
-                      ClipperLib::pftNonZero);
+            c.Execute(ClipperLib::ctIntersection, in_tile, fill, ClipperLib::pftNonZero);
             for (const ClipperLib::Path& p : in_tile)
                 area += ClipperLib::Area(p);
         }
@@ -186,6 +188,9 @@ inline double clipper_stack_area_in_tiles(const std::vector<ClipperStackLayer>& 
     std::vector<ClipperLib::Paths> inputs;
     for (const ClipperStackLayer& l : layers)
         inputs.push_back(l.paths);
+    // One dark layer: its union (positive fill) is read in each tile by the tile's own cut.
+    if (layers.size() == 1 && layers.front().dark)
+        return clipper_area_in_tiles(inputs, nullptr, 0, 0, ClipperLib::pftPositive);
     return clipper_area_in_tiles(inputs, [&](const std::vector<ClipperLib::Paths>& cut) {
         return clipper_stack(layers, cut);
     });

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include "support/checkout_paths.h"
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,11 +171,88 @@ protected:
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
         g_verbosity = 0;
-        ASSERT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()),
-                  0);
     }
     TestFolder folder;
 };
+
+// FNV-1a of the file's bytes, as 16 hexadecimal digits.
+std::string file_print(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint64_t h = 1469598103934665603ull;
+    for (char c; in.get(c);)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string covered_fixture() {
+    return std::string(QUILLON_SOURCE_DIR) + "/tests/view/data/covered_elements.txt";
+}
+
+// Shapely's answers for the elements written to `in` (covered_oracle.py: 1 covered, 0 not, ?
+// not judged), by id. They are committed (tests/view/data/covered_elements.txt, written by
+// scripts/make_covered_elements_fixture.sh) with a print of the input they were computed from:
+// a line "<board> <print> <elements>" and a word "<answer><id>" for every answer but 0 ("-<id>"
+// for an element without one). Input that is no longer that one fails the case (shapely then
+// runs here) until the line is written again; QUILLON_WRITE_COVERED_ANSWERS names the file the
+// script collects the lines in.
+std::map<int, char> covered_answers(const std::string& board, const std::string& in,
+                                    const std::string& out, int elements) {
+    std::map<int, char> answers;
+    const std::string print = file_print(in);
+    const char* write_to = std::getenv("QUILLON_WRITE_COVERED_ANSWERS");
+    if (!write_to) {
+        std::ifstream f(covered_fixture());
+        std::string line, name, their_print;
+        int count = 0;
+        while (std::getline(f, line)) {
+            std::istringstream words(line);
+            if (line.empty() || line[0] == '#' || !(words >> name >> their_print >> count) ||
+                name != board || their_print != print || count != elements)
+                continue;
+            for (int id = 0; id < count; ++id)
+                answers[id] = '0';
+            for (std::string w; words >> w;) {
+                const int id = std::stoi(w.substr(1));
+                if (w[0] == '-')
+                    answers.erase(id);
+                else
+                    answers[id] = w[0];
+            }
+            return answers;
+        }
+        ADD_FAILURE() << "no line for " << board << " with print " << print << " and " << elements
+                      << " elements in " << covered_fixture()
+                      << ": run scripts/make_covered_elements_fixture.sh";
+    }
+    EXPECT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()), 0)
+        << "python3-shapely is not installed (scripts/install-deps.sh)";
+    EXPECT_EQ(std::system((std::string(k_python) + " " + std::string(QUILLON_SOURCE_DIR) +
+                           "/tests/view/covered_oracle.py " + in + " " + out)
+                              .c_str()),
+              0);
+    {
+        std::ifstream f(out);
+        int id;
+        char a;
+        while (f >> id >> a)
+            answers[id] = a;
+    }
+    if (write_to) {
+        std::ostringstream line;
+        line << board << " " << print << " " << elements;
+        for (int id = 0; id < elements; ++id) {
+            const auto found = answers.find(id);
+            if (found == answers.end())
+                line << " -" << id;
+            else if (found->second != '0')
+                line << " " << found->second << id;
+        }
+        std::ofstream(write_to, std::ios::app) << line.str() << "\n";
+    }
+    return answers;
+}
 
 TEST_P(CoveredShapelyTest, SelectsWhatAnotherElementCovers) {
     init_gerber_options(g_import_options, true);
@@ -182,10 +261,11 @@ TEST_P(CoveredShapelyTest, SelectsWhatAnotherElementCovers) {
     ASSERT_TRUE(import_gerber_file(path.c_str(), 1)) << path;
     std::map<std::string, int> ids, key_count;
     const std::string in = folder.file("covered.in"), out = folder.file("covered.out");
+    int elements = 0;
     {
         std::ofstream f(in);
         ELEMENT_OUTLINER outliner;
-        int id = 0;
+        int& id = elements;
         for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
             for (REGION* r = s->first; r; r = r->next)
                 for (ITEM_LINK* i = r->first_item(); r->is_leaf() && i; i = i->next) {
@@ -196,18 +276,9 @@ TEST_P(CoveredShapelyTest, SelectsWhatAnotherElementCovers) {
                                 DBP{r, i}, outliner);
                 }
     }
-    ASSERT_EQ(std::system((std::string(k_python) + " " + std::string(QUILLON_SOURCE_DIR) +
-                           "/tests/view/covered_oracle.py " + in + " " + out)
-                              .c_str()),
-              0);
-    std::map<int, char> answers;
-    {
-        std::ifstream f(out);
-        int id;
-        char a;
-        while (f >> id >> a)
-            answers[id] = a;
-    }
+    std::map<int, char> answers = covered_answers(GetParam(), in, out, elements);
+    if (HasFatalFailure())
+        return;
     select_covered_elements(LAYER_CHOOSER_BASE::range_of(1, 1), false);
     std::map<int, bool> chosen;
     for (SUBLAYER* s = ELEMENT_TABLES[1].layers[1].head; s; s = s->next)

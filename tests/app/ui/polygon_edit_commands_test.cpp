@@ -104,11 +104,15 @@ protected:
         RealAppEnv::TearDown();
     }
 
-    // Opens a copy of the file, selects everything and saves the job as it is.
-    void open_and_select(const char* job_name) {
-        const std::string copy = folder.file("artwork_1.grb");
-        if (!fs::exists(copy))
+    // Opens a copy of the file (without its plane, with `without_plane`), selects everything and
+    // saves the job as it is.
+    void open_and_select(const char* job_name, bool without_plane = false) {
+        const std::string copy =
+            folder.file(without_plane ? "artwork_1_without_plane.grb" : "artwork_1.grb");
+        if (!fs::exists(copy) && !without_plane)
             fs::copy(k_artwork, copy);
+        if (!fs::exists(copy) && without_plane)
+            write_without_plane(copy);
         start({copy});
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_GT(ELEMENT_TABLES[0].highest_layer, 0) << "the file did not open";
@@ -157,6 +161,33 @@ protected:
         EXPECT_EQ(layer_dcode_signature(), undone);
     }
 
+    // The board without its regions of more than 1,000 vertices (the one plane, 3,059: its
+    // skeleton is most of the command's time on the board; the whole board's skeletons are
+    // UndoJobBytes's SkeletonsOnMentorArtwork).
+    static void write_without_plane(const std::string& path) {
+        const std::string text = file_bytes(k_artwork);
+        std::ofstream out(path, std::ios::binary);
+        size_t at = 0;
+        while (true) {
+            const size_t open = text.find("G36*", at);
+            if (open == std::string::npos) {
+                out << text.substr(at);
+                break;
+            }
+            const size_t close = text.find("G37*", open);
+            ASSERT_NE(close, std::string::npos);
+            out << text.substr(at, open - at);
+            const std::string region = text.substr(open, close + 4 - open);
+            size_t vertices = 0;
+            for (size_t d = region.find("D01"); d != std::string::npos;
+                 d = region.find("D01", d + 3))
+                ++vertices;
+            if (vertices <= 1000)
+                out << region;
+            at = close + 4;
+        }
+    }
+
     std::set<int> dcodes_before_;
     ELEMENTS before_;
     std::string saved_job_;
@@ -167,7 +198,7 @@ private:
 };
 
 TEST_F(PolygonEditCommandsTest, ReplaceWithSkeletonFromTheMenu) {
-    open_and_select("before_skeleton.bin");
+    open_and_select("before_skeleton.bin", true);
     ASSERT_FALSE(HasFatalFailure());
     int shown = 0;
     g_modal_driver = [&](QDialog& dialog) {

@@ -4,7 +4,8 @@
 // the regions of a real Gerber file. The fill's D-code picker refuses a D code that cannot fill
 // and opens again; the fill traces stay inside the polygons and cover their opening by the D
 // code (shapely, tests/app/ui/polygon_fill_oracle.py); the overlaps of the copper converted to
-// polygons add up to shapely's pairwise intersections; each run is one undo step that gives
+// polygons (of the board's first lines) add up to shapely's pairwise intersections; each run is
+// one undo step that gives
 // back exactly the elements the job had.
 
 #include "real_app_env.h"
@@ -41,13 +42,31 @@ namespace fs = std::filesystem;
 constexpr int k_fill_dcode = 899;
 constexpr int k_square_dcode = 898;
 
+// The part of the board that the Replace With Overlaps and the FillSolid member run on from the
+// menu and from the member take: its first lines (the pads of every D code and the first traces)
+// and its last (from line 6033: the regions, the file's end). The command's run on the whole
+// board, against GEOS, is PolygonFillOverlaps's OverlapsOfConvertedCopperMatchGeos; here it is
+// the menu's and the member's path.
+constexpr int k_part_head_lines = 1200;
+constexpr int k_part_tail_from = 6033;
+
 class PolygonFillOverlapMenuTest : public RealAppEnv {
 protected:
-    void open_artwork() {
-        const std::string copy = folder.file("artwork_1.grb");
-        if (!fs::exists(copy))
-            fs::copy(QUILLON_TESTDATA_DIR "/gerbv/example/Mentor-BoardStation/artwork_1.grb",
-                     copy);
+    // The board, or its part (k_part_head_lines, k_part_tail_from).
+    void open_artwork(bool part = false) {
+        const std::string source =
+            QUILLON_TESTDATA_DIR "/gerbv/example/Mentor-BoardStation/artwork_1.grb";
+        const std::string copy = folder.file(part ? "artwork_1_part.grb" : "artwork_1.grb");
+        if (!fs::exists(copy) && !part)
+            fs::copy(source, copy);
+        if (!fs::exists(copy) && part) {
+            std::ifstream in(source);
+            std::ofstream out(copy);
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n)
+                if (n <= k_part_head_lines || n >= k_part_tail_from)
+                    out << line << "\n";
+        }
         start({copy});
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_GT(ELEMENT_TABLES[0].highest_layer, 0);
@@ -202,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PolygonFillOverlapMenuTest, ReplaceWithOverlapsFromTheMenu) {
-    open_artwork();
+    open_artwork(true);
     ASSERT_FALSE(HasFatalFailure());
     select_everything();
     run_menu_item(k_cmd_convert_to_polygons);
@@ -272,7 +291,7 @@ TEST_F(PolygonFillOverlapMenuTest, RefusalsChangeNothing) {
 // cannot fill) and answers the number of fill traces; ReplaceSelectedPolygonsWithOverlaps runs
 // its row.
 TEST_F(PolygonFillOverlapMenuTest, MembersRefuseThenRun) {
-    open_artwork();
+    open_artwork(true);
     ASSERT_FALSE(HasFatalFailure());
     select_everything();
     const auto selected = job_elements();
