@@ -38,6 +38,39 @@ lPOINT plus(const lPOINT& a, const lPOINT& b) {
     return {a.x + b.x, a.y + b.y};
 }
 
+// A primitive of a standard aperture turned with the image: a rectangle a quarter turn off
+// exchanges its sides, one at another angle becomes its outline.
+void turn_with_image(ReaderPrimitive& p, double degrees) {
+    switch (p.kind) {
+    case k_prim_rect:
+        if (degrees == 90.0 || degrees == 270.0) {
+            std::swap(p.size, p.size2);
+        } else if (degrees != 180.0) {
+            const int32_t hx = p.size / 2, hy = p.size2 / 2;
+            p.outline.clear();
+            for (const lPOINT& corner :
+                 {lPOINT{hx, hy}, lPOINT{-hx, hy}, lPOINT{-hx, -hy}, lPOINT{hx, -hy}})
+                p.outline.push_back(rotated(plus(corner, p.p1), degrees));
+            p.kind = k_prim_outline;
+        }
+        p.p1 = rotated(p.p1, degrees);
+        break;
+    case k_prim_line_round:
+    case k_prim_line_square:
+        p.p2 = rotated(p.p2, degrees);
+        [[fallthrough]];
+    case k_prim_circle:
+        p.p1 = rotated(p.p1, degrees);
+        break;
+    case k_prim_outline:
+        for (lPOINT& q : p.outline)
+            q = rotated(q, degrees);
+        break;
+    default:
+        break;
+    }
+}
+
 bool drill_layer_type(int type) {
     // DRI, VIA, VID, PTH, NTH, BLI, BUR.
     return type == 2 || type == 3 || type == 4 || (type >= 135 && type <= 138);
@@ -668,11 +701,28 @@ void GerberReader::DefineStandardAperture(char letter) {
         a.make_zero_width();
         DefineCurrentDCode(a);
     };
-    auto custom_with_hole = [&](ReaderPrimitive paint, int32_t hx, int32_t hy) {
+    // The image rotation turns a standard aperture as it turns a macro (which reads it into
+    // its angles): the shapes are their own mirror images, so the image mirror leaves them.
+    const double image_turn = g_import_transform.angle;
+    const int quarters = g_import_transform.right_angle_quarters();
+    // `paint_turned`: the paint primitive was made at its angle already (a polygon's angle
+    // holds the image rotation); its hole is turned here.
+    auto custom_with_hole = [&](ReaderPrimitive paint, int32_t hx, int32_t hy,
+                                bool paint_turned = false) {
         a.primitives.clear();
         paint.polarity = 1;
         add_primitive(std::move(paint));
         add_hole(a.primitives, hx, hy);
+        if (quarters != 0)
+            for (size_t k = paint_turned ? 1 : 0; k < a.primitives.size(); ++k) {
+                ReaderPrimitive& p = a.primitives[k];
+                turn_with_image(p, image_turn);
+                bool valid = !p.p1.is_invalid() && !p.p2.is_invalid();
+                for (const lPOINT& q : p.outline)
+                    valid = valid && !q.is_invalid();
+                if (!valid)
+                    shape_error(text);
+            }
         FinishCustomAperture();
     };
     switch (letter) {
@@ -718,7 +768,9 @@ void GerberReader::DefineStandardAperture(char letter) {
         const int32_t hx = v.size() > 2 ? size_value(v[2], 0) : 0;
         const int32_t hy = v.size() > 3 ? size_value(v[3], 1) : 0;
         const bool equal = a.x == a.y;
-        if (v.size() > 2 && (hy > 0 || !equal)) {
+        // At an angle that is no right angle only a circle stays a standard shape.
+        const bool odd_turn = quarters < 0 && !(letter == 'O' && equal);
+        if ((v.size() > 2 && (hy > 0 || !equal)) || odd_turn) {
             ReaderPrimitive paint;
             if (letter == 'R') {
                 paint.kind = k_prim_rect;
@@ -742,6 +794,8 @@ void GerberReader::DefineStandardAperture(char letter) {
             custom_with_hole(paint, hx, hy);
             return;
         }
+        if (quarters == 1 || quarters == 3)
+            std::swap(a.x, a.y);
         if (letter == 'R') {
             a.shape = equal ? k_shape_square : k_shape_rectangle;
             if (equal)
@@ -792,7 +846,7 @@ void GerberReader::DefineStandardAperture(char letter) {
             poly.outline.push_back(
                 {round_to_int(d / 2.0 * std::cos(ang)), round_to_int(d / 2.0 * std::sin(ang))});
         }
-        custom_with_hole(poly, hx, hy);
+        custom_with_hole(poly, hx, hy, true);
         return;
     }
     default:
