@@ -9,6 +9,7 @@
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportWorkspace.h"
+#include "gerber_nc_import/block_aperture.h"
 #include "gerber_nc_import/macro_expression.h"
 #include "gerber_nc_import/reader_limits.h"
 
@@ -165,7 +166,7 @@ void GerberReader::DefineCurrentDCode(ReaderAperture& aperture) {
     // A definition read from a parameter block may be mapped to another D code of the job
     // when the option asks for it; elsewhere (aperture files) the number is kept.
     const bool transcode = in_parameter_ && options_.has(k_import_auto_transcode);
-    if (!sink_.define_dcode(definition_dcode_, aperture, transcode))
+    if (!sink_->define_dcode(definition_dcode_, aperture, transcode))
         throw ParamAbort{-1};
     file_.apertures_defined = 1;
 }
@@ -743,7 +744,7 @@ void GerberReader::DefineStandardAperture(char letter) {
             }
         }
         ImportWorkspace* ws = ImportWorkspace::current();
-        const int type = sink_.layer_type();
+        const int type = sink_->layer_type();
         if (ws && a.y == 0 && options_.map_c_to_n_on_drill && drill_layer_type(type)) {
             TOOL_ASSIGNMENT request;
             request.diameter = a.x;
@@ -903,8 +904,11 @@ void GerberReader::define_aperture_from(const CString& text) {
         return;
     definition_dcode_ = int32_t(n);
     dcode_points_.erase(definition_dcode_);
+    // A block of the same D code is replaced by the definition.
+    if (!blocks_.empty() && blocks_.erase(definition_dcode_) && current_dcode_ == definition_dcode_)
+        choose_dcode(definition_dcode_);
     points_dcode_ = INT32_MIN;
-    sink_.flush_current();
+    sink_->flush_current();
     const CString rest = text.Mid(pos);
     const int comma = rest.Find(',');
     const CString name = comma < 0 ? rest : rest.Mid(0, comma);
