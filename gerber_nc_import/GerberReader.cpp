@@ -810,6 +810,8 @@ bool GerberReader::ReadGerberFileBody() {
             break;
         }
     }
+    // Blocks still open here were never closed: named while the line is known.
+    drop_open_blocks();
     // A file that stops without its end code was most likely cut short (a transfer that broke
     // off, a disk that filled): what it held is kept, and the user is told.
     if (at_end_of_file && !end_code_seen_ && file_.seek_offset == 0 && includes_.empty()) {

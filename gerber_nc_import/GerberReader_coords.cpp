@@ -334,9 +334,10 @@ void GerberReader::ProcessCoordinateBlock(bool circular) {
     case 1: {
         if (current_block_ && region_ == 0) {
             // A block is flashed whole; it draws nothing along a path.
+            const char* why = "A block aperture is only flashed: the draw is left out";
             const CString text = block_text();
-            if (!warn_once("A block aperture is only flashed: the draw is left out", 64,
-                           text.GetString()))
+            note_problem(format_message(true, 64, text.GetString()) + "\n" + why);
+            if (!warn_once(why, 64, text.GetString()))
                 abort_read(-1);
             break;
         }

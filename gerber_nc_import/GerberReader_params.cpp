@@ -682,8 +682,10 @@ void GerberReader::resync_sink() {
 void GerberReader::flash_block() {
     if (region_ != 0) {
         // A region is made of draws: a flash inside one is no part of it.
-        if (!warn_once("A block aperture flashed inside a region is left out", 64,
-                       block_text().GetString()))
+        const char* why = "A block aperture flashed inside a region is left out";
+        const CString text = block_text();
+        note_problem(format_message(true, 64, text.GetString()) + "\n" + why);
+        if (!warn_once(why, 64, text.GetString()))
             abort_read(-1);
         return;
     }

@@ -42,13 +42,13 @@ void GerberReader::count_placement() {
             points_dcode_ = current_dcode_;
             points_of_dcode_ = it != dcode_points_.end() ? it->second : 0;
         }
-        // What a block being read draws: one element, or what the aperture or block draws.
         if (!open_block_points_.empty()) {
+            // A block being read draws nothing yet: what its objects will draw (one element
+            // each, or what their custom aperture or block draws) counts at each of its flashes.
             uint64_t& drawn = open_block_points_.back();
             drawn = std::min(k_max_file_drawn_shape_points + 1,
                              drawn + std::max<uint64_t>(points_of_dcode_, 1));
-        }
-        if (points_of_dcode_ != 0) {
+        } else if (points_of_dcode_ != 0) {
             // At most 10^8 copies of at most a few million points: no overflow.
             drawn_points_ += uint64_t(sr_copies_) * points_of_dcode_;
             if (drawn_points_ > k_max_file_drawn_shape_points) {
