@@ -1,9 +1,9 @@
 // Parameter blocks ("%...%") and X2 attributes of the Gerber reader.
 
+#include "database/db_lengths.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TEXT_BLOCK_READER.h"
 #include "foundation/TEXT_STREAM.h"
-#include "database/db_lengths.h"
 #include "foundation/c_number.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -54,9 +54,9 @@ enum DIRECTIVE : int {
     k_dir_ls,
     k_dir_ab,
 };
-const char* const k_directives[] = {"AD", "AM", "FS",  "IP", "LP",  "MO", "IF",  "SR",   "OF",
-                                    "SF", "MI", "IR",  "LN", "TF.", "SN", "TO.", "TD.",  "IN",
-                                    "AS", "IC", "TA.", "TD", "LM",  "LR", "LS",  "AB", nullptr};
+const char* const k_directives[] = {"AD", "AM", "FS",  "IP", "LP",  "MO", "IF",  "SR",  "OF",
+                                    "SF", "MI", "IR",  "LN", "TF.", "SN", "TO.", "TD.", "IN",
+                                    "AS", "IC", "TA.", "TD", "LM",  "LR", "LS",  "AB",  nullptr};
 
 char ascii_upper(char c) {
     return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;

@@ -109,7 +109,8 @@ bool expand_block(IImportSink& to, const BLOCK_APERTURE& block, const BLOCK_PLAC
             to.select_dcode(e.value);
             break;
         case BLOCK_EVENT::k_load:
-            to.set_load_transform(compose_load_transforms(block.loads[size_t(e.value)], place.turn));
+            to.set_load_transform(
+                compose_load_transforms(block.loads[size_t(e.value)], place.turn));
             break;
         case BLOCK_EVENT::k_flash:
             if (!m.map(e.p1, p))

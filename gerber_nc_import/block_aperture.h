@@ -9,7 +9,8 @@
 //
 // While a block is read, BlockRecorder stands in for the import sink: it keeps the objects,
 // D-code selections, polarities and aperture transformations in reading order and passes
-// everything else (D-code definitions, attributes, layer settings) on to the job's sink. A
+// everything else (D-code definitions, attributes, layer settings, and the texts and routing
+// paths that other readers place, as they are) on to the job's sink. A
 // flash of another block inside is kept as one placement, so that nesting costs memory in
 // proportion to the file; expand_block draws a block into a sink, its nested blocks included.
 
@@ -117,9 +118,7 @@ public:
     void set_layer_scratch(bool scratch) override { job_.set_layer_scratch(scratch); }
     int layer_type() override { return job_.layer_type(); }
     void set_layer_type(int type) override { job_.set_layer_type(type); }
-    void set_pending_layer_name(const CString& name) override {
-        job_.set_pending_layer_name(name);
-    }
+    void set_pending_layer_name(const CString& name) override { job_.set_pending_layer_name(name); }
     void set_layer_span(int first, int last) override { job_.set_layer_span(first, last); }
     void start_new_layer() override { job_.start_new_layer(); }
     void step_repeat_push(int nx, int ny, const lPOINT& step) override {

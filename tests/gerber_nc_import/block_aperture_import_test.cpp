@@ -58,9 +58,7 @@ const char* const k_block22 = "%ABD22*%%LPD*%D13*X0Y0D03*%LPC*%D10*X0Y0D03*%AB*%
 
 // The objects of D20 moved by (x, y), in file digits.
 std::string block20_at(int x, int y) {
-    const auto xy = [](int a, int b) {
-        return "X" + std::to_string(a) + "Y" + std::to_string(b);
-    };
+    const auto xy = [](int a, int b) { return "X" + std::to_string(a) + "Y" + std::to_string(b); };
     return "D10*" + xy(x, y) + "D02*" + xy(x + 2000, y) + "D01*D12*" + xy(x + 2000, y + 1000) +
            "D03*G36*" + xy(x, y + 2000) + "D02*" + xy(x + 1000, y + 2000) + "D01*" +
            xy(x, y + 3000) + "D01*" + xy(x, y + 2000) + "D01*G37*";
@@ -107,8 +105,7 @@ const BlockCase k_cases[] = {
      "G36*X8000Y10000D02*X8000Y11000D01*G03X7000Y10000I0J-1000D01*G01*X8000Y10000D01*G37*"},
     // Polarity: under LPD the block's parts keep theirs; under LPC dark becomes clear and
     // clear dark.
-    {"DarkFlashKeepsThePolarities", "",
-     std::string(k_block22) + "%LPD*%D22*X10000Y10000D03*",
+    {"DarkFlashKeepsThePolarities", "", std::string(k_block22) + "%LPD*%D22*X10000Y10000D03*",
      "%LPD*%D13*X10000Y10000D03*%LPC*%D10*X10000Y10000D03*%LPD*%"},
     {"ClearFlashExchangesThePolarities", "",
      std::string(k_block22) + "%LPD*%D13*X30000Y0D03*%LPC*%D22*X30000Y0D03*",

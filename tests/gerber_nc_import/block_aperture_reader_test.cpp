@@ -19,8 +19,8 @@ const std::string k_head = "%FSLAX24Y24*%%MOIN*%%ADD11C,0.01*%\n";
             return ::testing::AssertionSuccess();
         all += "\n" + text;
     }
-    return ::testing::AssertionFailure() << "no problem \"" << part << "\" on line " << line
-                                         << "; the problems:" << all;
+    return ::testing::AssertionFailure()
+           << "no problem \"" << part << "\" on line " << line << "; the problems:" << all;
 }
 
 TEST_F(GerberReaderTest, ABlockThatIsNotClosedIsLeftOut) {

@@ -117,8 +117,8 @@ const LoadCase k_cases[] = {
      "%IR180*%"},
     {"ImageThreeQuartersTurnARectangle", "D10*X10000Y10000D03*", rectangle_turned({1, -1}, 90), 0,
      "%IR270*%"},
-    {"ImageMirrorAndQuarterTurnARectangle", "D10*X10000Y10000D03*",
-     rectangle_turned({-1, -1}, 90), 0, "%MIA1B0*%%IR90*%"},
+    {"ImageMirrorAndQuarterTurnARectangle", "D10*X10000Y10000D03*", rectangle_turned({-1, -1}, 90),
+     0, "%MIA1B0*%%IR90*%"},
     // The load rotation adds to the image rotation on a rectangle too.
     {"ImageAndLoadRotationTurnARectangle", "%LR30*%D10*X10000Y10000D03*",
      rectangle_turned({-1, 1}, 120), 0, "%IR90*%"},
