@@ -1,4 +1,5 @@
 #include "gerber_nc_import/GerberReader.h"
+#include "gerber_nc_import/block_aperture.h"
 
 #include "foundation/TEXT_BLOCK_READER.h"
 #include "foundation/TEXT_STREAM.h"
@@ -60,7 +61,7 @@ struct StreamCloser {
 } // namespace
 
 GerberReader::GerberReader(IImportSink& sink, IMPORT_OPTIONS& options, READER_FILE& file)
-    : sink_(sink), options_(options), file_(file) {}
+    : job_sink_(sink), sink_(&sink), options_(options), file_(file) {}
 
 GerberReader::~GerberReader() = default;
 
@@ -597,22 +598,22 @@ void GerberReader::ResetGerberModal() {
         CloseRegion(true, true);
         region_ = 0;
     }
-    sink_.flush_current();
+    sink_->flush_current();
     current_ = previous_ = start_point_;
     current_d_ = 0;
     last_d_used_ = 0;
     last_file_x_ = last_file_y_ = 0;
     last_flash_x_ = last_flash_y_ = 0;
     last_flash_dcode_ = 0;
-    sink_.reset_net(false);
-    sink_.set_component_name(CString());
-    sink_.set_component_pin(CString());
-    current_dcode_ = 10;
-    sink_.select_dcode(10);
+    sink_->reset_net(false);
+    sink_->set_component_name(CString());
+    sink_->set_component_pin(CString());
+    drop_open_blocks();
+    choose_dcode(10);
     load_mirror_ = 0;
     load_rotation_ = 0.0;
     load_scale_ = 1.0;
-    sink_.set_load_transform(LOAD_TRANSFORM{});
+    sink_->set_load_transform(LOAD_TRANSFORM{});
     modal_ = 1;
     f_.g = 1;
     f_.d_op = 2;
@@ -634,7 +635,7 @@ void GerberReader::EndGerberImage() {
         CloseRegion(true, true);
         region_ = 0;
     }
-    sink_.flush_current();
+    sink_->flush_current();
     current_d_ = 0;
 }
 
@@ -809,6 +810,8 @@ bool GerberReader::ReadGerberFileBody() {
             break;
         }
     }
+    // Blocks still open here were never closed: named while the line is known.
+    drop_open_blocks();
     // A file that stops without its end code was most likely cut short (a transfer that broke
     // off, a disk that filled): what it held is kept, and the user is told.
     if (at_end_of_file && !end_code_seen_ && file_.seek_offset == 0 && includes_.empty()) {
@@ -889,8 +892,12 @@ bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offse
     try {
         ok = ReadGerberFileBody();
         drop_includes();
+        drop_open_blocks();
     } catch (const ReadAbort& a) {
         drop_includes();
+        open_blocks_.clear();
+        open_block_points_.clear();
+        sink_ = &job_sink_;
         failure_code_ = a.code == 0 ? -1 : a.code;
         if (a.code > 0)
             report_error_code(a.code);
@@ -901,6 +908,9 @@ bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offse
         show_status("%s: reading ended", failure_location_.GetString());
     } catch (...) {
         drop_includes();
+        open_blocks_.clear();
+        open_block_points_.clear();
+        sink_ = &job_sink_;
         close_text_stream();
         g_import_transform = saved_transform;
         macros_.clear();

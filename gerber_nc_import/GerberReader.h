@@ -21,12 +21,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class BlockRecorder;
 class IImportSink;
+struct BLOCK_APERTURE;
+struct LOAD_TRANSFORM;
 
 // Thrown when a "TF.FileFunction" attribute names a component layer; the dispatcher reads the
 // file with the component-layer reader instead.
@@ -164,7 +168,24 @@ private:
     // sink by PassLoadTransform. A value that is none of these is warned about and ignored.
     void ParseLoadTransform(char which, const CString& value, const CString& statement);
     void PassLoadTransform();
+    // The aperture transformation in effect, in database axes.
+    LOAD_TRANSFORM load_transform() const;
     void process_attribute(const CString& statement, char kind);
+
+    // Block apertures (see block_aperture.h): "AB" with a D code opens a block, without one
+    // closes the innermost. While blocks are open the innermost one's recorder is the sink.
+    void ParseBlockAperture(const CString& body, const CString& statement);
+    void open_block(int32_t dcode);
+    void close_block();
+    // Open blocks left at the end of an image or of the file: their objects are dropped.
+    void drop_open_blocks();
+    // A flash of the current D code's block at the current point.
+    void flash_block();
+    // The current D code: its block when it names one, else handed to the sink.
+    void choose_dcode(int32_t number);
+    // Gives the sink the reader's D code, polarity and aperture transformation again (after a
+    // block's objects changed them, or when another sink takes over).
+    void resync_sink();
 
     // Apertures and macros.
     void DefineAperture(const CString& text);
@@ -205,7 +226,10 @@ private:
     [[noreturn]] void shape_error(const CString& statement);
     bool missing_dimension(const CString& statement);
 
-    IImportSink& sink_;
+    // The job's sink, and the sink the objects go to: the job's, or the recorder of the
+    // innermost block being read.
+    IImportSink& job_sink_;
+    IImportSink* sink_;
     IMPORT_OPTIONS& options_;
     READER_FILE& file_;
     M02_CALLBACK on_m02_;
@@ -299,6 +323,18 @@ private:
     char separator_ = 'X';
     uint8_t primitive_polarity_ = 1;
     bool warned_undefined_shape_ = false;
+
+    // Block apertures: the blocks read, by D code; the blocks being read (innermost last) with
+    // what their objects draw (counted as dcode_points_ counts); the block of the current D
+    // code (null for any other aperture); the last D code the sink was given; the sublayer
+    // position last given and whether the file's polarity is clear.
+    std::unordered_map<int32_t, std::shared_ptr<const BLOCK_APERTURE>> blocks_;
+    std::vector<std::unique_ptr<BlockRecorder>> open_blocks_;
+    std::vector<uint64_t> open_block_points_;
+    std::shared_ptr<const BLOCK_APERTURE> current_block_;
+    int32_t plain_dcode_ = 10;
+    int sink_position_ = 0;
+    bool lp_clear_ = false;
 
     int failure_code_ = 0;
     CString failure_location_;

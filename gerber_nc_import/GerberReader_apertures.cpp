@@ -9,6 +9,7 @@
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportWorkspace.h"
+#include "gerber_nc_import/block_aperture.h"
 #include "gerber_nc_import/macro_expression.h"
 #include "gerber_nc_import/reader_limits.h"
 
@@ -36,6 +37,39 @@ lPOINT rotated(const lPOINT& p, double degrees, const lPOINT& about = {}) {
 
 lPOINT plus(const lPOINT& a, const lPOINT& b) {
     return {a.x + b.x, a.y + b.y};
+}
+
+// A primitive of a standard aperture turned with the image: a rectangle a quarter turn off
+// exchanges its sides, one at another angle becomes its outline.
+void turn_with_image(ReaderPrimitive& p, double degrees) {
+    switch (p.kind) {
+    case k_prim_rect:
+        if (degrees == 90.0 || degrees == 270.0) {
+            std::swap(p.size, p.size2);
+        } else if (degrees != 180.0) {
+            const int32_t hx = p.size / 2, hy = p.size2 / 2;
+            p.outline.clear();
+            for (const lPOINT& corner :
+                 {lPOINT{hx, hy}, lPOINT{-hx, hy}, lPOINT{-hx, -hy}, lPOINT{hx, -hy}})
+                p.outline.push_back(rotated(plus(corner, p.p1), degrees));
+            p.kind = k_prim_outline;
+        }
+        p.p1 = rotated(p.p1, degrees);
+        break;
+    case k_prim_line_round:
+    case k_prim_line_square:
+        p.p2 = rotated(p.p2, degrees);
+        [[fallthrough]];
+    case k_prim_circle:
+        p.p1 = rotated(p.p1, degrees);
+        break;
+    case k_prim_outline:
+        for (lPOINT& q : p.outline)
+            q = rotated(q, degrees);
+        break;
+    default:
+        break;
+    }
 }
 
 bool drill_layer_type(int type) {
@@ -132,7 +166,7 @@ void GerberReader::DefineCurrentDCode(ReaderAperture& aperture) {
     // A definition read from a parameter block may be mapped to another D code of the job
     // when the option asks for it; elsewhere (aperture files) the number is kept.
     const bool transcode = in_parameter_ && options_.has(k_import_auto_transcode);
-    if (!sink_.define_dcode(definition_dcode_, aperture, transcode))
+    if (!sink_->define_dcode(definition_dcode_, aperture, transcode))
         throw ParamAbort{-1};
     file_.apertures_defined = 1;
 }
@@ -668,11 +702,28 @@ void GerberReader::DefineStandardAperture(char letter) {
         a.make_zero_width();
         DefineCurrentDCode(a);
     };
-    auto custom_with_hole = [&](ReaderPrimitive paint, int32_t hx, int32_t hy) {
+    // The image rotation turns a standard aperture as it turns a macro (which reads it into
+    // its angles): the shapes are their own mirror images, so the image mirror leaves them.
+    const double image_turn = g_import_transform.angle;
+    const int quarters = g_import_transform.right_angle_quarters();
+    // `paint_turned`: the paint primitive was made at its angle already (a polygon's angle
+    // holds the image rotation); its hole is turned here.
+    auto custom_with_hole = [&](ReaderPrimitive paint, int32_t hx, int32_t hy,
+                                bool paint_turned = false) {
         a.primitives.clear();
         paint.polarity = 1;
         add_primitive(std::move(paint));
         add_hole(a.primitives, hx, hy);
+        if (quarters != 0)
+            for (size_t k = paint_turned ? 1 : 0; k < a.primitives.size(); ++k) {
+                ReaderPrimitive& p = a.primitives[k];
+                turn_with_image(p, image_turn);
+                bool valid = !p.p1.is_invalid() && !p.p2.is_invalid();
+                for (const lPOINT& q : p.outline)
+                    valid = valid && !q.is_invalid();
+                if (!valid)
+                    shape_error(text);
+            }
         FinishCustomAperture();
     };
     switch (letter) {
@@ -693,7 +744,7 @@ void GerberReader::DefineStandardAperture(char letter) {
             }
         }
         ImportWorkspace* ws = ImportWorkspace::current();
-        const int type = sink_.layer_type();
+        const int type = sink_->layer_type();
         if (ws && a.y == 0 && options_.map_c_to_n_on_drill && drill_layer_type(type)) {
             TOOL_ASSIGNMENT request;
             request.diameter = a.x;
@@ -718,7 +769,9 @@ void GerberReader::DefineStandardAperture(char letter) {
         const int32_t hx = v.size() > 2 ? size_value(v[2], 0) : 0;
         const int32_t hy = v.size() > 3 ? size_value(v[3], 1) : 0;
         const bool equal = a.x == a.y;
-        if (v.size() > 2 && (hy > 0 || !equal)) {
+        // At an angle that is no right angle only a circle stays a standard shape.
+        const bool odd_turn = quarters < 0 && !(letter == 'O' && equal);
+        if ((v.size() > 2 && (hy > 0 || !equal)) || odd_turn) {
             ReaderPrimitive paint;
             if (letter == 'R') {
                 paint.kind = k_prim_rect;
@@ -742,6 +795,8 @@ void GerberReader::DefineStandardAperture(char letter) {
             custom_with_hole(paint, hx, hy);
             return;
         }
+        if (quarters == 1 || quarters == 3)
+            std::swap(a.x, a.y);
         if (letter == 'R') {
             a.shape = equal ? k_shape_square : k_shape_rectangle;
             if (equal)
@@ -792,7 +847,7 @@ void GerberReader::DefineStandardAperture(char letter) {
             poly.outline.push_back(
                 {round_to_int(d / 2.0 * std::cos(ang)), round_to_int(d / 2.0 * std::sin(ang))});
         }
-        custom_with_hole(poly, hx, hy);
+        custom_with_hole(poly, hx, hy, true);
         return;
     }
     default:
@@ -849,8 +904,11 @@ void GerberReader::define_aperture_from(const CString& text) {
         return;
     definition_dcode_ = int32_t(n);
     dcode_points_.erase(definition_dcode_);
+    // A block of the same D code is replaced by the definition.
+    if (!blocks_.empty() && blocks_.erase(definition_dcode_) && current_dcode_ == definition_dcode_)
+        choose_dcode(definition_dcode_);
     points_dcode_ = INT32_MIN;
-    sink_.flush_current();
+    sink_->flush_current();
     const CString rest = text.Mid(pos);
     const int comma = rest.Find(',');
     const CString name = comma < 0 ? rest : rest.Mid(0, comma);

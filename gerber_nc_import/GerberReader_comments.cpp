@@ -534,7 +534,7 @@ void GerberReader::ParSectionLine(const std::string& line) {
     } else if (k == "MRGE") {
         // The layer's scratch state: the second file of a merged paint and scratch pair goes to
         // a layer of its own above the first.
-        sink_.set_layer_scratch(first == 'S');
+        sink_->set_layer_scratch(first == 'S');
     } else if (k == "SUBF") {
         DefineSubfigure(value);
     }
@@ -611,7 +611,7 @@ void GerberReader::DefineBoundaryDCodes(const std::string& list, int kind) {
         definition_dcode_ = number;
         DefineCurrentDCode(a);
         env_dcodes_.insert(number);
-        sink_.mark_boundary_dcode(number);
+        sink_->mark_boundary_dcode(number);
     }
 }
 

@@ -82,17 +82,17 @@ bool GerberReader::NextPoint(int64_t& rx, int64_t& ry) {
 }
 
 void GerberReader::queue_draw(const lPOINT& a, const lPOINT& b) {
-    sink_.draw(a, b);
+    sink_->draw(a, b);
 }
 
 void GerberReader::RecordFlashPosition(int64_t px, int64_t py, int32_t dcode) {
     last_flash_x_ = px;
     last_flash_y_ = py;
     last_flash_dcode_ = dcode;
-    if (warned_undefined_shape_ || region_ != 0 || !file_.display_text.IsEmpty() || file_.quiet ||
-        !file_.apertures_defined)
+    if (warned_undefined_shape_ || current_block_ || region_ != 0 ||
+        !file_.display_text.IsEmpty() || file_.quiet || !file_.apertures_defined)
         return;
-    const int shape = sink_.dcode_shape(dcode);
+    const int shape = sink_->dcode_shape(dcode);
     if (shape >= 0 && shape != k_shape_undefined && shape != k_shape_none)
         return;
     warned_undefined_shape_ = true;
@@ -105,7 +105,7 @@ void GerberReader::CloseRegion(bool from_current, bool finish) {
     if (finish && region_ == 2)
         queue_draw(from_current ? current_ : previous_, region_start_);
     if (region_ == 2)
-        sink_.region_contour(false, finish);
+        sink_->region_contour(false, finish);
     region_ = 0;
 }
 
@@ -202,7 +202,7 @@ bool GerberReader::ProcessArcBlock(int64_t px, int64_t py) {
             const lPOINT best{round_to_int(bx), round_to_int(by)};
             const int32_t deviation = round_to_int(std::hypot(c.x - bx, c.y - by));
             bool inexact = false;
-            if (deviation > 0 && sink_.contour_takes_arcs()) {
+            if (deviation > 0 && sink_->contour_takes_arcs()) {
                 centre = best;
             } else if (deviation > 0) {
                 const lPOINT rs = diff(start, c), re = diff(end, c);
@@ -263,9 +263,9 @@ bool GerberReader::ProcessArcBlock(int64_t px, int64_t py) {
     }
     // A full circle has no ends to swap, so its direction is lost unless marked; inside a region
     // contour the direction decides whether the circle cuts a hole or adds a disc.
-    if (a.is_full_circle() && direction && sink_.contour_takes_arcs())
+    if (a.is_full_circle() && direction && sink_->contour_takes_arcs())
         a.quadrants |= ARC_FROM_CCW;
-    sink_.arc(a);
+    sink_->arc(a);
     if (connector) {
         const double sx = g_import_transform.scale_x, sy = g_import_transform.scale_y;
         const double dx = (double(connector_to.x) - connector_from.x) / (sx ? sx : 1);
@@ -296,7 +296,7 @@ void GerberReader::ProcessCoordinateBlock(bool circular) {
                     current_.y + h <= MAX_VALID_COORD) {
                     const int32_t x0 = current_.x, y0 = current_.y;
                     const int32_t x1 = int32_t(x0 + w), y1 = int32_t(y0 + h);
-                    sink_.polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+                    sink_->polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
                 }
                 return;
             }
@@ -304,8 +304,7 @@ void GerberReader::ProcessCoordinateBlock(bool circular) {
             return;
         }
         last_flash_dcode_ = 0;
-        current_dcode_ = n;
-        sink_.select_dcode(n);
+        choose_dcode(n);
     }
     if (f_.mask & k_mask_d) {
         current_d_ = f_.d_op >= 1 && f_.d_op <= 3 ? f_.d_op : 0;
@@ -333,23 +332,32 @@ void GerberReader::ProcessCoordinateBlock(bool circular) {
     const bool has_xyij = f_.mask & (k_mask_x | k_mask_y | k_mask_i | k_mask_j);
     switch (current_d_) {
     case 1: {
+        if (current_block_ && region_ == 0) {
+            // A block is flashed whole; it draws nothing along a path.
+            const char* why = "A block aperture is only flashed: the draw is left out";
+            const CString text = block_text();
+            note_problem(format_message(true, 64, text.GetString()) + "\n" + why);
+            if (!warn_once(why, 64, text.GetString()))
+                abort_read(-1);
+            break;
+        }
         if (region_ == 1) {
             region_start_ = previous_;
             region_ = 2;
-            sink_.region_contour(true, true);
+            sink_->region_contour(true, true);
         }
         if (circular && ProcessArcBlock(px, py))
             ;
-        else if (!sink_.draw(previous_, current_) && region_ == 0 &&
+        else if (!sink_->draw(previous_, current_) && region_ == 0 &&
                  (has_xyij || options_.has(k_import_isolated_d01_is_draw))) {
             if (options_.zero_length_draws == 2) {
-                sink_.flash(current_);
+                sink_->flash(current_);
             } else if (options_.zero_length_draws == 1) {
                 const CString text = block_text();
                 const CString at =
                     format_db_length(current_.x) + ", " + format_db_length(current_.y);
                 if (ask_warning(20, 1, at.GetString(), text.GetString()))
-                    sink_.flash(current_);
+                    sink_->flash(current_);
             }
         }
         RecordFlashPosition(px, py, current_dcode_);
@@ -387,7 +395,10 @@ void GerberReader::ProcessCoordinateBlock(bool circular) {
         if (duplicate && ((modal && !(f_.mask & (k_mask_x | k_mask_y))) ||
                           (!modal && !options_.has(k_import_keep_all_flashes))))
             break;
-        sink_.flash(current_);
+        if (current_block_)
+            flash_block();
+        else
+            sink_->flash(current_);
         RecordFlashPosition(px, py, current_dcode_);
         break;
     }

@@ -1,5 +1,6 @@
 // Parameter blocks ("%...%") and X2 attributes of the Gerber reader.
 
+#include "database/db_lengths.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TEXT_BLOCK_READER.h"
 #include "foundation/TEXT_STREAM.h"
@@ -11,6 +12,7 @@
 #include "gerber_nc_import/GerberReader.h"
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
+#include "gerber_nc_import/block_aperture.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "gerber_nc_import/reader_limits.h"
 
@@ -50,10 +52,11 @@ enum DIRECTIVE : int {
     k_dir_lm,
     k_dir_lr,
     k_dir_ls,
+    k_dir_ab,
 };
-const char* const k_directives[] = {"AD", "AM", "FS",  "IP", "LP",  "MO", "IF",  "SR",   "OF",
-                                    "SF", "MI", "IR",  "LN", "TF.", "SN", "TO.", "TD.",  "IN",
-                                    "AS", "IC", "TA.", "TD", "LM",  "LR", "LS",  nullptr};
+const char* const k_directives[] = {"AD", "AM", "FS",  "IP", "LP",  "MO", "IF",  "SR",  "OF",
+                                    "SF", "MI", "IR",  "LN", "TF.", "SN", "TO.", "TD.", "IN",
+                                    "AS", "IC", "TA.", "TD", "LM",  "LR", "LS",  "AB",  nullptr};
 
 char ascii_upper(char c) {
     return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
@@ -193,6 +196,7 @@ bool GerberReader::ReadParameterBlock() {
 }
 
 void GerberReader::set_polarity(bool clear) {
+    lp_clear_ = clear;
     if (file_.first_lp < 0)
         file_.first_lp = clear ? 1 : 0;
     if (file_.image_polarity == 1 && !options_.x2_file) {
@@ -210,8 +214,9 @@ void GerberReader::set_polarity(bool clear) {
         region_ = 0;
     }
     // The import's position changes first: what is pending keeps its queue's position.
-    sink_.set_sublayer_position(position);
-    sink_.flush_current();
+    sink_position_ = position;
+    sink_->set_sublayer_position(position);
+    sink_->flush_current();
 }
 
 void GerberReader::process_attribute(const CString& statement, char kind) {
@@ -224,15 +229,15 @@ void GerberReader::process_attribute(const CString& statement, char kind) {
         CString n = name;
         n.Trim();
         if (n.IsEmpty()) {
-            sink_.clear_net();
-            sink_.set_component_name(CString());
-            sink_.set_component_pin(CString());
+            sink_->clear_net();
+            sink_->set_component_name(CString());
+            sink_->set_component_pin(CString());
         } else if (n == ".N") {
-            sink_.clear_net();
+            sink_->clear_net();
         } else if (n == ".C") {
-            sink_.set_component_name(CString());
+            sink_->set_component_name(CString());
         } else if (n == ".P") {
-            sink_.set_component_pin(CString());
+            sink_->set_component_pin(CString());
         }
         return;
     }
@@ -240,17 +245,17 @@ void GerberReader::process_attribute(const CString& statement, char kind) {
         return;
     if (kind == 'O') {
         if (name == ".N") {
-            sink_.set_net(value);
+            sink_->set_net(value);
         } else if (name == ".C") {
-            sink_.set_component_name(value);
+            sink_->set_component_name(value);
         } else if (name == ".P") {
             // Reference, pin number and an optional pin function.
             const std::vector<CString> f = split_commas(value);
             if (f.size() >= 2) {
-                sink_.set_component_name(f[0]);
-                sink_.set_component_pin(f[1]);
+                sink_->set_component_name(f[0]);
+                sink_->set_component_pin(f[1]);
             } else {
-                sink_.set_component_pin(value);
+                sink_->set_component_pin(value);
             }
         }
         return;
@@ -262,7 +267,7 @@ void GerberReader::process_attribute(const CString& statement, char kind) {
         ParseFileFunction(ff, statement.Mid(3));
         if (ff.layer_kind != 255) {
             file_.x2_layer_kind = ff.layer_kind;
-            sink_.set_layer_type(file_function_layer_type(ff));
+            sink_->set_layer_type(file_function_layer_type(ff));
             if (ff.layer_kind == k_layer_type_cmu || ff.layer_kind == k_layer_type_cml) {
                 close_text_stream();
                 throw X2ComponentLayer{ff.layer_kind};
@@ -274,7 +279,7 @@ void GerberReader::process_attribute(const CString& statement, char kind) {
             const bool negative = f[0] == "Negative";
             file_.image_polarity = negative ? 1 : 0;
             file_.x2_file_polarity = negative ? 1 : 0;
-            sink_.set_layer_negative(negative);
+            sink_->set_layer_negative(negative);
         }
     }
 }
@@ -304,7 +309,7 @@ void GerberReader::ParseStepRepeat(const CString& raw, bool nested) {
         else
             (letter == 'I' ? step_i : step_j) = v;
     }
-    sink_.flush_current();
+    sink_->flush_current();
     if (!nested && file_.display_text.IsEmpty()) {
         sr_pop(true);
         if (nx <= 1 && ny <= 1)
@@ -439,7 +444,7 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
                     return;
             }
             file_.image_polarity = negative ? 1 : 0;
-            sink_.set_layer_negative(negative);
+            sink_->set_layer_negative(negative);
         }
     } else if (code == k_dir_lp) {
         set_polarity(starts_with_no_case(without_white_space(body), "C"));
@@ -447,10 +452,20 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         ParseLoadTransform(k_directives[code][1], without_white_space(body), statement);
     } else if (code == k_dir_ad) {
         DefineAperture(without_white_space(body));
+    } else if ((code == k_dir_sr || code == k_dir_sn) && !open_blocks_.empty()) {
+        // A block is drawn whole wherever it is flashed: a repeat inside one is not read.
+        CString text;
+        text.Format("%s (step and repeat inside block aperture D%d is not read)",
+                    statement.GetString(), int(open_blocks_.back()->dcode()));
+        note_problem(format_message(false, 88, text.GetString()));
+        if (!ask_warning(88, 1, text.GetString()))
+            throw ParamAbort{-1};
     } else if (code == k_dir_sr) {
         ParseStepRepeat(body, false);
     } else if (code == k_dir_sn) {
         ParseStepRepeat(body, true);
+    } else if (code == k_dir_ab) {
+        ParseBlockAperture(without_white_space(body), statement);
     } else if (code == k_dir_of) {
         double a, b;
         parse_ab(body, a, b);
@@ -458,9 +473,9 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         const double x = std::clamp(a * u, -1e9, 1e9), y = std::clamp(b * u, -1e9, 1e9);
         current_ = {round_to_int(x), round_to_int(y)};
         last_file_x_ = last_file_y_ = last_flash_x_ = last_flash_y_ = 0;
-        sink_.reset_net(false);
-        sink_.set_component_name(CString());
-        sink_.set_component_pin(CString());
+        sink_->reset_net(false);
+        sink_->set_component_name(CString());
+        sink_->set_component_pin(CString());
         g_import_transform.offset_x = current_.x;
         g_import_transform.offset_y = current_.y;
     } else if (code == k_dir_sf) {
@@ -475,7 +490,7 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         g_import_transform.set_angle(double(c_atoi(without_white_space(body).GetString())));
     } else if (code == k_dir_ln) {
         EndGerberImage();
-        sink_.set_pending_layer_name(body);
+        sink_->set_pending_layer_name(body);
     } else if (code == k_dir_if) {
         IncludeFile(body);
     } else if (starts_with_no_case(statement, "G")) {
@@ -483,7 +498,7 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         show_error("Unknown Gerber extended directive: %s", statement.GetString());
         throw ParamAbort{-1};
     } else {
-        // The load and block statements of later revisions land here.
+        // Statements of later revisions land here.
         note_problem(format_message(false, 88, statement.GetString()));
         if (!ask_warning(88, 1, statement.GetString()))
             throw ParamAbort{-1};
@@ -523,6 +538,10 @@ void GerberReader::ParseLoadTransform(char which, const CString& value, const CS
 }
 
 void GerberReader::PassLoadTransform() {
+    sink_->set_load_transform(load_transform());
+}
+
+LOAD_TRANSFORM GerberReader::load_transform() const {
     // The file's transformation acts in the aperture's own axes; the image transform (mirror
     // M, then rotation by i) has already been applied to the stored apertures, so the sink gets
     // T L T^-1: a one-axis image mirror turns the rotation the other way, and a mirror of X
@@ -542,5 +561,155 @@ void GerberReader::PassLoadTransform() {
         turn += 360.0;
     out.rotation = turn;
     out.scale = load_scale_;
-    sink_.set_load_transform(out);
+    return out;
+}
+
+void GerberReader::ParseBlockAperture(const CString& body, const CString& statement) {
+    if (body.IsEmpty())
+        return close_block();
+    // "D<n>": the D code the block defines, in the range of the file's D codes.
+    int64_t n = 0;
+    int pos = 1;
+    if (body[0] == 'D' || body[0] == 'd')
+        while (pos < body.GetLength() && std::isdigit(static_cast<unsigned char>(body[pos]))) {
+            if (n < 1000000)
+                n = n * 10 + (body[pos] - '0');
+            ++pos;
+        }
+    const int64_t lowest = options_.has(k_import_d04_to_d09_allowed) ? 4 : 10;
+    if (pos == 1 || pos < body.GetLength() || n < lowest || n > 99999) {
+        CString text;
+        text.Format("%s (a block aperture is opened by ABD<n> with a D code from D%d to D99999)",
+                    statement.GetString(), int(lowest));
+        note_problem(format_message(false, 88, text.GetString()));
+        if (!ask_warning(88, 1, text.GetString()))
+            throw ParamAbort{-1};
+        return;
+    }
+    open_block(int32_t(n));
+}
+
+void GerberReader::open_block(int32_t dcode) {
+    // A region does not reach into a block or out of one.
+    if (region_ != 0) {
+        CloseRegion(true, true);
+        region_ = 0;
+    }
+    if (open_blocks_.size() >= k_max_block_depth) {
+        note_problem(format_message(true, 84, current_line()));
+        report_error(84, current_line());
+        throw ParamAbort{-1};
+    }
+    // The block's origin is the file's (0, 0).
+    lPOINT origin;
+    if (!FilePointToDb(0, 0, origin)) {
+        const CString largest = format_db_length(MAX_VALID_COORD);
+        note_problem(format_message(true, 60, largest.GetString()));
+        report_error(60, largest.GetString());
+        throw ParamAbort{-1};
+    }
+    sink_->flush_current();
+    auto recorder = std::make_unique<BlockRecorder>(job_sink_, dcode, origin, plain_dcode_,
+                                                    sink_position_, load_transform());
+    sink_ = recorder.get();
+    open_blocks_.push_back(std::move(recorder));
+    open_block_points_.push_back(0);
+}
+
+void GerberReader::close_block() {
+    if (open_blocks_.empty()) {
+        const char* text = "AB (no block aperture is open)";
+        note_problem(format_message(false, 88, text));
+        if (!ask_warning(88, 1, text))
+            throw ParamAbort{-1};
+        return;
+    }
+    if (region_ != 0) {
+        CloseRegion(true, true);
+        region_ = 0;
+    }
+    std::shared_ptr<const BLOCK_APERTURE> block = open_blocks_.back()->finish();
+    const uint64_t points = open_block_points_.back();
+    open_blocks_.pop_back();
+    open_block_points_.pop_back();
+    sink_ = open_blocks_.empty() ? &job_sink_ : open_blocks_.back().get();
+    const int32_t dcode = block->dcode;
+    blocks_[dcode] = std::move(block);
+    // A flash of the block draws what its objects draw (at least one element).
+    dcode_points_[dcode] = std::max<uint64_t>(points, 1);
+    points_dcode_ = INT32_MIN;
+    current_block_ = nullptr;
+    choose_dcode(current_dcode_);
+    resync_sink();
+}
+
+void GerberReader::drop_open_blocks() {
+    if (open_blocks_.empty())
+        return;
+    CString text;
+    text.Format("%s: block aperture D%d is not closed (no %%AB*%%): its objects are left out",
+                location().GetString(), int(open_blocks_.front()->dcode()));
+    if (problems_.size() < 100)
+        problems_.push_back(text);
+    show_warning_text(0, false, text.GetString());
+    open_blocks_.clear();
+    open_block_points_.clear();
+    sink_ = &job_sink_;
+    resync_sink();
+}
+
+void GerberReader::choose_dcode(int32_t number) {
+    current_dcode_ = number;
+    current_block_ = nullptr;
+    if (!blocks_.empty()) {
+        const auto it = blocks_.find(number);
+        if (it != blocks_.end()) {
+            current_block_ = it->second;
+            return;
+        }
+    }
+    plain_dcode_ = number;
+    sink_->select_dcode(number);
+}
+
+void GerberReader::resync_sink() {
+    sink_->select_dcode(plain_dcode_);
+    sink_->set_sublayer_position(sink_position_);
+    sink_->flush_current();
+    sink_->set_load_transform(load_transform());
+}
+
+void GerberReader::flash_block() {
+    if (region_ != 0) {
+        // A region is made of draws: a flash inside one is no part of it.
+        const char* why = "A block aperture flashed inside a region is left out";
+        const CString text = block_text();
+        note_problem(format_message(true, 64, text.GetString()) + "\n" + why);
+        if (!warn_once(why, 64, text.GetString()))
+            abort_read(-1);
+        return;
+    }
+    const LOAD_TRANSFORM turn = load_transform();
+    if (!open_blocks_.empty()) {
+        // Inside another block the flash is kept as one placement.
+        if (size_t(current_block_->depth) >= k_max_block_depth) {
+            note_problem(format_message(true, 84, current_line()));
+            report_error(84, current_line());
+            abort_read(-1);
+        }
+        open_blocks_.back()->place_block(current_block_, current_, turn, lp_clear_);
+        return;
+    }
+    BLOCK_PLACEMENT place;
+    place.at = current_;
+    place.turn = turn;
+    place.clear = lp_clear_;
+    const bool ok = expand_block(*sink_, *current_block_, place);
+    resync_sink();
+    if (!ok) {
+        const CString largest = format_db_length(MAX_VALID_COORD);
+        note_problem(format_message(true, 60, largest.GetString()));
+        report_error(60, largest.GetString());
+        abort_read(-1);
+    }
 }

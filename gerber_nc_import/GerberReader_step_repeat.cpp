@@ -5,6 +5,8 @@
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/reader_limits.h"
 
+#include <algorithm>
+
 void GerberReader::sr_push(int64_t nx, int64_t ny, const lPOINT& step, const CString& text) {
     // Counts come clamped to 1e9 each, so their product fits; the product with the levels
     // around it is formed only when it stays within the limit.
@@ -17,7 +19,7 @@ void GerberReader::sr_push(int64_t nx, int64_t ny, const lPOINT& step, const CSt
     sr_levels_.push_back(copies);
     sr_copies_ *= copies;
     sr_statement_ = text;
-    sink_.step_repeat_push(int(nx), int(ny), step);
+    sink_->step_repeat_push(int(nx), int(ny), step);
 }
 
 void GerberReader::sr_pop(bool close_all) {
@@ -28,7 +30,7 @@ void GerberReader::sr_pop(bool close_all) {
     sr_copies_ = 1;
     for (const int64_t n : sr_levels_)
         sr_copies_ *= n;
-    sink_.step_repeat_pop(close_all);
+    sink_->step_repeat_pop(close_all);
 }
 
 void GerberReader::count_placement() {
@@ -40,7 +42,13 @@ void GerberReader::count_placement() {
             points_dcode_ = current_dcode_;
             points_of_dcode_ = it != dcode_points_.end() ? it->second : 0;
         }
-        if (points_of_dcode_ != 0) {
+        if (!open_block_points_.empty()) {
+            // A block being read draws nothing yet: what its objects will draw (one element
+            // each, or what their custom aperture or block draws) counts at each of its flashes.
+            uint64_t& drawn = open_block_points_.back();
+            drawn = std::min(k_max_file_drawn_shape_points + 1,
+                             drawn + std::max<uint64_t>(points_of_dcode_, 1));
+        } else if (points_of_dcode_ != 0) {
             // At most 10^8 copies of at most a few million points: no overflow.
             drawn_points_ += uint64_t(sr_copies_) * points_of_dcode_;
             if (drawn_points_ > k_max_file_drawn_shape_points) {

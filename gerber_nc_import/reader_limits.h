@@ -30,3 +30,7 @@ inline constexpr int64_t k_max_step_repeat_placements = 100000000;
 // Primitives plus vertices drawn by the elements of one file: an element of a custom aperture
 // counts the aperture's primitives and vertices, times the copies step and repeat makes of it.
 inline constexpr uint64_t k_max_file_drawn_shape_points = 500000000;
+// Block apertures (%AB): blocks open inside each other, and blocks flashed inside blocks, at
+// most this deep. What a block draws counts against the drawn points above each time it is
+// flashed.
+inline constexpr size_t k_max_block_depth = 16;

@@ -41,14 +41,18 @@ struct LoadCase {
     std::vector<XY> corners; // of the one flashed pad or region polygon, inches
     double trace_width = 0;  // of the one trace or arc, inches (0: none)
     const char* image = "";  // image statements of the header, before the apertures
+    XY box = {0, 0};         // width and height of the pad's outline when corners are empty
 };
 
 // The header: inches, 2.4 digits; D10 a 0.2 x 0.1 rectangle, D11 a right triangle with its
 // right angle at the origin, legs 0.2 along X and 0.1 along Y (no shape is its own mirror
 // image), D12 a 0.01 circle.
 const char* const k_format = "%FSLAX24Y24*%%MOIN*%";
+// D13 an obround 0.2 x 0.1, D14 a rectangle 0.2 x 0.1 with a round hole, D15 an obround 0.2 x
+// 0.1 with a round hole.
 const char* const k_apertures = "%ADD10R,0.2X0.1*%"
-                                "%AMTRI*4,1,3,0,0,0.2,0,0,0.1,0,0,0*%%ADD11TRI*%%ADD12C,0.01*%";
+                                "%AMTRI*4,1,3,0,0,0.2,0,0,0.1,0,0,0*%%ADD11TRI*%%ADD12C,0.01*%"
+                                "%ADD13O,0.2X0.1*%%ADD14R,0.2X0.1X0.04*%%ADD15O,0.2X0.1X0.04*%";
 
 XY turn(XY p, double degrees) {
     const double a = degrees * k_pi / 180, c = std::cos(a), s = std::sin(a);
@@ -104,6 +108,28 @@ const LoadCase k_cases[] = {
      {{-1, 1}, {-1, 0.8}, {0.9 - 2, 1}},
      0,
      "%IR90*%"},
+    // An image rotation turns the standard apertures as it turns macros: a rectangle flashed
+    // at (1, 1) under a quarter turn lies at (-1, 1), 0.1 wide and 0.2 high; a half turn
+    // gives the rectangle back; three quarters turn it as one; a mirror keeps it.
+    {"ImageQuarterTurnsARectangle", "D10*X10000Y10000D03*", rectangle_turned({-1, 1}, 90), 0,
+     "%IR90*%"},
+    {"ImageHalfTurnKeepsARectangle", "D10*X10000Y10000D03*", rectangle_turned({-1, -1}, 0), 0,
+     "%IR180*%"},
+    {"ImageThreeQuartersTurnARectangle", "D10*X10000Y10000D03*", rectangle_turned({1, -1}, 90), 0,
+     "%IR270*%"},
+    {"ImageMirrorAndQuarterTurnARectangle", "D10*X10000Y10000D03*", rectangle_turned({-1, -1}, 90),
+     0, "%MIA1B0*%%IR90*%"},
+    // The load rotation adds to the image rotation on a rectangle too.
+    {"ImageAndLoadRotationTurnARectangle", "%LR30*%D10*X10000Y10000D03*",
+     rectangle_turned({-1, 1}, 120), 0, "%IR90*%"},
+    // A hole turns with its pad; an obround's long side turns upright.
+    {"ImageQuarterTurnsARectangleWithAHole", "D14*X10000Y10000D03*", rectangle_turned({-1, 1}, 90),
+     0, "%IR90*%"},
+    {"ImageQuarterTurnsAnObround", "D13*X10000Y10000D03*", {}, 0, "%IR90*%", {0.1, 0.2}},
+    {"ImageQuarterTurnsAnObroundWithAHole", "D15*X10000Y10000D03*", {}, 0, "%IR90*%", {0.1, 0.2}},
+    {"ImageHalfTurnKeepsAnObround", "D13*X10000Y10000D03*", {}, 0, "%IR180*%", {0.2, 0.1}},
+    // An angle that is no right angle (read from old files) turns the rectangle by it.
+    {"ImageOddAngleTurnsARectangle", "D10*X0Y0D03*", rectangle_turned({0, 0}, 30), 0, "%IR30*%"},
     // A region is no aperture: it keeps its outline under every transformation.
     {"RegionsKeepTheirOutline",
      "%LMX*%%LR45*%%LS3*%G36*X0Y0D02*X5000Y0D01*X5000Y2000D01*X0Y0D01*G37*",
@@ -165,6 +191,16 @@ TEST_P(LoadTransformImport, ObjectsTakeTheTransformedAperture) {
     ASSERT_EQ(objects, 1);
     if (c.trace_width > 0) {
         EXPECT_NEAR(width, c.trace_width, 1e-6);
+        return;
+    }
+    if (c.corners.empty()) {
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const dPOINT& p : got) {
+            x0 = std::min(x0, p.x / per_inch), x1 = std::max(x1, p.x / per_inch);
+            y0 = std::min(y0, p.y / per_inch), y1 = std::max(y1, p.y / per_inch);
+        }
+        EXPECT_NEAR(x1 - x0, c.box.x, 2e-4);
+        EXPECT_NEAR(y1 - y0, c.box.y, 2e-4);
         return;
     }
     std::string corners;

@@ -35,6 +35,19 @@ std::string outline_leaf(int n) {
     return s + ",0*";
 }
 
+// Block apertures D101 .. D<100 + levels>, one a line: D101 flashes D11 `flashes` times, each
+// one after it flashes the one before as often; the last is flashed once.
+std::string block_tree(int levels, int flashes) {
+    std::string s = k_head;
+    for (int k = 1; k <= levels; ++k) {
+        s += "%ABD" + std::to_string(100 + k) + "*%D" + std::to_string(k == 1 ? 11 : 99 + k) + "*";
+        for (int i = 0; i < flashes; ++i)
+            s += "X" + std::to_string(i) + "Y0D03*";
+        s += "%AB*%\n";
+    }
+    return s + "D" + std::to_string(100 + levels) + "*X0Y0D03*\nM02*\n";
+}
+
 struct HostileCase {
     const char* name;
     std::string text;
@@ -113,6 +126,22 @@ const HostileCase k_hostile[] = {
          }() +
          "M02*\n",
      142, "D12: the elements of this file would draw more than 500000000", 504},
+    // Twelve levels of ten block flashes: 10^12 elements from one flash, refused before any
+    // is drawn.
+    {"FlashOfNestedBlocks", block_tree(12, 10), 142,
+     "D112: the elements of this file would draw more than 500000000", 14},
+    // Blocks flashed in blocks seventeen deep; blocks opened in blocks seventeen deep.
+    {"BlocksFlashedTooDeep", block_tree(17, 1), 84, "Maximum nesting exceeded at line 18", 18},
+    {"BlocksOpenedTooDeep",
+     k_head +
+         [] {
+             std::string s;
+             for (int k = 0; k < 17; ++k)
+                 s += "%ABD" + std::to_string(100 + k) + "*%\n";
+             return s;
+         }() +
+         "M02*\n",
+     84, "Maximum nesting exceeded at line 18", 18},
     // Nested levels multiply.
     {"NestedStepRepeatLevels", step_repeat("%SRX1000Y1000I0.1J0.1*%%SNX1000Y1000I0.01J0.01*%", 1),
      74, "more than 100000000 elements", 2},

@@ -1,8 +1,9 @@
 // Every command the program offers has a handler: each item of the main menu, each button of
 // the bars, each key of the main window and every command that a key of the view posts, and
 // the commands of the documented command tables, on the arduino-uno board opened through the
-// program. An item whose update rule disables it says why in its own test; here no command may
-// be one that nothing answers ("not built"), and no bar says that it is waiting for a module.
+// program. No command may be one that nothing answers ("not built"), and no bar says that it
+// is waiting for a module. With the whole board selected every documented command is enabled,
+// save a listed few whose state the board cannot give (each group names what it waits for).
 #include "tests/app/ui/real_app_env.h"
 
 #include "app/main_menu.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,34 @@ bool not_a_command(unsigned id) {
     };
     return ids.count(id) != 0;
 }
+
+// The commands that stay disabled on the arduino-uno board with all its elements selected, by
+// what they wait for (each group's update rule is tested with its commands).
+struct DisabledGroup {
+    const char* waits_for;
+    std::vector<unsigned> ids;
+};
+const DisabledGroup k_disabled_with_all_selected[] = {
+    {"an empty slot of a recent list (layer sets, step-and-repeat grids, positions)",
+     {33245, 33246, 33247, 33248, 33249, 33311, 33312, 33313, 33314, 33315, 33629, 33630, 33631,
+      33632, 33633, 33634}},
+    {"a step-and-repeat block selected", {33170, 33171, 33173, 33320, 33321}},
+    {"an earlier state: an undo step, a milestone, a move to repeat, clipboard elements",
+     {57643, 33028, 34028, 57637}},
+    {"a view state: zero-width drawing, hidden data, a saved position, an overlay shown",
+     {32879, 33259, 33361, 34127}},
+    {"layers to move, separate or combine (polarity parts, free neighbours, scratch starts)",
+     {33411, 33418, 33419, 33420, 33422, 33424, 33431, 33623, 33653}},
+    {"components and packages, which these Gerber layers do not have",
+     {33722, 33937, 33940, 33946, 33949, 33950, 33954, 33957, 33961, 33966, 33974, 33986, 34046,
+      34074, 34096}},
+    {"check results or markers", {33912, 33928, 33935}},
+    {"a single element of a kind: a macro pad, two pads to shave, a pad or trace, a text",
+     {34026, 33916, 34128, 34067, 34081}},
+    {"a blankout area", {33156}},
+    {"an open log file", {33772}},
+    {"an outside program installed beside the program", {33842, 33852, 33853, 33854, 33875, 33883}},
+};
 
 class CommandProbeTest : public RealAppEnv {};
 
@@ -140,6 +170,31 @@ TEST_F(CommandProbeTest, EveryDocumentedCommandHasAHandler) {
     }
     EXPECT_EQ(missing, "");
     EXPECT_GT(probed, 500);
+
+    // Enabled where they apply: with every element of the board selected, each probed command
+    // is enabled except those below, whose state the board cannot give. The list is exact: a
+    // command that falls silent, or one of these that becomes enabled here, fails the test.
+    EXPECT_TRUE(app->commands().dispatch(57642)) << "Select All";
+    QApplication::processEvents();
+    app->main_frame()->update_menu_states();
+    std::set<unsigned> expected_disabled;
+    for (const DisabledGroup& g : k_disabled_with_all_selected)
+        expected_disabled.insert(g.ids.begin(), g.ids.end());
+    std::string unexpected, enabled_after_all;
+    for (unsigned id : k_documented_commands) {
+        if (not_a_command(id) || table_rows.count(id))
+            continue;
+        const CCmdUI ui = app->commands().update(id);
+        const bool enabled = ui.enabled;
+        if (ui.tip.Find("not built") >= 0 || ui.text.Find("not built") >= 0)
+            unexpected += std::to_string(id) + " (says not built) ";
+        if (!enabled && !expected_disabled.count(id))
+            unexpected += std::to_string(id) + " ";
+        if (enabled && expected_disabled.count(id))
+            enabled_after_all += std::to_string(id) + " ";
+    }
+    EXPECT_EQ(unexpected, "") << "disabled with the whole board selected, for no listed reason";
+    EXPECT_EQ(enabled_after_all, "") << "listed as disabled here, yet enabled";
 }
 
 } // namespace
