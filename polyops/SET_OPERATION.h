@@ -259,6 +259,10 @@ private:
     // snapping (sorted), and per edge the split count they were taken at.
     static constexpr size_t k_unsettled = ~size_t(0);
     std::vector<size_t> crossed_splits_, snapped_splits_;
+    // The ends of the pieces the last meeting search took, edge by edge in order along each
+    // (edge i's from crossed_start_[i] up to crossed_start_[i + 1]).
+    std::vector<std::pair<lPOINT, lPOINT>> crossed_pieces_;
+    std::vector<int32_t> crossed_start_;
     std::vector<lPOINT> snapped_hot_;
     std::vector<size_t> hot_splits_;
     // The largest work arrays and the work memory are kept between runs (cleared, their room

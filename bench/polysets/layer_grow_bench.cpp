@@ -55,7 +55,9 @@
 //
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
-// slow road, to tell its results from the quick one's).
+// slow road, to tell its results from the quick one's). QUILLON_GROW_BENCH_ONLY_OURS=union (or
+// grow, or shrink) times only our own union (and that offset), without the peers, five times
+// over: a run to profile.
 
 #include "bench/support/empty_import_job.h"
 #include "bench/support/thread_cpu_clock.h"
@@ -170,6 +172,19 @@ GEOSGeometry* geos_of_paths(GEOSContextHandle_t ctx, const ClipperLib::Paths& pa
                                        unsigned(polys.size()));
 }
 
+// A digest of every word of every ring of the chain, in order (to tell whether a change of the
+// engine left its results as they were).
+uint64_t chain_digest(const lPOLYGROUP_CHAIN& chain) {
+    uint64_t h = 1469598103934665603ull;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next) {
+            for (int32_t k = 0; k < p->used; ++k)
+                h = (h ^ uint32_t(p->coords[k])) * 1099511628211ull;
+            h = (h ^ 0x5a5a5a5au) * 1099511628211ull;
+        }
+    return h;
+}
+
 struct DIFFERENCE {
     double ppm = 0;
     double widest = 0; // database units
@@ -269,8 +284,40 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
     const double sagitta_mil = double(state.range(1)) / 100;
     GEOSContextHandle_t ctx = GEOS_init_r();
     g_offset_rings_always_cleaned = std::getenv("QUILLON_GROW_BENCH_ALWAYS_CLEAN") != nullptr;
+    const char* only_ours = std::getenv("QUILLON_GROW_BENCH_ONLY_OURS");
     for (auto _ : state) {
         const double sagitta = sagitta_mil * g_db_units_per_mil;
+        if (only_ours) {
+            double union_cpu = 0, offset_cpu = 0;
+            const std::string what = only_ours;
+            for (int round = 0; round < 5; ++round) {
+                LAYER layer;
+                GEOSGeometry* geos_stack = nullptr;
+                if (!load_layer(path, sagitta, layer, ctx, geos_stack)) {
+                    state.SkipWithError(("the layer did not import: " + path).c_str());
+                    break;
+                }
+                if (geos_stack)
+                    GEOSGeom_destroy_r(ctx, geos_stack);
+                union_cpu += layer.merge_cpu;
+                const uint64_t union_digest = chain_digest(layer.merged);
+                if (what == "grow" || what == "shrink") {
+                    const int w = (what == "grow" ? 2 : -2) * int(std::llround(5 * g_db_units_per_mil));
+                    const double cpu = thread_cpu_seconds();
+                    offset_group_chain(layer.merged, w, false);
+                    regroup_chain(layer.merged, true);
+                    offset_cpu += thread_cpu_seconds() - cpu;
+                }
+                state.counters["areas"] = layer.merged.count();
+                if (round == 0)
+                    std::printf("%s at %.2f mil: union digest %016llx, %s digest %016llx\n",
+                                path.c_str(), sagitta_mil, (unsigned long long)union_digest,
+                                what.c_str(), (unsigned long long)chain_digest(layer.merged));
+            }
+            state.counters["union_cpu_ms"] = 1000 * union_cpu / 5;
+            state.counters["offset_cpu_ms"] = 1000 * offset_cpu / 5;
+            continue;
+        }
         LAYER layer;
         GEOSGeometry* geos_stack = nullptr;
         if (!load_layer(path, sagitta, layer, ctx, geos_stack)) {
