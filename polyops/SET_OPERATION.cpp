@@ -1073,6 +1073,34 @@ bool passes_pixel(const CURVE& c, lPOINT p) {
 // where a circle's arc ends on the box's edge). Cut there, the curve would run out to the point
 // and back to its end, over the other's pieces. A point whose pixel the curve passes is split
 // by the snapping anyway.
+// Whether two straight pieces meet only at the one end they share, as the edge intersection
+// reads them: each other end more than a unit (with a margin for the arithmetic) from the other
+// piece, or beyond the perpendiculars through its ends, so that neither is a near end. The
+// answer is then that end alone, which splits neither piece.
+bool meet_only_at_shared_end(const CURVE& o, const CURVE& s) {
+    if (o.arc || s.arc || o.a == o.b || s.a == s.b)
+        return false;
+    const int shared = int(o.a == s.a) + int(o.a == s.b) + int(o.b == s.a) + int(o.b == s.b);
+    if (shared != 1)
+        return false;
+    // An end p of one piece that is not the shared one, against the other piece (from, to).
+    auto far_from = [](lPOINT p, lPOINT from, lPOINT to) {
+        const __int128 dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
+        const __int128 d1 = (int64_t(p.x) - from.x) * dx + (int64_t(p.y) - from.y) * dy;
+        const __int128 d2 = (int64_t(p.x) - to.x) * dx + (int64_t(p.y) - to.y) * dy;
+        if (!(d1 >= 0 && d2 <= 0))
+            return true;
+        const __int128 cross = dx * (int64_t(p.y) - from.y) - dy * (int64_t(p.x) - from.x);
+        using real = long double;
+        const real len = std::sqrt(real(dx) * real(dx) + real(dy) * real(dy));
+        const real c = cross < 0 ? -real(cross) : real(cross);
+        return c > 1.001L * len + 1.0L;
+    };
+    const lPOINT other_o = (o.a == s.a || o.a == s.b) ? o.b : o.a;
+    const lPOINT other_s = (s.a == o.a || s.a == o.b) ? s.b : s.a;
+    return far_from(other_o, s.a, s.b) && far_from(other_s, o.a, o.b);
+}
+
 bool splits_at_end_of(const CURVE& c, const CURVE& other, lPOINT p) {
     if (p == c.a || p == c.b || (p != other.a && p != other.b))
         return true;
@@ -1125,46 +1153,84 @@ template <class ITEMS> void sweep_order(const ITEMS& items, std::vector<int32_t>
 template <class ITEMS, class ROLE, class FN>
 void for_each_meeting_pair_in_order(const ITEMS& items, const std::vector<int32_t>& order,
                                     ROLE role, FN fn, bool marked_pairs = true) {
-    // Items passed on the sweep are dropped from a list when it is next gone through. The
-    // lists hold the items' boxes beside their indices, and the roles are read once in the
-    // items' own order: the sweep goes through the items in x order, and reading the items
-    // themselves there and in the lists (large records far apart) was most of its time.
+    // The items in reach (entered, and not yet passed on the sweep) are kept in two lists, the
+    // marked and the others, each cut into bands of y: an item is in every band its y range
+    // meets, and a new item looks only through the bands its own y range meets, where a list of
+    // a whole layer's width held thousands of items for every one that met. A pair is taken in
+    // the band where both ranges start to meet, and an item's pairs are made in the order the
+    // items in reach were entered (as one list gone through from its start gives them). Items
+    // passed are dropped from a band when it is next gone through. The bands hold the items'
+    // boxes beside their indices, and the roles are read once in the items' own order (large
+    // records far apart, read in x order, were most of the sweep's time).
     struct ACTIVE {
         double xmax, ymin, ymax;
         int32_t index;
+        int32_t entered;
     };
-    std::vector<ACTIVE> active_marked, active_other;
     std::vector<uint8_t> roles(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
+    double y0 = std::numeric_limits<double>::infinity(), y1 = -y0;
+    size_t taking = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
         roles[i] = uint8_t(role(int32_t(i)));
-    auto visit = [&](std::vector<ACTIVE>& active, int32_t i, double xmin, double ymin,
-                     double ymax) {
-        size_t keep = 0;
-        for (size_t k = 0; k < active.size(); ++k) {
-            const ACTIVE o = active[k];
-            if (o.xmax < xmin)
-                continue;
-            active[keep++] = o;
-            if (o.ymax < ymin || o.ymin > ymax)
-                continue;
-            fn(o.index, i);
-        }
-        active.resize(keep);
+        if (roles[i] == SWEEP_SKIPPED)
+            continue;
+        ++taking;
+        y0 = std::min(y0, double(items[i].ymin));
+        y1 = std::max(y1, double(items[i].ymax));
+    }
+    if (taking == 0)
+        return;
+    const int32_t bands = y1 > y0 ? int32_t(std::clamp(std::sqrt(double(taking)), 1.0, 4096.0)) : 1;
+    const double band_height = y1 > y0 ? (y1 - y0) / bands : 1.0;
+    auto band_of = [&](double y) {
+        return int32_t(std::clamp(std::floor((y - y0) / band_height), 0.0, double(bands - 1)));
     };
+    std::vector<std::vector<ACTIVE>> active_marked(static_cast<size_t>(bands)),
+        active_other(static_cast<size_t>(bands));
+    std::vector<std::pair<int32_t, int32_t>> meeting; // (entered, index) of one item's pairs
+    auto visit = [&](std::vector<std::vector<ACTIVE>>& active, int32_t i, double xmin, double ymin,
+                     double ymax) {
+        meeting.clear();
+        const int32_t first = band_of(ymin), last = band_of(ymax);
+        for (int32_t b = first; b <= last; ++b) {
+            std::vector<ACTIVE>& band = active[size_t(b)];
+            size_t keep = 0;
+            for (size_t k = 0; k < band.size(); ++k) {
+                const ACTIVE o = band[k];
+                if (o.xmax < xmin)
+                    continue;
+                band[keep++] = o;
+                if (o.ymax < ymin || o.ymin > ymax)
+                    continue;
+                // Taken in the first band both ranges meet.
+                if (b == std::max(first, band_of(o.ymin)))
+                    meeting.emplace_back(o.entered, o.index);
+            }
+            band.resize(keep);
+        }
+        std::sort(meeting.begin(), meeting.end());
+        for (const auto& [entered, index] : meeting)
+            fn(index, i);
+    };
+    auto enter = [&](std::vector<std::vector<ACTIVE>>& active, const ACTIVE& entry) {
+        for (int32_t b = band_of(entry.ymin), last = band_of(entry.ymax); b <= last; ++b)
+            active[size_t(b)].push_back(entry);
+    };
+    int32_t entered = 0;
     for (int32_t i : order) {
         const SWEEP_ROLE r = SWEEP_ROLE(roles[size_t(i)]);
         if (r == SWEEP_SKIPPED)
             continue;
         const auto& e = items[size_t(i)];
-        const ACTIVE entry{e.xmax, e.ymin, e.ymax, i};
+        const ACTIVE entry{e.xmax, e.ymin, e.ymax, i, entered++};
         if (r == SWEEP_MARKED) {
             if (marked_pairs)
                 visit(active_marked, i, e.xmin, e.ymin, e.ymax);
             visit(active_other, i, e.xmin, e.ymin, e.ymax);
-            active_marked.push_back(entry);
+            enter(active_marked, entry);
         } else {
             visit(active_marked, i, e.xmin, e.ymin, e.ymax);
-            active_other.push_back(entry);
+            enter(active_other, entry);
         }
     }
 }
@@ -1865,6 +1931,9 @@ bool SET_OPERATION::split_at_piece_crossings() {
     auto meet = [&](int32_t k, int32_t i) {
         const SPAN& o = spans[k];
         const SPAN& s = spans[i];
+        // Most pairs are neighbours along a ring, or pieces ending at one meeting point.
+        if (meet_only_at_shared_end(o.curve, s.curve))
+            return;
         rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
         if (o.curve.arc && o.bent)
             keep_read_meetings(o.curve, s.curve, points);

@@ -53,6 +53,35 @@
 // of arduino (6.2x Clipper, most of it one engine run over its plane's 30,412 edges) and
 // StickHub (7x), and StickHub's offsets (16x / 7x): the engine's own snap rounding.
 //
+// Then, the snap rounding's searches (one run, RelWithDebInfo, load 15 to 20 on 11 cores, the
+// build before and this one in turns; ours ms, ours / Clipper):
+//
+//                        union               grow                shrink
+//   before: arduino 0.05   1,420 (6.3)         439 (4.9)           452 (1.00)
+//           arduino 0.01   1,503 (3.1)         331 (2.3)           382 (0.23)
+//           StickHub 0.05  140 (7.3)           291 (17.4)          183 (7.3)
+//           StickHub 0.01  131 (3.8)           268 (7.5)           247 (3.5)
+//   after:  arduino 0.05   1,321 (6.0)         349 (3.9)           412 (1.01)
+//           arduino 0.01   1,353 (2.3)         414 (2.5)           407 (0.24)
+//           StickHub 0.05  128 (6.6)           199 (12.0)          167 (6.6)
+//           StickHub 0.01  115 (3.4)           198 (7.6)           233 (2.9)
+//
+// and our union and grow alone (QUILLON_GROW_BENCH_ONLY_OURS=grow, five of each a run, three
+// runs of each build in turns, ms): StickHub union 139-165 -> 117-160, grow 280-371 -> 206-254;
+// arduino union 1,393-1,645 -> 1,438-1,495, grow 362-426 -> 384-408 (the same within the load's
+// noise). The results are the same word for word (the digests of the union and of the grow of
+// StickHub, arduino and ekf2 l0), and so are the differences from the peers. What changed: the
+// hot-point grid's cells keep their points sorted by x and by y, and a piece looks only through
+// those within its window across (a crowded cell held a hundred points; StickHub's grow looked
+// at 83 million hot points in five runs, now 3 million); an arc within one quadrant is refused a
+// pixel far outside its ends' box before its angles are taken; the bent pieces' meeting search
+// meets again only the pieces that changed since its last round, not every piece of an edge that
+// gained a split, and not two straight pieces that only share an end (most of its pairs); its
+// sweep keeps the pieces in reach in bands of y. Left: the union is still 6x Clipper on arduino
+// and StickHub at 0.05 mil, StickHub's grow 12x: the engine's per-pair work (the edge
+// intersection of every pair of pieces whose boxes meet, 20 % of the time, and the snapping's
+// rounds) is spread over the whole run, with no one pass left that grows faster than the pairs.
+//
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
 // slow road, to tell its results from the quick one's). QUILLON_GROW_BENCH_ONLY_OURS=union (or
@@ -302,7 +331,8 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
                 union_cpu += layer.merge_cpu;
                 const uint64_t union_digest = chain_digest(layer.merged);
                 if (what == "grow" || what == "shrink") {
-                    const int w = (what == "grow" ? 2 : -2) * int(std::llround(5 * g_db_units_per_mil));
+                    const int w =
+                        (what == "grow" ? 2 : -2) * int(std::llround(5 * g_db_units_per_mil));
                     const double cpu = thread_cpu_seconds();
                     offset_group_chain(layer.merged, w, false);
                     regroup_chain(layer.merged, true);
