@@ -1180,7 +1180,9 @@ void for_each_meeting_pair_in_order(const ITEMS& items, const std::vector<int32_
     }
     if (taking == 0)
         return;
-    const int32_t bands = y1 > y0 ? int32_t(std::clamp(std::sqrt(double(taking)), 1.0, 4096.0)) : 1;
+    // A few hundred items are one band: the bands' own lists would cost more than they save.
+    const int32_t bands =
+        y1 > y0 && taking >= 512 ? int32_t(std::clamp(std::sqrt(double(taking)), 1.0, 4096.0)) : 1;
     const double band_height = y1 > y0 ? (y1 - y0) / bands : 1.0;
     auto band_of = [&](double y) {
         return int32_t(std::clamp(std::floor((y - y0) / band_height), 0.0, double(bands - 1)));
@@ -1208,7 +1210,9 @@ void for_each_meeting_pair_in_order(const ITEMS& items, const std::vector<int32_
             }
             band.resize(keep);
         }
-        std::sort(meeting.begin(), meeting.end());
+        // One band holds its items in the order they were entered already.
+        if (bands > 1)
+            std::sort(meeting.begin(), meeting.end());
         for (const auto& [entered, index] : meeting)
             fn(index, i);
     };
