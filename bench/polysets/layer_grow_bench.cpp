@@ -65,11 +65,15 @@
 //           arduino 0.01   1,353 (2.3)         414 (2.5)           407 (0.24)
 //           StickHub 0.05  128 (6.6)           199 (12.0)          167 (6.6)
 //           StickHub 0.01  115 (3.4)           198 (7.6)           233 (2.9)
+//   (another run) before: hellboard 0.05  750 (2.9)  2,435 (3.7)  1,526 (7.9)
+//                         ekf2 l0 0.05    1,194 (1.13)  743 (0.33)  864 (0.22)
+//                 after:  hellboard 0.05  669 (2.4)  1,715 (2.4)  1,552 (7.7)
+//                         ekf2 l0 0.05    972 (0.88)  774 (0.32)  774 (0.19)
 //
 // and our union and grow alone (QUILLON_GROW_BENCH_ONLY_OURS=grow, five of each a run, three
 // runs of each build in turns, ms): StickHub union 139-165 -> 117-160, grow 280-371 -> 206-254;
 // arduino union 1,393-1,645 -> 1,438-1,495, grow 362-426 -> 384-408 (the same within the load's
-// noise). The results are the same word for word (the digests of the union and of the grow of
+// noise); hellboard grow 2,777-2,790 -> 1,865-1,867 (two runs each). The results are the same word for word (the digests of the union and of the grow of
 // StickHub, arduino and ekf2 l0), and so are the differences from the peers. What changed: the
 // hot-point grid's cells keep their points sorted by x and by y, and a piece looks only through
 // those within its window across (a crowded cell held a hundred points; StickHub's grow looked
