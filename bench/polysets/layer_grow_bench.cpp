@@ -73,18 +73,19 @@
 // and our union and grow alone (QUILLON_GROW_BENCH_ONLY_OURS=grow, five of each a run, three
 // runs of each build in turns, ms): StickHub union 139-165 -> 117-160, grow 280-371 -> 206-254;
 // arduino union 1,393-1,645 -> 1,438-1,495, grow 362-426 -> 384-408 (the same within the load's
-// noise); hellboard grow 2,777-2,790 -> 1,865-1,867 (two runs each). The results are the same word for word (the digests of the union and of the grow of
-// StickHub, arduino and ekf2 l0), and so are the differences from the peers. What changed: the
-// hot-point grid's cells keep their points sorted by x and by y, and a piece looks only through
-// those within its window across (a crowded cell held a hundred points; StickHub's grow looked
-// at 83 million hot points in five runs, now 3 million); an arc within one quadrant is refused a
-// pixel far outside its ends' box before its angles are taken; the bent pieces' meeting search
-// meets again only the pieces that changed since its last round, not every piece of an edge that
-// gained a split, and not two straight pieces that only share an end (most of its pairs); its
-// sweep keeps the pieces in reach in bands of y. Left: the union is still 6x Clipper on arduino
-// and StickHub at 0.05 mil, StickHub's grow 12x: the engine's per-pair work (the edge
-// intersection of every pair of pieces whose boxes meet, 20 % of the time, and the snapping's
-// rounds) is spread over the whole run, with no one pass left that grows faster than the pairs.
+// noise); hellboard grow 2,777-2,790 -> 1,865-1,867 (two runs each). The results are the same word
+// for word (the digests of the union, grow and shrink of hellboard, ekf2 l0, arduino and StickHub),
+// and so are the differences from the peers. What changed: the hot-point grid's cells keep their
+// points sorted by x and by y, and a piece looks only through those within its window across (a
+// crowded cell held a hundred points; StickHub's grow looked at 83 million hot points in five runs,
+// now 3 million); an arc within one quadrant is refused a pixel far outside its ends' box before
+// its angles are taken; the bent pieces' meeting search meets again only the pieces that changed
+// since its last round, not every piece of an edge that gained a split, and not two straight pieces
+// that only share an end (most of its pairs); its sweep keeps the pieces in reach in bands of y.
+// Left: the union is still 6x Clipper on arduino and StickHub at 0.05 mil, StickHub's grow 12x: the
+// engine's per-pair work (the edge intersection of every pair of pieces whose boxes meet, 20 % of
+// the time, and the snapping's rounds) is spread over the whole run, with no one pass left that
+// grows faster than the pairs.
 //
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
