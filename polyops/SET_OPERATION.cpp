@@ -999,6 +999,20 @@ bool beside_course(const CURVE& c, lPOINT p, double limit) {
     return curve_distance(c, p) <= limit;
 }
 
+// Whether the arc keeps within one closed quadrant of its centre: its ends on one side of each
+// axis through the centre (neither at the centre), less than a half turn apart in its sense.
+// Each coordinate then runs monotonically along it, and the radius it is read with, going from
+// the one end's to the other's, takes it at most their difference beyond the box of its ends.
+bool within_one_quadrant(const CURVE& c) {
+    const int64_t ax = int64_t(c.a.x) - c.c.x, ay = int64_t(c.a.y) - c.c.y;
+    const int64_t bx = int64_t(c.b.x) - c.c.x, by = int64_t(c.b.y) - c.c.y;
+    if ((ax == 0 && ay == 0) || (bx == 0 && by == 0) || !(ax >= 0 ? bx >= 0 : bx <= 0) ||
+        !(ay >= 0 ? by >= 0 : by <= 0))
+        return false;
+    const __int128 cross = __int128(ax) * by - __int128(ay) * bx;
+    return c.ccw ? cross > 0 : cross < 0;
+}
+
 // Whether the curve passes through the hot pixel of p, the open unit square about it: a piece
 // that only grazes its border or corner (a triangle of area 1 past its vertex) is not bent onto
 // p. An arc is taken to pass when it comes within half the square's diagonal.
@@ -1012,6 +1026,14 @@ bool passes_pixel(const CURVE& c, lPOINT p) {
             const double dx = double(u.x) - v.x, dy = double(u.y) - v.y;
             return dx * dx + dy * dy;
         };
+        // Far outside the box of its ends (by more than their difference of radius), an arc
+        // within one quadrant does not come near: said without the angles either.
+        const double beyond =
+            std::max({double(std::min(c.a.x, c.b.x)) - p.x, double(p.x) - std::max(c.a.x, c.b.x),
+                      double(std::min(c.a.y, c.b.y)) - p.y, double(p.y) - std::max(c.a.y, c.b.y)});
+        if (beyond > clear && within_one_quadrant(c) &&
+            beyond > clear + std::abs(std::sqrt(d2(c.a, c.c)) - std::sqrt(d2(c.b, c.c))))
+            return false;
         if (d2(p, c.a) >= clear * clear && d2(p, c.b) >= clear * clear) {
             const double ra2 = d2(c.a, c.c), rb2 = d2(c.b, c.c), r = double(c.r);
             const double lo = std::min({std::sqrt(std::min(ra2, rb2)), r});
@@ -1051,6 +1073,34 @@ bool passes_pixel(const CURVE& c, lPOINT p) {
 // where a circle's arc ends on the box's edge). Cut there, the curve would run out to the point
 // and back to its end, over the other's pieces. A point whose pixel the curve passes is split
 // by the snapping anyway.
+// Whether two straight pieces meet only at the one end they share, as the edge intersection
+// reads them: each other end more than a unit (with a margin for the arithmetic) from the other
+// piece, or beyond the perpendiculars through its ends, so that neither is a near end. The
+// answer is then that end alone, which splits neither piece.
+bool meet_only_at_shared_end(const CURVE& o, const CURVE& s) {
+    if (o.arc || s.arc || o.a == o.b || s.a == s.b)
+        return false;
+    const int shared = int(o.a == s.a) + int(o.a == s.b) + int(o.b == s.a) + int(o.b == s.b);
+    if (shared != 1)
+        return false;
+    // An end p of one piece that is not the shared one, against the other piece (from, to).
+    auto far_from = [](lPOINT p, lPOINT from, lPOINT to) {
+        const __int128 dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
+        const __int128 d1 = (int64_t(p.x) - from.x) * dx + (int64_t(p.y) - from.y) * dy;
+        const __int128 d2 = (int64_t(p.x) - to.x) * dx + (int64_t(p.y) - to.y) * dy;
+        if (!(d1 >= 0 && d2 <= 0))
+            return true;
+        const __int128 cross = dx * (int64_t(p.y) - from.y) - dy * (int64_t(p.x) - from.x);
+        using real = long double;
+        const real len = std::sqrt(real(dx) * real(dx) + real(dy) * real(dy));
+        const real c = cross < 0 ? -real(cross) : real(cross);
+        return c > 1.001L * len + 1.0L;
+    };
+    const lPOINT other_o = (o.a == s.a || o.a == s.b) ? o.b : o.a;
+    const lPOINT other_s = (s.a == o.a || s.a == o.b) ? s.b : s.a;
+    return far_from(other_o, s.a, s.b) && far_from(other_s, o.a, o.b);
+}
+
 bool splits_at_end_of(const CURVE& c, const CURVE& other, lPOINT p) {
     if (p == c.a || p == c.b || (p != other.a && p != other.b))
         return true;
@@ -1103,33 +1153,88 @@ template <class ITEMS> void sweep_order(const ITEMS& items, std::vector<int32_t>
 template <class ITEMS, class ROLE, class FN>
 void for_each_meeting_pair_in_order(const ITEMS& items, const std::vector<int32_t>& order,
                                     ROLE role, FN fn, bool marked_pairs = true) {
-    using ITEM = typename ITEMS::value_type;
-    // Items passed on the sweep are dropped from a list when it is next gone through.
-    std::vector<int32_t> active_marked, active_other;
-    auto visit = [&](std::vector<int32_t>& active, int32_t i) {
-        const ITEM& e = items[i];
-        size_t keep = 0;
-        for (size_t k = 0; k < active.size(); ++k) {
-            const ITEM& o = items[active[k]];
-            if (o.xmax < e.xmin)
-                continue;
-            active[keep++] = active[k];
-            if (o.ymax < e.ymin || o.ymin > e.ymax)
-                continue;
-            fn(active[k], i);
-        }
-        active.resize(keep);
+    // The items in reach (entered, and not yet passed on the sweep) are kept in two lists, the
+    // marked and the others, each cut into bands of y: an item is in every band its y range
+    // meets, and a new item looks only through the bands its own y range meets, where a list of
+    // a whole layer's width held thousands of items for every one that met. A pair is taken in
+    // the band where both ranges start to meet, and an item's pairs are made in the order the
+    // items in reach were entered (as one list gone through from its start gives them). Items
+    // passed are dropped from a band when it is next gone through. The bands hold the items'
+    // boxes beside their indices, and the roles are read once in the items' own order (large
+    // records far apart, read in x order, were most of the sweep's time).
+    struct ACTIVE {
+        double xmax, ymin, ymax;
+        int32_t index;
+        int32_t entered;
     };
+    std::vector<uint8_t> roles(items.size());
+    double y0 = std::numeric_limits<double>::infinity(), y1 = -y0;
+    size_t taking = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        roles[i] = uint8_t(role(int32_t(i)));
+        if (roles[i] == SWEEP_SKIPPED)
+            continue;
+        ++taking;
+        y0 = std::min(y0, double(items[i].ymin));
+        y1 = std::max(y1, double(items[i].ymax));
+    }
+    if (taking == 0)
+        return;
+    // A few hundred items are one band: the bands' own lists would cost more than they save.
+    const int32_t bands =
+        y1 > y0 && taking >= 512 ? int32_t(std::clamp(std::sqrt(double(taking)), 1.0, 4096.0)) : 1;
+    const double band_height = y1 > y0 ? (y1 - y0) / bands : 1.0;
+    auto band_of = [&](double y) {
+        return int32_t(std::clamp(std::floor((y - y0) / band_height), 0.0, double(bands - 1)));
+    };
+    std::vector<std::vector<ACTIVE>> active_marked(static_cast<size_t>(bands)),
+        active_other(static_cast<size_t>(bands));
+    std::vector<std::pair<int32_t, int32_t>> meeting; // (entered, index) of one item's pairs
+    auto visit = [&](std::vector<std::vector<ACTIVE>>& active, int32_t i, double xmin, double ymin,
+                     double ymax) {
+        meeting.clear();
+        const int32_t first = band_of(ymin), last = band_of(ymax);
+        for (int32_t b = first; b <= last; ++b) {
+            std::vector<ACTIVE>& band = active[size_t(b)];
+            size_t keep = 0;
+            for (size_t k = 0; k < band.size(); ++k) {
+                const ACTIVE o = band[k];
+                if (o.xmax < xmin)
+                    continue;
+                band[keep++] = o;
+                if (o.ymax < ymin || o.ymin > ymax)
+                    continue;
+                // Taken in the first band both ranges meet.
+                if (b == std::max(first, band_of(o.ymin)))
+                    meeting.emplace_back(o.entered, o.index);
+            }
+            band.resize(keep);
+        }
+        // One band holds its items in the order they were entered already.
+        if (bands > 1)
+            std::sort(meeting.begin(), meeting.end());
+        for (const auto& [entered, index] : meeting)
+            fn(index, i);
+    };
+    auto enter = [&](std::vector<std::vector<ACTIVE>>& active, const ACTIVE& entry) {
+        for (int32_t b = band_of(entry.ymin), last = band_of(entry.ymax); b <= last; ++b)
+            active[size_t(b)].push_back(entry);
+    };
+    int32_t entered = 0;
     for (int32_t i : order) {
-        const SWEEP_ROLE r = role(i);
+        const SWEEP_ROLE r = SWEEP_ROLE(roles[size_t(i)]);
+        if (r == SWEEP_SKIPPED)
+            continue;
+        const auto& e = items[size_t(i)];
+        const ACTIVE entry{e.xmax, e.ymin, e.ymax, i, entered++};
         if (r == SWEEP_MARKED) {
             if (marked_pairs)
-                visit(active_marked, i);
-            visit(active_other, i);
-            active_marked.push_back(i);
-        } else if (r == SWEEP_PLAIN) {
-            visit(active_marked, i);
-            active_other.push_back(i);
+                visit(active_marked, i, e.xmin, e.ymin, e.ymax);
+            visit(active_other, i, e.xmin, e.ymin, e.ymax);
+            enter(active_marked, entry);
+        } else {
+            visit(active_marked, i, e.xmin, e.ymin, e.ymax);
+            enter(active_other, entry);
         }
     }
 }
@@ -1239,6 +1344,8 @@ void SET_OPERATION::collect_crossings() {
     std::pmr::vector<MEETING> meetings(work_.get());
     meetings.reserve(2 * edges_.size());
     crossed_splits_.assign(edges_.size(), k_unsettled);
+    crossed_pieces_.clear();
+    crossed_start_.clear();
     snapped_splits_.assign(edges_.size(), k_unsettled);
     snapped_hot_.clear();
     hot_splits_.clear();
@@ -1771,11 +1878,32 @@ bool SET_OPERATION::split_at_piece_crossings() {
     spans.reserve(pieces);
     crossed_splits_.resize(edges_.size(), k_unsettled);
     size_t fresh_bent = 0, old_bent = 0, fresh_straight = 0;
+    // A piece is fresh where its edge has new splits and it is not one of the pieces the last
+    // round took from that edge (a piece it cut in two is two fresh ones; the rest of the edge's
+    // pieces are as they were, and so are their meetings). The ends of each edge's pieces, in
+    // order along it, are kept from round to round for that.
+    std::vector<std::pair<lPOINT, lPOINT>> round_pieces;
+    std::vector<int32_t> round_start;
+    round_pieces.reserve(pieces);
+    round_start.reserve(edges_.size() + 1);
+    const bool seen_before = crossed_start_.size() == edges_.size() + 1;
     for (size_t i = 0; i < edges_.size(); ++i) {
-        const bool fresh = crossed_splits_[i] != edges_[i].splits.size();
+        const bool edge_fresh = crossed_splits_[i] != edges_[i].splits.size();
         crossed_splits_[i] = edges_[i].splits.size();
         edge_pieces(edges_[i], piece_scratch_);
+        round_start.push_back(int32_t(round_pieces.size()));
+        auto before = crossed_pieces_.begin() + (seen_before ? crossed_start_[i] : 0);
+        const auto before_end = crossed_pieces_.begin() + (seen_before ? crossed_start_[i + 1] : 0);
         for (const CURVE& c : piece_scratch_) {
+            round_pieces.emplace_back(c.a, c.b);
+            bool fresh = edge_fresh;
+            if (edge_fresh && seen_before) {
+                const auto it = std::find(before, before_end, round_pieces.back());
+                if (it != before_end) {
+                    fresh = false;
+                    before = it + 1;
+                }
+            }
             const bool off = !on_course(c, edges_[i].curve);
             if (off && fresh)
                 ++fresh_bent;
@@ -1789,6 +1917,9 @@ bool SET_OPERATION::split_at_piece_crossings() {
                      double(std::max(c.a.y, c.b.y)) + 1.0});
         }
     }
+    round_start.push_back(int32_t(round_pieces.size()));
+    crossed_pieces_ = std::move(round_pieces);
+    crossed_start_ = std::move(round_start);
     // Pieces on their edges' courses meet only where the edges met, which is known already:
     // only pairs with a bent piece are intersected, and without one there is nothing to do.
     // Nor is a pair of pieces that the previous round saw as they are: what they gave then is
@@ -1804,6 +1935,9 @@ bool SET_OPERATION::split_at_piece_crossings() {
     auto meet = [&](int32_t k, int32_t i) {
         const SPAN& o = spans[k];
         const SPAN& s = spans[i];
+        // Most pairs are neighbours along a ring, or pieces ending at one meeting point.
+        if (meet_only_at_shared_end(o.curve, s.curve))
+            return;
         rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
         if (o.curve.arc && o.bent)
             keep_read_meetings(o.curve, s.curve, points);
@@ -1934,6 +2068,18 @@ public:
         std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
         for (const lPOINT p : hot)
             points_[size_t(fill[cell_of(p)]++)] = p;
+        // Each cell's points by x (points_) and by y (by_y_): a piece crossing a crowded cell
+        // looks only through those within its window across it. Real layers crowd their
+        // points (pads, the vertices of traces' ends) in a small part of their box, where one
+        // cell held a hundred points.
+        by_y_ = points_;
+        for (size_t k = 0; k + 1 < start_.size(); ++k) {
+            if (start_[k + 1] - start_[k] < 2)
+                continue;
+            std::sort(points_.begin() + start_[k], points_.begin() + start_[k + 1]);
+            std::sort(by_y_.begin() + start_[k], by_y_.begin() + start_[k + 1],
+                      [](lPOINT l, lPOINT r) { return l.y < r.y || (l.y == r.y && l.x < r.x); });
+        }
     }
 
     // fn(point) for every point of the cells that meet the box [x0, x1] x [y0, y1].
@@ -1966,14 +2112,18 @@ public:
         auto v_at = [&](double u) { return std::clamp(va + (u - ua) * slope, v_lo, v_hi); };
         const double o = flat ? x0_ : y0_;
         const int32_t first = flat ? column(u0) : row(u0), last = flat ? column(u1) : row(u1);
+        // A point whose pixel the piece passes lies within its box, and (its slope along the
+        // major axis at most one) within a unit across of the piece's course over the column
+        // (row) of cells it lies in: of the cells, only the points within the margin of that are
+        // looked at.
         for (int32_t k = first; k <= last; ++k) {
             const double s0 = std::max(u0, o + k * side_), s1 = std::min(u1, o + (k + 1) * side_);
             const double p = v_at(s0), q = v_at(s1);
             const double w0 = std::min(p, q) - margin, w1 = std::max(p, q) + margin;
             if (flat)
-                in_box(s0, s0, w0, w1, fn);
+                in_column_window(k, row(w0), row(w1), w0, w1, fn);
             else
-                in_box(w0, w1, s0, s0, fn);
+                in_row_window(k, column(w0), column(w1), w0, w1, fn);
         }
     }
 
@@ -2007,6 +2157,42 @@ public:
             return;
         }
         const double o = flat ? x0_ : y0_;
+        // A point within half a unit square's diagonal of an arc within one quadrant lies within
+        // the box of its ends widened by their difference of radius and 0.75, and within the
+        // ring: only the points of the cells that lie within both are looked at.
+        if (within_one_quadrant(c)) {
+            const double m = std::max(1.0, std::abs(ra - rb) + 0.75);
+            const double mu0 = (flat ? std::min(c.a.x, c.b.x) : std::min(c.a.y, c.b.y)) - m;
+            const double mu1 = (flat ? std::max(c.a.x, c.b.x) : std::max(c.a.y, c.b.y)) + m;
+            const double mv0 = std::min(av, bv) - m, mv1 = std::max(av, bv) + m;
+            const int32_t mfirst = flat ? column(mu0) : row(mu0);
+            const int32_t mlast = flat ? column(mu1) : row(mu1);
+            for (int32_t k = mfirst; k <= mlast; ++k) {
+                // The strip of the cells' points that can lie within the widened box, a unit
+                // wider on each side for the rounding of the cells' borders.
+                const double s0 = std::max(mu0, o + k * side_) - 1.0;
+                const double s1 = std::min(mu1, o + (k + 1) * side_) + 1.0;
+                const double d0 = s0 - cu, d1 = s1 - cu;
+                const double dmin = d0 <= 0 && d1 >= 0 ? 0.0 : std::min(std::abs(d0), std::abs(d1));
+                const double dmax = std::max(std::abs(d0), std::abs(d1));
+                if (dmin > hi)
+                    continue;
+                const double near = std::sqrt(std::max(0.0, lo * lo - dmax * dmax));
+                const double far = std::sqrt(std::max(0.0, hi * hi - dmin * dmin));
+                double w0 = cv + sv * near, w1 = cv + sv * far;
+                if (w0 > w1)
+                    std::swap(w0, w1);
+                w0 = std::max(w0 - 1.5, mv0);
+                w1 = std::min(w1 + 1.5, mv1);
+                if (w0 > w1)
+                    continue;
+                if (flat)
+                    in_column_window(k, row(w0), row(w1), w0, w1, fn);
+                else
+                    in_row_window(k, column(w0), column(w1), w0, w1, fn);
+            }
+            return;
+        }
         const int32_t first = flat ? column(u0) : row(u0), last = flat ? column(u1) : row(u1);
         for (int32_t k = first; k <= last; ++k) {
             const double s0 = std::max(u0, o + k * side_), s1 = std::min(u1, o + (k + 1) * side_);
@@ -2033,6 +2219,30 @@ public:
     }
 
 private:
+    // fn(point) for the points of column c's cells in rows ra to rb whose y lies in [v0, v1].
+    template <class FN>
+    void in_column_window(int32_t c, int32_t ra, int32_t rb, double v0, double v1, FN&& fn) const {
+        for (int32_t r = ra; r <= rb; ++r) {
+            const size_t k = size_t(r) * size_t(nx_) + size_t(c);
+            const auto end = by_y_.begin() + start_[k + 1];
+            auto it = std::lower_bound(by_y_.begin() + start_[k], end, v0,
+                                       [](lPOINT q, double v) { return double(q.y) < v; });
+            for (; it != end && double(it->y) <= v1; ++it)
+                fn(*it);
+        }
+    }
+    // The same for row r's cells in columns ca to cb, the points whose x lies in [u0, u1].
+    template <class FN>
+    void in_row_window(int32_t r, int32_t ca, int32_t cb, double u0, double u1, FN&& fn) const {
+        for (int32_t c = ca; c <= cb; ++c) {
+            const size_t k = size_t(r) * size_t(nx_) + size_t(c);
+            const auto end = points_.begin() + start_[k + 1];
+            auto it = std::lower_bound(points_.begin() + start_[k], end, u0,
+                                       [](lPOINT q, double u) { return double(q.x) < u; });
+            for (; it != end && double(it->x) <= u1; ++it)
+                fn(*it);
+        }
+    }
     template <class FN>
     void in_cells(int32_t ca, int32_t cb, int32_t ra, int32_t rb, FN&& fn) const {
         for (int32_t r = ra; r <= rb; ++r)
@@ -2046,7 +2256,7 @@ private:
     double x0_ = 0, y0_ = 0, side_ = 1;
     int32_t nx_ = 0, ny_ = 0;
     std::vector<int32_t> start_;
-    std::vector<lPOINT> points_;
+    std::vector<lPOINT> points_, by_y_;
 
     int32_t column(double x) const {
         return int32_t(std::clamp(std::floor((x - x0_) / side_), 0.0, double(nx_ - 1)));

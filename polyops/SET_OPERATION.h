@@ -21,7 +21,7 @@
 //    points rounded and snapped to (an end of the other piece splits a piece only where the
 //    piece passes its pixel or it lies within that diagonal of the edge's own course, as for the
 //    snapping), until no new point appears (a round after the first looks
-//    only at the pieces of edges that gained split points and at the hot points that are new:
+//    only at the pieces that split points changed and at the hot points that are new:
 //    nothing else can give anything new). An end of another piece that a bent piece passes
 //    but that lies more than one rounding from its edge's course is left out on the first run
 //    (bent onto it, the piece can pass the next end of a row of corners, and so on along the
@@ -259,6 +259,10 @@ private:
     // snapping (sorted), and per edge the split count they were taken at.
     static constexpr size_t k_unsettled = ~size_t(0);
     std::vector<size_t> crossed_splits_, snapped_splits_;
+    // The ends of the pieces the last meeting search took, edge by edge in order along each
+    // (edge i's from crossed_start_[i] up to crossed_start_[i + 1]).
+    std::vector<std::pair<lPOINT, lPOINT>> crossed_pieces_;
+    std::vector<int32_t> crossed_start_;
     std::vector<lPOINT> snapped_hot_;
     std::vector<size_t> hot_splits_;
     // The largest work arrays and the work memory are kept between runs (cleared, their room

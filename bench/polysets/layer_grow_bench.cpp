@@ -53,9 +53,45 @@
 // of arduino (6.2x Clipper, most of it one engine run over its plane's 30,412 edges) and
 // StickHub (7x), and StickHub's offsets (16x / 7x): the engine's own snap rounding.
 //
+// Then, the snap rounding's searches (one run, RelWithDebInfo, load 15 to 20 on 11 cores, the
+// build before and this one in turns; ours ms, ours / Clipper):
+//
+//                        union               grow                shrink
+//   before: arduino 0.05   1,420 (6.3)         439 (4.9)           452 (1.00)
+//           arduino 0.01   1,503 (3.1)         331 (2.3)           382 (0.23)
+//           StickHub 0.05  140 (7.3)           291 (17.4)          183 (7.3)
+//           StickHub 0.01  131 (3.8)           268 (7.5)           247 (3.5)
+//   after:  arduino 0.05   1,321 (6.0)         349 (3.9)           412 (1.01)
+//           arduino 0.01   1,353 (2.3)         414 (2.5)           407 (0.24)
+//           StickHub 0.05  128 (6.6)           199 (12.0)          167 (6.6)
+//           StickHub 0.01  115 (3.4)           198 (7.6)           233 (2.9)
+//   (another run) before: hellboard 0.05  750 (2.9)  2,435 (3.7)  1,526 (7.9)
+//                         ekf2 l0 0.05    1,194 (1.13)  743 (0.33)  864 (0.22)
+//                 after:  hellboard 0.05  669 (2.4)  1,715 (2.4)  1,552 (7.7)
+//                         ekf2 l0 0.05    972 (0.88)  774 (0.32)  774 (0.19)
+//
+// and our union and grow alone (QUILLON_GROW_BENCH_ONLY_OURS=grow, five of each a run, three
+// runs of each build in turns, ms): StickHub union 139-165 -> 117-160, grow 280-371 -> 206-254;
+// arduino union 1,393-1,645 -> 1,438-1,495, grow 362-426 -> 384-408 (the same within the load's
+// noise); hellboard grow 2,777-2,790 -> 1,865-1,867 (two runs each). The results are the same word
+// for word (the digests of the union, grow and shrink of hellboard, ekf2 l0, arduino and StickHub),
+// and so are the differences from the peers. What changed: the hot-point grid's cells keep their
+// points sorted by x and by y, and a piece looks only through those within its window across (a
+// crowded cell held a hundred points; StickHub's grow looked at 83 million hot points in five runs,
+// now 3 million); an arc within one quadrant is refused a pixel far outside its ends' box before
+// its angles are taken; the bent pieces' meeting search meets again only the pieces that changed
+// since its last round, not every piece of an edge that gained a split, and not two straight pieces
+// that only share an end (most of its pairs); its sweep keeps the pieces in reach in bands of y.
+// Left: the union is still 6x Clipper on arduino and StickHub at 0.05 mil, StickHub's grow 12x: the
+// engine's per-pair work (the edge intersection of every pair of pieces whose boxes meet, 20 % of
+// the time, and the snapping's rounds) is spread over the whole run, with no one pass left that
+// grows faster than the pairs.
+//
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
-// slow road, to tell its results from the quick one's).
+// slow road, to tell its results from the quick one's). QUILLON_GROW_BENCH_ONLY_OURS=union (or
+// grow, or shrink) times only our own union (and that offset), without the peers, five times
+// over: a run to profile.
 
 #include "bench/support/empty_import_job.h"
 #include "bench/support/thread_cpu_clock.h"
@@ -170,6 +206,19 @@ GEOSGeometry* geos_of_paths(GEOSContextHandle_t ctx, const ClipperLib::Paths& pa
                                        unsigned(polys.size()));
 }
 
+// A digest of every word of every ring of the chain, in order (to tell whether a change of the
+// engine left its results as they were).
+uint64_t chain_digest(const lPOLYGROUP_CHAIN& chain) {
+    uint64_t h = 1469598103934665603ull;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next) {
+            for (int32_t k = 0; k < p->used; ++k)
+                h = (h ^ uint32_t(p->coords[k])) * 1099511628211ull;
+            h = (h ^ 0x5a5a5a5au) * 1099511628211ull;
+        }
+    return h;
+}
+
 struct DIFFERENCE {
     double ppm = 0;
     double widest = 0; // database units
@@ -269,8 +318,41 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
     const double sagitta_mil = double(state.range(1)) / 100;
     GEOSContextHandle_t ctx = GEOS_init_r();
     g_offset_rings_always_cleaned = std::getenv("QUILLON_GROW_BENCH_ALWAYS_CLEAN") != nullptr;
+    const char* only_ours = std::getenv("QUILLON_GROW_BENCH_ONLY_OURS");
     for (auto _ : state) {
         const double sagitta = sagitta_mil * g_db_units_per_mil;
+        if (only_ours) {
+            double union_cpu = 0, offset_cpu = 0;
+            const std::string what = only_ours;
+            for (int round = 0; round < 5; ++round) {
+                LAYER layer;
+                GEOSGeometry* geos_stack = nullptr;
+                if (!load_layer(path, sagitta, layer, ctx, geos_stack)) {
+                    state.SkipWithError(("the layer did not import: " + path).c_str());
+                    break;
+                }
+                if (geos_stack)
+                    GEOSGeom_destroy_r(ctx, geos_stack);
+                union_cpu += layer.merge_cpu;
+                const uint64_t union_digest = chain_digest(layer.merged);
+                if (what == "grow" || what == "shrink") {
+                    const int w =
+                        (what == "grow" ? 2 : -2) * int(std::llround(5 * g_db_units_per_mil));
+                    const double cpu = thread_cpu_seconds();
+                    offset_group_chain(layer.merged, w, false);
+                    regroup_chain(layer.merged, true);
+                    offset_cpu += thread_cpu_seconds() - cpu;
+                }
+                state.counters["areas"] = layer.merged.count();
+                if (round == 0)
+                    std::printf("%s at %.2f mil: union digest %016llx, %s digest %016llx\n",
+                                path.c_str(), sagitta_mil, (unsigned long long)union_digest,
+                                what.c_str(), (unsigned long long)chain_digest(layer.merged));
+            }
+            state.counters["union_cpu_ms"] = 1000 * union_cpu / 5;
+            state.counters["offset_cpu_ms"] = 1000 * offset_cpu / 5;
+            continue;
+        }
         LAYER layer;
         GEOSGeometry* geos_stack = nullptr;
         if (!load_layer(path, sagitta, layer, ctx, geos_stack)) {
