@@ -8,8 +8,8 @@
 // QUILLON_WIDTH_BENCH_DUMP names a file that receives the findings, one "x1 y1 x2 y2" a line.
 //
 // The peer, GEOS (libgeos-dev, benchmarks only) in the same run: the erosion check of each area
-// (buffer by -3 mil, then by +3 mil, the difference from the area: what copper narrower than
-// 6 mil leaves), arcs chorded within 0.05 mil and its buffers with as many segments a quarter
+// (buffer by -2.99 mil, then by +2.99 mil, the difference from the area: what copper narrower
+// than 6 mil leaves), arcs chorded within 0.05 mil and its buffers with as many segments a quarter
 // circle as that tolerance takes; geos_necks counts the areas whose erosion falls apart into
 // more pieces than the area had (a neck cut through). geos_cpu_ms is its time, vs_geos ours over
 // it.
@@ -154,7 +154,8 @@ void BM_DfmWidthCheck(benchmark::State& state) {
     GEOSContext_setNoticeMessageHandler_r(ctx, geos_quiet, nullptr);
     GEOSContext_setErrorMessageHandler_r(ctx, geos_quiet, nullptr);
     const double sagitta = 0.05 * mil;
-    const double half = double(limit) / 2;
+    // Just under half the limit: copper exactly as wide as the limit is not below it.
+    const double half = double(limit) / 2 - 0.01 * mil;
     const int quadsegs = int(std::ceil((M_PI / 2) / (2 * std::acos(1 - sagitta / half))));
     std::vector<GEOSGeometry*> polys;
     for (const lPOLYGROUP* g = merged.areas.head; g; g = g->next) {
