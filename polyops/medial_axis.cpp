@@ -12,10 +12,10 @@
 #include <list>
 #include <new>
 #include <set>
-#include <tuple>
 #include <stdexcept>
-#include <vector>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace WMAT {
 
@@ -207,7 +207,8 @@ bool arc_centre_shows_clearance(const lPOLYGROUP& group, double needed) {
         }
     }
     std::sort(centres.begin(), centres.end(), [](const auto& a, const auto& b) {
-        return std::tie(b.first, a.second.x, a.second.y) < std::tie(a.first, b.second.x, b.second.y);
+        return std::tie(b.first, a.second.x, a.second.y) <
+               std::tie(a.first, b.second.x, b.second.y);
     });
     centres.erase(std::unique(centres.begin(), centres.end()), centres.end());
     constexpr size_t k_tries = 8;

@@ -17,6 +17,29 @@
 // Goal: the board under 2 s, the panel under 60 s (the layer the goal was first set on is not
 // among the shared test data; arduino-uno's top copper is the nearest in size and kind), with
 // the same findings as before.
+//
+// Measured (RelWithDebInfo, one iteration each, machine load 11 to 28 on 11 cores), CPU ms of
+// the check, findings; GEOS's erosion in the same run:
+//
+//                        before                after                   GEOS
+//   arduino-uno top      4,218  1,774          806-861  1,525          373
+//   its 5 x 5 panel      120,123  44,350       22,849-24,539  38,125   9,941
+//   ekf2 l0              1,597  959            391-417  959            6,991
+//   ekf2 l1              1,947  1,095          444-460  1,095          5,845
+//
+// Both goals are met; ekf2's findings are the same ones (equal digests). Before, every hole-free
+// area that one coarse diagram did not show wide ran the kit's full diagram (8-20 ms an area,
+// nearly all of it Boost.Polygon's exact arithmetic on the chords of round ends): 371 areas of
+// arduino's, 3.0 s. Now arc centres' clearances and ever finer diagrams settle all but about 15
+// (polyops/medial_axis.h, inscribed_radius_range). The 249 findings fewer on arduino (and 25
+// times that on the panel) all lie in 123 areas thinner than 6 mil everywhere: 5-mil traces with
+// a bend, whose inscribed circle in the bend is 5.86 mil across but whose segment through it
+// runs slanting to the outer corner, 6.04 mil, so that they went on to the neck search, which
+// reported the trace's own width as necks (straight traces of the same width had none). The
+// necks-only check now judges an area by the circle's diameter. Earlier (ekf2, before round
+// shapes far from the limit were settled from one coarse diagram): l0 25,194 ms, l1 28,397 ms.
+// Ours against GEOS: 2.2x on arduino and its panel (GEOS's erosion only finds where copper is
+// narrow; ours also measures each place), 0.06-0.08x on ekf2.
 
 #include "analyses/dfm/width_spacing.h"
 #include "bench/support/empty_import_job.h"

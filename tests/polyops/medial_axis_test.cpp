@@ -2,14 +2,14 @@
 // GEOS MaximumInscribedCircle on a real board's regions and on random shapes), and the kit's
 // refusals.
 
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/VORONOI_KIT.h"
 #include "polyops/medial_axis.h"
 #include "polyops/set_operations.h"
-#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polysets/pkPOLY_PG.h"
 #include "support/geometry_random_polygons.h"
 #include "support/geos_polygons.h"
 #include "support/gerber_region_groups.h"
-#include "polysets/pkPOLY_PG.h"
 
 #include <gtest/gtest.h>
 
