@@ -231,7 +231,7 @@ END_PTS narrowest_of(GRP_QT& set) {
     set.for_each_group([&](lPOLYGROUP* g) {
         if (!g->outline())
             return;
-        const uint32_t d = group_narrowest(*g, true);
+        const uint32_t d = group_narrowest(*g, true, best);
         if (d < best) {
             best = d;
             place = g_closest_pair;

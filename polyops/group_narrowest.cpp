@@ -9,6 +9,7 @@
 #include "polysets/GRP_QT.h"
 #include "polysets/pkPOLY_PG.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -48,6 +49,10 @@ void for_each_hole_tree(const lPOLYGROUP& group, bool reversed,
 } // namespace
 
 uint32_t group_narrowest(const lPOLYGROUP& group, bool use_set_search) {
+    return group_narrowest(group, use_set_search, NO_DISTANCE);
+}
+
+uint32_t group_narrowest(const lPOLYGROUP& group, bool use_set_search, uint32_t limit) {
     TRANSFORM_STATE saved_transform;
     const lPOLY* outline = group.outline();
     if (!outline)
@@ -75,8 +80,9 @@ uint32_t group_narrowest(const lPOLYGROUP& group, bool use_set_search) {
     }
     lPOLY outline_only(*outline);
     outline_only.next = nullptr;
-    const uint32_t width = polygon_width(outline_only, best.distance);
-    if (width < best.distance)
+    const uint32_t bound = std::min(best.distance, limit);
+    const uint32_t width = polygon_width(outline_only, bound);
+    if (width < bound)
         return width; // polygon_width left its pair in g_closest_pair
     g_closest_pair = best.pair;
     return best.distance;
@@ -86,7 +92,7 @@ END_PTS chain_narrowest(const lPOLYGROUP_CHAIN& chain, bool use_set_search) {
     uint32_t best = NO_DISTANCE;
     END_PTS pair{0, 0, 0, 0};
     for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
-        const uint32_t d = group_narrowest(*g, use_set_search);
+        const uint32_t d = group_narrowest(*g, use_set_search, best);
         if (d < best) {
             best = d;
             pair = g_closest_pair;

@@ -23,6 +23,10 @@ struct pkPOLY_PG;
 // come from one polygon set's smallest_gap; without it each hole is measured against the
 // outline alone.
 uint32_t group_narrowest(const lPOLYGROUP& group, bool use_set_search);
+// The same for a caller that only wants an answer below `limit`: where the group's narrowest
+// place is not below it, the answer is some value not below it either (the pair then belongs to
+// that value), found sooner: the outline's width is sought below the limit only.
+uint32_t group_narrowest(const lPOLYGROUP& group, bool use_set_search, uint32_t limit);
 
 // The pair of the smallest group_narrowest over the chain's groups (the first group wins a tie);
 // an all-zero segment when the chain is empty or nothing was found.

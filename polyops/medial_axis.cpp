@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <list>
 #include <new>
 #include <set>
-#include <vector>
+#include <stdexcept>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace WMAT {
 
@@ -110,18 +113,18 @@ void largest_inscribed_circle_raw(WMAT::IInput& source, double& cx, double& cy, 
 
 namespace {
 
-// The circle of the group with the kit's chord sagitta for the run (0: its own).
-INSCRIBED_CIRCLE inscribed_circle_at_sagitta(const lPOLYGROUP& group, double sagitta) {
-    INSCRIBED_CIRCLE out;
+// The group as the kit takes it: a copy oriented (outline counter-clockwise, holes clockwise)
+// whose rings that touch or overlap themselves (keyholes, cut-in lines) are taken apart by the
+// Boolean engine first, since the diagram needs sites that meet only at their ends. Empty when
+// nothing of the group is left.
+lPOLYGROUP kit_ready_group(const lPOLYGROUP& group) {
+    lPOLYGROUP all;
     if (group.is_empty())
-        return out;
+        return all;
     lPOLYGROUP copy(group);
     copy.orient(true);
-    // Rings that touch or overlap themselves (keyholes, cut-in lines) are taken apart by the
-    // Boolean engine first: the diagram needs sites that meet only at their ends.
     lPOLYGROUP_CHAIN clean;
     clean_group_positive(copy, clean);
-    lPOLYGROUP all;
     lPOLY** tail = &all.polygons;
     for (lPOLYGROUP* g = clean.head; g; g = g->next) {
         *tail = g->polygons;
@@ -129,13 +132,23 @@ INSCRIBED_CIRCLE inscribed_circle_at_sagitta(const lPOLYGROUP& group, double sag
         while (*tail)
             tail = &(*tail)->next;
     }
-    if (!all.polygons)
+    return all;
+}
+
+// The circle of a kit-ready group with the kit's chord sagitta for the run (0: its own).
+INSCRIBED_CIRCLE circle_of_ready_group(const lPOLYGROUP& ready, double sagitta) {
+    INSCRIBED_CIRCLE out;
+    if (!ready.polygons)
         return out;
-    WMAT::PolygonToWMAT source(all);
+    WMAT::PolygonToWMAT source(ready);
     double cx = 0, cy = 0;
     largest_inscribed_circle_raw(source, cx, cy, out.radius, sagitta);
     out.centre = lPOINT{int32_t(std::llround(cx)), int32_t(std::llround(cy))};
     return out;
+}
+
+INSCRIBED_CIRCLE inscribed_circle_at_sagitta(const lPOLYGROUP& group, double sagitta) {
+    return circle_of_ready_group(kit_ready_group(group), sagitta);
 }
 
 } // namespace
@@ -146,6 +159,106 @@ INSCRIBED_CIRCLE largest_inscribed_circle(const lPOLYGROUP& group) {
 
 double coarse_inscribed_radius(const lPOLYGROUP& group, double sagitta) {
     return inscribed_circle_at_sagitta(group, std::max(sagitta, k_inscribed_sagitta)).radius;
+}
+
+namespace {
+
+// The distance from p to the nearest edge of the group (rounded, as the edge queries give it),
+// or at most `enough`: the search stops once every edge left is known to be farther.
+double clearance_of(const lPOLYGROUP& group, const lPOINT& p, double enough) {
+    double best = enough;
+    for (const lPOLY* poly = group.polygons; poly; poly = poly->next) {
+        int32_t i = 0;
+        for (int32_t k = 0; k < poly->count; ++k, i = poly->next_vertex_index(i)) {
+            const lPOLY_EDGE e = poly->get_edge(i);
+            const lRECT b = e.bounding_box();
+            const double dx = std::max({double(b.xmin) - p.x, double(p.x) - b.xmax, 0.0});
+            const double dy = std::max({double(b.ymin) - p.y, double(p.y) - b.ymax, 0.0});
+            if (std::hypot(dx, dy) >= best)
+                continue;
+            best = std::min(best, double(distance_to_edge(p, e)));
+            if (best <= 0)
+                return 0;
+        }
+    }
+    return best;
+}
+
+bool group_holds_point(const lPOLYGROUP& group, const lPOINT& p) {
+    if (!group.polygons || !group.polygons->contains_point(p.x, p.y))
+        return false;
+    for (const lPOLY* h = group.polygons->next; h; h = h->next)
+        if (h->contains_point(p.x, p.y))
+            return false;
+    return true;
+}
+
+// Whether some arc centre of the group (a round pad's or a round end's, the widest first) lies
+// inside it at a clearance of at least `needed` from every edge: the largest inscribed circle
+// is then at least that wide. A few candidates only; false when none shows it.
+bool arc_centre_shows_clearance(const lPOLYGROUP& group, double needed) {
+    std::vector<std::pair<int32_t, lPOINT>> centres;
+    for (const lPOLY* poly = group.polygons; poly; poly = poly->next) {
+        int32_t i = 0;
+        for (int32_t k = 0; k < poly->count; ++k, i = poly->next_vertex_index(i)) {
+            const lPOLY_EDGE e = poly->get_edge(i);
+            if (e.is_arc() && e.radius >= needed)
+                centres.emplace_back(e.radius, e.centre);
+        }
+    }
+    std::sort(centres.begin(), centres.end(), [](const auto& a, const auto& b) {
+        return std::tie(b.first, a.second.x, a.second.y) <
+               std::tie(a.first, b.second.x, b.second.y);
+    });
+    centres.erase(std::unique(centres.begin(), centres.end()), centres.end());
+    constexpr size_t k_tries = 8;
+    for (size_t k = 0; k < centres.size() && k < k_tries; ++k) {
+        const lPOINT& c = centres[k].second;
+        if (clearance_of(group, c, needed) >= needed && group_holds_point(group, c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+INSCRIBED_RADIUS_RANGE inscribed_radius_range(const lPOLYGROUP& group, double radius) {
+    const lPOLYGROUP ready = kit_ready_group(group);
+    if (!ready.polygons)
+        return {0, 0};
+    bool arcs = false;
+    for (const lPOLY* p = ready.polygons; p && !arcs; p = p->next)
+        arcs = p->has_arcs();
+    if (arcs) {
+        // The full diagram's radius lies within 2 (k_inscribed_sagitta + 0.1) below the true
+        // one, which is at least the clearance of any point inside (measured to a unit).
+        const double shortfall = 2 * (k_inscribed_sagitta + 0.1) + 1.5;
+        if (arc_centre_shows_clearance(ready, radius + shortfall))
+            return {radius, std::numeric_limits<double>::infinity()};
+        // Coarser diagrams: the full diagram's radius lies within the margin of theirs. Each
+        // next one is as fine as the distance from `radius` that the one before found asks,
+        // down to the full one. Their chords stray farther from the arcs and may meet other
+        // sites where the full ones do not: the kit then refuses the run and a finer one is
+        // tried.
+        double sagitta = std::max(radius / 32, 4 * k_inscribed_sagitta);
+        while (sagitta >= 4 * k_inscribed_sagitta) {
+            double r = 0;
+            try {
+                r = circle_of_ready_group(ready, sagitta).radius;
+            } catch (const std::runtime_error&) {
+                sagitta /= 4;
+                continue;
+            }
+            const double margin = inscribed_radius_margin(sagitta) + 0.5;
+            if (r + margin < radius || r - margin >= radius)
+                return {std::max(0.0, r - margin), r + margin};
+            // The margin that would settle it with room to spare: half the distance found.
+            const double next = (std::fabs(r - radius) / 2 - inscribed_radius_margin(0) - 0.5) / 2;
+            sagitta = std::min(next, sagitta / 2);
+        }
+    }
+    const double r = circle_of_ready_group(ready, 0).radius;
+    return {r, r};
 }
 
 INSCRIBED_CIRCLE inscribed_circle_of_simple_group(const lPOLYGROUP& group, double sagitta) {

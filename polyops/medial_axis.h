@@ -77,6 +77,16 @@ double coarse_inscribed_radius(const lPOLYGROUP& group, double sagitta);
 inline double inscribed_radius_margin(double sagitta) {
     return 2 * (sagitta + 0.1) + 2 * (k_inscribed_sagitta + 0.1) + 0.5;
 }
+// Bounds of the radius that largest_inscribed_circle finds for the group, narrowed until they
+// lie wholly below `radius` or wholly at or above it (low >= radius), or until the full
+// diagram was needed (then low == high, its radius). Coarser diagrams and the clearance of
+// arc centres (round pads and ends) settle most groups; the full diagram, whose arcs are
+// chorded into hundreds of sites for every round end, runs only for a circle near `radius`
+// (and for groups without arcs, where the two are the same). high may be infinite.
+struct INSCRIBED_RADIUS_RANGE {
+    double low = 0, high = 0;
+};
+INSCRIBED_RADIUS_RANGE inscribed_radius_range(const lPOLYGROUP& group, double radius);
 // The circle of a group as the Boolean engine leaves its results (simple rings meeting only at
 // their ends; turned outline counter-clockwise, holes clockwise here), taken as it is, with its
 // arcs chorded within `sagitta` for the diagram: its radius lies within 2 (sagitta + 0.1) of the

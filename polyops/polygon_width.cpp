@@ -86,6 +86,19 @@ END_PTS inscribed_circle_segment(const lPOLY& poly) {
     return w.length == WIDTH_SEGMENT::NO_WIDTH ? END_PTS::invalid() : w.segment;
 }
 
+// The segment across the largest inscribed circle cannot be shorter than the limit: it runs
+// through the circle's centre, so it is at least the diameter less the rounding of the centre
+// and its two ends, and the circle is shown wide enough without the full diagram where it can
+// be (arc centres' clearances, coarser diagrams).
+bool inscribed_width_surely_reaches(const lPOLY& poly, uint32_t limit) {
+    if (limit == NO_DISTANCE || poly.is_degenerate())
+        return false;
+    lPOLY copy(poly);
+    copy.next = nullptr;
+    const double wide = double(limit) / 2 + 3;
+    return inscribed_radius_range(lPOLYGROUP(copy), wide).low >= wide;
+}
+
 } // namespace
 
 END_PTS simple_shape_width_segment(const lPOLY& poly) {
@@ -186,8 +199,11 @@ uint32_t polygon_width(const lPOLY& poly, uint32_t limit) {
     END_PTS segment = simple_shape_width_segment(poly);
     if (segment.p1.is_invalid()) {
         segment = narrowest_neck(poly, limit);
-        if (segment.p1.is_invalid())
+        if (segment.p1.is_invalid()) {
+            if (inscribed_width_surely_reaches(poly, limit))
+                return limit;
             segment = inscribed_circle_segment(poly);
+        }
     }
     if (segment.p1.is_invalid())
         return limit;

@@ -261,7 +261,7 @@ void minimum_width_in_layer(DFM_ANALYSIS& a) {
             offset_group_chain(copy, -t, false);
             w = NO_DISTANCE;
             for (const lPOLYGROUP* c = copy.head; c; c = c->next) {
-                const uint32_t cw = group_narrowest(*c, true);
+                const uint32_t cw = group_narrowest(*c, true, std::min(w, best));
                 if (cw < w) {
                     w = cw;
                     if (cw < best)
@@ -269,7 +269,7 @@ void minimum_width_in_layer(DFM_ANALYSIS& a) {
                 }
             }
         } else {
-            w = group_narrowest(*g, true);
+            w = group_narrowest(*g, true, best);
             if (w < best)
                 best_pair = g_closest_pair;
         }

@@ -232,18 +232,12 @@ public:
     }
 
     void run(int32_t groups_left) {
-        // A group without holes that is thinner than the limit everywhere: its width through
-        // the largest inscribed circle.
+        // A group without holes that is thinner than the limit everywhere has no neck: in
+        // modes 1 and 2 it is one finding, the segment across its largest inscribed circle.
         if (!copy_.outline())
             return;
-        if (!had_holes_ && !inscribed_surely_wide()) {
-            const WIDTH_SEGMENT w = inscribed_width_segment(*copy_.outline());
-            if (w.length != WIDTH_SEGMENT::NO_WIDTH && w.length < limit_) {
-                if (mode_ != 0)
-                    filter_.add(w.segment, w.length, nullptr, nullptr);
-                return;
-            }
-        }
+        if (!had_holes_ && thinner_everywhere())
+            return;
         size_t pairs = 0;
         spacing_self_traversal(tree_.get(), limit_, [&](const lpEDGE_PTR& a, const lpEDGE_PTR& b) {
             if ((++pairs & 511) == 0) {
@@ -268,18 +262,31 @@ public:
     }
 
 private:
-    // The outline's largest inscribed circle is so much wider than the limit that the width
-    // through it (its diameter less the rounding of its centre and ends) cannot fall below the
-    // limit: shown by a coarse diagram, for outlines with arcs (the full one chords every round
-    // end into hundreds of sites; without arcs the two are the same).
-    bool inscribed_surely_wide() const {
-        if (!copy_.outline()->has_arcs())
-            return false;
+    // Whether the outline is thinner than the limit everywhere; in modes 1 and 2 its finding is
+    // added. Necks only (mode 0): its largest inscribed circle's diameter, rounded, is below the
+    // limit. Otherwise the segment across the circle from boundary to boundary is the finding
+    // and its length the judge; that segment runs through the circle's centre, so it is at
+    // least the diameter less the rounding of the centre and its ends, and a circle shown wide
+    // enough spares the full diagram.
+    bool thinner_everywhere() {
         lPOLY ring(*copy_.outline());
         ring.next = nullptr;
-        const double sagitta = std::max(k_inscribed_sagitta, double(limit_) / 64);
-        const double r = coarse_inscribed_radius(lPOLYGROUP(ring), sagitta);
-        return 2 * (r - inscribed_radius_margin(sagitta) - 1) - 4 >= double(limit_);
+        const lPOLYGROUP whole(ring);
+        if (mode_ == 0) {
+            const double radius = (double(limit_) - 0.5) / 2;
+            const INSCRIBED_RADIUS_RANGE r = inscribed_radius_range(whole, radius);
+            if (r.low == r.high)
+                return std::llround(2 * r.low) < int64_t(limit_);
+            return r.high < radius;
+        }
+        const double wide = double(limit_) / 2 + 3;
+        if (inscribed_radius_range(whole, wide).low >= wide)
+            return false;
+        const WIDTH_SEGMENT w = inscribed_width_segment(ring);
+        if (w.length == WIDTH_SEGMENT::NO_WIDTH || w.length >= limit_)
+            return false;
+        filter_.add(w.segment, w.length, nullptr, nullptr);
+        return true;
     }
 
     bool short_edge(const lpEDGE_PTR& e) const {

@@ -4,12 +4,6 @@
 // "pairs" is the number of area pairs with a finding; bench/analyses/shapely_spacing_time.py
 // times the all-pairs shapely reference over the same areas (written to the file named by the
 // environment variable DFM_BENCH_AREAS when it is set) and prints its pair count.
-//
-// The width (neck) check at 6 mil over the merged areas of ekf2's layers 0 and 1:
-// check_width_of_group for every area; the counter "findings" counts the markers it reports.
-// Measured side by side (one core each, one iteration, machine load about 50 on 15 cores), CPU
-// time: l0 25,194 ms before round shapes far from the limit were settled from a coarse diagram,
-// 1,762 ms after (959 findings both); l1 28,397 ms against 2,358 ms (1,095 findings both).
 
 #include "analyses/dfm/width_spacing.h"
 #include "bench/support/empty_import_job.h"
@@ -60,12 +54,6 @@ const lPOLYGROUP_CHAIN& hellboard_areas() {
     return chain;
 }
 
-const lPOLYGROUP_CHAIN& ekf2_layer0_areas() {
-    static const lPOLYGROUP_CHAIN chain =
-        merged_areas(std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/ekf2/l0.grb", nullptr);
-    return chain;
-}
-
 const lPOLYGROUP_CHAIN& ekf2_areas() {
     static const lPOLYGROUP_CHAIN chain = merged_areas(
         std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/ekf2/l1.grb", std::getenv("DFM_BENCH_AREAS"));
@@ -91,34 +79,10 @@ void run_spacing(benchmark::State& state, const lPOLYGROUP_CHAIN& chain) {
     state.counters["areas"] = double(chain.count());
 }
 
-void run_width(benchmark::State& state, const lPOLYGROUP_CHAIN& chain) {
-    size_t findings = 0;
-    for (auto _ : state) {
-        PAIR_COUNTER counter;
-        WIDTH_CHECK_PARAMS params;
-        params.mode = 0;
-        params.feature_limit = uint32_t(std::llround(6 * g_db_units_per_mil));
-        params.sliver_limit = params.feature_limit;
-        params.target = &counter;
-        params.groups_left = chain.count();
-        for (const lPOLYGROUP* g = chain.head; g; g = g->next)
-            check_width_of_group(params, *g);
-        findings = counter.findings;
-    }
-    state.counters["findings"] = double(findings);
-    state.counters["areas"] = double(chain.count());
-}
-
 void BM_DfmSpacingHellboardFront(benchmark::State& state) { run_spacing(state, hellboard_areas()); }
 BENCHMARK(BM_DfmSpacingHellboardFront)->Unit(benchmark::kMillisecond);
 
 void BM_DfmSpacingEkf2Layer1(benchmark::State& state) { run_spacing(state, ekf2_areas()); }
 BENCHMARK(BM_DfmSpacingEkf2Layer1)->Unit(benchmark::kMillisecond);
-
-void BM_DfmWidthEkf2Layer0(benchmark::State& state) { run_width(state, ekf2_layer0_areas()); }
-BENCHMARK(BM_DfmWidthEkf2Layer0)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_DfmWidthEkf2Layer1(benchmark::State& state) { run_width(state, ekf2_areas()); }
-BENCHMARK(BM_DfmWidthEkf2Layer1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -315,6 +315,32 @@ TEST_F(DfmAnalysisTest, WidthModesSeparateNecksFromSliverTips) {
     EXPECT_EQ(run(2), std::vector<int64_t>{400});
 }
 
+// A bent trace 400 wide: its largest inscribed circle, in the bend, is 469 across, and the
+// segment through that circle runs from the inner corner to the outer one, 566 long. Under a
+// limit between the two the trace is thinner than the limit everywhere and has no neck, as a
+// straight one of the same width has none; both modes that report slivers still measure it.
+TEST_F(DfmAnalysisTest, ABentTraceThinnerThanTheLimitHasNoNeck) {
+    const auto run = [&](int method) {
+        g_marker_list.clear();
+        DFM_ANALYSIS a(0, 0, layers({1}));
+        a.feature_size = 506; // the check's limit is 503
+        a.sliver_size = 506;
+        a.width_method = method;
+        run_width_violations(a);
+        return segment_lengths();
+    };
+    united(1, {lRECT(0, 0, 20000, 400), lRECT(0, 0, 400, 20000)});
+    EXPECT_TRUE(run(0).empty()) << "the bent trace's own width is no neck";
+    const std::vector<int64_t> both = run(2);
+    ASSERT_FALSE(both.empty());
+    for (int64_t len : both)
+        EXPECT_LT(len, 503);
+    clear_database(true, true);
+    square(1, lRECT(0, 0, 20000, 400));
+    EXPECT_TRUE(run(0).empty());
+    EXPECT_EQ(run(2), std::vector<int64_t>{400});
+}
+
 TEST_F(DfmAnalysisTest, OpenAcidTrapSizeBelow50IsRefused) {
     square(1, lRECT(0, 0, 10000, 10000));
     const auto run = [&](int32_t open) {

@@ -2,12 +2,14 @@
 // GEOS MaximumInscribedCircle on a real board's regions and on random shapes), and the kit's
 // refusals.
 
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/VORONOI_KIT.h"
 #include "polyops/medial_axis.h"
+#include "polyops/set_operations.h"
+#include "polysets/pkPOLY_PG.h"
 #include "support/geometry_random_polygons.h"
 #include "support/geos_polygons.h"
 #include "support/gerber_region_groups.h"
-#include "polysets/pkPOLY_PG.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +296,43 @@ TEST(InscribedCircle, CoarseEstimateLiesWithinItsMargin) {
             break;
     }
     EXPECT_GT(with_arcs, 10);
+}
+
+// The bounds of the inscribed radius hold the full computation's radius and come out settled
+// against the radius asked for (wholly below it, wholly at or above it, or the full radius
+// itself), for radii far from and near the circle, on random groups with arcs and holes, a
+// round-ended trace and a round pad on a trace (whose centre's clearance shows it wide).
+TEST(InscribedCircle, RadiusRangeHoldsTheFullRadiusAndIsSettled) {
+    std::mt19937 rng(31415);
+    std::uniform_int_distribution<int> holes(0, 2);
+    std::vector<std::unique_ptr<lPOLYGROUP>> groups;
+    for (int run = 0; run < 12; ++run)
+        groups.push_back(random_group_with_holes(rng, {0, 0}, holes(rng)));
+    groups.push_back(std::make_unique<lPOLYGROUP>(lPOLY(END_PTS{0, 0, 30000, 12000}, 5000, 1)));
+    {
+        lPOLYGROUP_CHAIN parts;
+        parts.push_back(new lPOLYGROUP(lPOLY::from_circle(0, 0, 9000)));
+        parts.push_back(new lPOLYGROUP(lPOLY(END_PTS{0, 0, 40000, 0}, 5000, 1)));
+        lPOLYGROUP* pad = combine_groups(parts.head, nullptr, SET_CLEAN_OUTLINE);
+        ASSERT_NE(pad, nullptr);
+        groups.emplace_back(pad);
+    }
+    for (size_t k = 0; k < groups.size(); ++k) {
+        lPOLYGROUP& g = *groups[k];
+        g.orient(true);
+        const double full = largest_inscribed_circle(g).radius;
+        for (const double radius : {full / 2, full - 40, full - 3, full + 3, full + 40, 2 * full}) {
+            const INSCRIBED_RADIUS_RANGE r = inscribed_radius_range(g, radius);
+            SCOPED_TRACE("group " + std::to_string(k) + ", radius " + std::to_string(radius));
+            EXPECT_LE(r.low, full + 1e-9);
+            EXPECT_GE(r.high, full - 1e-9);
+            EXPECT_TRUE(r.high < radius || r.low >= radius || r.low == r.high);
+            if (r.low == r.high)
+                EXPECT_EQ(r.low, full);
+        }
+        if (HasFailure())
+            break;
+    }
 }
 
 } // namespace

@@ -267,6 +267,47 @@ TEST_F(GapOracle, GroupNarrowestOfRandomGroupsWithHoles) {
     EXPECT_GT(checked, 10);
 }
 
+// A limit changes nothing below it: the narrowest place and the outline's width below the limit
+// are the unlimited ones with the same pair; at or above it the answer is not below the limit
+// either. On random groups with and without holes and on round-ended strokes, whose width the
+// inscribed circle gives (the limit spares its full diagram where the circle is wide enough).
+TEST(GroupNarrowest, ALimitChangesNothingBelowIt) {
+    std::mt19937 rng(1618);
+    std::vector<lPOLYGROUP> groups;
+    for (int round = 0; round < 8; ++round)
+        groups.push_back(*random_group_with_holes(rng, {0, 0}, round % 3));
+    groups.emplace_back(lPOLY(END_PTS{0, 0, 30000, 12000}, 5000, 1));
+    groups.emplace_back(lPOLY(END_PTS{0, 0, 0, 9000}, 12000, 1));
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const lPOLYGROUP& g = groups[k];
+        const uint32_t unlimited = group_narrowest(g, true);
+        const END_PTS pair = g_closest_pair;
+        lPOLY outline(*g.polygons);
+        outline.next = nullptr;
+        const uint32_t width = polygon_width(outline, NO_DISTANCE);
+        const END_PTS width_pair = g_closest_pair;
+        ASSERT_NE(unlimited, NO_DISTANCE) << k;
+        for (const uint32_t limit : {unlimited / 2, unlimited, unlimited + 1, unlimited + 40,
+                                     width - 8, width + 1, 3 * width}) {
+            SCOPED_TRACE("group " + std::to_string(k) + ", limit " + std::to_string(limit));
+            const uint32_t limited = group_narrowest(g, true, limit);
+            if (unlimited < limit) {
+                EXPECT_EQ(limited, unlimited);
+                EXPECT_EQ(g_closest_pair, pair);
+            } else {
+                EXPECT_GE(limited, limit);
+            }
+            const uint32_t w = polygon_width(outline, limit);
+            if (width < limit) {
+                EXPECT_EQ(w, width);
+                EXPECT_EQ(g_closest_pair, width_pair);
+            } else {
+                EXPECT_EQ(w, limit);
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace {
