@@ -325,6 +325,14 @@ bool has_own_command_picture(unsigned id) {
 
 namespace {
 
+// Whether the desktop names an icon theme of its own. Without one Qt looks in "hicolor", the
+// freedesktop fallback that holds the applications' own icons, not the actions' ones: reading
+// its index costs the window's first picture some 5 ms and finds none of our commands.
+bool desktop_icon_theme() {
+    const QString theme = QIcon::themeName();
+    return !theme.isEmpty() && theme != QLatin1String("hicolor");
+}
+
 // A command's picture, drawn when a button first shows it and at the size it shows it: the
 // theme's icon where the desktop has one (looked up then), else our own picture or the initials
 // tile. The bars that stay hidden cost nothing at start-up. The other modes are made from the
@@ -372,7 +380,7 @@ private:
         if (!theme_looked_up_) {
             theme_looked_up_ = true;
             const QString name = QString::fromLatin1(picture_->theme);
-            if (QIcon::hasThemeIcon(name))
+            if (desktop_icon_theme() && QIcon::hasThemeIcon(name))
                 theme_ = QIcon::fromTheme(name);
         }
         return theme_.isNull() ? nullptr : &theme_;

@@ -28,11 +28,6 @@
 
 namespace {
 
-bool env_set(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 bool executable_file(const char* path) {
     struct stat st;
     return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && ::access(path, X_OK) == 0;
@@ -40,30 +35,10 @@ bool executable_file(const char* path) {
 
 } // namespace
 
-bool display_reachable() {
-    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("QT_QPA_PLATFORM");
-}
-
-bool launcher_runs_itself(const CAMCommandLineInfo& line, bool display) {
-    if (line.version)
-        return true;
-    // The usage is printed and the program ends, with or without a display: a box of the window
-    // program would wait for a click that a script or an offscreen run never gives.
-    if (line.help)
-        return true;
-    return line.make_bitmap && line.shell_command == CAMCommandLineInfo::FileOpen;
-}
-
-CString gui_program_beside(const char* launcher) {
-    const CString name = file_name_of(launcher);
-    CString folder = CString(launcher).Left(CString(launcher).GetLength() - name.GetLength());
-    return folder + k_gui_program_name;
-}
-
 CString program_for_file_association(const char* executable) {
     const CString path(executable ? executable : "");
     const CString name = file_name_of(path);
-    if (name != k_gui_program_name)
+    if (name != k_gui_program_name && name != k_render_program_name)
         return path;
     const CString launcher =
         path.Left(path.GetLength() - name.GetLength()) + k_launcher_program_name;
@@ -119,13 +94,4 @@ int run_unattended_render(const CAMCommandLineInfo& line, const char* program) {
     shell_hooks().is_frame_ready = nullptr;
     set_message_sink(previous);
     return status;
-}
-
-int exec_gui_program(const char* launcher, char** argv) {
-    const CString gui = gui_program_beside(launcher);
-    ::execv(gui, argv);
-    const int error = errno;
-    std::fprintf(stderr, "Can't start the window program '%s': %s\n", gui.GetString(),
-                 std::strerror(error));
-    return error == ENOENT ? 127 : 126;
 }

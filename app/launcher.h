@@ -1,10 +1,12 @@
 #pragma once
-// The program is two executables side by side: `quillon`, the launcher that people and scripts
-// start, and `quillon-gui`, the window program. The launcher links no Qt: it answers --version,
-// --help without a display and the unattended render (/makebmp with /cfg) itself, so those runs
-// never load the window system's libraries; every other command line it hands to the window
-// program beside it by exec (same arguments, same process: nothing is started twice). The window
-// program still runs every command line itself, /makebmp included, when started directly.
+// The program is three executables side by side: `quillon`, the launcher that people and
+// scripts start, `quillon-gui`, the window program, and `quillon-render`, the unattended render.
+// The launcher is only the command-line parser and links no library of its own (it starts in a
+// millisecond): it answers --version and --help itself, hands the unattended render (/makebmp
+// with /cfg) to `quillon-render`, which links no Qt, so those runs never load the window
+// system's libraries, and every other command line to the window program, each by exec (same
+// arguments, same process: nothing is started twice). The window program still runs every
+// command line itself, /makebmp included, when started directly.
 //
 // The job-file association names the launcher: a file manager starts `quillon`, which hands the
 // file on. Plain C++, no window system; user-interface thread only.
@@ -14,6 +16,7 @@
 
 inline constexpr const char k_launcher_program_name[] = "quillon";
 inline constexpr const char k_gui_program_name[] = "quillon-gui";
+inline constexpr const char k_render_program_name[] = "quillon-render";
 
 // True when a display is reachable (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set and
 // non-empty).
@@ -23,11 +26,22 @@ bool display_reachable();
 // with or without a display); /makebmp with a file (not with /Register or /Unregister).
 bool launcher_runs_itself(const CAMCommandLineInfo& line, bool display);
 
+// True for the command lines of the unattended render: /makebmp with a file (not with /Register
+// or /Unregister).
+bool launcher_renders(const CAMCommandLineInfo& line);
+
+// The program `name` in the folder of `launcher` (a path; just `name` when it has no folder).
+CString program_beside(const char* launcher, const char* name);
+
 // The window program beside the launcher at `launcher` (a full path).
 CString gui_program_beside(const char* launcher);
 
+// The running executable's path (/proc/self/exe; `argv0` when that cannot tell).
+CString running_program_path(const char* argv0);
+
 // The program a file manager should start for the job files: the launcher beside the running
-// window program when there is one (an executable regular file), else `executable` itself.
+// window program or render program when there is one (an executable regular file), else
+// `executable` itself.
 CString program_for_file_association(const char* executable);
 
 // The /cfg folder of the command line as the settings folder (g_cfg_folder, ending with '/'),
@@ -44,3 +58,7 @@ int run_unattended_render(const CAMCommandLineInfo& line, const char* program);
 // Returns only when that failed, after an error on stderr naming the program and the reason;
 // the result is then the exit status to end with (127 when it is missing, else 126).
 int exec_gui_program(const char* launcher, char** argv);
+
+// Replaces this process by the program `name` beside `launcher` with the same arguments; as
+// exec_gui_program when that fails (the error names the program).
+int exec_program_beside(const char* launcher, const char* name, char** argv);

@@ -63,6 +63,10 @@ struct WRITER {
     // factor that sizes go through with option 64.
     ITEM_TEST item_filter = nullptr;
     double scale = 1.0;
+    // Groups written so far: the abort key is looked for at the first and at every 32nd, as a
+    // reader does every few hundred blocks (a look lets the window's events run, which costs
+    // more than writing a small group).
+    unsigned groups_seen = 0;
 
     bool transformed() const { return (options & JOB_SAVE_TRANSFORMED) != 0; }
     // A position of the database moved by a step-and-repeat offset and, with option 64, put
@@ -486,7 +490,8 @@ void WRITER::lead_edge_record(lPOLY_EDGE edge, lPOINT offset) {
 }
 
 int WRITER::region(const REGION* r, lPOINT off, int layer, int table, int sublayer, int depth) {
-    check_user_abort();
+    if (groups_seen++ % 32 == 0)
+        check_user_abort();
     if ((options & JOB_SAVE_DISPLAYED) && !r->is_visible())
         return 0;
     if (r->kind == KIND_COMPONENT)

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,29 +65,43 @@ bool has_binary_bytes(const std::string& head) {
 }
 
 // One coordinate field of `digits` characters (sign, digits, maybe a point) in file units,
-// written in the format of `info`.
-double coordinate_value(std::string_view digits, const IMPORT_FILE_INFO& info) {
-    std::string text(digits);
-    if (text.find('.') != std::string::npos)
-        return std::strtod(text.c_str(), nullptr);
+// written in the format of `info`. A scan reads thousands of them: a field of digits alone is
+// counted in an integer (exact, as the text read as a number would be) and divided by the power
+// of ten the scan worked out once; a longer one, or one with a point, is read as text.
+double coordinate_value(std::string_view digits, const IMPORT_FILE_INFO& info, double divisor) {
     bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        negative = text[0] == '-';
-        text.erase(0, 1);
+    std::string_view body = digits;
+    if (!body.empty() && (body[0] == '-' || body[0] == '+')) {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
     }
     const size_t total = info.integer_digits + info.decimal_digits;
     // Gerber: zero handling 0 means trailing zeros omitted (else leading); NC: zero mode 0 means
     // trailing zeros omitted, the others count the point from the right.
-    if (info.zero_handling == 0 && text.size() < total)
-        text.append(total - text.size(), '0');
+    const size_t padding = info.zero_handling == 0 && body.size() < total ? total - body.size() : 0;
+    if (digits.find('.') == std::string_view::npos && body.size() + padding <= 15) {
+        uint64_t count = 0;
+        for (const char c : body)
+            count = count * 10 + uint64_t(c - '0');
+        for (size_t i = 0; i < padding; ++i)
+            count *= 10;
+        const double value = double(count) / divisor;
+        return negative ? -value : value;
+    }
+    std::string text(digits);
+    if (text.find('.') != std::string::npos)
+        return std::strtod(text.c_str(), nullptr);
+    text.assign(body);
+    text.append(padding, '0');
     double value = text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr);
-    value /= std::pow(10.0, double(info.decimal_digits));
+    value /= divisor;
     return negative ? -value : value;
 }
 
 // The extent of the X and Y fields of the blocks `take` accepts.
 template <class Take> void scan_extent(const std::string& head, IMPORT_FILE_INFO& info, Take take) {
     bool any_x = false, any_y = false;
+    const double divisor = std::pow(10.0, double(info.decimal_digits));
     for (std::string_view line : nonblank_lines(head, head.size())) {
         if (!take(line))
             continue;
@@ -101,7 +117,7 @@ template <class Take> void scan_extent(const std::string& head, IMPORT_FILE_INFO
                 ++end;
             if (end == i + 1)
                 continue;
-            const double v = coordinate_value(line.substr(i + 1, end - i - 1), info);
+            const double v = coordinate_value(line.substr(i + 1, end - i - 1), info, divisor);
             if (!std::isfinite(v))
                 continue;
             if (axis == 'X') {
