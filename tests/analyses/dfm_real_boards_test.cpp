@@ -1,5 +1,7 @@
 // The width and spacing checks on real copper layers against shapely (GEOS, Debian's
-// python3-shapely through shapely_dfm_oracle.py beside this file): every pair of copper areas
+// python3-shapely through shapely_dfm_oracle.py beside this file; the pairs of areas closer than
+// the spacing rule from one run of scripts/dfm_oracle_fixture.sh, committed as
+// data/dfm_pairs_*.txt, as they do not depend on what the checks find): every pair of copper areas
 // closer than the rule is reported, each spacing marker is no shorter than the GEOS distance of
 // the two areas it joins and the shortest one of a pair equals it within the rounding of its
 // end points to whole units; the minimum
@@ -73,14 +75,18 @@ protected:
     // Gives back the display unit load_copper changes to later tests of the same process.
     UnitsSnapshot units_;
     void load_copper(const char* file) {
-        ASSERT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()),
-                  0)
-            << "python3-shapely is not installed (scripts/install-deps.sh)";
         set_display_unit(1);
         g_marker_list.clear();
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, file, 1));
         layer_desc(1).type = k_lt_sig;
         layer_desc(1).state |= LAYER_VISIBLE;
+    }
+    // The layer's copper areas, for the tests that find the areas of the markers' ends or ask
+    // the oracle.
+    void merge_copper() {
+        ASSERT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()),
+                  0)
+            << "python3-shapely is not installed (scripts/install-deps.sh)";
         POLARITY_STACK stack;
         ASSERT_TRUE(layer_polarity_stack(stack, 1));
         areas = merge_polarity_stack(stack);
@@ -136,15 +142,79 @@ protected:
     std::vector<const lPOLYGROUP*> groups;
 };
 
+// The committed pairs of areas closer than a limit that shapely measured on a layer's areas.
+struct ORACLE_PAIRS {
+    double limit = 0; // every pair closer than this
+    size_t areas = 0;
+    struct PAIR {
+        lPOINT p1, p2; // the nearest points, p1 on the first area
+        double distance;
+    };
+    std::vector<PAIR> pairs;
+};
+
 class DfmRealBoards : public DfmRealBoardBase, public ::testing::WithParamInterface<BoardLayer> {
 protected:
     void SetUp() override {
         DfmRealBoardBase::SetUp();
         ASSERT_NO_FATAL_FAILURE(load_copper(GetParam().file));
     }
+    // The spacing test's search limit: the rule less the 2 units the check takes off, and the
+    // rounding by which a pair near it may fall either way.
+    double pair_limit() const {
+        return double(mil(GetParam().rule_mil) - 2) + 2 * k_sagitta + k_end_rounding;
+    }
+    std::string fixture_name() const {
+        return "dfm_pairs_" + param_text_name(GetParam().file) + ".txt";
+    }
+    ORACLE_PAIRS oracle_pairs() const {
+        const std::string path =
+            std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/" + fixture_name();
+        std::ifstream in(path);
+        EXPECT_TRUE(in.good()) << path << " is missing (scripts/dfm_oracle_fixture.sh)";
+        ORACLE_PAIRS out;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string key;
+            if (line.rfind("# limit ", 0) == 0)
+                words >> key >> key >> out.limit;
+            else if (line.rfind("# areas ", 0) == 0)
+                words >> key >> key >> out.areas;
+            if (line.empty() || line[0] == '#')
+                continue;
+            double x1, y1, x2, y2, d;
+            words >> x1 >> y1 >> x2 >> y2 >> d;
+            out.pairs.push_back({lPOINT(int32_t(std::lround(x1)), int32_t(std::lround(y1))),
+                                 lPOINT(int32_t(std::lround(x2)), int32_t(std::lround(y2))), d});
+        }
+        return out;
+    }
+    // For scripts/dfm_oracle_fixture.sh, when QUILLON_DFM_ORACLE_DUMP names a folder: the
+    // areas and the oracle's query for the fixture, written there; true when written.
+    bool dump_for_fixture() {
+        const char* dump = std::getenv("QUILLON_DFM_ORACLE_DUMP");
+        if (!dump)
+            return false;
+        std::ofstream out(std::string(dump) + "/" + fixture_name() + ".areas");
+        out << std::setprecision(12);
+        for (const lPOLYGROUP* g : groups) {
+            out << "G";
+            write_group_rings(out, *g, k_sagitta);
+            out << "\n";
+        }
+        out << "PAIRPOINTS " << std::setprecision(17) << pair_limit() << "\n";
+        std::ofstream(std::string(dump) + "/" + fixture_name() + ".head")
+            << "# limit " << std::setprecision(17) << pair_limit() << "\n# areas "
+            << groups.size() << "\n";
+        return true;
+    }
 };
 
 TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
+    ASSERT_NO_FATAL_FAILURE(merge_copper());
+    if (dump_for_fixture())
+        GTEST_SKIP() << "areas written for the fixture";
     const int32_t rule = mil(GetParam().rule_mil);
     {
         DFM_ANALYSIS a(0, 0, layer_one());
@@ -155,14 +225,20 @@ TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
     const uint32_t limit = uint32_t(rule - 2);
     // Pairs near the limit or the touching distance may fall either way by the rounding.
     const double slack = 2 * k_sagitta + k_end_rounding;
-    const auto blocks = ask({"PAIRS " + std::to_string(limit + slack)});
-    ASSERT_EQ(blocks.size(), 1u);
+    const ORACLE_PAIRS fixture = oracle_pairs();
+    ASSERT_GE(fixture.limit, limit + slack) << "the fixture was made for another rule";
+    EXPECT_EQ(fixture.areas, groups.size()) << "the fixture was made of other areas";
     std::map<std::pair<int, int>, double> geos;
-    for (const std::string& line : blocks[0]) {
-        int i = 0, j = 0;
-        double d = 0;
-        std::istringstream(line) >> i >> j >> d;
-        geos[{i, j}] = d;
+    for (const ORACLE_PAIRS::PAIR& p : fixture.pairs) {
+        if (p.distance >= limit + slack)
+            continue;
+        int i = area_at(p.p1), j = area_at(p.p2);
+        ASSERT_TRUE(i >= 0 && j >= 0 && i != j)
+            << "the fixture's pair " << p.p1.x << "," << p.p1.y << " - " << p.p2.x << ","
+            << p.p2.y << " joins no two of these areas (scripts/dfm_oracle_fixture.sh)";
+        if (i > j)
+            std::swap(i, j);
+        geos[{i, j}] = p.distance;
     }
     std::map<std::pair<int, int>, double> shortest;
     for (const GX_MARKER& m : g_marker_list.markers) {
@@ -202,35 +278,33 @@ TEST_P(DfmRealBoards, MinimumSpacingEqualsShapelysMinimum) {
     }
     ASSERT_EQ(g_marker_list.markers.size(), 1u);
     const GX_MARKER& m = g_marker_list.markers.front();
+    const ORACLE_PAIRS fixture = oracle_pairs();
     if (m.kind == 0) {
         // No two areas: shapely must find no pair either.
-        EXPECT_EQ(groups.size(), 1u);
+        EXPECT_EQ(fixture.areas, 1u);
         return;
     }
     ASSERT_EQ(m.kind, 2);
     const lRECT b = m.int_box();
     const double len = std::hypot(double(b.xmax) - b.xmin, double(b.ymax) - b.ymin);
-    // Every pair closer than the answer plus the rounding: the smallest of them is the answer.
-    const auto blocks = ask({"PAIRS " + std::to_string(len + 4),
-                             "NEAR " + std::to_string(b.xmin) + " " + std::to_string(b.ymin),
-                             "NEAR " + std::to_string(b.xmax) + " " + std::to_string(b.ymax)});
-    ASSERT_EQ(blocks.size(), 3u);
-    double smallest = 1e18;
-    for (const std::string& line : blocks[0]) {
-        int i = 0, j = 0;
-        double d = 0;
-        std::istringstream(line) >> i >> j >> d;
-        smallest = std::min(smallest, d);
-    }
-    std::string ends;
-    for (size_t k = 1; k < 3; ++k)
-        for (const std::string& line : blocks[k])
-            ends += " [" + line + "]";
-    EXPECT_GE(len, smallest - 2 * k_sagitta - k_end_rounding) << "areas at the ends:" << ends;
-    EXPECT_LE(len, smallest + k_end_rounding) << "areas at the ends:" << ends;
+    // Every pair closer than the answer plus the rounding (the fixture's pairs, when its limit
+    // reaches that far): the smallest of them is the answer.
+    ASSERT_GE(fixture.limit, len + 4) << "the least spacing lies beyond the fixture's pairs";
+    const ORACLE_PAIRS::PAIR* smallest = nullptr;
+    for (const ORACLE_PAIRS::PAIR& p : fixture.pairs)
+        if (p.distance < len + 4 && (!smallest || p.distance < smallest->distance))
+            smallest = &p;
+    ASSERT_NE(smallest, nullptr) << "shapely finds no pair within " << len + 4;
+    std::ostringstream ends;
+    ends << b.xmin << "," << b.ymin << " - " << b.xmax << "," << b.ymax << "; shapely's "
+         << smallest->p1.x << "," << smallest->p1.y << " - " << smallest->p2.x << ","
+         << smallest->p2.y;
+    EXPECT_GE(len, smallest->distance - 2 * k_sagitta - k_end_rounding) << ends.str();
+    EXPECT_LE(len, smallest->distance + k_end_rounding) << ends.str();
 }
 
 TEST_P(DfmRealBoards, AcidTrapsLieInGapsThatClosingFills) {
+    ASSERT_NO_FATAL_FAILURE(merge_copper());
     const int32_t size = mil(GetParam().rule_mil);
     {
         DFM_ANALYSIS a(0, 0, layer_one());
@@ -259,6 +333,7 @@ TEST_P(DfmRealBoards, AcidTrapsLieInGapsThatClosingFills) {
 }
 
 TEST_P(DfmRealBoards, WidthMarkersSpanTheCopperNarrowerThanTheRule) {
+    ASSERT_NO_FATAL_FAILURE(merge_copper());
     const int32_t feature = mil(GetParam().width_mil);
     {
         DFM_ANALYSIS a(0, 0, layer_one());
@@ -337,6 +412,7 @@ protected:
     void SetUp() override {
         DfmRealBoardBase::SetUp();
         ASSERT_NO_FATAL_FAILURE(load_copper(GetParam().copper));
+        ASSERT_NO_FATAL_FAILURE(merge_copper());
         ASSERT_TRUE(
             import_nc_file((std::string(QUILLON_TESTDATA_DIR) + "/" + GetParam().drill).c_str(), 2))
             << g_last_error_text.GetString();
