@@ -35,6 +35,7 @@
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
+#include "support/oracle_pairs_fixture.h"
 #include "view/markers.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -142,17 +144,6 @@ protected:
     std::vector<const lPOLYGROUP*> groups;
 };
 
-// The committed pairs of areas closer than a limit that shapely measured on a layer's areas.
-struct ORACLE_PAIRS {
-    double limit = 0; // every pair closer than this
-    size_t areas = 0;
-    struct PAIR {
-        lPOINT p1, p2; // the nearest points, p1 on the first area
-        double distance;
-    };
-    std::vector<PAIR> pairs;
-};
-
 class DfmRealBoards : public DfmRealBoardBase, public ::testing::WithParamInterface<BoardLayer> {
 protected:
     void SetUp() override {
@@ -168,52 +159,15 @@ protected:
         return "dfm_pairs_" + param_text_name(GetParam().file) + ".txt";
     }
     ORACLE_PAIRS oracle_pairs() const {
-        const std::string path =
-            std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/" + fixture_name();
-        std::ifstream in(path);
-        EXPECT_TRUE(in.good()) << path << " is missing (scripts/dfm_oracle_fixture.sh)";
-        ORACLE_PAIRS out;
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string key;
-            if (line.rfind("# limit ", 0) == 0)
-                words >> key >> key >> out.limit;
-            else if (line.rfind("# areas ", 0) == 0)
-                words >> key >> key >> out.areas;
-            if (line.empty() || line[0] == '#')
-                continue;
-            double x1, y1, x2, y2, d;
-            words >> x1 >> y1 >> x2 >> y2 >> d;
-            out.pairs.push_back({lPOINT(int32_t(std::lround(x1)), int32_t(std::lround(y1))),
-                                 lPOINT(int32_t(std::lround(x2)), int32_t(std::lround(y2))), d});
-        }
-        return out;
-    }
-    // For scripts/dfm_oracle_fixture.sh, when QUILLON_DFM_ORACLE_DUMP names a folder: the
-    // areas and the oracle's query for the fixture, written there; true when written.
-    bool dump_for_fixture() {
-        const char* dump = std::getenv("QUILLON_DFM_ORACLE_DUMP");
-        if (!dump)
-            return false;
-        std::ofstream out(std::string(dump) + "/" + fixture_name() + ".areas");
-        out << std::setprecision(12);
-        for (const lPOLYGROUP* g : groups) {
-            out << "G";
-            write_group_rings(out, *g, k_sagitta);
-            out << "\n";
-        }
-        out << "PAIRPOINTS " << std::setprecision(17) << pair_limit() << "\n";
-        std::ofstream(std::string(dump) + "/" + fixture_name() + ".head")
-            << "# limit " << std::setprecision(17) << pair_limit() << "\n# areas "
-            << groups.size() << "\n";
-        return true;
+        return read_oracle_pairs(std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/" +
+                                 fixture_name());
     }
 };
 
 TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
     ASSERT_NO_FATAL_FAILURE(merge_copper());
-    if (dump_for_fixture())
+    if (dump_areas_for_fixture(fixture_name(), groups, k_sagitta, pair_points_query(pair_limit()),
+                               pair_limit()))
         GTEST_SKIP() << "areas written for the fixture";
     const int32_t rule = mil(GetParam().rule_mil);
     {
@@ -412,7 +366,6 @@ protected:
     void SetUp() override {
         DfmRealBoardBase::SetUp();
         ASSERT_NO_FATAL_FAILURE(load_copper(GetParam().copper));
-        ASSERT_NO_FATAL_FAILURE(merge_copper());
         ASSERT_TRUE(
             import_nc_file((std::string(QUILLON_TESTDATA_DIR) + "/" + GetParam().drill).c_str(), 2))
             << g_last_error_text.GetString();
@@ -488,15 +441,45 @@ TEST_P(DfmDrillRealBoards, AnnularRingsAndClearancesMatchGeosDistances) {
         run_drill_violations(a);
     }
     const int64_t reach = std::max(ring, clearance) + 10;
-    std::vector<std::string> queries;
-    for (const HOLE& h : holes)
-        queries.push_back("HOLE " + std::to_string(h.c.x) + " " + std::to_string(h.c.y) + " " +
-                          std::to_string(h.d / 2.0) + " " + std::to_string(reach));
-    const auto blocks = ask(queries);
-    ASSERT_EQ(blocks.size(), holes.size());
-    for (size_t k = 0; k < holes.size(); ++k) {
-        ASSERT_EQ(blocks[k].size(), 1u);
-        std::istringstream(blocks[k][0]) >> holes[k].holder >> holes[k].ring >> holes[k].other;
+    // Shapely's measures of the holes against the copper depend on the board and the rules
+    // only: one run of scripts/dfm_oracle_fixture.sh committed them, one line per hole "x y r
+    // reach holder ring other".
+    const std::string fixture = "dfm_holes_" + param_text_name(b.copper) + ".txt";
+    if (std::getenv("QUILLON_DFM_ORACLE_DUMP")) {
+        ASSERT_NO_FATAL_FAILURE(merge_copper());
+        std::string queries;
+        for (const HOLE& h : holes)
+            queries += "HOLE " + std::to_string(h.c.x) + " " + std::to_string(h.c.y) + " " +
+                       std::to_string(h.d / 2.0) + " " + std::to_string(reach) + "\n";
+        dump_areas_for_fixture(fixture, groups, k_sagitta, queries, double(reach));
+        GTEST_SKIP() << "areas written for the fixture";
+    }
+    {
+        const std::string path = std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/" + fixture;
+        std::ifstream in(path);
+        ASSERT_TRUE(in.good()) << path << " is missing (scripts/dfm_oracle_fixture.sh)";
+        std::map<std::tuple<int32_t, int32_t, int32_t>, std::string> measured;
+        double fixture_reach = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("# limit ", 0) == 0)
+                fixture_reach = std::atof(line.c_str() + 8);
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream words(line);
+            double x = 0, y = 0, r = 0, reached = 0;
+            words >> x >> y >> r >> reached;
+            std::string rest;
+            std::getline(words, rest);
+            measured[{int32_t(std::lround(x)), int32_t(std::lround(y)),
+                      int32_t(std::lround(2 * r))}] = rest;
+        }
+        ASSERT_EQ(fixture_reach, double(reach)) << "the fixture was made for other rules";
+        for (HOLE& h : holes) {
+            const auto it = measured.find({h.c.x, h.c.y, h.d});
+            ASSERT_NE(it, measured.end()) << "hole " << h.c.x << "," << h.c.y << " d " << h.d
+                                          << " is not in " << path;
+            std::istringstream(it->second) >> h.holder >> h.ring >> h.other;
+        }
     }
     // The distances a hole's markers may have, each with whether it must be there (clear of the
     // rules by more than the rounding): a crossing is one marker of length 0.
