@@ -134,13 +134,13 @@ bool run_engine(int method) {
         if (method == 0)
             for (const RASTER_WIDTH& w :
                  raster_area_widths(layers, width, raster_pixel_mils(), inside ? &frame : nullptr))
-                found.push_back(drc_gap_violation(w.points, round_to_int(w.distance),
-                                                  w.board_layer, k_drc_width));
+                found.push_back(drc_gap_violation(w.points, round_to_int(w.distance), w.board_layer,
+                                                  k_drc_width));
         else
             for (const VECTOR_WIDTH& w :
                  vector_element_widths(layers, width, inside ? &frame : nullptr))
-                found.push_back(drc_gap_violation(w.points, round_to_int(w.distance),
-                                                  w.board_layer, k_drc_width));
+                found.push_back(drc_gap_violation(w.points, round_to_int(w.distance), w.board_layer,
+                                                  k_drc_width));
     }
     if (rules.max_errors > 0 && found.size() > size_t(rules.max_errors))
         found.resize(size_t(rules.max_errors));

@@ -91,8 +91,8 @@ protected:
             dumped = true;
             return pairs;
         }
-        const ORACLE_PAIRS read = read_oracle_pairs(std::string(QUILLON_SOURCE_DIR) +
-                                                    "/tests/analyses/data/" + fixture);
+        const ORACLE_PAIRS read =
+            read_oracle_pairs(std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/" + fixture);
         EXPECT_GE(read.limit, limit) << "the fixture was made for another rule";
         EXPECT_EQ(read.areas, groups.size()) << "the fixture was made of other areas";
         for (const ORACLE_PAIRS::PAIR& p : read.pairs) {

@@ -188,8 +188,8 @@ TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
             continue;
         int i = area_at(p.p1), j = area_at(p.p2);
         ASSERT_TRUE(i >= 0 && j >= 0 && i != j)
-            << "the fixture's pair " << p.p1.x << "," << p.p1.y << " - " << p.p2.x << ","
-            << p.p2.y << " joins no two of these areas (scripts/dfm_oracle_fixture.sh)";
+            << "the fixture's pair " << p.p1.x << "," << p.p1.y << " - " << p.p2.x << "," << p.p2.y
+            << " joins no two of these areas (scripts/dfm_oracle_fixture.sh)";
         if (i > j)
             std::swap(i, j);
         geos[{i, j}] = p.distance;
@@ -455,7 +455,8 @@ TEST_P(DfmDrillRealBoards, AnnularRingsAndClearancesMatchGeosDistances) {
         GTEST_SKIP() << "areas written for the fixture";
     }
     {
-        const std::string path = std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/" + fixture;
+        const std::string path =
+            std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/" + fixture;
         std::ifstream in(path);
         ASSERT_TRUE(in.good()) << path << " is missing (scripts/dfm_oracle_fixture.sh)";
         std::map<std::tuple<int32_t, int32_t, int32_t>, std::string> measured;
@@ -476,8 +477,8 @@ TEST_P(DfmDrillRealBoards, AnnularRingsAndClearancesMatchGeosDistances) {
         ASSERT_EQ(fixture_reach, double(reach)) << "the fixture was made for other rules";
         for (HOLE& h : holes) {
             const auto it = measured.find({h.c.x, h.c.y, h.d});
-            ASSERT_NE(it, measured.end()) << "hole " << h.c.x << "," << h.c.y << " d " << h.d
-                                          << " is not in " << path;
+            ASSERT_NE(it, measured.end())
+                << "hole " << h.c.x << "," << h.c.y << " d " << h.d << " is not in " << path;
             std::istringstream(it->second) >> h.holder >> h.ring >> h.other;
         }
     }

@@ -66,8 +66,8 @@ struct FileCase {
 };
 
 const FileCase k_file_cases[] = {
-    {"two records, CRLF", "mil", "1) 1, 2, 5, 10, 20, 30, 40\r\n2) 3, 1, 6, 1, 2, 3, 4\r\n<End>\r\n",
-     true, 2},
+    {"two records, CRLF", "mil",
+     "1) 1, 2, 5, 10, 20, 30, 40\r\n2) 3, 1, 6, 1, 2, 3, 4\r\n<End>\r\n", true, 2},
     {"continuation", "mil", "1) 1, 2, 5, 10, 20, 30, 40\n1) 1, 2, 5, 7, 8, 9, 10\n<End>\n", true,
      1},
     {"no records, no end", "mil", "", true, 0},

@@ -80,8 +80,8 @@ inline void write_group_rings(std::ostream& out, const lPOLYGROUP& g, double sag
     char number[64];
     const auto put = [&](double v) {
         text += ' ';
-        const std::to_chars_result r = std::to_chars(number, number + sizeof number, v,
-                                                     std::chars_format::general, precision);
+        const std::to_chars_result r =
+            std::to_chars(number, number + sizeof number, v, std::chars_format::general, precision);
         text.append(number, r.ptr);
     };
     for (const lPOLY* p = g.polygons; p; p = p->next) {

@@ -26,10 +26,10 @@
 #include "export/REPORT_FILE.h"
 
 #include <QCheckBox>
-#include <QListWidget>
-#include <QRadioButton>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include <cstdlib>
@@ -300,7 +300,8 @@ TEST_F(DrcCommandsTest, WidthRuleOnTheSheetReportsTheThinTraceInBothChecks) {
     EXPECT_LE(std::abs(vector[0].y2), 2 * mil + 1);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "0") << "no width rule before";
-    EXPECT_EQ(std::atof(shown[1].c_str()), 8.0) << "the vector sheet shows the rule the raster one kept";
+    EXPECT_EQ(std::atof(shown[1].c_str()), 8.0)
+        << "the vector sheet shows the rule the raster one kept";
     g_modal_driver = nullptr;
 }
 
