@@ -21,8 +21,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file the job was read from is refused before any picture is made, not after the work.
+// A file the job was read from, or one in a folder that does not exist, is refused before any
+// picture is made, not after the work.
 bool output_allowed(const char* target) {
+    const fs::path folder = fs::path(target).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+        show_error("Cannot create '%s': %s", target, file_error_text(ENOENT).GetString());
+        return false;
+    }
     if (input_file_guard_allows(target))
         return true;
     show_error("Cannot create '%s': %s", target, file_error_text(errno).GetString());

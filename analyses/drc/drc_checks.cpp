@@ -18,6 +18,7 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
+#include "foundation/round_to_int.h"
 #include "foundation/time_texts.h"
 #include "foundation/units.h"
 #include "view/VIEW_OVERLAYS.h"
@@ -127,6 +128,20 @@ bool run_engine(int method) {
                           &g_drc_last_note);
     else
         run_contour_engine(rules, layers, found, inside ? &frame : nullptr);
+    // Copper narrower than the width rule: the raster check measures it on its raster, the
+    // vector check on each element's exact outline.
+    if (const int32_t width = drc_min_width(); width > 0 && method != 2) {
+        if (method == 0)
+            for (const RASTER_WIDTH& w :
+                 raster_area_widths(layers, width, raster_pixel_mils(), inside ? &frame : nullptr))
+                found.push_back(drc_gap_violation(w.points, round_to_int(w.distance), w.board_layer,
+                                                  k_drc_width));
+        else
+            for (const VECTOR_WIDTH& w :
+                 vector_element_widths(layers, width, inside ? &frame : nullptr))
+                found.push_back(drc_gap_violation(w.points, round_to_int(w.distance), w.board_layer,
+                                                  k_drc_width));
+    }
     if (rules.max_errors > 0 && found.size() > size_t(rules.max_errors))
         found.resize(size_t(rules.max_errors));
     if (method == 1)

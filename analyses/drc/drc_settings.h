@@ -57,7 +57,14 @@ inline constexpr Setting<double> raster_resolution{380};
 inline constexpr Setting<double> copper_area_resolution{372};
 inline constexpr Setting<uint8_t> flags{4260};
 inline constexpr Setting<int32_t> mask_mask{4264};
+// The copper width rule of the raster and vector checks (database units; 0: widths are not
+// checked). The rules block has no width rule, so it is a field of this program's own.
+inline constexpr Setting<int32_t> min_width{4344};
 } // namespace drc_settings
+
+// The copper width rule of the raster and vector checks, database units (0: off).
+int32_t drc_min_width();
+void set_drc_min_width(int32_t width);
 
 // A copy of the rules as the settings hold them now.
 DRC_PARAMETERS make_drc_parameters();

@@ -33,7 +33,7 @@ struct CODE_ROW {
     int colour;
 };
 
-const CODE_ROW k_codes[19] = {
+const CODE_ROW k_codes[20] = {
     {"Unknown", 0, 0},
     {"Trace to trace gap", 0, 0},
     {"Pad to pad gap", 2, 2},
@@ -53,10 +53,11 @@ const CODE_ROW k_codes[19] = {
     {"Intersecting trace", 14, 10},
     {"Centerline disconnect", 12, 8},
     {"Unknown", 0, 0},
+    {"Copper width", 10, 4},
 };
 
 const CODE_ROW& row_of(int32_t code) {
-    return code >= 0 && code <= 18 ? k_codes[code] : k_codes[0];
+    return code >= 0 && code <= k_drc_width ? k_codes[code] : k_codes[0];
 }
 
 bool category_shown(int32_t code) {
@@ -402,7 +403,7 @@ bool parse_drc_file(const char* path, std::vector<CDRCViolation>& out) {
         char extra = 0;
         const int n = std::sscanf(line.GetString(), "%d) %d, %d, %lf, %lf, %lf, %lf, %lf %c",
                                   &sequence, &code, &layer, &d, &ax, &ay, &bx, &by, &extra);
-        if (n != 8 || layer < 0 || layer > 255 || code < 0 || code > 18)
+        if (n != 8 || layer < 0 || layer > 255 || code < 0 || code > k_drc_width)
             return false;
         int32_t v[5];
         if (!scaled_value(d, scale, v[0]) || !scaled_value(ax, scale, v[1]) ||

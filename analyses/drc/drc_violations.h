@@ -21,7 +21,7 @@ struct CDRCViolation {
     int32_t board_layer = 0;                // 0..255
     uint8_t has_second = 0;
     uint8_t pad_[3] = {0, 0, 0};
-    int32_t code = 0; // 0..18
+    int32_t code = 0; // 0..18, and k_drc_width
 };
 static_assert(sizeof(CDRCViolation) == 48);
 
@@ -44,10 +44,14 @@ enum : int32_t {
     k_drc_unterminated = 15,
     k_drc_intersecting = 16,
     k_drc_centerline = 17,
-    k_drc_max_code = 18
+    k_drc_max_code = 18,
+    // Copper narrower than the width rule (raster and vector checks): this program's own code,
+    // beyond the codes of the rules block; the error types' "Other" box shows or hides it.
+    k_drc_width = 19
 };
 
-// The code's name ("Trace to trace gap", ...; "Unknown" for 0, 18 and anything else), its
+// The code's name ("Trace to trace gap", ..., "Copper width" for k_drc_width; "Unknown" for 0,
+// 18 and anything else), its
 // filter category (0..14) and colour index (0..10).
 const char* drc_code_name(int32_t code);
 int drc_code_category(int32_t code);

@@ -82,9 +82,8 @@ struct RASTER_WIDTH {
 // distance plus a pixel, so within one pixel of the true width; along one area the places
 // within 20 mil of a narrower one are dropped. A copper part narrower than about a pixel may
 // break up on the raster, and the tip of a notch sharper than a pixel fills in (a waist between
-// two such notches measures wider by the depth at which each opens to a pixel). The design-rule
-// rules hold no width rule, so the checks of the menu do not call this; it measures what a width
-// rule would be checked against.
+// two such notches measures wider by the depth at which each opens to a pixel). The raster check
+// of the menu reports these against the copper width rule (drc_min_width).
 std::vector<RASTER_WIDTH> raster_area_widths(const LAYER_CHOOSER_BASE& layers, int32_t limit,
                                              double pixel_mils, const lRECT* frame = nullptr,
                                              double* pixel_used = nullptr);

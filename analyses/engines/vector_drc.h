@@ -59,8 +59,8 @@ struct VECTOR_WIDTH {
 // exact outline at its narrowest place: a trace or arc its stroke, a flash its shape, a region
 // its narrowest neck (given back the region's growth). Layers with clear data are measured on
 // their merged copper. A neck that two elements make where they barely overlap is no element's
-// width: the raster measure (raster_area_widths) finds it. The design-rule rules hold no width
-// rule, so the checks of the menu do not call this.
+// width: the raster measure (raster_area_widths) finds it. The vector check of the menu reports
+// these against the copper width rule (drc_min_width).
 std::vector<VECTOR_WIDTH> vector_element_widths(const LAYER_CHOOSER_BASE& layers, int32_t limit,
                                                 const lRECT* frame = nullptr);
 

@@ -68,6 +68,12 @@ CDRCRulesPage::CDRCRulesPage(int mode, DRC_PARAMETERS* rules)
     length(offsetof(DRC_PARAMETERS, trace_pad), "");
     layout->addRow(rule(k_drc_opt_pad_pad, "&Pad to pad gap:"));
     length(offsetof(DRC_PARAMETERS, pad_pad), "");
+    if (mode == 0 || mode == 1) {
+        // The raster and vector checks also measure the copper's width.
+        width_ = add(id++, new QLineEdit(length_text(drc_min_width()), this));
+        width_->setObjectName("minimumWidth");
+        layout->addRow("Copper &width below (0: none):", width_);
+    }
     layout->addRow(rule(k_drc_opt_mask, "&Soldermask gap"));
     length(offsetof(DRC_PARAMETERS, pad_mask), "Pad to &mask:");
     length(offsetof(DRC_PARAMETERS, trace_mask), "Trace to mas&k:");
@@ -119,6 +125,11 @@ bool CDRCRulesPage::DoDataExchange(DATA_EXCHANGE& dx) {
             return false;
         parsed_[offset] = parse_length(field_text(edit));
     }
+    if (width_) {
+        if (!ddv_length(&dx, id++, field_text(width_)))
+            return false;
+        parsed_width_ = parse_length(field_text(width_));
+    }
     return true;
 }
 
@@ -129,6 +140,8 @@ void CDRCRulesPage::OnOK() {
         length_at(*rules_, offset) = value;
     if (against_msx_)
         rules_->silk_against = against_msx_->isChecked() ? 1 : 0;
+    if (width_)
+        set_drc_min_width(parsed_width_);
 }
 
 // ---- histogram air gap ----

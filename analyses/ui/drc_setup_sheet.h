@@ -29,9 +29,13 @@ public:
     void OnOK() override;
     QCheckBox* option_box(uint32_t bit) const;
     QLineEdit* length_field(int offset) const;
+    // The copper width rule (raster and vector checks; null on the contour check's page).
+    QLineEdit* width_field() const { return width_; }
 
 private:
     DRC_PARAMETERS* rules_;
+    QLineEdit* width_ = nullptr;
+    int32_t parsed_width_ = 0;
     std::map<uint32_t, QCheckBox*> boxes_;
     std::map<int, QLineEdit*> lengths_; // by byte offset in DRC_PARAMETERS
     QRadioButton* against_msx_ = nullptr;

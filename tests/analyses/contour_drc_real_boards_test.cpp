@@ -1,5 +1,6 @@
 // The contour check on real copper layers against a brute-force reference: shapely (GEOS,
-// python3-shapely through shapely_dfm_oracle.py) measures every pair of different copper areas
+// python3-shapely through shapely_dfm_oracle.py, run once by scripts/dfm_oracle_fixture.sh and
+// its pairs committed as data/contour_pairs_*.txt) measures every pair of different copper areas
 // (different nets of the layer); every pair closer than the rule must be reported with its
 // distance within the rounding of the violation's end points, and every violation must join
 // such a pair. A trace seeded next to a lone pad then adds exactly one trace to pad violation
@@ -25,6 +26,7 @@
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
+#include "support/oracle_pairs_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +42,6 @@
 
 namespace {
 
-const std::string k_oracle =
-    std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/shapely_dfm_oracle.py";
 // Violation ends are whole units; shapely's arcs are chords at most k_sagitta inside.
 constexpr double k_sagitta = 0.5;
 constexpr double k_end_rounding = 1.42;
@@ -57,8 +57,6 @@ class ContourDrcRealBoards : public NcImportEnv, public ::testing::WithParamInte
 protected:
     void SetUp() override {
         NcImportEnv::SetUp();
-        ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0)
-            << "python3-shapely is not installed (scripts/install-deps.sh)";
         set_display_unit(1);
         const std::string file = GetParam().file;
         if (file.rfind(k_kicad_prefix, 0) == 0) {
@@ -84,28 +82,27 @@ protected:
         rules.options = k_drc_opt_trace_trace | k_drc_opt_trace_pad | k_drc_opt_pad_pad;
         rules.max_errors = 0;
     }
-    // Every pair of areas closer than the limit, by shapely.
+    // Every pair of areas closer than the limit, by shapely: the committed pairs of one run of
+    // scripts/dfm_oracle_fixture.sh, as pairs of these areas.
     std::map<std::pair<int, int>, double> reference_pairs(double limit) {
-        const std::string in = folder.file("areas.txt"), answer = folder.file("answer.txt");
-        {
-            std::ofstream out(in);
-            out << std::setprecision(12);
-            for (const lPOLYGROUP* g : groups) {
-                out << "G";
-                write_group_rings(out, *g, k_sagitta);
-                out << "\n";
-            }
-            out << "PAIRS " << limit << "\n";
-        }
-        EXPECT_EQ(std::system(("/usr/bin/python3 " + k_oracle + " < " + in + " > " + answer).c_str()), 0);
+        const std::string fixture = "contour_pairs_" + param_text_name(GetParam().file) + ".txt";
         std::map<std::pair<int, int>, double> pairs;
-        std::ifstream read(answer);
-        std::string line;
-        while (std::getline(read, line) && line != "END") {
-            int i = 0, j = 0;
-            double d = 0;
-            std::istringstream(line) >> i >> j >> d;
-            pairs[{i, j}] = d;
+        if (dump_areas_for_fixture(fixture, groups, k_sagitta, pair_points_query(limit), limit)) {
+            dumped = true;
+            return pairs;
+        }
+        const ORACLE_PAIRS read =
+            read_oracle_pairs(std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/" + fixture);
+        EXPECT_GE(read.limit, limit) << "the fixture was made for another rule";
+        EXPECT_EQ(read.areas, groups.size()) << "the fixture was made of other areas";
+        for (const ORACLE_PAIRS::PAIR& p : read.pairs) {
+            int i = area_at(p.p1), j = area_at(p.p2);
+            EXPECT_TRUE(i >= 0 && j >= 0 && i != j)
+                << "the fixture's pair " << p.p1.x << "," << p.p1.y << " - " << p.p2.x << ","
+                << p.p2.y << " joins no two of these areas (scripts/dfm_oracle_fixture.sh)";
+            if (i < 0 || j < 0 || i == j || p.distance >= limit)
+                continue;
+            pairs[{std::min(i, j), std::max(i, j)}] = p.distance;
         }
         return pairs;
     }
@@ -119,6 +116,7 @@ protected:
     std::vector<const lPOLYGROUP*> groups;
     int32_t rule = 0;
     DRC_PARAMETERS rules;
+    bool dumped = false;
 };
 
 TEST_P(ContourDrcRealBoards, ReportsExactlyThePairsShapelyFindsBelowTheRule) {
@@ -126,6 +124,8 @@ TEST_P(ContourDrcRealBoards, ReportsExactlyThePairsShapelyFindsBelowTheRule) {
     run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
     const double slack = 2 * k_sagitta + k_end_rounding;
     const auto geos = reference_pairs(rule + slack);
+    if (dumped)
+        GTEST_SKIP() << "areas written for the fixture";
     std::map<std::pair<int, int>, double> shortest;
     for (const CDRCViolation& v : found) {
         ASSERT_GE(v.code, 1);

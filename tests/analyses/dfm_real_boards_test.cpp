@@ -1,5 +1,7 @@
 // The width and spacing checks on real copper layers against shapely (GEOS, Debian's
-// python3-shapely through shapely_dfm_oracle.py beside this file): every pair of copper areas
+// python3-shapely through shapely_dfm_oracle.py beside this file; the pairs of areas closer than
+// the spacing rule from one run of scripts/dfm_oracle_fixture.sh, committed as
+// data/dfm_pairs_*.txt, as they do not depend on what the checks find): every pair of copper areas
 // closer than the rule is reported, each spacing marker is no shorter than the GEOS distance of
 // the two areas it joins and the shortest one of a pair equals it within the rounding of its
 // end points to whole units; the minimum
@@ -33,6 +35,7 @@
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
+#include "support/oracle_pairs_fixture.h"
 #include "view/markers.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +50,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -73,14 +77,18 @@ protected:
     // Gives back the display unit load_copper changes to later tests of the same process.
     UnitsSnapshot units_;
     void load_copper(const char* file) {
-        ASSERT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()),
-                  0)
-            << "python3-shapely is not installed (scripts/install-deps.sh)";
         set_display_unit(1);
         g_marker_list.clear();
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, file, 1));
         layer_desc(1).type = k_lt_sig;
         layer_desc(1).state |= LAYER_VISIBLE;
+    }
+    // The layer's copper areas, for the tests that find the areas of the markers' ends or ask
+    // the oracle.
+    void merge_copper() {
+        ASSERT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()),
+                  0)
+            << "python3-shapely is not installed (scripts/install-deps.sh)";
         POLARITY_STACK stack;
         ASSERT_TRUE(layer_polarity_stack(stack, 1));
         areas = merge_polarity_stack(stack);
@@ -142,9 +150,25 @@ protected:
         DfmRealBoardBase::SetUp();
         ASSERT_NO_FATAL_FAILURE(load_copper(GetParam().file));
     }
+    // The spacing test's search limit: the rule less the 2 units the check takes off, and the
+    // rounding by which a pair near it may fall either way.
+    double pair_limit() const {
+        return double(mil(GetParam().rule_mil) - 2) + 2 * k_sagitta + k_end_rounding;
+    }
+    std::string fixture_name() const {
+        return "dfm_pairs_" + param_text_name(GetParam().file) + ".txt";
+    }
+    ORACLE_PAIRS oracle_pairs() const {
+        return read_oracle_pairs(std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/" +
+                                 fixture_name());
+    }
 };
 
 TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
+    ASSERT_NO_FATAL_FAILURE(merge_copper());
+    if (dump_areas_for_fixture(fixture_name(), groups, k_sagitta, pair_points_query(pair_limit()),
+                               pair_limit()))
+        GTEST_SKIP() << "areas written for the fixture";
     const int32_t rule = mil(GetParam().rule_mil);
     {
         DFM_ANALYSIS a(0, 0, layer_one());
@@ -155,14 +179,20 @@ TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
     const uint32_t limit = uint32_t(rule - 2);
     // Pairs near the limit or the touching distance may fall either way by the rounding.
     const double slack = 2 * k_sagitta + k_end_rounding;
-    const auto blocks = ask({"PAIRS " + std::to_string(limit + slack)});
-    ASSERT_EQ(blocks.size(), 1u);
+    const ORACLE_PAIRS fixture = oracle_pairs();
+    ASSERT_GE(fixture.limit, limit + slack) << "the fixture was made for another rule";
+    EXPECT_EQ(fixture.areas, groups.size()) << "the fixture was made of other areas";
     std::map<std::pair<int, int>, double> geos;
-    for (const std::string& line : blocks[0]) {
-        int i = 0, j = 0;
-        double d = 0;
-        std::istringstream(line) >> i >> j >> d;
-        geos[{i, j}] = d;
+    for (const ORACLE_PAIRS::PAIR& p : fixture.pairs) {
+        if (p.distance >= limit + slack)
+            continue;
+        int i = area_at(p.p1), j = area_at(p.p2);
+        ASSERT_TRUE(i >= 0 && j >= 0 && i != j)
+            << "the fixture's pair " << p.p1.x << "," << p.p1.y << " - " << p.p2.x << "," << p.p2.y
+            << " joins no two of these areas (scripts/dfm_oracle_fixture.sh)";
+        if (i > j)
+            std::swap(i, j);
+        geos[{i, j}] = p.distance;
     }
     std::map<std::pair<int, int>, double> shortest;
     for (const GX_MARKER& m : g_marker_list.markers) {
@@ -202,35 +232,33 @@ TEST_P(DfmRealBoards, MinimumSpacingEqualsShapelysMinimum) {
     }
     ASSERT_EQ(g_marker_list.markers.size(), 1u);
     const GX_MARKER& m = g_marker_list.markers.front();
+    const ORACLE_PAIRS fixture = oracle_pairs();
     if (m.kind == 0) {
         // No two areas: shapely must find no pair either.
-        EXPECT_EQ(groups.size(), 1u);
+        EXPECT_EQ(fixture.areas, 1u);
         return;
     }
     ASSERT_EQ(m.kind, 2);
     const lRECT b = m.int_box();
     const double len = std::hypot(double(b.xmax) - b.xmin, double(b.ymax) - b.ymin);
-    // Every pair closer than the answer plus the rounding: the smallest of them is the answer.
-    const auto blocks = ask({"PAIRS " + std::to_string(len + 4),
-                             "NEAR " + std::to_string(b.xmin) + " " + std::to_string(b.ymin),
-                             "NEAR " + std::to_string(b.xmax) + " " + std::to_string(b.ymax)});
-    ASSERT_EQ(blocks.size(), 3u);
-    double smallest = 1e18;
-    for (const std::string& line : blocks[0]) {
-        int i = 0, j = 0;
-        double d = 0;
-        std::istringstream(line) >> i >> j >> d;
-        smallest = std::min(smallest, d);
-    }
-    std::string ends;
-    for (size_t k = 1; k < 3; ++k)
-        for (const std::string& line : blocks[k])
-            ends += " [" + line + "]";
-    EXPECT_GE(len, smallest - 2 * k_sagitta - k_end_rounding) << "areas at the ends:" << ends;
-    EXPECT_LE(len, smallest + k_end_rounding) << "areas at the ends:" << ends;
+    // Every pair closer than the answer plus the rounding (the fixture's pairs, when its limit
+    // reaches that far): the smallest of them is the answer.
+    ASSERT_GE(fixture.limit, len + 4) << "the least spacing lies beyond the fixture's pairs";
+    const ORACLE_PAIRS::PAIR* smallest = nullptr;
+    for (const ORACLE_PAIRS::PAIR& p : fixture.pairs)
+        if (p.distance < len + 4 && (!smallest || p.distance < smallest->distance))
+            smallest = &p;
+    ASSERT_NE(smallest, nullptr) << "shapely finds no pair within " << len + 4;
+    std::ostringstream ends;
+    ends << b.xmin << "," << b.ymin << " - " << b.xmax << "," << b.ymax << "; shapely's "
+         << smallest->p1.x << "," << smallest->p1.y << " - " << smallest->p2.x << ","
+         << smallest->p2.y;
+    EXPECT_GE(len, smallest->distance - 2 * k_sagitta - k_end_rounding) << ends.str();
+    EXPECT_LE(len, smallest->distance + k_end_rounding) << ends.str();
 }
 
 TEST_P(DfmRealBoards, AcidTrapsLieInGapsThatClosingFills) {
+    ASSERT_NO_FATAL_FAILURE(merge_copper());
     const int32_t size = mil(GetParam().rule_mil);
     {
         DFM_ANALYSIS a(0, 0, layer_one());
@@ -259,6 +287,7 @@ TEST_P(DfmRealBoards, AcidTrapsLieInGapsThatClosingFills) {
 }
 
 TEST_P(DfmRealBoards, WidthMarkersSpanTheCopperNarrowerThanTheRule) {
+    ASSERT_NO_FATAL_FAILURE(merge_copper());
     const int32_t feature = mil(GetParam().width_mil);
     {
         DFM_ANALYSIS a(0, 0, layer_one());
@@ -412,15 +441,46 @@ TEST_P(DfmDrillRealBoards, AnnularRingsAndClearancesMatchGeosDistances) {
         run_drill_violations(a);
     }
     const int64_t reach = std::max(ring, clearance) + 10;
-    std::vector<std::string> queries;
-    for (const HOLE& h : holes)
-        queries.push_back("HOLE " + std::to_string(h.c.x) + " " + std::to_string(h.c.y) + " " +
-                          std::to_string(h.d / 2.0) + " " + std::to_string(reach));
-    const auto blocks = ask(queries);
-    ASSERT_EQ(blocks.size(), holes.size());
-    for (size_t k = 0; k < holes.size(); ++k) {
-        ASSERT_EQ(blocks[k].size(), 1u);
-        std::istringstream(blocks[k][0]) >> holes[k].holder >> holes[k].ring >> holes[k].other;
+    // Shapely's measures of the holes against the copper depend on the board and the rules
+    // only: one run of scripts/dfm_oracle_fixture.sh committed them, one line per hole "x y r
+    // reach holder ring other".
+    const std::string fixture = "dfm_holes_" + param_text_name(b.copper) + ".txt";
+    if (std::getenv("QUILLON_DFM_ORACLE_DUMP")) {
+        ASSERT_NO_FATAL_FAILURE(merge_copper());
+        std::string queries;
+        for (const HOLE& h : holes)
+            queries += "HOLE " + std::to_string(h.c.x) + " " + std::to_string(h.c.y) + " " +
+                       std::to_string(h.d / 2.0) + " " + std::to_string(reach) + "\n";
+        dump_areas_for_fixture(fixture, groups, k_sagitta, queries, double(reach));
+        GTEST_SKIP() << "areas written for the fixture";
+    }
+    {
+        const std::string path =
+            std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/" + fixture;
+        std::ifstream in(path);
+        ASSERT_TRUE(in.good()) << path << " is missing (scripts/dfm_oracle_fixture.sh)";
+        std::map<std::tuple<int32_t, int32_t, int32_t>, std::string> measured;
+        double fixture_reach = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("# limit ", 0) == 0)
+                fixture_reach = std::atof(line.c_str() + 8);
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream words(line);
+            double x = 0, y = 0, r = 0, reached = 0;
+            words >> x >> y >> r >> reached;
+            std::string rest;
+            std::getline(words, rest);
+            measured[{int32_t(std::lround(x)), int32_t(std::lround(y)),
+                      int32_t(std::lround(2 * r))}] = rest;
+        }
+        ASSERT_EQ(fixture_reach, double(reach)) << "the fixture was made for other rules";
+        for (HOLE& h : holes) {
+            const auto it = measured.find({h.c.x, h.c.y, h.d});
+            ASSERT_NE(it, measured.end())
+                << "hole " << h.c.x << "," << h.c.y << " d " << h.d << " is not in " << path;
+            std::istringstream(it->second) >> h.holder >> h.ring >> h.other;
+        }
     }
     // The distances a hole's markers may have, each with whether it must be there (clear of the
     // rules by more than the rounding): a crossing is one marker of length 0.

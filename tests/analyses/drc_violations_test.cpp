@@ -66,15 +66,16 @@ struct FileCase {
 };
 
 const FileCase k_file_cases[] = {
-    {"two records, CRLF", "mil", "1) 1, 2, 5, 10, 20, 30, 40\r\n2) 3, 1, 6, 1, 2, 3, 4\r\n<End>\r\n",
-     true, 2},
+    {"two records, CRLF", "mil",
+     "1) 1, 2, 5, 10, 20, 30, 40\r\n2) 3, 1, 6, 1, 2, 3, 4\r\n<End>\r\n", true, 2},
     {"continuation", "mil", "1) 1, 2, 5, 10, 20, 30, 40\n1) 1, 2, 5, 7, 8, 9, 10\n<End>\n", true,
      1},
     {"no records, no end", "mil", "", true, 0},
     {"unit m is mils", "m", "1) 1, 2, 5, 10, 20, 30, 40\n", true, 1},
     {"unit unknown", "parsec", "<End>\n", false, 0},
     {"seven values", "mil", "1) 1, 2, 5, 10, 20, 30\n", false, 0},
-    {"code 19", "mil", "1) 19, 2, 5, 10, 20, 30, 40\n", false, 0},
+    {"code 19, the copper width", "mil", "1) 19, 2, 5, 10, 20, 30, 40\n", true, 1},
+    {"code 20", "mil", "1) 20, 2, 5, 10, 20, 30, 40\n", false, 0},
     {"board layer 256", "mil", "1) 1, 256, 5, 10, 20, 30, 40\n", false, 0},
     {"board layer -1", "mil", "1) 1, -1, 5, 10, 20, 30, 40\n", false, 0},
     {"beyond the coordinate range", "inch", "1) 1, 1, 0, 100000, 0, 0, 0\n", false, 0},
@@ -118,10 +119,11 @@ TEST_F(DrcViolations, MissingUnitsOrVersionAboveOneIsNotValid) {
     EXPECT_FALSE(read_drc_violations_file(folder.file("b.txt").c_str(), false));
 }
 
-// A failed load keeps the list it would have replaced; a failed add keeps what it appended.
+// A failed load keeps the list it would have replaced; a failed add keeps what it appended. (The
+// bad line's code is the first beyond the copper width's, the last code the files hold.)
 TEST_F(DrcViolations, FailedLoadKeepsTheOldListAndFailedAddKeepsItsRecords) {
     g_drc_violations.items.push_back(make(1, 1, 10, 0, 0, 1, 1));
-    folder.write("bad.txt", head("mil") + "1) 1, 2, 5, 10, 20, 30, 40\n2) 19, 2, 5, 1, 2, 3, 4\n");
+    folder.write("bad.txt", head("mil") + "1) 1, 2, 5, 10, 20, 30, 40\n2) 20, 2, 5, 1, 2, 3, 4\n");
     EXPECT_FALSE(read_drc_violations_file(folder.file("bad.txt").c_str(), false));
     ASSERT_EQ(g_drc_violations.size(), 1u);
     EXPECT_EQ(g_drc_violations.items[0].distance, 10);

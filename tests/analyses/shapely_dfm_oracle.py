@@ -3,6 +3,8 @@
 # Input (stdin): one line per area, "G <rings> <n> <x y>... ..." (outline first, then holes),
 # then query lines:
 #   PAIRS <limit>  -> one line "i j distance" per pair of areas closer than the limit
+#   PAIRPOINTS <limit> -> the same pairs as "x1 y1 x2 y2 distance", the nearest points of the
+#                     two areas (x1 y1 on the first)
 #   NEAR <x> <y>   -> one line: "i distance" of the areas within 5 units of the point
 #   WIDTH <x1> <y1> <x2> <y2> -> one line "e1 e2 c": each end's distance to the nearest area
 #                     boundary and 1 when the segment, its ends pulled in by 2 units, runs
@@ -19,6 +21,7 @@
 import sys
 
 from shapely.geometry import LineString, Polygon, box
+from shapely.ops import nearest_points
 from shapely.prepared import prep
 from shapely.strtree import STRtree
 
@@ -77,7 +80,7 @@ def main():
     rings = None
     closings = {}
     for q in queries:
-        if q[0] == "PAIRS":
+        if q[0] in ("PAIRS", "PAIRPOINTS"):
             # Areas do not overlap, so the distance of two is that of their boundary rings.
             # GEOS measures two lines by comparing every segment of one with every segment of
             # the other, so each ring is cut into runs of PIECE segments and runs are compared
@@ -107,10 +110,14 @@ def main():
                     if i >= j:
                         continue
                     d = r.distance(s)
-                    if d < limit and d < best.get((i, j), limit):
-                        best[(i, j)] = d
-            for (i, j), d in sorted(best.items()):
-                out.append("%d %d %.6f" % (i, j, d))
+                    if d < limit and d < best.get((i, j), (limit,))[0]:
+                        best[(i, j)] = (d, r, s)
+            for (i, j), (d, r, s) in sorted(best.items(), key=lambda item: item[0]):
+                if q[0] == "PAIRS":
+                    out.append("%d %d %.6f" % (i, j, d))
+                else:
+                    a, b = nearest_points(r, s)
+                    out.append("%.1f %.1f %.1f %.1f %.6f" % (a.x, a.y, b.x, b.y, d))
         elif q[0] == "NEAR":
             from shapely.geometry import Point
             p = Point(float(q[1]), float(q[2]))

@@ -1,8 +1,10 @@
 // The quote form's measurement and query verbs on the tracespace example boards (copies of the
 // files imported into a private folder), checked against independent answers:
 // quote_verbs_oracle.py beside this file with Debian's python3-shapely (GEOS) for the least
-// spacing of each copper layer (read from our polygons file of the layer's merged copper) and
-// the outline clearance, and a brute-force pair check of the drill holes.
+// spacing of each copper layer (read from our polygons file of the layer's merged copper; run
+// once by scripts/quote_spacing_fixture.sh, its answers committed as
+// data/quote_least_spacing.txt) and the outline clearance, and a brute-force pair check of the
+// drill holes.
 
 #include "automation/quote_data.h"
 #include "automation/quote_verbs.h"
@@ -127,7 +129,39 @@ protected:
     QuoteForm form;
 };
 
+// The least spacing shapely measured on a copper layer of a board (the committed answers of
+// scripts/quote_spacing_fixture.sh): "<folder> <layer> <board> <distance or none>".
+std::string fixture_spacing(const std::string& board, int layer) {
+    const std::string path =
+        std::string(QUILLON_SOURCE_DIR) + "/tests/automation/data/quote_least_spacing.txt";
+    std::ifstream in(path);
+    EXPECT_TRUE(in.good()) << path << " is missing (scripts/quote_spacing_fixture.sh)";
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string folder;
+        int at = 0;
+        if (words >> folder >> at && folder == board && at == layer) {
+            std::string rest;
+            std::getline(words, rest);
+            return rest;
+        }
+    }
+    ADD_FAILURE() << board << " layer " << layer << " is not in " << path
+                  << " (scripts/quote_spacing_fixture.sh)";
+    return "";
+}
+
 TEST_P(QuoteBoards, LeastSpacingEqualsGeos) {
+    // For scripts/quote_spacing_fixture.sh: the layers' merged copper for the oracle.
+    if (const char* dump = std::getenv("QUILLON_QUOTE_ORACLE_DUMP")) {
+        for (int layer = 1; layer <= 2; ++layer)
+            std::filesystem::copy_file(copper_file(layer), std::string(dump) + "/" +
+                                                               GetParam().folder + " " +
+                                                               std::to_string(layer) + ".pol");
+        GTEST_SKIP() << "copper written for the fixture";
+    }
     const COMMAND_REQUEST r = run("GetMinimumSpacing, 1-2");
     ASSERT_EQ(r.code, 0) << g_last_error_text.GetString();
     const std::vector<std::string> lines = lines_of(r.answer);
@@ -136,7 +170,7 @@ TEST_P(QuoteBoards, LeastSpacingEqualsGeos) {
         const std::vector<double> v = numbers_after_layer(lines[size_t(layer - 1)]);
         ASSERT_EQ(v.size(), 4u) << lines[size_t(layer - 1)];
         const double ours = std::hypot(to_db(v[2] - v[0]), to_db(v[3] - v[1]));
-        std::istringstream answer(oracle("spacing '" + copper_file(layer) + "'"));
+        std::istringstream answer(fixture_spacing(GetParam().folder, layer));
         int board = 0;
         std::string geos;
         ASSERT_TRUE(answer >> board >> geos);

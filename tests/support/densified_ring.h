@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -72,12 +73,27 @@ inline void write_group_rings(std::ostream& out, const lPOLYGROUP& g, double sag
     for (const lPOLY* p = g.polygons; p; p = p->next)
         ++rings;
     out << " " << rings;
+    // The numbers as the stream would write them at its precision (printf's %g), by to_chars:
+    // the stream's own formatting of a board's million coordinates took seconds.
+    const int precision = int(out.precision());
+    std::string text;
+    char number[64];
+    const auto put = [&](double v) {
+        text += ' ';
+        const std::to_chars_result r =
+            std::to_chars(number, number + sizeof number, v, std::chars_format::general, precision);
+        text.append(number, r.ptr);
+    };
     for (const lPOLY* p = g.polygons; p; p = p->next) {
         const std::vector<dPOINT> pts = densified_ring(*p, sagitta);
-        out << " " << pts.size();
-        for (const dPOINT& q : pts)
-            out << " " << q.x << " " << q.y;
+        text += ' ';
+        text += std::to_string(pts.size());
+        for (const dPOINT& q : pts) {
+            put(q.x);
+            put(q.y);
+        }
     }
+    out << text;
 }
 
 // A test-case name of a parameter text (a file path, say): every character that is not a letter

@@ -3,7 +3,8 @@
 // Errors" steps through it; with every category switched off in Error Types it shows "No
 // errors" and a count of 0 (screenshot under build/tests/ui_captures). The list saved with
 // Save Errors To File... loads back the same, and Display Errors... is disabled while the list
-// is empty.
+// is empty. The copper width rule set on the sheet of Run Raster DRC... and Run Vector DRC...
+// reports a trace thinner than it, with its width, in both checks.
 
 #include "real_app_env.h"
 
@@ -16,13 +17,20 @@
 #include "app/CCustomFileDialog.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "app/drc_commands.h"
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/LYDESC.h"
+#include "database/element_insert.h"
+#include "database/layer_types.h"
 #include "export/REPORT_FILE.h"
 
 #include <QCheckBox>
-#include <QListWidget>
-#include <QRadioButton>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +50,7 @@ protected:
         QApplication::processEvents();
         g_drc_violations.clear();
         g_drc_category_filter = 0xFFFF;
+        set_drc_min_width(0);
         set_messages_mode(0);
         RealAppEnv::TearDown();
     }
@@ -211,6 +220,88 @@ TEST_F(DrcCommandsTest, VectorCheckAndHistogramFromTheirMenuRows) {
             counted += std::atoi(line.c_str() + line.find(": ") + 2);
     EXPECT_EQ(counted, int(vector.size())) << text;
     g_report_file.Empty();
+    g_modal_driver = nullptr;
+}
+
+// A 4 mil trace and a 12 mil one, 100 mil apart, on a copper layer of an empty job; the width rule
+// typed on each check's sheet (8 mil): the raster check reports the thin trace within a pixel of
+// its width, the vector check once at its exact width; neither reports the wide trace or a gap.
+TEST_F(DrcCommandsTest, WidthRuleOnTheSheetReportsTheThinTraceInBothChecks) {
+    start({});
+    ASSERT_FALSE(HasFatalFailure());
+    set_display_unit(1); // mil
+    const int32_t mil = int32_t(g_db_units_per_mil);
+    APERTURE a;
+    a.reset(k_shape_circle);
+    a.x = 4 * mil;
+    ASSERT_TRUE(define_dcode(a, 9990));
+    a.x = 12 * mil;
+    ASSERT_TRUE(define_dcode(a, 9991));
+    EL_PLACE{0, 1, 1}.add_region(KIND_TRACE, dcode_slot_of(9990));
+    add_trace_item(END_PTS{lPOINT(0, 0), lPOINT(60 * mil, 0)});
+    EL_PLACE{0, 1, 1}.add_region(KIND_TRACE, dcode_slot_of(9991));
+    add_trace_item(END_PTS{lPOINT(0, 100 * mil), lPOINT(60 * mil, 100 * mil)});
+    layer_desc(1).type = k_lt_cpu;
+    layer_desc(1).bnum = 1;
+    layer_desc(1).state |= LAYER_VISIBLE | LAYER_PICKED;
+    DRC_PARAMETERS rules = make_drc_parameters();
+    rules.options = (rules.options & ~(0x03ffu | 0x2000u | k_drc_opt_report)) |
+                    k_drc_opt_trace_trace | k_drc_opt_trace_pad | k_drc_opt_pad_pad;
+    rules.trace_trace = rules.trace_pad = rules.pad_pad = 10 * mil;
+    store_drc_parameters(rules);
+    set_drc_min_width(0);
+    std::vector<std::string> shown; // the width field's text as each sheet opens
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* width = dialog.findChild<QLineEdit*>("minimumWidth");
+        ASSERT_NE(width, nullptr) << dialog.windowTitle().toStdString();
+        // The Rules tab, as the user opens it.
+        auto* tabs = dialog.findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(width))
+                tabs->setCurrentIndex(i);
+        shown.push_back(width->text().toStdString());
+        width->setText("8");
+        dialog.accept();
+    };
+    set_messages_mode(0);
+    const auto width_violations = [] {
+        std::vector<CDRCViolation> out;
+        for (const CDRCViolation& v : g_drc_violations.items) {
+            EXPECT_EQ(v.code, k_drc_width) << "no gap is below 10 mil";
+            if (v.code == k_drc_width)
+                out.push_back(v);
+        }
+        return out;
+    };
+    run_menu_item(k_cmd_run_raster_drc);
+    EXPECT_EQ(drc_min_width(), 8 * mil) << "the sheet keeps the rule";
+    const std::vector<CDRCViolation> raster = width_violations();
+    ASSERT_FALSE(raster.empty()) << g_drc_last_result_text.GetString();
+    const double pixel = raster_pixel_mils() * mil;
+    for (const CDRCViolation& v : raster) {
+        EXPECT_EQ(v.board_layer, 1);
+        EXPECT_NEAR(v.distance, 4 * mil, pixel + 2);
+        EXPECT_LE(std::abs(v.y1), 2 * mil + pixel) << "on the thin trace";
+        EXPECT_LE(std::abs(v.y2), 2 * mil + pixel) << "on the thin trace";
+    }
+    EXPECT_NE(std::string(drc_violation_text(raster.front()).GetString()).find("Copper width"),
+              std::string::npos);
+    if (CDRCErrorsDisplay* d = CDRCErrorsDisplay::instance())
+        d->close();
+
+    g_drc_violations.clear();
+    run_menu_item(k_cmd_run_vector_drc);
+    const std::vector<CDRCViolation> vector = width_violations();
+    ASSERT_EQ(vector.size(), 1u) << g_drc_last_result_text.GetString();
+    EXPECT_EQ(vector[0].board_layer, 1);
+    EXPECT_NEAR(vector[0].distance, 4 * mil, 2);
+    EXPECT_LE(std::abs(vector[0].y1), 2 * mil + 1);
+    EXPECT_LE(std::abs(vector[0].y2), 2 * mil + 1);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "0") << "no width rule before";
+    EXPECT_EQ(std::atof(shown[1].c_str()), 8.0)
+        << "the vector sheet shows the rule the raster one kept";
     g_modal_driver = nullptr;
 }
 
