@@ -26,4 +26,8 @@ run() {
 run test_export \
     'GerbvComparison.*' \
     'DpfRoundTrip.BoardLayersComeBackWithTheirElementsAndRenderLikeTheirRs274xExport' \
-    'MdaGerbv.*'
+    'MdaGerbv.*' \
+    'SvgRender.BoardLayersAgreeWithOurBitmaps' \
+    'DxfBoardTest.TracespaceLayersAuditCountAndRenderAlike'
+run test_polyops \
+    'InscribedCircleOracle.MentorArtworkRegionsAgreeWithGeos'

@@ -69,11 +69,14 @@ ORACLE_DIGEST& ORACLE_DIGEST::add_file_without_comments(const std::string& path,
 }
 
 std::string oracle_version(const std::string& command) {
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    FILE* p = popen(("(" + command + ") 2>/dev/null").c_str(), "r");
     if (!p)
         return "none";
     char line[512] = {0};
     const bool got = std::fgets(line, sizeof line, p) != nullptr;
+    // Read to the end: a pipe closed early would end the program by SIGPIPE.
+    for (char rest[512]; std::fgets(rest, sizeof rest, p);) {
+    }
     const int status = pclose(p);
     if (!got || status != 0)
         return "none";
@@ -127,6 +130,8 @@ ORACLE_RECORD::~ORACLE_RECORD() {
                         fresh_.size(), fixture_.c_str());
         return;
     }
+    if (fresh_.empty())
+        return; // a run that stopped before its first case keeps the record it had
     const std::filesystem::path path = std::filesystem::path(QUILLON_SOURCE_DIR) / fixture_;
     const std::filesystem::path temporary = path.string() + ".tmp";
     std::error_code ec;
