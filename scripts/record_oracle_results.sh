@@ -31,3 +31,7 @@ run test_export \
     'DxfBoardTest.TracespaceLayersAuditCountAndRenderAlike'
 run test_polyops \
     'InscribedCircleOracle.MentorArtworkRegionsAgreeWithGeos'
+run test_importers \
+    'DxfPictures.ImportedDrawingsLookAsEzdxfAndLibreCadDrawThem'
+run test_gerber_nc_import \
+    'GerberReaderTest.FeatureFilesCoverTheAreaOfTheirRenderings'
