@@ -28,7 +28,8 @@ run test_export \
     'DpfRoundTrip.BoardLayersComeBackWithTheirElementsAndRenderLikeTheirRs274xExport' \
     'MdaGerbv.*' \
     'SvgRender.BoardLayersAgreeWithOurBitmaps' \
-    'DxfBoardTest.TracespaceLayersAuditCountAndRenderAlike'
+    'DxfBoardTest.TracespaceLayersAuditCountAndRenderAlike' \
+    'GerberRoundTripTest.*BoardLayersExportAndReadBackAlike'
 run test_polyops \
     'InscribedCircleOracle.MentorArtworkRegionsAgreeWithGeos'
 run test_importers \

@@ -56,14 +56,23 @@ ORACLE_DIGEST& ORACLE_DIGEST::add_file(const std::string& path) {
 
 ORACLE_DIGEST& ORACLE_DIGEST::add_file_without_comments(const std::string& path,
                                                         std::string_view comment) {
+    return add_file_without_comments(path, {comment});
+}
+
+ORACLE_DIGEST&
+ORACLE_DIGEST::add_file_without_comments(const std::string& path,
+                                         std::initializer_list<std::string_view> comments) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return add(std::string_view("(unreadable)"));
     for (std::string line; std::getline(in, line);) {
         const size_t start = line.find_first_not_of(" \t");
-        if (start != std::string::npos && std::string_view(line).substr(start).starts_with(comment))
-            continue;
-        add(std::string_view(line));
+        bool comment = false;
+        for (const std::string_view c : comments)
+            comment = comment ||
+                      (start != std::string::npos && std::string_view(line).substr(start).starts_with(c));
+        if (!comment)
+            add(std::string_view(line));
     }
     return *this;
 }

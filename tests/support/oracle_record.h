@@ -11,6 +11,7 @@
 // new cases says so on its output and names that script.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ public:
     // The file's lines but those starting with `comment` (after blanks): comments the program
     // reading it ignores, such as the date and time our writers put into their headers.
     ORACLE_DIGEST& add_file_without_comments(const std::string& path, std::string_view comment);
+    ORACLE_DIGEST& add_file_without_comments(const std::string& path,
+                                             std::initializer_list<std::string_view> comments);
     // Dark pixels as bits, row by row: `dark(x, y)` for 0 <= x < w, 0 <= y < h.
     template <class DARK> ORACLE_DIGEST& add_pixels(const DARK& dark, int w, int h) {
         add(int64_t(w)).add(int64_t(h));
