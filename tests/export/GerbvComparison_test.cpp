@@ -296,8 +296,7 @@ protected:
         ORACLE_DIGEST d;
         d.add(version).add_file(k_data + "/" + file).add(int64_t(k_dpi));
         d.add(window.x).add(window.y).add(int64_t(window.w)).add(int64_t(window.h));
-        d.add_pixels([&](int x, int y) { return ours.get_pixel(x, y); }, ours.width(),
-                     ours.height());
+        d.add_raster(ours);
         return d.value();
     }
 

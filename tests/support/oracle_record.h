@@ -47,6 +47,18 @@ public:
         mix(byte);
         return *this;
     }
+    // A one-bit raster's rows as stored (MonoBitmap: width(), height(), row(y), the bits beyond
+    // the width clear), byte by byte: much faster than add_pixels.
+    template <class RASTER> ORACLE_DIGEST& add_raster(const RASTER& r) {
+        add(int64_t(r.width())).add(int64_t(r.height()));
+        const size_t bytes = (size_t(r.width()) + 7) / 8;
+        for (int y = 0; y < r.height(); ++y) {
+            const uint8_t* row = r.row(y);
+            for (size_t k = 0; k < bytes; ++k)
+                mix(row[k]);
+        }
+        return *this;
+    }
     uint64_t value() const { return h_; }
 
 private:
