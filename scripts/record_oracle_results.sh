@@ -29,7 +29,9 @@ run test_export \
     'MdaGerbv.*' \
     'SvgRender.BoardLayersAgreeWithOurBitmaps' \
     'DxfBoardTest.TracespaceLayersAuditCountAndRenderAlike' \
-    'GerberRoundTripTest.*BoardLayersExportAndReadBackAlike'
+    'GerberRoundTripTest.*BoardLayersExportAndReadBackAlike' \
+    'GeometryFileTest.TracespaceLayersWrittenAndReadBackAlike' \
+    'DrillGerbvComparison.DrillLayersAgreeWithGerbv'
 run test_polyops \
     'InscribedCircleOracle.MentorArtworkRegionsAgreeWithGeos'
 run test_importers \
