@@ -190,8 +190,8 @@ TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
         ORACLE_DIGEST digest;
         digest.add(version).add_file(gerbv_path).add(int64_t(k_dpi)).add(ours.x1).add(ours.y1);
         digest.add(int64_t(w)).add(int64_t(h));
-        digest.add(std::string_view(reinterpret_cast<const char*>(ours.rows.data()),
-                                    ours.rows.size()));
+        digest.add(
+            std::string_view(reinterpret_cast<const char*>(ours.rows.data()), ours.rows.size()));
         DARK_COMPARISON c;
         if (const auto v = record.find(file, digest.value()); v && v->size() == 3) {
             c = {int64_t((*v)[0]), int64_t((*v)[1]), int64_t((*v)[2])};
@@ -199,8 +199,8 @@ TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
             const std::string png = folder.file("drill.png");
             std::filesystem::remove(png);
             const RENDERED_IMAGE theirs =
-                render_with_gerbv(gerbv_path, png, k_dpi, (w + 0.001) / k_dpi,
-                                  (h + 0.001) / k_dpi, ours.x1 / k_dpi, ours.y1 / k_dpi);
+                render_with_gerbv(gerbv_path, png, k_dpi, (w + 0.001) / k_dpi, (h + 0.001) / k_dpi,
+                                  ours.x1 / k_dpi, ours.y1 / k_dpi);
             if (theirs.dark.empty()) {
                 ADD_FAILURE() << "gerbv wrote no image";
                 continue;
@@ -208,8 +208,8 @@ TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
             ASSERT_EQ(theirs.width, w);
             ASSERT_EQ(theirs.height, h);
             c = compare_dark([&](int x, int y) { return ours.dark(x, y); },
-                             [&](int x, int y) { return bool(theirs.dark[size_t(y) * w + x]); },
-                             w, h);
+                             [&](int x, int y) { return bool(theirs.dark[size_t(y) * w + x]); }, w,
+                             h);
             record.keep(file, digest.value(), {double(c.ours), double(c.theirs), double(c.wide)});
         }
         if (!excluded) {

@@ -270,8 +270,8 @@ protected:
 
     // Compares our picture with gerbv's PNG; false (with a failure added) when gerbv's picture
     // is missing or of another size.
-    bool compare_with_gerbv(const std::string& file, const std::string& png,
-                            const MonoBitmap& ours, DARK_COMPARISON& c) {
+    bool compare_with_gerbv(const std::string& file, const std::string& png, const MonoBitmap& ours,
+                            DARK_COMPARISON& c) {
         std::vector<uint8_t> theirs;
         int w = 0, h = 0;
         if (!read_png_gray(png, theirs, w, h)) {
@@ -373,13 +373,13 @@ TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
         // Files compared by shape only: the dark counts are not compared.
         const double tolerance = e ? -1.0 : 0.005;
         const uint64_t key = case_key(version, file, window, *ours);
-        if (const auto v = record.find(file, key); v && v->size() == 3 &&
-                                                   !std::getenv("QUILLON_GERBV_DIFF_DIR")) {
+        if (const auto v = record.find(file, key);
+            v && v->size() == 3 && !std::getenv("QUILLON_GERBV_DIFF_DIR")) {
             check({int64_t((*v)[0]), int64_t((*v)[1]), int64_t((*v)[2])}, tolerance);
             continue;
         }
-        Job job{file, folder.file("gerbv_" + std::to_string(jobs.size()) + ".png"), key,
-                tolerance, std::move(ours)};
+        Job job{file, folder.file("gerbv_" + std::to_string(jobs.size()) + ".png"), key, tolerance,
+                std::move(ours)};
         script += gerbv_command(path, job.png, window);
         jobs.push_back(std::move(job));
     }

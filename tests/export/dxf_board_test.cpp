@@ -126,8 +126,7 @@ TEST_F(DxfBoardTest, TracespaceLayersAuditCountAndRenderAlike) {
     // our bitmap, the pads counted, the oracle's scripts and the versions: a layer whose drawing
     // or bitmap changed is read and drawn by ezdxf again.
     ORACLE_RECORD record("tests/export/fixtures/dxf_board.txt");
-    const std::string script =
-        std::string(QUILLON_SOURCE_DIR) + "/tests/export/dxf_oracle.py";
+    const std::string script = std::string(QUILLON_SOURCE_DIR) + "/tests/export/dxf_oracle.py";
     const std::string jobs_script =
         std::string(QUILLON_SOURCE_DIR) + "/tests/support/oracle_jobs.py";
     const std::vector<std::string> files = tracespace_board_gerber_layers();
@@ -225,8 +224,8 @@ TEST_F(DxfBoardTest, TracespaceLayersAuditCountAndRenderAlike) {
             fs::copy_file(folder.file("jobs.json"), fs::path(keep) / "jobs.json",
                           fs::copy_options::overwrite_existing);
         const std::string command = std::string(k_python) + " '" + script + "' '" +
-                                    folder.file("jobs.json") + "' > '" +
-                                    folder.file("out.json") + "'";
+                                    folder.file("jobs.json") + "' > '" + folder.file("out.json") +
+                                    "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in(folder.file("out.json"));
         results = nlohmann::json::parse(in);

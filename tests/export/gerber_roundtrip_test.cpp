@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -134,11 +134,15 @@ protected:
                 // in the record, keyed by both files (the output without its time of writing),
                 // the window and gerbv's version.
                 ORACLE_DIGEST digest;
-                digest.add(version).add_file(source).add(int64_t(dpi)).add(x0).add(y0).add(w).add(
-                    h);
+                digest.add(version)
+                    .add_file(source)
+                    .add(int64_t(dpi))
+                    .add(x0)
+                    .add(y0)
+                    .add(w)
+                    .add(h);
                 digest.add_file_without_comments(rendered, {"G04", "%TF.CreationDate"});
-                const std::string case_name =
-                    relative + (kind == EXPORT_X2 ? ":X2" : ":RS-274X");
+                const std::string case_name = relative + (kind == EXPORT_X2 ? ":X2" : ":RS-274X");
                 double diff = 0, source_dark_count = 0, wide = 0;
                 if (const auto v = record->find(case_name, digest.value()); v && v->size() == 3) {
                     diff = (*v)[0];
@@ -161,7 +165,8 @@ protected:
                     };
                     diff = double(differing_pixels(src, b));
                     source_dark_count = double(src.dark_count());
-                    wide = double(compare_dark(output_dark, source_dark, src.width, src.height).wide);
+                    wide =
+                        double(compare_dark(output_dark, source_dark, src.width, src.height).wide);
                     record->keep(case_name, digest.value(), {diff, source_dark_count, wide});
                 }
                 if (!shape_only)

@@ -61,8 +61,8 @@ std::vector<std::string> gerbv_example_gerber_layers() {
     return out;
 }
 
-void MdaGerbv::compare_files(const std::vector<std::string>& files,
-                             const std::string& record_file, int& compared) {
+void MdaGerbv::compare_files(const std::vector<std::string>& files, const std::string& record_file,
+                             int& compared) {
     const std::string version = oracle_version("gerbv --version");
     ASSERT_NE(version, "none") << "gerbv is not installed";
     ORACLE_RECORD record(record_file);
@@ -109,8 +109,7 @@ void MdaGerbv::compare_files(const std::vector<std::string>& files,
         // Without the comments that may hold the time of writing.
         digest.add_file_without_comments(folder.file("x.gbr"), "G04");
         digest.add_file_without_comments(folder.file("m.gbr"), "G04");
-        const std::string name =
-            std::filesystem::relative(source, QUILLON_TESTDATA_DIR).string();
+        const std::string name = std::filesystem::relative(source, QUILLON_TESTDATA_DIR).string();
         DARK_COMPARISON c;
         if (const auto v = record.find(name, digest.value()); v && v->size() == 3) {
             c = {int64_t((*v)[0]), int64_t((*v)[1]), int64_t((*v)[2])};

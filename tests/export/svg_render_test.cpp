@@ -125,14 +125,13 @@ protected:
             ASSERT_TRUE(read_png_rgb(png, rgb, pw, ph));
             ASSERT_EQ(pw, w);
             ASSERT_EQ(ph, h);
-            c = compare_dark(
-                [&](int x, int y) { return ours.get_pixel(x, y); },
-                [&](int x, int y) {
-                    const int v = rgb[(size_t(y) * w + x) * 3 + channel];
-                    // Negative: the background word's pixels are the clear ones.
-                    return 2 * (v - background) * (span > 0 ? 1 : -1) > std::abs(span);
-                },
-                cw, ch);
+            c = compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
+                             [&](int x, int y) {
+                                 const int v = rgb[(size_t(y) * w + x) * 3 + channel];
+                                 // Negative: the background word's pixels are the clear ones.
+                                 return 2 * (v - background) * (span > 0 ? 1 : -1) > std::abs(span);
+                             },
+                             cw, ch);
             record.keep(case_name, digest.value(),
                         {double(lint), double(c.ours), double(c.theirs), double(c.wide)});
         }

@@ -90,10 +90,10 @@ struct PICTURE_JOB {
     int ours_w = 0, ours_h = 0; // our picture's size (within a pixel of the window's)
     std::vector<uint8_t> ours;  // 1 dark, rows from the top
     bool dark(int x, int y) const { return ours[size_t(y) * ours_w + x] != 0; }
-    nlohmann::json oracle;      // the oracle's job
-    uint64_t key = 0;           // of what the oracle is given, and our picture
+    nlohmann::json oracle;                       // the oracle's job
+    uint64_t key = 0;                            // of what the oracle is given, and our picture
     std::optional<std::vector<double>> recorded; // ezdxf's and LibreCAD's comparisons
-    int oracle_index = -1;      // into the oracle's answers when not recorded
+    int oracle_index = -1;                       // into the oracle's answers when not recorded
 };
 
 class DxfPictures : public NetlistJobEnv {

@@ -4,11 +4,11 @@
 
 #include "polyops/VORONOI_KIT.h"
 #include "polyops/medial_axis.h"
+#include "polysets/pkPOLY_PG.h"
 #include "support/geometry_random_polygons.h"
 #include "support/geos_polygons.h"
-#include "support/oracle_record.h"
 #include "support/gerber_region_groups.h"
-#include "polysets/pkPOLY_PG.h"
+#include "support/oracle_record.h"
 
 #include <gtest/gtest.h>
 
@@ -251,9 +251,8 @@ uint64_t geos_circle_key(const lPOLYGROUP& g) {
 
 // With a record, GEOS's circle is taken from it when it holds one for the same rings (case
 // `name`), and kept there otherwise.
-void expect_circle_like_geos(GEOSContextHandle_t ctx, const lPOLYGROUP& g,
-                             const std::string& what, ORACLE_RECORD* record = nullptr,
-                             const std::string& name = "") {
+void expect_circle_like_geos(GEOSContextHandle_t ctx, const lPOLYGROUP& g, const std::string& what,
+                             ORACLE_RECORD* record = nullptr, const std::string& name = "") {
     double gx = 0, gy = 0, gr = 0;
     const uint64_t key = record ? geos_circle_key(g) : 0;
     if (const auto v = record ? record->find(name, key) : std::nullopt; v && v->size() == 3) {

@@ -69,8 +69,8 @@ ORACLE_DIGEST::add_file_without_comments(const std::string& path,
         const size_t start = line.find_first_not_of(" \t");
         bool comment = false;
         for (const std::string_view c : comments)
-            comment = comment ||
-                      (start != std::string::npos && std::string_view(line).substr(start).starts_with(c));
+            comment = comment || (start != std::string::npos &&
+                                  std::string_view(line).substr(start).starts_with(c));
         if (!comment)
             add(std::string_view(line));
     }
@@ -126,8 +126,7 @@ std::optional<std::vector<double>> ORACLE_RECORD::find(const std::string& name,
     return std::nullopt;
 }
 
-void ORACLE_RECORD::keep(const std::string& name, uint64_t key,
-                         const std::vector<double>& values) {
+void ORACLE_RECORD::keep(const std::string& name, uint64_t key, const std::vector<double>& values) {
     fresh_.push_back({word_of(name), key, values});
 }
 

@@ -488,7 +488,8 @@ TEST_F(PrintCommandsTest, PreviewPagesEqualPrintedPages) {
                 for (int x = 0; x < w; ++x) {
                     const uint8_t* p = printed_pixel(x, y);
                     const bool shown_part = !in_date(x, y);
-                    preview_mask[size_t(y) * w + x] = shown_part && qGray(preview_pixel(x, y)) < 128;
+                    preview_mask[size_t(y) * w + x] =
+                        shown_part && qGray(preview_pixel(x, y)) < 128;
                     printed_mask[size_t(y) * w + x] = shown_part && qGray(p[0], p[1], p[2]) < 128;
                 }
             const auto preview_dark = [&](int x, int y) {
