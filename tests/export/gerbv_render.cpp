@@ -152,20 +152,12 @@ std::string gerbv_readable_source(const std::string& path, const std::string& co
 }
 
 int64_t edge_pixels(const std::function<bool(int, int)>& dark, int w, int h) {
-    if (w < 3 || h < 3)
-        return 0;
-    // Each pixel asked once (the callers' pixels may be slow to read), then its neighbours.
-    std::vector<uint8_t> d(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            d[size_t(y) * w + x] = dark(x, y);
     int64_t n = 0;
-    for (int y = 1; y + 1 < h; ++y) {
-        const uint8_t* row = &d[size_t(y) * w];
+    for (int y = 1; y + 1 < h; ++y)
         for (int x = 1; x + 1 < w; ++x)
-            if (row[x] && (!row[x - 1] || !row[x + 1] || !row[x - w] || !row[x + w]))
+            if (dark(x, y) &&
+                (!dark(x - 1, y) || !dark(x + 1, y) || !dark(x, y - 1) || !dark(x, y + 1)))
                 ++n;
-    }
     return n;
 }
 
