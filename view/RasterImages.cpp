@@ -80,13 +80,35 @@ void mono_from_bmp_image(const DibImage& image, MonoBitmap& out, bool dark_is_se
     out.clear();
     if (!out.bits() || image.bits.size() < size_t(image.row_stride()) * uint32_t(image.height))
         return;
-    for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) {
-            const uint32_t c = dib_colour_at(image, x, y);
-            const bool light = (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) > 382;
-            if (light != dark_is_set)
-                out.set_pixel(x, y, true);
+    const auto is_set = [&](uint32_t c) {
+        const bool light = (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) > 382;
+        return light != dark_is_set;
+    };
+    if (image.bits_per_pixel == 1) {
+        // Two colours: the file's rows are the raster's rows (the same bit order), kept,
+        // inverted, all set or all clear by what each palette entry maps to.
+        const auto entry = [&](uint32_t index) {
+            const uint32_t rgb = index < image.palette.size() ? image.palette[index] : 0;
+            return is_set(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+        };
+        const bool set0 = entry(0), set1 = entry(1);
+        const uint32_t bytes = (uint32_t(image.width) + 7) / 8;
+        const uint8_t trail = (image.width & 7) ? g_trail_masks[(image.width & 7) - 1] : 0xFF;
+        for (int32_t y = 0; y < image.height; ++y) {
+            const uint8_t* src = file_row(image, y);
+            uint8_t* dst = out.row(y);
+            for (uint32_t k = 0; k < bytes; ++k) {
+                const uint8_t b = src[k];
+                dst[k] = uint8_t((set1 ? b : 0) | (set0 ? ~b : 0));
+            }
+            dst[bytes - 1] &= trail;
         }
+        return;
+    }
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x)
+            if (is_set(dib_colour_at(image, x, y)))
+                out.set_pixel(x, y, true);
 }
 
 bool save_mono_as_bmp(const char* path, const MonoBitmap& raster, double dots_per_inch,

@@ -179,11 +179,19 @@ bool evaluate_macro(const std::vector<std::string>& statements, const std::vecto
 }
 
 // Modifier i, 0 when absent (Gerber lets a trailing rotation be left out).
+// The length of (dx, dy): the sampled coordinates are far from overflow, where std::hypot spends
+// most of its time.
+double macro_distance(double dx, double dy) {
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 double mod(const MacroPrim& p, size_t i) {
     return i < p.m.size() ? p.m[i] : 0.0;
 }
 
 void rotate(double& x, double& y, double degrees) {
+    if (degrees == 0)
+        return; // most primitives are not turned (and x cos 0 - y sin 0 is x exactly)
     const double a = degrees * M_PI / 180.0;
     const double nx = x * std::cos(a) - y * std::sin(a);
     y = x * std::sin(a) + y * std::cos(a);
@@ -315,13 +323,13 @@ int macro_cover(const MacroPrim& p, double px, double py) {
     switch (p.code) {
     case 1: {
         rotate(px, py, -mod(p, 4));
-        return std::hypot(px - mod(p, 2), py - mod(p, 3)) <= mod(p, 1) / 2 ? pol : -1;
+        return macro_distance(px - mod(p, 2), py - mod(p, 3)) <= mod(p, 1) / 2 ? pol : -1;
     }
     case 2:
     case 20: {
         rotate(px, py, -mod(p, 6));
         const double x1 = mod(p, 2), y1 = mod(p, 3), x2 = mod(p, 4), y2 = mod(p, 5);
-        const double len = std::hypot(x2 - x1, y2 - y1);
+        const double len = macro_distance(x2 - x1, y2 - y1);
         if (len == 0)
             return -1;
         const double ux = (x2 - x1) / len, uy = (y2 - y1) / len;
@@ -358,7 +366,7 @@ int macro_cover(const MacroPrim& p, double px, double py) {
     case 6: {
         rotate(px, py, -mod(p, 8));
         const double dx = px - mod(p, 0), dy = py - mod(p, 1);
-        const double r = std::hypot(dx, dy);
+        const double r = macro_distance(dx, dy);
         double dia = mod(p, 2);
         for (int ring = 0; ring < static_cast<int>(mod(p, 5)) && dia > 0; ++ring) {
             const double inner = std::max(0.0, dia - 2 * mod(p, 3));
@@ -375,7 +383,7 @@ int macro_cover(const MacroPrim& p, double px, double py) {
     case 7: {
         rotate(px, py, -mod(p, 5));
         const double dx = px - mod(p, 0), dy = py - mod(p, 1);
-        const double r = std::hypot(dx, dy);
+        const double r = macro_distance(dx, dy);
         if (r > mod(p, 2) / 2)
             return -1;
         if (std::fabs(dx) <= mod(p, 4) / 2 || std::fabs(dy) <= mod(p, 4) / 2)
@@ -400,21 +408,22 @@ void sample_both(const PRIM_LIST_HEADER* list, const std::vector<MacroPrim>& pri
     const double x0 = box.xmin - margin, y0 = box.ymin - margin;
     const double cw = (box.width() + 2 * margin) / n, ch = (box.height() + 2 * margin) / n;
     std::vector<const PRIM_TYPE*> records;
+    std::vector<lRECT> boxes;
     for_each_primitive_fn(list, [&](const PRIM_TYPE* r) {
         records.push_back(r);
+        primitive_bounding_box(r, boxes.emplace_back());
         return true;
     });
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             const double px = x0 + (i + 0.5) * cw, py = y0 + (j + 0.5) * ch;
             bool on = false;
-            for (const PRIM_TYPE* r : records) {
-                lRECT rb;
-                primitive_bounding_box(r, rb);
+            for (size_t k = 0; k < records.size(); ++k) {
+                const lRECT& rb = boxes[k];
                 if (px < rb.xmin || px > rb.xmax || py < rb.ymin || py > rb.ymax)
                     continue;
-                if (record_covers(r, px, py))
-                    on = r->polarity != 0;
+                if (record_covers(records[k], px, py))
+                    on = records[k]->polarity != 0;
             }
             ours += on;
             int state = -1;

@@ -15,6 +15,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/gerber_nc_drill_files.h"
+#include "support/oracle_record.h"
 #include "view/RENDER_JOB.h"
 
 #include "gerbv_render.h"
@@ -161,7 +162,9 @@ protected:
 };
 
 TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
-    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    const std::string version = oracle_version("gerbv --version");
+    ASSERT_NE(version, "none") << "gerbv is not installed";
+    ORACLE_RECORD record("tests/export/fixtures/drill_gerbv_comparison.txt");
     for (const char* file : k_shared_drill_files) {
         SCOPED_TRACE(file);
         const std::string path = k_data + "/" + file;
@@ -181,21 +184,34 @@ TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
         if (!render_layer(ours))
             continue;
         const int w = ours.w, h = ours.h;
-        const std::string png = folder.file("drill.png");
-        std::filesystem::remove(png);
         const std::string gerbv_path = gerbv_readable_source(path, folder.file("source.exc"));
-        const RENDERED_IMAGE theirs =
-            render_with_gerbv(gerbv_path, png, k_dpi, (w + 0.001) / k_dpi, (h + 0.001) / k_dpi,
-                              ours.x1 / k_dpi, ours.y1 / k_dpi);
-        if (theirs.dark.empty()) {
-            ADD_FAILURE() << "gerbv wrote no image";
-            continue;
+        // gerbv's answer is kept in a record (oracle_record.h), keyed by the file gerbv reads,
+        // the window, its version and our picture: a file whose picture changed is drawn again.
+        ORACLE_DIGEST digest;
+        digest.add(version).add_file(gerbv_path).add(int64_t(k_dpi)).add(ours.x1).add(ours.y1);
+        digest.add(int64_t(w)).add(int64_t(h));
+        digest.add(
+            std::string_view(reinterpret_cast<const char*>(ours.rows.data()), ours.rows.size()));
+        DARK_COMPARISON c;
+        if (const auto v = record.find(file, digest.value()); v && v->size() == 3) {
+            c = {int64_t((*v)[0]), int64_t((*v)[1]), int64_t((*v)[2])};
+        } else {
+            const std::string png = folder.file("drill.png");
+            std::filesystem::remove(png);
+            const RENDERED_IMAGE theirs =
+                render_with_gerbv(gerbv_path, png, k_dpi, (w + 0.001) / k_dpi, (h + 0.001) / k_dpi,
+                                  ours.x1 / k_dpi, ours.y1 / k_dpi);
+            if (theirs.dark.empty()) {
+                ADD_FAILURE() << "gerbv wrote no image";
+                continue;
+            }
+            ASSERT_EQ(theirs.width, w);
+            ASSERT_EQ(theirs.height, h);
+            c = compare_dark([&](int x, int y) { return ours.dark(x, y); },
+                             [&](int x, int y) { return bool(theirs.dark[size_t(y) * w + x]); }, w,
+                             h);
+            record.keep(file, digest.value(), {double(c.ours), double(c.theirs), double(c.wide)});
         }
-        ASSERT_EQ(theirs.width, w);
-        ASSERT_EQ(theirs.height, h);
-        const DARK_COMPARISON c =
-            compare_dark([&](int x, int y) { return ours.dark(x, y); },
-                         [&](int x, int y) { return bool(theirs.dark[size_t(y) * w + x]); }, w, h);
         if (!excluded) {
             EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
                 << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;

@@ -5,8 +5,10 @@
 // than 2 pixels (nothing is left of the difference after an erosion by a 3 x 3 square).
 //
 // At 1000 dots per inch the whole set (about a hundred files, gerbv run eight at a time) takes
-// about half a minute. Files left out, or compared by shape only, are in the table below with
-// the reason. QUILLON_GERBV_ONLY and QUILLON_GERBV_DIFF_DIR help to look at one difference.
+// about half a minute; gerbv's answers are kept in tests/export/fixtures (oracle_record.h), so
+// gerbv draws only the files whose picture of ours changed. Files left out, or compared by shape
+// only, are in the table below with the reason. QUILLON_GERBV_ONLY and QUILLON_GERBV_DIFF_DIR
+// help to look at one difference.
 #include "database/LYDESC.h"
 #include "database/aperture_services.h"
 #include "export/BatchBitmap.h"
@@ -16,6 +18,7 @@
 #include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
+#include "support/oracle_record.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 #include "view/RasterImages.h"
@@ -31,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -241,10 +245,9 @@ protected:
         return true;
     }
 
-    // Runs the bitmap parameter file over the window and compares its picture with gerbv's PNG;
-    // false (with a failure added) when either picture is missing.
-    bool compare_with_gerbv(const std::string& file, const std::string& png, const Window& window,
-                            DARK_COMPARISON& c) {
+    // Our picture of the window: the bitmap parameter file run over it. False (with a failure
+    // added) when it cannot be made.
+    bool our_picture(const std::string& file, const Window& window, MonoBitmap& ours) {
         char frame[256];
         std::snprintf(frame, sizeof frame, "(%.6f,%.6f)(%.6f,%.6f)", window.x, window.y,
                       window.x + double(window.w) / k_dpi, window.y + double(window.h) / k_dpi);
@@ -261,8 +264,14 @@ protected:
             ADD_FAILURE() << "no bitmap written";
             return false;
         }
-        MonoBitmap ours;
         mono_from_bmp_image(image, ours, true);
+        return true;
+    }
+
+    // Compares our picture with gerbv's PNG; false (with a failure added) when gerbv's picture
+    // is missing or of another size.
+    bool compare_with_gerbv(const std::string& file, const std::string& png, const MonoBitmap& ours,
+                            DARK_COMPARISON& c) {
         std::vector<uint8_t> theirs;
         int w = 0, h = 0;
         if (!read_png_gray(png, theirs, w, h)) {
@@ -278,6 +287,26 @@ protected:
         c = compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
                          [&](int x, int y) { return theirs[size_t(y) * w + x] < 128; }, w, h);
         return true;
+    }
+
+    // What gerbv is given for a window of a file and what our picture of it is, for the record
+    // of its answers.
+    static uint64_t case_key(const std::string& version, const std::string& file,
+                             const Window& window, const MonoBitmap& ours) {
+        ORACLE_DIGEST d;
+        d.add(version).add_file(k_data + "/" + file).add(int64_t(k_dpi));
+        d.add(window.x).add(window.y).add(int64_t(window.w)).add(int64_t(window.h));
+        d.add_raster(ours);
+        return d.value();
+    }
+
+    // A comparison done or recorded: checked against the rules of the test.
+    static void check(const DARK_COMPARISON& c, double tolerance) {
+        if (tolerance >= 0) {
+            EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * tolerance + 1)
+                << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;
+        }
+        EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
     }
 
     // gerbv's PNG of a window of a file.
@@ -296,8 +325,12 @@ protected:
     TestFolder folder;
 };
 
+// gerbv's answers are kept in a record (tests/support/oracle_record.h) keyed by the file, the
+// window, gerbv's version and our picture: a file whose picture changed is drawn by gerbv again.
 TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
-    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    const std::string version = oracle_version("gerbv --version");
+    ASSERT_NE(version, "none") << "gerbv is not installed";
+    ORACLE_RECORD record("tests/export/fixtures/gerbv_comparison.txt");
     std::vector<std::string> files = gerbv_default_inputs();
     ASSERT_GT(files.size(), 50u);
     for (const std::string& f : tracespace_board_files())
@@ -306,31 +339,53 @@ TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
     for (const char* f : {"gerbv/example/amacro-ref/1.grb", "gerbv/example/amacro-ref/stp0.grb"})
         files.push_back(f);
 
+    // The cases gerbv has to draw: not recorded for this picture.
     struct Job {
         std::string file, png;
-        Window window;
+        uint64_t key = 0;
+        double tolerance = 0;
+        std::unique_ptr<MonoBitmap> ours;
     };
     std::vector<Job> jobs;
     std::string script;
+    int compared = 0;
     for (const std::string& file : files) {
         const std::string path = k_data + "/" + file;
-        if (const GERBV_EXCLUSION* e = find_exclusion(k_excluded, file);
-            e && e->how == GerbvExcluded::skip)
+        const GERBV_EXCLUSION* e = find_exclusion(k_excluded, file);
+        if (e && e->how == GerbvExcluded::skip)
             continue;
         // QUILLON_GERBV_ONLY narrows the run to the files whose name contains it (to look at a
         // difference).
         if (const char* only = std::getenv("QUILLON_GERBV_ONLY");
             only && file.find(only) == std::string::npos)
             continue;
+        SCOPED_TRACE(file);
         ASSERT_TRUE(fs::exists(path)) << path;
-        Job job{file, folder.file("gerbv_" + std::to_string(jobs.size()) + ".png"), {}};
-        if (!data_window(path, job.window)) {
+        Window window;
+        if (!data_window(path, window)) {
             ADD_FAILURE() << file << " does not import";
             continue;
         }
-        script += gerbv_command(path, job.png, job.window);
-        jobs.push_back(job);
+        auto ours = std::make_unique<MonoBitmap>();
+        if (!our_picture(file, window, *ours))
+            continue;
+        ++compared;
+        // Files compared by shape only: the dark counts are not compared.
+        const double tolerance = e ? -1.0 : 0.005;
+        const uint64_t key = case_key(version, file, window, *ours);
+        if (const auto v = record.find(file, key);
+            v && v->size() == 3 && !std::getenv("QUILLON_GERBV_DIFF_DIR")) {
+            check({int64_t((*v)[0]), int64_t((*v)[1]), int64_t((*v)[2])}, tolerance);
+            continue;
+        }
+        Job job{file, folder.file("gerbv_" + std::to_string(jobs.size()) + ".png"), key, tolerance,
+                std::move(ours)};
+        script += gerbv_command(path, job.png, window);
+        jobs.push_back(std::move(job));
     }
+    EXPECT_GT(compared, 60);
+    if (jobs.empty())
+        return;
     folder.write("gerbv.args", script);
     // A file gerbv cannot render shows up below as a missing image.
     const std::string run =
@@ -340,21 +395,20 @@ TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
     for (const Job& job : jobs) {
         SCOPED_TRACE(job.file);
         DARK_COMPARISON c;
-        if (!compare_with_gerbv(job.file, job.png, job.window, c))
+        if (!compare_with_gerbv(job.file, job.png, *job.ours, c))
             continue;
-        if (!find_exclusion(k_excluded, job.file)) {
-            EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
-                << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;
-        }
-        EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+        record.keep(job.file, job.key, {double(c.ours), double(c.theirs), double(c.wide)});
+        check(c, job.tolerance);
     }
 }
 
 // Step-and-repeat panels through the drawing walk: the whole panel, and a window onto one
 // corner of it (the copies outside the window are not walked), each within 0.1 % of gerbv's
-// dark pixels (two listed files within 0.3 %).
+// dark pixels (two listed files within 0.3 %). gerbv's answers are kept as above.
 TEST_F(GerbvComparison, StepAndRepeatPanelsWholeAndZoomedAgreeWithGerbv) {
-    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    const std::string version = oracle_version("gerbv --version");
+    ASSERT_NE(version, "none") << "gerbv is not installed";
+    ORACLE_RECORD record("tests/export/fixtures/gerbv_step_repeat.txt");
     std::vector<std::string> files = {"gerbv/example/dan/top_sr.gbx"};
     for (const auto& entry : fs::directory_iterator(k_data + "/tracespace/gerbers/step-repeats"))
         if (entry.path().extension() == ".gbr")
@@ -369,24 +423,32 @@ TEST_F(GerbvComparison, StepAndRepeatPanelsWholeAndZoomedAgreeWithGerbv) {
         const Window zoomed{whole.x, whole.y, std::max(whole.w / 3, 8), std::max(whole.h / 3, 8)};
         for (const auto& [name, window] : {std::pair{"whole", whole}, std::pair{"zoomed", zoomed}}) {
             SCOPED_TRACE(file + " " + name);
-            const std::string png = folder.file(std::string("sr_") + name + ".png");
-            folder.write("gerbv.args", gerbv_command(path, png, window));
-            const std::string run =
-                "xargs -L 1 gerbv < '" + folder.file("gerbv.args") + "' > /dev/null 2>&1";
-            EXPECT_NE(std::system(run.c_str()), -1);
-            DARK_COMPARISON c;
-            if (!compare_with_gerbv(file, png, window, c))
-                continue;
-            EXPECT_GT(c.theirs, 0);
             // Listed cases: clear parts stepped over dark ones put many more edges into the
             // picture, where gerbv's pixel rule and ours differ by up to half a pixel; they agree
             // within 0.3 % (the differences are at most 2 pixels wide, checked below).
             const bool many_clear_edges = file.find("multi-polarity-over-") != std::string::npos;
             const double tolerance = many_clear_edges ? 0.003 : 0.001;
-            EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * tolerance + 1)
-                << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;
-            EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
-            fs::remove(png);
+            MonoBitmap ours;
+            if (!our_picture(file, window, ours))
+                continue;
+            const std::string case_name = file + ":" + name;
+            const uint64_t key = case_key(version, file, window, ours);
+            DARK_COMPARISON c;
+            if (const auto v = record.find(case_name, key); v && v->size() == 3) {
+                c = {int64_t((*v)[0]), int64_t((*v)[1]), int64_t((*v)[2])};
+            } else {
+                const std::string png = folder.file(std::string("sr_") + name + ".png");
+                folder.write("gerbv.args", gerbv_command(path, png, window));
+                const std::string run =
+                    "xargs -L 1 gerbv < '" + folder.file("gerbv.args") + "' > /dev/null 2>&1";
+                EXPECT_NE(std::system(run.c_str()), -1);
+                if (!compare_with_gerbv(file, png, ours, c))
+                    continue;
+                record.keep(case_name, key, {double(c.ours), double(c.theirs), double(c.wide)});
+                fs::remove(png);
+            }
+            EXPECT_GT(c.theirs, 0);
+            check(c, tolerance);
         }
     }
 }

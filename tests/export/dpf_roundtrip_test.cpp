@@ -18,6 +18,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerbv_render.h"
 #include "importers/dpf/DPF_IMPORT.h"
+#include "support/oracle_record.h"
 #include "support/program_output.h"
 #include "tracespace_board_layers.h"
 
@@ -84,7 +85,14 @@ protected:
 };
 
 TEST_F(DpfRoundTrip, BoardLayersComeBackWithTheirElementsAndRenderLikeTheirRs274xExport) {
-    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    const std::string version = oracle_version("gerbv --version");
+    ASSERT_NE(version, "none") << "gerbv is not installed";
+    // What gerbv and the interpreter answer is kept in a record (oracle_record.h) keyed by the
+    // three files they read, the window and gerbv's version: a layer whose files changed is
+    // drawn by both again.
+    ORACLE_RECORD record("tests/export/fixtures/dpf_round_trip.txt");
+    const std::string interpreter =
+        std::string(QUILLON_SOURCE_DIR) + "/tests/export/dpf_interpreter.py";
     const std::vector<std::string> files = tracespace_board_gerber_layers();
     ASSERT_GE(files.size(), 20u);
     const double db_per_inch = db_units_per(k_unit_inch);
@@ -133,29 +141,48 @@ TEST_F(DpfRoundTrip, BoardLayersComeBackWithTheirElementsAndRenderLikeTheirRs274
         const double w = (box.xmax - box.xmin) / db_per_inch + 0.1;
         const double h = (box.ymax - box.ymin) / db_per_inch + 0.1;
         const int dpi = int(std::min(1000.0, std::sqrt(4e6 / (w * h))));
-        const RENDERED_IMAGE a =
-            render_with_gerbv(folder.file("x.gbr"), folder.file("x.png"), dpi, w, h, x0, y0);
-        const RENDERED_IMAGE b =
-            render_with_gerbv(folder.file("d.gbr"), folder.file("d.png"), dpi, w, h, x0, y0);
-        ASSERT_EQ(a.width, b.width);
-        ASSERT_EQ(a.height, b.height);
-        const DARK_COMPARISON c = compare_dark(
-            [&](int px, int py) { return b.dark[size_t(py) * b.width + px]; },
-            [&](int px, int py) { return a.dark[size_t(py) * a.width + px]; }, a.width, a.height);
+        ORACLE_DIGEST digest;
+        digest.add(version).add_file(interpreter).add(int64_t(dpi)).add(x0).add(y0).add(w).add(h);
+        // Without the comments that hold the time of writing.
+        digest.add_file_without_comments(folder.file("x.gbr"), "G04");
+        digest.add_file_without_comments(folder.file("d.gbr"), "G04");
+        digest.add_file_without_comments(folder.file("d.dpf"), ";");
+        const std::string name = source.substr(source.rfind("/boards/") + 8);
+        DARK_COMPARISON c, ci;
+        int64_t edge = 0;
+        if (const auto v = record.find(name, digest.value()); v && v->size() == 7) {
+            c = {int64_t((*v)[0]), int64_t((*v)[1]), int64_t((*v)[2])};
+            ci = {int64_t((*v)[3]), int64_t((*v)[4]), int64_t((*v)[5])};
+            edge = int64_t((*v)[6]);
+        } else {
+            const RENDERED_IMAGE a =
+                render_with_gerbv(folder.file("x.gbr"), folder.file("x.png"), dpi, w, h, x0, y0);
+            const RENDERED_IMAGE b =
+                render_with_gerbv(folder.file("d.gbr"), folder.file("d.png"), dpi, w, h, x0, y0);
+            ASSERT_EQ(a.width, b.width);
+            ASSERT_EQ(a.height, b.height);
+            c = compare_dark([&](int px, int py) { return b.dark[size_t(py) * b.width + px]; },
+                             [&](int px, int py) { return a.dark[size_t(py) * a.width + px]; },
+                             a.width, a.height);
+            // The DPF file itself through a test-only interpreter written from the format's
+            // statement tables (tests/export/dpf_interpreter.py), against the same picture of
+            // the layer.
+            const INTERPRETED_DPF i = compare_interpreted_dpf(
+                folder.file("d.dpf"), folder.file("i.png"), dpi, x0, y0, w, h, a);
+            ASSERT_TRUE(i.ok) << i.why;
+            ci = i.c;
+            edge = i.edge;
+            record.keep(name, digest.value(),
+                        {double(c.ours), double(c.theirs), double(c.wide), double(ci.ours),
+                         double(ci.theirs), double(ci.wide), double(edge)});
+        }
         EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
             << "dark pixels: DPF " << c.ours << ", RS-274X " << c.theirs;
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
 
-        // The DPF file itself through a test-only interpreter written from the format's statement
-        // tables (tests/export/dpf_interpreter.py), against the same picture of the layer.
-        const INTERPRETED_DPF i = compare_interpreted_dpf(
-            folder.file("d.dpf"), folder.file("i.png"), dpi, x0, y0, w, h, a);
-        ASSERT_TRUE(i.ok) << i.why;
-        const DARK_COMPARISON& ci = i.c;
         // The interpreter darkens a pixel whose centre is covered; gerbv's edges follow rules of
         // their own (a 43.3-pixel pad comes out 42 pixels wide): beyond 0.5 %, a quarter of a
         // pixel per edge pixel of gerbv's picture.
-        const int64_t edge = i.edge;
         EXPECT_LE(std::abs(ci.ours - ci.theirs), ci.theirs * 0.005 + edge / 4 + 2)
             << "dark pixels: DPF interpreted " << ci.ours << ", RS-274X " << ci.theirs << ", edge "
             << edge;

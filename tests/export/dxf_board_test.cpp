@@ -18,6 +18,7 @@
 #include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
+#include "support/oracle_record.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 #include "view/RasterImages.h"
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,11 +98,37 @@ struct Job {
     double x0 = 0, y0 = 0; // inches
     int w = 0, h = 0;
     std::map<std::string, int> pads;
+    std::string name; // the case's name in the record
+    uint64_t key = 0;
+    // Recorded: audit errors, whether the INSERTs match the pads, INSERT names with no block,
+    // and the dark comparison (ours, ezdxf's, wide blobs).
+    std::optional<std::vector<double>> recorded;
+    int oracle_index = -1; // into the oracle's answers when not recorded
 };
 
+// The checks on one layer's answers, run or recorded.
+void check_answers(int errors, bool inserts_match, int missing_blocks, const DARK_COMPARISON& c) {
+    EXPECT_EQ(errors, 0) << "ezdxf's audit found errors";
+    EXPECT_TRUE(inserts_match) << "INSERT counts differ from the pads of their D codes";
+    EXPECT_EQ(missing_blocks, 0) << "INSERTs name blocks the file does not define";
+    EXPECT_LE(std::abs(c.ours - c.theirs), c.ours * 0.005 + 1)
+        << "dark pixels: ours " << c.ours << ", ezdxf " << c.theirs;
+    EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+}
+
 TEST_F(DxfBoardTest, TracespaceLayersAuditCountAndRenderAlike) {
-    ASSERT_EQ(std::system((std::string(k_python) + " -c 'import ezdxf, matplotlib'").c_str()), 0)
+    const std::string versions = oracle_version(
+        std::string(k_python) +
+        " -c 'import ezdxf, matplotlib; print(ezdxf.__version__, matplotlib.__version__)'");
+    ASSERT_NE(versions, "none")
         << "python3-ezdxf or python3-matplotlib is not installed (scripts/install-deps.sh)";
+    // ezdxf's answers are kept in a record (oracle_record.h), keyed by the drawing, the window,
+    // our bitmap, the pads counted, the oracle's scripts and the versions: a layer whose drawing
+    // or bitmap changed is read and drawn by ezdxf again.
+    ORACLE_RECORD record("tests/export/fixtures/dxf_board.txt");
+    const std::string script = std::string(QUILLON_SOURCE_DIR) + "/tests/export/dxf_oracle.py";
+    const std::string jobs_script =
+        std::string(QUILLON_SOURCE_DIR) + "/tests/support/oracle_jobs.py";
     const std::vector<std::string> files = tracespace_board_gerber_layers();
     ASSERT_GE(files.size(), 20u);
     std::vector<Job> jobs;
@@ -164,40 +192,67 @@ TEST_F(DxfBoardTest, TracespaceLayersAuditCountAndRenderAlike) {
         folder.write("run.prm", "Gerber=" + source + "\noutput=" + job.bmp + "\nunits=inch\ndpi=" +
                                     std::to_string(dpi) + "\nframe=" + frame + "\n");
         ASSERT_TRUE(run_bmp_parameter_file(folder.file("run.prm").c_str()));
-        // The window in the drawing's unit and pixels per unit.
-        oracle_jobs.push_back({{"dxf", job.dxf},
-                               {"png", job.png},
-                               {"x0", job.x0 * units_per_inch},
-                               {"y0", job.y0 * units_per_inch},
-                               {"w", job.w},
-                               {"h", job.h},
-                               {"dpi", dpi / units_per_inch}});
+        ORACLE_DIGEST digest;
+        digest.add(versions).add_file(script).add_file(jobs_script).add_file(job.dxf);
+        digest.add_file(job.bmp).add(job.x0).add(job.y0).add(int64_t(job.w)).add(int64_t(job.h));
+        digest.add(int64_t(dpi)).add(units_per_inch);
+        for (const auto& [pad_block, count] : job.pads)
+            digest.add(std::string_view(pad_block)).add(int64_t(count));
+        job.name = fs::relative(source, QUILLON_TESTDATA_DIR).string();
+        job.key = digest.value();
+        job.recorded = record.find(job.name, job.key);
+        if (job.recorded && job.recorded->size() != 6)
+            job.recorded.reset();
+        if (!job.recorded || std::getenv("QUILLON_DXF_KEEP_DIR")) {
+            job.recorded.reset();
+            job.oracle_index = int(oracle_jobs.size());
+            // The window in the drawing's unit and pixels per unit.
+            oracle_jobs.push_back({{"dxf", job.dxf},
+                                   {"png", job.png},
+                                   {"x0", job.x0 * units_per_inch},
+                                   {"y0", job.y0 * units_per_inch},
+                                   {"w", job.w},
+                                   {"h", job.h},
+                                   {"dpi", dpi / units_per_inch}});
+        }
         jobs.push_back(job);
     }
-    folder.write("jobs.json", oracle_jobs.dump());
-    if (const char* keep = std::getenv("QUILLON_DXF_KEEP_DIR"))
-        fs::copy_file(folder.file("jobs.json"), fs::path(keep) / "jobs.json",
-                      fs::copy_options::overwrite_existing);
-    const std::string script =
-        std::string(QUILLON_SOURCE_DIR) + "/tests/export/dxf_oracle.py";
-    const std::string command = std::string(k_python) + " '" + script + "' '" +
-                                folder.file("jobs.json") + "' > '" + folder.file("out.json") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(folder.file("out.json"));
-    const nlohmann::json results = nlohmann::json::parse(in);
-    ASSERT_EQ(results.size(), jobs.size());
+    nlohmann::json results = nlohmann::json::array();
+    if (!oracle_jobs.empty()) {
+        folder.write("jobs.json", oracle_jobs.dump());
+        if (const char* keep = std::getenv("QUILLON_DXF_KEEP_DIR"))
+            fs::copy_file(folder.file("jobs.json"), fs::path(keep) / "jobs.json",
+                          fs::copy_options::overwrite_existing);
+        const std::string command = std::string(k_python) + " '" + script + "' '" +
+                                    folder.file("jobs.json") + "' > '" + folder.file("out.json") +
+                                    "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(folder.file("out.json"));
+        results = nlohmann::json::parse(in);
+        ASSERT_EQ(results.size(), oracle_jobs.size());
+    }
 
-    for (size_t k = 0; k < jobs.size(); ++k) {
-        const Job& job = jobs[k];
-        const nlohmann::json& r = results[k];
+    for (const Job& job : jobs) {
         SCOPED_TRACE(job.source);
+        if (job.recorded) {
+            const std::vector<double>& v = *job.recorded;
+            check_answers(int(v[0]), v[1] != 0, int(v[2]),
+                          {int64_t(v[3]), int64_t(v[4]), int64_t(v[5])});
+            continue;
+        }
+        const nlohmann::json& r = results[size_t(job.oracle_index)];
         ASSERT_FALSE(r.contains("failure")) << r["failure"];
-        EXPECT_EQ(r["errors"].get<int>(), 0) << r["error_texts"].dump();
+        const int errors = r["errors"].get<int>();
+        EXPECT_EQ(errors, 0) << r["error_texts"].dump();
         std::map<std::string, int> inserts = r["inserts"].get<std::map<std::string, int>>();
         EXPECT_EQ(inserts, job.pads);
         const std::vector<std::string> blocks = r["blocks"].get<std::vector<std::string>>();
+        int missing_blocks = 0;
         for (const auto& [name, count] : inserts)
-            EXPECT_NE(std::find(blocks.begin(), blocks.end(), name), blocks.end()) << name;
+            if (std::find(blocks.begin(), blocks.end(), name) == blocks.end()) {
+                ADD_FAILURE() << "no block " << name;
+                ++missing_blocks;
+            }
 
         if (const char* keep = std::getenv("QUILLON_DXF_KEEP_DIR"))
             for (const std::string& f : {job.dxf, job.png, job.bmp})
@@ -220,6 +275,9 @@ TEST_F(DxfBoardTest, TracespaceLayersAuditCountAndRenderAlike) {
         EXPECT_LE(std::abs(c.ours - c.theirs), c.ours * 0.005 + 1)
             << "dark pixels: ours " << c.ours << ", ezdxf " << c.theirs;
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+        record.keep(job.name, job.key,
+                    {double(errors), inserts == job.pads ? 1.0 : 0.0, double(missing_blocks),
+                     double(c.ours), double(c.theirs), double(c.wide)});
     }
 }
 

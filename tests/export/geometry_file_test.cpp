@@ -17,6 +17,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "support/boolean_engine_guard.h"
 #include "support/merged_layer_area.h"
+#include "support/oracle_record.h"
 #include "support/program_output.h"
 #include "tracespace_board_layers.h"
 
@@ -283,8 +284,12 @@ TEST_F(GeometryFileTest, PerLayerFilesUseTheNamePartInTheJobFolder) {
 }
 
 TEST_F(GeometryFileTest, TracespaceLayersWrittenAndReadBackAlike) {
-    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0)
-        << "python3-shapely is not installed";
+    const std::string shapely =
+        oracle_version("/usr/bin/python3 -c 'import shapely; print(shapely.__version__)'");
+    ASSERT_NE(shapely, "none") << "python3-shapely is not installed";
+    const std::string script =
+        std::string(QUILLON_SOURCE_DIR) + "/tests/export/geometry_file_areas.py";
+    ORACLE_RECORD record("tests/export/fixtures/geometry_file_areas.txt");
     size_t polygons = 0;
     for (const std::string& source : tracespace_board_gerber_layers()) {
         SCOPED_TRACE(source);
@@ -307,31 +312,57 @@ TEST_F(GeometryFileTest, TracespaceLayersWrittenAndReadBackAlike) {
         EXPECT_NEAR(area2, area1, 1e-6 * area1);
 
         // Every polygon record's area by shapely (tests/export/geometry_file_areas.py reads the
-        // file on its own) against the polygons of both layers, in square inches.
+        // file on its own) against the polygons of both layers, in square inches. What the
+        // comparison found (shapely's polygon count, areas apart, signs apart) is kept in a
+        // record (oracle_record.h) keyed by the file, our areas, the script and shapely's
+        // version: a layer whose file or areas changed is measured by shapely again.
         const std::string text = text_of(file("t.geo"));
         ASSERT_NE(text.find("Units, inch\r\n"), std::string::npos) << text.substr(0, 60);
-        std::istringstream lines(
-            program_output("/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
-                           "/tests/export/geometry_file_areas.py' '" + file("t.geo") + "'"));
-        std::vector<std::pair<double, char>> theirs;
-        double area = 0;
-        char sign = 0;
-        while (lines >> area >> sign)
-            theirs.emplace_back(area, sign);
-        std::sort(theirs.begin(), theirs.end());
         const double square_inch = double(inch) * inch;
-        for (int layer : {1, 2}) {
-            const std::vector<std::pair<double, char>> ours = polygon_areas(layer);
-            ASSERT_EQ(ours.size(), theirs.size()) << "layer " << layer;
-            for (size_t k = 0; k < ours.size(); ++k) {
-                // Seven decimals of an inch on every vertex: the area of a band that wide.
-                EXPECT_NEAR(ours[k].first / square_inch, theirs[k].first,
-                            1e-6 * theirs[k].first + 1e-12)
-                    << "layer " << layer << ", polygon " << k;
-                EXPECT_EQ(ours[k].second, theirs[k].second) << "layer " << layer << ", " << k;
+        const std::vector<std::pair<double, char>> ours[2] = {polygon_areas(1), polygon_areas(2)};
+        ORACLE_DIGEST digest;
+        digest.add(shapely).add_file(script).add(std::string_view(text)).add(square_inch);
+        for (const auto& layer : ours)
+            for (const auto& [a, sign] : layer)
+                digest.add(a).add(int64_t(sign));
+        const std::string case_name = source.substr(source.rfind("/boards/") + 8);
+        double theirs_count = 0;
+        int apart = 0, signs_apart = 0;
+        if (const auto v = record.find(case_name, digest.value()); v && v->size() == 3) {
+            theirs_count = (*v)[0];
+            apart = int((*v)[1]);
+            signs_apart = int((*v)[2]);
+            EXPECT_EQ(apart, 0) << "polygon areas differ from shapely's (recorded)";
+            EXPECT_EQ(signs_apart, 0) << "polygon signs differ from shapely's (recorded)";
+        } else {
+            std::istringstream lines(
+                program_output("/usr/bin/python3 '" + script + "' '" + file("t.geo") + "'"));
+            std::vector<std::pair<double, char>> theirs;
+            double area = 0;
+            char sign = 0;
+            while (lines >> area >> sign)
+                theirs.emplace_back(area, sign);
+            std::sort(theirs.begin(), theirs.end());
+            theirs_count = double(theirs.size());
+            for (int layer : {1, 2}) {
+                const std::vector<std::pair<double, char>>& o = ours[layer - 1];
+                ASSERT_EQ(o.size(), theirs.size()) << "layer " << layer;
+                for (size_t k = 0; k < o.size(); ++k) {
+                    // Seven decimals of an inch on every vertex: the area of a band that wide.
+                    const double tolerance = 1e-6 * theirs[k].first + 1e-12;
+                    apart += std::abs(o[k].first / square_inch - theirs[k].first) > tolerance;
+                    EXPECT_NEAR(o[k].first / square_inch, theirs[k].first, tolerance)
+                        << "layer " << layer << ", polygon " << k;
+                    signs_apart += o[k].second != theirs[k].second;
+                    EXPECT_EQ(o[k].second, theirs[k].second) << "layer " << layer << ", " << k;
+                }
             }
+            record.keep(case_name, digest.value(),
+                        {theirs_count, double(apart), double(signs_apart)});
         }
-        polygons += theirs.size();
+        for (const auto& o : ours)
+            EXPECT_EQ(double(o.size()), theirs_count);
+        polygons += size_t(theirs_count);
     }
     EXPECT_GT(polygons, 0u) << "no board layer held polygons";
 }

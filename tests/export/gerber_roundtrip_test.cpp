@@ -14,12 +14,14 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerbv_render.h"
 #include "support/export_gerber_env.h"
+#include "support/oracle_record.h"
 #include "tracespace_board_layers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -49,7 +51,13 @@ class GerberRoundTripTest : public FineGerberImportEnv {
 protected:
     // Each file round trip; `pixels` bounds the size of the compared pictures; `counts`: the
     // element counts read back are compared too. Returns the number of files compared.
-    int round_trip(const std::vector<std::string>& files, double pixels, bool counts) {
+    // gerbv's answers are kept in `record_file` (oracle_record.h): an output that changed is
+    // drawn again.
+    int round_trip(const std::vector<std::string>& files, double pixels, bool counts,
+                   const std::string& record_file) {
+        const std::string version = oracle_version("gerbv --version");
+        EXPECT_NE(version, "none") << "gerbv is not installed";
+        auto record = std::make_unique<ORACLE_RECORD>(record_file);
         const double db_per_inch = db_units_per(k_unit_inch);
         int compared = 0;
         for (const std::string& source : files) {
@@ -68,10 +76,17 @@ protected:
             double w = (box.xmax - box.xmin) / db_per_inch + 0.1;
             double h = (box.ymax - box.ymin) / db_per_inch + 0.1;
             int dpi = int(std::min(1000.0, std::sqrt(pixels / (w * h))));
-            RENDERED_IMAGE a = render_with_gerbv(source, folder.file("src.png"), dpi, w, h, x0, y0);
-            EXPECT_FALSE(a.dark.empty());
-            if (a.dark.empty())
-                continue;
+            // gerbv's picture of the source, drawn when an output's answer is not recorded.
+            RENDERED_IMAGE a;
+            bool drawn = false;
+            const auto source_picture = [&]() -> const RENDERED_IMAGE& {
+                if (!drawn) {
+                    a = render_with_gerbv(source, folder.file("src.png"), dpi, w, h, x0, y0);
+                    EXPECT_FALSE(a.dark.empty());
+                    drawn = true;
+                }
+                return a;
+            };
 
             for (EXPORT_KIND kind : {EXPORT_RS274X, EXPORT_X2}) {
                 SCOPED_TRACE(kind == EXPORT_X2 ? "X2" : "RS-274X");
@@ -112,26 +127,52 @@ protected:
                     rendered = folder.file("image.gbr");
                     std::ofstream(rendered, std::ios::binary) << text;
                 }
-                RENDERED_IMAGE b =
-                    render_with_gerbv(rendered, folder.file("out.png"), dpi, w, h, x0, y0);
-                EXPECT_EQ(b.dark.size(), a.dark.size());
-                if (b.dark.size() != a.dark.size())
-                    continue;
                 const std::string relative =
                     source.substr(std::string(QUILLON_TESTDATA_DIR).size() + 1);
                 const GERBV_EXCLUSION* shape_only = find_exclusion(k_shape_only, relative);
-                const auto source_dark = [&](int x, int y) {
-                    return bool(a.dark[size_t(y) * a.width + x]);
-                };
-                const auto output_dark = [&](int x, int y) {
-                    return bool(b.dark[size_t(y) * b.width + x]);
-                };
-                long diff = differing_pixels(a, b);
+                // gerbv's answer (pixels differing, the source's dark pixels, wide blobs) is kept
+                // in the record, keyed by both files (the output without its time of writing),
+                // the window and gerbv's version.
+                ORACLE_DIGEST digest;
+                digest.add(version)
+                    .add_file(source)
+                    .add(int64_t(dpi))
+                    .add(x0)
+                    .add(y0)
+                    .add(w)
+                    .add(h);
+                digest.add_file_without_comments(rendered, {"G04", "%TF.CreationDate"});
+                const std::string case_name = relative + (kind == EXPORT_X2 ? ":X2" : ":RS-274X");
+                double diff = 0, source_dark_count = 0, wide = 0;
+                if (const auto v = record->find(case_name, digest.value()); v && v->size() == 3) {
+                    diff = (*v)[0];
+                    source_dark_count = (*v)[1];
+                    wide = (*v)[2];
+                } else {
+                    const RENDERED_IMAGE& src = source_picture();
+                    if (src.dark.empty())
+                        continue;
+                    RENDERED_IMAGE b =
+                        render_with_gerbv(rendered, folder.file("out.png"), dpi, w, h, x0, y0);
+                    EXPECT_EQ(b.dark.size(), src.dark.size());
+                    if (b.dark.size() != src.dark.size())
+                        continue;
+                    const auto source_dark = [&](int x, int y) {
+                        return bool(src.dark[size_t(y) * src.width + x]);
+                    };
+                    const auto output_dark = [&](int x, int y) {
+                        return bool(b.dark[size_t(y) * b.width + x]);
+                    };
+                    diff = double(differing_pixels(src, b));
+                    source_dark_count = double(src.dark_count());
+                    wide =
+                        double(compare_dark(output_dark, source_dark, src.width, src.height).wide);
+                    record->keep(case_name, digest.value(), {diff, source_dark_count, wide});
+                }
                 if (!shape_only)
-                    EXPECT_LE(double(diff), 0.005 * double(a.dark_count()))
-                        << diff << " of " << a.dark_count() << " at " << dpi << " dpi";
-                const DARK_COMPARISON c = compare_dark(output_dark, source_dark, a.width, a.height);
-                EXPECT_EQ(c.wide, 0)
+                    EXPECT_LE(diff, 0.005 * source_dark_count)
+                        << diff << " of " << source_dark_count << " at " << dpi << " dpi";
+                EXPECT_EQ(wide, 0)
                     << "pixels of differing blobs wider than 2 pixels at " << dpi << " dpi";
             }
             ++compared;
@@ -143,7 +184,8 @@ protected:
 TEST_F(GerberRoundTripTest, BoardLayersExportAndReadBackAlike) {
     std::vector<std::string> files = tracespace_board_gerber_layers();
     ASSERT_GE(files.size(), 20u);
-    EXPECT_EQ(round_trip(files, 6e6, true), int(files.size()));
+    EXPECT_EQ(round_trip(files, 6e6, true, "tests/export/fixtures/gerber_round_trip_boards.txt"),
+              int(files.size()));
 }
 
 // The KiCad 9 boards: every Gerber file of their job files that draws anything (the empty
@@ -153,5 +195,6 @@ TEST_F(GerberRoundTripTest, BoardLayersExportAndReadBackAlike) {
 TEST_F(GerberRoundTripTest, KiCad9BoardLayersExportAndReadBackAlike) {
     const std::vector<std::string> files = kicad9_board_gerber_layers(true);
     ASSERT_GE(files.size(), 20u);
-    EXPECT_EQ(round_trip(files, 2e6, false), int(files.size()));
+    EXPECT_EQ(round_trip(files, 2e6, false, "tests/export/fixtures/gerber_round_trip_kicad9.txt"),
+              int(files.size()));
 }

@@ -11,6 +11,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerbv_render.h"
 #include "mda_as_gerber.h"
+#include "support/oracle_record.h"
 #include "tracespace_board_layers.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,10 @@ protected:
 
     // Each file imported, exported as RS-274X and as MDA, the MDA file turned into RS-274X, both
     // rendered by gerbv and compared; counts the files compared (refused ones: error 160).
-    void compare_files(const std::vector<std::string>& files, int& compared);
+    // gerbv's answers are kept in `record_file` (oracle_record.h), keyed by the two files it
+    // draws, the window and its version: a layer whose files changed is drawn again.
+    void compare_files(const std::vector<std::string>& files, const std::string& record_file,
+                       int& compared);
 };
 
 // The extended Gerber files (RS-274X, by the file-type guess) of gerbv's example boards.
@@ -57,7 +61,11 @@ std::vector<std::string> gerbv_example_gerber_layers() {
     return out;
 }
 
-void MdaGerbv::compare_files(const std::vector<std::string>& files, int& compared) {
+void MdaGerbv::compare_files(const std::vector<std::string>& files, const std::string& record_file,
+                             int& compared) {
+    const std::string version = oracle_version("gerbv --version");
+    ASSERT_NE(version, "none") << "gerbv is not installed";
+    ORACLE_RECORD record(record_file);
     const double db_per_inch = db_units_per(k_unit_inch);
     int refused = 0;
     for (const std::string& source : files) {
@@ -96,15 +104,27 @@ void MdaGerbv::compare_files(const std::vector<std::string>& files, int& compare
                 std::filesystem::copy_file(folder.file(name), stem + name,
                                            std::filesystem::copy_options::overwrite_existing);
         }
-        const RENDERED_IMAGE a =
-            render_with_gerbv(folder.file("x.gbr"), folder.file("x.png"), dpi, w, h, x0, y0);
-        const RENDERED_IMAGE b =
-            render_with_gerbv(folder.file("m.gbr"), folder.file("m.png"), dpi, w, h, x0, y0);
-        ASSERT_EQ(a.width, b.width);
-        ASSERT_EQ(a.height, b.height);
-        const DARK_COMPARISON c = compare_dark(
-            [&](int px, int py) { return b.dark[size_t(py) * b.width + px]; },
-            [&](int px, int py) { return a.dark[size_t(py) * a.width + px]; }, a.width, a.height);
+        ORACLE_DIGEST digest;
+        digest.add(version).add(int64_t(dpi)).add(x0).add(y0).add(w).add(h);
+        // Without the comments that may hold the time of writing.
+        digest.add_file_without_comments(folder.file("x.gbr"), "G04");
+        digest.add_file_without_comments(folder.file("m.gbr"), "G04");
+        const std::string name = std::filesystem::relative(source, QUILLON_TESTDATA_DIR).string();
+        DARK_COMPARISON c;
+        if (const auto v = record.find(name, digest.value()); v && v->size() == 3) {
+            c = {int64_t((*v)[0]), int64_t((*v)[1]), int64_t((*v)[2])};
+        } else {
+            const RENDERED_IMAGE a =
+                render_with_gerbv(folder.file("x.gbr"), folder.file("x.png"), dpi, w, h, x0, y0);
+            const RENDERED_IMAGE b =
+                render_with_gerbv(folder.file("m.gbr"), folder.file("m.png"), dpi, w, h, x0, y0);
+            ASSERT_EQ(a.width, b.width);
+            ASSERT_EQ(a.height, b.height);
+            c = compare_dark([&](int px, int py) { return b.dark[size_t(py) * b.width + px]; },
+                             [&](int px, int py) { return a.dark[size_t(py) * a.width + px]; },
+                             a.width, a.height);
+            record.keep(name, digest.value(), {double(c.ours), double(c.theirs), double(c.wide)});
+        }
         EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
             << "dark pixels: MDA " << c.ours << ", RS-274X " << c.theirs;
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
@@ -116,20 +136,18 @@ void MdaGerbv::compare_files(const std::vector<std::string>& files, int& compare
 }
 
 TEST_F(MdaGerbv, BoardLayersRenderLikeTheirRs274xExport) {
-    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
     const std::vector<std::string> files = tracespace_board_gerber_layers();
     ASSERT_GE(files.size(), 20u);
     int compared = 0;
-    compare_files(files, compared);
+    compare_files(files, "tests/export/fixtures/mda_gerbv_boards.txt", compared);
     EXPECT_GE(compared, 20);
 }
 
 TEST_F(MdaGerbv, GerbvExampleLayersRenderLikeTheirRs274xExport) {
-    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
     const std::vector<std::string> files = gerbv_example_gerber_layers();
     ASSERT_GE(files.size(), 40u);
     int compared = 0;
-    compare_files(files, compared);
+    compare_files(files, "tests/export/fixtures/mda_gerbv_examples.txt", compared);
     EXPECT_GE(compared, 30);
 }
 

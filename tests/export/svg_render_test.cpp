@@ -16,6 +16,7 @@
 #include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
+#include "support/oracle_record.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 
@@ -59,25 +60,12 @@ protected:
             LAYER_DESCRIPTORS[1].state |= LAYER_NEGATIVE;
         const std::string svg = folder.file("picture.svg");
         ASSERT_TRUE(print_to_svg(svg.c_str(), false, white));
-        ASSERT_EQ(std::system(("xmllint --noout '" + svg + "'").c_str()), 0);
 
         const std::string text = folder.read("picture.svg");
         std::smatch m;
         ASSERT_TRUE(
             std::regex_search(text, m, std::regex("width=\"([0-9]+)\" height=\"([0-9]+)\"")));
         const int w = std::stoi(m[1]), h = std::stoi(m[2]);
-        const std::string png = folder.file("picture.png");
-        fs::remove(png);
-        ASSERT_EQ(std::system(("rsvg-convert -w " + std::to_string(w) + " -h " + std::to_string(h) +
-                               " -o '" + png + "' '" + svg + "'")
-                                  .c_str()),
-                  0);
-        std::vector<uint8_t> rgb;
-        int pw = 0, ph = 0;
-        ASSERT_TRUE(read_png_rgb(png, rgb, pw, ph));
-        ASSERT_EQ(pw, w);
-        ASSERT_EQ(ph, h);
-
         // The picture's area in database units, as the writer maps it.
         const lRECT box = extent_all_tables(true, true, true, 1);
         SVG_WRITER probe("", box, "black");
@@ -111,14 +99,42 @@ protected:
             }
         }
         ASSERT_NE(span, 0) << "the layer colour is the background";
-        const DARK_COMPARISON c =
-            compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
-                         [&](int x, int y) {
-                             const int v = rgb[(size_t(y) * w + x) * 3 + channel];
-                             // Negative: the background word's pixels are the clear ones.
-                             return 2 * (v - background) * (span > 0 ? 1 : -1) > std::abs(span);
-                         },
-                         cw, ch);
+        // What xmllint and rsvg-convert answer is kept in a record (oracle_record.h), keyed by
+        // the picture, our bitmap, the rule for the layer's pixels and the programs' versions.
+        ORACLE_DIGEST digest;
+        digest.add(versions).add(std::string_view(text)).add(int64_t(channel)).add(int64_t(span));
+        digest.add(int64_t(background));
+        digest.add_pixels([&](int x, int y) { return ours.get_pixel(x, y); }, cw, ch);
+        const std::string case_name = fs::relative(name, QUILLON_TESTDATA_DIR).string() +
+                                      (white ? ":white" : ":black") + (negative ? ":negative" : "");
+        DARK_COMPARISON c;
+        if (const auto v = record.find(case_name, digest.value()); v && v->size() == 4) {
+            EXPECT_EQ((*v)[0], 0) << "xmllint found the picture malformed";
+            c = {int64_t((*v)[1]), int64_t((*v)[2]), int64_t((*v)[3])};
+        } else {
+            const int lint = std::system(("xmllint --noout '" + svg + "'").c_str());
+            ASSERT_EQ(lint, 0);
+            const std::string png = folder.file("picture.png");
+            fs::remove(png);
+            ASSERT_EQ(std::system(("rsvg-convert -w " + std::to_string(w) + " -h " +
+                                   std::to_string(h) + " -o '" + png + "' '" + svg + "'")
+                                      .c_str()),
+                      0);
+            std::vector<uint8_t> rgb;
+            int pw = 0, ph = 0;
+            ASSERT_TRUE(read_png_rgb(png, rgb, pw, ph));
+            ASSERT_EQ(pw, w);
+            ASSERT_EQ(ph, h);
+            c = compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
+                             [&](int x, int y) {
+                                 const int v = rgb[(size_t(y) * w + x) * 3 + channel];
+                                 // Negative: the background word's pixels are the clear ones.
+                                 return 2 * (v - background) * (span > 0 ? 1 : -1) > std::abs(span);
+                             },
+                             cw, ch);
+            record.keep(case_name, digest.value(),
+                        {double(lint), double(c.ours), double(c.theirs), double(c.wide)});
+        }
         // The picture's coordinates, radii and widths are whole picture units: each edge may
         // move by up to half a pixel, a rounding that differs from edge to edge. Beyond 0.5 %,
         // the counts may differ by a third of the edge pixels of our image (dark pixels with a
@@ -138,13 +154,16 @@ protected:
 
     UnitsScope units{1000, k_unit_mil};
     TestFolder folder;
+    ORACLE_RECORD record{"tests/export/fixtures/svg_render.txt"};
+    std::string versions;
 };
 
 TEST_F(SvgRender, BoardLayersAgreeWithOurBitmaps) {
-    ASSERT_EQ(std::system("rsvg-convert --version > /dev/null 2>&1"), 0)
-        << "rsvg-convert (librsvg2-bin) is not installed";
-    ASSERT_EQ(std::system("xmllint --version > /dev/null 2>&1"), 0)
-        << "xmllint (libxml2-utils) is not installed";
+    const std::string rsvg = oracle_version("rsvg-convert --version");
+    ASSERT_NE(rsvg, "none") << "rsvg-convert (librsvg2-bin) is not installed";
+    const std::string xmllint = oracle_version("xmllint --version 2>&1");
+    ASSERT_NE(xmllint, "none") << "xmllint (libxml2-utils) is not installed";
+    versions = rsvg + "; " + xmllint;
     const std::vector<std::string> files = tracespace_board_gerber_layers();
     ASSERT_GT(files.size(), 10u);
     int k = 0;

@@ -3,6 +3,7 @@
 // same file within 0.5 %. The SVG is rasterised by rsvg-convert and measured by ImageMagick.
 
 #include "gerber_test_support.h"
+#include "support/oracle_record.h"
 
 #include <array>
 #include <cmath>
@@ -384,9 +385,15 @@ double exact_area_where_reference_differs(const std::string& name) {
     return 0;
 }
 
+// The reference renderings' areas (rsvg-convert and ImageMagick, a few numbers for files that
+// do not change) are kept in a record (oracle_record.h), keyed by the SVG file and the programs'
+// versions: a file that changed is measured by both again.
 TEST_F(GerberReaderTest, FeatureFilesCoverTheAreaOfTheirRenderings) {
+    const std::string versions =
+        oracle_version("rsvg-convert --version") + "; " + oracle_version("convert -version");
     ASSERT_NE(run("command -v rsvg-convert"), "") << "rsvg-convert (librsvg2-bin) is needed";
     ASSERT_NE(run("command -v convert"), "") << "convert (ImageMagick) is needed";
+    ORACLE_RECORD record("tests/gerber_nc_import/fixtures/feature_file_areas.txt");
     g_verbosity = 0;
     const std::filesystem::path root =
         std::filesystem::path(QUILLON_TESTDATA_DIR) / "tracespace" / "gerbers";
@@ -410,7 +417,16 @@ TEST_F(GerberReaderTest, FeatureFilesCoverTheAreaOfTheirRenderings) {
                 ++compared;
                 continue;
             }
-            const double theirs = svg_area(svg, folder);
+            ORACLE_DIGEST digest;
+            digest.add(versions).add_file(svg);
+            const std::string case_name = std::string(sub) + "/" + name;
+            double theirs = 0;
+            if (const auto v = record.find(case_name, digest.value()); v && v->size() == 1) {
+                theirs = (*v)[0];
+            } else {
+                theirs = svg_area(svg, folder);
+                record.keep(case_name, digest.value(), {theirs});
+            }
             if (theirs <= 0 && ours <= 0)
                 continue;
             EXPECT_NEAR(ours, theirs, 0.005 * theirs) << gbr;

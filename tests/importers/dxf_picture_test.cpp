@@ -36,6 +36,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/netlist_job_env.h"
+#include "support/oracle_record.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 
@@ -89,6 +90,10 @@ struct PICTURE_JOB {
     int ours_w = 0, ours_h = 0; // our picture's size (within a pixel of the window's)
     std::vector<uint8_t> ours;  // 1 dark, rows from the top
     bool dark(int x, int y) const { return ours[size_t(y) * ours_w + x] != 0; }
+    nlohmann::json oracle;                       // the oracle's job
+    uint64_t key = 0;                            // of what the oracle is given, and our picture
+    std::optional<std::vector<double>> recorded; // ezdxf's and LibreCAD's comparisons
+    int oracle_index = -1;                       // into the oracle's answers when not recorded
 };
 
 class DxfPictures : public NetlistJobEnv {
@@ -161,7 +166,7 @@ protected:
             for (int x = 0; x < job.ours_w; ++x)
                 job.ours[size_t(y) * job.ours_w + x] = raster.get_pixel(x, y);
         job.dxf = dxf;
-        oracle_jobs_.push_back(
+        job.oracle = nlohmann::json(
             {{"dxf", dxf},
              {"png", job.png},
              {"librecad_png", job.librecad_png},
@@ -196,17 +201,25 @@ protected:
         return true;
     }
 
-    static void expect_alike(const PICTURE_JOB& job, const std::string& png, const char* who) {
-        SCOPED_TRACE(who);
+    // Our picture against a reader's; false (with a failure) when its picture is missing or of
+    // another size.
+    static bool compare(const PICTURE_JOB& job, const std::string& png, DARK_COMPARISON& c) {
         std::vector<uint8_t> theirs;
         int w = 0, h = 0;
-        ASSERT_TRUE(read_png_gray(png, theirs, w, h)) << png;
-        ASSERT_EQ(w, job.w);
-        ASSERT_EQ(h, job.h);
+        if (!read_png_gray(png, theirs, w, h) || w != job.w || h != job.h) {
+            ADD_FAILURE() << png << " is " << w << " x " << h << ", the window " << job.w << " x "
+                          << job.h;
+            return false;
+        }
         const int cw = std::min(w, job.ours_w), ch = std::min(h, job.ours_h);
-        const DARK_COMPARISON c =
-            compare_dark([&](int x, int y) { return job.dark(x, y); },
+        c = compare_dark([&](int x, int y) { return job.dark(x, y); },
                          [&](int x, int y) { return theirs[size_t(y) * w + x] < 128; }, cw, ch);
+        return true;
+    }
+
+    static void expect_alike(const PICTURE_JOB& job, const DARK_COMPARISON& c, const char* who) {
+        SCOPED_TRACE(who);
+        const int cw = std::min(job.w, job.ours_w), ch = std::min(job.h, job.ours_h);
         const int64_t edges = edge_pixels([&](int x, int y) { return job.dark(x, y); }, cw, ch);
         EXPECT_GT(c.theirs, 1000);
         EXPECT_LE(double(std::abs(c.ours - c.theirs)), c.ours * 0.005 + edges / 3.0)
@@ -220,8 +233,12 @@ protected:
 };
 
 TEST_F(DxfPictures, ImportedDrawingsLookAsEzdxfAndLibreCadDrawThem) {
-    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import ezdxf, matplotlib, PIL' 2>/dev/null"), 0)
+    const std::string python_versions =
+        oracle_version("/usr/bin/python3 -c 'import ezdxf, matplotlib, PIL; "
+                       "print(ezdxf.__version__, matplotlib.__version__, PIL.__version__)'");
+    ASSERT_NE(python_versions, "none")
         << "python3-ezdxf or python3-matplotlib is not installed (scripts/install-deps.sh)";
+    const std::string versions = python_versions + "; " + oracle_version("pdftoppm -v 2>&1");
     ASSERT_EQ(std::system("command -v librecad > /dev/null && command -v pdftoppm > /dev/null"), 0)
         << "librecad or poppler-utils is not installed (scripts/install-deps.sh)";
     ASSERT_EQ(std::system("pcb-rnd --version > /dev/null 2>&1"), 0) << "pcb-rnd is not installed";
@@ -253,11 +270,46 @@ TEST_F(DxfPictures, ImportedDrawingsLookAsEzdxfAndLibreCadDrawThem) {
             job.skip_layer = drawings[k].skip_layer;
         ASSERT_NO_FATAL_FAILURE(picture_of(paths[k], job));
     }
-    ASSERT_TRUE(run_oracle(jobs.size()));
+    // What ezdxf and LibreCAD answer is kept in a record (oracle_record.h), keyed by the
+    // drawing, the oracle's job and script, the versions and our picture: a drawing whose
+    // picture or file changed is drawn by both again.
+    ORACLE_RECORD record("tests/importers/fixtures/dxf_pictures.txt");
+    for (PICTURE_JOB& job : jobs) {
+        ORACLE_DIGEST d;
+        d.add(versions).add_file(std::string(QUILLON_SOURCE_DIR) +
+                                 "/tests/importers/dxf_picture_oracle.py");
+        d.add_file(job.dxf);
+        nlohmann::json given = job.oracle;
+        given.erase("dxf");
+        given.erase("png");
+        given["librecad_png"] = !job.librecad_png.empty();
+        d.add(std::string_view(given.dump()));
+        d.add_pixels([&](int x, int y) { return job.dark(x, y); }, job.ours_w, job.ours_h);
+        job.key = d.value();
+        job.recorded = record.find(job.name, job.key);
+        if (job.recorded && job.recorded->size() != 7)
+            job.recorded.reset();
+        if (std::getenv("QUILLON_DXF_KEEP_DIR"))
+            job.recorded.reset();
+        if (!job.recorded) {
+            job.oracle_index = int(oracle_jobs_.size());
+            oracle_jobs_.push_back(job.oracle);
+        }
+    }
+    if (!oracle_jobs_.empty())
+        ASSERT_TRUE(run_oracle(oracle_jobs_.size()));
     for (size_t k = 0; k < jobs.size(); ++k) {
         const PICTURE_JOB& job = jobs[k];
         SCOPED_TRACE(job.name);
-        ASSERT_FALSE(results_[k].contains("failure")) << results_[k]["failure"];
+        if (job.recorded) {
+            const std::vector<double>& v = *job.recorded;
+            expect_alike(job, {int64_t(v[0]), int64_t(v[1]), int64_t(v[2])}, "ezdxf");
+            if (!job.librecad_png.empty())
+                expect_alike(job, {int64_t(v[4]), int64_t(v[5]), int64_t(v[6])}, "LibreCAD");
+            continue;
+        }
+        const nlohmann::json& result = results_[size_t(job.oracle_index)];
+        ASSERT_FALSE(result.contains("failure")) << result["failure"];
         // QUILLON_DXF_KEEP_DIR: the pictures are copied there (to look at a difference).
         if (const char* keep = std::getenv("QUILLON_DXF_KEEP_DIR")) {
             // Ours as a plain PBM picture.
@@ -273,9 +325,19 @@ TEST_F(DxfPictures, ImportedDrawingsLookAsEzdxfAndLibreCadDrawThem) {
                     fs::copy_file(f, fs::path(keep) / fs::path(f).filename(),
                                   fs::copy_options::overwrite_existing);
         }
-        expect_alike(job, job.png, "ezdxf");
-        if (!job.librecad_png.empty())
-            expect_alike(job, job.librecad_png, "LibreCAD");
+        DARK_COMPARISON e, l;
+        if (!compare(job, job.png, e))
+            continue;
+        expect_alike(job, e, "ezdxf");
+        const bool librecad = !job.librecad_png.empty();
+        if (librecad) {
+            if (!compare(job, job.librecad_png, l))
+                continue;
+            expect_alike(job, l, "LibreCAD");
+        }
+        record.keep(job.name, job.key,
+                    {double(e.ours), double(e.theirs), double(e.wide), librecad ? 1.0 : 0.0,
+                     double(l.ours), double(l.theirs), double(l.wide)});
     }
 }
 

@@ -10,6 +10,7 @@
 #include "support/geometry_random_polygons.h"
 #include "support/geos_polygons.h"
 #include "support/gerber_region_groups.h"
+#include "support/oracle_record.h"
 
 #include <gtest/gtest.h>
 
@@ -234,17 +235,48 @@ void geos_circle(GEOSContextHandle_t ctx, const lPOLYGROUP& g, double& x, double
     GEOSGeom_destroy_r(ctx, valid);
 }
 
-void expect_circle_like_geos(GEOSContextHandle_t ctx, const lPOLYGROUP& g,
-                             const std::string& what) {
-    double gx, gy, gr;
-    geos_circle(ctx, g, gx, gy, gr);
+// What GEOS is given for the group (its rings as densified for it) and its version.
+uint64_t geos_circle_key(const lPOLYGROUP& g) {
+    ORACLE_DIGEST d;
+    d.add(std::string_view(GEOSversion())).add(0.25).add(k_geos_sagitta);
+    const auto add_ring = [&](const lPOLY& p) {
+        const std::vector<dPOINT> pts = densified_ring(p, k_geos_sagitta);
+        d.add(int64_t(pts.size()));
+        for (const dPOINT& q : pts)
+            d.add(q.x).add(q.y);
+    };
+    add_ring(*g.polygons);
+    for (const lPOLY* h = g.holes(); h; h = h->next)
+        add_ring(*h);
+    return d.value();
+}
+
+// With a record, GEOS's circle is taken from it when it holds one for the same rings (case
+// `name`), and kept there otherwise.
+void expect_circle_like_geos(GEOSContextHandle_t ctx, const lPOLYGROUP& g, const std::string& what,
+                             ORACLE_RECORD* record = nullptr, const std::string& name = "") {
+    double gx = 0, gy = 0, gr = 0;
+    const uint64_t key = record ? geos_circle_key(g) : 0;
+    if (const auto v = record ? record->find(name, key) : std::nullopt; v && v->size() == 3) {
+        gx = (*v)[0];
+        gy = (*v)[1];
+        gr = (*v)[2];
+    } else {
+        geos_circle(ctx, g, gx, gy, gr);
+        if (record)
+            record->keep(name, key, {gx, gy, gr});
+    }
     const INSCRIBED_CIRCLE c = largest_inscribed_circle(g);
     EXPECT_NEAR(c.radius, gr, 0.75) << what;
     EXPECT_TRUE(g.contains_point(c.centre.x, c.centre.y)) << what;
 }
 
+// GEOS's circles of the regions (0.25 units, some seconds a region) are kept in a record
+// (oracle_record.h) keyed by the rings it is given: a region that reads otherwise is measured by
+// GEOS again.
 TEST(InscribedCircleOracle, MentorArtworkRegionsAgreeWithGeos) {
     GeosContext geos;
+    ORACLE_RECORD record("tests/polyops/fixtures/mentor_inscribed_circles.txt");
     const std::string path =
         std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/Mentor-BoardStation/artwork_1.grb";
     const auto regions = read_regions(path);
@@ -253,7 +285,8 @@ TEST(InscribedCircleOracle, MentorArtworkRegionsAgreeWithGeos) {
     for (const auto& g : regions) {
         lPOLYGROUP copy(*g);
         copy.orient(true);
-        expect_circle_like_geos(geos.ctx, copy, "region " + std::to_string(k++));
+        const std::string name = "region" + std::to_string(k++);
+        expect_circle_like_geos(geos.ctx, copy, name, &record, name);
     }
 }
 

@@ -5,12 +5,18 @@
 
 namespace {
 
+// The length of (dx, dy): the sampled coordinates are far from overflow, where std::hypot spends
+// most of its time.
+double record_distance(double dx, double dy) {
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 double seg_distance(double px, double py, double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1, dy = y2 - y1;
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((px - x1) * dx + (py - y1) * dy) / len2 : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (x1 + t * dx), py - (y1 + t * dy));
+    return record_distance(px - (x1 + t * dx), py - (y1 + t * dy));
 }
 
 bool in_polygon(double px, double py, const int32_t* xy, int n) {
@@ -29,14 +35,14 @@ bool record_covers(const PRIM_TYPE* r, double px, double py) {
     const int32_t* b = r->body();
     switch (r->type) {
     case k_prim_circle:
-        return std::hypot(px - b[1], py - b[2]) <= b[0] / 2.0;
+        return record_distance(px - b[1], py - b[2]) <= b[0] / 2.0;
     case k_prim_rect:
         return std::fabs(px - b[2]) <= b[0] / 2.0 && std::fabs(py - b[3]) <= b[1] / 2.0;
     case k_prim_line_round:
         return seg_distance(px, py, b[1], b[2], b[3], b[4]) <= b[0] / 2.0;
     case k_prim_line_square: {
         const double dx = b[3] - b[1], dy = b[4] - b[2];
-        const double len = std::hypot(dx, dy);
+        const double len = record_distance(dx, dy);
         if (len == 0)
             return std::fabs(px - b[1]) <= b[0] / 2.0 && std::fabs(py - b[2]) <= b[0] / 2.0;
         const double ux = dx / len, uy = dy / len;
@@ -45,7 +51,7 @@ bool record_covers(const PRIM_TYPE* r, double px, double py) {
         return t >= 0 && t <= len && std::fabs(s) <= b[0] / 2.0;
     }
     case k_prim_ring: {
-        const double d = std::hypot(px - b[2], py - b[3]);
+        const double d = record_distance(px - b[2], py - b[3]);
         return d <= b[0] / 2.0 && d >= b[1] / 2.0;
     }
     case k_prim_outline:
@@ -53,7 +59,7 @@ bool record_covers(const PRIM_TYPE* r, double px, double py) {
         return in_polygon(px, py, b, r->vertices);
     case k_prim_arc:
     case k_prim_arc2:
-        return std::fabs(std::hypot(px - b[5], py - b[6]) - b[7]) <= b[0] / 2.0;
+        return std::fabs(record_distance(px - b[5], py - b[6]) - b[7]) <= b[0] / 2.0;
     default:
         return false;
     }

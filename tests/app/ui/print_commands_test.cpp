@@ -477,12 +477,26 @@ TEST_F(PrintCommandsTest, PreviewPagesEqualPrintedPages) {
             const auto printed_pixel = [&](int x, int y) {
                 return &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
             };
+            // The preview's pixels as QImage::pixel gives them, read by rows, and both pages'
+            // dark pixels worked out once (the comparisons below ask for them many times).
+            const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+            const auto preview_pixel = [&](int x, int y) {
+                return reinterpret_cast<const QRgb*>(argb.constScanLine(y))[x];
+            };
+            std::vector<uint8_t> preview_mask(size_t(w) * h), printed_mask(size_t(w) * h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint8_t* p = printed_pixel(x, y);
+                    const bool shown_part = !in_date(x, y);
+                    preview_mask[size_t(y) * w + x] =
+                        shown_part && qGray(preview_pixel(x, y)) < 128;
+                    printed_mask[size_t(y) * w + x] = shown_part && qGray(p[0], p[1], p[2]) < 128;
+                }
             const auto preview_dark = [&](int x, int y) {
-                return !in_date(x, y) && qGray(image.pixel(x, y)) < 128;
+                return preview_mask[size_t(y) * w + x] != 0;
             };
             const auto printed_dark = [&](int x, int y) {
-                const uint8_t* p = printed_pixel(x, y);
-                return !in_date(x, y) && qGray(p[0], p[1], p[2]) < 128;
+                return printed_mask[size_t(y) * w + x] != 0;
             };
             const DARK_COMPARISON c = compare_dark(preview_dark, printed_dark, w, h);
             EXPECT_GT(c.theirs, 1000);
@@ -498,7 +512,7 @@ TEST_F(PrintCommandsTest, PreviewPagesEqualPrintedPages) {
                 int64_t differing = 0;
                 for (int y = data.top(); y <= data.bottom(); ++y)
                     for (int x = data.left(); x <= data.right(); ++x) {
-                        const QRgb q = image.pixel(x, y);
+                        const QRgb q = preview_pixel(x, y);
                         const uint8_t* p = printed_pixel(x, y);
                         differing += qRed(q) != p[0] || qGreen(q) != p[1] || qBlue(q) != p[2];
                     }
