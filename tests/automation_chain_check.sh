@@ -84,10 +84,12 @@ expect 0 LastErrorNumber
 # The width check's violation count is the next call's LastItemCount.
 q ClearSelection
 q DFM_WidthViolations 2 0 8 4 0 "$work/width.txt" || fail DFM_WidthViolations
-# 1576 traces of the offset copper are narrower than 8 mils: one report line each.
-expect 1576 LastItemCount
+# 1321 necks of the offset copper are narrower than 8 mils: one report line each. (An area
+# whose inscribed circle is narrower than the limit everywhere gives none in this mode: 255 bent
+# traces were reported before, their segment through the circle slanting to the bend's corner.)
+expect 1321 LastItemCount
 lines=$(grep -c . "$work/width.txt")
-[ "$lines" = 1576 ] || fail "$lines report lines for 1576 violations"
+[ "$lines" = 1321 ] || fail "$lines report lines for 1321 violations"
 
 # Saved and opened again: the same counts.
 before="$(q GetLayerElementCountsEx 1) / $(q GetLayerElementCountsEx 2)"
