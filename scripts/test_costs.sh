@@ -19,6 +19,9 @@ fi
 costs="$root/build/Testing/Temporary/CTestCostData.txt"
 [ -s "$costs" ] || { echo "no test timings in $costs: run the tests first" >&2; exit 1; }
 # Only the tests the build has now (the timings file keeps names of tests that are gone).
+# ctest's cost file keeps a running average over every run of the build folder, so that a test
+# made cheaper keeps most of its old cost: to renew the timings, remove
+# build/Testing/Temporary/CTestCostData.txt, run the whole suite once, then run this.
 names=$(mktemp)
 trap 'rm -f "$names"' EXIT
 (cd "$root/build" && ctest -N) | sed -n 's/^ *Test *#[0-9]*: //p' > "$names"
