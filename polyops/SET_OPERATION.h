@@ -12,23 +12,22 @@
 //    and both edges are split at the meeting points rounded half away from zero (where the
 //    two only come near each other, as a segment passing within half a unit of a circle, and
 //    the rounded point lies more than half a unit square's diagonal from either curve, the whole
-//    point next to it that lies nearest both instead); a piece of an edge that passes within half a unit of any such
-//    point or of an edge end is split there as well (an arc piece measured as the rays read it,
-//    below: through its ends), when the point lies within half a unit square's diagonal of the
-//    edge's own course: a piece already bent onto one point is not bent again onto a point its
-//    edge never came near, which would move the boundary by two roundings. The
-//    pieces bent off their edges' courses by that are intersected again, and their new meeting
-//    points rounded and snapped to (an end of the other piece splits a piece only where the
-//    piece passes its pixel or it lies within that diagonal of the edge's own course, as for the
-//    snapping), until no new point appears (a round after the first looks
-//    only at the pieces that split points changed and at the hot points that are new:
-//    nothing else can give anything new). An end of another piece that a bent piece passes
-//    but that lies more than one rounding from its edge's course is left out on the first run
-//    (bent onto it, the piece can pass the next end of a row of corners, and so on along the
-//    row); the fallback run, made where the first run's walk stops or where its result passes
-//    through such an end with a piece of the result passing that end's pixel, splits it there
-//    (the rings would be read as touching at it). When the walk of step 4 stops
-//    (a selected piece with no way on), the run is made again with the crossings of the bent
+//    point next to it that lies nearest both instead); a piece of an edge that passes within half a
+//    unit of any such point or of an edge end is split there as well (an arc piece measured as the
+//    rays read it, below: through its ends), when the point lies within half a unit square's
+//    diagonal of the edge's own course: a piece already bent onto one point is not bent again onto
+//    a point its edge never came near, which would move the boundary by two roundings. The pieces
+//    bent off their edges' courses by that are intersected again, and their new meeting points
+//    rounded and snapped to (an end of the other piece splits a piece only where the piece passes
+//    its pixel or it lies within that diagonal of the edge's own course, as for the snapping),
+//    until no new point appears (a round after the first looks only at the pieces that split points
+//    changed and at the hot points that are new: nothing else can give anything new). An end of
+//    another piece that a bent piece passes but that lies more than one rounding from its edge's
+//    course is left out on the first run (bent onto it, the piece can pass the next end of a row of
+//    corners, and so on along the row); the fallback run, made where the first run's walk stops or
+//    where its result passes through such an end with a piece of the result passing that end's
+//    pixel, splits it there (the rings would be read as touching at it). When the walk of step 4
+//    stops (a selected piece with no way on), the run is made again with the crossings of the bent
 //    arc pieces as the rays read them (below) searched as well: a piece that comes within a
 //    fraction of a unit of an arc's circle can cross that reading without meeting the circle.
 //    The search takes the bent arc pieces within a few units of the points where walks stopped

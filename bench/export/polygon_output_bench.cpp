@@ -139,8 +139,8 @@
 #include "polyops/polygon_offset.h"
 #include "polyops/set_operations.h"
 #include "polysets/GRP_QT.h"
-#include "view/ScanConversion.h"
 #include "support/checkout_paths.h"
+#include "view/ScanConversion.h"
 
 #include "batch_job.h"
 #include "child_run.h"

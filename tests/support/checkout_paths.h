@@ -1,9 +1,9 @@
 #pragma once
 
 // The checkout's source folder, the tests' build folder and the built programs, as the build
-// configured them. They are compiled into one small file (checkout_paths.cpp) that every test and bench program links,
-// so that the other files' compile commands name no absolute path and a second checkout (a
-// worktree, a CI clone in another folder) takes them from the compiler cache.
+// configured them. They are compiled into one small file (checkout_paths.cpp) that every test and
+// bench program links, so that the other files' compile commands name no absolute path and a second
+// checkout (a worktree, a CI clone in another folder) takes them from the compiler cache.
 
 namespace quillon_test {
 const char* source_dir();

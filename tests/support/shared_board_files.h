@@ -48,9 +48,9 @@ inline const std::vector<BoardFile>& shared_board_files() {
                         continue;
                     const CString path(entry.path().c_str());
                     // Below the root by construction: the relative path is the name after it.
-                    const std::string rel = (fs::path(parent) / board.path().filename() /
-                                             entry.path().filename())
-                                                .generic_string();
+                    const std::string rel =
+                        (fs::path(parent) / board.path().filename() / entry.path().filename())
+                            .generic_string();
                     if (has_gerber_format_directive(path))
                         found.push_back({rel, false});
                     else if (looks_like_nc_program(path))
