@@ -2157,6 +2157,25 @@ public:
             return;
         }
         const double o = flat ? x0_ : y0_;
+        // The stretch [w0, w1] across of the ring on the arc's side within the strip [s0, s1]
+        // along, widened by 1.5 and kept within [lo_v, hi_v]; false when there is none.
+        auto ring_across = [&](double s0, double s1, double lo_v, double hi_v, double& w0,
+                               double& w1) {
+            const double d0 = s0 - cu, d1 = s1 - cu;
+            const double dmin = d0 <= 0 && d1 >= 0 ? 0.0 : std::min(std::abs(d0), std::abs(d1));
+            const double dmax = std::max(std::abs(d0), std::abs(d1));
+            if (dmin > hi)
+                return false;
+            const double near = std::sqrt(std::max(0.0, lo * lo - dmax * dmax));
+            const double far = std::sqrt(std::max(0.0, hi * hi - dmin * dmin));
+            w0 = cv + sv * near;
+            w1 = cv + sv * far;
+            if (w0 > w1)
+                std::swap(w0, w1);
+            w0 = std::max(w0 - 1.5, lo_v);
+            w1 = std::min(w1 + 1.5, hi_v);
+            return w0 <= w1;
+        };
         // A point within half a unit square's diagonal of an arc within one quadrant lies within
         // the box of its ends widened by their difference of radius and 0.75, and within the
         // ring: only the points of the cells that lie within both are looked at.
@@ -2172,19 +2191,8 @@ public:
                 // wider on each side for the rounding of the cells' borders.
                 const double s0 = std::max(mu0, o + k * side_) - 1.0;
                 const double s1 = std::min(mu1, o + (k + 1) * side_) + 1.0;
-                const double d0 = s0 - cu, d1 = s1 - cu;
-                const double dmin = d0 <= 0 && d1 >= 0 ? 0.0 : std::min(std::abs(d0), std::abs(d1));
-                const double dmax = std::max(std::abs(d0), std::abs(d1));
-                if (dmin > hi)
-                    continue;
-                const double near = std::sqrt(std::max(0.0, lo * lo - dmax * dmax));
-                const double far = std::sqrt(std::max(0.0, hi * hi - dmin * dmin));
-                double w0 = cv + sv * near, w1 = cv + sv * far;
-                if (w0 > w1)
-                    std::swap(w0, w1);
-                w0 = std::max(w0 - 1.5, mv0);
-                w1 = std::min(w1 + 1.5, mv1);
-                if (w0 > w1)
+                double w0, w1;
+                if (!ring_across(s0, s1, mv0, mv1, w0, w1))
                     continue;
                 if (flat)
                     in_column_window(k, row(w0), row(w1), w0, w1, fn);
@@ -2196,19 +2204,8 @@ public:
         const int32_t first = flat ? column(u0) : row(u0), last = flat ? column(u1) : row(u1);
         for (int32_t k = first; k <= last; ++k) {
             const double s0 = std::max(u0, o + k * side_), s1 = std::min(u1, o + (k + 1) * side_);
-            const double d0 = s0 - cu, d1 = s1 - cu;
-            const double dmin = d0 <= 0 && d1 >= 0 ? 0.0 : std::min(std::abs(d0), std::abs(d1));
-            const double dmax = std::max(std::abs(d0), std::abs(d1));
-            if (dmin > hi)
-                continue;
-            const double near = std::sqrt(std::max(0.0, lo * lo - dmax * dmax));
-            const double far = std::sqrt(std::max(0.0, hi * hi - dmin * dmin));
-            double w0 = cv + sv * near, w1 = cv + sv * far;
-            if (w0 > w1)
-                std::swap(w0, w1);
-            w0 = std::max(w0 - 1.5, v0);
-            w1 = std::min(w1 + 1.5, v1);
-            if (w0 > w1)
+            double w0, w1;
+            if (!ring_across(s0, s1, v0, v1, w0, w1))
                 continue;
             // Column (row) k itself: the cell of s0 computed again may round into the one before.
             if (flat)
