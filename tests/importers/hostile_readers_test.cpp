@@ -24,6 +24,7 @@
 #include "support/netlist_job_env.h"
 
 #include <gtest/gtest.h>
+#include <dxflib/dl_dxf.h>
 
 #include <sys/resource.h>
 
@@ -156,6 +157,34 @@ TEST_F(HostileDxf, AHatchYWithoutItsVertexIsPassedOver) {
 }
 
 } // namespace
+
+// dxflib's parser keeps the type of the entity it is reading in a member that its constructor
+// leaves unset (its whole-file reader sets it; the groups are fed to it one at a time here). On
+// memory that held a point's type before, the first 0 group ended a phantom POINT at the
+// origin (found by valgrind on the fuzz corpus). The heap is dirtied with that type in
+// blocks of the parser's size first; the drawing gives its one line and nothing else.
+TEST_F(HostileDxf, TheParserStartsWithNoEntityWhateverTheHeapHeld) {
+    // Every other block is kept until the import is done, so that the freed ones stay apart
+    // (blocks of exactly the parser's size, for the allocator to hand out again).
+    std::vector<void*> dirty;
+    for (int k = 0; k < 256; ++k) {
+        auto* words = static_cast<int*>(::operator new(sizeof(DL_Dxf)));
+        std::fill(words, words + sizeof(DL_Dxf) / sizeof(int), DL_ENTITY_POINT);
+        dirty.push_back(words);
+    }
+    for (size_t k = 0; k < dirty.size(); k += 2)
+        ::operator delete(dirty[k]);
+    const bool read = import(dxf_file("", dxf_line("L1", 1, 1, 2, 1)));
+    for (size_t k = 1; k < dirty.size(); k += 2)
+        ::operator delete(dirty[k]);
+    ASSERT_TRUE(read) << error();
+    int64_t elements = 0;
+    for (int layer = 3; layer <= 255; ++layer)
+        for (int t = 0; t < 4; ++t)
+            elements += ELEMENT_TABLES[t].layers[layer].count_elements();
+    EXPECT_EQ(elements, 1) << "the drawing's line alone";
+    EXPECT_EQ(LAYER_DESCRIPTORS[4].name, CString()) << "no layer for a phantom entity";
+}
 
 // ---- GDS-TXT -----------------------------------------------------------------------------
 
