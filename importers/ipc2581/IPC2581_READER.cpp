@@ -600,9 +600,10 @@ void IPC2581_READER::import_step(const xml_node& step) {
         }
         // Placements add up: the place they put the referenced step at stays in range as well.
         const TWO_D_TRANSFORMATION& placed = transforms_.current();
-        if (!(std::fabs(placed.tx) <= k_coordinate_limit && std::fabs(placed.ty) <= k_coordinate_limit))
-            error("StepRepeat (line %d): step \"%s\" placed at (%.0f, %.0f) is not within the coordinate "
-                  "range of +/-%d database units",
+        if (!(std::fabs(placed.tx) <= k_coordinate_limit &&
+              std::fabs(placed.ty) <= k_coordinate_limit))
+            error("StepRepeat (line %d): step \"%s\" placed at (%.0f, %.0f) is not within the "
+                  "coordinate range of +/-%d database units",
                   line_of(sr), ref.GetString(), placed.tx, placed.ty, k_coordinate_limit);
         // The first push is the outermost: the referenced step turns first, then mirrors, then
         // moves to the origin.
@@ -620,11 +621,13 @@ void IPC2581_READER::import_step(const xml_node& step) {
     if (moved) {
         transforms_.push(TWO_D_TRANSFORMATION::translation(-double(datum.x), -double(datum.y)));
         const TWO_D_TRANSFORMATION& placed = transforms_.current();
-        if (!(std::fabs(placed.tx) <= k_coordinate_limit && std::fabs(placed.ty) <= k_coordinate_limit))
-            error("Datum (line %d): step \"%s\" placed at (%.0f, %.0f) is not within the coordinate "
-                  "range of +/-%d database units",
-                  line_of(step.child("Datum")), step_name.GetString(), placed.tx, placed.ty,
-                  k_coordinate_limit);
+        if (!(std::fabs(placed.tx) <= k_coordinate_limit &&
+              std::fabs(placed.ty) <= k_coordinate_limit))
+            error(
+                "Datum (line %d): step \"%s\" placed at (%.0f, %.0f) is not within the coordinate "
+                "range of +/-%d database units",
+                line_of(step.child("Datum")), step_name.GetString(), placed.tx, placed.ty,
+                k_coordinate_limit);
     }
     read_profile(step);
     for (const xml_node p : step.children("PadStack"))

@@ -23,8 +23,8 @@
 #include "support/job_image_bytes.h"
 #include "support/netlist_job_env.h"
 
-#include <gtest/gtest.h>
 #include <dxflib/dl_dxf.h>
+#include <gtest/gtest.h>
 
 #include <sys/resource.h>
 

@@ -477,7 +477,8 @@ std::vector<ERROR_CASE> error_cases() {
         "nx=\"3\" ny=\"1\" angle=\"0\"/></Step>";
     const std::string whole = document(k_one_layer, pad_step("board", 1, 1), k_circle_dictionary);
     return {
-        {"not_ipc2581", "<?xml version=\"1.0\"?><Other/>", "", "inline.xml:\nThis file not an IPC-2581 file"},
+        {"not_ipc2581", "<?xml version=\"1.0\"?><Other/>", "",
+         "inline.xml:\nThis file not an IPC-2581 file"},
         {"missing_units", document(k_one_layer, pad_step("s", 1, 1), "", nullptr), "",
          "inline.xml:\nMissing units"},
         {"abbreviated_units", document(k_one_layer, pad_step("s", 1, 1), "", "mm"), "",
@@ -507,16 +508,19 @@ std::vector<ERROR_CASE> error_cases() {
         // so the outline's vertex array read as an arc record running past its end (and the
         // arc-direction fix wrote past it). Lines of the document are counted.
         {"coordinate_beyond_range",
-         "<?xml version=\"1.0\"?>\n<IPC-2581 revision=\"B\"><Ecad><CadHeader units=\"MILLIMETER\"/>\n"
-         "<CadData><LayerDesc>" + std::string(k_one_layer) + "</LayerDesc><StepList>\n"
-         "<Step name=\"s\"><Profile><Polygon><PolyBegin x=\"0\" y=\"0\"/>\n"
-         "<PolyStepSegment x=\"10\" y=\"0\"/>\n"
-         "<PolyStepSegment x=\"222222222222222222222222220\" y=\"10\"/>\n"
-         "<PolyStepSegment x=\"0\" y=\"0\"/></Polygon></Profile></Step>"
-         "</StepList></CadData></Ecad></IPC-2581>\n",
+         "<?xml version=\"1.0\"?>\n<IPC-2581 revision=\"B\"><Ecad><CadHeader "
+         "units=\"MILLIMETER\"/>\n"
+         "<CadData><LayerDesc>" +
+             std::string(k_one_layer) +
+             "</LayerDesc><StepList>\n"
+             "<Step name=\"s\"><Profile><Polygon><PolyBegin x=\"0\" y=\"0\"/>\n"
+             "<PolyStepSegment x=\"10\" y=\"0\"/>\n"
+             "<PolyStepSegment x=\"222222222222222222222222220\" y=\"10\"/>\n"
+             "<PolyStepSegment x=\"0\" y=\"0\"/></Polygon></Profile></Step>"
+             "</StepList></CadData></Ecad></IPC-2581>\n",
          "",
-         "inline.xml:\nPolyStepSegment (line 6): x=\"222222222222222222222222220\" is not within the "
-         "coordinate range of +/-1000000000 database units"},
+         "inline.xml:\nPolyStepSegment (line 6): x=\"222222222222222222222222220\" is not within "
+         "the coordinate range of +/-1000000000 database units"},
         {"location_not_a_number",
          document(k_one_layer, pad_step("s", std::nan(""), 1), k_circle_dictionary), "",
          "inline.xml:\nLocation (line 2): x=\"nan\" is not within the coordinate range of "
@@ -560,8 +564,8 @@ TEST_F(Ipc2581Import, PlacementsThatAddUpBeyondTheCoordinateRangeAreRefused) {
     char offset[64];
     std::snprintf(offset, sizeof offset, "%.6f", 0.6e9 / mm);
     auto placing = [&](const char* name, const char* ref) {
-        return std::string("<Step name=\"") + name + "\"><StepRepeat stepRef=\"" + ref +
-               "\" x=\"" + offset + "\" y=\"0\" dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"0\"/></Step>";
+        return std::string("<Step name=\"") + name + "\"><StepRepeat stepRef=\"" + ref + "\" x=\"" +
+               offset + "\" y=\"0\" dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"0\"/></Step>";
     };
     const std::string xml = document(
         k_one_layer, pad_step("board", 0, 0) + placing("mid", "board") + placing("top", "mid"),
