@@ -186,6 +186,21 @@ TEST_F(HostileDxf, TheParserStartsWithNoEntityWhateverTheHeapHeld) {
     EXPECT_EQ(LAYER_DESCRIPTORS[4].name, CString()) << "no layer for a phantom entity";
 }
 
+// A line width that an INSERT's scale puts beyond the coordinate range has no aperture: the
+// import is refused at the INSERT's line (found by fuzzing: UndefinedBehaviorSanitizer,
+// "1.29921e+18 is outside the range of representable values of type 'int'" in the D code's size).
+TEST_F(HostileDxf, AWidthScaledBeyondTheRangeIsRefusedAtItsInsert) {
+    const std::string wide = group(0, "LINE") + group(8, "L1") + group(39, "1") + group(10, "0") +
+                             group(20, "0") + group(11, "1") + group(21, "0");
+    const std::string far = group(0, "INSERT") + group(8, "L1") + group(2, "WIDE") +
+                            group(10, "0") + group(20, "0") + group(41, "1e12") + group(42, "1e12");
+    EXPECT_FALSE(import(dxf_file(dxf_block("WIDE", wide), far)));
+    EXPECT_NE(error().find("hostile.dxf line #"), std::string::npos) << error();
+    EXPECT_NE(error().find("INSERT of BLOCK \"WIDE\": a width of"), std::string::npos) << error();
+    EXPECT_NE(error().find("is beyond the coordinate range"), std::string::npos) << error();
+    expect_job_as_before();
+}
+
 // ---- GDS-TXT -----------------------------------------------------------------------------
 
 // Unit sizes that are not finite, not positive, or so large or small that one file unit
