@@ -1175,6 +1175,15 @@ private:
                 continue;
             }
             DXF_BLOCK& target = *it->second;
+            // The outermost INSERT names the place of an error in what it expands.
+            const DXF_INSERT* const outer = inserting_;
+            if (!outer)
+                inserting_ = &insert;
+            struct RESTORE {
+                const DXF_INSERT*& at;
+                const DXF_INSERT* was;
+                ~RESTORE() { at = was; }
+            } restore{inserting_, outer};
             const long long copies = (long long)insert.cols * insert.rows;
             emitted_copies_ += copies;
             if (emitted_copies_ > options_.element_limit ||
@@ -1303,6 +1312,14 @@ private:
     int slot_for(int32_t size, double scale, int* table) {
         if (size > 0) {
             double s = std::round(size * scale);
+            // A width the INSERTs scale beyond the coordinate range has no aperture.
+            if (!(s <= k_coordinate_limit))
+                fail_at(inserting_ ? inserting_->line : line_,
+                        format_cstring("%s%s%sa width of %d database units scaled by %g is "
+                                       "beyond the coordinate range",
+                                       inserting_ ? "INSERT of BLOCK \"" : "",
+                                       inserting_ ? inserting_->block.c_str() : "",
+                                       inserting_ ? "\": " : "", int(size), scale));
             s = std::round(s / 10) * 10;
             const int number = get_round_dcode(int32_t(std::max(10.0, s)), 500);
             if (number == 0)
@@ -1469,6 +1486,7 @@ private:
     int last_layer_ = -1;
     int layer_colour_ = 0;
     int fill_slot_ = k_no_dcode_slot;
+    const DXF_INSERT* inserting_ = nullptr; // the top-level INSERT being expanded
 
     std::string entity_type_, ending_type_;
     bool in_sections_ = false;

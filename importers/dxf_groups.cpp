@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <streambuf>
 #include <system_error>
@@ -358,8 +360,35 @@ public:
 
 } // namespace
 
+namespace {
+
+// dxflib's parser keeps its reading state (the current entity's type, the first-call flag) in
+// members its constructor leaves unset: only its whole-stream reader sets them before it reads.
+// Groups are fed here one at a time, so the parser is made in zeroed memory: the entity type
+// starts as "none" (0) whatever the heap held before, and no phantom entity is ended at the
+// first 0 group.
+struct ZEROED_DXF_DELETE {
+    void operator()(DL_Dxf* dxf) const {
+        dxf->~DL_Dxf();
+        ::operator delete(static_cast<void*>(dxf));
+    }
+};
+
+std::unique_ptr<DL_Dxf, ZEROED_DXF_DELETE> zeroed_dxf_parser() {
+    void* memory = ::operator new(sizeof(DL_Dxf));
+    std::memset(memory, 0, sizeof(DL_Dxf));
+    try {
+        return std::unique_ptr<DL_Dxf, ZEROED_DXF_DELETE>(new (memory) DL_Dxf);
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
+}
+
+} // namespace
+
 void read_dxf_groups(DXF_GROUPS& groups, DL_CreationInterface& reader) {
-    auto dxf = std::make_unique<DL_Dxf>();
+    auto dxf = zeroed_dxf_parser();
     auto fast = std::make_unique<FAST_ENTITIES>();
     // dxflib's parser reads the values through its own members, which only its reading loop
     // sets: it gets each of its groups through a stream of that one group.

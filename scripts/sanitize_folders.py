@@ -60,14 +60,15 @@ def compile_one(entry, source, out, flags, compiler=None):
     """Compiles SOURCE with ENTRY's command (another file's, for a fuzz target) plus FLAGS into
     OUT/obj; an object newer than its source is kept. Returns the object's path."""
     obj = os.path.join(out, "obj", source + ".o")
-    if os.path.exists(obj) and os.path.getmtime(obj) >= os.path.getmtime(os.path.join(ROOT, source)):
+    if up_to_date(obj, os.path.join(ROOT, source), entry["directory"]):
         return obj
     os.makedirs(os.path.dirname(obj), exist_ok=True)
     args = strip_launcher(shlex.split(entry["command"]) if "command" in entry
                           else list(entry["arguments"]))
     args[args.index("-o") + 1] = obj
     args[args.index("-c") + 1] = os.path.join(ROOT, source)
-    # No dependency file: the object is rebuilt when its own source is newer.
+    # Our own dependency file (the build's is not ours to write): the object is rebuilt when
+    # its source or any header it includes is newer.
     cleaned = []
     skip = False
     for a in args:
@@ -86,10 +87,22 @@ def compile_one(entry, source, out, flags, compiler=None):
         cleaned[0] = compiler
     # After the build's own flags, so that -O1 wins.
     at = cleaned.index("-o")
-    cleaned[at:at] = flags
+    cleaned[at:at] = flags + ["-MMD", "-MF", obj + ".d"]
     subprocess.run(cleaned, cwd=entry["directory"], check=True)
     print("compiled", source, flush=True)
     return obj
+
+
+def up_to_date(obj, source, directory):
+    """True when OBJ is newer than SOURCE and than every file its dependency file names (an
+    object compiled without one, by an earlier version of this script, is made again)."""
+    if not os.path.exists(obj) or not os.path.exists(obj + ".d"):
+        return False
+    made = os.path.getmtime(obj)
+    with open(obj + ".d") as f:
+        deps = f.read().replace("\\\n", " ").split(":", 1)[-1].split()
+    deps = [os.path.join(directory, d) for d in deps]
+    return all(os.path.exists(d) and os.path.getmtime(d) <= made for d in deps + [source])
 
 
 def core_rest_archive(build, out, instrumented):

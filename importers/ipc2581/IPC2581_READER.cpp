@@ -53,6 +53,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -61,6 +63,8 @@ using pugi::xml_node;
 
 constexpr double k_pi = 3.14159265358979323846;
 
+// The database coordinate range every reader keeps to (docs/reader_limits.md).
+constexpr int32_t k_coordinate_limit = 1000000000;
 // The default options, but tabs and line ends in attribute values are kept: a tab in a text
 // starts a new line.
 constexpr unsigned k_parse_options = pugi::parse_default & ~pugi::parse_wconv_attribute;
@@ -247,15 +251,29 @@ void IPC2581_READER::not_ipc2581() {
     error("This file not an IPC-2581 file");
 }
 
-int32_t IPC2581_READER::to_db(double value) const {
-    return ipc_round(value * (units_.empty() ? 1.0 : units_.back()));
+int IPC2581_READER::line_of(const xml_node& e) const {
+    const ptrdiff_t at = e.offset_debug();
+    if (!text_ || at < 0 || size_t(at) > text_size_)
+        return 0;
+    return 1 + int(std::count(text_, text_ + at, '\n'));
+}
+
+int32_t IPC2581_READER::to_db(double value, const xml_node& e, const char* name) {
+    // Every length and coordinate stays within the range the database's vertex arrays hold: a
+    // value saturated at the top of 32 bits would read as an arc record's marker word.
+    const double v = value * (units_.empty() ? 1.0 : units_.back());
+    const double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+    if (!(std::fabs(r) <= k_coordinate_limit))
+        error("%s (line %d): %s=\"%s\" is not within the coordinate range of +/-%d database units",
+              e.name(), line_of(e), name, e.attribute(name).as_string(), k_coordinate_limit);
+    return int32_t(r);
 }
 
 int32_t IPC2581_READER::required_length(const xml_node& e, const char* name) {
     const pugi::xml_attribute a = e.attribute(name);
     if (!a)
         error("Expecting \"%s\"", name);
-    return to_db(a.as_double());
+    return to_db(a.as_double(), e, name);
 }
 
 int32_t IPC2581_READER::required_nonzero_length(const xml_node& e, const char* name) {
@@ -414,11 +432,17 @@ void IPC2581_READER::select_region(int kind, unsigned slot, bool positive) {
 void IPC2581_READER::read(const CString& path, int first_layer, KRV::IUserMessages* messages) {
     path_ = path;
     messages_ = messages;
-    pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_file(path.GetString(), k_parse_options);
-    if (!result)
-        error("XML parsing error: %s", result.description());
-    run(doc, first_layer);
+    // Read whole, as the parser would, so that an error can name the line of its element.
+    std::string text;
+    {
+        std::ifstream in(path.GetString(), std::ios::binary);
+        if (!in)
+            error("XML parsing error: %s", "File was not found");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad())
+            error("XML parsing error: %s", "Error reading from file/stream");
+    }
+    read_buffer(text.data(), text.size(), path, first_layer, messages);
 }
 
 void IPC2581_READER::read_buffer(const void* data, size_t size, const CString& path,
@@ -429,6 +453,12 @@ void IPC2581_READER::read_buffer(const void* data, size_t size, const CString& p
     const pugi::xml_parse_result result = doc.load_buffer(data, size, k_parse_options);
     if (!result)
         error("XML parsing error: %s", result.description());
+    text_ = static_cast<const char*>(data);
+    text_size_ = size;
+    struct FORGET {
+        IPC2581_READER& r;
+        ~FORGET() { r.text_ = nullptr, r.text_size_ = 0; }
+    } forget{*this};
     run(doc, first_layer);
 }
 
@@ -568,6 +598,13 @@ void IPC2581_READER::import_step(const xml_node& step) {
             transforms_.push(TWO_D_TRANSFORMATION::rotation(angle));
             ++pushed;
         }
+        // Placements add up: the place they put the referenced step at stays in range as well.
+        const TWO_D_TRANSFORMATION& placed = transforms_.current();
+        if (!(std::fabs(placed.tx) <= k_coordinate_limit &&
+              std::fabs(placed.ty) <= k_coordinate_limit))
+            error("StepRepeat (line %d): step \"%s\" placed at (%.0f, %.0f) is not within the "
+                  "coordinate range of +/-%d database units",
+                  line_of(sr), ref.GetString(), placed.tx, placed.ty, k_coordinate_limit);
         // The first push is the outermost: the referenced step turns first, then mirrors, then
         // moves to the origin.
         import_step_by_name(ref);
@@ -581,8 +618,17 @@ void IPC2581_READER::import_step(const xml_node& step) {
     }
 
     const bool moved = datum.x != 0 || datum.y != 0;
-    if (moved)
+    if (moved) {
         transforms_.push(TWO_D_TRANSFORMATION::translation(-double(datum.x), -double(datum.y)));
+        const TWO_D_TRANSFORMATION& placed = transforms_.current();
+        if (!(std::fabs(placed.tx) <= k_coordinate_limit &&
+              std::fabs(placed.ty) <= k_coordinate_limit))
+            error(
+                "Datum (line %d): step \"%s\" placed at (%.0f, %.0f) is not within the coordinate "
+                "range of +/-%d database units",
+                line_of(step.child("Datum")), step_name.GetString(), placed.tx, placed.ty,
+                k_coordinate_limit);
+    }
     read_profile(step);
     for (const xml_node p : step.children("PadStack"))
         read_padstack(p);
@@ -1056,7 +1102,7 @@ unsigned IPC2581_READER::line_desc_dcode(const xml_node& e) {
         throw KRV_EXCEPTION(CString());
     }
     const char* width_text = e.attribute("lineWidth").as_string();
-    const int32_t width = to_db(leading_real(width_text));
+    const int32_t width = to_db(leading_real(width_text), e, "lineWidth");
     if (width == 0)
         return default_dcode_;
     CString key;

@@ -101,7 +101,11 @@ public:
     // ----- used by the parts of the reader -----
     [[noreturn]] void error(const char* format, ...) __attribute__((format(printf, 2, 3)));
     [[noreturn]] void not_ipc2581();
-    int32_t to_db(double value) const;
+    // A length or coordinate of attribute `name` of `e` in database units; one beyond the
+    // coordinate range (+/-10^9) or not finite is refused with the element and its line.
+    int32_t to_db(double value, const pugi::xml_node& e, const char* name);
+    // The line of the document an element starts on (0 when not known).
+    int line_of(const pugi::xml_node& e) const;
     int32_t required_length(const pugi::xml_node& e, const char* name);
     int32_t required_nonzero_length(const pugi::xml_node& e, const char* name);
     double required_real(const pugi::xml_node& e, const char* name);
@@ -167,6 +171,8 @@ private:
 
     CString path_;
     KRV::IUserMessages* messages_ = nullptr;
+    const char* text_ = nullptr; // the document as read, while it is read
+    size_t text_size_ = 0;
     int place_layer_ = 0;
     int place_sublayer_ = -1;
     TRANSFORMATION_STACK transforms_;

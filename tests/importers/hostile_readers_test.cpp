@@ -23,6 +23,7 @@
 #include "support/job_image_bytes.h"
 #include "support/netlist_job_env.h"
 
+#include <dxflib/dl_dxf.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -156,6 +157,49 @@ TEST_F(HostileDxf, AHatchYWithoutItsVertexIsPassedOver) {
 }
 
 } // namespace
+
+// dxflib's parser keeps the type of the entity it is reading in a member that its constructor
+// leaves unset (its whole-file reader sets it; the groups are fed to it one at a time here). On
+// memory that held a point's type before, the first 0 group ended a phantom POINT at the
+// origin (found by valgrind on the fuzz corpus). The heap is dirtied with that type in
+// blocks of the parser's size first; the drawing gives its one line and nothing else.
+TEST_F(HostileDxf, TheParserStartsWithNoEntityWhateverTheHeapHeld) {
+    // Every other block is kept until the import is done, so that the freed ones stay apart
+    // (blocks of exactly the parser's size, for the allocator to hand out again).
+    std::vector<void*> dirty;
+    for (int k = 0; k < 256; ++k) {
+        auto* words = static_cast<int*>(::operator new(sizeof(DL_Dxf)));
+        std::fill(words, words + sizeof(DL_Dxf) / sizeof(int), DL_ENTITY_POINT);
+        dirty.push_back(words);
+    }
+    for (size_t k = 0; k < dirty.size(); k += 2)
+        ::operator delete(dirty[k]);
+    const bool read = import(dxf_file("", dxf_line("L1", 1, 1, 2, 1)));
+    for (size_t k = 1; k < dirty.size(); k += 2)
+        ::operator delete(dirty[k]);
+    ASSERT_TRUE(read) << error();
+    int64_t elements = 0;
+    for (int layer = 3; layer <= 255; ++layer)
+        for (int t = 0; t < 4; ++t)
+            elements += ELEMENT_TABLES[t].layers[layer].count_elements();
+    EXPECT_EQ(elements, 1) << "the drawing's line alone";
+    EXPECT_EQ(LAYER_DESCRIPTORS[4].name, CString()) << "no layer for a phantom entity";
+}
+
+// A line width that an INSERT's scale puts beyond the coordinate range has no aperture: the
+// import is refused at the INSERT's line (found by fuzzing: UndefinedBehaviorSanitizer,
+// "1.29921e+18 is outside the range of representable values of type 'int'" in the D code's size).
+TEST_F(HostileDxf, AWidthScaledBeyondTheRangeIsRefusedAtItsInsert) {
+    const std::string wide = group(0, "LINE") + group(8, "L1") + group(39, "1") + group(10, "0") +
+                             group(20, "0") + group(11, "1") + group(21, "0");
+    const std::string far = group(0, "INSERT") + group(8, "L1") + group(2, "WIDE") +
+                            group(10, "0") + group(20, "0") + group(41, "1e12") + group(42, "1e12");
+    EXPECT_FALSE(import(dxf_file(dxf_block("WIDE", wide), far)));
+    EXPECT_NE(error().find("hostile.dxf line #"), std::string::npos) << error();
+    EXPECT_NE(error().find("INSERT of BLOCK \"WIDE\": a width of"), std::string::npos) << error();
+    EXPECT_NE(error().find("is beyond the coordinate range"), std::string::npos) << error();
+    expect_job_as_before();
+}
 
 // ---- GDS-TXT -----------------------------------------------------------------------------
 

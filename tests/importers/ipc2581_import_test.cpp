@@ -35,6 +35,7 @@
 #include "support/checkout_paths.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -476,7 +477,8 @@ std::vector<ERROR_CASE> error_cases() {
         "nx=\"3\" ny=\"1\" angle=\"0\"/></Step>";
     const std::string whole = document(k_one_layer, pad_step("board", 1, 1), k_circle_dictionary);
     return {
-        {"not_ipc2581", "<?xml version=\"1.0\"?><Other/>", "", "inline.xml:\nThis file not an IPC-2581 file"},
+        {"not_ipc2581", "<?xml version=\"1.0\"?><Other/>", "",
+         "inline.xml:\nThis file not an IPC-2581 file"},
         {"missing_units", document(k_one_layer, pad_step("s", 1, 1), "", nullptr), "",
          "inline.xml:\nMissing units"},
         {"abbreviated_units", document(k_one_layer, pad_step("s", 1, 1), "", "mm"), "",
@@ -502,6 +504,35 @@ std::vector<ERROR_CASE> error_cases() {
                                "y=\"1\" diameter=\"1\"/></Set></LayerFeature></Step>"),
          "", "inline.xml:\nCannot determine shape for Hole"},
         {"no_steps", document(k_one_layer, ""), "", "inline.xml:\nThere are no steps in the file"},
+        // Found by fuzzing: a coordinate beyond 32 bits was saturated to the arc marker word,
+        // so the outline's vertex array read as an arc record running past its end (and the
+        // arc-direction fix wrote past it). Lines of the document are counted.
+        {"coordinate_beyond_range",
+         "<?xml version=\"1.0\"?>\n<IPC-2581 revision=\"B\"><Ecad><CadHeader "
+         "units=\"MILLIMETER\"/>\n"
+         "<CadData><LayerDesc>" +
+             std::string(k_one_layer) +
+             "</LayerDesc><StepList>\n"
+             "<Step name=\"s\"><Profile><Polygon><PolyBegin x=\"0\" y=\"0\"/>\n"
+             "<PolyStepSegment x=\"10\" y=\"0\"/>\n"
+             "<PolyStepSegment x=\"222222222222222222222222220\" y=\"10\"/>\n"
+             "<PolyStepSegment x=\"0\" y=\"0\"/></Polygon></Profile></Step>"
+             "</StepList></CadData></Ecad></IPC-2581>\n",
+         "",
+         "inline.xml:\nPolyStepSegment (line 6): x=\"222222222222222222222222220\" is not within "
+         "the coordinate range of +/-1000000000 database units"},
+        {"location_not_a_number",
+         document(k_one_layer, pad_step("s", std::nan(""), 1), k_circle_dictionary), "",
+         "inline.xml:\nLocation (line 2): x=\"nan\" is not within the coordinate range of "
+         "+/-1000000000 database units"},
+        {"line_width_beyond_range",
+         document(k_one_layer, "<Step name=\"s\"/>",
+                  "<Content><DictionaryLineDesc><EntryLineDesc id=\"L\"><LineDesc "
+                  "lineEnd=\"ROUND\" lineWidth=\"-1e300\"/></EntryLineDesc></DictionaryLineDesc>"
+                  "</Content>"),
+         "",
+         "inline.xml:\nLineDesc (line 2): lineWidth=\"-1e300\" is not within the coordinate range "
+         "of +/-1000000000 database units"},
     };
 }
 
@@ -527,6 +558,32 @@ TEST_P(Ipc2581Errors, ClearErrorAndTheJobKeepsWhatItHad) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Ipc2581Errors, ::testing::ValuesIn(error_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Ipc2581Import, PlacementsThatAddUpBeyondTheCoordinateRangeAreRefused) {
+    // Each placement is in range; two of them together put the board past 10^9 units.
+    char offset[64];
+    std::snprintf(offset, sizeof offset, "%.6f", 0.6e9 / mm);
+    auto placing = [&](const char* name, const char* ref) {
+        return std::string("<Step name=\"") + name + "\"><StepRepeat stepRef=\"" + ref + "\" x=\"" +
+               offset + "\" y=\"0\" dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"0\"/></Step>";
+    };
+    const std::string xml = document(
+        k_one_layer, pad_step("board", 0, 0) + placing("mid", "board") + placing("top", "mid"),
+        k_circle_dictionary);
+    ASSERT_TRUE(import_text(xml, "mid")) << messages.errors.front();
+    EXPECT_EQ(content_of(1).pads, 1);
+
+    reset_database();
+    messages = RecordingMessages();
+    EXPECT_FALSE(import_text(xml, "top"));
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_EQ(messages.errors[0].rfind("inline.xml:\nStepRepeat (line 2): step \"board\" placed at "
+                                       "(1200000000, 0) is not within the coordinate range",
+                                       0),
+              0u)
+        << messages.errors[0];
+    EXPECT_EQ(content_of(1).pads, 0);
+}
 
 TEST_F(Ipc2581Import, TextMeasuringNothingTakesItsBoxHeight) {
     // A text of blanks draws no stroke: its measured height is 0, so the box height stands.
