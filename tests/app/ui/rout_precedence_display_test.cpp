@@ -214,9 +214,14 @@ TEST_F(RoutPrecedenceDisplayTest, SetPrecedenceToolNumbersTheSelectedPathsInClic
     click_at(unselected + beside);
     unchanged("That routing path is not selected");
 
-    // Far, then middle, then near.
-    for (const lPOINT p : {far, middle, near})
-        click_at(p + beside);
+    // Far, then middle, then near; the numbers, turned off in between, come back with a click.
+    click_at(far + beside);
+    run_menu_item(k_cmd_turn_off_overlays);
+    ASSERT_FALSE(precedence_shown());
+    ASSERT_EQ(g_active_tool.command, k_cmd_set_precedence);
+    click_at(middle + beside);
+    EXPECT_TRUE(precedence_shown());
+    click_at(near + beside);
     EXPECT_EQ(std::string(g_status_text.GetString()), "Precedence 3 set");
     EXPECT_EQ(precedence_at(far.x), 1);
     EXPECT_EQ(precedence_at(middle.x), 2);
