@@ -150,19 +150,33 @@ void precedence_start(TOOL_STATE&) {
 }
 
 void precedence_click(TOOL_STATE&) {
+    // The selected path nearest the crosshair, within the view's pick distance; a click that
+    // meets none says why and changes nothing.
+    const lPOINT at = view_cursor();
+    const uint32_t limit = pick_distance();
     PICKED_ROUT_PATH picked;
-    if (!pick_rout_path(view_cursor(), 1, picked)) {
-        show_status_text("Click a selected routing path");
+    if (!pick_rout_path(at, 1, picked, limit)) {
+        PICKED_ROUT_PATH unselected;
+        show_status_text(pick_rout_path(at, 0, unselected, limit)
+                             ? "That routing path is not selected"
+                             : "No selected routing path at the cursor");
         sound_warning_beep();
         return;
     }
     const int32_t precedence = g_next_precedence;
+    bool set = false;
     run_guarded([&] {
         ROUTING_PATH copy = picked.path();
         set_rout_precedence(copy, precedence);
         replace_rout_path(picked, std::move(copy));
-        ++g_next_precedence;
+        set = true;
     });
+    if (!set)
+        return;
+    ++g_next_precedence;
+    // The numbers stay in sight while the user goes on, even after Turn Off Overlays.
+    if (!precedence_shown())
+        set_show_precedence(true);
     show_status("Precedence %d set", precedence);
     request_view_redraw();
 }

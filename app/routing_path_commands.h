@@ -15,9 +15,11 @@ inline constexpr unsigned k_cmd_routing_paths_to_traces = 33375;
 // is where the lead-in starts. The lead is straight or an arc as the automatic leads are; Esc
 // between the clicks drops the pick.
 inline constexpr unsigned k_cmd_set_lead_in = 33385;
-// Tools > Rout > Set Precedence: with routing paths selected, each click on a selected path gives
-// it the next cutting precedence, 1 for the first click after the tool started; the precedence
-// numbers show on the view while it runs. Clearing the selection ends the tool.
+// Tools > Rout > Set Precedence: with routing paths selected, each click on a selected path (the
+// nearest within the view's pick distance) gives it the next cutting precedence, 1 for the first
+// click after the tool started, each click one undo step; the precedence numbers show on the
+// view while it runs. A click on no path or on an unselected one changes nothing and says so in
+// the status line. Clearing the selection ends the tool.
 inline constexpr unsigned k_cmd_set_precedence = 33485;
 
 struct ROUTING_PATH_HOOKS {

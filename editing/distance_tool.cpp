@@ -27,9 +27,8 @@ void distance_off() {
 // outline is there.
 std::shared_ptr<const lPOLYGROUP_CHAIN> picked_outline() {
     ELEMENT_VALUE value;
-    // Within a few pixels of the crosshair, as the view's other picks.
-    const uint32_t limit = uint32_t(std::max(pixel_step(8).x, 1));
-    const CLOSEST_CANDIDATE* found = find_closest_to_cursor(value, 4, false, false, limit);
+    const CLOSEST_CANDIDATE* found =
+        find_closest_to_cursor(value, 4, false, false, pick_distance());
     g_closest_candidates.clear();
     if (!found)
         return nullptr;

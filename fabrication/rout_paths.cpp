@@ -472,21 +472,24 @@ bool routing_path_candidate(REGION* region, ITEM_LINK* item) {
 
 } // namespace
 
-bool pick_rout_path(lPOINT at, int tables, PICKED_ROUT_PATH& out) {
+bool pick_rout_path(lPOINT at, int tables, PICKED_ROUT_PATH& out, uint32_t limit) {
     struct FILTER_SCOPE {
         bool (*saved)(REGION*, ITEM_LINK*) = g_candidate_filter;
         FILTER_SCOPE() { g_candidate_filter = routing_path_candidate; }
         ~FILTER_SCOPE() { g_candidate_filter = saved; }
     } filter;
-    find_closest_element(at, 0xFFFFFFFFu, tables, false, 7);
+    find_closest_element(at, limit, tables, false, 7);
     ELEMENT_VALUE picked;
     const CLOSEST_CANDIDATE* candidate = choose_closest_candidate(picked, nullptr);
-    if (!candidate || candidate->element.kind() != KIND_PATH)
-        return false;
-    out.group = candidate->element.region;
-    out.item = candidate->element.item;
-    out.offset = candidate->offset;
-    return true;
+    const bool found = candidate && candidate->element.kind() == KIND_PATH;
+    if (found) {
+        out.group = candidate->element.region;
+        out.item = candidate->element.item;
+        out.offset = candidate->offset;
+    }
+    // No candidate outlives the pick: the path may be replaced or undone before the next one.
+    g_closest_candidates.clear();
+    return found;
 }
 
 void replace_rout_path(const PICKED_ROUT_PATH& picked, ROUTING_PATH copy) {

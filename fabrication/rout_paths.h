@@ -110,9 +110,10 @@ struct PICKED_ROUT_PATH {
     ROUTING_PATH& path() const;
 };
 // The routing path of the operation layers nearest the point, other elements passed over
-// (tables as the closest-element search takes them: 4 unselected and selected, 1 selected only).
-// False when there is none.
-bool pick_rout_path(lPOINT at, int tables, PICKED_ROUT_PATH& out);
+// (tables as the closest-element search takes them: 4 unselected and selected, 0 unselected
+// only, 1 selected only), no farther than `limit` (database units; 0xFFFFFFFF: anywhere in the
+// view). False when there is none.
+bool pick_rout_path(lPOINT at, int tables, PICKED_ROUT_PATH& out, uint32_t limit = 0xFFFFFFFFu);
 // Puts the changed copy in place of the picked path as one undo step, marks the job changed and
 // the view for redrawing.
 void replace_rout_path(const PICKED_ROUT_PATH& picked, ROUTING_PATH copy);

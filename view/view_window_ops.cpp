@@ -325,6 +325,10 @@ lPOINT pixel_step(int n) {
     return s;
 }
 
+uint32_t pick_distance() {
+    return uint32_t(pixel_step(8).x);
+}
+
 void pan_or_step(bool fine, double fraction, int direction) {
     VIEW_WINDOW& vw = g_view_window;
     lPOINT step;

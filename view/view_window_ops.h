@@ -112,6 +112,9 @@ void pan_screen(int direction);
 void set_center_at(int32_t x, int32_t y);
 // n client pixels in database units per axis, each rounded and at least 1.
 lPOINT pixel_step(int n);
+// How far from the crosshair a tool's click picks an element: 8 client pixels in database units
+// (at least 1).
+uint32_t pick_distance();
 // Minus: to the reference zoom, or back to the zoom in force before.
 void toggle_reference_zoom();
 void set_reference_zoom();

@@ -121,10 +121,8 @@ TEST_F(CommandProbeTest, EveryMenuItemBarButtonAndKeyHasAHandler) {
 
     // Every tool takes its clicks: none would say that it is not built. Left out: the rows that
     // act at once and never become the active tool (Frame-Sized Contour, Insert Contour, Single
-    // Shape), Wait For Click (the automation call that starts it registers its click) and the
-    // rout tools Set Lead-In and Set Precedence, whose clicks come with the rout precedence
-    // display.
-    const std::set<uint32_t> not_clicked = {32935, 32936, 33065, 33243, 33385, 33485};
+    // Shape) and Wait For Click (the automation call that starts it registers its click).
+    const std::set<uint32_t> not_clicked = {32935, 32936, 33065, 33243};
     std::string clickless;
     for_each_tool([&](const TOOL_ROW& row) {
         const uint32_t c = row.command;

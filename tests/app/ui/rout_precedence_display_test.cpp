@@ -51,9 +51,17 @@ protected:
         RealAppEnv::TearDown();
     }
     // A closed square path of tool 2 on layer 40 with its lower-left corner at (x, y).
-    static void path_at(int32_t x, int32_t y) {
+    static void path_at(int32_t x, int32_t y, int32_t precedence = 0) {
         ASSERT_TRUE(store_routing_path(
-            EL_PLACE{0, 40, 1}, ROUTING_PATH(lPOLY(lRECT{x, y, x + 20000, y + 20000}), 2, 0, 0)));
+            EL_PLACE{0, 40, 1},
+            ROUTING_PATH(lPOLY(lRECT{x, y, x + 20000, y + 20000}), 2, precedence, 0)));
+    }
+    // The precedence drawn at the plunge point with that x (-1: no label there).
+    static int precedence_at(int32_t x) {
+        for (const PRECEDENCE_LABEL& l : precedence_labels(lRECT()))
+            if (l.at.x == x)
+                return l.precedence;
+        return -1;
     }
     json sort(const char* layers) {
         const json request = {{"id", 1}, {"member", "RoutingSort"}, {"args", {layers, ""}}};
@@ -166,42 +174,78 @@ TEST_F(RoutPrecedenceDisplayTest, NestedStepAndRepeatCopiesEachShowTheirNumber) 
 
 // Tools > Rout > Set Precedence: the user clicks the selected paths in the order they are to be
 // cut and they are numbered 1, 2, 3 in that order, each click one undo step; the numbers show
-// while the tool runs, and clearing the selection ends the tool.
+// while the tool runs. A click beside every path, or on a path that is not selected, changes
+// nothing and says why; clearing the selection ends the tool.
 TEST_F(RoutPrecedenceDisplayTest, SetPrecedenceToolNumbersTheSelectedPathsInClickOrder) {
-    const lPOINT far(900000, 0), near(100000, 0), middle(400000, 0);
-    for (const lPOINT p : {far, near, middle}) {
-        path_at(p.x, p.y);
-        ASSERT_FALSE(HasFatalFailure());
-    }
+    // Stored far, near, middle; far already has a precedence of its own.
+    const lPOINT far(900000, 0), near(100000, 0), middle(400000, 0), unselected(650000, 0);
+    path_at(far.x, far.y, 7);
+    path_at(near.x, near.y);
+    path_at(middle.x, middle.y);
+    ASSERT_FALSE(HasFatalFailure());
     set_layer_flags(40, true, LAYER_VISIBLE);
     g_selection_state.set_current_layer(40, false);
     view->show_all();
     app->main_frame()->update_menu_states();
     EXPECT_FALSE(app->main_frame()->action(k_cmd_set_precedence)->isEnabled())
         << "nothing selected, nothing to number";
-    select_all(true);
+    run_menu_item(57642); // Select > All
+    path_at(unselected.x, unselected.y);
+    ASSERT_FALSE(HasFatalFailure());
+    app->document()->SetModifiedFlag(false);
     run_menu_item(k_cmd_set_precedence);
     ASSERT_EQ(g_active_tool.command, k_cmd_set_precedence);
-    EXPECT_TRUE(precedence_shown());
-    // A click beside the left side of each square, far first, then middle, then near.
-    for (const lPOINT p : {far, middle, near})
-        click_at(p + lPOINT(-3000, 10000));
-    const auto precedence_at = [](int32_t x) {
-        for (const PRECEDENCE_LABEL& l : precedence_labels(lRECT()))
-            if (l.at.x == x)
-                return l.precedence;
-        return -1;
+    EXPECT_TRUE(precedence_shown()) << "the numbers show as soon as the tool starts";
+
+    // The paths stand far apart for the pick distance; each click lands a pixel beside the left
+    // side of a square.
+    ASSERT_LT(pick_distance(), 100000u);
+    const lPOINT beside(-pixel_step(1).x, 10000);
+    const auto unchanged = [&](const char* why) {
+        EXPECT_EQ(std::string(g_status_text.GetString()), why);
+        EXPECT_EQ(precedence_at(far.x), 7);
+        EXPECT_EQ(precedence_at(near.x), 0);
+        EXPECT_EQ(precedence_at(middle.x), 0);
+        EXPECT_EQ(precedence_at(unselected.x), 0);
+        EXPECT_FALSE(app->document()->IsModified());
     };
+    click_at(lPOINT(250000, 10000));
+    unchanged("No selected routing path at the cursor");
+    click_at(unselected + beside);
+    unchanged("That routing path is not selected");
+
+    // Far, then middle, then near; the numbers, turned off in between, come back with a click.
+    click_at(far + beside);
+    run_menu_item(k_cmd_turn_off_overlays);
+    ASSERT_FALSE(precedence_shown());
+    ASSERT_EQ(g_active_tool.command, k_cmd_set_precedence);
+    click_at(middle + beside);
+    EXPECT_TRUE(precedence_shown());
+    click_at(near + beside);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Precedence 3 set");
     EXPECT_EQ(precedence_at(far.x), 1);
     EXPECT_EQ(precedence_at(middle.x), 2);
     EXPECT_EQ(precedence_at(near.x), 3);
+    EXPECT_EQ(precedence_at(unselected.x), 0);
     EXPECT_TRUE(app->document()->IsModified());
+    // The numbers are drawn on the view.
+    const QImage numbered = view->composed_image();
+    set_show_precedence(false);
+    EXPECT_NE(view->composed_image(), numbered);
+    set_show_precedence(true);
 
-    run_menu_item(57643); // Edit > Undo takes back the last click only
+    // Edit > Undo takes back one click at a time, down to the precedences the paths had.
+    run_menu_item(57643);
     EXPECT_EQ(precedence_at(near.x), 0);
     EXPECT_EQ(precedence_at(middle.x), 2);
+    run_menu_item(57643);
+    run_menu_item(57643);
+    EXPECT_EQ(precedence_at(far.x), 7);
+    EXPECT_EQ(precedence_at(middle.x), 0);
+    EXPECT_EQ(precedence_at(near.x), 0);
 
-    select_all_or_clear(false);
+    ASSERT_EQ(g_active_tool.command, k_cmd_set_precedence);
+    run_menu_item(1232); // Select > Clear
     EXPECT_EQ(g_active_tool.command, 0u) << "clearing the selection ends the tool";
 }
 
