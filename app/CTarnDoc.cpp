@@ -211,11 +211,11 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
         ok = true;
         break;
     case OpenKind::Import:
-        ok = hooks.import_file_by_type && hooks.import_file_by_type(name);
+        ok = hooks.open_guessed_file && hooks.open_guessed_file(name);
         break;
     }
     if (!ok && (kind == OpenKind::Folder || kind == OpenKind::Zip || kind == OpenKind::Import) &&
-        !hooks.import_folder && !hooks.import_zip_file && !hooks.import_file_by_type)
+        !hooks.import_folder && !hooks.import_zip_file && !hooks.open_guessed_file)
         show_error("Can't import '%s': no importer in this program", name.GetString());
 
     if (ok) {
@@ -254,7 +254,7 @@ bool CTarnDoc::ImportFiles(const std::vector<CString>& paths) {
     CWaitCursor wait;
     bool ok = true;
     for (const CString& path : paths) {
-        const auto& import = is_directory(path) ? hooks.import_folder : hooks.import_file_by_type;
+        const auto& import = is_directory(path) ? hooks.import_folder : hooks.open_guessed_file;
         if (!import) {
             show_error("Can't import '%s': no importer in this program", path.GetString());
             ok = false;

@@ -53,7 +53,9 @@ struct ShellHooks {
     // Importers.
     std::function<bool(const char* folder)> import_folder;
     std::function<bool(const char* path)> import_zip_file;
-    std::function<bool(const char* path)> import_file_by_type;
+    // File > Open (or a drop) of a file that is not a job file: its type is guessed and it is
+    // read by that type.
+    std::function<bool(const char* path)> open_guessed_file;
 
     // Rendering a file to a bitmap for /makebmp (`render_file_to_bitmap`); false on failure,
     // after reporting it.

@@ -40,8 +40,8 @@ std::vector<CString> importable_files_in_folder(const char* folder) {
 void fill_import_shell_hooks(ShellHooks& hooks) {
     if (!g_component_layer_reader)
         g_component_layer_reader = read_component_layer_file;
-    if (!hooks.import_file_by_type)
-        hooks.import_file_by_type = import_run;
+    if (!hooks.open_guessed_file)
+        hooks.open_guessed_file = import_run;
     if (!hooks.import_folder)
         hooks.import_folder = import_run;
     if (!hooks.import_zip_file)

@@ -21,6 +21,7 @@
 #include "view/selections_by_size.h"
 #include "view/view_window_ops.h"
 
+#include <functional>
 #include <tuple>
 
 void center_of_selection() {
@@ -42,31 +43,52 @@ void center_of_selection() {
 
 namespace {
 
+// The Select > Special commands that take their limits from a dialog: the dialog runs and gives
+// the limits (false on any answer but OK: nothing changes); on OK the elements of the kind within
+// them replace the selection and are counted.
+void select_by_dialog(const std::function<bool(int32_t& low, int32_t& high)>& dialog,
+                      SPECIAL_SELECTION which) {
+    int32_t low = 0, high = 0;
+    if (!dialog(low, high))
+        return;
+    const CWaitCursor wait;
+    select_special(which, low, high);
+}
+
 // A size prompt over a kept threshold, then the selection; Cancel changes nothing.
 void select_by_size(const char* caption, Setting<int32_t> threshold, SPECIAL_SELECTION which) {
-    int32_t value = g_app_settings.get(threshold);
-    if (!prompt_dimension(caption, &value))
-        return;
-    g_app_settings.set(threshold, value);
-    const CWaitCursor wait;
-    select_special(which, value, 0);
+    select_by_dialog(
+        [&](int32_t& low, int32_t&) {
+            int32_t value = g_app_settings.get(threshold);
+            if (!prompt_dimension(caption, &value))
+                return false;
+            g_app_settings.set(threshold, value);
+            low = value;
+            return true;
+        },
+        which);
 }
 
 void select_pads_in_range() {
-    VALUE_WITH_UNITS low, high;
-    low.set_db(g_app_settings.get(settings_field::select_range_low));
-    high.set_db(g_app_settings.get(settings_field::select_range_high));
-    CDialogTwoDims dialog("Range of Sizes", "Low:", "High:", &low, &high,
-                          [](const VALUE_WITH_UNITS& a, const VALUE_WITH_UNITS& b) -> const char* {
-                              return b.to_db() < a.to_db() ? "Second value must be larger"
-                                                           : nullptr;
-                          });
-    if (run_modal(dialog) != QDialog::Accepted)
-        return;
-    g_app_settings.set(settings_field::select_range_low, int32_t(low.to_db()));
-    g_app_settings.set(settings_field::select_range_high, int32_t(high.to_db()));
-    const CWaitCursor wait;
-    select_special(SPECIAL_SELECTION::pads_in_range, low.to_db(), high.to_db());
+    select_by_dialog(
+        [](int32_t& low_db, int32_t& high_db) {
+            VALUE_WITH_UNITS low, high;
+            low.set_db(g_app_settings.get(settings_field::select_range_low));
+            high.set_db(g_app_settings.get(settings_field::select_range_high));
+            CDialogTwoDims dialog(
+                "Range of Sizes", "Low:", "High:", &low, &high,
+                [](const VALUE_WITH_UNITS& a, const VALUE_WITH_UNITS& b) -> const char* {
+                    return b.to_db() < a.to_db() ? "Second value must be larger" : nullptr;
+                });
+            if (run_modal(dialog) != QDialog::Accepted)
+                return false;
+            g_app_settings.set(settings_field::select_range_low, int32_t(low.to_db()));
+            g_app_settings.set(settings_field::select_range_high, int32_t(high.to_db()));
+            low_db = int32_t(low.to_db());
+            high_db = int32_t(high.to_db());
+            return true;
+        },
+        SPECIAL_SELECTION::pads_in_range);
 }
 
 } // namespace

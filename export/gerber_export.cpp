@@ -229,6 +229,33 @@ bool check_layer_group(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
     return true;
 }
 
+// Groups the picked layers into output files and checks every group: MDA layers first get
+// unique names when the options ask for it; the Gerber kinds check each group (same-name
+// warning, polarity, strip decomposition). False ends the export (the reason was shown).
+bool check_export_layers(const GERBER_EXPORT_REQUEST& req, std::vector<FILE_GROUP>& groups) {
+    const uint8_t mda_options = g_app_settings.get(settings_field::mda_options);
+    GERBER_EXPORT_REQUEST unique_names;
+    const bool make_unique = req.kind == EXPORT_MDA && req.name.IsEmpty() &&
+                             req.layers.size() > 1 && (mda_options & MDA_MERGE_PAINT_SCRATCH) &&
+                             (mda_options & MDA_UNIQUE_LAYER_NAMES);
+    if (make_unique) {
+        unique_names = req;
+        make_mda_names_unique(unique_names.layers);
+    }
+    if (!group_layers(make_unique ? unique_names : req, groups))
+        return false;
+    if (groups.empty()) {
+        show_error("None of the chosen layers has a name: nothing was exported");
+        return false;
+    }
+    if (req.kind == EXPORT_DXF || req.kind == EXPORT_DPF)
+        return true;
+    for (const FILE_GROUP& g : groups)
+        if (!check_layer_group(g, req))
+            return false;
+    return true;
+}
+
 bool is_drill_or_rout_type(int type) {
     return is_drill_type(type) || (type >= k_lt_rou && type <= k_lt_rni);
 }
@@ -508,21 +535,8 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
                     (format.field_flags & FIELD_NEW_LINES) != 0);
 
     std::vector<FILE_GROUP> groups;
-    const uint8_t mda_options = g_app_settings.get(settings_field::mda_options);
-    GERBER_EXPORT_REQUEST unique_names;
-    const bool make_unique = req.kind == EXPORT_MDA && req.name.IsEmpty() &&
-                             req.layers.size() > 1 && (mda_options & MDA_MERGE_PAINT_SCRATCH) &&
-                             (mda_options & MDA_UNIQUE_LAYER_NAMES);
-    if (make_unique) {
-        unique_names = req;
-        make_mda_names_unique(unique_names.layers);
-    }
-    if (!group_layers(make_unique ? unique_names : req, groups))
+    if (!check_export_layers(req, groups))
         return result;
-    if (groups.empty()) {
-        show_error("None of the chosen layers has a name: nothing was exported");
-        return result;
-    }
     DXF_EXPORT_OPTIONS dxf_options;
     const DPF_OPTIONS dpf_options = dpf_options_from_settings();
     if (req.kind == EXPORT_DXF) {
@@ -536,10 +550,6 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
         names = dpf_output_names(names, dpf_options.force_extension);
         for (size_t k = 0; k < groups.size(); ++k)
             groups[k].file_name = names[k];
-    } else {
-        for (const FILE_GROUP& g : groups)
-            if (!check_layer_group(g, req))
-                return result;
     }
     if (!leave_out_refused_nc_layers(groups, req, result))
         return result;

@@ -1,6 +1,7 @@
 #include "export/print_to_svg.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/layer_operations.h"
 #include "export/SVG_WRITER.h"
 #include "export/zip_folder.h"
@@ -117,12 +118,12 @@ bool combined_picture(const char* path, const std::vector<int>& layers, const lR
     writer.write_header(background);
     for (int layer : layers) {
         check_user_abort();
-        GRP_QT area(uint32_t(layer), 1);
-        area.load_layer(false, true, false, 0);
+        LAYER_CHOOSER_BASE one;
+        one.set(layer, true);
+        const lPOLYGROUP_CHAIN area = layer_outline_groups(one);
         writer.begin_fill_group(layer_colour_on(layer, background).GetString(), 0.6);
-        writer.write_polygon_chain(area.groups);
+        writer.write_polygon_chain(area);
         writer.end_group();
-        area.release(true);
     }
     writer.end_document();
     if (!writer.close()) {

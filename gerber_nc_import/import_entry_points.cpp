@@ -74,7 +74,9 @@ void add_empty_layer(int layer, const IMPORT_ENTRY& entry) {
                 shown_import_path(entry.path).GetString(), layer);
 }
 
-bool read_entry(const IMPORT_ENTRY& entry, int layer, const GUESSED_READ& guessed) {
+// One listed file onto the layer by the type its guess found: the NC or Gerber reader, or the
+// reader another importer installed for the type.
+bool import_guessed_file(const IMPORT_ENTRY& entry, int layer, const GUESSED_READ& guessed) {
     const char* name = entry.layer_name.IsEmpty() ? nullptr : entry.layer_name.GetString();
     if (entry.kind == ImportFileKind::other) {
         const OTHER_IMPORT_READER reader = other_import_reader(entry.info.type);
@@ -387,7 +389,7 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
             mark.emplace();
         bool entry_read = false;
         try {
-            entry_read = read_entry(entry, layer, guessed);
+            entry_read = import_guessed_file(entry, layer, guessed);
         } catch (...) {
             // An abort or a failure inside the file: the files before it stay in the job.
             stopped_at(entry);

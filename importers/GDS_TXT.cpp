@@ -59,25 +59,45 @@ bool has_scratch(int layer) {
     return false;
 }
 
-// The polygons of a layer with their holes, arcs cut into chords: the paint elements, and on a
-// layer with scratch parts the area as drawn (paint added and scratch cut out from the bottom
-// up; the layer's selected elements are deselected first, so that they take their place).
-lPOLYGROUP_CHAIN layer_polygons(int layer) {
-    lPOLYGROUP_CHAIN chain;
-    if (has_scratch(layer)) {
-        if (ELEMENT_TABLES[1].layers[layer].has_data())
-            deselect_layer(layer);
-        POLARITY_STACK stack;
-        if (!layer_polarity_stack(stack, layer))
-            throw_user_cancel();
-        chain = merge_polarity_stack(stack);
-    } else {
-        for (int table = 0; table < 2; ++table)
-            if (SUBLAYER* first = ELEMENT_TABLES[table].layers[layer].head)
-                collect_paint_outlines(first, chain);
-        if (chain.head)
-            regroup_chain_scoped(chain);
+// The outlines of the layers of the set with their holes, each layer on its own and joined in
+// ascending order: the paint elements, and on a layer with scratch parts the area as drawn
+// (paint added and scratch cut out from the bottom up; the layer's selected elements are
+// deselected first, so that they take their place). With only_shown, inactive layers are left
+// out.
+lPOLYGROUP_CHAIN layer_set_outlines(const LAYER_CHOOSER_BASE& layers, bool only_shown) {
+    lPOLYGROUP_CHAIN out;
+    for (int layer = 255; layer >= 1; --layer) {
+        if (!layers.contains(layer) ||
+            (only_shown && !(LAYER_DESCRIPTORS[layer].state & LAYER_VISIBLE)))
+            continue;
+        lPOLYGROUP_CHAIN chain;
+        if (has_scratch(layer)) {
+            if (ELEMENT_TABLES[1].layers[layer].has_data())
+                deselect_layer(layer);
+            POLARITY_STACK stack;
+            if (!layer_polarity_stack(stack, layer))
+                throw_user_cancel();
+            chain = merge_polarity_stack(stack);
+        } else {
+            for (int table = 0; table < 2; ++table)
+                if (SUBLAYER* first = ELEMENT_TABLES[table].layers[layer].head)
+                    collect_paint_outlines(first, chain);
+            if (chain.head)
+                regroup_chain_scoped(chain);
+        }
+        if (chain.head) {
+            out.splice_front(chain.head);
+            chain.head = nullptr;
+        }
     }
+    return out;
+}
+
+// The polygons of a layer with their holes (layer_set_outlines), arcs cut into chords.
+lPOLYGROUP_CHAIN layer_polygons(int layer) {
+    LAYER_CHOOSER_BASE one;
+    one.set(layer, true);
+    lPOLYGROUP_CHAIN chain = layer_set_outlines(one, false);
     if (!chain.head)
         return chain;
     CHORD_PARAMS chords;

@@ -3,6 +3,7 @@
 #include "polysets/GRP_QT.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
@@ -105,4 +106,23 @@ void GRP_QT::load_layer(bool active_only, bool quiet, bool invert_negative,
     groups.head = image.head;
     image.head = nullptr;
     recompute_from_chain();
+}
+
+lPOLYGROUP_CHAIN layer_outline_groups(const LAYER_CHOOSER_BASE& layers) {
+    lPOLYGROUP_CHAIN out;
+    for (int l = 1; l <= 255; ++l) {
+        if (!layers.contains(l))
+            continue;
+        GRP_QT area(uint32_t(l), 1);
+        area.load_layer(false, true, false, 0);
+        lPOLYGROUP_CHAIN one = area.take_chain();
+        if (!one.head)
+            continue;
+        const bool unite = out.head != nullptr;
+        out.splice_front(one.head);
+        one.head = nullptr;
+        if (unite)
+            regroup_chain(out, true);
+    }
+    return out;
 }

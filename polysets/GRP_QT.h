@@ -272,3 +272,9 @@ void subtract_chain(lPOLYGROUP_CHAIN& a, const lPOLYGROUP_CHAIN& b);
 void subtract_chains(lPOLYGROUP_CHAIN& a, lPOLYGROUP_CHAIN& b, bool already_normalized);
 // Both chains cover the same area (and have the same box).
 bool group_chains_same_area(const lPOLYGROUP_CHAIN& a, const lPOLYGROUP_CHAIN& b);
+
+class LAYER_CHOOSER_BASE;
+// The united area of the layers of the set (each layer's dark elements minus its clear ones, as
+// GRP_QT::load_layer takes it, then the layers united), as a chain of groups the caller owns.
+// Defined with the element outlines (polyops/layer_area.cpp).
+lPOLYGROUP_CHAIN layer_outline_groups(const LAYER_CHOOSER_BASE& layers);

@@ -127,7 +127,7 @@ FakeJob::FakeJob() : saved_(shell_hooks()), saved_view_exists_(foundation_hooks(
         return layers.count(layer) ? layers[layer].bnum : 0;
     };
     hooks.undo_step = [this](bool begin) { ++(begin ? undo_begins : undo_ends); };
-    hooks.import_file_by_type = [this](const char* path) { return import_one(path); };
+    hooks.open_guessed_file = [this](const char* path) { return import_one(path); };
     hooks.import_folder = [this](const char* folder) {
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -112,7 +112,7 @@ protected:
         g_app_mode = APP_MODE();
         ShellHooksEnv::TearDown();
     }
-    bool import(const std::string& path) { return shell_hooks().import_file_by_type(path.c_str()); }
+    bool import(const std::string& path) { return shell_hooks().open_guessed_file(path.c_str()); }
     // The working folders of zip imports left in the private root.
     static int zip_folders_left() {
         int n = 0;

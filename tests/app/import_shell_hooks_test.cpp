@@ -39,8 +39,8 @@ TEST_F(ImportShellHooksTest, BoardFolderGivesOneLayerPerGerberFile) {
 
 TEST_F(ImportShellHooksTest, FilesGoAboveTheLayersInUse) {
     const std::string a = k_boards + "/core/core.GTL", b = k_boards + "/core/core.GBL";
-    ASSERT_TRUE(shell_hooks().import_file_by_type(a.c_str()));
-    ASSERT_TRUE(shell_hooks().import_file_by_type(b.c_str()));
+    ASSERT_TRUE(shell_hooks().open_guessed_file(a.c_str()));
+    ASSERT_TRUE(shell_hooks().open_guessed_file(b.c_str()));
     EXPECT_EQ(highest_layer_in_use(), 2);
 }
 
@@ -49,7 +49,7 @@ TEST_F(ImportShellHooksTest, FilesThatAreNotExtendedGerberAreRefused) {
         std::filesystem::temp_directory_path() / ("quillon-import-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "notes.txt") << "not a board file\n";
-    EXPECT_FALSE(shell_hooks().import_file_by_type((dir / "notes.txt").c_str()));
+    EXPECT_FALSE(shell_hooks().open_guessed_file((dir / "notes.txt").c_str()));
     EXPECT_NE(g_last_error_text.Find("notes.txt"), -1);
     EXPECT_FALSE(shell_hooks().import_folder(dir.c_str()));
     EXPECT_EQ(highest_layer_in_use(), 0);

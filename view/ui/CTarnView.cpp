@@ -189,6 +189,17 @@ void xor_label(QImage& image, const QString& text, lPOINT at) {
             xor_pixel(image, x0 + x, y0 + y, qRed(label.pixel(x, y)) * 0x010101u);
 }
 
+struct TEXT_LABEL {
+    QString text;
+    lPOINT at; // screen point; the label stands beside it
+};
+
+// Each label XOR-ed into the picture beside its point (xor_label).
+void draw_text_labels(QImage& image, const std::vector<TEXT_LABEL>& labels) {
+    for (const TEXT_LABEL& label : labels)
+        xor_label(image, label.text, label.at);
+}
+
 // The picture the view is composing while it draws the markers (GX_MARKER::draw_outlines draws
 // into it through g_marker_hooks.draw_group_chain); null otherwise.
 QImage* g_marker_canvas = nullptr;
@@ -585,13 +596,15 @@ QImage CTarnView::composed_image() const {
         for (const lPOINT& p : g_point_list.points)
             xor_point_mark(image, db_to_screen(p.x, p.y), 0xC0C0C0u);
     // The routing paths' cutting order: each precedence number beside its plunge point.
+    std::vector<TEXT_LABEL> labels;
     if (precedence_shown())
         for (const PRECEDENCE_LABEL& label : precedence_labels(g_view_box))
-            xor_label(image, QString::number(label.precedence),
-                      db_to_screen(label.at.x, label.at.y));
+            labels.push_back(
+                {QString::number(label.precedence), db_to_screen(label.at.x, label.at.y)});
     if (g_distance_label.shown)
-        xor_label(image, QString::fromUtf8(g_distance_label.text.GetString()),
-                  db_to_screen(g_distance_label.to.x, g_distance_label.to.y));
+        labels.push_back({QString::fromUtf8(g_distance_label.text.GetString()),
+                          db_to_screen(g_distance_label.to.x, g_distance_label.to.y)});
+    draw_text_labels(image, labels);
     if (g_view_overlay_painter)
         g_view_overlay_painter(image);
     if (g_view_overlays.mark_shown) {
