@@ -37,13 +37,13 @@
 
 #include <climits>
 #include <cmath>
-#include <span>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sstream>
 #include <unordered_map>
 
@@ -753,8 +753,8 @@ const BoardLayer k_boards[] = {
     {"kicad9/StickHub/gerber/StickHub-F_Cu.gtl", 8, "drc_oracle_stickhub_f_cu.txt", 1, true},
     {"kicad9/pic_programmer/gerber/pic_programmer-top_layer.gtl", 8,
      "drc_oracle_pic_programmer_top.txt"},
-    {"gerbv/example/hellboard/hellboard.front.gbr", 12, "drc_oracle_hellboard_front.txt", 2,
-     false, true},
+    {"gerbv/example/hellboard/hellboard.front.gbr", 12, "drc_oracle_hellboard_front.txt", 2, false,
+     true},
     {"gerbv/example/hellboard/hellboard.group1.gbr", 12, "drc_oracle_hellboard_group1.txt", 2,
      false, true},
     {"gerbv/example/hellboard/hellboard.back.gbr", 12, "drc_oracle_hellboard_back.txt", 2, false,
