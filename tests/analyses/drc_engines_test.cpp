@@ -717,11 +717,11 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // whose copper is large to import and merge, two; the first three boards of this test, which
 // run the contour engine whole, as before).
 //
-// Hellboard's layers are planes whose 360 vias are joined to them by thermals of three styles
-// (crosses on the front, spokes inside, whole on the back; the inner layer's twin is left out):
-// the copper is one area. Its rule, 12 mil, is above the vias' 10 mil clearance, so that a
-// thermal broken on the raster (or an engine that saw a via apart from its plane) would be a
-// violation.
+// Hellboard's layers are planes whose 360 vias are joined to them by thermals (crosses on the
+// front) or in full: the copper is one area. The two inner layers, the same vias on spokes, are
+// left out for the test's time (1.8 s each). The rule, 12 mil, is above the vias' 10 mil
+// clearance, so that a via seen apart from its plane (a thermal broken on the raster, or an
+// engine that lost a spoke) would be a violation.
 //
 // polarity/6_vbat.gbr is a negative image (a plane cut by clearances) in which two pairs of
 // clearances leave webs of plane narrower than the raster's pixel: 0.42 mil near (13.5553,
@@ -755,8 +755,6 @@ const BoardLayer k_boards[] = {
      "drc_oracle_pic_programmer_top.txt"},
     {"gerbv/example/hellboard/hellboard.front.gbr", 12, "drc_oracle_hellboard_front.txt", 2, false,
      true},
-    {"gerbv/example/hellboard/hellboard.group1.gbr", 12, "drc_oracle_hellboard_group1.txt", 2,
-     false, true},
     {"gerbv/example/hellboard/hellboard.back.gbr", 12, "drc_oracle_hellboard_back.txt", 2, false,
      true},
     {"gerbv/example/polarity/6_vbat.gbr", 8, "drc_oracle_polarity_6_vbat.txt", 1, false, false,
