@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sstream>
 #include <unordered_map>
 
@@ -393,6 +394,13 @@ TEST_F(DrcEnginesSmall, TheWaistOfTwoOverlappingPadsIsANeckOnTheRaster) {
 
 // ---- Real boards
 
+// A place where one area's copper is narrower than the raster's pixel (a web of plane between
+// two clearances): the raster breaks it there, and its pieces face each other across the
+// break. Inch.
+struct NarrowWeb {
+    double x, y;
+};
+
 struct BoardLayer {
     const char* file;
     double rule_mil;
@@ -402,6 +410,12 @@ struct BoardLayer {
     // on the test's merge of the same copper (the merge it makes), which the codes do not
     // matter to here.
     bool whole_contour = false;
+    // The copper is one area (every pad joined to its plane by a thermal or in full): there is
+    // nothing to space, and every engine must find nothing.
+    bool one_area = false;
+    // The raster's known limit on this board: its findings within one area of the merged copper
+    // are allowed at these places only (within 8 mil), and found at each (its limit shows).
+    std::span<const NarrowWeb> webs = {};
 };
 
 // The area whose boundary passes nearest to the point, within `reach` units; -1 for none.
@@ -511,18 +525,35 @@ protected:
         rules.max_errors = 0;
     }
     // The smallest distance of each pair of areas that the findings join.
-    PAIRS pairs_of(const std::vector<CDRCViolation>& found, double reach, const char* engine) {
+    PAIRS pairs_of(const std::vector<CDRCViolation>& found, double reach, const char* engine,
+                   std::vector<int>* web_hits = nullptr) {
         PAIRS out;
         for (const CDRCViolation& v : found) {
             int i = edges->nearest(lPOINT(v.x1, v.y1), reach);
             int j = edges->nearest(lPOINT(v.x2, v.y2), reach);
+            if (web_hits && i >= 0 && i == j) {
+                const std::span<const NarrowWeb> webs = GetParam().webs;
+                const double near = 8 * g_db_units_per_mil, inch = 1000 * g_db_units_per_mil;
+                auto at = [&](const NarrowWeb& w, int32_t x, int32_t y) {
+                    return std::hypot(x - w.x * inch, y - w.y * inch) < near;
+                };
+                bool known = false;
+                for (size_t k = 0; k < webs.size(); ++k)
+                    if (at(webs[k], v.x1, v.y1) && at(webs[k], v.x2, v.y2)) {
+                        ++(*web_hits)[k];
+                        known = true;
+                    }
+                if (known)
+                    continue;
+            }
             EXPECT_GE(i, 0) << engine << ": a finding's end off the copper at " << v.x1 << " "
                             << v.y1 << ", " << distance_to_areas(groups, lPOINT(v.x1, v.y1))
                             << " away";
             EXPECT_GE(j, 0) << engine << ": a finding's end off the copper at " << v.x2 << " "
                             << v.y2 << ", " << distance_to_areas(groups, lPOINT(v.x2, v.y2))
                             << " away";
-            EXPECT_NE(i, j) << engine << ": a gap within one area at " << v.x1 << " " << v.y1;
+            EXPECT_NE(i, j) << engine << ": a gap within one area at " << v.x1 << " " << v.y1
+                            << " to " << v.x2 << " " << v.y2 << " of " << v.distance;
             if (i < 0 || j < 0 || i == j)
                 continue;
             if (i > j)
@@ -595,7 +626,11 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
     const PAIRS c = pairs_of(contour, 3, "contour");
     // The vector ends lie on the exact arcs, the merged copper's on their chords.
     const PAIRS v = pairs_of(vector, slack + 1, "vector");
-    const PAIRS r = pairs_of(raster, pixel + 2, "raster");
+    std::vector<int> web_hits(GetParam().webs.size());
+    const PAIRS r = pairs_of(raster, pixel + 2, "raster", &web_hits);
+    for (size_t k = 0; k < web_hits.size(); ++k)
+        EXPECT_GT(web_hits[k], 0) << "the raster resolves the web at " << GetParam().webs[k].x
+                                  << " " << GetParam().webs[k].y << ": drop it from the table";
     const PAIRS g = oracle_pairs();
     // The fixture holds every pair within the rule plus the slack plus a pixel.
     auto below = [&](const PAIRS& p, double limit) {
@@ -667,19 +702,38 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
                 "(%zu pairs), oracle %zu pairs below the rule; %d agreed\n",
                 GetParam().file, contour.size(), below(c, rule).size(), vector.size(),
                 below(v, rule).size(), raster.size(), r.size(), below(g, rule).size(), agreed);
-    EXPECT_GT(agreed, 0) << "the board has violations to agree on";
+    if (GetParam().one_area) {
+        EXPECT_EQ(groups.size(), 1u);
+        EXPECT_TRUE(contour.empty() && vector.empty() && raster.empty() && g.empty())
+            << contour.size() << " " << vector.size() << " " << raster.size() << " " << g.size();
+    } else {
+        EXPECT_GT(agreed, 0) << "the board has violations to agree on";
+    }
 }
 
 // One copper layer of every board of the shared test data and of the KiCad boards, with a rule
 // that finds violations there; of the larger boards the smaller copper side and a 2 mil raster
 // pixel, so that a board costs about a second (the Mentor and Protel boards, whose one file or
 // whose copper is large to import and merge, two; the first three boards of this test, which
-// run the contour engine whole, as before). Left out: hellboard, whose back and inner
-// copper are single planes (no two areas to space) and whose front takes a minute to merge;
-// polarity/6_vbat.gbr, a negative image (a plane cut by clearances), where two clearances leave
-// a web of plane 0.4 mil wide (near (13.555, 9.947) inch): on the raster the web breaks and the
-// plane piece behind it is an area of its own, whose gaps to the rest of the plane the merged
-// copper, one area there, does not have, so the pairs cannot be compared.
+// run the contour engine whole, as before).
+//
+// Hellboard's layers are planes whose 360 vias are joined to them by thermals (crosses on the
+// front) or in full: the copper is one area. The two inner layers, the same vias on spokes, are
+// left out for the test's time (1.8 s each). The rule, 12 mil, is above the vias' 10 mil
+// clearance, so that a via seen apart from its plane (a thermal broken on the raster, or an
+// engine that lost a spoke) would be a violation.
+//
+// polarity/6_vbat.gbr is a negative image (a plane cut by clearances) in which two pairs of
+// clearances leave webs of plane narrower than the raster's pixel: 0.42 mil near (13.5553,
+// 9.9455) inch and about 0.05 mil near (13.911, 11.450), the neck of a 4 by 1.4 mil island of
+// plane (widths by shapely's erosion of the merged plane). The raster breaks both, and the
+// piece behind each faces the rest of the plane across the break. No pixel a user would set
+// resolves a 0.05 mil web (the raster check says that gaps and copper narrower than about a
+// pixel are beyond it), so the test states the limit where it is: the contour and the vector
+// engine agree with the oracle on every pair, the raster on every pair but the ones within
+// the plane at those two places, and must still break there.
+constexpr NarrowWeb k_6_vbat_webs[] = {{13.5553, 9.9455}, {13.911, 11.450}};
+
 const BoardLayer k_boards[] = {
     {"gerbv/example/Mentor-BoardStation/artwork_1.grb", 6, "drc_oracle_mentor_artwork_1.txt", 2},
     {"gerbv/example/cslk/cslk.gbx", 8, "drc_oracle_cslk.txt"},
@@ -699,6 +753,12 @@ const BoardLayer k_boards[] = {
     {"kicad9/StickHub/gerber/StickHub-F_Cu.gtl", 8, "drc_oracle_stickhub_f_cu.txt", 1, true},
     {"kicad9/pic_programmer/gerber/pic_programmer-top_layer.gtl", 8,
      "drc_oracle_pic_programmer_top.txt"},
+    {"gerbv/example/hellboard/hellboard.front.gbr", 12, "drc_oracle_hellboard_front.txt", 2, false,
+     true},
+    {"gerbv/example/hellboard/hellboard.back.gbr", 12, "drc_oracle_hellboard_back.txt", 2, false,
+     true},
+    {"gerbv/example/polarity/6_vbat.gbr", 8, "drc_oracle_polarity_6_vbat.txt", 1, false, false,
+     k_6_vbat_webs},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boards, DrcEnginesBoards, ::testing::ValuesIn(k_boards),
