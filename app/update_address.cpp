@@ -8,8 +8,7 @@
 #include "app/http/http_get.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
-
-#include <dlfcn.h>
+#include "foundation/program_library.h"
 
 #include <mutex>
 #include <string>
@@ -35,36 +34,17 @@ struct HTTP_LIBRARY {
     std::string failure;
 };
 
-// Beside the running program, in the lib folder beside its bin folder (an installed program),
-// where the build put it, and last wherever the system's loader looks (as the PDF library).
 const HTTP_LIBRARY& loaded_http_library() {
     static HTTP_LIBRARY loaded;
     static std::once_flag once;
     std::call_once(once, [] {
-        std::vector<std::string> candidates;
-        const std::string self = module_file_name(nullptr).GetString();
-        const std::string folder = self.substr(0, self.rfind('/') + 1);
-        if (!folder.empty()) {
-            candidates.push_back(folder + k_http_library_name);
-            candidates.push_back(folder + "../lib/" + k_http_library_name);
-        }
-        if (*QUILLON_HTTP_LIBRARY)
-            candidates.push_back(QUILLON_HTTP_LIBRARY);
-        candidates.push_back(k_http_library_name);
         std::string errors;
-        for (const std::string& path : candidates) {
-            void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle) {
-                if (const char* why = ::dlerror())
-                    errors += std::string("\n") + why;
-                continue;
-            }
-            loaded.get =
-                reinterpret_cast<decltype(loaded.get)>(::dlsym(handle, "quillon_http_library_get"));
-            if (loaded.get)
-                return;
-            errors += "\n" + path + ": not the HTTP library (its entry point is missing)";
-            ::dlclose(handle);
+        const std::vector<void*> entries =
+            load_program_library(k_http_library_name, QUILLON_HTTP_LIBRARY,
+                                 {"quillon_http_library_get"}, "HTTP library", errors);
+        if (!entries.empty()) {
+            loaded.get = reinterpret_cast<decltype(loaded.get)>(entries[0]);
+            return;
         }
         loaded.failure = std::string("The update service cannot be asked: the HTTP library (") +
                          k_http_library_name + ") could not be loaded:" + errors;
