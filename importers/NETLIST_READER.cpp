@@ -257,18 +257,23 @@ void NETLIST_READER::read_netlist_records(NetlistPass pass, int pass_index, int 
                                           INetlistSink& sink, std::vector<CString>* nnames,
                                           std::vector<NETLIST_TEST_POINT>* upper,
                                           std::vector<NETLIST_TEST_POINT>* lower) {
+    const auto show_reading = [&] {
+        const double total = double(size_) * std::max(pass_count, 1);
+        const double at = double(buffer_start_ + pos_);
+        const int percent =
+            total > 0 ? int(std::lround((at + double(size_) * pass_index) * 100 / total)) : 100;
+        show_progress("Reading net file %s (%d%%)", display_name.GetString(), percent);
+    };
+    // The pass says where it starts at once: a big file reads for seconds before the first
+    // interval has passed.
+    show_reading();
     while (next_record()) {
         // An abort is looked for every 4096 records (some milliseconds), the progress shown
         // every few seconds.
         if ((record_number & 4095) == 0)
             throw_if_user_abort();
         if ((record_number & 15) == 0 && progress_interval_elapsed()) {
-            const double total = double(size_) * std::max(pass_count, 1);
-            const double at = double(buffer_start_ + pos_);
-            const int percent =
-                total > 0 ? int(std::lround((at + double(size_) * pass_index) * 100 / total))
-                          : 100;
-            show_progress("Reading net file %s (%d%%)", display_name.GetString(), percent);
+            show_reading();
             throw_if_user_abort();
         }
         const char first = record_[0];

@@ -348,7 +348,12 @@ awk 'BEGIN { for (n = 1; n <= 1000000; n++)
         n % 7 + 1, 1000 + (n % 1000) * 10, 1000 + int(n / 1000) * 10 }' >"$work/long.ipc"
 "$cmd" ImportNetlist "$work/long.ipc" 0 >"$work/netlist.out" 2>"$work/netlist.err" &
 client=$!
-sleep 0.5
+# Cancel once the member says it is reading (its first progress text comes as it starts).
+for _ in $(seq 1 400); do
+    [ -s "$work/netlist.err" ] && break
+    sleep 0.02
+done
+grep -q "Reading net file" "$work/netlist.err" || fail "no progress as the netlist import started: $(cat "$work/netlist.err")"
 kill -INT $client
 wait $client
 status=$?
