@@ -97,10 +97,16 @@ lPOINT nearest_point_on_path(ROUTING_PATH& path, lPOINT p) {
 void lead_in_click(TOOL_STATE& active) {
     const lPOINT p = g_screen_grid.snap_cursor();
     if (active.step == 0) {
+        // The path nearest the click within the view's pick distance: a click far from every
+        // path picks none.
         PICKED_ROUT_PATH picked;
-        if (!pick_rout_path(p, 4, picked) || !picked.path().is_closed()) {
+        if (!pick_rout_path(p, 4, picked, pick_distance())) {
             show_status_text("Click near a closed routing path");
             sound_warning_beep();
+            return;
+        }
+        if (!picked.path().is_closed()) {
+            report_error(96);
             return;
         }
         g_lead_attach = nearest_point_on_path(picked.path(), p - picked.offset) + picked.offset;

@@ -272,6 +272,12 @@ TEST_F(RoutPrecedenceDisplayTest, SetLeadInToolGivesThePickedPathALead) {
     run_menu_item(k_cmd_set_lead_in);
     ASSERT_EQ(g_active_tool.command, k_cmd_set_lead_in);
 
+    // A click beyond the pick distance of every path picks none.
+    ASSERT_LT(pick_distance(), 100000u);
+    click_at(lPOINT(110000, 150000));
+    EXPECT_EQ(g_active_tool.step, 0u);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Click near a closed routing path");
+
     click_at(lPOINT(110000, 1500)); // just above the bottom side
     EXPECT_EQ(g_active_tool.step, 1u);
     click_at(lPOINT(110000, 0)); // on the path: no lead from there
