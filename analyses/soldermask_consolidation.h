@@ -9,7 +9,7 @@
 // of the box's size, an existing one within the shape tolerance when there is one. "%d found"
 // reports the number of shapes. One undo step. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

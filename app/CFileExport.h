@@ -17,7 +17,7 @@
 
 #include "app/CommandRouter.h"
 #include "export/GERBER_OUTPUT_FORMAT.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <QDialog>

@@ -5,7 +5,7 @@
 // checks of OK. User-interface thread only; no window system here.
 
 #include "foundation/DATA_EXCHANGE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -8,8 +8,8 @@
 
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/DATA_EXCHANGE.h"
+#include "foundation/geometry_types.h"
 #include "foundation/values_with_units.h"
-#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

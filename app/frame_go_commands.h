@@ -6,7 +6,7 @@
 // window system; the frame binds them to its menus, bars and lists. User-interface thread only.
 
 #include "app/CommandRouter.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <span>

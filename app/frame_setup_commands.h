@@ -6,7 +6,7 @@
 
 #include "app/CommandRouter.h"
 #include "database/LAYER_CHOOSER_BASE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 // The frame around the data of the operation's layers (the current layer, or every active
 // layer in all-layers scope) widened by the kept margins, grown by the apertures unless the view

@@ -8,7 +8,7 @@
 // Table; its column widths live under the profile key's "Persistance\SetupLayers".
 
 #include "app/CommandRouter.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <functional>

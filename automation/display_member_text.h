@@ -3,7 +3,7 @@
 // ViewCenter, Marker, GoToActive): parsed here without the window so that the request
 // parser's fuzz target reaches them. Numbers are read locale-free.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <string>
 #include <vector>

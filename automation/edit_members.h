@@ -6,7 +6,7 @@
 // to their first choice for the call, and are one undo step each. Joined by
 // install_core_automation_members; user-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <optional>
 

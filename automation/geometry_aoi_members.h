@@ -4,7 +4,7 @@
 // CAMTEKParameters, CAMTEKINI and CAMTEKWriteReference, and SelectClosestEx with the geometry
 // record of the element it picks. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <string>

@@ -14,7 +14,7 @@
 
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "foundation/ITEM_LIST.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "camcommon/DCodeAngle.pb.h"
 #include "camcommon/proto_io.h"
 #include "foundation/c_number.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <algorithm>
 #include <cmath>

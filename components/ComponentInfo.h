@@ -6,8 +6,8 @@
 // placement goes through the operations below, which drop the caches. Records are shared:
 // component items hold them through std::shared_ptr. User-interface thread only.
 
-#include "geometry/geometry_types.h"
 #include "components/Package.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "platform/CString.h"
 

@@ -5,8 +5,8 @@
 // component's centre puts on the board. Converted from and to the KRVProto::Package message of
 // the job file and the package file; placed in database units by `PackagePolygon::to_lpoly`.
 
+#include "foundation/geometry_types.h"
 #include "geometry/SIN_COS.h"
-#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cfloat>

@@ -5,7 +5,7 @@
 // at the next drawing. User-interface thread only.
 
 #include "database/DBP.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <functional>

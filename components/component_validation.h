@@ -15,8 +15,8 @@
 // The options (margin, connectors also) live in the settings store. User-interface thread only.
 
 #include "foundation/APP_SETTINGS.h"
+#include "foundation/geometry_types.h"
 #include "foundation/values_with_units.h"
-#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the selected table, on the layers of a set, entering step-and-repeat blocks. User-interface
 // thread only (the element walks keep process-wide state).
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <functional>
 

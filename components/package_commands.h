@@ -5,7 +5,7 @@
 // package. The browser window itself belongs to the user interface, which fills
 // g_package_viewer. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <functional>

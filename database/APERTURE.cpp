@@ -9,10 +9,10 @@
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "database/db_lengths.h"
+#include "foundation/geometry_types.h"
 #include "foundation/int_rounding.h"
 #include "foundation/messages.h"
 #include "foundation/round_to_int.h"
-#include "geometry/geometry_types.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // they do not cover: a zero segment, the neutral point, the empty box, distance -1, no aperture.
 // They read the D-code table and the walk's copy offset; main thread only; nothing throws.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // User-interface thread only; nothing here fails except by std::bad_alloc, which leaves the list
 // as it was.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // limits were not active when it was built) answers every query with false. It lives for one
 // check run. User-interface thread only; building may throw std::bad_alloc.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "polysets/BOX_TREE.h"
 
 #include <memory>

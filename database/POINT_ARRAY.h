@@ -3,7 +3,7 @@
 // list, its bounding box, removal of repeated neighbours, and the most frequent point of a list.
 // No process-wide state.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <list>

@@ -4,7 +4,7 @@
 // of the view (drawing, mapping, cursor, listeners) is reached through ViewHooks, which the
 // view installs; without it the window only keeps its numbers. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

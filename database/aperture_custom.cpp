@@ -11,8 +11,8 @@
 #include "database/MACRO_BUILDER.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
+#include "foundation/geometry_types.h"
 #include "foundation/round_to_int.h"
-#include "geometry/geometry_types.h"
 #include "geometry/transform.h"
 
 namespace {

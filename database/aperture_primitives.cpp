@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "foundation/aperture_templates.h"
+#include "foundation/geometry_types.h"
 #include "foundation/round_to_int.h"
-#include "geometry/geometry_types.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 

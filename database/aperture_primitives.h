@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "database/APERTURE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 struct PRIM_LIST_HEADER {
     uint32_t bytes;

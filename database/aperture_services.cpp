@@ -4,8 +4,8 @@
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "database/db_services.h"
+#include "foundation/geometry_types.h"
 #include "geometry/ROUTING_PATH.h"
-#include "geometry/geometry_types.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 // g_file_scale) is foundation/units.h. User-interface thread only.
 
 #include "database/db_units.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "database/EL_PROP.h"
 #include "database/PROP_LIST.h"
 #include "database/element_counts.h"
+#include "foundation/geometry_types.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
-#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 unsigned char ELEMENT_DISPLAY_MASK = 0x1F;

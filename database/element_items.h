@@ -7,7 +7,7 @@
 
 #include "database/PROP_LIST.h"
 #include "database/item_pool.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP.h"
 

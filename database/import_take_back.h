@@ -20,7 +20,7 @@
 //
 // User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <memory>
 #include <unordered_set>

@@ -7,7 +7,7 @@
 // "Failed to serialize ...") on messages that do not parse or serialise; values out of range
 // end the read through job_read_failed (95 corrupt, 10 layer above 255).
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstddef>
 #include <cstdint>

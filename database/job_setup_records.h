@@ -11,7 +11,7 @@
 // for a short payload, 95 for a count that does not fit it) and asks warning 65 for values it
 // cannot use, which it then ignores. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <array>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // each call only improves the best distance and says whether it did. Process-wide state, main
 // thread only; nothing throws.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

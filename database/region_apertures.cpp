@@ -2,8 +2,8 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/REGION.h"
+#include "foundation/geometry_types.h"
 #include "foundation/round_to_int.h"
-#include "geometry/geometry_types.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Moving one element group: the per-group step of translate_list (layer_operations.h).
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 struct REGION;
 

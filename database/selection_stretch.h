@@ -7,7 +7,7 @@
 // cannot be stretched is deleted), a polygon whose box is selected. Routing paths and components
 // are not stretched. Every change is recorded for undo first. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 // Runs over the selected elements of layers 1 to the selected table's highest; on success the
 // pending tables are committed and "n elements moved" shown, on failure they are cleared. The

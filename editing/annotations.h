@@ -14,7 +14,7 @@
 #include "editing/TEXT_BLOCK.h"
 #include "editing/text_commands.h"
 #include "foundation/APP_SETTINGS.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // thread only. Failures are reported ("Cannot compute distance").
 
 #include "database/DBP.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // cursor are released and no undo step is left open; the database keeps what the job had done.
 
 #include "database/kind_actions.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <functional>

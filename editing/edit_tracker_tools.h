@@ -7,7 +7,7 @@
 // stack as it was. User-interface thread only.
 
 #include "foundation/APP_SETTINGS.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 

@@ -5,7 +5,7 @@
 // element stay as they are. One undo step; the D codes are found or made before any pad
 // changes. The automation member `MToCSelected`. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

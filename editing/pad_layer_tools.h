@@ -5,7 +5,7 @@
 // an element of the layer it must meet; the first layer moves by the offset between the two
 // nearest ends). Both leave their change in one undo step. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 class lPOLYGROUP_CHAIN;
 

@@ -5,7 +5,7 @@
 // box of the selection. The outline follows the cursor translated by (cursor - reference point).
 // Process-wide state (the tracker's); user-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // to the clipboard and clears it again when the copy fails. Process-wide state; user-interface
 // thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 struct SELECTION_REFERENCE {
     bool set = false;

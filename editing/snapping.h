@@ -15,7 +15,7 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/element_engine.h"
 #include "foundation/APP_SETTINGS.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -8,9 +8,9 @@
 // (the renderer and the loaded font are process-wide).
 
 #include "editing/TEXT_BLOCK.h"
-#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "foundation/geometry_types.h"
 #include "geometry/SIN_COS.h"
-#include "geometry/geometry_types.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 
 #include <cstdint>
 #include <functional>

@@ -25,7 +25,7 @@
 // The Gerber reading itself belongs to the import code, which installs its entry here.
 // User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <functional>

@@ -9,7 +9,7 @@
 // driver has set up with the file's format; user-interface thread only. Coordinates that the
 // format cannot hold throw KRV_EXCEPTION (error 195) like the other writers.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <map>
 #include <string>

@@ -6,7 +6,7 @@
 // is opened. Also the block style (block end and code width) of the Gerber writer.
 
 #include "export/GERBER_OUTPUT_FORMAT.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <cstring>

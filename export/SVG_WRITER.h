@@ -11,7 +11,7 @@
 // definition appears once per document; a background <rect> paints the background (renderers
 // ignore a CSS background). User-interface thread only (the element walks are process-wide).
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

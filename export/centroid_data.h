@@ -5,7 +5,7 @@
 // through a temporary file, so a failed run leaves it as it was.
 // Process-wide settings; user-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

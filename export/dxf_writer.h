@@ -16,7 +16,7 @@
 // User-interface thread only. Failures are reported (error 25 for a file that cannot be made,
 // the write error of the file); exceptions pass to the driver, which reports them.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "platform/CString.h"
 

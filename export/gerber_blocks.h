@@ -3,7 +3,7 @@
 // while a file is open; user-interface thread only). Points passed to the block writers are in
 // output integers (g_coord_writer.to_output). Everything goes to the text stream.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <string>
 

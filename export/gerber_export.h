@@ -8,7 +8,7 @@
 
 #include "export/EXPORT_LAYER.h"
 #include "export/GERBER_OUTPUT_FORMAT.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 // (output file, format, coordinate writer): never while an export runs. User-interface thread.
 
 #include "database/EL_COUNTER.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 // quiet: the current layer only, an existing file replaced without a question, no messages.

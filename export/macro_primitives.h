@@ -4,7 +4,7 @@
 // ends), the thermal primitive, and the number texts and small builders the aperture
 // definitions share. Values are written in the output unit of g_coord_writer.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 // throws KRV_EXCEPTION. Polygon primitives with holes are cut open into hole-free subfigures.
 
 #include "export/EXPORT_LAYER.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <string>

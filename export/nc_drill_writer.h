@@ -18,7 +18,7 @@
 // User-interface thread only.
 
 #include "export/NC_EXPORT_OPTIONS.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <vector>
 

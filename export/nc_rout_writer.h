@@ -8,7 +8,7 @@
 // (set up by the caller); text goes to the open output file. User-interface thread only.
 
 #include "export/NC_EXPORT_OPTIONS.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <functional>
 #include <string>

@@ -5,7 +5,7 @@
 // (app/print_commands) asks the printer for its resolution, page and font metrics, calls these and
 // draws. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // Nothing is appended when the group has no outline of three or more points or the
 // triangulation fails. Reads the unit settings (chord tolerance); thread-compatible otherwise.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <array>
 #include <vector>

@@ -15,7 +15,7 @@
 // is FILL_STATE. User-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "polyops/POLYGON_TRACER.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 // tree (database/QT1P.h); equal distances go to the point stored first. One undo step gives the
 // old order back. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <functional>

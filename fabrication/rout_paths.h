@@ -7,7 +7,7 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "fabrication/drill_sort.h"
 #include "foundation/APP_SETTINGS.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // handle (or, in a model table, the candidate record matched to it). User-interface thread only.
 
 #include "database/DBP.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <functional>

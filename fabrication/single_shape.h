@@ -15,7 +15,7 @@
 
 #include "database/APERTURE.h"
 #include "foundation/APP_SETTINGS.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

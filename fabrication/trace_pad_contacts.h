@@ -11,7 +11,7 @@
 
 #include "database/DBP.h"
 #include "fabrication/shape_records.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,7 @@
 // holds the separator character splits into two items when read back, even inside parentheses.
 // A plain value used on the user-interface thread; nothing here throws except where said.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

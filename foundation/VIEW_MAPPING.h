@@ -4,7 +4,7 @@
 // pixels back. Also keeps a restored window rectangle on the visible desktop. Conversions to
 // integers round half away from zero.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

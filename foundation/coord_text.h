@@ -6,7 +6,7 @@
 // length reads as 0. Nothing here throws or reports; range checks belong to the validators.
 // User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // Points and boxes as text in the display unit.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 // Both coordinates separated by `separator`; the second form adds the unit's name.

@@ -7,7 +7,7 @@
 // gives the sentinels documented per member. Plain values; the layouts are stored byte for
 // byte in the settings record.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 // into the very same settings. Nothing may crash or hang.
 
 #include "editing/outline_generation.h"
+#include "foundation/geometry_types.h"
 #include "fuzz/fuzz_input.h"
-#include "geometry/geometry_types.h"
 
 #include <cstddef>
 #include <cstdint>

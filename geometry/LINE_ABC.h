@@ -3,7 +3,7 @@
 // and their meetings. Coordinates computed here are rounded half away from zero when they become
 // integers; a `dEND_PTS` whose first x is +infinity means "no intersection".
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

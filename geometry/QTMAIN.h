@@ -4,7 +4,7 @@
 // the recursive box descent (`BOX_WALK`). Quadrants are numbered as in geometry/lARC.h (0 upper
 // right, clockwise); points on the splitting lines follow the start convention.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

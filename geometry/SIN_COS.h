@@ -1,7 +1,7 @@
 #pragma once
 // A cached rotation: the sine and cosine of an angle kept with the angle in degrees and radians.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 inline constexpr double DEG_TO_RAD = 0.017453292519943295;
 

@@ -7,7 +7,7 @@
 // when the transformation is known to be a similarity, 0 when not or not known. Integer results
 // are rounded half away from zero.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <list>
 

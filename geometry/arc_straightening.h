@@ -2,7 +2,7 @@
 // Arc edges of a polygon made straight where a rule says so: the arc from p to q of the given
 // radius becomes the chord p-q. Orientation, mark and open flags are kept; true when any changed.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <functional>

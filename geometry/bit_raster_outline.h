@@ -8,7 +8,7 @@
 //
 // Pure functions of their arguments; any thread.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

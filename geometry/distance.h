@@ -6,7 +6,7 @@
 // Closest points are computed in reals and rounded once, so they lie within one unit of the true
 // foot. Differences are formed in 64 bits: no input, the invalid point included, overflows.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // zero-length pair at the meeting point; otherwise every end and every common-normal pair is
 // measured in reals, so the distance is the true one rounded.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lARC.h"
 
 #include <cstdint>

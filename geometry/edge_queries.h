@@ -5,8 +5,8 @@
 // (edge, edge.flags). Straight edges hold their absolute ends in start and end; arcs hold ends
 // relative to the centre. The edges are taken by value: the caller's records are not changed.
 
+#include "foundation/geometry_types.h"
 #include "geometry/LINE_ABC.h"
-#include "geometry/geometry_types.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY_EDGE.h"
 

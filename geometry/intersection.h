@@ -6,8 +6,8 @@
 // ill-conditioned (tangency, end points touching) a contact record snaps the answer to the edges'
 // own end points.
 
+#include "foundation/geometry_types.h"
 #include "geometry/LINE_ABC.h"
-#include "geometry/geometry_types.h"
 #include "geometry/lARC.h"
 
 // A point x = +infinity when none; not rounded.

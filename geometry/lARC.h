@@ -9,7 +9,7 @@
 // Quadrant byte: bit k (0..3) set when the arc leaves quadrant k going clockwise; 31 a full circle
 // (start == end); 0x20 the arc came from a counter-clockwise source and its ends were swapped.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <list>

@@ -13,7 +13,7 @@
 // and freed by free_poly_chain. Copies and moves leave both records valid; a moved-from record
 // is empty. Allocation failures throw std::bad_alloc.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lPOLY_EDGE.h"
 #include "platform/CString.h"
 

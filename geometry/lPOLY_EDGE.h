@@ -8,7 +8,7 @@
 // is a valid clockwise arc; for a counter-clockwise arc that means the ends are swapped).
 // A straight edge is always in traversal order. All coordinates are database units.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lARC.h"
 
 #include <cstdint>

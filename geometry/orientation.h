@@ -2,7 +2,7 @@
 // Exact orientation predicates on integer vectors (64-bit cross and dot products, signs -1, 0, 1),
 // sweep tests of arc directions, the box outcode and segment clipping.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

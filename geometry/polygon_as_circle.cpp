@@ -1,6 +1,6 @@
 #include "geometry/polygon_as_circle.h"
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // that edit a ring vertex by vertex (normalisation, repair): read from a polygon, written back
 // into its own array or into fresh words. No shared state.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

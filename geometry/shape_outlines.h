@@ -2,8 +2,8 @@
 // Small shapes as point lists (boxes, obrounds, rotated rectangles, square-pen strokes) and
 // rotations by cached angles. Every result is rounded half away from zero.
 
+#include "foundation/geometry_types.h"
 #include "geometry/SIN_COS.h"
-#include "geometry/geometry_types.h"
 
 #include <cstdint>
 #include <functional>

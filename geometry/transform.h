@@ -6,8 +6,8 @@
 //
 // Angles are counter-clockwise with y up. User-interface thread only; nothing here is locked.
 
+#include "foundation/geometry_types.h"
 #include "geometry/SIN_COS.h"
-#include "geometry/geometry_types.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // and the two metric bytes current; the parameter statements set mirror, angle, scales and
 // offset. Plain value type; the readers' instance is g_import_transform.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

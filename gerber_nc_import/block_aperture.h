@@ -14,7 +14,7 @@
 // flash of another block inside is kept as one placement, so that nesting costs memory in
 // proportion to the file; expand_block draws a block into a sink, its nested blocks included.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lARC.h"
 #include "gerber_nc_import/IImportSink.h"
 

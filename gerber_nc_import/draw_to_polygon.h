@@ -4,7 +4,7 @@
 // traces the database draws as such) a slanted draw of a square or rectangle into the hexagon the
 // aperture sweeps from the start to the end point.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -19,7 +19,7 @@
 // file named) and give false; what earlier files of the run read stays in the job. A user abort
 // passes through as USER_CANCEL_EXCEPTION.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "platform/CString.h"
 

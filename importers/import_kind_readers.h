@@ -10,7 +10,7 @@
 // Process-wide database state: user-interface thread only. Each reader reports its own
 // failures; a user abort passes through as USER_CANCEL_EXCEPTION.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <functional>

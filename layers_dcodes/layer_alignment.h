@@ -12,7 +12,7 @@
 // tolerances wide. Reads the element tables; moving goes through layers_dcodes/layer_moves.h
 // (one undo step). User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

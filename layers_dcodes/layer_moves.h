@@ -4,7 +4,7 @@
 // them back). User-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <utility>
 #include <vector>

@@ -10,8 +10,8 @@
 // points met two or more times, each point's records together; a polygon of fewer than 4
 // vertices gives none. Plain values, no shared state; allocation failure throws std::bad_alloc.
 
+#include "foundation/geometry_types.h"
 #include "geometry/EDGE_CHAIN.h"
-#include "geometry/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

@@ -9,7 +9,7 @@
 // it; both are process-wide, so walks are not re-entrant (user-interface thread only). The
 // walker refers to records in its own arrays and to polygons it does not own.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "polyops/EDGE_CROSSING.h"
 
 #include <cstdint>

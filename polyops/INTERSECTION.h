@@ -2,7 +2,7 @@
 // One crossing of a horizontal line with a polygon edge: the point, the polygon and the word
 // index of the edge's start vertex (for a crossing at a vertex, the edge leaving it).
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // after the last is the first. The tracer's TRACE_POLY is this ring (no guard points are kept:
 // neighbours wrap by index). User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <functional>

@@ -17,7 +17,7 @@
 // User-interface thread only; not reentrant.
 
 #include "database/DBP.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "polyops/POINT_RING.h"
 
 #include <cstdint>

@@ -73,7 +73,7 @@
 // test hook, std::bad_alloc) and leave the operands as they were. Not re-entrant: the edge
 // intersection keeps process-wide state (user-interface thread only).
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // and how high, so that each slab's sweep stays small. Slab lines lie at box.ymin + k * height.
 // Pure arithmetic over the polygons' boxes; no state.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <list>

@@ -4,7 +4,7 @@
 // for an arc of about half a turn, whose chord says little about where its centre is, that move
 // runs to tens of units. Moving an end by a unit or two onto the circle instead keeps the centre.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

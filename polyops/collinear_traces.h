@@ -14,7 +14,7 @@
 // undo (the caller commits). Exceptions (memory) pass to the caller.
 
 #include "database/element_visits.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <vector>
 

@@ -11,8 +11,8 @@
 // no empty group behind. An unusable object (a degenerate polygon, a zero-length trace) is
 // simply not added; the dumps report nothing. User-interface thread only.
 
+#include "foundation/geometry_types.h"
 #include "geometry/LINE_ABC.h"
-#include "geometry/geometry_types.h"
 
 #include <functional>
 #include <vector>

@@ -18,7 +18,7 @@
 // and restores the previous value when it ends, also when an exception passes. Everything else is
 // kept per call (`EDGE_MEETING`). User-interface thread only. Nothing here throws or allocates.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/intersection.h"
 #include "geometry/lPOLY_EDGE.h"
 

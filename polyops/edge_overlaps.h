@@ -4,7 +4,7 @@
 // parts that are not shared. Arcs are never cancelled. Plain values, no shared state;
 // allocation failure throws std::bad_alloc and leaves the chain as it was.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <vector>
 

@@ -14,7 +14,7 @@
 // reported by the element operation engine; an exception of a polygon operation passes to the
 // caller. Either way the elements already cut stay cut, committed with their undo records.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

@@ -9,7 +9,7 @@
 // arcs whose aperture has no outline (zero size) are passed over. Reads the tables and the D-code
 // table; user-interface thread only (the candidate list and the walk offset are process-wide).
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 struct ELEMENT_VALUE;
 class LAYER_CHOOSER_BASE;

@@ -11,7 +11,7 @@
 // (with the net word of the walk's current item) and counts it in g_hit_count. User-interface
 // thread only; allocation failure throws std::bad_alloc.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 // rings from outside (plotter fills, say) and for the engine's operands alike.
 // User-interface thread only (the engine keeps process-wide state).
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <vector>
 

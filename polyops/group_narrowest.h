@@ -9,7 +9,7 @@
 // calls it by those names. Process-wide state as polyops/polygon_width.h; the coordinate
 // transform is saved and restored. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <functional>

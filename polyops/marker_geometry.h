@@ -10,7 +10,7 @@
 // make a marker (the field is named), the offset's std::runtime_error and std::bad_alloc.
 // User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "view/markers.h"
 
 class ITEM_LIST;

@@ -14,7 +14,7 @@
 // the inscribed circle); user-interface thread only, not reentrant. The coordinate transform is
 // saved and restored. Failures: the Voronoi kit's std::runtime_error, std::bad_alloc.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // already in place is neither recorded for undo nor counted. User-interface thread only.
 
 #include "database/DBP.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

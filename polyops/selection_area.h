@@ -7,7 +7,7 @@
 // units. User-interface thread only; a refusal is reported (errors 124, 125) and gives an empty
 // result; the polygon operations' exceptions pass.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 class lPOLYGROUP_CHAIN;

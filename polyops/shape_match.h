@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 class GRP_QT;
 class lPOLYGROUP;

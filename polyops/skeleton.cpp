@@ -1,13 +1,13 @@
 #include "polyops/skeleton.h"
 
 #include "foundation/int_rounding.h"
-#include "foundation/point_lists.h"
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "geometry/distance.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/point_lists.h"
 #include "polyops/medial_axis.h"
 #include "polyops/set_operations.h"
 

@@ -9,8 +9,8 @@
 // Voronoi kit; user-interface thread only. Failures: the Voronoi kit's std::runtime_error,
 // std::bad_alloc.
 
+#include "foundation/geometry_types.h"
 #include "foundation/values_with_units.h"
-#include "geometry/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

@@ -13,7 +13,7 @@
 // on every path; exceptions are reported here and do not pass.
 
 #include "database/DBP.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

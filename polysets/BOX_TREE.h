@@ -8,8 +8,8 @@
 // The tree owns its nodes and entry records; the pointers inside the entries are the caller's.
 // Walks set `cursor` to the entry they are visiting. Not thread-safe; walks must not insert.
 
+#include "foundation/geometry_types.h"
 #include "geometry/QTMAIN.h"
-#include "geometry/geometry_types.h"
 #include "geometry/lPOLY_EDGE.h"
 
 #include <array>

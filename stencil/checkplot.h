@@ -8,8 +8,8 @@
 // they hold a comma, a quote or a line end). The compared layers never change.
 // User-interface thread only.
 
+#include "foundation/geometry_types.h"
 #include "foundation/values_with_units.h"
-#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

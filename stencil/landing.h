@@ -12,7 +12,7 @@
 // "Invalid landing shape".
 
 #include "database/APERTURE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 

@@ -5,7 +5,7 @@
 // pixels on. Through the drawing record's writers, moved by a step-and-repeat offset
 // (database units). User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 struct COMP_ITEM;
 

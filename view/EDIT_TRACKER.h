@@ -9,8 +9,8 @@
 // element-editing subsystem (editing/edit_tracker_tools.h), which fills g_tracker_hooks.
 // One global object; user-interface thread only.
 
+#include "foundation/geometry_types.h"
 #include "geometry/LINE_ABC.h"
-#include "geometry/geometry_types.h"
 #include "geometry/lARC.h"
 #include "view/ELEMENT_VALUE.h"
 

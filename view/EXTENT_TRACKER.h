@@ -8,7 +8,7 @@
 // mutex admits its holder again, so a listener may call back into the tracker on the same
 // thread (but must not add or remove listeners).
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <map>

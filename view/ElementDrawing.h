@@ -7,7 +7,7 @@
 // inside the shape (even-odd over all rings of one shape). Everything is clipped to the window.
 // User-interface thread only: the drawing state is process-wide.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <vector>
 

@@ -17,7 +17,7 @@
 // A drawing is abandoned by throwing ABORT_DRAWING from inside it (the abort check hook, or
 // raise_abort_drawing); draw_all_layers and flush_board catch it and report false.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <bitset>
 #include <cstdint>

@@ -11,7 +11,7 @@
 // and the finished board layers added together.
 
 #include "database/LAYER_CHOOSER_BASE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "view/RenderState.h"
 
 #include <cstddef>

@@ -8,7 +8,7 @@
 // Coordinates are pixels; the clip window is [0, W] x [0, H] (g_clip_size); spans are inclusive.
 // The disc and hole state is process-wide: one disc is drawn at a time, on the UI thread.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "view/RenderState.h"
 
 #include <cstdint>

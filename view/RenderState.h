@@ -4,8 +4,8 @@
 // database units (y up) to window pixels (y down). All process-wide, used on the UI thread only.
 // Every conversion from a real to an integer rounds half away from zero.
 
+#include "foundation/geometry_types.h"
 #include "foundation/number_text.h"
-#include "geometry/geometry_types.h"
 
 #include <cstdint>
 

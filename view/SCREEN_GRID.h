@@ -7,7 +7,7 @@
 // User-interface thread only.
 
 #include "foundation/APP_SETTINGS.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 // lPOLY::transform has its radii refitted in pixels and is scanned with g_scan_scale at 1.0.
 // The span iterator always scans with the scale 1.0.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 

@@ -8,7 +8,7 @@
 // 3 upper left. Quadrant coordinates of a pixel are (u, d) = (|x - centre x|, |y - centre y|);
 // lPOINT holds them as (x = u, y = d).
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // Their state lives here; the screen widget draws them over its cached layer image at every
 // paint, so drawing never leaves traces. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "database/APERTURE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 class lPOLY;
 class lPOLYGROUP;

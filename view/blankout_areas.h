@@ -4,7 +4,7 @@
 // one at a time by the delete tool's click or all at once. Every change marks the job changed
 // and redraws the view. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 // The areas are drawn over the view (Blankouts > Show; inserting or reading areas turns it on).
 extern bool g_blankouts_shown;

@@ -7,7 +7,7 @@
 // at start. An empty hook makes its tool say that it is not built yet and change nothing.
 // User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <functional>
 

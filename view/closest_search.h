@@ -8,8 +8,8 @@
 // inverted visible box) it limits nothing. Process-wide state, UI thread only.
 
 #include "database/DBP.h"
+#include "foundation/geometry_types.h"
 #include "geometry/distance.h"
-#include "geometry/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,7 +6,7 @@
 // display) takes the fields over while it is shown. Process-wide state; user-interface thread
 // only; no window system here.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 struct COORDINATE_DISPLAY {

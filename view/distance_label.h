@@ -3,7 +3,7 @@
 // user's unit, drawn (XOR, like the markers' values) beside the second point and shown on the
 // status line. Overlay state only: the view draws it in its paint event. UI thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 struct DISTANCE_LABEL {

@@ -6,7 +6,7 @@
 // compact renumbering of a layer's sublayers. Process-wide state, user-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 // Results: outlines counter-clockwise, holes clockwise, arcs kept, tag -64. User-interface
 // thread only. Throws std::bad_alloc when memory runs out.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <functional>
 #include <memory>

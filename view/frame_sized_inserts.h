@@ -6,7 +6,7 @@
 // "Frame is null. Please create a non-null frame around elements" and inserts nothing.
 // Process-wide state, user-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "view/ELEMENT_VALUE.h"
 
 // A pad value (kind pad, at the rectangle's integer midpoint) whose aperture is a rectangle of the

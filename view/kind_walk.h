@@ -9,7 +9,7 @@
 // keeps its state in process-wide variables; user-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // markers (g_markers_shown). User-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "platform/CString.h"
 

@@ -4,7 +4,7 @@
 // selected table whose drawn shape covers a point, one report line each. Reads the tables, the
 // D-code table and the display state; user-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // positive X axis); `current` is the point shown (-1 none). The view draws a grey point mark at
 // every point while the list is on show. Process-wide state; user-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <vector>

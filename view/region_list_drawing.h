@@ -8,7 +8,7 @@
 // User-interface thread only: the offset, the walk cursor, the current aperture and the view box
 // are process-wide.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // it on; View > Turn Off Overlays switches it off. Process-wide state; user-interface thread
 // only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

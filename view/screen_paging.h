@@ -6,7 +6,7 @@
 // without putting anything on the screen: the first board layer that would reach the screen
 // ends the probe. User-interface thread only; the view window and its mapping change.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 // Directions: 0 the first screenful (the box's lower-left corner 10 % inside the window's),
 // 1 the next screenful to the right, 2 the next screenful upwards. Past the last row (column)

@@ -5,7 +5,7 @@
 // Mode of an operation: 0 a new selection (everything deselected first), > 0 add, < 0 remove.
 
 #include "database/LAYER_CHOOSER_BASE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <functional>
 

@@ -7,7 +7,7 @@
 
 #include "database/EL_PROP.h"
 #include "database/PROP_LIST.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

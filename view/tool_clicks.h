@@ -6,7 +6,7 @@
 // owners are not built say so on their click and change nothing.
 // User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "view/tool_state.h"
 
 // The frame kinds of the selection engine: inside the frame, inside or crossing it, crossed by

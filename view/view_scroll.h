@@ -7,7 +7,7 @@
 // there at the present zoom. Positions are database units, bounded to the int range of the
 // window system's bars by a common divisor. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 // User-interface thread only.
 
 #include "database/VIEW_WINDOW.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // run that prepares the analysis (analyses/dfm/DFM_ANALYSIS.h) and a per-layer function that the
 // runner calls. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <vector>

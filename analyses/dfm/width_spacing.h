@@ -11,7 +11,7 @@
 // proximity searches; user-interface thread only. A user abort polled on the way throws; the
 // findings gathered so far still reach the collector.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <memory>

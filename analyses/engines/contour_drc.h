@@ -15,7 +15,7 @@
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
 #include "database/LAYER_CHOOSER_BASE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 
 #include <cstdint>

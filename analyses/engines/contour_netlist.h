@@ -22,7 +22,7 @@
 // abort, anything else a failure (the message in the parameters' message field).
 // The job is read; only net words change. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

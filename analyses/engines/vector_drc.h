@@ -25,7 +25,7 @@
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
 #include "database/LAYER_CHOOSER_BASE.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

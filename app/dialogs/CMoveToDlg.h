@@ -8,7 +8,7 @@
 // (CMoveToPolarDlg) shares the layout without the four buttons. User-interface thread only.
 
 #include "app/dialogs/CExchangeDialog.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 class QButtonGroup;
 class QLabel;

@@ -6,7 +6,7 @@
 // field passed its check on OK. User-interface thread only; run through run_modal.
 
 #include "app/dialogs/CExchangeDialog.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -6,7 +6,7 @@
 
 #include "app/dialogs/CPropertyPage.h"
 #include "export/NC_EXPORT_OPTIONS.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 class QButtonGroup;
 class QCheckBox;

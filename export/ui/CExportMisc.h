@@ -4,7 +4,7 @@
 // the display unit, and duplicate pads.
 
 #include "app/dialogs/CPropertyPage.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -4,7 +4,7 @@
 // Polygons pages (and the Data Format page but its units) at once. OK stores the opened pages.
 
 #include "app/dialogs/CPropertySheet.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 class CGerberExportOptionsSheet : public CPropertySheet {
     Q_OBJECT

@@ -3,7 +3,7 @@
 // mode), Fields, MDA Options and Miscellaneous. OK stores the opened pages.
 
 #include "app/dialogs/CPropertySheet.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 class CMdaExportOptionsSheet : public CPropertySheet {
     Q_OBJECT

@@ -4,7 +4,7 @@
 // (g_export_origin_absolute), shared with the Gerber export.
 
 #include "app/dialogs/CPropertyPage.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 class QRadioButton;
 

@@ -23,9 +23,9 @@
 // Process-wide database state: user-interface thread only.
 
 #include "database/DBP.h"
+#include "foundation/geometry_types.h"
 #include "geometry/TWO_D_TRANSFORMATION.h"
 #include "geometry/lARC.h"
-#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>

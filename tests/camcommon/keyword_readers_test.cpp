@@ -2,7 +2,7 @@
 // with an optional angle read after it, scaled and rounded half away from zero.
 #include "camcommon/dcodeangle.h"
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <gtest/gtest.h>
 

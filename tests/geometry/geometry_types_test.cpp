@@ -1,4 +1,4 @@
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <gtest/gtest.h>
 

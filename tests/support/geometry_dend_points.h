@@ -1,7 +1,7 @@
 #pragma once
 // Real meeting points for tests.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cmath>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // Hand-made self-crossing and self-touching rings shared by the repair's tests.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 // forwards the zoom and pan keys to the view.
 
 #include "foundation/VIEW_MAPPING.h"
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <QDockWidget>
 #include <QImage>

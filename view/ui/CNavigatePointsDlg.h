@@ -6,7 +6,7 @@
 // focus to the view. Opening it closes the marker navigator (one kind of result is shown at a
 // time). Closing it ends the point display. User-interface thread only.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "platform/CString.h"
 
 #include <QDialog>

@@ -8,7 +8,7 @@
 // time (CTarnView::current()). Keys reach the view, and its single-key commands act, only while
 // it has the keyboard focus, which a rim in the highlight colour shows.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "view/RgbFrame.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 // dimension arrow. Records a shape does not fill are zero; a record of four 0x7FFFFFFF words ends
 // the drawing early.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // Point lists and the box tree over them: length of a polyline, points in a box, a greedy
 // nearest-neighbour ordering and the closest pair of distinct points.
 
-#include "geometry/geometry_types.h"
+#include "foundation/geometry_types.h"
 #include "polysets/BOX_TREE.h"
 
 #include <functional>

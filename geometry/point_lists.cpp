@@ -1,4 +1,4 @@
-#include "foundation/point_lists.h"
+#include "geometry/point_lists.h"
 
 #include "geometry/LINE_ABC.h"
 #include "geometry/distance.h"

@@ -1,4 +1,4 @@
-#include "foundation/arrows.h"
+#include "geometry/arrows.h"
 
 #include <gtest/gtest.h>
 

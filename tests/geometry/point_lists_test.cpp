@@ -1,4 +1,4 @@
-#include "foundation/point_lists.h"
+#include "geometry/point_lists.h"
 
 #include <gtest/gtest.h>
 
