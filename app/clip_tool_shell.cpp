@@ -5,8 +5,8 @@
 #include "editing/edit_tracker_tools.h"
 #include "foundation/exceptions.h"
 #include "layers_dcodes/ui/CChooseDCode.h"
-#include "polyops/element_clipping.h"
 #include "view/clip_tool_hooks.h"
+#include "view/element_clipping.h"
 
 #include <QDialog>
 

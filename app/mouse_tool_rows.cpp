@@ -9,13 +9,13 @@
 #include "database/selection_moves.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
-#include "polyops/selection_align.h"
-#include "polyops/touching_elements.h"
-#include "polyops/trace_chains.h"
 #include "view/coordinate_display.h"
+#include "view/selection_align.h"
 #include "view/selection_engine.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
+#include "view/touching_elements.h"
+#include "view/trace_chains.h"
 #include "view/view_window_ops.h"
 
 #include <QDialog>

@@ -15,8 +15,8 @@
 #include "foundation/units.h"
 #include "foundation/values_with_units.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
-#include "polyops/area_selections.h"
 #include "polyops/pad_shaving.h"
+#include "view/area_selections.h"
 
 #include <cmath>
 #include <cstring>

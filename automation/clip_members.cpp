@@ -8,9 +8,9 @@
 #include "foundation/point_text.h"
 #include "foundation/units.h"
 #include "polyops/clip_to_polygon.h"
-#include "polyops/element_clipping.h"
-#include "polyops/touching_elements.h"
-#include "polyops/trace_chains.h"
+#include "view/element_clipping.h"
+#include "view/touching_elements.h"
+#include "view/trace_chains.h"
 
 #include <cctype>
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "automation/quote_data.h"
 #include "automation/quote_verbs.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "platform/CException.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/closest_search.h"

@@ -2,6 +2,7 @@
 
 #include "components/component_settings.h"
 #include "database/DBP.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/REGION.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
@@ -15,7 +16,6 @@
 #include "layers_dcodes/layer_booleans.h"
 #include "polyops/DBP_outlines.h"
 #include "polyops/skeleton.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/selection_engine.h"
 #include "view/selection_state.h"
 #include "view/selections_by_size.h"

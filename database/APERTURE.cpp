@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "database/DCODE_TABLE.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "database/db_lengths.h"
@@ -13,7 +14,6 @@
 #include "foundation/int_rounding.h"
 #include "foundation/messages.h"
 #include "foundation/round_to_int.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "database/EL_PLACE.h"
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "database/sr_blocks.h"
-#include "editing/TEXT_BLOCK.h"
 #include "foundation/ITEM_LIST.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
@@ -19,9 +19,9 @@
 #include "geometry/edge_queries.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
-#include "geometry/lPOLY_EDGE.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/lPOLY_EDGE.h"
 #include "geometry/transform.h"
 
 #include <algorithm>

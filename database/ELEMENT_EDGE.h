@@ -3,8 +3,8 @@
 // proximity work of the editing and fabrication tools.
 
 #include "database/REGION.h"
+#include "geometry/BOX_TREE.h"
 #include "geometry/lARC.h"
-#include "polysets/BOX_TREE.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,13 +3,13 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_COUNTER.h"
 #include "database/EL_PLACE.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "database/layer_operations.h"
 #include "database/region_translate.h"
-#include "editing/TEXT_BLOCK.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // check run. User-interface thread only; building may throw std::bad_alloc.
 
 #include "foundation/geometry_types.h"
-#include "polysets/BOX_TREE.h"
+#include "geometry/BOX_TREE.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "database/REGION.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/kind_actions.h"
-#include "editing/TEXT_BLOCK.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "database/APERTURE.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/aperture_primitives.h"
 #include "foundation/exceptions.h"
 #include "foundation/round_to_int.h"
 #include "geometry/transform.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "view/aperture_recognition.h"
 
 namespace {

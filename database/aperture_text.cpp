@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "database/DCODE_TABLE.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "foundation/ITEM_LIST.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/round_to_int.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 
 const char* const k_aperture_text_keys[k_key_count] = {
     "X",          "Y",     "Size",  "Diameter", "Hole",     "Corner", "ID",

@@ -2,9 +2,9 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/element_walks.h"
-#include "editing/TEXT_BLOCK.h"
 #include "foundation/messages.h"
 
 #include <cstring>

@@ -1,17 +1,17 @@
 #include "database/element_engine.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_COUNTER.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_insert.h"
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
-#include "editing/TEXT_BLOCK.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "platform/CException.h"
-#include "view/ELEMENT_VALUE.h"
 
 REGION* g_current_block = nullptr;
 int32_t g_region_removed_count = 0;

@@ -1,11 +1,11 @@
 #include "database/element_insert.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_COUNTER.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/element_walks.h"
-#include "editing/TEXT_BLOCK.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // same geometry (same pad point, same trace ends, same arc, equal polygon group, equal path, the
 // same component record). Text blocks are never found.
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/element_insert.h"
-#include "view/ELEMENT_VALUE.h"
 
 // Whether an item of a group equals the value.
 bool value_matches_item(const ELEMENT_VALUE& value, const REGION* region, const ITEM_LINK* item);

@@ -1,12 +1,12 @@
 #include "database/element_visits.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/PATH_ITEM.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/selection_moves.h"
-#include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <functional>
 

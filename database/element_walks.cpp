@@ -1,9 +1,9 @@
 #include "database/element_walks.h"
 
 #include "database/EL_COUNTER.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/layer_operations.h"
-#include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 

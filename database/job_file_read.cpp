@@ -12,6 +12,8 @@
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/PROP_REGISTRY.h"
+#include "database/TEXT_BLOCK.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/TOOL_TABLE.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/aperture_primitives.h"
@@ -27,7 +29,6 @@
 #include "database/sr_blocks.h"
 #include "database/tool_transfer.h"
 #include "database/undo_recording.h"
-#include "editing/TEXT_BLOCK.h"
 #include "editing/text_geometry.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -37,7 +38,6 @@
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
 #include "foundation/units.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "platform/input_files.h"
 
 #include <cmath>

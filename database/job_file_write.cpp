@@ -12,6 +12,8 @@
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/PROP_REGISTRY.h"
+#include "database/TEXT_BLOCK.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "database/block_io.h"
@@ -21,7 +23,6 @@
 #include "database/layer_names.h"
 #include "database/net_names.h"
 #include "database/selection_frame.h"
-#include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/MESSAGE_SCOPE.h"
@@ -29,7 +30,6 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/transform.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 
 #include <algorithm>
 #include <cmath>

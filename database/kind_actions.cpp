@@ -1,14 +1,14 @@
 #include "database/kind_actions.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_COUNTER.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/selection_frame.h"
 #include "database/selection_moves.h"
-#include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #include "database/nearest_search.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/LAYER_DATA.h"
 #include "database/PATH_ITEM.h"
 #include "database/VIEW_WINDOW.h"
@@ -9,7 +10,6 @@
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
-#include "view/ELEMENT_VALUE.h"
 
 NEAREST_SEARCH g_nearest_search;
 

@@ -5,7 +5,7 @@
 #include "database/LAYER_DATA.h"
 #include "database/PROP_REGISTRY.h"
 #include "database/REGION.h"
-#include "editing/TEXT_BLOCK.h"
+#include "database/TEXT_BLOCK.h"
 
 #include <set>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "database/region_visitors.h"
 
-#include "editing/TEXT_BLOCK.h"
+#include "database/TEXT_BLOCK.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "database/selection_moves.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_COUNTER.h"
 #include "database/PATH_ITEM.h"
 #include "database/db_services.h"
@@ -15,7 +16,6 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "platform/input_files.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <new>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "database/EL_PROP.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
@@ -21,7 +22,6 @@
 #include "database/undo_order.h"
 #include "database/undo_recording.h"
 #include "database/undo_slot_moves.h"
-#include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 

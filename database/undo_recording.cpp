@@ -5,6 +5,7 @@
 #include "database/EL_PROP.h"
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
@@ -15,7 +16,6 @@
 #include "database/undo_layer_payloads.h"
 #include "database/undo_order.h"
 #include "database/undo_slot_moves.h"
-#include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
 

@@ -1,7 +1,9 @@
 #include "editing/annotations.h"
 
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/aperture_text.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
@@ -10,7 +12,6 @@
 #include "database/element_walks.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
-#include "editing/TEXT_BLOCK.h"
 #include "editing/text_geometry.h"
 #include "foundation/ITEM_LIST.h"
 #include "foundation/exceptions.h"
@@ -19,7 +20,6 @@
 #include "foundation/number_text.h"
 #include "foundation/units.h"
 #include "geometry/SIN_COS.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/coordinate_display.h"
 #include "view/element_insertion.h"
 

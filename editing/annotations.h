@@ -11,7 +11,7 @@
 // (an element that cannot be stored, a font that cannot be loaded) empties the pending tables
 // and leaves the job as it was.
 
-#include "editing/TEXT_BLOCK.h"
+#include "database/TEXT_BLOCK.h"
 #include "editing/text_commands.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/geometry_types.h"

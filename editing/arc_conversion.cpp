@@ -1,6 +1,7 @@
 #include "editing/arc_conversion.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/REGION.h"
@@ -17,7 +18,6 @@
 #include "foundation/messages.h"
 #include "foundation/round_to_int.h"
 #include "foundation/units.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <cmath>
 #include <list>

@@ -8,7 +8,7 @@
 // and forced to 1 for Aztec and QR Code. Pure functions of their arguments (zxing keeps no state
 // between calls); any thread.
 
-#include "editing/TEXT_BLOCK.h"
+#include "database/TEXT_BLOCK.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 
 #include <cstdint>

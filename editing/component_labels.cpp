@@ -2,7 +2,7 @@
 
 #include "components/ComponentInfo.h"
 #include "components/component_settings.h"
-#include "editing/TEXT_BLOCK.h"
+#include "database/TEXT_BLOCK.h"
 #include "editing/font_file.h"
 #include "editing/text_geometry.h"
 

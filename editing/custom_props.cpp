@@ -1,11 +1,11 @@
 #include "editing/custom_props.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/element_items.h"
 #include "database/prop_list_compare.h"
 #include "database/undo_recording.h"
-#include "editing/TEXT_BLOCK.h"
 #include "foundation/StringUtil.h"
 
 #include <algorithm>

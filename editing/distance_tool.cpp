@@ -1,12 +1,12 @@
 #include "editing/distance_tool.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "foundation/coord_text.h"
 #include "foundation/messages.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/element_outlines.h"
 #include "view/EDIT_TRACKER.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/closest_search.h"
 #include "view/coordinate_display.h"
 #include "view/tool_clicks.h"

@@ -2,6 +2,7 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
@@ -13,7 +14,6 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "layers_dcodes/layer_data_ops.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/element_insertion.h"
 

@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/REGION.h"
 #include "database/current_dcode.h"
 #include "database/element_counts.h"
@@ -17,7 +18,6 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/DBP_outlines.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 #include <cmath>

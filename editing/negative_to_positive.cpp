@@ -1,6 +1,7 @@
 #include "editing/negative_to_positive.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
 #include "database/UNDO_NODE.h"
@@ -18,7 +19,6 @@
 #include "polyops/board_outline.h"
 #include "polyops/element_outlines.h"
 #include "polysets/pkPOLY.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/VIEW_OVERLAYS.h"
 
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
 #include "database/element_engine.h"
@@ -18,7 +19,6 @@
 #include "polysets/GRP_QT.h"
 #include "polysets/POLARITY_STACK.h"
 #include "polysets/regroup_chain.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/PATH_ITEM.h"
@@ -23,7 +24,6 @@
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/lPOLY.h"
 #include "layers_dcodes/dcode_transcoding.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "editing/polarity_optimize.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/TARGET_TABLE_SCOPE.h"
@@ -21,7 +22,6 @@
 #include "polyops/element_outlines.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/pkPOLY.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <climits>
 #include <map>

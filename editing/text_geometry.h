@@ -7,7 +7,7 @@
 // module matrix (editing/barcode_outline.h). One layout at a time, on the user-interface thread
 // (the renderer and the loaded font are process-wide).
 
-#include "editing/TEXT_BLOCK.h"
+#include "database/TEXT_BLOCK.h"
 #include "foundation/geometry_types.h"
 #include "geometry/SIN_COS.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"

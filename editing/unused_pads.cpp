@@ -4,6 +4,7 @@
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
@@ -21,14 +22,13 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
+#include "geometry/BOX_TREE.h"
 #include "geometry/distance.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/DBP_outlines.h"
-#include "polysets/BOX_TREE.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/edge_contacts.h"
 #include "polysets/proximity.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/selection_state.h"
 
 #include <algorithm>

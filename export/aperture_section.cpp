@@ -2,8 +2,8 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/aperture_primitives.h"
-#include "editing/TEXT_BLOCK.h"
 #include "export/COORD_WRITER.h"
 #include "export/gerber_blocks.h"
 #include "export/macro_primitives.h"

@@ -2,9 +2,11 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/REGION.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/aperture_text.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
@@ -12,7 +14,6 @@
 #include "database/element_walks.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
-#include "editing/TEXT_BLOCK.h"
 #include "editing/annotations.h"
 #include "editing/text_geometry.h"
 #include "foundation/coord_text.h"
@@ -23,7 +24,6 @@
 #include "foundation/paths.h"
 #include "foundation/units.h"
 #include "platform/AtomicOutputFile.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 #include <cmath>

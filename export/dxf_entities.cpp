@@ -6,7 +6,7 @@
 
 #include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
-#include "editing/TEXT_BLOCK.h"
+#include "database/TEXT_BLOCK.h"
 #include "export/dxf_writer.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"

@@ -6,6 +6,7 @@
 #include "database/LAYER_DATA.h"
 #include "database/NC_FORMAT.h"
 #include "database/REGION.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/aperture_primitives.h"
 #include "database/layer_names.h"
 #include "database/layer_operations.h"
@@ -19,7 +20,6 @@
 #include "foundation/units.h"
 #include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_settings.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/aperture_primitives.h"
 #include "export/COORD_WRITER.h"
 #include "export/cut_polygons.h"
@@ -9,7 +10,6 @@
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "geometry/lPOLYGROUP.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,9 @@
 #include "fabrication/draw_to_flash.h"
 
 #include "database/DCODE_TABLE.h"
-#include "database/EL_PLACE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
+#include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"
@@ -17,7 +18,6 @@
 #include "polyops/layer_outline_stacks.h"
 #include "polyops/polygon_offset.h"
 #include "polysets/POLARITY_STACK.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/aperture_recognition.h"
 
 #include <algorithm>

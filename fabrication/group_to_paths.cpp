@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/PATH_ITEM.h"
@@ -27,7 +28,6 @@
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "polyops/EDGE.h"
 #include "polyops/intersecting_traces.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 

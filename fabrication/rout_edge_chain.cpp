@@ -4,12 +4,12 @@
 #include "database/element_items.h"
 #include "database/region_apertures.h"
 #include "foundation/round_to_int.h"
+#include "geometry/BOX_TREE.h"
 #include "geometry/edge_builders.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/lPOLY_EDGE.h"
-#include "polysets/BOX_TREE.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "polyops/corner_fillets.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LAYER_DATA.h"
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
@@ -22,7 +23,6 @@
 #include "geometry/ROUTING_PATH.h"
 #include "geometry/rout_precedence.h"
 #include "gerber_nc_import/NCToolData.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/closest_search.h"
 #include "view/rout_precedence_display.h"
 

@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LAYER_DATA.h"
 #include "database/REGION.h"
 #include "database/db_lengths.h"
@@ -14,7 +15,6 @@
 #include "foundation/round_to_int.h"
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/REGION.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
@@ -13,7 +14,6 @@
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/round_to_int.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "foundation/exceptions.h"
 #include "fuzz/fuzz_input.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
-#include "polyops/marker_geometry.h"
+#include "view/marker_geometry.h"
 
 #include <cmath>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // nearest-neighbour ordering and the closest pair of distinct points.
 
 #include "foundation/geometry_types.h"
-#include "polysets/BOX_TREE.h"
+#include "geometry/BOX_TREE.h"
 
 #include <functional>
 #include <list>

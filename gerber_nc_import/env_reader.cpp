@@ -4,6 +4,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "database/current_dcode.h"
@@ -18,7 +19,6 @@
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/custom_shape_file.h"
 #include "gerber_nc_import/outside_file_names.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "view/VIEW_OVERLAYS.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/aperture_primitives.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/c_number.h"
@@ -11,7 +12,6 @@
 #include "foundation/number_text.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/GERBER_FORMAT.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
 

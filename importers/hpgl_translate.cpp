@@ -1,6 +1,6 @@
 #include "importers/hpgl_translate.h"
 
-#include "editing/TEXT_BLOCK.h"
+#include "database/TEXT_BLOCK.h"
 #include "editing/text_geometry.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/file_helpers.h"

@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
@@ -13,7 +14,6 @@
 #include "foundation/messages.h"
 #include "geometry/lPOLY.h"
 #include "layers_dcodes/layer_moves.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/selection_summary.h"
 
 #include <algorithm>

@@ -1,11 +1,12 @@
 #include "layers_dcodes/tool_setup_callback.h"
 
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/TOOL_TABLE.h"
-#include "database/hole_type_words.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_items.h"
+#include "database/hole_type_words.h"
 #include "export/REPORT_FILE.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/exceptions.h"
@@ -14,7 +15,6 @@
 #include "foundation/units.h"
 #include "layers_dcodes/aperture_shapes.h"
 #include "layers_dcodes/tool_transcoding.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/selection_state.h"
 
 #include <charconv>

@@ -4,6 +4,7 @@
 #include "database/COMP_ITEM.h"
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LAYER_DATA.h"
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
@@ -17,7 +18,6 @@
 #include "polysets/aperture_outlines.h"
 #include "polysets/pkPOLY.h"
 #include "polysets/stroke_outlines.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 #include <cmath>

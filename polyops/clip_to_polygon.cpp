@@ -2,6 +2,7 @@
 
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/element_counts.h"
@@ -20,7 +21,6 @@
 #include "polyops/polygon_offset.h"
 #include "polyops/set_operations.h"
 #include "polysets/pkPOLY.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <functional>
 #include <memory>

@@ -15,7 +15,7 @@
 #include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
-#include "polysets/BOX_TREE.h"
+#include "geometry/BOX_TREE.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
@@ -20,7 +21,6 @@
 #include "geometry/lPOLY_EDGE.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/aperture_outlines.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include "polyops/edge_overlaps.h"
 
+#include "geometry/BOX_TREE.h"
 #include "geometry/EDGE_CHAIN.h"
-#include "polysets/BOX_TREE.h"
 
 #include <algorithm>
 #include <list>

@@ -1,7 +1,7 @@
 #include "polyops/edge_to_element_value.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "geometry/lPOLY.h"
-#include "view/ELEMENT_VALUE.h"
 
 bool edge_to_element_value(ELEMENT_VALUE& out, const lPOLY& p, int32_t* index) {
     lPOLY_EDGE e;

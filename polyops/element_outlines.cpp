@@ -2,11 +2,11 @@
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "polysets/aperture_outlines.h"
 #include "polysets/stroke_outlines.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <memory>
 

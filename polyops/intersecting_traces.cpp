@@ -1,7 +1,7 @@
 #include "polyops/intersecting_traces.h"
 
+#include "geometry/BOX_TREE.h"
 #include "polyops/edge_intersection.h"
-#include "polysets/BOX_TREE.h"
 
 #include <cmath>
 #include <cstdlib>

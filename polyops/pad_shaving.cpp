@@ -1,6 +1,7 @@
 #include "polyops/pad_shaving.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/REGION.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
@@ -14,7 +15,6 @@
 #include "polyops/set_operations.h"
 #include "polysets/pkPOLY.h"
 #include "polysets/proximity.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "database/REGION.h"
 #include "database/element_items.h"
+#include "geometry/BOX_TREE.h"
 #include "polyops/edge_intersection.h"
-#include "polysets/BOX_TREE.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // edge that passes by a point.
 
 #include "foundation/exceptions.h"
+#include "geometry/BOX_TREE.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
-#include "polysets/BOX_TREE.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
+#include "geometry/BOX_TREE.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
-#include "polysets/BOX_TREE.h"
 #include "polysets/hole_tree_routines.h"
 #include "polysets/pkPOLY_PG.h"
 

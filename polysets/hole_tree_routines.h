@@ -1,7 +1,7 @@
 #pragma once
 // Routines over hole trees (BOX_TREE entries {edge-tree root, polygon, box}).
 
-#include "polysets/BOX_TREE.h"
+#include "geometry/BOX_TREE.h"
 #include "polysets/pkPOLY_PG.h"
 
 #include <functional>

@@ -11,7 +11,7 @@
 // empty entry). Not thread-safe; allocation failure throws std::bad_alloc; a malformed vertex
 // array throws KRV_EXCEPTION.
 
-#include "polysets/BOX_TREE.h"
+#include "geometry/BOX_TREE.h"
 #include "polysets/pkPOLY_PG.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // files the caller's records without taking them. Not thread-safe; allocation failure throws
 // std::bad_alloc.
 
-#include "polysets/BOX_TREE.h"
+#include "geometry/BOX_TREE.h"
 #include "polysets/pkPOLY.h"
 
 #include <cstdint>

@@ -9,8 +9,8 @@
 // User-interface thread only (the polygon tests keep process-wide state); allocation failure
 // throws std::bad_alloc.
 
+#include "geometry/BOX_TREE.h"
 #include "geometry/lPOLY.h"
-#include "polysets/BOX_TREE.h"
 #include "polysets/pkPOLY.h"
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/aperture_text.h"
@@ -30,7 +31,6 @@
 #include "polyops/DBP_outlines.h"
 #include "polysets/pkPOLY.h"
 #include "stencil/stencil_ratios.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/aperture_recognition.h"
 #include "view/element_insertion.h"
 

@@ -2,6 +2,7 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/aperture_text.h"
 #include "database/db_lengths.h"
 #include "database/element_engine.h"
@@ -20,7 +21,6 @@
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP.h"
 #include "polysets/GRP_QT.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/element_insertion.h"
 #include "view/markers.h"
 

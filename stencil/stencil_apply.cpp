@@ -5,6 +5,7 @@
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/REGION.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
@@ -20,7 +21,6 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "stencil/stencil_windows.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <cstdlib>
 

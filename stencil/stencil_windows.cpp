@@ -2,16 +2,16 @@
 #include "stencil/stencil_windows.h"
 
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
+#include "database/REGION.h"
 #include "database/element_engine.h"
 #include "database/element_items.h"
-#include "database/REGION.h"
 #include "foundation/int_rounding.h"
 #include "layers_dcodes/dcode_operations.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/aperture_outlines.h"
 #include "stencil/stencil_apply.h"
 #include "stencil/stencil_model.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <cmath>
 #include <cstdlib>

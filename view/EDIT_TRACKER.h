@@ -9,10 +9,10 @@
 // element-editing subsystem (editing/edit_tracker_tools.h), which fills g_tracker_hooks.
 // One global object; user-interface thread only.
 
+#include "database/ELEMENT_VALUE.h"
 #include "foundation/geometry_types.h"
 #include "geometry/LINE_ABC.h"
 #include "geometry/lARC.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "view/SCREEN_GRID.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/number_text.h"
 #include "foundation/point_text.h"
 #include "foundation/units.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/RenderState.h"
 #include "view/closest_search.h"
 #include "view/selection_engine.h"

@@ -3,7 +3,7 @@
 // Polygons (a frame clips every active element to it, a click breaks the trace under the
 // crosshair) and Clip And Replace (a frame clips and replaces the inside by a rectangular pad of
 // the D code asked for when the tool starts). The element operations live above the view
-// (polyops/element_clipping.h) and the D-code prompt in the shell; the program fills the table
+// (view/element_clipping.h) and the D-code prompt in the shell; the program fills the table
 // at start. An empty hook makes its tool say that it is not built yet and change nothing.
 // User-interface thread only.
 

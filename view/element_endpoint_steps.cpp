@@ -1,13 +1,13 @@
 #include "view/element_endpoint_steps.h"
 
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/nearest_search.h"
 #include "foundation/messages.h"
 #include "geometry/lPOLY.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/view_window_ops.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/db_services.h"
@@ -11,7 +12,6 @@
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/messages.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/selection_state.h"
 
 #include <algorithm>

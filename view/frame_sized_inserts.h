@@ -6,8 +6,8 @@
 // "Frame is null. Please create a non-null frame around elements" and inserts nothing.
 // Process-wide state, user-interface thread only.
 
+#include "database/ELEMENT_VALUE.h"
 #include "foundation/geometry_types.h"
-#include "view/ELEMENT_VALUE.h"
 
 // A pad value (kind pad, at the rectangle's integer midpoint) whose aperture is a rectangle of the
 // rectangle's width and height: an identical D code is used, else one is defined at the first

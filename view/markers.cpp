@@ -1,5 +1,6 @@
 #include "view/markers.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/LYDESC.h"
 #include "database/db_lengths.h"
 #include "database/element_values.h"
@@ -11,7 +12,6 @@
 #include "foundation/units.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/element_insertion.h"
 #include "view/selection_state.h"
 #include "view/view_window_ops.h"

@@ -35,7 +35,7 @@ struct GX_MARKER {
     bool corrected = false;
 
     GX_MARKER() = default;
-    // A marker from a field list (polyops/marker_geometry.cpp): the layer number, a kind keyword
+    // A marker from a field list (view/marker_geometry.cpp): the layer number, a kind keyword
     // ("Position..." kind 1 with one point x y, "Arrow..." kind 2 with two points x1 y1 x2 y2,
     // letters in any case), then its coordinates as reals in units of `scale`. An unknown keyword
     // gives kind 0 and a zero box. Refused with a KRV_EXCEPTION naming the field: a missing
@@ -48,11 +48,11 @@ struct GX_MARKER {
     // Kinds 1 and 3: the first point; every other kind the middle of int_box.
     lPOINT location() const;
     // The location without the scale: kinds 1 and 3 the first point rounded, every other kind
-    // the middle of the rounded corners (polyops/marker_geometry.cpp).
+    // the middle of the rounded corners (view/marker_geometry.cpp).
     lPOINT raw_location() const;
     // Stores the flag as `paint`, replaces the outlines by a copy of the chain and swells them
     // by w (round joints, polyops/polygon_offset.h); w of -1, 0 or 1 leaves the copy as it is
-    // (polyops/marker_geometry.cpp).
+    // (view/marker_geometry.cpp).
     void set_outlines(const lPOLYGROUP_CHAIN& chain, uint8_t flag, int w);
     // Kinds 2 and 3: the distance of the two points in database units, a value above 100
     // rounded to the nearest multiple of 10 (halves away from zero).

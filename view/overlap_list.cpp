@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/PATH_ITEM.h"
 #include "database/element_walks.h"
@@ -10,7 +11,6 @@
 #include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/orientation.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/closest_search.h"
 #include "view/element_descriptions.h"
 

@@ -23,7 +23,7 @@ enum class COVERAGE { no, yes, unknown };
 COVERAGE element_covers_point(const ELEMENT_VALUE& value, lPOINT point, int32_t tolerance);
 
 // The outline test that judges the other aperture shapes (element_outline_covers,
-// polyops/element_covers_cursor.h), filled when the rendering services are installed; while it
+// view/element_covers_cursor.h), filled when the rendering services are installed; while it
 // is empty those elements stay unknown (counted as not checked).
 extern bool (*g_element_outline_covers_hook)(const ELEMENT_VALUE& value, lPOINT point,
                                              int32_t tolerance);

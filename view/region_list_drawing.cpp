@@ -4,10 +4,10 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/REGION.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
-#include "editing/TEXT_BLOCK.h"
 #include "view/RenderState.h"
 
 #include <algorithm>

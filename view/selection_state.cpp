@@ -2,6 +2,7 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/PATH_ITEM.h"
 #include "database/db_services.h"
@@ -17,7 +18,6 @@
 #include "foundation/item_text.h"
 #include "foundation/messages.h"
 #include "polysets/boolean_engine.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/outline_info_text.h"
 
 #include <strings.h>

@@ -1,10 +1,10 @@
 #include "view/selection_summary.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
-#include "view/ELEMENT_VALUE.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "database/APERTURE.h"
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/REGION.h"
 #include "geometry/distance.h"
 #include "geometry/lARC.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/selection_engine.h"
 #include "view/selection_state.h"
 

@@ -1,5 +1,6 @@
 #include "view/view_keys.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -7,7 +8,6 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_describe.h"
 #include "view/EDIT_TRACKER.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/element_endpoint_steps.h"
 #include "view/layer_stepping.h"
 #include "view/selection_state.h"

@@ -1,8 +1,11 @@
 #include "analyses/overlap/trace_pad_overlap.h"
 
 #include "analyses/analysis_arguments.h"
+#include "database/APERTURE.h"
 #include "database/DBP.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/db_services.h"
@@ -17,15 +20,12 @@
 #include "editing/unused_pads.h"
 #include "fabrication/tool_layers.h"
 #include "fabrication/trace_trim_engine.h"
-#include "database/APERTURE.h"
-#include "database/DCODE_TABLE.h"
-#include "foundation/exceptions.h"
-#include "geometry/intersection.h"
-#include "geometry/lARC.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
-#include "view/ELEMENT_VALUE.h"
+#include "geometry/intersection.h"
+#include "geometry/lARC.h"
 
 #include <algorithm>
 #include <cmath>

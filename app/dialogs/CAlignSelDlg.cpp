@@ -1,6 +1,6 @@
 #include "app/dialogs/CAlignSelDlg.h"
 
-#include "polyops/selection_align.h"
+#include "view/selection_align.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
 // The operation engine removing every other group of a sublayer that holds many groups (each text
 // block is a group of its own), and moving a million pads into the pending table and back.
 #include "database/element_engine.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/element_insert.h"
 #include "database/selection_moves.h"
-#include "editing/TEXT_BLOCK.h"
 
 #include <benchmark/benchmark.h>
 

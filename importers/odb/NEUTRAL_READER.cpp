@@ -12,6 +12,8 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
+#include "database/TEXT_BLOCK.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
@@ -20,7 +22,6 @@
 #include "database/layer_types.h"
 #include "database/net_names.h"
 #include "database/sr_blocks.h"
-#include "editing/TEXT_BLOCK.h"
 #include "editing/font_file.h"
 #include "editing/text_geometry.h"
 #include "foundation/IErrorMessages.h"
@@ -36,7 +37,6 @@
 #include "geometry/lPOLY_EDGE.h"
 #include "importers/odb/neutral_definitions.h"
 #include "importers/odb/neutral_layer_files.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 
 #include <algorithm>
 #include <cmath>

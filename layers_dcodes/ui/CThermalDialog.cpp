@@ -2,12 +2,12 @@
 
 #include "app/dialog_exchange.h"
 #include "database/APERTURE.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/dialog_validators.h"
 #include "foundation/coord_text.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "database/APERTURE.h"
 
-#include "layers_dcodes/THERMAL_PARAMS.h"
+#include "database/THERMAL_PARAMS.h"
 #include "support/database_aperture_env.h"
 
 #include <gtest/gtest.h>

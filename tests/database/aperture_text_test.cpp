@@ -1,8 +1,8 @@
 #include "database/aperture_text.h"
 
 #include "database/DCODE_TABLE.h"
+#include "database/THERMAL_PARAMS.h"
 #include "foundation/ITEM_LIST.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "support/database_aperture_env.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "database/nearest_search.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/LAYER_DATA.h"
 #include "database/PATH_ITEM.h"
 #include "database/VIEW_WINDOW.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "support/database_test_env.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "editing/edit_scaffolding.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/element_walks.h"
 #include "database/kind_actions.h"
-#include "database/selection_frame.h"
 #include "database/layer_sets.h"
+#include "database/selection_frame.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "support/database_undo_env.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/VIEW_OVERLAYS.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
-#include "polyops/element_clipping.h"
 #include "support/boolean_engine_guard.h"
 #include "support/trace_repair_env.h"
+#include "view/element_clipping.h"
 
 #include <cmath>
 

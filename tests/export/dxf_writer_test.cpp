@@ -7,7 +7,7 @@
 // parts, all data as polygons), and a failed write that keeps the old file.
 
 #include "database/LYDESC.h"
-#include "editing/TEXT_BLOCK.h"
+#include "database/TEXT_BLOCK.h"
 #include "export/dxf_writer.h"
 #include "export/export_settings.h"
 #include "foundation/exceptions.h"

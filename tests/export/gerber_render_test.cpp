@@ -1,8 +1,8 @@
 // Exported files rendered by gerbv: the RS-274X and the X2 output of the same job must give the
 // same picture, and a job of shapes with known areas must give those areas.
 
+#include "database/THERMAL_PARAMS.h"
 #include "gerbv_render.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "support/export_gerber_env.h"
 
 #include <cmath>

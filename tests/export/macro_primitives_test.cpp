@@ -1,7 +1,7 @@
 #include "database/MACRO_BUILDER.h"
+#include "database/THERMAL_PARAMS.h"
 #include "export/macro_primitives.h"
 #include "export/output_files.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "support/export_gerber_env.h"
 
 #include <cmath>

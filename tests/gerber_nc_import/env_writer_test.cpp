@@ -11,10 +11,10 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/THERMAL_PARAMS.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "view/VIEW_OVERLAYS.h"
 
 #include <gtest/gtest.h>

@@ -8,11 +8,11 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/element_insert.h"
-#include "database/sr_blocks.h"
 #include "database/selection_moves.h"
+#include "database/sr_blocks.h"
 #include "database/undo_slot_moves.h"
-#include "editing/TEXT_BLOCK.h"
 #include "geometry/lPOLYGROUP.h"
 #include "layers_dcodes/TRANSCODE_REPORT.h"
 #include "support/database_undo_env.h"

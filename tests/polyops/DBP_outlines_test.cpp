@@ -25,7 +25,6 @@
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/DBP_outlines.h"
-#include "polyops/area_selections.h"
 #include "polyops/selection_area.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_custom_definition.h"
@@ -33,6 +32,7 @@
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
 #include "support/test_data_guard.h"
+#include "view/area_selections.h"
 #include "view/selection_aperture_env.h"
 #include "view/selection_state.h"
 

@@ -19,12 +19,12 @@
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
 #include "editing/unused_pads.h"
-#include "polyops/element_clipping.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
+#include "view/element_clipping.h"
 
 #include <gtest/gtest.h>
 

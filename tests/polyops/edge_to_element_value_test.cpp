@@ -1,7 +1,7 @@
 #include "polyops/edge_to_element_value.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "geometry/lPOLY.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The edge-tree form of the box tree: every edge of a group filed, and the edge passing within
 // one unit of a point found (straight edges, arcs, holes, shared vertices; misses just outside).
 
-#include "polysets/BOX_TREE.h"
+#include "geometry/BOX_TREE.h"
 
 #include "foundation/exceptions.h"
 #include "geometry/lPOLYGROUP.h"

@@ -4,17 +4,17 @@
 // test. Small builders place pads, traces and blocks directly into the tables.
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_COUNTER.h"
 #include "database/EL_PLACE.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
-#include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
 #include "support/foundation_test_env.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <vector>
 

@@ -5,10 +5,10 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/MACRO_BUILDER.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/aperture_primitives.h"
 #include "export/gerber_export.h"
 #include "geometry/lPOLYGROUP.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "support/database_test_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"

@@ -8,6 +8,7 @@
 // each other and the inner circle.
 
 #include "database/APERTURE.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/aperture_primitives.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -16,7 +17,6 @@
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportSink.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "support/foundation_units_scope.h"
 #include "support/gerber_collecting_sink.h"
 

@@ -3,10 +3,10 @@
 // kinds that have nothing to step to.
 #include "view/element_endpoint_steps.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/element_items.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <gtest/gtest.h>
 

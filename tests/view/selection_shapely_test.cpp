@@ -6,6 +6,7 @@
 // are not judged (densified arcs and circles); each query must judge most of its elements.
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/VIEW_WINDOW.h"
@@ -23,7 +24,6 @@
 #include "polysets/frame_pad_outline.h"
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/closest_search.h"
 #include "view/element_descriptions.h"
 #include "view/overlap_list.h"

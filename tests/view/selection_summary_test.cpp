@@ -4,11 +4,11 @@
 // hidden layers and the copies of step-and-repeat blocks do not add to the counts.
 #include "view/selection_summary.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "database/sr_blocks.h"
 #include "support/trace_repair_env.h"
-#include "view/ELEMENT_VALUE.h"
 
 #include <gtest/gtest.h>
 

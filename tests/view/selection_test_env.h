@@ -1,8 +1,8 @@
 #pragma once
 // The element-store fixture with the selection state, the current and the picked element put
 // back to their start values before and after each test.
+#include "database/ELEMENT_VALUE.h"
 #include "support/database_test_env.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/selection_state.h"
 
 class SelectionTestEnv : public DatabaseTestEnv {

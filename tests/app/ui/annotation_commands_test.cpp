@@ -7,10 +7,10 @@
 #include "tests/app/ui/view_tool_env.h"
 
 #include "app/annotation_commands.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/element_items.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
-#include "editing/TEXT_BLOCK.h"
 #include "editing/annotations.h"
 #include "editing/ui/CInsLocDlg.h"
 #include "foundation/units.h"

@@ -7,6 +7,7 @@
 #include "tests/app/ui/view_tool_env.h"
 
 #include "database/DBP.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
@@ -15,7 +16,6 @@
 #include "foundation/messages.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/view_window_ops.h"
 
 #include <string>

@@ -3,8 +3,8 @@
 // the element made active and the texts on the status line.
 #include "tests/app/ui/real_app_env.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/VIEW_WINDOW.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/closest_search.h"
 #include "view/selection_engine.h"
 #include "view/selection_state.h"

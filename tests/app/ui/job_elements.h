@@ -3,9 +3,9 @@
 // blocks by their text and font, step-and-repeat blocks by grid and id), kind, D-code slot and
 // its geometry, so that a change followed by Undo can be checked to give back exactly the job.
 #include "database/ELEMENT_TABLE.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/element_items.h"
 #include "database/sr_blocks.h"
-#include "editing/TEXT_BLOCK.h"
 
 #include <functional>
 #include <set>

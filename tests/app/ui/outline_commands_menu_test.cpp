@@ -24,8 +24,8 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/DBP_outlines.h"
-#include "polyops/area_selections.h"
 #include "polysets/pkPOLY.h"
+#include "view/area_selections.h"
 #include "view/selection_engine.h"
 
 #include <QDialog>

@@ -7,6 +7,7 @@
 #include "tests/app/ui/view_mouse_events.h"
 
 #include "database/APERTURE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/aperture_services.h"
 #include "database/db_lengths.h"
@@ -14,7 +15,6 @@
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "foundation/coord_text.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/LayerPipeline.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"

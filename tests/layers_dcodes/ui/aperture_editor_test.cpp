@@ -7,7 +7,7 @@
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/modal_dialogs.h"
 #include "app/ui/dialog_capture.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
+#include "database/THERMAL_PARAMS.h"
 #include "layers_dcodes/aperture_shapes.h"
 #include "layers_dcodes/ui/CFShapeDlg.h"
 #include "layers_dcodes/ui/CRRDialog.h"

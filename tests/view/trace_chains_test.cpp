@@ -13,11 +13,11 @@
 #include "foundation/units.h"
 #include "geometry/lARC.h"
 #include "gerber_nc_import/import_dispatch.h"
-#include "polyops/trace_chains.h"
 #include "support/database_test_dcode.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
+#include "view/trace_chains.h"
 
 #include <gtest/gtest.h>
 

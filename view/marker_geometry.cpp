@@ -1,4 +1,4 @@
-#include "polyops/marker_geometry.h"
+#include "view/marker_geometry.h"
 
 #include "foundation/ITEM_LIST.h"
 #include "foundation/c_number.h"

@@ -13,12 +13,12 @@
 #include "database/undo_recording.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/import_dispatch.h"
-#include "polyops/selection_align.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
+#include "view/selection_align.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/THERMAL_PARAMS.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
@@ -12,15 +13,14 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
-#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "polyops/element_outlines.h"
-#include "polyops/touching_elements.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
 #include "support/foundation_test_folder.h"
 #include "support/geos_polygons.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
+#include "view/touching_elements.h"
 
 #include <gtest/gtest.h>
 

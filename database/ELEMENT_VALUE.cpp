@@ -1,4 +1,4 @@
-#include "view/ELEMENT_VALUE.h"
+#include "database/ELEMENT_VALUE.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"

@@ -6,6 +6,7 @@
 // only when blocks are entered.
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LAYER_DATA.h"
@@ -15,10 +16,9 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "polyops/DBP_outlines.h"
-#include "polyops/element_containing_point.h"
 #include "support/boolean_engine_guard.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/closest_search.h"
+#include "view/element_containing_point.h"
 #include "view/selection_aperture_env.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +33,10 @@ struct CONTAINING_CASE {
     lPOINT point;
     bool into_blocks;
     bool found;
-    int kind;          // of the answer
-    int layer;         // of the answer
-    lPOINT offset;     // the copy the answer was found in
-    lPOINT pad_at;     // a pad's position, when the answer is a pad
+    int kind;      // of the answer
+    int layer;     // of the answer
+    lPOINT offset; // the copy the answer was found in
+    lPOINT pad_at; // a pad's position, when the answer is a pad
 };
 
 class ElementContainingPoint : public SelectionApertureEnv,
@@ -83,8 +83,8 @@ protected:
 TEST_P(ElementContainingPoint, FindsTheNearestElementWhoseAreaHoldsThePoint) {
     const CONTAINING_CASE& c = GetParam();
     ELEMENT_VALUE out;
-    const bool found = element_containing_point(c.point, LAYER_CHOOSER_BASE::range_of(1, 4),
-                                                c.into_blocks, out);
+    const bool found =
+        element_containing_point(c.point, LAYER_CHOOSER_BASE::range_of(1, 4), c.into_blocks, out);
     ASSERT_EQ(found, c.found);
     if (!found) {
         EXPECT_TRUE(g_closest_candidates.empty());
@@ -101,22 +101,20 @@ TEST_P(ElementContainingPoint, FindsTheNearestElementWhoseAreaHoldsThePoint) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ElementContainingPoint,
     ::testing::Values(
-        CONTAINING_CASE{"PadInsideThePolygonWins", {5600, 5000}, false, true, KIND_PAD, 1, {},
-                        {5000, 5000}},
-        CONTAINING_CASE{"OnThePadsPosition", {5000, 5000}, false, true, KIND_PAD, 1, {},
-                        {5000, 5000}},
+        CONTAINING_CASE{
+            "PadInsideThePolygonWins", {5600, 5000}, false, true, KIND_PAD, 1, {}, {5000, 5000}},
+        CONTAINING_CASE{
+            "OnThePadsPosition", {5000, 5000}, false, true, KIND_PAD, 1, {}, {5000, 5000}},
         CONTAINING_CASE{"PolygonOnly", {2000, 2000}, false, true, KIND_POLYGON, 1, {}, {}},
-        CONTAINING_CASE{"PadOfNoSizeHasNoArea", {9000, 9000}, false, true, KIND_POLYGON, 1, {},
-                        {}},
+        CONTAINING_CASE{"PadOfNoSizeHasNoArea", {9000, 9000}, false, true, KIND_POLYGON, 1, {}, {}},
         CONTAINING_CASE{"InTheTracesStroke", {4000, 20400}, false, true, KIND_TRACE, 1, {}, {}},
         CONTAINING_CASE{"BesideTheTrace", {4000, 20600}, false, false, 0, 0, {}, {}},
         CONTAINING_CASE{"Nothing", {-5000, -5000}, false, false, 0, 0, {}, {}},
-        CONTAINING_CASE{"HiddenLayerCounts", {30500, 0}, false, true, KIND_PAD, 2, {},
-                        {30000, 0}},
-        CONTAINING_CASE{"SelectedTableCounts", {40000, 900}, false, true, KIND_PAD, 3, {},
-                        {40000, 0}},
-        CONTAINING_CASE{"BlockCopyWhenEntered", {70300, 0}, true, true, KIND_PAD, 4,
-                        {20000, 0}, {50000, 0}},
+        CONTAINING_CASE{"HiddenLayerCounts", {30500, 0}, false, true, KIND_PAD, 2, {}, {30000, 0}},
+        CONTAINING_CASE{
+            "SelectedTableCounts", {40000, 900}, false, true, KIND_PAD, 3, {}, {40000, 0}},
+        CONTAINING_CASE{
+            "BlockCopyWhenEntered", {70300, 0}, true, true, KIND_PAD, 4, {20000, 0}, {50000, 0}},
         CONTAINING_CASE{"BlockNotEntered", {70300, 0}, false, false, 0, 0, {}, {}}),
     [](const ::testing::TestParamInfo<CONTAINING_CASE>& info) {
         return std::string(info.param.name);

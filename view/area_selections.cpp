@@ -1,4 +1,4 @@
-#include "polyops/area_selections.h"
+#include "view/area_selections.h"
 
 #include "database/DBP.h"
 #include "database/REGION.h"

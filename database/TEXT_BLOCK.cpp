@@ -1,4 +1,4 @@
-#include "editing/TEXT_BLOCK.h"
+#include "database/TEXT_BLOCK.h"
 
 #include "database/db_services.h"
 

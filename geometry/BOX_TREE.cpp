@@ -1,4 +1,4 @@
-#include "polysets/BOX_TREE.h"
+#include "geometry/BOX_TREE.h"
 
 namespace {
 

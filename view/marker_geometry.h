@@ -2,7 +2,7 @@
 // Marker geometry: building a marker (view/markers.h, GX_MARKER) from a field list, its location
 // without the scale, and its swollen correction outlines. The members GX_MARKER(ITEM_LIST&,
 // double), GX_MARKER::raw_location and GX_MARKER::set_outlines are defined in
-// polyops/marker_geometry.cpp, beside the offsets they use.
+// view/marker_geometry.cpp, beside the offsets they use.
 //
 // Field lists come from marker files and automation: numbers are read locale-proof (text that is
 // no number reads as 0); values that are no numbers, infinite or beyond the 32-bit range

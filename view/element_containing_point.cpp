@@ -1,9 +1,10 @@
-#include "polyops/element_containing_point.h"
+#include "view/element_containing_point.h"
 
 #include "database/APERTURE.h"
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LAYER_DATA.h"
 #include "database/REGION.h"
@@ -11,7 +12,6 @@
 #include "geometry/distance.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/DBP_outlines.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/closest_search.h"
 
 #include <algorithm>
@@ -54,8 +54,8 @@ bool containing_leaf(REGION* region, void* context) {
     for (ITEM_LINK* item = region->first_item(); item; item = item->next) {
         const DBP element{region, item};
         // Traces and arcs grow by their aperture, routing paths by their tool.
-        const lRECT box = kind <= KIND_ARC ? grown_by(element.extent(false), hx, hy)
-                                           : element.extent(true);
+        const lRECT box =
+            kind <= KIND_ARC ? grown_by(element.extent(false), hx, hy) : element.extent(true);
         if (!box.contains(q))
             continue;
         const std::unique_ptr<lPOLYGROUP_CHAIN> area = outline(element);
@@ -66,8 +66,7 @@ bool containing_leaf(REGION* region, void* context) {
             continue;
         search->best = d;
         g_closest_candidates.clear();
-        g_closest_candidates.push_back(
-            {element, lPOINT(CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y)});
+        g_closest_candidates.push_back({element, lPOINT(CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y)});
         if (d == 0)
             return false;
     }

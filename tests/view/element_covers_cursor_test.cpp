@@ -2,10 +2,10 @@
 // their distance within the pick tolerance.
 
 #include "foundation/ITEM_LIST.h"
-#include "polyops/element_covers_cursor.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
 #include "support/database_test_env.h"
+#include "view/element_covers_cursor.h"
 #include "view/overlap_list.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Marker geometry: locations with and without the scale, markers built from field lists (the
 // keyword cases, refusals naming the field, values that saturate), and swollen outlines.
 
-#include "polyops/marker_geometry.h"
+#include "view/marker_geometry.h"
 
 #include "foundation/ITEM_LIST.h"
 #include "foundation/exceptions.h"

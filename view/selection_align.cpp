@@ -1,4 +1,4 @@
-#include "polyops/selection_align.h"
+#include "view/selection_align.h"
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/element_counts.h"
@@ -12,9 +12,9 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_EDGE.h"
-#include "polyops/element_clipping.h"
 #include "polyops/element_outlines.h"
 #include "view/closest_search.h"
+#include "view/element_clipping.h"
 #include "view/selection_engine.h"
 #include "view/view_window_ops.h"
 

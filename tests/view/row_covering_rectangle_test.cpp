@@ -1,4 +1,4 @@
-#include "polyops/row_covering_rectangle.h"
+#include "view/row_covering_rectangle.h"
 
 #include "geometry/lPOLY.h"
 

@@ -1,4 +1,4 @@
-#include "layers_dcodes/THERMAL_PARAMS.h"
+#include "database/THERMAL_PARAMS.h"
 
 #include <algorithm>
 #include <cmath>

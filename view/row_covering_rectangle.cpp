@@ -1,8 +1,8 @@
-#include "polyops/row_covering_rectangle.h"
+#include "view/row_covering_rectangle.h"
 
 #include "geometry/LINE_ABC.h"
 #include "geometry/lPOLY.h"
-#include "polyops/element_clipping.h"
+#include "view/element_clipping.h"
 
 #include <algorithm>
 #include <cmath>

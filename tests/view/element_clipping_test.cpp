@@ -21,13 +21,13 @@
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/SET_OPERATION.h"
-#include "polyops/element_clipping.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
 #include "support/merged_layer_area.h"
 #include "support/nc_import_env.h"
+#include "view/element_clipping.h"
 
 #include "geometry/lPOLY_COLLECTOR.h"
 

@@ -1,11 +1,11 @@
-#include "polyops/element_covers_cursor.h"
+#include "view/element_covers_cursor.h"
 
+#include "database/ELEMENT_VALUE.h"
 #include "database/element_insert.h"
 #include "foundation/ITEM_LIST.h"
 #include "geometry/distance.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/element_outlines.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/element_descriptions.h"
 
 #include <algorithm>

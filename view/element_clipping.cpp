@@ -1,8 +1,9 @@
-#include "polyops/element_clipping.h"
+#include "view/element_clipping.h"
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/db_lengths.h"
 #include "database/element_engine.h"
@@ -25,7 +26,6 @@
 #include "geometry/lPOLY_EDGE.h"
 #include "geometry/orientation.h"
 #include "polyops/set_operations.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/element_insertion.h"
 
 #include <algorithm>

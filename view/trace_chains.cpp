@@ -1,6 +1,7 @@
-#include "polyops/trace_chains.h"
+#include "view/trace_chains.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/ELEMENT_VALUE.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"
 #include "database/element_items.h"
@@ -13,7 +14,6 @@
 #include "foundation/progress.h"
 #include "foundation/units.h"
 #include "geometry/lARC.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/RenderState.h"
 #include "view/closest_search.h"
 #include "view/selection_engine.h"
