@@ -1,4 +1,4 @@
-// The names by which the subsystems and docs/ARCHITECTURE.md know the shared operations and
+// The names by which the subsystems and their README.md files know the shared operations and
 // records stay declared where their callers look for them: a rename or a removal fails the build
 // here instead of leaving a caller to find a second implementation. Compile time only.
 

@@ -74,7 +74,7 @@ const std::vector<KNOWN_FAILURE> k_known = {};
 // The files whose oracle comparison has been run to its end and holds (or shows the known
 // deviation above) and takes seconds at most; the other files of the boards are merged and cut
 // by ImportsMergesAndCuts, and compared with the oracles in the whole run
-// (QUILLON_ALL_BOARD_FILES=1, minutes on the large layers: docs/polyset_oracle.md).
+// (QUILLON_ALL_BOARD_FILES=1, minutes on the large layers: tests/README.md).
 const char* const k_checked_with_oracles[] = {
     "gerbv/example/Mentor-BoardStation/artwork_1.grb",
     "gerbv/example/am-test/am-test.gbx",
