@@ -7,7 +7,7 @@
 #include "app/dialogs/text_dialogs.h"
 #include "app/document_services.h"
 #include "app/file_filters.h"
-#include "export/REPORT_FILE.h"
+#include "database/REPORT_FILE.h"
 #include "export/job_report.h"
 #include "foundation/messages.h"
 

@@ -2,6 +2,7 @@
 
 #include "camcommon/package.pb.h"
 #include "camcommon/proto_io.h"
+#include "components/landing.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
 #include "geometry/lARC.h"
@@ -11,7 +12,6 @@
 #include "geometry/lPOLY_EDGE.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/edge_contacts.h"
-#include "stencil/landing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "components/component_pads.h"
 
-#include "analyses/simple_pads.h"
 #include "components/ComponentInfo.h"
 #include "components/component_walks.h"
 #include "database/APERTURE.h"
@@ -28,6 +27,7 @@
 #include "view/flash_collection.h"
 #include "view/selection_engine.h"
 #include "view/selection_state.h"
+#include "view/simple_pads.h"
 #include "view/view_window_ops.h"
 
 #include <algorithm>

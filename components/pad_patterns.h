@@ -2,7 +2,7 @@
 // Pad patterns taken from the selection and found again across a layer, and the footprint
 // operations built on them:
 // - capture_selection: the selected pads of one layer become a normalised LANDING_PATTERN
-//   (stencil/landing.h) with the board position of its first landing (the anchor), its reference
+//   (components/landing.h) with the board position of its first landing (the anchor), its reference
 //   angle and its layer; refusals throw KRV_EXCEPTION with the user's text and leave the board
 //   unchanged.
 // - find_similar: every group of pads of the layer that repeats the pattern in one of four
@@ -14,7 +14,7 @@
 //   between rectangular pads that are too close, or smaller round pads).
 // User-interface thread only.
 
-#include "stencil/landing.h"
+#include "components/landing.h"
 
 #include <cstdint>
 #include <functional>

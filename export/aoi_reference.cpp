@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/JOB_STREAM.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
@@ -10,7 +11,6 @@
 #include "database/TOOL_TABLE.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
-#include "database/JOB_STREAM.h"
 #include "database/job_file.h"
 #include "database/job_snapshot.h"
 #include "database/layer_operations.h"
@@ -27,12 +27,12 @@
 #include "foundation/units.h"
 #include "geometry/direction_angles.h"
 #include "geometry/transform.h"
-#include "layers_dcodes/layer_activation.h"
 #include "platform/AtomicOutputFile.h"
 #include "platform/input_files.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/layer_activation.h"
 
 #include <algorithm>
 #include <bit>

@@ -13,7 +13,7 @@
 //
 // Process-wide (g_transcode_report), user-interface thread only.
 
-#include "export/REPORT_FILE.h"
+#include "database/REPORT_FILE.h"
 #include "platform/CString.h"
 
 #include <vector>

@@ -2,12 +2,12 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
+#include "database/REPORT_FILE.h"
 #include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_items.h"
 #include "database/hole_type_words.h"
-#include "export/REPORT_FILE.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"

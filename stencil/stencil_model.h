@@ -10,9 +10,9 @@
 // stencil_component_apertures.cpp; applying a model in stencil_apply.cpp; the windows step in
 // stencil_windows.cpp. User-interface thread only.
 
+#include "components/landing.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "platform/CString.h"
-#include "stencil/landing.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "stencil/stencil_pair_rule.h"
 
+#include "components/landing.h"
 #include "database/APERTURE.h"
 #include "database/DBP.h"
 #include "database/REGION.h"
 #include "editing/edge_to_edge.h"
-#include "stencil/landing.h"
 
 bool is_stencil_pair(int count, const DBP items[2]) {
     if (count != 2 || items[0].empty() || items[1].empty())

@@ -9,11 +9,11 @@
 #include "foundation/ITEM_LIST.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
-#include "layers_dcodes/layer_activation.h"
 #include "view/DrawStyles.h"
 #include "view/ElementDrawing.h"
 #include "view/LayerPipeline.h"
 #include "view/MonoBitmap.h"
+#include "view/layer_activation.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
 #include "view/flash_collection.h"
 
-#include "analyses/simple_pads.h"
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/REGION.h"
 #include "database/element_walks.h"
+#include "view/simple_pads.h"
 
 namespace {
 

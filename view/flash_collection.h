@@ -2,7 +2,7 @@
 // The flashed pads of a layer as simple pad records (collect_layer_pads) and, for the raster
 // analyses, as flash records.
 
-#include "analyses/PAD_DESCRIPTION.h"
+#include "view/PAD_DESCRIPTION.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "analyses/drc/drc_settings.h"
 #include "database/LYDESC.h"
-#include "export/REPORT_FILE.h"
+#include "database/REPORT_FILE.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"

@@ -7,23 +7,23 @@
 // Target: the panel at most 120 times one board (median of repetitions, CPU).
 
 #include "bench/support/empty_import_job.h"
-#include "analyses/simple_pads.h"
 #include "components/PackageStore.h"
 #include "components/component_pads.h"
 #include "database/COMP_ITEM.h"
-#include "database/EL_PLACE.h"
-#include "database/element_insert.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
+#include "database/element_insert.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "editing/step_repeat.h"
 #include "foundation/units.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
-#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/set_operations.h"
 #include "view/flash_collection.h"
+#include "view/simple_pads.h"
 
 #include <benchmark/benchmark.h>
 

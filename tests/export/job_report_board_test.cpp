@@ -7,7 +7,7 @@
 #include "export/job_report.h"
 
 #include "database/DCODE_TABLE.h"
-#include "export/REPORT_FILE.h"
+#include "database/REPORT_FILE.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "support/aperture_uses_fixture.h"

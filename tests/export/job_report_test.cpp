@@ -4,9 +4,9 @@
 #include "export/job_report.h"
 
 #include "database/LYDESC.h"
+#include "database/REPORT_FILE.h"
 #include "database/aperture_services.h"
 #include "export/NC_EXPORT_OPTIONS.h"
-#include "export/REPORT_FILE.h"
 #include "support/export_gerber_env.h"
 
 #include <gtest/gtest.h>

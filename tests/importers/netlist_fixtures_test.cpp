@@ -4,11 +4,11 @@
 
 #include "analyses/net_compare.h"
 #include "analyses/net_compare_automation.h"
-#include "export/REPORT_FILE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/PROP_REGISTRY.h"
+#include "database/REPORT_FILE.h"
 #include "database/element_walks.h"
 #include "database/job_file.h"
 #include "database/net_names.h"

@@ -2,10 +2,10 @@
 // Apertures, landings and an L-shaped custom pad for the stencil tests, and the text a stencil
 // operation fails with.
 
+#include "components/landing.h"
 #include "database/MACRO_BUILDER.h"
 #include "database/aperture_primitives.h"
 #include "foundation/exceptions.h"
-#include "stencil/landing.h"
 
 #include <exception>
 

@@ -2,6 +2,7 @@
 // its rotation) comes back with its long edge along x and the turn as the angle, drawn exactly
 // as before; shapes without a straight edge, standard shapes and straight ones stay as they
 // are. The landing of a turned custom pad then carries the turn as its rotation.
+#include "components/landing.h"
 #include "database/APERTURE.h"
 #include "database/MACRO_BUILDER.h"
 #include "database/aperture_primitives.h"
@@ -9,7 +10,6 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polysets/aperture_outlines.h"
-#include "stencil/landing.h"
 #include "support/database_test_env.h"
 #include "view/aperture_straightening.h"
 

@@ -14,7 +14,6 @@
 #include "protel_part_pads.h"
 #include "real_app_env.h"
 
-#include "analyses/simple_pads.h"
 #include "app/component_file_commands.h"
 #include "app/component_package_commands.h"
 #include "app/dialogs/CDialogSR.h"
@@ -31,16 +30,17 @@
 #include "database/layer_sets.h"
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
 #include "layers_dcodes/ui/CPickLayerDlg.h"
-#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polysets/simple_pad_queries.h"
 #include "view/EDIT_TRACKER.h"
 #include "view/SCREEN_GRID.h"
 #include "view/flash_collection.h"
-#include "polysets/simple_pad_queries.h"
+#include "view/selection_engine.h"
+#include "view/simple_pads.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
-#include "view/selection_engine.h"
 #include "view/view_window_ops.h"
 
 #include <QAction>

@@ -21,9 +21,9 @@
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
+#include "database/REPORT_FILE.h"
 #include "database/element_insert.h"
 #include "database/layer_types.h"
-#include "export/REPORT_FILE.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -8,7 +8,6 @@
 // both files giving the same store back.
 #include "real_app_env.h"
 
-#include "analyses/simple_pads.h"
 #include "app/automation_display_members.h"
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
@@ -21,6 +20,7 @@
 #include "foundation/units.h"
 #include "support/automation_member_call.h"
 #include "view/flash_collection.h"
+#include "view/simple_pads.h"
 
 #include <sys/stat.h>
 

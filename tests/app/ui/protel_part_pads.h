@@ -16,7 +16,6 @@
 // centre rule that came before gave an SO-8 three of its eight pads: the outer pads of a part lie
 // nearer to the middles of the small parts beside it than to its own.
 
-#include "analyses/simple_pads.h"
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/REGION.h"
@@ -25,6 +24,7 @@
 #include "editing/selection_rotation.h"
 #include "geometry/lPOLYGROUP.h"
 #include "view/selection_engine.h"
+#include "view/simple_pads.h"
 
 #include <algorithm>
 #include <cmath>

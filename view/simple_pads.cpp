@@ -1,4 +1,4 @@
-#include "analyses/simple_pads.h"
+#include "view/simple_pads.h"
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"

@@ -1,7 +1,7 @@
 // Landings and landing patterns: normalisation (with its quarter-turned twin), the sort fix-up,
 // turned rectangles, pair geometry, the row classification of every case, the rows split and the
 // package made from a pattern.
-#include "stencil/landing.h"
+#include "components/landing.h"
 
 #include "components/Package.h"
 #include "database/DCODE_TABLE.h"

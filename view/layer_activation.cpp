@@ -1,4 +1,4 @@
-#include "layers_dcodes/layer_activation.h"
+#include "view/layer_activation.h"
 
 #include "database/LYDESC.h"
 

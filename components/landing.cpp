@@ -1,4 +1,4 @@
-#include "stencil/landing.h"
+#include "components/landing.h"
 
 #include "components/Package.h"
 #include "database/DCODE_TABLE.h"

@@ -1,4 +1,4 @@
-#include "export/REPORT_FILE.h"
+#include "database/REPORT_FILE.h"
 
 #include "database/JOB_STREAM.h"
 #include "database/TOOL_TABLE.h"

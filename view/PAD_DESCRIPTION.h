@@ -1,11 +1,11 @@
 #pragma once
 // The description of one flashed pad used by the raster analyses: the simple pad record of the
-// pad (analyses/simple_pads.h) under the field names of the raster libraries' pad lists. Type 0 a
+// pad (view/simple_pads.h) under the field names of the raster libraries' pad lists. Type 0 a
 // round pad, 1 a drill hit, 3 a box-like outline (a custom aperture by the box of its part that
 // covers the pad's reference point), 4 no description; position and size in database units,
 // the size with the aperture's rotation applied.
 
-#include "analyses/simple_pads.h"
+#include "view/simple_pads.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "analyses/PAD_DESCRIPTION.h"
+#include "view/PAD_DESCRIPTION.h"
 
-#include "analyses/simple_pads.h"
+#include "view/simple_pads.h"
 
 PAD_DESCRIPTION::PAD_DESCRIPTION(const REGION& g, const PAD_ITEM& i)
     : PAD_DESCRIPTION(make_simple_pad(g, i)) {}

@@ -1,7 +1,7 @@
 // The report file: sections appended through the output-file protocol with "\r\n" line ends,
 // the opening rules (blank name, unwritable file, job-file names, a second open), the closing
 // message, and a failed report that leaves the old file byte for byte.
-#include "export/REPORT_FILE.h"
+#include "database/REPORT_FILE.h"
 
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_services.h"
@@ -11,8 +11,8 @@
 #include "platform/CRegistry.h"
 #include "platform/settings_folder.h"
 #include "support/database_test_env.h"
-#include "support/foundation_test_folder.h"
 #include "support/file_size_limit.h"
+#include "support/foundation_test_folder.h"
 
 #include <gtest/gtest.h>
 

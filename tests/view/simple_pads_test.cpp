@@ -1,13 +1,13 @@
 // Simple pad records: the maker by aperture shape (round, drill, boxes with their rotated extent,
 // custom apertures by the part that holds the origin) and the layer-pads collection (scratch
 // sublayers, step-and-repeat copies, groups that are not simple, both tables).
-#include "analyses/simple_pads.h"
 #include "database/DCODE_TABLE.h"
 #include "database/MACRO_BUILDER.h"
 #include "database/aperture_primitives.h"
 #include "database/sr_blocks.h"
 #include "support/view_slot_apertures_env.h"
 #include "view/flash_collection.h"
+#include "view/simple_pads.h"
 
 #include <gtest/gtest.h>
 
@@ -63,22 +63,17 @@ TEST_P(SimplePadMaker, ReducesThePadByItsAperture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SimplePadMaker,
-    ::testing::Values(ShapeCase{"circle", k_shape_circle, 600, 0, 0, k_simple_pad_round, 600, 600},
-                      ShapeCase{"drill", k_shape_drill, 350, 0, 0, k_simple_pad_drill, 350, 350},
-                      ShapeCase{"square", k_shape_square, 400, 0, 0, k_simple_pad_box, 400, 400},
-                      ShapeCase{"rectangle", k_shape_rectangle, 1000, 400, 0, k_simple_pad_box,
-                                1000, 400},
-                      ShapeCase{"rectangle90", k_shape_rectangle, 1000, 400, 90,
-                                k_simple_pad_box, 400, 1000},
-                      ShapeCase{"rectangle45", k_shape_rectangle, 1000, 400, 45,
-                                k_simple_pad_box, 990, 990},
-                      ShapeCase{"obround", k_shape_obround, 800, 300, 0, k_simple_pad_box, 800,
-                                300},
-                      ShapeCase{"octagon", k_shape_octagon, 500, 0, 0, k_simple_pad_box, 500,
-                                500},
-                      ShapeCase{"target", k_shape_target, 500, 0, 0, k_simple_pad_none, 0, 0},
-                      ShapeCase{"undefined", k_shape_undefined, 0, 0, 0, k_simple_pad_none, 0,
-                                0}),
+    ::testing::Values(
+        ShapeCase{"circle", k_shape_circle, 600, 0, 0, k_simple_pad_round, 600, 600},
+        ShapeCase{"drill", k_shape_drill, 350, 0, 0, k_simple_pad_drill, 350, 350},
+        ShapeCase{"square", k_shape_square, 400, 0, 0, k_simple_pad_box, 400, 400},
+        ShapeCase{"rectangle", k_shape_rectangle, 1000, 400, 0, k_simple_pad_box, 1000, 400},
+        ShapeCase{"rectangle90", k_shape_rectangle, 1000, 400, 90, k_simple_pad_box, 400, 1000},
+        ShapeCase{"rectangle45", k_shape_rectangle, 1000, 400, 45, k_simple_pad_box, 990, 990},
+        ShapeCase{"obround", k_shape_obround, 800, 300, 0, k_simple_pad_box, 800, 300},
+        ShapeCase{"octagon", k_shape_octagon, 500, 0, 0, k_simple_pad_box, 500, 500},
+        ShapeCase{"target", k_shape_target, 500, 0, 0, k_simple_pad_none, 0, 0},
+        ShapeCase{"undefined", k_shape_undefined, 0, 0, 0, k_simple_pad_none, 0, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SimplePads, CustomPadIsABoxOnlyWhereAPartHoldsItsOrigin) {
