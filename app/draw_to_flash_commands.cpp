@@ -19,7 +19,7 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/progress.h"
-#include "layers_dcodes/custom_apertures.h"
+#include "fabrication/custom_apertures.h"
 #include "view/selection_state.h"
 #include "view/tool_state.h"
 

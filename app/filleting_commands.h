@@ -1,6 +1,6 @@
 #pragma once
 // Special Modules > Add Filleting... (32850): the "Filleting" sheet (editing/ui/CFilletingDlg.h),
-// then teardrop or snowman filleting over the picked layers (editing/filleting.h).
+// then teardrop or snowman filleting over the picked layers (fabrication/filleting.h).
 // User-interface thread only.
 
 #include "app/CommandRouter.h"

@@ -12,7 +12,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
-#include "layers_dcodes/custom_apertures.h"
+#include "fabrication/custom_apertures.h"
 #include "layers_dcodes/dcode_transcoding.h"
 #include "layers_dcodes/transcode_target.h"
 #include "layers_dcodes/ui/CTranscodeDCDlg.h"

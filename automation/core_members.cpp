@@ -45,7 +45,7 @@
 #include "gerber_nc_import/import_automation.h"
 #include "gerber_nc_import/import_settings.h"
 #include "importers/ipc2581/IPC2581_READER.h"
-#include "layers_dcodes/custom_apertures.h"
+#include "fabrication/custom_apertures.h"
 #include "layers_dcodes/dcode_operations.h"
 #include "layers_dcodes/dcode_transcoding.h"
 #include "layers_dcodes/layer_data_ops.h"

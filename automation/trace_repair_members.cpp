@@ -7,7 +7,7 @@
 #include "database/LYDESC.h"
 #include "database/database_units.h"
 #include "editing/arc_conversion.h"
-#include "editing/filleting.h"
+#include "fabrication/filleting.h"
 #include "editing/snapping.h"
 #include "editing/trace_repair.h"
 #include "editing/unused_pads.h"

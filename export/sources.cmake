@@ -13,6 +13,6 @@ list(APPEND CORE_LIBS PkgConfig::DXFLIB)
 # that one file is compiled with CGAL's settings, so that the rest of the core keeps its flags.
 find_package(CGAL REQUIRED)
 list(APPEND CORE_LIBS $<LINK_ONLY:CGAL::CGAL>)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/export/triangulate_polygon.cpp PROPERTIES
+set_source_files_properties(${CMAKE_SOURCE_DIR}/polyops/triangulate_polygon.cpp PROPERTIES
     COMPILE_OPTIONS "-frounding-math"
     COMPILE_DEFINITIONS "CGAL_USE_GMPXX=1;BOOST_ALL_NO_LIB")

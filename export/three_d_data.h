@@ -10,7 +10,7 @@
 //
 // User-interface thread only; files go through AtomicOutputFile.
 
-#include "export/triangulate_polygon.h"
+#include "polyops/triangulate_polygon.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "platform/CString.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/CString.h"
 
-#include "export/triangulate_polygon.h"
+#include "polyops/triangulate_polygon.h"
 
 class lPOLY;
 class lPOLYGROUP;

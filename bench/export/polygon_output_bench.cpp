@@ -132,7 +132,7 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "export/gerber_export.h"
-#include "export/triangulate_polygon.h"
+#include "polyops/triangulate_polygon.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/offset_ring_untangling.h"

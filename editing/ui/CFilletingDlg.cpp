@@ -3,7 +3,7 @@
 #include "app/dialogs/CPropertySheet.h"
 #include "app/modal_dialogs.h"
 #include "database/dialog_validators.h"
-#include "editing/filleting.h"
+#include "fabrication/filleting.h"
 #include "fabrication/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "fabrication/ui/CToolOptions.h"

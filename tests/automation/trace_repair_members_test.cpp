@@ -15,7 +15,7 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "editing/arc_conversion.h"
-#include "editing/filleting.h"
+#include "fabrication/filleting.h"
 #include "editing/snapping.h"
 #include "editing/unused_pads.h"
 #include "foundation/messages.h"

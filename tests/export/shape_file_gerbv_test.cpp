@@ -9,7 +9,7 @@
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/custom_shape_file.h"
 #include "gerber_nc_import/import_dispatch.h"
-#include "layers_dcodes/custom_shape_file.h"
+#include "export/custom_shape_file.h"
 #include "support/export_gerber_env.h"
 #include "support/foundation_test_folder.h"
 

@@ -19,7 +19,7 @@
 #include "database/undo_recording.h"
 #include "foundation/coord_text.h"
 #include "foundation/messages.h"
-#include "layers_dcodes/custom_apertures.h"
+#include "fabrication/custom_apertures.h"
 #include "layers_dcodes/ui/CCustomDialog.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
 #include "layers_dcodes/ui/CPickLayerDlg.h"

@@ -17,7 +17,7 @@
 #include "database/element_items.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
-#include "editing/filleting.h"
+#include "fabrication/filleting.h"
 #include "editing/ui/CFilletingDlg.h"
 #include "fabrication/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"

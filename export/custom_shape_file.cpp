@@ -1,4 +1,4 @@
-#include "layers_dcodes/custom_shape_file.h"
+#include "export/custom_shape_file.h"
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"

@@ -1,4 +1,4 @@
-#include "export/triangulate_polygon.h"
+#include "polyops/triangulate_polygon.h"
 
 #include "database/db_lengths.h"
 #include "geometry/CHORD_PARAMS.h"

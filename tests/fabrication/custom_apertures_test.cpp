@@ -3,7 +3,7 @@
 // trace along the longer side of its rectangle, a diagonal one a polygon unless rounded ends are
 // allowed, a width of 0 the polygon-outline aperture), clear primitives land in scratch
 // sublayers, and a pad of one D code replaced by its primitives comes back whole with Undo.
-#include "layers_dcodes/custom_apertures.h"
+#include "fabrication/custom_apertures.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/MACRO_BUILDER.h"
@@ -12,7 +12,7 @@
 #include "foundation/messages.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
-#include "layers_dcodes/custom_shape_file.h"
+#include "export/custom_shape_file.h"
 #include "polyops/POLYGON_TRACER.h"
 #include "support/database_undo_env.h"
 #include "support/foundation_test_folder.h"

@@ -1,6 +1,6 @@
 // Custom shape file names come from the job or a Gerber file: a name that could leave the
 // folder or name no file is refused and nothing is written anywhere.
-#include "layers_dcodes/custom_shape_file.h"
+#include "export/custom_shape_file.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/MACRO_BUILDER.h"

@@ -1,4 +1,4 @@
-#include "editing/filleting.h"
+#include "fabrication/filleting.h"
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"

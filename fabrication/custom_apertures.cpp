@@ -1,4 +1,4 @@
-#include "layers_dcodes/custom_apertures.h"
+#include "fabrication/custom_apertures.h"
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
@@ -27,7 +27,7 @@
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/custom_shape_file.h"
-#include "layers_dcodes/custom_shape_file.h"
+#include "export/custom_shape_file.h"
 #include "polyops/POLYGON_TRACER.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/aperture_recognition.h"

@@ -6,7 +6,7 @@
 // Undo; and ekf2's copper with teardrops and snowmen against GEOS (every new element inside the
 // trace-and-pad copper grown by its trace width, no island merged, no gap below the former
 // minimum). hellboard's copper layers hold no traces (its copper is poured polygons and pads).
-#include "editing/filleting.h"
+#include "fabrication/filleting.h"
 
 #include "database/APERTURE.h"
 #include "database/LYDESC.h"
