@@ -260,7 +260,9 @@ int check_area_gaps(const DRC_PARAMETERS& rules, int board_layer, const lPOLYGRO
         set.push_group(new lPOLYGROUP(*g));
     set.recompute_from_chain();
     GAP_COLLECTOR collector(rules, board_layer, pads, out);
-    check_spacing_between_groups(set, limit, collector);
+    // Every pair of areas closer than the rule is a violation of its own: findings of other
+    // pairs that cross do not hide it.
+    check_spacing_between_groups(set, limit, collector, CROSSING_FINDINGS::drop_longer_of_one_pair);
     return collector.added;
 }
 

@@ -219,6 +219,51 @@ TEST_F(DrcEnginesSmall, SelectedElementsAreChecked) {
     }
 }
 
+// Four small pads on the corners of a rhombus: the gaps across its two diagonals (900 and 840
+// units) cross in the middle, and every pair of pads is closer than the rule. Each pair is a
+// violation of its own, whatever other findings cross it: every engine reports all six (a
+// clean-up that drops the longer of two crossing findings loses the long diagonal's pair).
+TEST_F(DrcEnginesSmall, CrossingGapsOfOtherPairsEachStand) {
+    define_circle(12, 400);
+    const lPOINT centres[] = {{-650, 0}, {0, -620}, {650, 0}, {0, 620}};
+    for (const lPOINT& c : centres) {
+        EL_PLACE{0, 1, 1}.add_region(KIND_PAD, dcode_slot_of(12));
+        add_pad_item(c);
+        ELEMENT_TABLES[0].raise_highest(1);
+    }
+    const auto pad_at = [&](int32_t x, int32_t y) {
+        for (int k = 0; k < 4; ++k)
+            if (std::hypot(double(x) - centres[k].x, double(y) - centres[k].y) < 200 + 60)
+                return k;
+        return -1;
+    };
+    for (int engine = 0; engine < 3; ++engine) {
+        SCOPED_TRACE(engine);
+        std::vector<CDRCViolation> found;
+        if (engine == 0)
+            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        else if (engine == 1)
+            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
+                              k_pixel_units / g_db_units_per_mil, found);
+        else
+            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        std::map<std::pair<int, int>, int32_t> pairs;
+        for (const CDRCViolation& v : found) {
+            int a = pad_at(v.x1, v.y1), b = pad_at(v.x2, v.y2);
+            ASSERT_TRUE(a >= 0 && b >= 0 && a != b) << v.x1 << " " << v.y1 << " " << v.x2 << " "
+                                                    << v.y2;
+            auto [it, fresh] = pairs.try_emplace({std::min(a, b), std::max(a, b)}, v.distance);
+            if (!fresh)
+                it->second = std::min(it->second, v.distance);
+        }
+        ASSERT_EQ(pairs.size(), 6u);
+        const double tolerance = engine == 1 ? k_pixel_units : 4;
+        EXPECT_NEAR(pairs.at({0, 2}), 900, tolerance) << "the long diagonal";
+        EXPECT_NEAR(pairs.at({1, 3}), 840, tolerance) << "the short diagonal";
+        EXPECT_NEAR(pairs.at({0, 1}), std::hypot(650.0, 620.0) - 400, tolerance) << "a side";
+    }
+}
+
 // A negative layer is the plane its data is cut from: a clearance drawn round a clear pad
 // leaves the pad an island in the plane, 500 units from it all round. Every engine measures the
 // ring; on the drawn data alone there would be one area and no gap.
@@ -416,6 +461,8 @@ struct BoardLayer {
     // The raster's known limit on this board: its findings within one area of the merged copper
     // are allowed at these places only (within 8 mil), and found at each (its limit shows).
     std::span<const NarrowWeb> webs = {};
+    // A second row of the same file (another rule): added to the test's name.
+    const char* variant = nullptr;
 };
 
 // The area whose boundary passes nearest to the point, within `reach` units; -1 for none.
@@ -759,11 +806,16 @@ const BoardLayer k_boards[] = {
      true},
     {"gerbv/example/polarity/6_vbat.gbr", 8, "drc_oracle_polarity_6_vbat.txt", 1, false, false,
      k_6_vbat_webs},
+    {"gerbv/example/polarity/6_vbat.gbr", 8.5, "drc_oracle_polarity_6_vbat_8_5.txt", 1, false,
+     false, k_6_vbat_webs, "at_8_5_mil"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boards, DrcEnginesBoards, ::testing::ValuesIn(k_boards),
                          [](const ::testing::TestParamInfo<BoardLayer>& info) {
-                             return param_text_name(info.param.file);
+                             std::string name = param_text_name(info.param.file);
+                             if (info.param.variant)
+                                 name += std::string("_") + info.param.variant;
+                             return name;
                          });
 
 } // namespace
