@@ -104,27 +104,31 @@ std::vector<int32_t> label_areas(const LAYER_IMAGE& im, int32_t& count) {
             i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
         return i;
     };
+    auto unite = [&](int32_t x, int32_t y) {
+        const int32_t a = find(x), b = find(y);
+        if (a != b)
+            parent[size_t(std::max(a, b))] = std::min(a, b);
+    };
+    // The neighbours already labelled: left, up-left, up, up-right. Any two of them that touch
+    // were joined when the later of them was labelled (up touches the other three; left and
+    // up-left touch), so only up-right against left or up-left can still be apart, and a pixel
+    // below copper takes its label without a look-up (most of a plane's pixels).
+    const size_t w = size_t(im.w);
     for (int32_t r = 0; r < im.h; ++r)
         for (int32_t c = 0; c < im.w; ++c) {
-            const size_t at = size_t(r) * size_t(im.w) + size_t(c);
+            const size_t at = size_t(r) * w + size_t(c);
             if (!im.copper[at])
                 continue;
-            int32_t found = 0;
-            const int32_t nb[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-            for (const auto& d : nb) {
-                const int32_t cc = c + d[0], rr = r + d[1];
-                if (cc < 0 || rr < 0 || cc >= im.w)
-                    continue;
-                const int32_t l = label[size_t(rr) * size_t(im.w) + size_t(cc)];
-                if (!l)
-                    continue;
-                if (!found) {
-                    found = l;
-                } else {
-                    const int32_t a = find(found), b = find(l);
-                    if (a != b)
-                        parent[size_t(std::max(a, b))] = std::min(a, b);
-                }
+            const int32_t up = r > 0 ? label[at - w] : 0;
+            int32_t found = up;
+            if (!found) {
+                const int32_t left = c > 0 ? label[at - 1] : 0;
+                const int32_t up_left = r > 0 && c > 0 ? label[at - w - 1] : 0;
+                const int32_t up_right = r > 0 && c + 1 < im.w ? label[at - w + 1] : 0;
+                const int32_t before = left ? left : up_left;
+                found = before ? before : up_right;
+                if (before && up_right)
+                    unite(before, up_right);
             }
             if (!found) {
                 found = int32_t(parent.size());
