@@ -765,10 +765,11 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // run the contour engine whole, as before).
 //
 // Hellboard's layers are planes whose 360 vias are joined to them by thermals (crosses on the
-// front) or in full: the copper is one area. The two inner layers, the same vias on spokes, are
-// left out for the test's time (1.8 s each). The rule, 12 mil, is above the vias' 10 mil
-// clearance, so that a via seen apart from its plane (a thermal broken on the raster, or an
-// engine that lost a spoke) would be a violation.
+// front, spokes on the inner layers) or in full: the copper is one area. Of the inner layers
+// group1 only: group2 differs from it in four header lines alone (comments and the layer's
+// name), the same copper byte for byte, and would cost the test a second plane for nothing. The rule, 12 mil, is above the vias' 10 mil clearance, so that a via seen apart
+// from its plane (a thermal broken on the raster, or an engine that lost a spoke) would be a
+// violation.
 //
 // polarity/6_vbat.gbr is a negative image (a plane cut by clearances) in which two pairs of
 // clearances leave webs of plane narrower than the raster's pixel: 0.42 mil near (13.5553,
@@ -780,6 +781,13 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // engine agree with the oracle on every pair, the raster on every pair but the ones within
 // the plane at those two places, and must still break there.
 constexpr NarrowWeb k_6_vbat_webs[] = {{13.5553, 9.9455}, {13.911, 11.450}};
+
+// jj/l1-orig.grb draws its copper in three runs (drawn, cut out, drawn again): two places of
+// its merged copper are necks narrower than the 1 mil pixel, between 0.1 and 0.2 mil near
+// (6.1378, 3.19475) inch and between 0.5 and 0.7 mil near (7.2838, 1.13975) (shapely's
+// erosion of the merged copper within 3 mil of each), where the raster breaks an area in two
+// as on 6_vbat.
+constexpr NarrowWeb k_jj_webs[] = {{6.1378, 3.19475}, {7.2838, 1.13975}};
 
 const BoardLayer k_boards[] = {
     {"gerbv/example/Mentor-BoardStation/artwork_1.grb", 6, "drc_oracle_mentor_artwork_1.txt", 2},
@@ -804,8 +812,11 @@ const BoardLayer k_boards[] = {
      true},
     {"gerbv/example/hellboard/hellboard.back.gbr", 12, "drc_oracle_hellboard_back.txt", 2, false,
      true},
+    {"gerbv/example/hellboard/hellboard.group1.gbr", 12, "drc_oracle_hellboard_group1.txt", 2,
+     false, true},
     {"gerbv/example/polarity/6_vbat.gbr", 8, "drc_oracle_polarity_6_vbat.txt", 1, false, false,
      k_6_vbat_webs},
+    {"gerbv/example/jj/l1-orig.grb", 8, "drc_oracle_jj_l1_orig.txt", 1, false, false, k_jj_webs},
     {"gerbv/example/polarity/6_vbat.gbr", 8.5, "drc_oracle_polarity_6_vbat_8_5.txt", 1, false,
      false, k_6_vbat_webs, "at_8_5_mil"},
 };
