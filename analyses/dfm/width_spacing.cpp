@@ -514,7 +514,7 @@ void check_spacing_between_groups(GRP_QT& set, uint32_t limit, DIM_VIOLATION_COL
                     uint32_t d = 0;
                     if (!measure_pair(a, b, seg, d) || d >= limit || d < k_touching)
                         return;
-                    if (closer_neighbour(a, b, seg, d) || blocked(seg))
+                    if (closer_neighbour(a, b, seg, d) || blocked(seg) || !target.admits(seg, d))
                         return;
                     filter.add(seg, d, a.poly, b.poly, entries[i]->group(), entries[j]->group());
                 });

@@ -29,6 +29,9 @@ class DIM_VIOLATION_COLLECTOR {
 public:
     virtual ~DIM_VIOLATION_COLLECTOR() = default;
     virtual void callback(const END_PTS& segment, uint32_t kind, const lPOLY* poly) = 0;
+    // Whether a spacing finding (its segment, first point either way, and distance) is one the
+    // receiver keeps: one it would refuse never enters the clean-up, so it drops no other.
+    virtual bool admits(const END_PTS&, uint32_t) const { return true; }
 };
 
 // One finding as the filter keeps it.

@@ -264,6 +264,38 @@ TEST_F(DrcEnginesSmall, CrossingGapsOfOtherPairsEachStand) {
     }
 }
 
+// Rules of their own per kind of gap: a pad and its trace (one area) beside another pad, the
+// trace 400 units from that pad (a trace to pad gap, above its rule of 300), the two pads 600
+// apart (below the pad to pad rule of 1000). The pair is a violation at the pads although its
+// closest place, the trace's, is none: a closer place that breaks no rule does not stand in
+// for it.
+TEST_F(DrcEnginesSmall, AGapBelowItsRuleIsFoundBesideACloserOneAboveItsOwn) {
+    pad(0, 0);
+    trace(0, 0, 0, 3000);
+    const int32_t y = int32_t(std::lround(std::sqrt(2600.0 * 2600.0 - 1600.0 * 1600.0)));
+    pad(1600, y);
+    rules.trace_pad = 300;
+    rules.trace_trace = 300;
+    for (int engine = 0; engine < 3; ++engine) {
+        SCOPED_TRACE(engine);
+        std::vector<CDRCViolation> found;
+        if (engine == 0)
+            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        else if (engine == 1)
+            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
+                              k_pixel_units / g_db_units_per_mil, found);
+        else
+            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        ASSERT_FALSE(found.empty());
+        int32_t closest = INT32_MAX;
+        for (const CDRCViolation& v : found) {
+            EXPECT_EQ(v.code, k_drc_pad_pad) << v.distance;
+            closest = std::min(closest, v.distance);
+        }
+        EXPECT_NEAR(closest, 600, engine == 1 ? k_pixel_units : 4);
+    }
+}
+
 // A negative layer is the plane its data is cut from: a clearance drawn round a clear pad
 // leaves the pad an island in the plane, 500 units from it all round. Every engine measures the
 // ring; on the drawn data alone there would be one area and no gap.
@@ -763,6 +795,12 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // pixel, so that a board costs about a second (the Mentor and Protel boards, whose one file or
 // whose copper is large to import and merge, two; the first three boards of this test, which
 // run the contour engine whole, as before).
+//
+// Not here: amacro-ref/1.grb (Mentor Expedition top copper), whose merge alone takes 5 s;
+// ekf/l1.off, RS-274D read through its folder's aperture list (a folder import) and over
+// 10,000 elements; the files that hold no board copper (aperture macro samples: am-test,
+// exposure and amacro-ref's others, stp0.grb being a solder mask; trailing's and
+// pick-and-place's silkscreens).
 //
 // Hellboard's layers are planes whose 360 vias are joined to them by thermals (crosses on the
 // front, spokes on the inner layers) or in full: the copper is one area. Of the inner layers
