@@ -108,8 +108,9 @@ uint32_t finding_merge_distance(const lRECT& box) {
 
 // ---- the filter ----
 
-FILTERED_DIM_VIOLATION_COLLECTOR::FILTERED_DIM_VIOLATION_COLLECTOR(
-    uint32_t merge_distance, DIM_VIOLATION_COLLECTOR* target, CROSSING_FINDINGS crossing)
+FILTERED_DIM_VIOLATION_COLLECTOR::FILTERED_DIM_VIOLATION_COLLECTOR(uint32_t merge_distance,
+                                                                   DIM_VIOLATION_COLLECTOR* target,
+                                                                   CROSSING_FINDINGS crossing)
     : merge_distance_(merge_distance), target_(target), crossing_(crossing) {}
 
 FILTERED_DIM_VIOLATION_COLLECTOR::~FILTERED_DIM_VIOLATION_COLLECTOR() {

@@ -325,8 +325,9 @@ void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t 
                 continue;
         }
         const bool pa = shapes[size_t(c.a)].pad, pb = shapes[size_t(c.b)].pad;
-        const int32_t code =
-            pa && pb ? k_drc_pad_pad : (pa || pb) ? k_drc_trace_pad : k_drc_trace_trace;
+        const int32_t code = pa && pb     ? k_drc_pad_pad
+                             : (pa || pb) ? k_drc_trace_pad
+                                          : k_drc_trace_trace;
         if (rules) {
             const int32_t rule = drc_spacing_rule(*rules, code);
             if (rule <= 0 || round_to_int(c.distance) >= rule)

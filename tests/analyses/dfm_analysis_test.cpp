@@ -724,8 +724,8 @@ TEST(DfmSmallestDrillFixture, ListsEveryProgram) {
 TEST(SpacingFindingsCleanUp, CrossingFindingsOfOtherPairsStandOnlyWhenAsked) {
     struct COUNT : DIM_VIOLATION_COLLECTOR {
         void callback(const END_PTS& s, uint32_t, const lPOLY*) override {
-            lengths.push_back(std::llround(std::hypot(double(s.p2.x) - s.p1.x,
-                                                      double(s.p2.y) - s.p1.y)));
+            lengths.push_back(
+                std::llround(std::hypot(double(s.p2.x) - s.p1.x, double(s.p2.y) - s.p1.y)));
         }
         std::vector<int64_t> lengths;
     };

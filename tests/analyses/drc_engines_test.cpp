@@ -250,8 +250,8 @@ TEST_F(DrcEnginesSmall, CrossingGapsOfOtherPairsEachStand) {
         std::map<std::pair<int, int>, int32_t> pairs;
         for (const CDRCViolation& v : found) {
             int a = pad_at(v.x1, v.y1), b = pad_at(v.x2, v.y2);
-            ASSERT_TRUE(a >= 0 && b >= 0 && a != b) << v.x1 << " " << v.y1 << " " << v.x2 << " "
-                                                    << v.y2;
+            ASSERT_TRUE(a >= 0 && b >= 0 && a != b)
+                << v.x1 << " " << v.y1 << " " << v.x2 << " " << v.y2;
             auto [it, fresh] = pairs.try_emplace({std::min(a, b), std::max(a, b)}, v.distance);
             if (!fresh)
                 it->second = std::min(it->second, v.distance);
@@ -805,9 +805,9 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // Hellboard's layers are planes whose 360 vias are joined to them by thermals (crosses on the
 // front, spokes on the inner layers) or in full: the copper is one area. Of the inner layers
 // group1 only: group2 differs from it in four header lines alone (comments and the layer's
-// name), the same copper byte for byte, and would cost the test a second plane for nothing. The rule, 12 mil, is above the vias' 10 mil clearance, so that a via seen apart
-// from its plane (a thermal broken on the raster, or an engine that lost a spoke) would be a
-// violation.
+// name), the same copper byte for byte, and would cost the test a second plane for nothing. The
+// rule, 12 mil, is above the vias' 10 mil clearance, so that a via seen apart from its plane (a
+// thermal broken on the raster, or an engine that lost a spoke) would be a violation.
 //
 // polarity/6_vbat.gbr is a negative image (a plane cut by clearances) in which two pairs of
 // clearances leave webs of plane narrower than the raster's pixel: 0.42 mil near (13.5553,
