@@ -108,9 +108,10 @@ uint32_t finding_merge_distance(const lRECT& box) {
 
 // ---- the filter ----
 
-FILTERED_DIM_VIOLATION_COLLECTOR::FILTERED_DIM_VIOLATION_COLLECTOR(
-    uint32_t merge_distance, DIM_VIOLATION_COLLECTOR* target)
-    : merge_distance_(merge_distance), target_(target) {}
+FILTERED_DIM_VIOLATION_COLLECTOR::FILTERED_DIM_VIOLATION_COLLECTOR(uint32_t merge_distance,
+                                                                   DIM_VIOLATION_COLLECTOR* target,
+                                                                   CROSSING_FINDINGS crossing)
+    : merge_distance_(merge_distance), target_(target), crossing_(crossing) {}
 
 FILTERED_DIM_VIOLATION_COLLECTOR::~FILTERED_DIM_VIOLATION_COLLECTOR() {
     try {
@@ -121,7 +122,8 @@ FILTERED_DIM_VIOLATION_COLLECTOR::~FILTERED_DIM_VIOLATION_COLLECTOR() {
 }
 
 void FILTERED_DIM_VIOLATION_COLLECTOR::add(const END_PTS& segment, uint32_t, const lPOLY* first,
-                                           const lPOLY* second) {
+                                           const lPOLY* second, const lPOLYGROUP* first_group,
+                                           const lPOLYGROUP* second_group) {
     END_PTS n = segment;
     n.normalize();
     if (!keys_.emplace(n.p1.x, n.p1.y, n.p2.x, n.p2.y, first, second).second)
@@ -130,6 +132,8 @@ void FILTERED_DIM_VIOLATION_COLLECTOR::add(const END_PTS& segment, uint32_t, con
     v.segment = segment;
     v.first = first;
     v.second = second;
+    v.first_group = first_group;
+    v.second_group = second_group;
     v.box = box_of(segment);
     findings_.push_back(v);
 }
@@ -178,7 +182,12 @@ void FILTERED_DIM_VIOLATION_COLLECTOR::flush() {
             const GAP_VIOLATION& va = findings_[a];
             const GAP_VIOLATION& vb = findings_[b];
             bool drop = false;
-            if (va.segment.intersects_segment(vb.segment)) {
+            const bool one_pair_of_groups =
+                (va.first_group == vb.first_group && va.second_group == vb.second_group) ||
+                (va.first_group == vb.second_group && va.second_group == vb.first_group);
+            const bool may_cross = crossing_ == CROSSING_FINDINGS::drop_longer ||
+                                   (va.first_group && vb.first_group && one_pair_of_groups);
+            if (may_cross && va.segment.intersects_segment(vb.segment)) {
                 if (va.segment.is_collinear_with(vb.segment) ||
                     (va.segment.p1 != vb.segment.p1 && va.segment.p2 != vb.segment.p2))
                     drop = true;
@@ -430,12 +439,13 @@ void check_width_of_chain(WIDTH_CHECK_PARAMS& params, const lPOLYGROUP_CHAIN& ch
 
 // ---- spacing ----
 
-void check_spacing_between_groups(GRP_QT& set, uint32_t limit, DIM_VIOLATION_COLLECTOR& target) {
+void check_spacing_between_groups(GRP_QT& set, uint32_t limit, DIM_VIOLATION_COLLECTOR& target,
+                                  CROSSING_FINDINGS crossing) {
     TRANSFORM_STATE saved;
     set.build_tree();
     if (!set.root)
         return;
-    FILTERED_DIM_VIOLATION_COLLECTOR filter(finding_merge_distance(set.box()), &target);
+    FILTERED_DIM_VIOLATION_COLLECTOR filter(finding_merge_distance(set.box()), &target, crossing);
     std::vector<GRP_QT_ENTRY*> entries;
     set.root->walk([&](GRP_QT_ENTRY& e) {
         if (e.group() && e.group()->outline())
@@ -505,9 +515,9 @@ void check_spacing_between_groups(GRP_QT& set, uint32_t limit, DIM_VIOLATION_COL
                     uint32_t d = 0;
                     if (!measure_pair(a, b, seg, d) || d >= limit || d < k_touching)
                         return;
-                    if (closer_neighbour(a, b, seg, d) || blocked(seg))
+                    if (closer_neighbour(a, b, seg, d) || blocked(seg) || !target.admits(seg, d))
                         return;
-                    filter.add(seg, d, a.poly, b.poly);
+                    filter.add(seg, d, a.poly, b.poly, entries[i]->group(), entries[j]->group());
                 });
         }
     }

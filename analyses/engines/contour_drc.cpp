@@ -106,23 +106,39 @@ class GAP_COLLECTOR : public DIM_VIOLATION_COLLECTOR {
 public:
     GAP_COLLECTOR(const DRC_PARAMETERS& rules, int board_layer,
                   const std::vector<const lPOLYGROUP*>& pads, std::vector<CDRCViolation>& out)
-        : rules_(rules), board_layer_(board_layer), pads_(pads), out_(out) {}
+        : rules_(rules), board_layer_(board_layer), pads_(pads), out_(out) {
+        const int32_t limit = drc_largest_spacing_rule(rules);
+        for (const int32_t code : {k_drc_trace_trace, k_drc_pad_pad, k_drc_trace_pad})
+            per_kind_ |= drc_spacing_rule(rules, code) != limit;
+    }
     void callback(const END_PTS& s, uint32_t, const lPOLY*) override {
-        const bool a = on_a_pad(s.p1, pads_), b = on_a_pad(s.p2, pads_);
-        const int32_t code = a && b ? k_drc_pad_pad : a || b ? k_drc_trace_pad : k_drc_trace_trace;
-        const int32_t rule = drc_spacing_rule(rules_, code);
-        if (rule <= 0)
-            return;
-        const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
-        const int32_t d = round_to_int(std::sqrt(dx * dx + dy * dy));
-        if (d >= rule)
+        int32_t code = 0, d = 0;
+        if (!violation(s, code, d))
             return;
         out_.push_back(drc_gap_violation(s, d, board_layer_, code));
         ++added;
     }
+    // With rules per kind of gap, a place of a pair that breaks none (a trace's gap above the
+    // trace rule beside the pads' gap below theirs) must not drop the places that do.
+    bool admits(const END_PTS& s, uint32_t) const override {
+        int32_t code = 0, d = 0;
+        return !per_kind_ || violation(s, code, d);
+    }
     int added = 0;
 
 private:
+    bool violation(const END_PTS& s, int32_t& code, int32_t& d) const {
+        const bool a = on_a_pad(s.p1, pads_), b = on_a_pad(s.p2, pads_);
+        code = a && b ? k_drc_pad_pad : a || b ? k_drc_trace_pad : k_drc_trace_trace;
+        const int32_t rule = drc_spacing_rule(rules_, code);
+        if (rule <= 0)
+            return false;
+        const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
+        d = round_to_int(std::sqrt(dx * dx + dy * dy));
+        return d < rule;
+    }
+    bool per_kind_ = false;
+
     const DRC_PARAMETERS& rules_;
     int board_layer_;
     const std::vector<const lPOLYGROUP*>& pads_;
@@ -260,7 +276,9 @@ int check_area_gaps(const DRC_PARAMETERS& rules, int board_layer, const lPOLYGRO
         set.push_group(new lPOLYGROUP(*g));
     set.recompute_from_chain();
     GAP_COLLECTOR collector(rules, board_layer, pads, out);
-    check_spacing_between_groups(set, limit, collector);
+    // Every pair of areas closer than the rule is a violation of its own: findings of other
+    // pairs that cross do not hide it.
+    check_spacing_between_groups(set, limit, collector, CROSSING_FINDINGS::drop_longer_of_one_pair);
     return collector.added;
 }
 

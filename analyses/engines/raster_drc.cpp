@@ -104,27 +104,31 @@ std::vector<int32_t> label_areas(const LAYER_IMAGE& im, int32_t& count) {
             i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
         return i;
     };
+    auto unite = [&](int32_t x, int32_t y) {
+        const int32_t a = find(x), b = find(y);
+        if (a != b)
+            parent[size_t(std::max(a, b))] = std::min(a, b);
+    };
+    // The neighbours already labelled: left, up-left, up, up-right. Any two of them that touch
+    // were joined when the later of them was labelled (up touches the other three; left and
+    // up-left touch), so only up-right against left or up-left can still be apart, and a pixel
+    // below copper takes its label without a look-up (most of a plane's pixels).
+    const size_t w = size_t(im.w);
     for (int32_t r = 0; r < im.h; ++r)
         for (int32_t c = 0; c < im.w; ++c) {
-            const size_t at = size_t(r) * size_t(im.w) + size_t(c);
+            const size_t at = size_t(r) * w + size_t(c);
             if (!im.copper[at])
                 continue;
-            int32_t found = 0;
-            const int32_t nb[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-            for (const auto& d : nb) {
-                const int32_t cc = c + d[0], rr = r + d[1];
-                if (cc < 0 || rr < 0 || cc >= im.w)
-                    continue;
-                const int32_t l = label[size_t(rr) * size_t(im.w) + size_t(cc)];
-                if (!l)
-                    continue;
-                if (!found) {
-                    found = l;
-                } else {
-                    const int32_t a = find(found), b = find(l);
-                    if (a != b)
-                        parent[size_t(std::max(a, b))] = std::min(a, b);
-                }
+            const int32_t up = r > 0 ? label[at - w] : 0;
+            int32_t found = up;
+            if (!found) {
+                const int32_t left = c > 0 ? label[at - 1] : 0;
+                const int32_t up_left = r > 0 && c > 0 ? label[at - w - 1] : 0;
+                const int32_t up_right = r > 0 && c + 1 < im.w ? label[at - w + 1] : 0;
+                const int32_t before = left ? left : up_left;
+                found = before ? before : up_right;
+                if (before && up_right)
+                    unite(before, up_right);
             }
             if (!found) {
                 found = int32_t(parent.size());
@@ -217,11 +221,27 @@ std::vector<std::pair<typename MAP::key_type, PLACE>> nearest_places(const MAP& 
     return out;
 }
 
+int32_t gap_code(const LAYER_IMAGE& im, size_t a, size_t b) {
+    const bool pa = im.pad[a] != 0, pb = im.pad[b] != 0;
+    return pa && pb ? k_drc_pad_pad : (pa || pb) ? k_drc_trace_pad : k_drc_trace_trace;
+}
+
 void layer_gaps(int board_layer, const LAYER_IMAGE& im, const std::vector<int32_t>& label,
-                int32_t limit, std::vector<RASTER_GAP>& out) {
+                int32_t limit, const DRC_PARAMETERS* spacing, std::vector<RASTER_GAP>& out) {
     const int32_t w = im.w, h = im.h;
     const int32_t radius = int32_t(std::ceil(double(limit) / im.p)) + 1;
     const std::vector<OFFSET> offsets = disc_offsets(radius, true);
+    // With rules per kind: the squared centre distance (pixels) each kind's gap must stay
+    // below, gap = (centre - 1) pixel < rule; a kind that is off takes nothing.
+    double below_d2[4] = {0, 0, 0, 0};
+    bool per_kind = false;
+    if (spacing) {
+        for (const int32_t code : {k_drc_trace_trace, k_drc_pad_pad, k_drc_trace_pad}) {
+            const int32_t rule = drc_spacing_rule(*spacing, code);
+            below_d2[code] = rule > 0 ? std::pow(double(rule) / im.p + 1.0, 2) : 0;
+            per_kind |= rule != limit;
+        }
+    }
     // Boundary pixels: copper with a 4-neighbour off the copper.
     std::vector<uint8_t> edge(im.copper.size(), 0);
     for (int32_t r = 1; r + 1 < h; ++r)
@@ -247,6 +267,8 @@ void layer_gaps(int board_layer, const LAYER_IMAGE& im, const std::vector<int32_
                 const size_t bt = size_t(rr) * size_t(w) + size_t(cc);
                 if (!edge[bt] || label[bt] == a)
                     continue;
+                if (per_kind && !(double(o.d2) < below_d2[gap_code(im, at, bt)]))
+                    continue;
                 const int32_t b = label[bt];
                 const uint64_t key =
                     (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b));
@@ -269,9 +291,8 @@ void layer_gaps(int board_layer, const LAYER_IMAGE& im, const std::vector<int32_
         g.distance = gap;
         g.points.p1 = lPOINT(round_to_int(x1 + ux * im.p / 2), round_to_int(y1 + uy * im.p / 2));
         g.points.p2 = lPOINT(round_to_int(x2 - ux * im.p / 2), round_to_int(y2 - uy * im.p / 2));
-        const bool pa = im.pad[size_t(pl.r1) * size_t(w) + size_t(pl.c1)] != 0;
-        const bool pb = im.pad[size_t(pl.r2) * size_t(w) + size_t(pl.c2)] != 0;
-        g.code = pa && pb ? k_drc_pad_pad : (pa || pb) ? k_drc_trace_pad : k_drc_trace_trace;
+        g.code = gap_code(im, size_t(pl.r1) * size_t(w) + size_t(pl.c1),
+                          size_t(pl.r2) * size_t(w) + size_t(pl.c2));
         out.push_back(g);
     }
 }
@@ -467,7 +488,8 @@ void layer_rings(const DRC_PARAMETERS& rules, int board_layer, int type, const L
 std::vector<RASTER_GAP> raster_area_gaps(const LAYER_CHOOSER_BASE& layers, int32_t limit,
                                          double pixel_mils, const lRECT* frame, double* pixel_used,
                                          CString* note, const DRC_PARAMETERS* rings,
-                                         std::vector<CDRCViolation>* ring_out) {
+                                         std::vector<CDRCViolation>* ring_out,
+                                         const DRC_PARAMETERS* spacing) {
     std::vector<RASTER_GAP> out;
     const std::map<int, std::vector<int>> board_layers = drc_board_layers(layers);
     const std::vector<DRC_HOLE> holes =
@@ -489,7 +511,7 @@ std::vector<RASTER_GAP> raster_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
         int32_t count = 0;
         const std::vector<int32_t> label = label_areas(im, count);
         if (limit > 0 && count >= 2)
-            layer_gaps(board_layer, im, label, limit, out);
+            layer_gaps(board_layer, im, label, limit, spacing, out);
         if (!holes.empty())
             layer_rings(*rings, board_layer, layer_desc(members.front()).type, im, label, holes,
                         *ring_out);
@@ -533,7 +555,7 @@ int run_raster_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& lay
     const bool ring_check = (rules.options & k_drc_opt_annular_ring) != 0;
     const std::vector<RASTER_GAP> gaps =
         raster_area_gaps(layers, limit, pixel_mils, frame, nullptr, note,
-                         ring_check ? &rules : nullptr, ring_check ? &rings : nullptr);
+                         ring_check ? &rules : nullptr, ring_check ? &rings : nullptr, &rules);
     const size_t before = out.size();
     for (const RASTER_GAP& g : gaps) {
         const int32_t rule = drc_spacing_rule(rules, g.code);

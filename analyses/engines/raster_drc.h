@@ -60,12 +60,15 @@ struct RASTER_GAP {
 };
 
 // The gaps below `limit` (database units) at the pixel size (mils); `pixel_used` receives the
-// pixel size of the last board layer rendered (coarser when the image was limited).
+// pixel size of the last board layer rendered (coarser when the image was limited). With
+// `spacing`, only the places below the rule of their kind (drc_spacing_rule) count, so that a
+// closer place of a pair that breaks no rule never stands in for one that does.
 std::vector<RASTER_GAP> raster_area_gaps(const LAYER_CHOOSER_BASE& layers, int32_t limit,
                                          double pixel_mils, const lRECT* frame = nullptr,
                                          double* pixel_used = nullptr, CString* note = nullptr,
                                          const DRC_PARAMETERS* rings = nullptr,
-                                         std::vector<CDRCViolation>* ring_out = nullptr);
+                                         std::vector<CDRCViolation>* ring_out = nullptr,
+                                         const DRC_PARAMETERS* spacing = nullptr);
 
 // One too narrow place of copper found on the raster (a neck; tests and the bench): the
 // facing pixel edges across it and its width.

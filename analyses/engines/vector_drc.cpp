@@ -230,7 +230,7 @@ struct CANDIDATE {
 // order of their first element).
 void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t limit,
                       bool polygons_as_pads, bool all_places, const lRECT* frame,
-                      std::vector<VECTOR_GAP>& out, CString* note) {
+                      std::vector<VECTOR_GAP>& out, CString* note, const DRC_PARAMETERS* rules) {
     // The swell of the element sets' regions (view/element_outline_sets.h).
     const double swell = std::max(1.0, std::round(0.01 * g_db_units_per_mil));
     std::vector<std::unique_ptr<GRP_QT>> sets;
@@ -324,6 +324,15 @@ void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t 
                 grid.covered(c.points.p2, c.b, areas.find(c.b), area_of))
                 continue;
         }
+        const bool pa = shapes[size_t(c.a)].pad, pb = shapes[size_t(c.b)].pad;
+        const int32_t code = pa && pb     ? k_drc_pad_pad
+                             : (pa || pb) ? k_drc_trace_pad
+                                          : k_drc_trace_trace;
+        if (rules) {
+            const int32_t rule = drc_spacing_rule(*rules, code);
+            if (rule <= 0 || round_to_int(c.distance) >= rule)
+                continue;
+        }
         if (p > q)
             std::swap(p, q);
         std::vector<size_t>& places = kept[{p, q}];
@@ -346,8 +355,7 @@ void board_layer_gaps(int board_layer, const std::vector<int>& members, int32_t 
         gap.board_layer = board_layer;
         gap.area1 = p;
         gap.area2 = q;
-        const bool pa = shapes[size_t(c.a)].pad, pb = shapes[size_t(c.b)].pad;
-        gap.code = pa && pb ? k_drc_pad_pad : (pa || pb) ? k_drc_trace_pad : k_drc_trace_trace;
+        gap.code = code;
         gap.distance = c.distance;
         gap.points = c.points;
         places.push_back(out.size());
@@ -453,7 +461,7 @@ void board_layer_widths(int board_layer, const std::vector<int>& members, int32_
 
 std::vector<VECTOR_GAP> vector_area_gaps(const LAYER_CHOOSER_BASE& layers, int32_t limit,
                                          bool polygons_as_pads, bool all_places, const lRECT* frame,
-                                         CString* note) {
+                                         CString* note, const DRC_PARAMETERS* rules) {
     std::vector<VECTOR_GAP> out;
     if (limit <= 0)
         return out;
@@ -461,7 +469,7 @@ std::vector<VECTOR_GAP> vector_area_gaps(const LAYER_CHOOSER_BASE& layers, int32
     for (const auto& [board_layer, members] : board_layers) {
         progress_set_prefix("Checking board layer %d", board_layer);
         board_layer_gaps(board_layer, members, limit, polygons_as_pads, all_places, frame, out,
-                         note);
+                         note, rules);
     }
     progress_set_prefix("%s", "");
     return out;
@@ -488,7 +496,7 @@ int run_vector_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& lay
         *note += "annular rings are measured by the contour and raster checks";
     const bool as_pads = (g_app_settings.get(drc_settings::flags) & 1) != 0;
     const std::vector<VECTOR_GAP> gaps =
-        vector_area_gaps(layers, limit, as_pads, true, frame, note);
+        vector_area_gaps(layers, limit, as_pads, true, frame, note, &rules);
     int added = 0;
     for (const VECTOR_GAP& g : gaps) {
         // Compared as the contour engine compares: the distance rounded to a whole unit.

@@ -42,10 +42,13 @@ struct VECTOR_GAP {
 
 // The gaps of the layers below `limit` (database units): every pair of areas closer than the
 // limit with its smallest gap (one per pair), or, with all_places, also the further places of
-// the pair that lie 20 mil or more from a closer one.
+// the pair that lie 20 mil or more from a closer one. With `rules`, only the gaps below the
+// rule of their kind (drc_spacing_rule, the distance rounded to a unit) count, so that a closer
+// place of a pair that breaks no rule never stands in for one that does.
 std::vector<VECTOR_GAP> vector_area_gaps(const LAYER_CHOOSER_BASE& layers, int32_t limit,
                                          bool polygons_as_pads, bool all_places,
-                                         const lRECT* frame = nullptr, CString* note = nullptr);
+                                         const lRECT* frame = nullptr, CString* note = nullptr,
+                                         const DRC_PARAMETERS* rules = nullptr);
 
 // One element narrower than a limit (tests and the bench): the two points of its narrowest
 // place and its width, exact.

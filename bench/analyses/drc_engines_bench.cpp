@@ -10,12 +10,14 @@
 //
 // The board is KiCad's StickHub top copper (kicad9/StickHub/gerber/StickHub-F_Cu.gtl).
 //
-// Measured on the shared build machine (load about 11 to 14, seven builds beside it),
-// milliseconds, board / 5 x 5 panel: raster 51 / 1440, vector 70 / 1816, contour 250 / 6090,
-// GEOS 834 / 24030 (71 / 1775 pairs of areas below 8 mil; 253 / 6403 vector findings). Raster
-// is 1.26 times faster than vector on the panel; vector takes 0.08 of the GEOS time (at most 2x
-// asked). The widths below 8 mil: raster necks 45 / 1106 (269 / 6748 places), vector element
-// widths 674 / 16363 (589 / 14725 elements; the regions' narrowest places dominate).
+// Measured on the shared build machine (load about 24, five builds and fuzzers beside it),
+// milliseconds, board / 5 x 5 panel: raster 26 / 711, vector 65 / 1527, contour 147 / 3937,
+// GEOS 751 / 19202 (71 / 1775 pairs of areas below 8 mil; 253 / 6403 vector findings). Raster
+// is 2.1 times faster than vector on the panel (its areas labelled without a look-up below
+// copper; 1.26 before); vector takes 0.09 of the GEOS time on the board and 0.08 on the panel
+// (at most 2x asked). The widths below 8 mil: raster necks 26 / 728 (269 / 6748 places),
+// vector element widths 693 / 15583 (589 / 14725 elements; the regions' narrowest places
+// dominate).
 //
 // (The clockblock board's top copper, the first choice, is not among the shared test data.)
 

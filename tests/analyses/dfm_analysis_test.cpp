@@ -716,3 +716,45 @@ TEST(DfmSmallestDrillFixture, ListsEveryProgram) {
 }
 
 } // namespace
+
+// The clean-up of spacing findings: two findings that cross, each joining a different pair of
+// groups. The DFM spacing check keeps one mark where gaps cross (the shorter); the design-rule
+// check keeps both, since each pair is a violation of its own. Two crossing findings of one
+// pair of groups are one in both.
+TEST(SpacingFindingsCleanUp, CrossingFindingsOfOtherPairsStandOnlyWhenAsked) {
+    struct COUNT : DIM_VIOLATION_COLLECTOR {
+        void callback(const END_PTS& s, uint32_t, const lPOLY*) override {
+            lengths.push_back(
+                std::llround(std::hypot(double(s.p2.x) - s.p1.x, double(s.p2.y) - s.p1.y)));
+        }
+        std::vector<int64_t> lengths;
+    };
+    lPOLY pa, pb, pc, pd;
+    lPOLYGROUP ga, gb, gc, gd;
+    const END_PTS long_gap{lPOINT(-450, 0), lPOINT(450, 0)};
+    const END_PTS short_gap{lPOINT(0, -420), lPOINT(0, 420)};
+    struct CASE {
+        CROSSING_FINDINGS crossing;
+        bool one_pair;
+        std::vector<int64_t> kept;
+    };
+    const CASE cases[] = {{CROSSING_FINDINGS::drop_longer, false, {840}},
+                          {CROSSING_FINDINGS::drop_longer_of_one_pair, false, {900, 840}},
+                          {CROSSING_FINDINGS::drop_longer, true, {840}},
+                          {CROSSING_FINDINGS::drop_longer_of_one_pair, true, {840}}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.crossing) << " " << c.one_pair);
+        COUNT count;
+        {
+            FILTERED_DIM_VIOLATION_COLLECTOR filter(2000, &count, c.crossing);
+            filter.add(long_gap, 900, &pa, &pc, &ga, &gc);
+            // Other polygons either way (an outline and a hole of one group are two), so that
+            // only the crossing can drop one.
+            if (c.one_pair)
+                filter.add(short_gap, 840, &pb, &pd, &gc, &ga);
+            else
+                filter.add(short_gap, 840, &pb, &pd, &gb, &gd);
+        }
+        EXPECT_EQ(count.lengths, c.kept);
+    }
+}

@@ -219,6 +219,83 @@ TEST_F(DrcEnginesSmall, SelectedElementsAreChecked) {
     }
 }
 
+// Four small pads on the corners of a rhombus: the gaps across its two diagonals (900 and 840
+// units) cross in the middle, and every pair of pads is closer than the rule. Each pair is a
+// violation of its own, whatever other findings cross it: every engine reports all six (a
+// clean-up that drops the longer of two crossing findings loses the long diagonal's pair).
+TEST_F(DrcEnginesSmall, CrossingGapsOfOtherPairsEachStand) {
+    define_circle(12, 400);
+    const lPOINT centres[] = {{-650, 0}, {0, -620}, {650, 0}, {0, 620}};
+    for (const lPOINT& c : centres) {
+        EL_PLACE{0, 1, 1}.add_region(KIND_PAD, dcode_slot_of(12));
+        add_pad_item(c);
+        ELEMENT_TABLES[0].raise_highest(1);
+    }
+    const auto pad_at = [&](int32_t x, int32_t y) {
+        for (int k = 0; k < 4; ++k)
+            if (std::hypot(double(x) - centres[k].x, double(y) - centres[k].y) < 200 + 60)
+                return k;
+        return -1;
+    };
+    for (int engine = 0; engine < 3; ++engine) {
+        SCOPED_TRACE(engine);
+        std::vector<CDRCViolation> found;
+        if (engine == 0)
+            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        else if (engine == 1)
+            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
+                              k_pixel_units / g_db_units_per_mil, found);
+        else
+            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        std::map<std::pair<int, int>, int32_t> pairs;
+        for (const CDRCViolation& v : found) {
+            int a = pad_at(v.x1, v.y1), b = pad_at(v.x2, v.y2);
+            ASSERT_TRUE(a >= 0 && b >= 0 && a != b)
+                << v.x1 << " " << v.y1 << " " << v.x2 << " " << v.y2;
+            auto [it, fresh] = pairs.try_emplace({std::min(a, b), std::max(a, b)}, v.distance);
+            if (!fresh)
+                it->second = std::min(it->second, v.distance);
+        }
+        ASSERT_EQ(pairs.size(), 6u);
+        const double tolerance = engine == 1 ? k_pixel_units : 4;
+        EXPECT_NEAR(pairs.at({0, 2}), 900, tolerance) << "the long diagonal";
+        EXPECT_NEAR(pairs.at({1, 3}), 840, tolerance) << "the short diagonal";
+        EXPECT_NEAR(pairs.at({0, 1}), std::hypot(650.0, 620.0) - 400, tolerance) << "a side";
+    }
+}
+
+// Rules of their own per kind of gap: a pad and its trace (one area) beside another pad, the
+// trace 400 units from that pad (a trace to pad gap, above its rule of 300), the two pads 600
+// apart (below the pad to pad rule of 1000). The pair is a violation at the pads although its
+// closest place, the trace's, is none: a closer place that breaks no rule does not stand in
+// for it.
+TEST_F(DrcEnginesSmall, AGapBelowItsRuleIsFoundBesideACloserOneAboveItsOwn) {
+    pad(0, 0);
+    trace(0, 0, 0, 3000);
+    const int32_t y = int32_t(std::lround(std::sqrt(2600.0 * 2600.0 - 1600.0 * 1600.0)));
+    pad(1600, y);
+    rules.trace_pad = 300;
+    rules.trace_trace = 300;
+    for (int engine = 0; engine < 3; ++engine) {
+        SCOPED_TRACE(engine);
+        std::vector<CDRCViolation> found;
+        if (engine == 0)
+            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        else if (engine == 1)
+            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
+                              k_pixel_units / g_db_units_per_mil, found);
+        else
+            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        ASSERT_FALSE(found.empty());
+        int32_t closest = INT32_MAX;
+        for (const CDRCViolation& v : found) {
+            EXPECT_EQ(v.code, k_drc_pad_pad) << v.distance;
+            closest = std::min(closest, v.distance);
+        }
+        EXPECT_NEAR(closest, 600, engine == 1 ? k_pixel_units : 4);
+    }
+}
+
 // A negative layer is the plane its data is cut from: a clearance drawn round a clear pad
 // leaves the pad an island in the plane, 500 units from it all round. Every engine measures the
 // ring; on the drawn data alone there would be one area and no gap.
@@ -416,6 +493,8 @@ struct BoardLayer {
     // The raster's known limit on this board: its findings within one area of the merged copper
     // are allowed at these places only (within 8 mil), and found at each (its limit shows).
     std::span<const NarrowWeb> webs = {};
+    // A second row of the same file (another rule): added to the test's name.
+    const char* variant = nullptr;
 };
 
 // The area whose boundary passes nearest to the point, within `reach` units; -1 for none.
@@ -717,11 +796,18 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // whose copper is large to import and merge, two; the first three boards of this test, which
 // run the contour engine whole, as before).
 //
+// Not here: amacro-ref/1.grb (Mentor Expedition top copper), whose merge alone takes 5 s;
+// ekf/l1.off, RS-274D read through its folder's aperture list (a folder import) and over
+// 10,000 elements; the files that hold no board copper (aperture macro samples: am-test,
+// exposure and amacro-ref's others, stp0.grb being a solder mask; trailing's and
+// pick-and-place's silkscreens).
+//
 // Hellboard's layers are planes whose 360 vias are joined to them by thermals (crosses on the
-// front) or in full: the copper is one area. The two inner layers, the same vias on spokes, are
-// left out for the test's time (1.8 s each). The rule, 12 mil, is above the vias' 10 mil
-// clearance, so that a via seen apart from its plane (a thermal broken on the raster, or an
-// engine that lost a spoke) would be a violation.
+// front, spokes on the inner layers) or in full: the copper is one area. Of the inner layers
+// group1 only: group2 differs from it in four header lines alone (comments and the layer's
+// name), the same copper byte for byte, and would cost the test a second plane for nothing. The
+// rule, 12 mil, is above the vias' 10 mil clearance, so that a via seen apart from its plane (a
+// thermal broken on the raster, or an engine that lost a spoke) would be a violation.
 //
 // polarity/6_vbat.gbr is a negative image (a plane cut by clearances) in which two pairs of
 // clearances leave webs of plane narrower than the raster's pixel: 0.42 mil near (13.5553,
@@ -733,6 +819,13 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // engine agree with the oracle on every pair, the raster on every pair but the ones within
 // the plane at those two places, and must still break there.
 constexpr NarrowWeb k_6_vbat_webs[] = {{13.5553, 9.9455}, {13.911, 11.450}};
+
+// jj/l1-orig.grb draws its copper in three runs (drawn, cut out, drawn again): two places of
+// its merged copper are necks narrower than the 1 mil pixel, between 0.1 and 0.2 mil near
+// (6.1378, 3.19475) inch and between 0.5 and 0.7 mil near (7.2838, 1.13975) (shapely's
+// erosion of the merged copper within 3 mil of each), where the raster breaks an area in two
+// as on 6_vbat.
+constexpr NarrowWeb k_jj_webs[] = {{6.1378, 3.19475}, {7.2838, 1.13975}};
 
 const BoardLayer k_boards[] = {
     {"gerbv/example/Mentor-BoardStation/artwork_1.grb", 6, "drc_oracle_mentor_artwork_1.txt", 2},
@@ -757,13 +850,21 @@ const BoardLayer k_boards[] = {
      true},
     {"gerbv/example/hellboard/hellboard.back.gbr", 12, "drc_oracle_hellboard_back.txt", 2, false,
      true},
+    {"gerbv/example/hellboard/hellboard.group1.gbr", 12, "drc_oracle_hellboard_group1.txt", 2,
+     false, true},
     {"gerbv/example/polarity/6_vbat.gbr", 8, "drc_oracle_polarity_6_vbat.txt", 1, false, false,
      k_6_vbat_webs},
+    {"gerbv/example/jj/l1-orig.grb", 8, "drc_oracle_jj_l1_orig.txt", 1, false, false, k_jj_webs},
+    {"gerbv/example/polarity/6_vbat.gbr", 8.5, "drc_oracle_polarity_6_vbat_8_5.txt", 1, false,
+     false, k_6_vbat_webs, "at_8_5_mil"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boards, DrcEnginesBoards, ::testing::ValuesIn(k_boards),
                          [](const ::testing::TestParamInfo<BoardLayer>& info) {
-                             return param_text_name(info.param.file);
+                             std::string name = param_text_name(info.param.file);
+                             if (info.param.variant)
+                                 name += std::string("_") + info.param.variant;
+                             return name;
                          });
 
 } // namespace
