@@ -9,7 +9,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_services.h"
 #include "database/layer_sets.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "export/BatchBitmap.h"
 #include "export/gerber_export.h"
 #include "foundation/APP_SETTINGS.h"

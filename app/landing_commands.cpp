@@ -1,5 +1,6 @@
 #include "app/landing_commands.h"
 
+#include "analyses/component_validation.h"
 #include "app/CWaitCursor.h"
 #include "app/dialog_exchange.h"
 #include "app/dialogs/CSelectPadsByRatio.h"
@@ -9,7 +10,6 @@
 #include "app/document_services.h"
 #include "app/edit_commands.h"
 #include "app/modal_dialogs.h"
-#include "components/component_validation.h"
 #include "components/layer_measures.h"
 #include "components/pad_patterns.h"
 #include "database/ELEMENT_TABLE.h"

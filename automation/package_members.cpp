@@ -4,7 +4,7 @@
 #include "automation/core_members.h"
 #include "automation/script_args.h"
 #include "components/PackageStore.h"
-#include "components/package_commands.h"
+#include "editing/package_commands.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"

@@ -6,8 +6,8 @@
 #include "database/aperture_text.h"
 #include "database/db_services.h"
 #include "database/hole_type_words.h"
+#include "export/tool_transcoding.h"
 #include "foundation/exceptions.h"
-#include "layers_dcodes/tool_transcoding.h"
 
 #include <string>
 

@@ -30,7 +30,7 @@ public:
     int find_by_name(const char* name) const;
     void clear();
 
-    // The package browser (components/package_commands.h): preselects `preselected`, or with a
+    // The package browser (editing/package_commands.h): preselects `preselected`, or with a
     // negative one the package of the one selected component; answers the chosen index,
     // negative for none. An answer that asks for it deletes the unused packages first.
     int choose_package(int preselected);

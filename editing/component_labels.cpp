@@ -3,8 +3,8 @@
 #include "components/ComponentInfo.h"
 #include "components/component_settings.h"
 #include "database/TEXT_BLOCK.h"
-#include "editing/font_file.h"
-#include "editing/text_geometry.h"
+#include "database/font_file.h"
+#include "database/text_geometry.h"
 
 #include <cmath>
 

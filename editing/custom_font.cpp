@@ -9,7 +9,7 @@
 #include "database/db_lengths.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
-#include "editing/font_file.h"
+#include "database/font_file.h"
 #include "foundation/exceptions.h"
 #include "foundation/units.h"
 #include "platform/AtomicOutputFile.h"

@@ -12,7 +12,7 @@
 #include "database/element_values.h"
 #include "database/element_walks.h"
 #include "database/selection_moves.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "view/selection_engine.h"

@@ -11,7 +11,7 @@
 #include "database/THERMAL_PARAMS.h"
 #include "database/layer_operations.h"
 #include "database/net_names.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "export/cut_polygons.h"
 #include "export/export_settings.h"
 #include "export/gerber_export.h"

@@ -9,7 +9,7 @@
 #include "database/TOOL_TABLE.h"
 #include "database/element_items.h"
 #include "database/region_apertures.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "export/COORD_WRITER.h"
 #include "export/nc_rout_writer.h"
 #include "export/output_files.h"

@@ -9,7 +9,7 @@
 // font (2 units in the italic and symbol styles), since font x coordinates cannot be negative;
 // the cell is as wide as the widest advance and 32767 font units high.
 
-#include "editing/font_file.h"
+#include "database/font_file.h"
 #include "foundation/exceptions.h"
 #include "platform/AtomicOutputFile.h"
 

@@ -526,15 +526,15 @@ const FieldDefault k_fields[] = {
     {3670, F_U8, 0, 0},
     {3672, F_U32, 0, 0},
     {3680, F_VWU, 2.0, 1},
-    {3982, F_U8, 1, 0},    // soldermask swell mode: fixed amount
-    {3983, F_U8, 12, 0},   // soldermask flags: new D codes, heat reliefs
-    {3984, F_VWU, 0.5, 1}, // layer compare tolerance
-    {4000, F_U32, 50, 0},  // layer compare stop-after count
+    {3982, F_U8, 1, 0},      // soldermask swell mode: fixed amount
+    {3983, F_U8, 12, 0},     // soldermask flags: new D codes, heat reliefs
+    {3984, F_VWU, 0.5, 1},   // layer compare tolerance
+    {4000, F_U32, 50, 0},    // layer compare stop-after count
     {4004, F_U32, 10000, 0}, // soldermask fixed amount
     {4008, F_U32, 2000, 0},  // soldermask D code tolerance
     {4012, F_U8, 1, 0},      // soldermask percentage method: grow XY independently
     {4013, F_U8, 1, 0},      // soldermask rounding index
-    // Components validation (components/component_validation.h): connectors also, the margin's
+    // Components validation (analyses/component_validation.h): connectors also, the margin's
     // unit (mil) and the pad spacing's unit (mm), the pad spacing (0.25 in thousandths), the
     // margin (120).
     {4017, F_U8, 1, 0},

@@ -3,8 +3,8 @@
 // UTF-8 included). The builder must either refuse with its own error or give polygon groups
 // inside the text's box turned about its centre; nothing may crash.
 
-#include "editing/barcode_outline.h"
-#include "editing/text_geometry.h"
+#include "database/barcode_outline.h"
+#include "database/text_geometry.h"
 #include "foundation/exceptions.h"
 #include "fuzz/fuzz_input.h"
 

@@ -3,7 +3,7 @@
 // writing it in the wide form (when its values fit) and reading that back must give the same
 // font, byte for byte on a second write. Nothing may read outside the input.
 
-#include "editing/font_file.h"
+#include "database/font_file.h"
 #include "fuzz/fuzz_input.h"
 
 #include <cstddef>

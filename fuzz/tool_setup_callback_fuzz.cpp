@@ -4,8 +4,8 @@
 // and a code-1 list fed back unchanged afterwards must leave the table as it is.
 
 #include "database/TOOL_TABLE.h"
+#include "export/tool_setup_callback.h"
 #include "fuzz/fuzz_input.h"
-#include "layers_dcodes/tool_setup_callback.h"
 
 #include <cstddef>
 #include <cstdint>

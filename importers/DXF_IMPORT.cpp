@@ -12,7 +12,7 @@
 #include "database/element_walks.h"
 #include "database/import_take_back.h"
 #include "database/sr_blocks.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"

@@ -1,7 +1,7 @@
 #include "importers/hpgl_translate.h"
 
 #include "database/TEXT_BLOCK.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"

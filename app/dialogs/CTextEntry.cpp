@@ -2,7 +2,7 @@
 
 #include "app/dialog_exchange.h"
 #include "database/db_lengths.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

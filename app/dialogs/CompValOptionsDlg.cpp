@@ -1,6 +1,6 @@
 #include "app/dialogs/CompValOptionsDlg.h"
 
-#include "components/component_validation.h"
+#include "analyses/component_validation.h"
 #include "database/dialog_validators.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "editing/ui/CInsLocDlg.h"
 
 #include "database/dialog_validators.h"
+#include "database/text_geometry.h"
 #include "editing/annotations.h"
-#include "editing/text_geometry.h"
 #include "foundation/units.h"
 #include "view/view_keys.h"
 

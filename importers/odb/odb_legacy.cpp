@@ -1,5 +1,6 @@
 #include "importers/odb/odb_legacy.h"
 
+#include "database/font_file.h"
 #include "database/layer_types.h"
 #include "foundation/IUserMessages.h"
 #include "foundation/c_number.h"
@@ -8,7 +9,6 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "foundation/url_text.h"
-#include "editing/font_file.h"
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportSink.h"

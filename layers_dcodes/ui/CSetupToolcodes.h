@@ -17,7 +17,7 @@
 
 #include "app/dialogs/CExchangeDialog.h"
 #include "database/TOOL_TABLE.h"
-#include "layers_dcodes/tool_transcoding.h"
+#include "export/tool_transcoding.h"
 
 #include <QTreeWidget>
 

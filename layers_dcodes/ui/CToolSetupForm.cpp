@@ -1,7 +1,7 @@
 #include "layers_dcodes/ui/CToolSetupForm.h"
 
+#include "export/tool_setup_callback.h"
 #include "foundation/APP_SETTINGS.h"
-#include "layers_dcodes/tool_setup_callback.h"
 #include "layers_dcodes/ui/CSetupToolcodes.h"
 #include "platform/ui/run_modal.h"
 

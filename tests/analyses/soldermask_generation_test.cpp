@@ -14,7 +14,7 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/layer_types.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "support/database_test_dcode.h"

@@ -33,7 +33,7 @@
 #include "database/job_setup_records.h"
 #include "database/job_version.h"
 #include "database/layer_operations.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"

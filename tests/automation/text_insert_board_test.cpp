@@ -11,7 +11,7 @@
 #include "database/REGION.h"
 #include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "foundation/messages.h"
 #include "support/imported_board_env.h"
 #include "support/imported_test_copy.h"

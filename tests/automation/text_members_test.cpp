@@ -10,14 +10,14 @@
 #include "database/DBP.h"
 #include "database/EL_PROP.h"
 #include "database/element_insert.h"
+#include "database/text_geometry.h"
 #include "editing/annotations.h"
 #include "editing/text_commands.h"
+#include "foundation/messages.h"
+#include "support/database_undo_env.h"
 #include "view/element_insertion.h"
 #include "view/selection_state.h"
 #include "view/view_window_ops.h"
-#include "editing/text_geometry.h"
-#include "foundation/messages.h"
-#include "support/database_undo_env.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "database/kind_actions.h"
 #include "database/layer_palette.h"
 #include "database/selection_frame.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
 #include "support/database_custom_definition.h"

@@ -3,8 +3,8 @@
 // sizes, where a dimension puts its text and arrows as the length shrinks, the Shift toggle of
 // horizontal-or-vertical, and insertions on a layer that Undo takes back whole.
 
+#include "database/text_geometry.h"
 #include "editing/annotations.h"
-#include "editing/text_geometry.h"
 #include "foundation/units.h"
 #include "support/database_undo_env.h"
 #include "view/element_insertion.h"

@@ -3,8 +3,8 @@
 // modules are compared one by one with zxing's matrix, and the placement rules (box, aspect,
 // angle, mirroring, refusals) run as a table.
 
-#include "editing/barcode_outline.h"
-#include "editing/text_geometry.h"
+#include "database/barcode_outline.h"
+#include "database/text_geometry.h"
 #include "foundation/exceptions.h"
 #include "geometry/bit_raster_outline.h"
 #include "support/foundation_test_folder.h"

@@ -4,8 +4,8 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/font_file.h"
 #include "editing/custom_font.h"
-#include "editing/font_file.h"
 #include "foundation/exceptions.h"
 #include "platform/settings_folder.h"
 #include "support/database_test_env.h"

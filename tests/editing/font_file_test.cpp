@@ -3,8 +3,8 @@
 // Hershey styles checked against libhersheyfont's own reading of the same glyphs.
 
 #include "database/DCODE_TABLE.h"
-#include "editing/font_file.h"
-#include "editing/text_geometry.h"
+#include "database/font_file.h"
+#include "database/text_geometry.h"
 #include "foundation/exceptions.h"
 #include "foundation/paths.h"
 #include "support/database_test_env.h"

@@ -2,7 +2,7 @@
 // wide and 8 high, 1000 database units per font unit): the shift of the run's first dot, and the
 // anchor a following run starts from.
 
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 
 #include <gtest/gtest.h>
 

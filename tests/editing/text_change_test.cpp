@@ -4,9 +4,9 @@
 // replacement of Change Date as a table, and text blocks whose style follows a rotation or
 // mirror of the selection, so that rebuilding them draws what the turn made.
 
+#include "database/text_geometry.h"
 #include "editing/selection_rotation.h"
 #include "editing/text_commands.h"
-#include "editing/text_geometry.h"
 #include "foundation/messages.h"
 #include "support/database_undo_env.h"
 

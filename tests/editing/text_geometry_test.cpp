@@ -4,7 +4,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/element_insert.h"
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "support/database_test_env.h"
 
 #include <gtest/gtest.h>

@@ -14,11 +14,11 @@
 #include "database/EL_PLACE.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/font_file.h"
+#include "database/text_geometry.h"
 #include "database/undo_recording.h"
 #include "editing/annotations.h"
 #include "editing/custom_font.h"
-#include "editing/font_file.h"
-#include "editing/text_geometry.h"
 #include "view/tool_state.h"
 #include "view/view_window_ops.h"
 

@@ -9,21 +9,21 @@
 #include "components/component_layers.h"
 #include "components/component_pads.h"
 #include "components/component_tools.h"
-#include "components/package_commands.h"
 #include "database/COMP_ITEM.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/component_attributes.h"
-#include "database/undo_execution.h"
 #include "database/element_insert.h"
 #include "database/selection_moves.h"
 #include "database/sr_blocks.h"
+#include "database/undo_execution.h"
+#include "editing/package_commands.h"
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/set_operations.h"
 #include "support/components_packages.h"
-#include "view/selection_engine.h"
 #include "support/database_undo_env.h"
+#include "view/selection_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ std::unique_ptr<KRV::Package> package_with_pins(const char* name,
 }
 
 std::vector<std::pair<double, double>> quad_pins() {
-    return {{-50, -100}, {50, -100}, {100, -50}, {100, 50}, {50, 100}, {-50, 100}, {-100, 50}, {-100, -50}};
+    return {{-50, -100}, {50, -100}, {100, -50}, {100, 50},
+            {50, 100},   {-50, 100}, {-100, 50}, {-100, -50}};
 }
 
 std::vector<std::pair<double, double>> two_row_pins() {
@@ -83,8 +84,8 @@ protected:
                      bool bottom = false) {
         LAYER_DESCRIPTORS[layer].type = bottom ? k_lt_cml : k_lt_cmu;
         const double mil = db_units_per(1);
-        auto record = std::make_shared<KRV::ComponentInfo>(
-            p, lPOINT{int32_t(x * mil), int32_t(y * mil)});
+        auto record =
+            std::make_shared<KRV::ComponentInfo>(p, lPOINT{int32_t(x * mil), int32_t(y * mil)});
         record->refDesignator = ref;
         EL_PLACE{0, layer, 1}.add_region(KIND_COMPONENT, NO_SLOT);
         auto* item = new COMP_ITEM(record);
@@ -131,9 +132,14 @@ TEST(ViewerAnswer, ReadsIndexAndDeleteRequest) {
         const char* answer;
         int index;
         bool delete_unused;
-    } cases[] = {{"3\tDeleteUnused", 3, true}, {" 2 \r\n", 2, false},     {"-1", -1, false},
-                 {"abc", 0, false},             {"4\tOther", 4, false},  {"", 0, false},
-                 {"-1\tDeleteUnused", -1, true}, {"7\tX\tDeleteUnused", 7, true}};
+    } cases[] = {{"3\tDeleteUnused", 3, true},
+                 {" 2 \r\n", 2, false},
+                 {"-1", -1, false},
+                 {"abc", 0, false},
+                 {"4\tOther", 4, false},
+                 {"", 0, false},
+                 {"-1\tDeleteUnused", -1, true},
+                 {"7\tX\tDeleteUnused", 7, true}};
     for (const CASE& c : cases) {
         bool del = false;
         EXPECT_EQ(KRV::read_viewer_answer(c.answer, del), c.index) << c.answer;
@@ -221,8 +227,8 @@ TEST_F(PackageCommandsTest, GeneratedCamDataMakesTheSamePackageAgain) {
     const double mil = db_units_per(1);
     const lPOINT at{int32_t(1000 * mil), int32_t(500 * mil)};
     ASSERT_TRUE(KRV::generate_package_cam_data(int(p), first, at));
-    EXPECT_EQ(g_status_text.str(), "Added to Layers " + std::to_string(first) + "-" +
-                                       std::to_string(first + 2));
+    EXPECT_EQ(g_status_text.str(),
+              "Added to Layers " + std::to_string(first) + "-" + std::to_string(first + 2));
     EXPECT_EQ(KRV::g_packages.current, int(p));
     EXPECT_EQ(KRV::g_packages.last_cam_layer, first + 2);
     EXPECT_EQ(LAYER_DESCRIPTORS[first].colour, 7);
@@ -370,15 +376,18 @@ TEST_F(PackageCommandsTest, PinLayoutClasses) {
         const char* name;
         std::vector<std::pair<double, double>> pins;
         int layout;
-    } cases[] = {{"none", {}, 1},
-                 {"line", {{0, 0}, {50, 0}, {100, 0}}, 1},
-                 {"two rows", two_row_pins(), 2},
-                 {"quad", quad_pins(), 4},
-                 {"inside", {{0, 0}, {100, 100}, {0, 100}, {50, 50}}, 5},
-                 // Rows are taken with the landing tolerance of the stencil rows: a pin 0.05 mil
-                 // off its row is still on it, one 5 mil off is inside the box.
-                 {"near its row", {{-50, -100}, {0, -99.95}, {50, -100}, {50, 100}, {0, 100}, {-50, 100}}, 2},
-                 {"off its row", {{-50, -100}, {0, -95}, {50, -100}, {50, 100}, {0, 100}, {-50, 100}}, 5}};
+    } cases[] = {
+        {"none", {}, 1},
+        {"line", {{0, 0}, {50, 0}, {100, 0}}, 1},
+        {"two rows", two_row_pins(), 2},
+        {"quad", quad_pins(), 4},
+        {"inside", {{0, 0}, {100, 100}, {0, 100}, {50, 50}}, 5},
+        // Rows are taken with the landing tolerance of the stencil rows: a pin 0.05 mil
+        // off its row is still on it, one 5 mil off is inside the box.
+        {"near its row",
+         {{-50, -100}, {0, -99.95}, {50, -100}, {50, 100}, {0, 100}, {-50, 100}},
+         2},
+        {"off its row", {{-50, -100}, {0, -95}, {50, -100}, {50, 100}, {0, 100}, {-50, 100}}, 5}};
     for (const CASE& c : cases)
         EXPECT_EQ(package_with_pins(c.name, c.pins)->pin_layout_class(), c.layout) << c.name;
 }
@@ -442,7 +451,8 @@ TEST_F(PackageCommandsTest, InsertDialogStoresCounterClockwiseAndCancelKeepsNoth
 }
 
 TEST_F(PackageCommandsTest, TransferNamesEachPadByItsOwnPinOnEveryPadLayer) {
-    const std::vector<std::pair<double, double>> at{{-100, 0}, {0, 50}, {100, 0}, {0, -50}, {50, 80}};
+    const std::vector<std::pair<double, double>> at{
+        {-100, 0}, {0, 50}, {100, 0}, {0, -50}, {50, 80}};
     const uint32_t p = add_package(package_with_pins("FIVE", at));
     place(9, p, 1000, 1000, "U3");
     place(10, p, 1000, 1000, "U4"); // a second top component layer: not used

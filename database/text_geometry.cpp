@@ -1,7 +1,7 @@
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 
-#include "editing/barcode_outline.h"
-#include "editing/font_file.h"
+#include "database/barcode_outline.h"
+#include "database/font_file.h"
 
 #include "database/EL_PLACE.h"
 #include "database/db_services.h"
@@ -12,9 +12,9 @@
 #include "foundation/messages.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string>
-#include <cmath>
 #include <strings.h>
 
 TEXT_RENDERER g_text_renderer;
@@ -378,7 +378,12 @@ lPOLYGROUP_CHAIN text_stroke_polygons(const TEXT_BLOCK& block, int32_t pen_width
         else
             chain.push_front(new lPOLYGROUP(lPOLY(s, pen_width, 1)));
     };
-    layout_text(block, [&](const lPOINT& p) { band(END_PTS{p, p}); }, band);
+    layout_text(
+        block,
+        [&](const lPOINT& p) {
+            band(END_PTS{p, p});
+        },
+        band);
     return chain;
 }
 

@@ -1,6 +1,6 @@
-#include "editing/font_file.h"
+#include "database/font_file.h"
 
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "foundation/exceptions.h"
 #include "foundation/file_helpers.h"
 #include "foundation/paths.h"

@@ -1,4 +1,4 @@
-#include "layers_dcodes/tool_transcoding.h"
+#include "export/tool_transcoding.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

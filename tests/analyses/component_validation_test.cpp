@@ -4,7 +4,7 @@
 // are skipped when the option is off; components of a 2 x 2 step-and-repeat block are checked
 // once per copy at the copy's offset; copies of a block that overlap each other are reported
 // (the overlap check applies the copy offsets as the other checks do).
-#include "components/component_validation.h"
+#include "analyses/component_validation.h"
 
 #include "components/PackageStore.h"
 #include "database/COMP_ITEM.h"

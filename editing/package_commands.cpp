@@ -1,4 +1,4 @@
-#include "components/package_commands.h"
+#include "editing/package_commands.h"
 
 #include "components/PackageStore.h"
 #include "components/component_walks.h"
@@ -98,7 +98,8 @@ int read_viewer_answer(const std::string& answer, bool& delete_unused) {
     size_t start = 0;
     while (true) {
         const size_t tab = text.find('\t', start);
-        items.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        items.push_back(
+            text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
         if (tab == std::string::npos)
             break;
         start = tab + 1;
@@ -270,9 +271,9 @@ bool create_package_from_cam_data(int first_layer, lPOINT c, const char* name,
     outline.translate(back);
     pins.translate(back);
     stencil.translate(back);
-    std::unique_ptr<Package> made = Package::from_cam(CString(name), part_number, outline.head,
-                                                      pins, stencil.is_empty() ? nullptr : &stencil,
-                                                      current_user_unit());
+    std::unique_ptr<Package> made =
+        Package::from_cam(CString(name), part_number, outline.head, pins,
+                          stencil.is_empty() ? nullptr : &stencil, current_user_unit());
     int index = existing;
     if (existing >= 0) {
         g_packages.packages[static_cast<size_t>(existing)] = std::move(made);

@@ -2,9 +2,9 @@
 // The text engine: the font catalogue, the built-in dot-matrix fonts "4X7" and "5X7", the layout
 // of characters into database coordinates and the nested geometry of text blocks.
 //
-// Stroke fonts are read from their font files (editing/font_file.h; the four Hershey styles are
+// Stroke fonts are read from their font files (database/font_file.h; the four Hershey styles are
 // made at build time, the others report their missing file); barcodes are traced from their
-// module matrix (editing/barcode_outline.h). One layout at a time, on the user-interface thread
+// module matrix (database/barcode_outline.h). One layout at a time, on the user-interface thread
 // (the renderer and the loaded font are process-wide).
 
 #include "database/TEXT_BLOCK.h"

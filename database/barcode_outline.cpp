@@ -1,6 +1,6 @@
-#include "editing/barcode_outline.h"
+#include "database/barcode_outline.h"
 
-#include "editing/text_geometry.h"
+#include "database/text_geometry.h"
 #include "foundation/exceptions.h"
 #include "geometry/SIN_COS.h"
 #include "geometry/bit_raster_outline.h"

@@ -4,7 +4,7 @@
 // failure answered as "Error: ..." without touching the table: a wrong unit word, tool numbers
 // outside 1..255 (checked before any use), bad numbers, renumbering without arguments or room,
 // unknown codes. The tool-setup folder is created before it is seeded.
-#include "layers_dcodes/tool_setup_callback.h"
+#include "export/tool_setup_callback.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/TOOL_TABLE.h"

@@ -4,7 +4,7 @@
 // against a count made from the Excellon text itself, Transcode Ascending's map, the drill
 // report's totals and the per-tool element counts of the selection dialog, each file alone and
 // all of ekf2's drill files in one job.
-#include "layers_dcodes/tool_transcoding.h"
+#include "export/tool_transcoding.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"

@@ -1,4 +1,4 @@
-#include "layers_dcodes/tool_setup_callback.h"
+#include "export/tool_setup_callback.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
@@ -8,13 +8,13 @@
 #include "database/element_counts.h"
 #include "database/element_items.h"
 #include "database/hole_type_words.h"
+#include "export/tool_transcoding.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
 #include "layers_dcodes/aperture_shapes.h"
-#include "layers_dcodes/tool_transcoding.h"
 #include "view/selection_state.h"
 
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "components/component_validation.h"
+#include "analyses/component_validation.h"
 
 #include "components/ComponentInfo.h"
 #include "components/Package.h"
