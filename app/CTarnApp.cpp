@@ -217,13 +217,8 @@ bool CTarnApp::InitInstance() {
     install_component_label_maker();
     // The clipping tools of the view run the element clipping.
     install_clip_tool_hooks();
-    // The netlist imports answer the automation's ImportNetlist; a new job drops the errors of
-    // the last net compare.
-    install_netlist_import_hooks();
     // DXF files are read by the DXF reader wherever the import dispatcher meets them.
     install_dxf_import_hooks();
-    // GDS-TXT files are read and written for File > Import / Export and the automation.
-    install_gds_txt_hooks();
     install_bitmap_import_hooks();
     install_hpgl_import_hooks();
     install_ipc2581_import_hooks();

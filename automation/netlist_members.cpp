@@ -3,7 +3,6 @@
 #include "analyses/drc/netlist_extraction.h"
 #include "automation/automation_members.h"
 #include "automation/core_members.h"
-#include "export/export_automation.h"
 
 using json = nlohmann::json;
 
@@ -25,9 +24,4 @@ void install_netlist_automation_members() {
         return LloydDoyle(call.arg_text(0).c_str(), call.arg_text(1).c_str(),
                           file.empty() ? nullptr : file.c_str());
     });
-    g_export_automation_hooks.export_netlist = [](const char* file_name) {
-        CString message;
-        return export_raster_netlist(false, file_name && *file_name ? file_name : nullptr,
-                                     message);
-    };
 }

@@ -234,11 +234,21 @@ bool progress_interval_elapsed() {
     return true;
 }
 
+namespace {
+bool g_abort_seen = false;
+}
+
 bool poll_user_abort() {
     if (user_abort_pending.exchange(false) || call_abort_pending.exchange(false))
-        return true;
+        return g_abort_seen = true;
     act_on_dialog_cancel();
-    return message_sink().poll_abort_key();
+    if (message_sink().poll_abort_key())
+        return g_abort_seen = true;
+    return false;
+}
+
+bool user_abort_seen() {
+    return g_abort_seen;
 }
 
 void throw_if_user_abort() {
@@ -261,6 +271,7 @@ bool throw_if_aborted() {
 
 void clear_user_abort() {
     user_abort_pending = false;
+    g_abort_seen = false;
 }
 void request_user_abort() {
     user_abort_pending = true;

@@ -77,6 +77,9 @@ bool progress_interval_elapsed();
 
 // Polls: true (or a throw) when an abort was requested since the last poll.
 bool poll_user_abort();
+// Whether a poll has answered true since the last clear_user_abort: an operation that several
+// steps make up can tell that one of them ended on an abort.
+bool user_abort_seen();
 void throw_if_user_abort();
 // 1 after showing "Aborted" (if a progress text was showing) when an abort was requested, else 0.
 int poll_abort_and_report();

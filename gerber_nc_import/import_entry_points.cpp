@@ -325,6 +325,9 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
     // An import that ends before its last file says where it stopped and what came in, so that
     // a job with part of a folder never looks complete.
     auto stopped_at = [&](const IMPORT_ENTRY& entry) {
+        // A cancel that a step between the readers' progress texts met says so as well.
+        if (user_abort_seen())
+            show_aborted();
         if (entries.size() > 1)
             show_warning_text(0, true, "Import stopped at '%s': %d of %d files imported",
                               shown_import_path(entry.path).GetString(), read,

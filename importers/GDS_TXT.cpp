@@ -12,7 +12,6 @@
 #include "database/layer_sets.h"
 #include "database/layer_types.h"
 #include "database/selection_moves.h"
-#include "export/export_automation.h"
 #include "export/export_settings.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/exceptions.h"
@@ -25,7 +24,6 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_COLLECTOR.h"
-#include "gerber_nc_import/import_automation.h"
 #include "platform/AtomicOutputFile.h"
 #include "platform/input_files.h"
 #include "polyops/DBP_outlines.h"
@@ -426,18 +424,12 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
     return true;
 }
 
-void install_gds_txt_hooks() {
-    g_import_automation_hooks.import_gds_txt = [](const char* file, int layer, bool group,
-                                                  bool keep) {
-        return GDS_TXT_READER(group, keep).import_file(file, std::max(1, layer));
-    };
-    g_export_automation_hooks.export_gds_txt = [](const char* layers, const char* file) {
-        LAYER_CHOOSER_BASE set;
-        init_from_text(set, layers);
-        if (set.count() == 0) {
-            show_error("ExportGDS_TXT: \"%s\" is no list of layers", layers);
-            return false;
-        }
-        return GDS_TXT_WRITER().export_layers(file, set);
-    };
+bool export_gds_txt_layers(const char* layers, const char* file) {
+    LAYER_CHOOSER_BASE set;
+    init_from_text(set, layers);
+    if (set.count() == 0) {
+        show_error("ExportGDS_TXT: \"%s\" is no list of layers", layers);
+        return false;
+    }
+    return GDS_TXT_WRITER().export_layers(file, set);
 }

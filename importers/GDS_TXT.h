@@ -36,5 +36,6 @@ private:
     bool preserve_layer_numbers_;
 };
 
-// Answers the automation's ImportGDS_TXT(Ex) and ExportGDS_TXT with the reader and the writer.
-void install_gds_txt_hooks();
+// The GDS-TXT writer of the layer list ("All" or numbers and ranges) into the file; false
+// (reported) on a text that names no layer or on a failed write.
+bool export_gds_txt_layers(const char* layers, const char* file);

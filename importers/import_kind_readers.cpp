@@ -5,9 +5,9 @@
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/file_type_guess.h"
-#include "gerber_nc_import/import_automation.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
+#include "importers/GDS_TXT.h"
 #include "importers/odb/odb_import.h"
 #include "importers/pdf_translate.h"
 
@@ -61,7 +61,11 @@ IMPORT_KIND_READER import_kind_reader(int kind) {
                               g_app_settings.get(settings_field::odb_legacy_import) != 0);
         };
     case 15:
-        return [](const CString& path, int layer) { return ImportGDS_TXT(path, layer); };
+        return [](const CString& path, int layer) {
+            return GDS_TXT_READER(g_app_settings.get(settings_field::gds_group_polygons),
+                                  g_app_settings.get(settings_field::gds_preserve_layer_numbers))
+                .import_file(path, std::max(1, layer));
+        };
     case 13:
         return [](const CString& path, int layer) { return import_pdf(path, layer); };
     default:

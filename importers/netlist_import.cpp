@@ -19,7 +19,6 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/progress.h"
-#include "gerber_nc_import/import_automation.h"
 #include "gerber_nc_import/import_settings.h"
 #include "importers/NETLIST_READER.h"
 #include "importers/net_info_import.h"
@@ -393,10 +392,4 @@ bool import_netlist(const char* path, const CString& display, int first_layer) {
         if (layer_has_data(layer))
             ELEMENT_TABLES[0].raise_highest(layer);
     return ok;
-}
-
-void install_netlist_import_hooks() {
-    g_import_automation_hooks.import_netlist = [](const char* path, int first_layer) {
-        return import_netlist(path, CString(path), first_layer);
-    };
 }

@@ -15,6 +15,3 @@
 // The import options of the settings: bit 0 "Add feature (if present in 317)", bit 1 "Rename
 // N/C to N/C-x". The first job layer comes from the caller.
 bool import_netlist(const char* path, const CString& display, int first_layer);
-// Fills the hooks through which lower subsystems reach the netlist imports (the automation
-// member ImportNetlist). Called once at start.
-void install_netlist_import_hooks();

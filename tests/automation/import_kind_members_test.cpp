@@ -9,6 +9,7 @@
 #include "automation/automation_members.h"
 #include "automation/automation_request.h"
 #include "automation/geometry_aoi_members.h"
+#include "automation/import_automation.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -21,7 +22,6 @@
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "gerber_nc_import/file_type_guess.h"
-#include "gerber_nc_import/import_automation.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "importers/DXF_IMPORT.h"
@@ -135,7 +135,6 @@ protected:
         install_bitmap_import_hooks();
         install_dxf_import_hooks();
         install_ipc2581_import_hooks();
-        install_gds_txt_hooks();
         g_current_layer_hook = [] { return 1; };
     }
     void TearDown() override {
@@ -143,7 +142,6 @@ protected:
              {uint32_t(k_guess_hpgl), uint32_t(k_guess_dpf), uint32_t(k_guess_bitmap),
               uint32_t(k_guess_dxf), uint32_t(k_guess_ipc2581)})
             install_other_import_reader(guess, nullptr);
-        g_import_automation_hooks = IMPORT_AUTOMATION_HOOKS{};
         g_current_layer_hook = nullptr;
         NcImportEnv::TearDown();
     }

@@ -4,13 +4,13 @@
 // double), per-layer files beside the job, and every Gerber layer of the tracespace boards
 // written and read back with the same elements.
 
+#include "automation/export_automation.h"
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/element_counts.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/layer_sets.h"
-#include "export/export_automation.h"
 #include "export/geometry_file.h"
 #include "fine_gerber_import_env.h"
 #include "foundation/messages.h"

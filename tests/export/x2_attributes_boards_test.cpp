@@ -6,17 +6,17 @@
 // say what the board's own description says. Functions our layer types cannot hold (glue,
 // assembly drawings) are written as "Other". Every file written was read by @tracespace/parser
 // without a statement it could not place (a committed fixture).
+#include "automation/export_automation.h"
+#include "automation/import_automation.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/layer_types.h"
 #include "export/NC_EXPORT_OPTIONS.h"
-#include "export/export_automation.h"
 #include "export/export_settings.h"
 #include "export/gerber_export.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
-#include "gerber_nc_import/import_automation.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
 #include "support/imported_board_env.h"

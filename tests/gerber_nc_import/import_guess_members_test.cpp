@@ -4,7 +4,7 @@
 // file states its format but not its unit: Units=mm reads it 25.4 times smaller); an unknown
 // option is error 136 and nothing is read; a file of no known kind gives false and leaves the
 // job empty.
-#include "gerber_nc_import/import_automation.h"
+#include "automation/import_automation.h"
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/aperture_services.h"

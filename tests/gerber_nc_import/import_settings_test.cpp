@@ -3,10 +3,10 @@
 // automation texts of the drill options and zip imports; the text code reaches the reader.
 #include "gerber_nc_import/import_settings.h"
 
+#include "automation/import_automation.h"
 #include "foundation/TEXT_STREAM.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
-#include "gerber_nc_import/import_automation.h"
 
 #include "gerber_test_support.h"
 #include "support/foundation_test_env.h"

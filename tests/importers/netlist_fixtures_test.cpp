@@ -4,6 +4,7 @@
 
 #include "analyses/net_compare.h"
 #include "analyses/net_compare_automation.h"
+#include "automation/import_automation.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -13,7 +14,6 @@
 #include "database/job_file.h"
 #include "database/net_names.h"
 #include "foundation/NAME_ID_MAP.h"
-#include "gerber_nc_import/import_automation.h"
 #include "importers/net_info_import.h"
 #include "importers/netlist_import.h"
 #include "support/boolean_engine_guard.h"
@@ -177,14 +177,10 @@ TEST_F(NetlistFixtures, NumpresGerbersMatchTheirNetlist) {
 
 namespace {
 
-// The automation member ImportNetlist reaches the import through its hook: the netlist goes
-// into layer + 1 and up.
+// The automation member ImportNetlist: the netlist goes into layer + 1 and up.
 TEST_F(NetlistFixtures, ImportNetlistMemberBuildsFromLayerPlusOne) {
-    const IMPORT_AUTOMATION_HOOKS saved = g_import_automation_hooks;
-    install_netlist_import_hooks();
     const std::string path = k_fixtures + "numpres.net";
     EXPECT_TRUE(ImportNetlist(path.c_str(), 4)) << g_last_error_text.GetString();
-    g_import_automation_hooks = saved;
     EXPECT_EQ(g_job_setup.reference_start_layer, 5);
     EXPECT_EQ(LAYER_DESCRIPTORS[5].type, k_lt_dri);
     EXPECT_GT(pads_on(6), 0);

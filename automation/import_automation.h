@@ -5,15 +5,6 @@
 
 #include "platform/CString.h"
 
-// The readers of other importers, filled by them when they are in the program; while a hook is
-// empty its members say that reader is not built and answer false.
-struct IMPORT_AUTOMATION_HOOKS {
-    bool (*import_netlist)(const char* file, int layer) = nullptr;
-    bool (*import_gds_txt)(const char* file, int layer, bool group_polygons,
-                           bool keep_layer_numbers) = nullptr;
-};
-extern IMPORT_AUTOMATION_HOOKS g_import_automation_hooks;
-
 // The environment file, read in full without keeping tools, named as itself.
 bool ImportEnv(const CString& file);
 // The file by its guessed type onto `layer` (0 or less: the next free layer, and a folder or an

@@ -1,7 +1,7 @@
 // The automation members of the export on their texts: the kind of a format text, Export into
 // a named file and layer by layer, the polygon option text both ways, and the members whose
 // writers are not in the program.
-#include "export/export_automation.h"
+#include "automation/export_automation.h"
 #include "export/export_settings.h"
 
 #include "database/LYDESC.h"
@@ -74,13 +74,19 @@ TEST_F(ExportAutomationTest, DxfWritesTheNamedDrawing) {
     EXPECT_TRUE(text.ends_with("EOF\r\n"));
 }
 
-TEST_F(ExportAutomationTest, WritersNotInTheProgramSaySoAndGiveFalse) {
-    const std::string target = folder.file("out.dxf");
+// The netlist ("N...") and GDS-TXT exports reach their writers; a layer list that names no
+// layer writes nothing.
+TEST_F(ExportAutomationTest, NetlistAndGdsTxtReachTheirWriters) {
+    ASSERT_TRUE(Export(folder.file("out.ipc").c_str(), "Netlist", "1"))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(folder.read("out.ipc").rfind("C  Netlist of ", 0), 0u) << folder.read("out.ipc");
+    ASSERT_TRUE(ExportGDS_TXT("1", folder.file("out.txt").c_str()))
+        << g_last_error_text.GetString();
+    EXPECT_NE(folder.read("out.txt").find("BGNSTR"), std::string::npos) << folder.read("out.txt");
     g_last_error_text.Empty();
-    EXPECT_FALSE(Export(target.c_str(), "Netlist", "1"));
-    EXPECT_NE(g_last_error_text.Find("not built"), -1) << g_last_error_text.GetString();
-    EXPECT_FALSE(ExportGDS_TXT("1", target.c_str()));
-    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(ExportGDS_TXT("none", folder.file("none.txt").c_str()));
+    EXPECT_NE(g_last_error_text.Find("is no list of layers"), -1) << g_last_error_text.GetString();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("none.txt")));
 }
 
 // The writers of MDA Autoplot, cutter code and Barco DPF are reached by their format texts.

@@ -1,5 +1,6 @@
-#include "export/export_automation.h"
+#include "automation/export_automation.h"
 
+#include "analyses/drc/netlist_extraction.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/layer_sets.h"
 #include "export/export_settings.h"
@@ -9,12 +10,11 @@
 #include "foundation/item_text.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "importers/GDS_TXT.h"
 #include "view/view_window_ops.h"
 
 #include <cctype>
 #include <strings.h>
-
-EXPORT_AUTOMATION_HOOKS g_export_automation_hooks;
 
 int export_kind_of_format(const char* format) {
     if (!format || !*format)
@@ -38,11 +38,6 @@ int export_kind_of_format(const char* format) {
 }
 
 namespace {
-
-bool not_built(const char* what) {
-    show_error("The %s export is not built in this program", what);
-    return false;
-}
 
 bool export_kind(const char* file_name, int kind, const char* layers, const char* folder) {
     LAYER_CHOOSER_BASE set;
@@ -73,15 +68,13 @@ bool Export(const char* file_name, const char* format, const char* layers, const
     run_guarded([&] {
         const char first = format ? char(std::toupper(static_cast<unsigned char>(*format))) : 0;
         if (first == 'N') {
-            ok = g_export_automation_hooks.export_netlist
-                     ? g_export_automation_hooks.export_netlist(file_name)
-                     : not_built("netlist");
+            CString message;
+            ok = export_raster_netlist(false, file_name && *file_name ? file_name : nullptr,
+                                       message);
             return;
         }
         if (first == 'P') {
-            ok = g_export_automation_hooks.export_geometry
-                     ? g_export_automation_hooks.export_geometry(file_name, layers)
-                     : export_geometry_files(file_name, layers, false);
+            ok = export_geometry_files(file_name, layers, false);
             return;
         }
         const int kind = export_kind_of_format(format);
@@ -133,10 +126,6 @@ bool SetExportGBXOptions(const char* text) {
 
 bool ExportGDS_TXT(const char* layers, const char* file_name) {
     bool ok = false;
-    run_guarded([&] {
-        ok = g_export_automation_hooks.export_gds_txt
-                 ? g_export_automation_hooks.export_gds_txt(layers, file_name)
-                 : not_built("GDS-TXT");
-    });
+    run_guarded([&] { ok = export_gds_txt_layers(layers, file_name); });
     return ok;
 }

@@ -1,4 +1,4 @@
-#include "gerber_nc_import/import_automation.h"
+#include "automation/import_automation.h"
 
 #include "foundation/ITEM_LIST.h"
 #include "foundation/messages.h"
@@ -9,20 +9,15 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
+#include "importers/GDS_TXT.h"
+#include "importers/netlist_import.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
 
-IMPORT_AUTOMATION_HOOKS g_import_automation_hooks;
-
 namespace {
-
-bool reader_not_built(const char* what, const CString& file) {
-    show_error("Can't import '%s': the %s reader is not built in this program", file.GetString(),
-               what);
-    return false;
-}
 
 // The listing of what an import of the folder reads.
 CString listing_of(const CString& folder) {
@@ -118,9 +113,7 @@ bool ImportGuessEx(const CString& file, int layer, const CString& options) {
 }
 
 bool ImportNetlist(const CString& file, int layer) {
-    if (!g_import_automation_hooks.import_netlist)
-        return reader_not_built("netlist", file);
-    return g_import_automation_hooks.import_netlist(file.GetString(), layer + 1);
+    return import_netlist(file.GetString(), file, layer + 1);
 }
 
 bool ImportApertures(const CString& file) {
@@ -133,10 +126,8 @@ bool ImportGDS_TXT(const CString& file, int layer) {
 }
 
 bool ImportGDS_TXTEx(const CString& file, int layer, bool group_polygons, bool keep_layer_numbers) {
-    if (!g_import_automation_hooks.import_gds_txt)
-        return reader_not_built("GDS-TXT", file);
-    return g_import_automation_hooks.import_gds_txt(file.GetString(), layer, group_polygons,
-                                                    keep_layer_numbers);
+    return GDS_TXT_READER(group_polygons, keep_layer_numbers)
+        .import_file(file.GetString(), std::max(1, layer));
 }
 
 bool ImportFromLayers() {

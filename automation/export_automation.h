@@ -1,23 +1,11 @@
 #pragma once
 // The automation members of the export: Export (file name, format text, layer list text),
 // ExportGBXOptions (the polygon option as "PolyHolesAsScratch=True|False") and ExportGDS_TXT,
-// on the members' texts, for the automation interface to dispatch. The netlist ("N"), geometry
-// file ("P") and GDS-TXT exports belong to their writers, which fill the hooks below when they
-// are in the program; while a hook is empty the member says that writer is not built and
-// answers false. User-interface thread only.
+// on the members' texts, for the automation interface to dispatch: the netlist ("N"), geometry
+// file ("P") and GDS-TXT exports are handed to their writers. User-interface thread only.
 
 #include "export/GERBER_OUTPUT_FORMAT.h"
 #include "platform/CString.h"
-
-struct EXPORT_AUTOMATION_HOOKS {
-    // The netlist export: true when it succeeded (its result text goes to the status line).
-    bool (*export_netlist)(const char* file_name) = nullptr;
-    // The geometry-file export of the layer list.
-    bool (*export_geometry)(const char* file_name, const char* layers) = nullptr;
-    // The GDS-TXT writer of the layer list.
-    bool (*export_gds_txt)(const char* layers, const char* file_name) = nullptr;
-};
-extern EXPORT_AUTOMATION_HOOKS g_export_automation_hooks;
 
 // The kind a format text selects by its first letter (case-insensitive): B Basic Gerber; D
 // followed by P DPF, by X DXF, else drill; G X2 when the whole text is "GerberX2", else RS-274X;
