@@ -632,9 +632,9 @@ bool simplify_custom_aperture(APERTURE& a, int32_t tolerance, bool exact, int fl
         return false; // not kept: a failure of the polygon kit is no answer
     }
     // The shape must sit on the aperture's own origin, or every flash would move.
-    const bool found = rq.result.shape != k_shape_none && rq.result.shape != k_shape_custom &&
-                       std::max(std::abs(rq.centre.x), std::abs(rq.centre.y)) <=
-                           std::max<int32_t>(tol, 1);
+    const bool found =
+        rq.result.shape != k_shape_none && rq.result.shape != k_shape_custom &&
+        std::max(std::abs(rq.centre.x), std::abs(rq.centre.y)) <= std::max<int32_t>(tol, 1);
     keep_simplified_shape(key, found, rq.result);
     if (!found)
         return false;

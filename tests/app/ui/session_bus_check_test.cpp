@@ -96,8 +96,7 @@ TEST_F(SessionBusCheck, TheScopeNamesAMissingBusOnlyWhileItLivesAndNeverOverAUse
         const NO_BUS_LAUNCH_SCOPE scope;
         EXPECT_EQ(scope.active(), !fixed_launcher);
         if (scope.active())
-            EXPECT_EQ(get("DBUS_SESSION_BUS_ADDRESS"),
-                      "unix:path=" + at("runtime-empty") + "/bus");
+            EXPECT_EQ(get("DBUS_SESSION_BUS_ADDRESS"), "unix:path=" + at("runtime-empty") + "/bus");
     }
     EXPECT_EQ(get("DBUS_SESSION_BUS_ADDRESS"), std::nullopt);
 
