@@ -558,8 +558,10 @@ std::string recognition_key(const lPOLYGROUP& group, int32_t tol, int flag) {
 }
 
 // Bounded: a file of thousands of distinct macros (hostile, or a generated panel) starts the
-// table again rather than growing it.
-constexpr size_t k_most_kept_shapes = 4096;
+// table again rather than growing it, and an outline of more than a few hundred vertices (no
+// standard shape has them) is not kept: at most 1,024 entries of 4 KB each.
+constexpr size_t k_most_kept_shapes = 1024;
+constexpr size_t k_longest_kept_key = 4096;
 
 std::mutex g_simplified_mutex;
 std::unordered_map<std::string, SIMPLIFIED_SHAPE>& simplified_shapes() {
@@ -576,6 +578,8 @@ std::optional<SIMPLIFIED_SHAPE> find_simplified_shape(const std::string& key) {
 }
 
 void keep_simplified_shape(const std::string& key, bool found, const APERTURE& result) {
+    if (key.size() > k_longest_kept_key)
+        return;
     const std::lock_guard<std::mutex> lock(g_simplified_mutex);
     auto& table = simplified_shapes();
     if (table.size() >= k_most_kept_shapes)
