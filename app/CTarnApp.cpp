@@ -45,6 +45,7 @@
 #include "app/ShellOpenChannel.h"
 #include "app/WindowlessRun.h"
 #include "app/app_state.h"
+#include "app/session_bus_check.h"
 #include "app/automation_shell_members.h"
 #include "app/outline_generation_commands.h"
 #include "app/polarity_cleanup_commands.h"
@@ -106,6 +107,7 @@
 #include "platform/ui/GuiSession.h"
 #include "polyops/set_operations.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -117,6 +119,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -158,7 +161,15 @@ void CTarnApp::ensure_qt(bool offscreen) {
     // menu picker and the keys read; asking the session bus for a desktop-wide menu bar would
     // also hold the start up (a bus that has to be found or started first takes longest).
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    // Without a session bus that could be found or started, the accessibility bridge finds none
+    // at once instead of trying to start one (app/session_bus_check.h): it is made here, inside
+    // the scope, rather than at the first widget.
+    std::optional<NO_BUS_LAUNCH_SCOPE> no_bus_launch;
+    if (!offscreen)
+        no_bus_launch.emplace();
     qt_ = std::make_unique<QApplication>(argc_, argv_);
+    if (no_bus_launch && no_bus_launch->active())
+        QAccessible::isActive();
 }
 
 bool CTarnApp::InitInstance() {

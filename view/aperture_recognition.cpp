@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "database/MACRO_BUILDER.h"
@@ -524,6 +528,70 @@ void make_rounded_rectangle(APERTURE& aperture, int32_t x, int32_t y, int32_t r)
     aperture.data = uintptr_t(uint32_t(std::max<int32_t>(0, std::min(std::min(x, y) / 3, r))));
 }
 
+namespace {
+
+// What simplifying found for one outline and request (see simplify_custom_aperture).
+struct SIMPLIFIED_SHAPE {
+    bool found = false;
+    APERTURE result; // the standard shape, when found
+};
+
+// Everything the recognition of a simplifying request reads: the group's polygons word for word
+// (with their flags, but for the marks and ownership that change no geometry), the tolerance,
+// the flag and the database unit (a step's floor is 0.1 mil in units).
+std::string recognition_key(const lPOLYGROUP& group, int32_t tol, int flag) {
+    std::string key;
+    const auto add = [&key](const void* data, size_t bytes) {
+        key.append(static_cast<const char*>(data), bytes);
+    };
+    const int32_t head[4] = {tol, flag, to_db_units(1000.0), group.tag};
+    add(head, sizeof head);
+    for (const lPOLY* p = group.outline(); p; p = p->next) {
+        const uint32_t flags = p->flags & ~uint32_t(POLY_MARK | POLY_NOT_OWNED);
+        const int32_t sizes[2] = {p->used, p->count};
+        add(&flags, sizeof flags);
+        add(sizes, sizeof sizes);
+        if (p->used > 0)
+            add(p->coords, size_t(p->used) * sizeof(int32_t));
+    }
+    return key;
+}
+
+// Bounded: a file of thousands of distinct macros (hostile, or a generated panel) starts the
+// table again rather than growing it, and an outline of more than a few hundred vertices (no
+// standard shape has them) is not kept: at most 1,024 entries of 4 KB each.
+constexpr size_t k_most_kept_shapes = 1024;
+constexpr size_t k_longest_kept_key = 4096;
+
+std::mutex g_simplified_mutex;
+std::unordered_map<std::string, SIMPLIFIED_SHAPE>& simplified_shapes() {
+    static std::unordered_map<std::string, SIMPLIFIED_SHAPE> table;
+    return table;
+}
+
+std::optional<SIMPLIFIED_SHAPE> find_simplified_shape(const std::string& key) {
+    const std::lock_guard<std::mutex> lock(g_simplified_mutex);
+    const auto it = simplified_shapes().find(key);
+    if (it == simplified_shapes().end())
+        return std::nullopt;
+    return it->second;
+}
+
+void keep_simplified_shape(const std::string& key, bool found, const APERTURE& result) {
+    if (key.size() > k_longest_kept_key)
+        return;
+    const std::lock_guard<std::mutex> lock(g_simplified_mutex);
+    auto& table = simplified_shapes();
+    if (table.size() >= k_most_kept_shapes)
+        table.clear();
+    SIMPLIFIED_SHAPE& kept = table[key];
+    kept.found = found;
+    if (found)
+        kept.result = result;
+}
+
+} // namespace
+
 bool simplify_custom_aperture(APERTURE& a, int32_t tolerance, bool exact, int flag) {
     if (a.shape != k_shape_custom || !a.macro_header())
         return false;
@@ -551,16 +619,28 @@ bool simplify_custom_aperture(APERTURE& a, int32_t tolerance, bool exact, int fl
         return false;
     if (!outline.head->holes() && !exact)
         tol = std::min<int32_t>(tol, std::min(a.x, a.y) / 80);
+    // A board's layers define the same macro apertures again and again (the octagon pads of
+    // both copper sides and both masks): the outline work, most of the time of reading such a
+    // file, is done once per outline and request.
+    const std::string key = recognition_key(*outline.head, tol, flag);
+    if (const std::optional<SIMPLIFIED_SHAPE> known = find_simplified_shape(key)) {
+        if (!known->found)
+            return false;
+        a = known->result;
+        return true;
+    }
     RECOGNITION_REQUEST rq(*outline.head, tol, k_recognize_simplify, flag);
     try {
         recognize_aperture_shape(rq);
     } catch (const std::exception&) {
-        return false;
+        return false; // not kept: a failure of the polygon kit is no answer
     }
-    if (rq.result.shape == k_shape_none || rq.result.shape == k_shape_custom)
-        return false;
     // The shape must sit on the aperture's own origin, or every flash would move.
-    if (std::max(std::abs(rq.centre.x), std::abs(rq.centre.y)) > std::max<int32_t>(tol, 1))
+    const bool found =
+        rq.result.shape != k_shape_none && rq.result.shape != k_shape_custom &&
+        std::max(std::abs(rq.centre.x), std::abs(rq.centre.y)) <= std::max<int32_t>(tol, 1);
+    keep_simplified_shape(key, found, rq.result);
+    if (!found)
         return false;
     aperture_move(a, rq.result);
     return true;

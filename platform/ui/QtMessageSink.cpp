@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -83,9 +84,42 @@ void QtMessageSink::attach_status_bar(QStatusBar* bar) {
 
 void QtMessageSink::set_status_pane(int pane, const CString& text) {
     if (pane >= 0 && pane < 2 && panes_[pane]) {
+        // Under the wait cursor an operation's texts come faster than anybody reads them, and
+        // each one repainted the status bar at the next poll: the panes show the newest text at
+        // most every k_busy_pane_paint_ms, and at once when the operation ends.
+        if (wait_cursor_depth_ > 0)
+            hold_pane_paints();
         panes_[pane]->setText(to_qt(text));
         panes_[pane]->setToolTip(to_qt(text));
     }
+}
+
+void QtMessageSink::hold_pane_paints() {
+    if (panes_held_ || !panes_[0])
+        return;
+    panes_held_ = true;
+    for (const QPointer<QLabel>& label : panes_)
+        if (label)
+            label->setUpdatesEnabled(false);
+    if (!pane_paint_timer_) {
+        pane_paint_timer_ = std::make_unique<QTimer>();
+        pane_paint_timer_->setSingleShot(true);
+        QObject::connect(pane_paint_timer_.get(), &QTimer::timeout,
+                         [this] { release_pane_paints(); });
+    }
+    pane_paint_timer_->start(k_busy_pane_paint_ms);
+}
+
+void QtMessageSink::release_pane_paints() {
+    if (!panes_held_)
+        return;
+    panes_held_ = false;
+    if (pane_paint_timer_)
+        pane_paint_timer_->stop();
+    // Enabled again, each pane repaints with the text it holds now.
+    for (const QPointer<QLabel>& label : panes_)
+        if (label)
+            label->setUpdatesEnabled(true);
 }
 
 QWidget* QtMessageSink::box_owner() const {
@@ -186,7 +220,8 @@ void QtMessageSink::set_wait_cursor(bool on) {
         ++wait_cursor_depth_;
     } else if (wait_cursor_depth_ > 0) {
         QApplication::restoreOverrideCursor();
-        --wait_cursor_depth_;
+        if (--wait_cursor_depth_ == 0)
+            release_pane_paints();
     }
 }
 

@@ -9,11 +9,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AbortKeyFilter;
 class QLabel;
 class QStatusBar;
+class QTimer;
 class QWidget;
 
 class QtMessageSink : public IMessageSink {
@@ -56,6 +58,12 @@ private:
     QPointer<QWidget> main_window_;
     QPointer<QLabel> panes_[2];
     void restore_wait_cursor();
+    // The status panes' repaints held back while an operation runs (set_status_pane).
+    static constexpr int k_busy_pane_paint_ms = 50;
+    void hold_pane_paints();
+    void release_pane_paints();
+    bool panes_held_ = false;
+    std::unique_ptr<QTimer> pane_paint_timer_;
 
     int wait_cursor_depth_ = 0;
     Chooser chooser_;

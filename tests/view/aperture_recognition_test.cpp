@@ -209,6 +209,45 @@ TEST_F(ApertureRecognitionTest, CustomAperturesBecomeTheStandardShapesTheyAre) {
     }
 }
 
+// The outline work is done once per outline and request: a second aperture of the same outline
+// takes the first one's answer, and a request that differs in its tolerance or its flag (turned
+// shapes allowed) is answered for itself.
+TEST_F(ApertureRecognitionTest, AnOutlineSeenBeforeIsAnsweredAsTheFirstTimeForTheSameRequestOnly) {
+    const auto simplified = [](const RECOGNITION_CASE& c, int32_t tol, int flag) {
+        APERTURE a = c.build();
+        simplify_custom_aperture(a, tol, true, flag);
+        return a;
+    };
+    for (const RECOGNITION_CASE& c : k_cases) {
+        SCOPED_TRACE(c.name);
+        const APERTURE first = simplified(c, 10, 1);
+        const APERTURE again = simplified(c, 10, 1);
+        EXPECT_EQ(again.shape, first.shape);
+        EXPECT_EQ(again.x, first.x);
+        EXPECT_EQ(again.y, first.y);
+        if (first.shape != k_shape_custom) // a custom one's data is its own macro
+            EXPECT_EQ(again.data, first.data);
+        EXPECT_EQ(again.rotation, first.rotation);
+    }
+    const auto find = [](const char* name) {
+        for (const RECOGNITION_CASE& c : k_cases)
+            if (std::string(name) == c.name)
+                return c;
+        ADD_FAILURE() << name;
+        return k_cases[0];
+    };
+    // A turned rounded rectangle is one only where turned shapes are asked for.
+    const RECOGNITION_CASE turned = find("KiCadRoundRectTurned30");
+    EXPECT_EQ(int(simplified(turned, 10, 1).shape), int(k_shape_rounded_rect));
+    EXPECT_EQ(int(simplified(turned, 10, 0).shape), int(k_shape_custom));
+    EXPECT_EQ(int(simplified(turned, 10, 1).shape), int(k_shape_rounded_rect));
+    // An octagon is a circle only within a tolerance wider than its corners stand out.
+    const RECOGNITION_CASE octagon = find("OctagonOutline");
+    EXPECT_EQ(int(simplified(octagon, 4000, 1).shape), int(k_shape_circle));
+    EXPECT_EQ(int(simplified(octagon, 10, 1).shape), int(k_shape_octagon));
+    EXPECT_EQ(int(simplified(octagon, 4000, 1).shape), int(k_shape_circle));
+}
+
 TEST_F(ApertureRecognitionTest, RoundedRectangleRecogniserNeedsFourSidesAndFourCorners) {
     // A rounded rectangle: Q of its box and mean radius rounded down to a step of 4.
     APERTURE q;

@@ -125,6 +125,66 @@ TEST_F(QtSinkTest, StatusLineAndPromptGoToTheStatusBar) {
     EXPECT_EQ(prompt->text(), "Pick a pad");
 }
 
+// Counts the paints a widget gets.
+class StatusPaintCounter : public QObject {
+public:
+    explicit StatusPaintCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Under the wait cursor the status line takes every text at once but repaints at most every
+// 50 ms; the text in force when the operation ends is painted then. Outside an operation every
+// change is painted at the next event round, as before.
+TEST_F(QtSinkTest, StatusTextsOfABusyOperationRepaintAtMostEveryFiftyMsAndAtItsEnd) {
+    QMainWindow window;
+    session_->attach_main_window(&window);
+    window.resize(600, 400);
+    window.show();
+    QApplication::processEvents();
+    auto* status = window.statusBar()->findChild<QLabel*>("statusPane");
+    ASSERT_NE(status, nullptr);
+    StatusPaintCounter counter(status);
+
+    show_status_text("Idle");
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1) << "outside an operation the text shows at once";
+
+    message_sink().set_wait_cursor(true);
+    counter.paints = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 20; ++i) {
+        show_status_text(("Reading file " + std::to_string(i)).c_str());
+        QApplication::processEvents();
+    }
+    const bool quick = clock.elapsed() < 40;
+    EXPECT_EQ(status->text(), "Reading file 19") << "the text itself is there at once";
+    if (quick)
+        EXPECT_EQ(counter.paints, 0) << "no repaint within the first 50 ms";
+    // A long operation still shows its texts: within a poll after the 50 ms.
+    while (clock.elapsed() < 80)
+        QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+
+    show_status_text("Finalizing");
+    QApplication::processEvents();
+    const int before_end = counter.paints;
+    message_sink().set_wait_cursor(false);
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, before_end) << "the last text is painted when the operation ends";
+    EXPECT_EQ(status->text(), "Finalizing");
+
+    counter.paints = 0;
+    show_status_text("Done");
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1) << "after the operation every change shows at once again";
+}
+
 // A status text longer than the window is wide (the names of the files a folder import passed
 // over, say) is cut at the pane, whole in its tip: the window keeps its width, so the view in it
 // does not move and rezoom.
