@@ -1,6 +1,7 @@
 #include "database/DCODE_TRANSCODER.h"
 
 #include "database/DCODE_TABLE.h"
+#include "database/REPORT_FILE.h"
 #include "database/transcode_lines.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/CFolderUtils.h"
@@ -9,7 +10,6 @@
 #include "platform/settings_folder.h"
 
 DCODE_TRANSCODER g_dcode_transcoder;
-IMPORT_REPORT_HOOKS g_import_report_hooks;
 
 namespace {
 
@@ -17,21 +17,33 @@ int g_scope_depth = 0;
 CString g_scope_report_path;
 std::vector<IMPORT_REPORT_SECTION> g_scope_sections;
 
+// Appends the files' renumbering lines to the report, each section under its heading (the
+// report's own section header and closing line around each); the file is written once for all
+// of them. False when it could not be written.
+bool append_import_report(const CString& path, const std::vector<IMPORT_REPORT_SECTION>& sections) {
+    if (sections.empty())
+        return true;
+    REPORT_FILE report;
+    if (!report.open(sections.front().heading.GetString(), false, path.GetString(), true) ||
+        !report.is_open())
+        return false;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        if (i > 0)
+            report.next_section(sections[i].heading.GetString());
+        report.puts(sections[i].lines.GetString());
+    }
+    // A failed write is reported by the close itself (error 25), the old file kept.
+    report.close(nullptr);
+    return true;
+}
+
 // Writes the sections kept by the scope to its report file.
 void write_scope_report(const CString& path, const std::vector<IMPORT_REPORT_SECTION>& sections) {
     // The program's report folder is made when its first report is written, not before.
     const CString report_folder = folder_of(path.GetString());
     if (!report_folder.IsEmpty())
         CFolderUtils::EnsureFolder(report_folder.GetString());
-    bool written = false;
-    if (g_import_report_hooks.append) {
-        written = g_import_report_hooks.append(path, sections);
-    } else {
-        CString text;
-        for (const IMPORT_REPORT_SECTION& s : sections)
-            text += s.heading + "\n" + s.lines;
-        written = append_report_text(path, text);
-    }
+    const bool written = append_import_report(path, sections);
     if (!written)
         show_status("Can't write the transcode report to %s", path.GetString());
 }
@@ -120,12 +132,7 @@ TRANSCODE_REPORT_SCOPE::TRANSCODE_REPORT_SCOPE(const CString& import_folder) {
                                         static_cast<const char*>(nullptr));
         break;
     case 2:
-        if (!g_import_report_hooks.report_file_name) {
-            show_status("The transcode report file is not built: renumbered D codes are shown "
-                        "on the status line only");
-            break;
-        }
-        g_scope_report_path = g_import_report_hooks.report_file_name();
+        g_scope_report_path = g_report_file;
         // Without a report file of the job's, the program's own: never the folder imported.
         if (g_scope_report_path.IsEmpty())
             g_scope_report_path = program_transcode_report_path();

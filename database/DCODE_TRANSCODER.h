@@ -69,24 +69,11 @@ private:
 
 extern DCODE_TRANSCODER g_dcode_transcoder;
 
-// The job's report file, which belongs to a higher subsystem: filled at start-up by its owner
-// (layers_dcodes/TRANSCODE_REPORT). While empty, an import appends its report text to
-// "Transcode Report.txt" itself and the setting "In Report File" says that it is not built.
 // One file's part of a transcode report: its heading and its renumbering lines.
 struct IMPORT_REPORT_SECTION {
     CString heading;
     CString lines;
 };
-struct IMPORT_REPORT_HOOKS {
-    // Appends the files' renumbering lines to the report `path`, each section under its heading
-    // (the report's own section header and closing line around each); the file is written once
-    // for all of them. False when it could not be written.
-    bool (*append)(const CString& path,
-                   const std::vector<IMPORT_REPORT_SECTION>& sections) = nullptr;
-    // The job's report file name (File > Report > Set Name); empty when none is set.
-    CString (*report_file_name)() = nullptr;
-};
-extern IMPORT_REPORT_HOOKS g_import_report_hooks;
 
 // Brackets one import command (a file, a folder): the outermost scope chooses where the transcode
 // reports of its files go, by the Transcode Report setting (settings_field::

@@ -8,36 +8,6 @@
 
 TRANSCODE_REPORT g_transcode_report;
 
-namespace {
-
-bool append_import_report(const CString& path, const std::vector<IMPORT_REPORT_SECTION>& sections) {
-    if (sections.empty())
-        return true;
-    REPORT_FILE report;
-    if (!report.open(sections.front().heading.GetString(), false, path.GetString(), true) ||
-        !report.is_open())
-        return false;
-    for (size_t i = 0; i < sections.size(); ++i) {
-        if (i > 0)
-            report.next_section(sections[i].heading.GetString());
-        report.puts(sections[i].lines.GetString());
-    }
-    // A failed write is reported by the close itself (error 25), the old file kept.
-    report.close(nullptr);
-    return true;
-}
-
-const StartupTableRegistration g_import_report_reg("import transcode report",
-                                                   StartupRank::dcodes_and_layers,
-                                                   install_import_report_hooks);
-
-} // namespace
-
-void install_import_report_hooks() {
-    g_import_report_hooks.append = append_import_report;
-    g_import_report_hooks.report_file_name = [] { return g_report_file; };
-}
-
 void TRANSCODE_REPORT::begin(const char* title) {
     title_ = title ? title : "";
     dcodes_run_ = 0;

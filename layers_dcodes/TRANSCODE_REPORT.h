@@ -53,8 +53,3 @@ private:
 };
 
 extern TRANSCODE_REPORT g_transcode_report;
-
-// Lets the imports write their renumberings through the job's report file (REPORT_FILE): the
-// import folder's "Transcode Report.txt" gets the report's section header and closing line, and
-// "In Report File" writes to the job's report file. Run by the start-up tables.
-void install_import_report_hooks();

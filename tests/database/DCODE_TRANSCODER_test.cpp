@@ -1,4 +1,5 @@
 #include "database/DCODE_TRANSCODER.h"
+#include "database/REPORT_FILE.h"
 #include "database/current_dcode.h"
 
 #include "platform/MessageSink.h"
@@ -221,17 +222,28 @@ protected:
 TEST_F(TranscodeReportFile, ToTheImportFolderAppendsEachFilesReport) {
     import_one(1, "a.gbr");
     import_one(1, "b.gbr");
-    EXPECT_EQ(folder.read(k_transcode_report_file),
-              "Transcoding 'a.gbr'\nD10   --> D100\nTranscoding 'b.gbr'\nD10   --> D100\n");
+    const std::string text = folder.read(k_transcode_report_file);
+    const size_t a = text.find("---- Transcoding 'a.gbr' ----");
+    const size_t b = text.find("---- Transcoding 'b.gbr' ----");
+    ASSERT_NE(a, std::string::npos) << text;
+    ASSERT_NE(b, std::string::npos) << text;
+    EXPECT_LT(a, b) << "the second import appends";
+    EXPECT_NE(text.find("D10   --> D100\r\n", a), std::string::npos) << text;
+    EXPECT_NE(text.find("D10   --> D100\r\n", b), std::string::npos) << text;
     EXPECT_TRUE(TRANSCODE_REPORT_SCOPE::report_path().IsEmpty());
 }
 
-TEST_F(TranscodeReportFile, NoneWritesNothingAndTheReportFileSaysItIsNotBuilt) {
+// Neither "None" nor "In Report File" writes into the folder imported.
+TEST_F(TranscodeReportFile, NoneAndTheReportFileWriteNothingIntoTheImportFolder) {
     import_one(0, "a.gbr");
     EXPECT_FALSE(std::filesystem::exists(folder.file(k_transcode_report_file)));
+    const CString saved = g_report_file;
+    g_report_file = folder.file("job report.txt").c_str();
     import_one(2, "a.gbr");
+    g_report_file = saved;
     EXPECT_FALSE(std::filesystem::exists(folder.file(k_transcode_report_file)));
-    EXPECT_NE(std::string(g_status_text.GetString()).find("not built"), std::string::npos);
+    EXPECT_NE(folder.read("job report.txt").find("---- Transcoding 'a.gbr' ----"),
+              std::string::npos);
 }
 
 TEST_F(TranscodeReportFile, InnerScopesKeepTheOutermostFolder) {

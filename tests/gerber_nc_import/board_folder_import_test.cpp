@@ -414,14 +414,10 @@ protected:
         g_cfg_folder = (copies().root / "program").c_str();
         g_app_settings.set(settings_field::transcode_report_mode,
                            APP_SETTINGS().get(settings_field::transcode_report_mode));
-        // The report of the program as it runs: the job's report file, or while none is named
-        // the program's own.
-        install_import_report_hooks();
         // A user who is there to answer, with each box's default button.
         g_verbosity = 1;
     }
     void TearDown() override {
-        g_import_report_hooks = IMPORT_REPORT_HOOKS();
         g_cfg_folder = saved_cfg_;
         NcImportEnv::TearDown();
     }

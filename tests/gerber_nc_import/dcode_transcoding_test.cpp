@@ -87,8 +87,11 @@ TEST_F(DcodeTranscodingImport, AUsedDcodeKeepsItsApertureAndTheLaterFileIsRenumb
     EXPECT_EQ(layer_dcodes(1), (std::map<int, int32_t>{{10, k_inch / 10}}));
     // The pads' D10 became a new D code; their D11 was free and keeps its number.
     EXPECT_EQ(layer_dcodes(2), (std::map<int, int32_t>{{11, k_inch / 10}, {100, k_inch / 100}}));
-    EXPECT_EQ(folder.read(k_transcode_report_file),
-              "Transcoding '" + folder.file("pads.gbr") + "'\nD10   --> D100\n");
+    const std::string report = folder.read(k_transcode_report_file);
+    const size_t section = report.find("---- Transcoding '" + folder.file("pads.gbr") + "' ----");
+    ASSERT_NE(section, std::string::npos) << report;
+    EXPECT_NE(report.find("D10   --> D100\r\n", section), std::string::npos) << report;
+    EXPECT_EQ(report.find("outline.gbr"), std::string::npos) << "the outline kept its D codes";
 }
 
 TEST_F(DcodeTranscodingImport, FilesThatAgreeShareTheirDcodesAndReportNothing) {

@@ -22,10 +22,8 @@ protected:
     void SetUp() override {
         FoundationTestEnv::SetUp();
         saved_report_file_ = g_report_file;
-        install_import_report_hooks();
     }
     void TearDown() override {
-        g_import_report_hooks = IMPORT_REPORT_HOOKS();
         g_report_file = saved_report_file_;
         g_dcode_transcoder.begin_file(CString());
         FoundationTestEnv::TearDown();
