@@ -1406,8 +1406,10 @@ template <class REJECT> lPOINT nearest_other_point(lPOINT at, const dPOINT& exac
 
 void SET_OPERATION::move_meeting(MEETING& m, lPOINT to) {
     for (const int32_t owner : {m.o, m.e}) {
-        std::vector<lPOINT>& splits = edges_[size_t(owner)].splits;
-        std::replace(splits.begin(), splits.end(), m.at, to);
+        EDGE& e = edges_[size_t(owner)];
+        std::replace(e.splits.begin(), e.splits.end(), m.at, to);
+        e.order.clear();
+        e.ordered = 0;
     }
     m.at = to;
 }
@@ -2604,14 +2606,24 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
         push(e.curve.a, e.curve.b);
         return;
     }
-    std::vector<std::pair<double, lPOINT>>& at = split_params_;
-    at.clear();
-    for (lPOINT p : e.splits)
-        at.push_back({curve_param(e.curve, p), p});
-    std::sort(at.begin(), at.end(), [](const auto& l, const auto& r) {
+    // The splits added since the last call are placed and merged into the order kept.
+    std::vector<std::pair<double, lPOINT>>& at = e.order;
+    if (e.ordered > e.splits.size()) {
+        at.clear();
+        e.ordered = 0;
+    }
+    const size_t known = at.size();
+    for (size_t k = e.ordered; k < e.splits.size(); ++k)
+        at.push_back({curve_param(e.curve, e.splits[k]), e.splits[k]});
+    e.ordered = e.splits.size();
+    auto before = [](const std::pair<double, lPOINT>& l, const std::pair<double, lPOINT>& r) {
         return l.first < r.first || (l.first == r.first && l.second < r.second);
-    });
-    at.push_back({2.0 * k_two_pi, e.curve.b});
+    };
+    if (known < at.size()) {
+        std::sort(at.begin() + std::ptrdiff_t(known), at.end(), before);
+        if (known > 0)
+            std::inplace_merge(at.begin(), at.begin() + std::ptrdiff_t(known), at.end(), before);
+    }
     lPOINT from = e.curve.a;
     for (const auto& [param, to] : at) {
         if (to == from)
@@ -2619,6 +2631,8 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
         push(from, to);
         from = to;
     }
+    if (from != e.curve.b)
+        push(from, e.curve.b);
 }
 
 void SET_OPERATION::make_pieces() {
@@ -2646,6 +2660,8 @@ void SET_OPERATION::make_pieces() {
             pieces_.push_back(p);
         }
         std::vector<lPOINT>().swap(e.splits);
+        std::vector<std::pair<double, lPOINT>>().swap(e.order);
+        e.ordered = 0;
     }
     // Bundles: pieces joining the same two points along the same course. Pieces are taken in
     // order; each joins the first bundle of its two ends (in the order the bundles were made)
