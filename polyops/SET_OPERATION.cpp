@@ -1128,17 +1128,21 @@ namespace {
 enum SWEEP_ROLE { SWEEP_SKIPPED, SWEEP_PLAIN, SWEEP_MARKED };
 
 // The items' indices by the low ends of their boxes on x: the sweep's order.
-// The low ends are read from an array of their own: the sort compares each many times, and
-// the items lie far apart in memory.
+// Each index is sorted together with its low end: the sort compares each many times, and the
+// items lie far apart in memory (the order is the one a sort of the bare indices by the low
+// ends gives, ties included: the sort's steps depend only on the comparisons).
 template <class ITEMS> void sweep_order(const ITEMS& items, std::vector<int32_t>& order) {
+    struct KEY {
+        double xmin;
+        int32_t index;
+    };
+    std::vector<KEY> keys(items.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = KEY{double(items[i].xmin), int32_t(i)};
+    std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) { return l.xmin < r.xmin; });
     order.resize(items.size());
-    std::vector<double> xmin(items.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = int32_t(i);
-        xmin[i] = items[i].xmin;
-    }
-    std::sort(order.begin(), order.end(),
-              [&](int32_t l, int32_t r) { return xmin[size_t(l)] < xmin[size_t(r)]; });
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
 }
 
 // Every pair of items whose boxes (xmin, xmax, ymin, ymax) meet and of which one at least is

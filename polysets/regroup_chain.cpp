@@ -361,14 +361,19 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     list.clear();
     // The sweep: an entry meets only the later entries whose box starts before its own box
     // ends; the pairs that share area join one component.
+    // The boxes are read from an array of their own: a long group's box reaches over most of
+    // the others, and each is read many times.
     std::vector<size_t> parent(entries.size());
-    for (size_t i = 0; i < parent.size(); ++i)
+    std::vector<lRECT> boxes(entries.size());
+    for (size_t i = 0; i < parent.size(); ++i) {
         parent[i] = i;
+        boxes[i] = entries[i]->outline_box();
+    }
     for (size_t i = 0; i < entries.size(); ++i) {
         g_progress_tick();
-        const lRECT bi = entries[i]->outline_box();
+        const lRECT bi = boxes[i];
         for (size_t j = i + 1; j < entries.size(); ++j) {
-            const lRECT bj = entries[j]->outline_box();
+            const lRECT& bj = boxes[j];
             if (box_start(bj, axis) > box_end(bi, axis))
                 break;
             if (box_start(bj, 1 - axis) > box_end(bi, 1 - axis) ||
