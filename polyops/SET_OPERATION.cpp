@@ -1288,7 +1288,8 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
     out.clear();
     if (exact)
         exact->clear();
-    const dEND_PTS m = intersect_edges_real(o_edge, e_edge);
+    EDGE_MEETING record;
+    const dEND_PTS m = intersect_edges_real(o_edge, e_edge, record);
     // Where the meeting above was moved onto a near end, the courses may still cross beyond
     // it: an arc can meet a curve twice, a unit or so from the end, and two nearly parallel
     // segments, one passing within a unit of the other's end, cross as far from that end as
@@ -1296,7 +1297,7 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
     // ends, or moves a sliver between the two to the other side. Within a unit of an end or of
     // the answer the two are one meeting, moved by rounding (ends off their circle), and are
     // left as the answer has them.
-    const dEND_PTS courses = edge_courses_meet(o_edge, e_edge);
+    const dEND_PTS courses = edge_courses_meet(o_edge, e_edge, record);
     dEND_PTS raw = courses;
     for (dPOINT* q : {&raw.p1, &raw.p2}) {
         if (!std::isfinite(q->x))
