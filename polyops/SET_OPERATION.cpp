@@ -41,6 +41,21 @@ void step_checkpoint() {
 
 constexpr double k_two_pi = 6.283185307179586476925286766559;
 
+// Sorts points as lPOINT::operator< does (x, then y), through one 64-bit key each: the arrays
+// of a whole layer's hot points are sorted several times a run, and whole keys compare at once.
+void sort_points(std::vector<lPOINT>& points) {
+    auto key = [](lPOINT p) {
+        return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
+    };
+    std::vector<uint64_t> keys(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        keys[i] = key(points[i]);
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = lPOINT(int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u),
+                           int32_t(uint32_t(keys[i]) ^ 0x80000000u));
+}
+
 double angle_of(lPOINT p, lPOINT c) {
     return std::atan2(double(p.y) - c.y, double(p.x) - c.x);
 }
@@ -2311,12 +2326,12 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     hot.reserve(edges_.size() + meetings.size());
     for (const EDGE& e : edges_)
         hot.push_back(e.curve.a);
-    std::sort(hot.begin(), hot.end());
+    sort_points(hot);
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const std::vector<lPOINT> ends = hot;
     for (const MEETING& m : meetings)
         hot.push_back(m.at);
-    std::sort(hot.begin(), hot.end());
+    sort_points(hot);
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const HOT_GRID grid(hot);
     // The pieces of edge f on either side of its split at p, were p at q.
@@ -2481,7 +2496,7 @@ void SET_OPERATION::snap_to_hot_points() {
             hot.insert(hot.end(), e.splits.begin(), e.splits.end());
             hot_splits_[i] = e.splits.size();
         }
-        std::sort(hot.begin(), hot.end());
+        sort_points(hot);
         hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
         std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
                             std::back_inserter(added));
@@ -2492,7 +2507,7 @@ void SET_OPERATION::snap_to_hot_points() {
             fresh.insert(fresh.end(), splits.begin() + std::ptrdiff_t(hot_splits_[i]), splits.end());
             hot_splits_[i] = splits.size();
         }
-        std::sort(fresh.begin(), fresh.end());
+        sort_points(fresh);
         fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
         std::set_difference(fresh.begin(), fresh.end(), snapped_hot_.begin(), snapped_hot_.end(),
                             std::back_inserter(added));
