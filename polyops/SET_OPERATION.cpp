@@ -45,7 +45,8 @@ constexpr double k_two_pi = 6.283185307179586476925286766559;
 // of a whole layer's hot points are sorted several times a run, and whole keys compare at once.
 void sort_points(std::vector<lPOINT>& points) {
     auto key = [](lPOINT p) {
-        return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
+        return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) |
+               uint64_t(uint32_t(p.y) ^ 0x80000000u);
     };
     std::vector<uint64_t> keys(points.size());
     for (size_t i = 0; i < points.size(); ++i)
