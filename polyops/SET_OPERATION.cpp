@@ -41,6 +41,22 @@ void step_checkpoint() {
 
 constexpr double k_two_pi = 6.283185307179586476925286766559;
 
+// Sorts points as lPOINT::operator< does (x, then y), through one 64-bit key each: the arrays
+// of a whole layer's hot points are sorted several times a run, and whole keys compare at once.
+void sort_points(std::vector<lPOINT>& points) {
+    auto key = [](lPOINT p) {
+        return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) |
+               uint64_t(uint32_t(p.y) ^ 0x80000000u);
+    };
+    std::vector<uint64_t> keys(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        keys[i] = key(points[i]);
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = lPOINT(int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u),
+                           int32_t(uint32_t(keys[i]) ^ 0x80000000u));
+}
+
 double angle_of(lPOINT p, lPOINT c) {
     return std::atan2(double(p.y) - c.y, double(p.x) - c.x);
 }
@@ -1128,17 +1144,21 @@ namespace {
 enum SWEEP_ROLE { SWEEP_SKIPPED, SWEEP_PLAIN, SWEEP_MARKED };
 
 // The items' indices by the low ends of their boxes on x: the sweep's order.
-// The low ends are read from an array of their own: the sort compares each many times, and
-// the items lie far apart in memory.
+// Each index is sorted together with its low end: the sort compares each many times, and the
+// items lie far apart in memory (the order is the one a sort of the bare indices by the low
+// ends gives, ties included: the sort's steps depend only on the comparisons).
 template <class ITEMS> void sweep_order(const ITEMS& items, std::vector<int32_t>& order) {
+    struct KEY {
+        double xmin;
+        int32_t index;
+    };
+    std::vector<KEY> keys(items.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = KEY{double(items[i].xmin), int32_t(i)};
+    std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) { return l.xmin < r.xmin; });
     order.resize(items.size());
-    std::vector<double> xmin(items.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = int32_t(i);
-        xmin[i] = items[i].xmin;
-    }
-    std::sort(order.begin(), order.end(),
-              [&](int32_t l, int32_t r) { return xmin[size_t(l)] < xmin[size_t(r)]; });
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
 }
 
 // Every pair of items whose boxes (xmin, xmax, ymin, ymax) meet and of which one at least is
@@ -1284,7 +1304,8 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
     out.clear();
     if (exact)
         exact->clear();
-    const dEND_PTS m = intersect_edges_real(o_edge, e_edge);
+    EDGE_MEETING record;
+    const dEND_PTS m = intersect_edges_real(o_edge, e_edge, record);
     // Where the meeting above was moved onto a near end, the courses may still cross beyond
     // it: an arc can meet a curve twice, a unit or so from the end, and two nearly parallel
     // segments, one passing within a unit of the other's end, cross as far from that end as
@@ -1292,7 +1313,7 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
     // ends, or moves a sliver between the two to the other side. Within a unit of an end or of
     // the answer the two are one meeting, moved by rounding (ends off their circle), and are
     // left as the answer has them.
-    const dEND_PTS courses = edge_courses_meet(o_edge, e_edge);
+    const dEND_PTS courses = edge_courses_meet(o_edge, e_edge, record);
     dEND_PTS raw = courses;
     for (dPOINT* q : {&raw.p1, &raw.p2}) {
         if (!std::isfinite(q->x))
@@ -1406,8 +1427,10 @@ template <class REJECT> lPOINT nearest_other_point(lPOINT at, const dPOINT& exac
 
 void SET_OPERATION::move_meeting(MEETING& m, lPOINT to) {
     for (const int32_t owner : {m.o, m.e}) {
-        std::vector<lPOINT>& splits = edges_[size_t(owner)].splits;
-        std::replace(splits.begin(), splits.end(), m.at, to);
+        EDGE& e = edges_[size_t(owner)];
+        std::replace(e.splits.begin(), e.splits.end(), m.at, to);
+        e.order.clear();
+        e.ordered = 0;
     }
     m.at = to;
 }
@@ -2304,12 +2327,12 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     hot.reserve(edges_.size() + meetings.size());
     for (const EDGE& e : edges_)
         hot.push_back(e.curve.a);
-    std::sort(hot.begin(), hot.end());
+    sort_points(hot);
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const std::vector<lPOINT> ends = hot;
     for (const MEETING& m : meetings)
         hot.push_back(m.at);
-    std::sort(hot.begin(), hot.end());
+    sort_points(hot);
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const HOT_GRID grid(hot);
     // The pieces of edge f on either side of its split at p, were p at q.
@@ -2474,7 +2497,7 @@ void SET_OPERATION::snap_to_hot_points() {
             hot.insert(hot.end(), e.splits.begin(), e.splits.end());
             hot_splits_[i] = e.splits.size();
         }
-        std::sort(hot.begin(), hot.end());
+        sort_points(hot);
         hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
         std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
                             std::back_inserter(added));
@@ -2485,7 +2508,7 @@ void SET_OPERATION::snap_to_hot_points() {
             fresh.insert(fresh.end(), splits.begin() + std::ptrdiff_t(hot_splits_[i]), splits.end());
             hot_splits_[i] = splits.size();
         }
-        std::sort(fresh.begin(), fresh.end());
+        sort_points(fresh);
         fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
         std::set_difference(fresh.begin(), fresh.end(), snapped_hot_.begin(), snapped_hot_.end(),
                             std::back_inserter(added));
@@ -2604,14 +2627,24 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
         push(e.curve.a, e.curve.b);
         return;
     }
-    std::vector<std::pair<double, lPOINT>>& at = split_params_;
-    at.clear();
-    for (lPOINT p : e.splits)
-        at.push_back({curve_param(e.curve, p), p});
-    std::sort(at.begin(), at.end(), [](const auto& l, const auto& r) {
+    // The splits added since the last call are placed and merged into the order kept.
+    std::vector<std::pair<double, lPOINT>>& at = e.order;
+    if (e.ordered > e.splits.size()) {
+        at.clear();
+        e.ordered = 0;
+    }
+    const size_t known = at.size();
+    for (size_t k = e.ordered; k < e.splits.size(); ++k)
+        at.push_back({curve_param(e.curve, e.splits[k]), e.splits[k]});
+    e.ordered = e.splits.size();
+    auto before = [](const std::pair<double, lPOINT>& l, const std::pair<double, lPOINT>& r) {
         return l.first < r.first || (l.first == r.first && l.second < r.second);
-    });
-    at.push_back({2.0 * k_two_pi, e.curve.b});
+    };
+    if (known < at.size()) {
+        std::sort(at.begin() + std::ptrdiff_t(known), at.end(), before);
+        if (known > 0)
+            std::inplace_merge(at.begin(), at.begin() + std::ptrdiff_t(known), at.end(), before);
+    }
     lPOINT from = e.curve.a;
     for (const auto& [param, to] : at) {
         if (to == from)
@@ -2619,6 +2652,8 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
         push(from, to);
         from = to;
     }
+    if (from != e.curve.b)
+        push(from, e.curve.b);
 }
 
 void SET_OPERATION::make_pieces() {
@@ -2646,6 +2681,8 @@ void SET_OPERATION::make_pieces() {
             pieces_.push_back(p);
         }
         std::vector<lPOINT>().swap(e.splits);
+        std::vector<std::pair<double, lPOINT>>().swap(e.order);
+        e.ordered = 0;
     }
     // Bundles: pieces joining the same two points along the same course. Pieces are taken in
     // order; each joins the first bundle of its two ends (in the order the bundles were made)

@@ -147,6 +147,10 @@ private:
         uint8_t operand = 0;
         double xmin, ymin, xmax, ymax; // box, widened by 2 units
         std::vector<lPOINT> splits;
+        // The first `ordered` splits by their place along the edge (kept by edge_pieces, which
+        // each round asks again: splits are only added, but where move_meeting moves one).
+        mutable std::vector<std::pair<double, lPOINT>> order;
+        mutable size_t ordered = 0;
     };
     struct PIECE {
         CURVE curve;
@@ -219,8 +223,7 @@ private:
     static constexpr int k_snap_rounds = 8;
     // The edge cut at its splits in order along it (zero-length pieces left out), into `out`.
     void edge_pieces(const EDGE& e, std::vector<CURVE>& out) const;
-    // Scratch space of edge_pieces and of its callers, kept between calls.
-    mutable std::vector<std::pair<double, lPOINT>> split_params_;
+    // Scratch space of edge_pieces' callers, kept between calls.
     std::vector<CURVE> piece_scratch_;
     void make_pieces();
     void winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const;

@@ -220,6 +220,41 @@ dEND_PTS circles_meet(const lPOINT& c1, double r1, const lPOINT& c2, double r2) 
     return out;
 }
 
+// The meeting points of a segment's line with an arc's circle (line_circle at the arc's own
+// radius) that lie within the segment and the arc's sweep: the courses' meetings.
+dEND_PTS segment_arc_courses(const END_PTS& s, const lARC& arc, const LINE_CIRCLE& lc) {
+    dPOINT found[2];
+    int n = 0;
+    const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
+    for (int k = 0; k < lc.n; ++k) {
+        const dPOINT& q = lc.p[k];
+        const double t = ((q.x - s.p1.x) * dx + (q.y - s.p1.y) * dy) / (dx * dx + dy * dy);
+        if (t >= 0 && t <= 1 && arc_covers_real(arc, q))
+            found[n++] = q;
+    }
+    dEND_PTS out = dEND_PTS::none();
+    if (n > 0)
+        out.p1 = found[0];
+    if (n > 1)
+        out.p2 = found[1];
+    return out;
+}
+
+// The same for two arcs, from their circles' meeting points (circles_meet at their own radii).
+dEND_PTS arc_arc_courses(const lARC& p, const lARC& q, const dEND_PTS& m) {
+    dPOINT found[2];
+    int n = 0;
+    for (const dPOINT& x : {m.p1, m.p2})
+        if (!is_none(x) && arc_covers_real(p, x) && arc_covers_real(q, x))
+            found[n++] = x;
+    dEND_PTS out = dEND_PTS::none();
+    if (n > 0)
+        out.p1 = found[0];
+    if (n > 1)
+        out.p2 = found[1];
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Segment / segment
 
@@ -320,6 +355,8 @@ dEND_PTS segment_segment(const END_PTS& s, const END_PTS& t, EDGE_MEETING& rec) 
             return axis_overlap(s, t, 1);
     } else {
         have_p = segment_crossing(s, t, p);
+        rec.courses_known = true;
+        rec.courses = have_p ? dEND_PTS{p, none_point()} : dEND_PTS::none();
     }
 
     if (have_p) {
@@ -449,6 +486,10 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
     LINE_CIRCLE lc;
     for (int k = 0; k < 2 && tries[k] >= 0; ++k) {
         lc = line_circle(s, a.centre, tries[k]);
+        if (k == 0 && tries[0] == double(a.radius)) {
+            rec.courses_known = true;
+            rec.courses = segment_arc_courses(s, a, lc);
+        }
         if (k == 1 && lc.n > 0) {
             const lPOINT first_end = tries[0] == radii.end ? B : A;
             int kept = 0;
@@ -709,8 +750,10 @@ dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     }
 
     dEND_PTS answer;
-    if (filter_arc_points(circles_meet(a.centre, a.radius, b.centre, b.radius), a, b, c, rec,
-                          answer))
+    const dEND_PTS circles = circles_meet(a.centre, a.radius, b.centre, b.radius);
+    rec.courses_known = true;
+    rec.courses = arc_arc_courses(a, b, circles);
+    if (filter_arc_points(circles, a, b, c, rec, answer))
         return answer;
     if (a.bounding_box().is_disjoint(b.bounding_box()))
         return dEND_PTS::none();
@@ -817,34 +860,19 @@ dEND_PTS edge_courses_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
         return segment_crossing({a.start, a.end}, {b.start, b.end}, q) ? dEND_PTS{q, none_point()}
                                                                        : dEND_PTS::none();
     }
-    dPOINT found[2];
-    int n = 0;
     if (a.is_arc() != b.is_arc()) {
         const lPOLY_EDGE& seg = a.is_arc() ? b : a;
         const lARC arc =
             a.is_arc() ? edge_clockwise_arc(a, a.flags) : edge_clockwise_arc(b, b.flags);
         const END_PTS s{seg.start, seg.end};
-        const LINE_CIRCLE lc = line_circle(s, arc.centre, arc.radius);
-        const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
-        for (int k = 0; k < lc.n; ++k) {
-            const dPOINT& q = lc.p[k];
-            const double t = ((q.x - s.p1.x) * dx + (q.y - s.p1.y) * dy) / (dx * dx + dy * dy);
-            if (t >= 0 && t <= 1 && arc_covers_real(arc, q))
-                found[n++] = q;
-        }
-    } else {
-        const lARC p = edge_clockwise_arc(a, a.flags), q = edge_clockwise_arc(b, b.flags);
-        const dEND_PTS m = circles_meet(p.centre, p.radius, q.centre, q.radius);
-        for (const dPOINT& x : {m.p1, m.p2})
-            if (!is_none(x) && arc_covers_real(p, x) && arc_covers_real(q, x))
-                found[n++] = x;
+        return segment_arc_courses(s, arc, line_circle(s, arc.centre, arc.radius));
     }
-    dEND_PTS out = dEND_PTS::none();
-    if (n > 0)
-        out.p1 = found[0];
-    if (n > 1)
-        out.p2 = found[1];
-    return out;
+    const lARC p = edge_clockwise_arc(a, a.flags), q = edge_clockwise_arc(b, b.flags);
+    return arc_arc_courses(p, q, circles_meet(p.centre, p.radius, q.centre, q.radius));
+}
+
+dEND_PTS edge_courses_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b, const EDGE_MEETING& record) {
+    return record.courses_known ? record.courses : edge_courses_meet(a, b);
 }
 
 END_PTS intersect_edges_rounded(lPOLY_EDGE a, lPOLY_EDGE b) {

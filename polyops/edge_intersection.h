@@ -64,10 +64,14 @@ enum : uint8_t {
     EDGE_ANSWER_UNEVEN_ARC = 0x2, // an arc's end radii differ
 };
 
-// The record of one intersection: its near-end candidates and its answer flags.
+// The record of one intersection: its near-end candidates and its answer flags, and where the
+// answer computed them on its way, the meeting points of the edges' courses (what
+// edge_courses_meet gives; `courses_known` set).
 struct EDGE_MEETING {
     NEAR_ENDS near{1.0};
     uint8_t answer_flags = 0;
+    bool courses_known = false;
+    dEND_PTS courses = dEND_PTS::none();
 };
 
 // The points where the two edges meet. The answer does not depend on the order of the edges,
@@ -80,6 +84,8 @@ dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b, EDGE_MEETING& record);
 // answer above may have merged into a near end up to about a unit away. At most two; two
 // segments give their one crossing (none when parallel). Degenerate edges give none.
 dEND_PTS edge_courses_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b);
+// The same, taken from the record of intersect_edges_real(a, b) where it has them.
+dEND_PTS edge_courses_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b, const EDGE_MEETING& record);
 // The real answer rounded.
 END_PTS intersect_edges_rounded(lPOLY_EDGE a, lPOLY_EDGE b);
 // True when either edge is degenerate (ends equal, or a circle of radius 0); `out` is then the

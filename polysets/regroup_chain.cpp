@@ -361,14 +361,19 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     list.clear();
     // The sweep: an entry meets only the later entries whose box starts before its own box
     // ends; the pairs that share area join one component.
+    // The boxes are read from an array of their own: a long group's box reaches over most of
+    // the others, and each is read many times.
     std::vector<size_t> parent(entries.size());
-    for (size_t i = 0; i < parent.size(); ++i)
+    std::vector<lRECT> boxes(entries.size());
+    for (size_t i = 0; i < parent.size(); ++i) {
         parent[i] = i;
+        boxes[i] = entries[i]->outline_box();
+    }
     for (size_t i = 0; i < entries.size(); ++i) {
         g_progress_tick();
-        const lRECT bi = entries[i]->outline_box();
+        const lRECT bi = boxes[i];
         for (size_t j = i + 1; j < entries.size(); ++j) {
-            const lRECT bj = entries[j]->outline_box();
+            const lRECT& bj = boxes[j];
             if (box_start(bj, axis) > box_end(bi, axis))
                 break;
             if (box_start(bj, 1 - axis) > box_end(bi, 1 - axis) ||
@@ -625,20 +630,23 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     // A finished group that a tall group still to join may meet waits for it. Each place's
     // groups are looked at only when the box around them meets the group's (a panel holds many
     // finished groups and many tall ones).
-    std::map<std::pair<int32_t, int32_t>, lRECT> tall_boxes;
+    // The boxes are kept beside the places (the box around them first): every finished group
+    // asks, and the groups' own boxes lie far apart in memory.
+    std::map<std::pair<int32_t, int32_t>, std::vector<lRECT>> tall_boxes;
     for (const auto& [place, list] : tall) {
-        lRECT around = lRECT::empty();
-        for (const std::unique_ptr<pkPOLY>& e : list)
-            around.include(e->outline_box());
-        tall_boxes[place] = around;
+        std::vector<lRECT>& boxes = tall_boxes[place];
+        boxes.push_back(lRECT::empty());
+        for (const std::unique_ptr<pkPOLY>& e : list) {
+            boxes.push_back(e->outline_box());
+            boxes.front().include(boxes.back());
+        }
     }
     auto held = [&](const lRECT& b) {
-        for (const auto& [place, list] : tall) {
-            const auto box = tall_boxes.find(place);
-            if (box != tall_boxes.end() && box->second.is_disjoint(b))
+        for (const auto& [place, boxes] : tall_boxes) {
+            if (boxes.front().is_disjoint(b))
                 continue;
-            for (const std::unique_ptr<pkPOLY>& e : list)
-                if (!e->outline_box().is_disjoint(b))
+            for (size_t k = 1; k < boxes.size(); ++k)
+                if (!boxes[k].is_disjoint(b))
                     return true;
         }
         return false;
@@ -673,6 +681,7 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
                 joined = !it->second.empty();
                 a.list.splice(a.list.end(), it->second);
                 tall.erase(it);
+                tall_boxes.erase({step, i});
             }
             // Open members are merged again even beside an empty strip: the merged strip's
             // wider range may finish them.

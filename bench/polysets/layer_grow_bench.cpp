@@ -87,6 +87,29 @@
 // the time, and the snapping's rounds) is spread over the whole run, with no one pass left that
 // grows faster than the pairs.
 //
+// Then the engine's bookkeeping between rounds (an edge's splits kept in order along it, the
+// courses' meetings handed on by the intersection, sort keys beside their indices, the strip
+// union's boxes in arrays; one run, the build before and this one in turns, load 20 to 25; ours
+// ms, ours / Clipper; bench/README.md has our side alone over six runs, 5 to 12 % less):
+//
+//                        union               grow                shrink
+//   before: arduino 0.05   1,204 (5.6)         331 (3.8)           384 (1.11)
+//           arduino 0.01   1,332 (2.5)         426 (2.7)           371 (0.22)
+//           StickHub 0.05  108 (6.0)           195 (12.1)          166 (6.7)
+//           StickHub 0.01  126 (3.4)           188 (7.8)           157 (3.0)
+//           hellboard 0.05 783 (3.1)           1,676 (2.6)         1,511 (7.8)
+//           ekf2 l0 0.05   965 (0.88)          694 (0.31)          735 (0.20)
+//   after:  arduino 0.05   1,255 (5.9)         346 (3.6)           341 (0.89)
+//           arduino 0.01   1,125 (2.5)         305 (2.3)           381 (0.25)
+//           StickHub 0.05  101 (5.8)           174 (11.2)          145 (6.1)
+//           StickHub 0.01  99 (3.1)            174 (7.7)           143 (2.7)
+//           hellboard 0.05 598 (2.5)           1,516 (2.4)         1,410 (7.3)
+//           ekf2 l0 0.05   802 (0.76)          659 (0.31)          681 (0.17)
+//
+// The same digests and the same differences from the peers before and after. StickHub's grow
+// is the engine as well: 80 % of it cleans the raw offset rings the quick untangling declines
+// (44 of 75 rings, 12,442 of 12,690 pieces), 12 % unites the grown groups.
+//
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
 // slow road, to tell its results from the quick one's). QUILLON_GROW_BENCH_ONLY_OURS=union (or
