@@ -76,6 +76,18 @@ protected:
         clear_database(true, false);
         NcImportEnv::TearDown();
     }
+    // The findings of engine 0 (vector), 1 (raster at the test pixel) or 2 (contour).
+    std::vector<CDRCViolation> run_engine(int engine) const {
+        std::vector<CDRCViolation> found;
+        if (engine == 0)
+            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        else if (engine == 1)
+            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
+                              k_pixel_units / g_db_units_per_mil, found);
+        else
+            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        return found;
+    }
     static void define_circle(int dcode, int size) {
         APERTURE a;
         a.reset(k_shape_circle);
@@ -192,14 +204,7 @@ TEST_F(DrcEnginesSmall, SelectedElementsAreChecked) {
     pad(2500, 0);
     for (int engine = 0; engine < 3; ++engine) {
         SCOPED_TRACE(engine);
-        std::vector<CDRCViolation> before;
-        if (engine == 0)
-            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), before);
-        else if (engine == 1)
-            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
-                              k_pixel_units / g_db_units_per_mil, before);
-        else
-            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), before);
+        const std::vector<CDRCViolation> before = run_engine(engine);
         EXPECT_EQ(before.size(), 1u);
     }
     // Everything selected (moved to the selected table).
@@ -207,14 +212,7 @@ TEST_F(DrcEnginesSmall, SelectedElementsAreChecked) {
     ASSERT_FALSE(ELEMENT_TABLES[0].layers[1].count);
     for (int engine = 0; engine < 3; ++engine) {
         SCOPED_TRACE(engine);
-        std::vector<CDRCViolation> after;
-        if (engine == 0)
-            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), after);
-        else if (engine == 1)
-            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
-                              k_pixel_units / g_db_units_per_mil, after);
-        else
-            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), after);
+        const std::vector<CDRCViolation> after = run_engine(engine);
         EXPECT_EQ(after.size(), 1u);
     }
 }
@@ -239,14 +237,7 @@ TEST_F(DrcEnginesSmall, CrossingGapsOfOtherPairsEachStand) {
     };
     for (int engine = 0; engine < 3; ++engine) {
         SCOPED_TRACE(engine);
-        std::vector<CDRCViolation> found;
-        if (engine == 0)
-            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
-        else if (engine == 1)
-            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
-                              k_pixel_units / g_db_units_per_mil, found);
-        else
-            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        const std::vector<CDRCViolation> found = run_engine(engine);
         std::map<std::pair<int, int>, int32_t> pairs;
         for (const CDRCViolation& v : found) {
             int a = pad_at(v.x1, v.y1), b = pad_at(v.x2, v.y2);
@@ -278,14 +269,7 @@ TEST_F(DrcEnginesSmall, AGapBelowItsRuleIsFoundBesideACloserOneAboveItsOwn) {
     rules.trace_trace = 300;
     for (int engine = 0; engine < 3; ++engine) {
         SCOPED_TRACE(engine);
-        std::vector<CDRCViolation> found;
-        if (engine == 0)
-            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
-        else if (engine == 1)
-            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
-                              k_pixel_units / g_db_units_per_mil, found);
-        else
-            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        const std::vector<CDRCViolation> found = run_engine(engine);
         ASSERT_FALSE(found.empty());
         int32_t closest = INT32_MAX;
         for (const CDRCViolation& v : found) {
@@ -309,14 +293,7 @@ TEST_F(DrcEnginesSmall, ANegativeLayerIsThePlaneItsDataIsCutFrom) {
     layer_desc(1).state |= LAYER_NEGATIVE;
     for (int engine = 0; engine < 3; ++engine) {
         SCOPED_TRACE(engine);
-        std::vector<CDRCViolation> found;
-        if (engine == 0)
-            run_vector_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
-        else if (engine == 1)
-            run_raster_engine(rules, LAYER_CHOOSER_BASE::all_layers(),
-                              k_pixel_units / g_db_units_per_mil, found);
-        else
-            run_contour_engine(rules, LAYER_CHOOSER_BASE::all_layers(), found);
+        const std::vector<CDRCViolation> found = run_engine(engine);
         ASSERT_FALSE(found.empty());
         int32_t closest = INT32_MAX;
         for (const CDRCViolation& v : found)
