@@ -220,6 +220,16 @@ dEND_PTS circles_meet(const lPOINT& c1, double r1, const lPOINT& c2, double r2) 
     return out;
 }
 
+// The first two of the meeting points found, as an answer's courses.
+dEND_PTS courses_of(const dPOINT (&found)[2], int n) {
+    dEND_PTS out = dEND_PTS::none();
+    if (n > 0)
+        out.p1 = found[0];
+    if (n > 1)
+        out.p2 = found[1];
+    return out;
+}
+
 // The meeting points of a segment's line with an arc's circle (line_circle at the arc's own
 // radius) that lie within the segment and the arc's sweep: the courses' meetings.
 dEND_PTS segment_arc_courses(const END_PTS& s, const lARC& arc, const LINE_CIRCLE& lc) {
@@ -232,12 +242,7 @@ dEND_PTS segment_arc_courses(const END_PTS& s, const lARC& arc, const LINE_CIRCL
         if (t >= 0 && t <= 1 && arc_covers_real(arc, q))
             found[n++] = q;
     }
-    dEND_PTS out = dEND_PTS::none();
-    if (n > 0)
-        out.p1 = found[0];
-    if (n > 1)
-        out.p2 = found[1];
-    return out;
+    return courses_of(found, n);
 }
 
 // The same for two arcs, from their circles' meeting points (circles_meet at their own radii).
@@ -247,12 +252,7 @@ dEND_PTS arc_arc_courses(const lARC& p, const lARC& q, const dEND_PTS& m) {
     for (const dPOINT& x : {m.p1, m.p2})
         if (!is_none(x) && arc_covers_real(p, x) && arc_covers_real(q, x))
             found[n++] = x;
-    dEND_PTS out = dEND_PTS::none();
-    if (n > 0)
-        out.p1 = found[0];
-    if (n > 1)
-        out.p2 = found[1];
-    return out;
+    return courses_of(found, n);
 }
 
 // ---------------------------------------------------------------------------------------------
