@@ -25,8 +25,6 @@
 
 #include <cmath>
 
-ROUTING_PATH_HOOKS g_routing_path_hooks;
-
 bool selected_routing_paths_compensated() {
     bool found = false;
     walk_selected_layers_routine([&](REGION* region) {
@@ -44,11 +42,7 @@ bool selected_routing_paths_compensated() {
 long routing_paths_to_traces(bool keep_displaced) {
     int paths = 0;
     int traces = 0;
-    run_selection_edit([&] {
-        traces = g_routing_path_hooks.convert_selected_paths
-                     ? g_routing_path_hooks.convert_selected_paths(keep_displaced, paths)
-                     : convert_selected_routing_paths(keep_displaced, paths);
-    });
+    run_selection_edit([&] { traces = convert_selected_routing_paths(keep_displaced, paths); });
     if (traces < 0)
         return traces;
     show_status("%s converted to %s", count_noun_text(paths, "path", true).GetString(),
@@ -67,9 +61,10 @@ void routing_paths_to_traces_command() {
     // The active tool ends first: its feedback must not outlive the paths it was drawn over.
     if (g_active_tool.command != 0)
         cancel_current_tool(g_active_tool, false, int(k_cmd_routing_paths_to_traces));
-    if (routing_paths_to_traces(keep_displaced) > 0)
-        g_view_dirty = 1;
-    flush_data_changes();
+    // The edit commits its pending tables, which marks the job changed and takes the
+    // connectivity step once (a second flush here warned twice while the connectivity tool
+    // held a result).
+    routing_paths_to_traces(keep_displaced);
 }
 
 namespace {

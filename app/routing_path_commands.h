@@ -2,8 +2,8 @@
 // Edit > Edit Selection > Special > Convert Routing Paths To Traces (33375) and the document's
 // `routing_paths_to_traces`, also run by the automation members RoutingUngroupToTraces (270)
 // and RoutingUngroupToTracesEx (350). The conversion of the paths into traces and arcs is the
-// routing-path subsystem's convert_selected_routing_paths (fabrication/group_to_paths.h); a
-// test may put a converter of its own in g_routing_path_hooks. User-interface thread only.
+// routing-path subsystem's convert_selected_routing_paths (fabrication/group_to_paths.h).
+// User-interface thread only.
 
 #include "app/CommandRouter.h"
 
@@ -22,15 +22,6 @@ inline constexpr unsigned k_cmd_set_lead_in = 33385;
 // the status line. Clearing the selection ends the tool.
 inline constexpr unsigned k_cmd_set_precedence = 33485;
 
-struct ROUTING_PATH_HOOKS {
-    // Empty: convert_selected_routing_paths. Converts every selected routing path of the shown
-    // layers into traces and arcs (in the displaced, compensated position when keep_displaced),
-    // replacing the paths with undo records through the pending tables. Answers the traces made, or
-    // a negative number on error; `paths` receives the number of paths converted.
-    std::function<int(bool keep_displaced, int& paths)> convert_selected_paths;
-};
-extern ROUTING_PATH_HOOKS g_routing_path_hooks;
-
 // Whether any selected routing path runs compensated (beside its path).
 bool selected_routing_paths_compensated();
 
@@ -39,7 +30,8 @@ bool selected_routing_paths_compensated();
 long routing_paths_to_traces(bool keep_displaced);
 
 // The menu command: asks "In displaced (compensated) position?" when a selected path is
-// compensated (Cancel stops), ends the active tool, converts and flushes the changes.
+// compensated (Cancel stops), ends the active tool and converts (one undo step; the job marked
+// changed once).
 void routing_paths_to_traces_command();
 
 void register_routing_path_commands(CommandRouter& router);

@@ -2,9 +2,9 @@
 // its tool and nothing after Esc; the view toggles run their command only when the state
 // differs; GoToActive goes back for anything but 0 and 1; Marker and Color check their values.
 // Edit > Edit Selection > Special > Convert Routing Paths To Traces (33375) runs from its menu,
-// ends the active tool, converts through the converter put in its place and flushes the change
-// once; with the connectivity tool holding a result the edit warns once (56) and saving is
-// refused (176); with the program's own converter and no path selected it converts nothing.
+// ends the active tool, converts the selected paths and flushes the change once; with the
+// connectivity tool holding a result the edit warns once (56) and saving is refused (176); with
+// no path selected it converts nothing.
 #include "tests/app/ui/view_tool_env.h"
 
 #include "app/ShellHooks.h"
@@ -15,11 +15,16 @@
 #include "automation/automation_members.h"
 #include "automation/automation_request.h"
 #include "automation/display_member_text.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/element_visits.h"
 #include "database/layer_palette.h"
 #include "foundation/exceptions.h"
 #include "support/automation_member_call.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/selection_state.h"
 #include "view/tool_state.h"
 
 #include <QTimer>
@@ -33,7 +38,6 @@ using json = nlohmann::json;
 class DisplayMembersTest : public ViewToolAppEnv {
 protected:
     void TearDown() override {
-        g_routing_path_hooks = ROUTING_PATH_HOOKS();
         clear_member_handlers();
         ViewToolAppEnv::TearDown();
     }
@@ -148,23 +152,30 @@ TEST_F(DisplayMembersTest, FrameWithEqualXMovesTheFrame) {
 
 TEST_F(DisplayMembersTest, ConvertRoutingPathsToTracesEndsTheToolAndFlushesOnce) {
     open_board();
-    select_layer(0, 1);
-    QApplication::processEvents();
-    int converted = 0;
-    g_routing_path_hooks.convert_selected_paths = [&converted](bool keep, int& paths) {
-        EXPECT_FALSE(keep);
-        ++converted;
-        paths = 2;
-        return 15;
+    // Square routing paths of four edges each, selected on an empty layer of their own.
+    set_layer_flags(40, true, LAYER_VISIBLE);
+    g_selection_state.set_current_layer(40, false);
+    const auto selected_squares = [](int n) {
+        for (int k = 0; k < n; ++k) {
+            const int32_t x = 100000 * (k + 1);
+            ASSERT_TRUE(store_routing_path(
+                EL_PLACE{1, 40, 1}, ROUTING_PATH(lPOLY(lRECT{x, 0, x + 20000, 20000}), 2, 0, 0)));
+        }
+        ELEMENT_TABLES[1].raise_highest(40);
     };
+    selected_squares(2);
+    ASSERT_FALSE(HasFatalFailure());
+    QApplication::processEvents();
     select_tool(int(tool_id::distance), 0);
     ASSERT_EQ(g_active_tool.command, tool_id::distance);
     run_menu_item(k_cmd_routing_paths_to_traces);
-    EXPECT_EQ(converted, 1);
     EXPECT_EQ(g_active_tool.command, 0u) << "the tool ended";
-    EXPECT_EQ(std::string(g_status_text.GetString()), "2 paths converted to 15 traces");
+    EXPECT_EQ(std::string(g_status_text.GetString()), "2 paths converted to 8 traces");
+    EXPECT_EQ(call("RoutingUngroupToTracesEx", {false}), 0) << "no path is left to convert";
 
     // While the connectivity tool holds a result: one connectivity step, warning 56 once.
+    selected_squares(1);
+    ASSERT_FALSE(HasFatalFailure());
     int connectivity_asks = 0;
     shell_hooks().connectivity_tool_active = [&connectivity_asks] {
         ++connectivity_asks;
@@ -172,7 +183,7 @@ TEST_F(DisplayMembersTest, ConvertRoutingPathsToTracesEndsTheToolAndFlushesOnce)
     };
     g_last_warning_code = 0;
     run_menu_item(k_cmd_routing_paths_to_traces);
-    EXPECT_EQ(converted, 2);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "One path converted to 4 traces");
     EXPECT_EQ(connectivity_asks, 1);
     EXPECT_EQ(g_last_warning_code, 10056);
 
@@ -183,9 +194,10 @@ TEST_F(DisplayMembersTest, ConvertRoutingPathsToTracesEndsTheToolAndFlushesOnce)
     shell_hooks().connectivity_tool_active = nullptr;
 
     // The automation members convert through the same function.
-    EXPECT_EQ(call("RoutingUngroupToTraces", json::array()), 15);
-    g_routing_path_hooks = ROUTING_PATH_HOOKS();
-    EXPECT_EQ(call("RoutingUngroupToTracesEx", {true}), 0) << "the program's converter: no path";
+    selected_squares(1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(call("RoutingUngroupToTraces", json::array()), 4);
+    EXPECT_EQ(call("RoutingUngroupToTracesEx", {true}), 0) << "no path is left to convert";
 }
 
 } // namespace
