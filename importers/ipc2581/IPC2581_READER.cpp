@@ -1604,8 +1604,7 @@ unsigned IPC2581_READER::text_dcode() {
     return slot;
 }
 
-void IPC2581_READER::add_text(const FEATURE_GROUP::TEXT_RECORD& record,
-                              const xml_node& features) {
+void IPC2581_READER::add_text(const FEATURE_GROUP::TEXT_RECORD& record, const xml_node& features) {
     const unsigned slot = text_dcode();
     const TWO_D_TRANSFORMATION& t = transforms_.current();
     const lPOINT origin = placed(t, record.position, features);

@@ -569,9 +569,9 @@ TEST_F(Ipc2581Import, PlacementsThatAddUpBeyondTheCoordinateRangeAreRefused) {
         return std::string(text);
     };
     const auto placing = [&](const char* name, const char* ref, const char* angle) {
-        return std::string("<Step name=\"") + name + "\"><StepRepeat stepRef=\"" + ref +
-               "\" x=\"" + length(0.6e9) + "\" y=\"0\" dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"" +
-               angle + "\"/></Step>";
+        return std::string("<Step name=\"") + name + "\"><StepRepeat stepRef=\"" + ref + "\" x=\"" +
+               length(0.6e9) + "\" y=\"0\" dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"" + angle +
+               "\"/></Step>";
     };
     const std::string profile =
         "<Step name=\"board\"><Profile><Polygon><PolyBegin x=\"0\" y=\"0\"/><PolyStepSegment x=\"" +
@@ -595,15 +595,13 @@ TEST_F(Ipc2581Import, PlacementsThatAddUpBeyondTheCoordinateRangeAreRefused) {
         std::string message;  // the start of the refusal of step "top"
     };
     const PLACEMENT_CASE cases[] = {
-        {"stacked placements", pad_step("board", 0, 0) + placing("mid", "board", "0") +
-                                   placing("top", "mid", "0"),
-         "mid",
+        {"stacked placements",
+         pad_step("board", 0, 0) + placing("mid", "board", "0") + placing("top", "mid", "0"), "mid",
          "inline.xml:\nStepRepeat (line 2): step \"board\" placed at (1200000000, 0) is not "
          "within the coordinate range"},
         {"turned pad", pad_step("board", 0.9e9 / mm, 0) + placing("top", "board", "45"), "board",
          turned("Pad")},
-        {"turned profile", profile + placing("top", "board", "45"), "board",
-         turned("Profile")},
+        {"turned profile", profile + placing("top", "board", "45"), "board", turned("Profile")},
     };
     for (const PLACEMENT_CASE& c : cases) {
         SCOPED_TRACE(c.name);
