@@ -303,6 +303,29 @@ lPOINT IPC2581_READER::location_of(const xml_node& e) {
     return required_point(e, "x", "y");
 }
 
+lPOINT IPC2581_READER::placed(const TWO_D_TRANSFORMATION& t, const lPOINT& p, const xml_node& e) {
+    // In reals first: a coordinate saturated at the top of 32 bits would read as an arc
+    // record's marker word.
+    const double x = t.m00 * p.x + t.m01 * p.y + t.tx;
+    const double y = t.m10 * p.x + t.m11 * p.y + t.ty;
+    if (!(std::fabs(x) <= k_coordinate_limit && std::fabs(y) <= k_coordinate_limit))
+        error("%s (line %d): the point (%d, %d) is placed at (%.0f, %.0f), which is not within "
+              "the coordinate range of +/-%d database units",
+              e.name(), line_of(e), p.x, p.y, x, y, k_coordinate_limit);
+    return t.apply(p);
+}
+
+void IPC2581_READER::check_placed(const TWO_D_TRANSFORMATION& t, const lRECT& box,
+                                  const xml_node& e) {
+    // An affine map takes a box's points to within the hull of its corners' images.
+    if (box.is_inverted() || t.is_identity())
+        return;
+    placed(t, {box.xmin, box.ymin}, e);
+    placed(t, {box.xmax, box.ymin}, e);
+    placed(t, {box.xmin, box.ymax}, e);
+    placed(t, {box.xmax, box.ymax}, e);
+}
+
 void IPC2581_READER::read_xform(const xml_node& e, double& rotation, bool& mirror) {
     rotation = 0.0;
     mirror = false;
@@ -703,6 +726,9 @@ void IPC2581_READER::read_profile(const xml_node& step) {
     std::unique_ptr<lPOLYGROUP> group = read_contour(profile);
     if (!group)
         return;
+    lRECT extent;
+    poly_chain_bbox(extent, group->polygons);
+    check_placed(transforms_.current(), extent, profile);
     const int layer = layer_for_name("Profile", k_lt_bol, false);
     transform_group(*group, transforms_.current());
     std::vector<lPOLY_EDGE> straight, arcs;
@@ -1494,6 +1520,9 @@ void IPC2581_READER::add_slot_cavity(int layer, bool positive, const xml_node& e
     const lPOINT at = location_of(e.child("Location"));
     if (at.x != 0 || at.y != 0)
         group->translate(at);
+    lRECT extent;
+    poly_chain_bbox(extent, group->polygons);
+    check_placed(transforms_.current(), extent, e);
     transform_group(*group, transforms_.current());
     // The slot a round tool cuts: its axis is the outline's principal axis (of the second
     // moments of its vertices), its width the outline's extent across that axis.
@@ -1575,9 +1604,10 @@ unsigned IPC2581_READER::text_dcode() {
     return slot;
 }
 
-void IPC2581_READER::add_text(const FEATURE_GROUP::TEXT_RECORD& record) {
+void IPC2581_READER::add_text(const FEATURE_GROUP::TEXT_RECORD& record, const xml_node& features) {
     const unsigned slot = text_dcode();
     const TWO_D_TRANSFORMATION& t = transforms_.current();
+    const lPOINT origin = placed(t, record.position, features);
     double angle = 0, scale = 1;
     bool mirrored = false;
     t.decompose(angle, mirrored, scale);
@@ -1592,7 +1622,7 @@ void IPC2581_READER::add_text(const FEATURE_GROUP::TEXT_RECORD& record) {
     block->style.height = ipc_round(record.height * (scale > 0 ? scale : 1));
     // The whole placement: the corner goes through the transform, the angle turns with it and
     // a mirror flips the text.
-    block->origin = t.apply(record.position);
+    block->origin = origin;
     double a = mirrored ? angle - 0.0 : angle;
     a = std::fmod(a, 360.0);
     if (a < 0)
@@ -1609,7 +1639,7 @@ DBP IPC2581_READER::add_pad(int layer, lPOINT point, bool positive, const xml_no
     bool mirror = false;
     read_xform(e, rotation, mirror);
     const unsigned slot = resolve_shape(e, rotation, mirror);
-    const lPOINT p = transforms_.current().apply(point);
+    const lPOINT p = placed(transforms_.current(), point, e);
     auto& points = pad_map_[{layer, slot}];
     if (const auto it = points.find({p.x, p.y}); it != points.end())
         return it->second;
@@ -1653,21 +1683,28 @@ void IPC2581_READER::read_layer_features(int layer, const xml_node& e) {
             for (const auto& [slot, list] : group->lines) {
                 select_region(KIND_TRACE, slot, positive);
                 for (END_PTS s : list) {
-                    s.p1 = t.apply(s.p1);
-                    s.p2 = t.apply(s.p2);
+                    s.p1 = placed(t, s.p1, features);
+                    s.p2 = placed(t, s.p2, features);
                     if (add_trace_item(s))
                         set_net(g_walk_cursor, net);
                 }
             }
             for (const auto& [slot, list] : group->arcs) {
                 select_region(KIND_ARC, slot, positive);
-                for (lARC arc : list)
+                for (lARC arc : list) {
+                    placed(t, arc.centre, features);
+                    placed(t, arc.start_abs(), features);
+                    placed(t, arc.end_abs(), features);
                     if (transform_arc(arc, t) && add_arc_item(arc))
                         set_net(g_walk_cursor, net);
+                }
             }
             if (!group->polygons.empty()) {
                 select_region(KIND_POLYGON, NO_SLOT, positive);
                 for (lPOLYGROUP*& g : group->polygons) {
+                    lRECT extent;
+                    poly_chain_bbox(extent, g->polygons);
+                    check_placed(t, extent, features);
                     lPOLYGROUP* taken = g;
                     g = nullptr;
                     transform_group(*taken, t);
@@ -1677,7 +1714,7 @@ void IPC2581_READER::read_layer_features(int layer, const xml_node& e) {
                 group->polygons.clear();
             }
             for (const FEATURE_GROUP::TEXT_RECORD& text : group->texts)
-                add_text(text);
+                add_text(text, features);
             while (pushed-- > 0)
                 transforms_.pop();
         }
@@ -1846,7 +1883,7 @@ void IPC2581_READER::read_component(const xml_node& e) {
                           : layer_for_name("Bot Components", k_lt_cml, false);
     set_place(layer);
     const TWO_D_TRANSFORMATION& t = transforms_.current();
-    const lPOINT centre = t.apply(location_of(e.child("Location")));
+    const lPOINT centre = placed(t, location_of(e.child("Location")), e);
     double rotation = 0;
     bool mirror = false;
     read_xform(e, rotation, mirror);

@@ -111,6 +111,12 @@ public:
     double required_real(const pugi::xml_node& e, const char* name);
     lPOINT required_point(const pugi::xml_node& e, const char* x, const char* y);
     lPOINT location_of(const pugi::xml_node& e);
+    // A point through the running placement `t`; refused, naming the element `e` that places
+    // it and its line, when the place it comes to is beyond the coordinate range (a turn and a
+    // placement can take a point that is within it out of it).
+    lPOINT placed(const TWO_D_TRANSFORMATION& t, const lPOINT& p, const pugi::xml_node& e);
+    // The same check for every point of a box (the extent of a group about to be transformed).
+    void check_placed(const TWO_D_TRANSFORMATION& t, const lRECT& box, const pugi::xml_node& e);
     void read_xform(const pugi::xml_node& e, double& rotation, bool& mirror);
     double units_factor(const char* text, bool present);
     int layer_of_ref(const pugi::xml_node& e);
@@ -158,7 +164,7 @@ private:
     void add_slot_cavity(int layer, bool positive, const pugi::xml_node& e, const CString& net);
     unsigned hole_slot(const CString& plating, int32_t diameter);
     void set_net(const DBP& element, const CString& net);
-    void add_text(const FEATURE_GROUP::TEXT_RECORD& record);
+    void add_text(const FEATURE_GROUP::TEXT_RECORD& record, const pugi::xml_node& features);
     unsigned text_dcode();
 
     void read_padstack(const pugi::xml_node& e);

@@ -560,29 +560,64 @@ INSTANTIATE_TEST_SUITE_P(Table, Ipc2581Errors, ::testing::ValuesIn(error_cases()
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Ipc2581Import, PlacementsThatAddUpBeyondTheCoordinateRangeAreRefused) {
-    // Each placement is in range; two of them together put the board past 10^9 units.
-    char offset[64];
-    std::snprintf(offset, sizeof offset, "%.6f", 0.6e9 / mm);
-    auto placing = [&](const char* name, const char* ref) {
-        return std::string("<Step name=\"") + name + "\"><StepRepeat stepRef=\"" + ref + "\" x=\"" +
-               offset + "\" y=\"0\" dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"0\"/></Step>";
+    // Each coordinate and each placement is in range; together they put a point past 10^9
+    // units (a turn of 45 degrees takes 0.9 * 10^9 to 0.64 * 10^9 on both axes, and the
+    // placement adds 0.6 * 10^9): the step that places it, turned or not, is in range alone.
+    const auto length = [&](double units) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6f", units / mm);
+        return std::string(text);
     };
-    const std::string xml = document(
-        k_one_layer, pad_step("board", 0, 0) + placing("mid", "board") + placing("top", "mid"),
-        k_circle_dictionary);
-    ASSERT_TRUE(import_text(xml, "mid")) << messages.errors.front();
-    EXPECT_EQ(content_of(1).pads, 1);
+    const auto placing = [&](const char* name, const char* ref, const char* angle) {
+        return std::string("<Step name=\"") + name + "\"><StepRepeat stepRef=\"" + ref + "\" x=\"" +
+               length(0.6e9) + "\" y=\"0\" dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"" + angle +
+               "\"/></Step>";
+    };
+    const std::string profile =
+        "<Step name=\"board\"><Profile><Polygon><PolyBegin x=\"0\" y=\"0\"/><PolyStepSegment x=\"" +
+        length(0.9e9) + "\" y=\"0\"/><PolyStepSegment x=\"" + length(0.9e9) + "\" y=\"" +
+        length(1e6) + "\"/><PolyStepSegment x=\"0\" y=\"0\"/></Polygon></Profile></Step>";
+    const auto turned = [](const char* element) {
+        return "inline.xml:\n" + std::string(element) +
+               " (line 2): the point (900000000, 0) is placed at (1236396103, 636396103), which "
+               "is not within the coordinate range of +/-1000000000 database units";
+    };
+    const auto elements = [] {
+        int n = 0;
+        for (int l = 1; l <= 255; ++l)
+            n += content_of(l).pads + content_of(l).traces;
+        return n;
+    };
+    struct PLACEMENT_CASE {
+        const char* name;
+        std::string steps;
+        const char* in_range; // a step that places the same within the range
+        std::string message;  // the start of the refusal of step "top"
+    };
+    const PLACEMENT_CASE cases[] = {
+        {"stacked placements",
+         pad_step("board", 0, 0) + placing("mid", "board", "0") + placing("top", "mid", "0"), "mid",
+         "inline.xml:\nStepRepeat (line 2): step \"board\" placed at (1200000000, 0) is not "
+         "within the coordinate range"},
+        {"turned pad", pad_step("board", 0.9e9 / mm, 0) + placing("top", "board", "45"), "board",
+         turned("Pad")},
+        {"turned profile", profile + placing("top", "board", "45"), "board", turned("Profile")},
+    };
+    for (const PLACEMENT_CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_database();
+        messages = RecordingMessages();
+        const std::string xml = document(k_one_layer, c.steps, k_circle_dictionary);
+        ASSERT_TRUE(import_text(xml, c.in_range)) << messages.errors.front();
+        EXPECT_GT(elements(), 0);
 
-    reset_database();
-    messages = RecordingMessages();
-    EXPECT_FALSE(import_text(xml, "top"));
-    ASSERT_EQ(messages.errors.size(), 1u);
-    EXPECT_EQ(messages.errors[0].rfind("inline.xml:\nStepRepeat (line 2): step \"board\" placed at "
-                                       "(1200000000, 0) is not within the coordinate range",
-                                       0),
-              0u)
-        << messages.errors[0];
-    EXPECT_EQ(content_of(1).pads, 0);
+        reset_database();
+        messages = RecordingMessages();
+        EXPECT_FALSE(import_text(xml, "top"));
+        ASSERT_EQ(messages.errors.size(), 1u);
+        EXPECT_EQ(messages.errors[0].rfind(c.message, 0), 0u) << messages.errors[0];
+        EXPECT_EQ(elements(), 0) << "nothing of the refused import stays";
+    }
 }
 
 TEST_F(Ipc2581Import, TextMeasuringNothingTakesItsBoxHeight) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -217,6 +219,57 @@ TEST(OdbArchive, DeclaredSizesAreCheckedBeforeWriting) {
         }
         EXPECT_EQ(count_files(work), 0) << "nothing of the entry was written";
     }
+}
+
+// A zip entry may declare less than its data inflates to (4 MiB of zeros, the three declared
+// sizes patched down to 100 bytes): libarchive hands out most of the data before it sees the
+// lie, so the running count stops the entry at the limit, and no more than the limit is
+// written.
+TEST(OdbArchive, AnEntryThatInflatesBeyondItsDeclaredSizeStopsAtTheLimit) {
+    TestFolder folder;
+    const fs::path archive = folder.path() / "lying.zip";
+    write_archive(archive, {{"job/zeros", AE_IFREG, std::string(4 << 20, '\0')}}, true);
+    std::string bytes;
+    {
+        std::ifstream in(archive, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char(v >> (8 * i));
+    };
+    int patched = 0;
+    for (size_t at = 0; at + 30 < bytes.size(); ++at) {
+        if (bytes.compare(at, 4, "PK\x03\x04") == 0) {
+            put32(at + 22, 100); // the local header's uncompressed size
+            ++patched;
+        } else if (bytes.compare(at, 4, "PK\x07\x08") == 0) {
+            put32(at + 12, 100); // the data descriptor's
+            ++patched;
+        } else if (bytes.compare(at, 4, "PK\x01\x02") == 0) {
+            put32(at + 24, 100); // the central directory's
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 3);
+    std::ofstream(archive, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+    const fs::path work = folder.path() / "work";
+    fs::create_directory(work);
+    ODB_ARCHIVE_LIMITS limits;
+    limits.max_total_bytes = 6000;
+    try {
+        extract_odb_archive(archive, work, limits);
+        ADD_FAILURE() << "not refused";
+    } catch (const ODB_ARCHIVE_ERROR& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("lying.zip': entry 'job/zeros' makes the unpacked size exceed"),
+                  std::string::npos)
+            << text;
+    }
+    uintmax_t written = 0;
+    for (const auto& e : fs::recursive_directory_iterator(work))
+        written += e.is_regular_file() ? e.file_size() : 0;
+    EXPECT_LE(written, 6000u);
 }
 
 TEST(OdbArchive, DamagedArchiveIsAClearError) {
