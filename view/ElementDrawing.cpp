@@ -26,28 +26,28 @@
 #include <memory>
 #include <numbers>
 
+bool g_exact_arcs = false;
+
 namespace {
 
 constexpr double k_pi = std::numbers::pi;
 // Largest distance in pixels a chord may stray from the arc it stands for, on screen.
 constexpr double k_chord_error = 0.05;
-// The same in a render job, which keeps its pixels to the centre rule (bitmap files and the
-// raster checks measure on them): there the chords also straddle the arc, their vertices half the
-// error outside it and their middles half inside, so that a pixel centre lands on the wrong side
-// of a curved edge only within 0.002 pixel of it (a gap measured between two such edges stays
-// within its pixel).
-constexpr double k_render_chord_error = 0.004;
+// The same while g_exact_arcs is set (the raster checks' renders): there the chords also straddle
+// the arc, their vertices half the error outside it and their middles half inside, so that a
+// pixel centre lands on the wrong side of a curved edge only within 0.002 pixel of it.
+constexpr double k_exact_chord_error = 0.004;
 constexpr int k_max_chords = 100000;
 
 double chord_error() {
-    return g_draw_callbacks.on_screen ? k_chord_error : k_render_chord_error;
+    return g_exact_arcs ? k_exact_chord_error : k_chord_error;
 }
 
-// The radius of the chords' vertices for an arc of radius r cut into chords of angle `step`:
-// r itself on screen; in a render job out by half the chords' sagitta, which puts their middles
-// in by as much.
+// The radius of the chords' vertices for an arc of radius r cut into chords of angle `step`: r
+// itself, or with g_exact_arcs out by half the chords' sagitta, which puts their middles in by as
+// much.
 double vertex_radius(double r, double step) {
-    if (g_draw_callbacks.on_screen)
+    if (!g_exact_arcs)
         return r;
     return r * 2 / (1 + std::cos(step / 2));
 }
@@ -214,9 +214,9 @@ public:
     const std::vector<dPOINT>* offsets(double a, double r) {
         const double sx = g_view_scale.sx;
         Entry& e = table_[slot(a, r)];
-        const bool on_screen = g_draw_callbacks.on_screen != 0;
+        const bool exact = g_exact_arcs;
         if (!e.valid || !same_bits(e.a, a) || !same_bits(e.r, r) || !same_bits(e.sx, sx) ||
-            e.on_screen != on_screen) {
+            e.exact != exact) {
             const int n = chords_for(px_len(r), k_pi);
             if (n > k_most_chords)
                 return nullptr;
@@ -224,7 +224,7 @@ public:
             e.a = a;
             e.r = r;
             e.sx = sx;
-            e.on_screen = on_screen;
+            e.exact = exact;
             e.offsets.clear();
             const double rv = vertex_radius(r, k_pi / n);
             half(e.offsets, rv, a - k_pi / 2, n);
@@ -236,7 +236,7 @@ public:
 private:
     struct Entry {
         bool valid = false;
-        bool on_screen = false;
+        bool exact = false;
         double a = 0, r = 0, sx = 0;
         std::vector<dPOINT> offsets;
     };
