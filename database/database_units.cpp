@@ -379,8 +379,10 @@ bool arc_has_valid_points(const lARC& arc) {
 bool arc_is_valid(const lARC& arc) {
     if (!arc_has_valid_points(arc) || arc.quadrants >= 64)
         return false;
+    // The lengths rounded to whole units, as the arc fit measures them: a fitted arc's radius is
+    // the longer end's, the other within a unit of it (its real length up to 1.5 short).
     for (const lPOINT& p : {arc.start, arc.end})
-        if (std::fabs(vector_length_f(p) - arc.radius) > 1.0)
+        if (std::llabs(std::llround(vector_length_f(p)) - int64_t(arc.radius)) > 1)
             return false;
     return true;
 }

@@ -39,7 +39,8 @@ bool is_valid_rect(const lRECT& r);
 // True for an ordered box within range; anything else becomes {0, 0, 0, 0} and false.
 bool validate_rect(lRECT& r);
 bool arc_has_valid_points(const lARC& arc);
-// Valid points, the quadrant byte below 64 and both ends within 1 of the radius.
+// Valid points, the quadrant byte below 64 and both ends within 1 of the radius (their lengths
+// rounded to whole units, as lARC's fit measures them).
 bool arc_is_valid(const lARC& arc);
 
 // |v| times g_file_scale rounded; above 100 a last digit 9 goes up one and 1 down one, so that

@@ -26,12 +26,31 @@
 #include <memory>
 #include <numbers>
 
+bool g_exact_arcs = false;
+
 namespace {
 
 constexpr double k_pi = std::numbers::pi;
-// Largest distance in pixels a chord may stray from the arc it stands for.
+// Largest distance in pixels a chord may stray from the arc it stands for, on screen.
 constexpr double k_chord_error = 0.05;
+// The same while g_exact_arcs is set (the raster checks' renders): there the chords also straddle
+// the arc, their vertices half the error outside it and their middles half inside, so that a
+// pixel centre lands on the wrong side of a curved edge only within 0.002 pixel of it.
+constexpr double k_exact_chord_error = 0.004;
 constexpr int k_max_chords = 100000;
+
+double chord_error() {
+    return g_exact_arcs ? k_exact_chord_error : k_chord_error;
+}
+
+// The radius of the chords' vertices for an arc of radius r cut into chords of angle `step`: r
+// itself, or with g_exact_arcs out by half the chords' sagitta, which puts their middles in by as
+// much.
+double vertex_radius(double r, double step) {
+    if (!g_exact_arcs)
+        return r;
+    return r * 2 / (1 + std::cos(step / 2));
+}
 
 // Offset of the step-and-repeat copy being drawn, in database units.
 lPOINT s_offset{0, 0};
@@ -64,8 +83,9 @@ public:
     // Appends a vertex unless it lies within the chord error of the ring's last one in both
     // directions: an outline of many more vertices than pixels costs no more than its pixels.
     void push_vertex(const dPOINT& p) {
-        if (size_ > start_ && std::fabs(p.x - points_[size_ - 1].x) < k_chord_error &&
-            std::fabs(p.y - points_[size_ - 1].y) < k_chord_error)
+        const double error = chord_error();
+        if (size_ > start_ && std::fabs(p.x - points_[size_ - 1].x) < error &&
+            std::fabs(p.y - points_[size_ - 1].y) < error)
             return;
         push(p);
     }
@@ -109,16 +129,18 @@ double px_len(double db) {
 // The chord angle for a radius in pixels; the last radius's angle is kept, as the traces of one
 // aperture ask for the same radius again and again.
 double chord_step(double radius_px) {
-    static double last_radius = -1, last_step = 0;
-    if (radius_px != last_radius) {
-        last_step = 2 * std::acos(1 - k_chord_error / radius_px);
+    static double last_radius = -1, last_error = -1, last_step = 0;
+    const double error = chord_error();
+    if (radius_px != last_radius || error != last_error) {
+        last_step = 2 * std::acos(1 - error / radius_px);
         last_radius = radius_px;
+        last_error = error;
     }
     return last_step;
 }
 
 int chords_for(double radius_px, double sweep) {
-    if (radius_px <= k_chord_error)
+    if (radius_px <= chord_error())
         return std::max(1, static_cast<int>(std::ceil(sweep / (k_pi / 2))));
     const double step = chord_step(radius_px);
     const double n = std::ceil(sweep / step);
@@ -151,10 +173,11 @@ CosSin cos_sin(double a) {
 void add_arc_points(FlatRings& rings, const dPOINT& centre_db, double r_db, double a0,
                     double sweep) {
     const int n = chords_for(px_len(r_db), std::fabs(sweep));
+    const double r = vertex_radius(r_db, std::fabs(sweep) / n);
     rings.reserve_more(size_t(n) + 1);
     for (int k = 0; k <= n; ++k) {
         const CosSin cs = cos_sin(a0 + sweep * k / n);
-        rings.push(to_px(centre_db.x + r_db * cs.c, centre_db.y + r_db * cs.s));
+        rings.push(to_px(centre_db.x + r * cs.c, centre_db.y + r * cs.s));
     }
 }
 
@@ -186,12 +209,14 @@ void add_stadium_by_angles(FlatRings& rings, const dPOINT& p1, const dPOINT& p2,
 // same pixels. Shapes of more than k_most_chords chords a half go the long way.
 class StadiumShapes {
 public:
-    static constexpr int k_most_chords = 64;
+    static constexpr int k_most_chords = 128;
     // The offsets, or null for a shape of more than k_most_chords chords a half.
     const std::vector<dPOINT>* offsets(double a, double r) {
         const double sx = g_view_scale.sx;
         Entry& e = table_[slot(a, r)];
-        if (!e.valid || !same_bits(e.a, a) || !same_bits(e.r, r) || !same_bits(e.sx, sx)) {
+        const bool exact = g_exact_arcs;
+        if (!e.valid || !same_bits(e.a, a) || !same_bits(e.r, r) || !same_bits(e.sx, sx) ||
+            e.exact != exact) {
             const int n = chords_for(px_len(r), k_pi);
             if (n > k_most_chords)
                 return nullptr;
@@ -199,9 +224,11 @@ public:
             e.a = a;
             e.r = r;
             e.sx = sx;
+            e.exact = exact;
             e.offsets.clear();
-            half(e.offsets, r, a - k_pi / 2, n);
-            half(e.offsets, r, a + k_pi / 2, n);
+            const double rv = vertex_radius(r, k_pi / n);
+            half(e.offsets, rv, a - k_pi / 2, n);
+            half(e.offsets, rv, a + k_pi / 2, n);
         }
         return &e.offsets;
     }
@@ -209,6 +236,7 @@ public:
 private:
     struct Entry {
         bool valid = false;
+        bool exact = false;
         double a = 0, r = 0, sx = 0;
         std::vector<dPOINT> offsets;
     };
@@ -721,10 +749,11 @@ void fill_pixel_rings(const PixelRings& rings) {
 
 void add_pixel_circle(PixelRings& rings, const dPOINT& c, double r) {
     const int n = chords_for(r, 2 * k_pi);
+    const double rv = vertex_radius(r, 2 * k_pi / n);
     std::vector<dPOINT> ring;
     for (int k = 0; k < n; ++k) {
         const double a = 2 * k_pi * k / n;
-        ring.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+        ring.push_back({c.x + rv * std::cos(a), c.y + rv * std::sin(a)});
     }
     rings.push_back(std::move(ring));
 }

@@ -28,8 +28,12 @@ void fill_pixel_rings(const PixelRings& rings);
 // scan, also a single ring that rises and falls only once (one span a row, otherwise a shortcut).
 // The shortcuts give the same pixels; for tests that hold them to the long way. False by default.
 extern bool g_draw_without_shortcuts;
+// Arcs and circles chorded to within 0.002 pixel of the true edge on both sides, so that a pixel
+// is filled exactly when its centre lies inside but within that of the edge (the raster checks,
+// which measure gaps to within a pixel on their renders; set for the length of a render).
+extern bool g_exact_arcs;
 // Appends a circle of radius r pixels around c, with enough vertices that no chord strays more
-// than a twentieth of a pixel from the circle.
+// than a twentieth of a pixel from the circle (with g_exact_arcs, as that says).
 void add_pixel_circle(PixelRings& rings, const dPOINT& c, double r);
 
 // The aperture's shape at a database position. Clear parts of a shape clear only what the same

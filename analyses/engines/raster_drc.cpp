@@ -8,6 +8,7 @@
 #include "foundation/number_text.h"
 #include "foundation/progress.h"
 #include "foundation/units.h"
+#include "view/ElementDrawing.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 
@@ -23,10 +24,17 @@ bool render_layer_bytes(const std::vector<int>& layers, const lRECT& extent, dou
     const unsigned char saved = ELEMENT_DISPLAY_MASK;
     ELEMENT_DISPLAY_MASK = uint8_t((saved & ~(DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS)) |
                                    kinds | DISPLAY_SELECTED | DISPLAY_UNSELECTED);
+    // The gaps are measured to within a pixel: each pixel copper exactly when its centre is,
+    // curved edges included.
     struct RESTORE {
         unsigned char mask;
-        ~RESTORE() { ELEMENT_DISPLAY_MASK = mask; }
-    } restore{saved};
+        bool exact;
+        ~RESTORE() {
+            ELEMENT_DISPLAY_MASK = mask;
+            g_exact_arcs = exact;
+        }
+    } restore{saved, g_exact_arcs};
+    g_exact_arcs = true;
     lRECT area = extent;
     RENDER_JOB job(false, &area, pixel_mils, true, frame, nullptr, 256, true);
     if (!job.ready() || !job.render_layer_list(layers))

@@ -14,6 +14,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
+#include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/layer_types.h"
@@ -32,6 +33,7 @@
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
+#include "view/RENDER_JOB.h"
 
 #include <gtest/gtest.h>
 
@@ -424,6 +426,31 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"Arc", 5, 600, true}, WidthCase{"WideArc", 5, 1200, false}),
     [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
 
+// The raster check's gaps are within a pixel when each pixel is copper exactly when its centre
+// is: a round pad's pixels are its circle's, but for centres within 0.002 pixel of the edge
+// (the render's chords straddle the circle). Chords inside the circle by up to 0.05 pixel, as
+// the screen draws them, lost the pixels just inside the edge, and two pads facing each other
+// measured 1.05 pixel too far apart.
+TEST_F(DrcEnginesSmall, ARoundPadsPixelsAreItsCircleAtThePixelCentres) {
+    pad(0, 0); // radius 1000: 20 pixels
+    LAYER_IMAGE im;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(render_layer_bytes({1}, layers_extent({1}), k_pixel_units / g_db_units_per_mil,
+                                   nullptr, DISPLAY_PADS, im, bytes));
+    int wrong = 0, near_edge = 0;
+    for (int32_t r = 0; r < im.h; ++r)
+        for (int32_t c = 0; c < im.w; ++c) {
+            const double d = std::hypot(im.cx(c), im.cy(r)) - 1000;
+            near_edge += std::abs(d) < 0.05 * im.p;
+            const bool border = r == 0 || c == 0 || r + 1 == im.h || c + 1 == im.w;
+            if (!border && std::abs(d) > 0.002 * im.p &&
+                (bytes[size_t(r) * size_t(im.w) + size_t(c)] != 0) != (d < 0))
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(near_edge, 0) << "no pixel centre lies near the edge: the case shows nothing";
+}
+
 // Two round pads that barely overlap are each wider than the rule, yet their union has a waist:
 // no element's width, so the vector measure does not see it; the raster finds it at the waist.
 // The waist lies between two sharp notches (36 degrees), whose tips, narrower than a pixel,
@@ -504,8 +531,8 @@ double distance_to_areas(const std::vector<const lPOLYGROUP*>& groups, const lPO
     double d = 0;
     nearest_area(groups, p, 1e9, &d);
     for (const lPOLYGROUP* g : groups)
-        if (g->outline()->contains_point(p.x, p.y))
-            d = -d; // inside an area's outline
+        if (g->contains_point(p.x, p.y))
+            d = -d; // inside an area (in its outline, in none of its holes)
     return d;
 }
 
@@ -773,11 +800,13 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // whose copper is large to import and merge, two; the first three boards of this test, which
 // run the contour engine whole, as before).
 //
-// Not here: amacro-ref/1.grb (Mentor Expedition top copper), whose merge alone takes 5 s;
-// ekf/l1.off, RS-274D read through its folder's aperture list (a folder import) and over
-// 10,000 elements; the files that hold no board copper (aperture macro samples: am-test,
-// exposure and amacro-ref's others, stp0.grb being a solder mask; trailing's and
-// pick-and-place's silkscreens).
+// Not here: amacro-ref/1.grb (Mentor Expedition top copper), a row of about 7 CPU-s, 5 of
+// them its merge (the polygon engine's crossings). Tried as a row at 8 mil and a 1 mil pixel,
+// its GEOS pairs by the fixture script, all three engines agree there (2,910 contour and
+// vector pairs, 2,900 agreed with GEOS). ekf/l1.off, RS-274D read through its folder's aperture
+// list (a folder import) and over 10,000 elements; the files that hold no board copper (aperture
+// macro samples: am-test, exposure and amacro-ref's others, stp0.grb being a solder mask;
+// trailing's and pick-and-place's silkscreens).
 //
 // Hellboard's layers are planes whose 360 vias are joined to them by thermals (crosses on the
 // front, spokes on the inner layers) or in full: the copper is one area. Of the inner layers

@@ -384,3 +384,23 @@ TEST(StrokeOutlines, NearlyClosedArcsFollowTheSweptArea) {
 }
 
 } // namespace
+
+// An arc as the fit stores it: the radius is the longer end's length rounded, the other end's
+// rounded length within a unit of it. Here one end is 1.1 units short in reals (a single-quadrant
+// arc of a 5 mil trace, its centre moved onto the chord's bisector and rounded): its copper was
+// dropped, the stroke judged invalid, while the raster drew it.
+TEST(StrokeOutlines, AnArcWithAnEndWithinARoundedUnitOfItsRadiusIsStroked) {
+    lARC a;
+    a.centre = {1740109, 1076863};
+    a.start = {91, -7463};  // 7463.55 long
+    a.end = {-7009, -2563}; // 7462.90 long
+    a.radius = 7464;
+    a.update_quadrants();
+    lPOLYGROUP g;
+    arc_stroke_group(g, a, 5000, 1);
+    ASSERT_NE(g.outline(), nullptr);
+    // A point of the band halfway along the arc, 1.3 mil out from its inner edge.
+    const double mid = (std::atan2(-7463.0, 91.0) + std::atan2(-2563.0, -7009.0)) / 2;
+    EXPECT_TRUE(g.contains_point(int32_t(1740109 + 6264 * std::cos(mid)),
+                                 int32_t(1076863 + 6264 * std::sin(mid))));
+}
