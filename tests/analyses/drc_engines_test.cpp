@@ -800,10 +800,8 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // whose copper is large to import and merge, two; the first three boards of this test, which
 // run the contour engine whole, as before).
 //
-// Not here: amacro-ref/1.grb (Mentor Expedition top copper), a row of about 7 CPU-s, 5 of
-// them its merge (the polygon engine's crossings). Tried as a row at 8 mil and a 1 mil pixel,
-// its GEOS pairs by the fixture script, all three engines agree there (2,910 contour and
-// vector pairs, 2,900 agreed with GEOS). ekf/l1.off, RS-274D read through its folder's aperture
+// amacro-ref/1.grb (Mentor Expedition top copper, single-quadrant arcs) is the dearest row,
+// about 7 CPU-s, 5 of them its merge (the polygon engine's crossings). Not here: ekf/l1.off, RS-274D read through its folder's aperture
 // list (a folder import) and over 10,000 elements; the files that hold no board copper (aperture
 // macro samples: am-test, exposure and amacro-ref's others, stp0.grb being a solder mask;
 // trailing's and pick-and-place's silkscreens).
@@ -863,6 +861,7 @@ const BoardLayer k_boards[] = {
     {"gerbv/example/jj/l1-orig.grb", 8, "drc_oracle_jj_l1_orig.txt", 1, false, false, k_jj_webs},
     {"gerbv/example/polarity/6_vbat.gbr", 8.5, "drc_oracle_polarity_6_vbat_8_5.txt", 1, false,
      false, k_6_vbat_webs, "at_8_5_mil"},
+    {"gerbv/example/amacro-ref/1.grb", 8, "drc_oracle_amacro_ref_1.txt", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boards, DrcEnginesBoards, ::testing::ValuesIn(k_boards),
