@@ -801,10 +801,10 @@ TEST_P(DrcEnginesBoards, TheThreeEnginesAgreeWithEachOtherAndWithGeos) {
 // run the contour engine whole, as before).
 //
 // amacro-ref/1.grb (Mentor Expedition top copper, single-quadrant arcs) is the dearest row,
-// about 7 CPU-s, 5 of them its merge (the polygon engine's crossings). Not here: ekf/l1.off, RS-274D read through its folder's aperture
-// list (a folder import) and over 10,000 elements; the files that hold no board copper (aperture
-// macro samples: am-test, exposure and amacro-ref's others, stp0.grb being a solder mask;
-// trailing's and pick-and-place's silkscreens).
+// about 7 CPU-s, 5 of them its merge (the polygon engine's crossings). Not here: ekf/l1.off,
+// RS-274D read through its folder's aperture list (a folder import) and over 10,000 elements; the
+// files that hold no board copper (aperture macro samples: am-test, exposure and amacro-ref's
+// others, stp0.grb being a solder mask; trailing's and pick-and-place's silkscreens).
 //
 // Hellboard's layers are planes whose 360 vias are joined to them by thermals (crosses on the
 // front, spokes on the inner layers) or in full: the copper is one area. Of the inner layers
