@@ -121,13 +121,11 @@ bool ImportApertures(const CString& file) {
 }
 
 bool ImportGDS_TXT(const CString& file, int layer) {
-    return ImportGDS_TXTEx(file, layer, g_app_settings.get(settings_field::gds_group_polygons),
-                           g_app_settings.get(settings_field::gds_preserve_layer_numbers));
+    return import_gds_txt_file(file, layer);
 }
 
 bool ImportGDS_TXTEx(const CString& file, int layer, bool group_polygons, bool keep_layer_numbers) {
-    return GDS_TXT_READER(group_polygons, keep_layer_numbers)
-        .import_file(file.GetString(), std::max(1, layer));
+    return import_gds_txt_file(file, layer, group_polygons, keep_layer_numbers);
 }
 
 bool ImportFromLayers() {

@@ -14,6 +14,7 @@
 #include "database/selection_moves.h"
 #include "export/export_settings.h"
 #include "foundation/APP_SETTINGS.h"
+#include "gerber_nc_import/import_settings.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
@@ -422,6 +423,16 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
     rollback.keep_if(true);
     show_status("Imported %s", path.GetString());
     return true;
+}
+
+bool import_gds_txt_file(const CString& file, int layer, bool group_polygons,
+                         bool keep_layer_numbers) {
+    return GDS_TXT_READER(group_polygons, keep_layer_numbers).import_file(file, std::max(1, layer));
+}
+
+bool import_gds_txt_file(const CString& file, int layer) {
+    return import_gds_txt_file(file, layer, g_app_settings.get(settings_field::gds_group_polygons),
+                               g_app_settings.get(settings_field::gds_preserve_layer_numbers));
 }
 
 bool export_gds_txt_layers(const char* layers, const char* file) {

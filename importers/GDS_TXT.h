@@ -36,6 +36,11 @@ private:
     bool preserve_layer_numbers_;
 };
 
+// The file read from `layer` up (1 when less) with the two options given, or with those of
+// the settings; false (reported) on an error of the file or a declined question.
+bool import_gds_txt_file(const CString& file, int layer, bool group_polygons,
+                         bool keep_layer_numbers);
+bool import_gds_txt_file(const CString& file, int layer);
 // The GDS-TXT writer of the layer list ("All" or numbers and ranges) into the file; false
 // (reported) on a text that names no layer or on a failed write.
 bool export_gds_txt_layers(const char* layers, const char* file);

@@ -61,11 +61,7 @@ IMPORT_KIND_READER import_kind_reader(int kind) {
                               g_app_settings.get(settings_field::odb_legacy_import) != 0);
         };
     case 15:
-        return [](const CString& path, int layer) {
-            return GDS_TXT_READER(g_app_settings.get(settings_field::gds_group_polygons),
-                                  g_app_settings.get(settings_field::gds_preserve_layer_numbers))
-                .import_file(path, std::max(1, layer));
-        };
+        return [](const CString& path, int layer) { return import_gds_txt_file(path, layer); };
     case 13:
         return [](const CString& path, int layer) { return import_pdf(path, layer); };
     default:
