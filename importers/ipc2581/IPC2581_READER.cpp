@@ -315,6 +315,14 @@ lPOINT IPC2581_READER::placed(const TWO_D_TRANSFORMATION& t, const lPOINT& p, co
     return t.apply(p);
 }
 
+void IPC2581_READER::check_step_place(const char* element, int line, const CString& step) {
+    const TWO_D_TRANSFORMATION& placed = transforms_.current();
+    if (!(std::fabs(placed.tx) <= k_coordinate_limit && std::fabs(placed.ty) <= k_coordinate_limit))
+        error("%s (line %d): step \"%s\" placed at (%.0f, %.0f) is not within the coordinate "
+              "range of +/-%d database units",
+              element, line, step.GetString(), placed.tx, placed.ty, k_coordinate_limit);
+}
+
 void IPC2581_READER::check_placed(const TWO_D_TRANSFORMATION& t, const lRECT& box,
                                   const xml_node& e) {
     // An affine map takes a box's points to within the hull of its corners' images.
@@ -622,12 +630,7 @@ void IPC2581_READER::import_step(const xml_node& step) {
             ++pushed;
         }
         // Placements add up: the place they put the referenced step at stays in range as well.
-        const TWO_D_TRANSFORMATION& placed = transforms_.current();
-        if (!(std::fabs(placed.tx) <= k_coordinate_limit &&
-              std::fabs(placed.ty) <= k_coordinate_limit))
-            error("StepRepeat (line %d): step \"%s\" placed at (%.0f, %.0f) is not within the "
-                  "coordinate range of +/-%d database units",
-                  line_of(sr), ref.GetString(), placed.tx, placed.ty, k_coordinate_limit);
+        check_step_place("StepRepeat", line_of(sr), ref);
         // The first push is the outermost: the referenced step turns first, then mirrors, then
         // moves to the origin.
         import_step_by_name(ref);
@@ -643,14 +646,7 @@ void IPC2581_READER::import_step(const xml_node& step) {
     const bool moved = datum.x != 0 || datum.y != 0;
     if (moved) {
         transforms_.push(TWO_D_TRANSFORMATION::translation(-double(datum.x), -double(datum.y)));
-        const TWO_D_TRANSFORMATION& placed = transforms_.current();
-        if (!(std::fabs(placed.tx) <= k_coordinate_limit &&
-              std::fabs(placed.ty) <= k_coordinate_limit))
-            error(
-                "Datum (line %d): step \"%s\" placed at (%.0f, %.0f) is not within the coordinate "
-                "range of +/-%d database units",
-                line_of(step.child("Datum")), step_name.GetString(), placed.tx, placed.ty,
-                k_coordinate_limit);
+        check_step_place("Datum", line_of(step.child("Datum")), step_name);
     }
     read_profile(step);
     for (const xml_node p : step.children("PadStack"))

@@ -117,6 +117,9 @@ public:
     lPOINT placed(const TWO_D_TRANSFORMATION& t, const lPOINT& p, const pugi::xml_node& e);
     // The same check for every point of a box (the extent of a group about to be transformed).
     void check_placed(const TWO_D_TRANSFORMATION& t, const lRECT& box, const pugi::xml_node& e);
+    // Refuses a step that the placements so far (the current transform) put beyond the
+    // coordinate range, naming the placing element, its line and the step.
+    void check_step_place(const char* element, int line, const CString& step);
     void read_xform(const pugi::xml_node& e, double& rotation, bool& mirror);
     double units_factor(const char* text, bool present);
     int layer_of_ref(const pugi::xml_node& e);
