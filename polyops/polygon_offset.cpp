@@ -9,7 +9,6 @@
 #include "polyops/group_polygons.h"
 #include "polyops/offset_ring_untangling.h"
 #include "polyops/set_operations.h"
-#include "polysets/GRP_QT.h"
 
 #include <algorithm>
 #include <cmath>
@@ -926,6 +925,29 @@ void round_back_from_frame(lPOLY& poly, int scale, const FRAME_MOVES& moved, lPO
     poly.normalize(0, 2);
 }
 
+// The result less the holes, in one run of the Boolean engine: the result's rings as they are
+// wound and the holes' rings turned round, kept where they wind round more than zero. The
+// grown holes of a plane overlap one another; cut as a chain they had to be united first (the
+// engine's operands are even-odd), which took as long as the cut itself. The holes are emptied.
+void subtract_by_winding(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
+    lPOLYGROUP all;
+    lPOLY** tail = &all.polygons;
+    for (const lPOLYGROUP_CHAIN* c : {&result, &holes})
+        for (const lPOLYGROUP* g = c->head; g; g = g->next)
+            for (const lPOLY* p = g->polygons; p; p = p->next) {
+                lPOLY* q = new lPOLY(*p);
+                q->next = nullptr;
+                *tail = q;
+                tail = &q->next;
+                if (c == &holes)
+                    q->reverse();
+            }
+    lPOLYGROUP_CHAIN kept;
+    clean_group_positive(all, kept);
+    holes.clear();
+    result = std::move(kept);
+}
+
 // The hole subtraction runs in a frame of up to 16 steps per unit about the chains' box
 // centre, as the raw rings' clean-up does: at whole units the engine moves an arc that passes
 // within a couple of units of a vertex onto it, and where a grown hole's arc runs along the
@@ -948,7 +970,7 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
     while (scale > 1 && half * scale > double(1 << 29))
         scale /= 2;
     if (scale == 1) {
-        subtract_chains(result, holes, false);
+        subtract_by_winding(result, holes);
         return;
     }
     FRAME_MOVES moved;
@@ -958,7 +980,7 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
             g->scale(scale);
         arc_vertices_on_circles(*c, scale, moved, corners, origin);
     }
-    subtract_chains(result, holes, false);
+    subtract_by_winding(result, holes);
     for (lPOLYGROUP* g = result.head; g; g = g->next) {
         for (lPOLY* p = g->polygons; p; p = p->next)
             round_back_from_frame(*p, scale, moved, origin, places);
