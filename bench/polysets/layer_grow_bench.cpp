@@ -110,6 +110,13 @@
 // is the engine as well: 80 % of it cleans the raw offset rings the quick untangling declines
 // (44 of 75 rings, 12,442 of 12,690 pieces), 12 % unites the grown groups.
 //
+// Then a group's moved holes leave the result in one positive-winding clean-up of the result's
+// rings and the holes' rings turned round, in place of uniting the holes and cutting the union
+// out (one run, each build once in turns, load 10 to 14; ours ms, ours / Clipper): hellboard's
+// shrink 1,607 (8.0) -> 907 (4.7) at 0.05 mil and 1,497 (5.6) -> 867 (3.4) at 0.01 mil; the
+// other offsets the same within the noise (bench/README.md), and so are the differences from
+// the peers (ekf2 l0's shrink 576.7 -> 576.8 ppm, the rest unchanged).
+//
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
 // slow road, to tell its results from the quick one's). QUILLON_GROW_BENCH_ONLY_OURS=union (or
