@@ -16,7 +16,11 @@
 // later than gerbv's.
 //
 // QUILLON_START_BENCH_PROGRAM names another build's launcher to time in place of this tree's
-// (an earlier build, to compare a change on the same run as gerbv).
+// (an earlier build, to compare a change on the same run as gerbv). QUILLON_START_BENCH_BASELINE
+// names a second launcher started in every round as well, right after the first (counters
+// baseline_first_frame_s, baseline_input_s): a change is compared with its base on the same
+// rounds. QUILLON_START_BENCH_ROUNDS sets the number of rounds (3 unless given): a difference of
+// a few milliseconds needs some twenty rounds on a busy machine.
 
 #include "bench/support/median.h"
 #include "support/checkout_paths.h"
@@ -50,7 +54,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const fs::path k_board = fs::path(QUILLON_TESTDATA_DIR) / "tracespace/boards/arduino-uno";
-constexpr int k_rounds = 3;
+constexpr int k_default_rounds = 3;
 constexpr double k_settle_s = 1.0;
 constexpr double k_give_up_s = 30.0;
 constexpr double k_answer_within_s = 0.1;
@@ -339,10 +343,29 @@ void BM_GuiStartWithBoardFolderVersusGerbv(benchmark::State& state) {
 
     const char* other = std::getenv("QUILLON_START_BENCH_PROGRAM");
     const std::string program = other && *other ? other : QUILLON_PROGRAM;
-    std::vector<double> q_frame, q_input, g_frame, g_input;
+    const char* base = std::getenv("QUILLON_START_BENCH_BASELINE");
+    const std::string baseline = base ? base : "";
+    const char* rounds_text = std::getenv("QUILLON_START_BENCH_ROUNDS");
+    const int rounds =
+        rounds_text && std::atoi(rounds_text) > 0 ? std::atoi(rounds_text) : k_default_rounds;
+    std::vector<double> q_frame, q_input, g_frame, g_input, b_frame, b_input;
     for (auto _ : state) {
-        for (int round = 0; round < k_rounds; ++round) {
-            const StartTimes q = watch_start(server, {program, board.string()}, env);
+        for (int round = 0; round < rounds; ++round) {
+            // The two builds take turns at going first.
+            StartTimes q;
+            if (baseline.empty() || round % 2 == 0)
+                q = watch_start(server, {program, board.string()}, env);
+            if (!baseline.empty()) {
+                const StartTimes b = watch_start(server, {baseline, board.string()}, env);
+                if (round % 2 == 1)
+                    q = watch_start(server, {program, board.string()}, env);
+                if (b.first_frame_s < 0 || b.input_s < 0) {
+                    state.SkipWithError("the baseline program did not settle or did not answer");
+                    return;
+                }
+                b_frame.push_back(b.first_frame_s);
+                b_input.push_back(b.input_s);
+            }
             const StartTimes g = watch_start(server, gerbv, env);
             if (q.first_frame_s < 0 || q.input_s < 0) {
                 state.SkipWithError("quillon did not settle or did not answer");
@@ -365,6 +388,10 @@ void BM_GuiStartWithBoardFolderVersusGerbv(benchmark::State& state) {
     state.counters["gerbv_first_frame_s"] = gf;
     state.counters["gerbv_input_s"] = gi;
     state.counters["goals_met"] = qf <= gf && qi <= gi ? 1 : 0;
+    if (!b_frame.empty()) {
+        state.counters["baseline_first_frame_s"] = median(b_frame);
+        state.counters["baseline_input_s"] = median(b_input);
+    }
 }
 BENCHMARK(BM_GuiStartWithBoardFolderVersusGerbv)->Iterations(1)->Unit(benchmark::kSecond);
 
