@@ -7,6 +7,8 @@
 //   first_frame_s   the screen first shows the picture it settles on (the board drawn, the
 //                   splash gone): the screen is grabbed every few milliseconds until it has not
 //                   changed for a second.
+//   window_s        the screen first changed: the program's first picture of any kind (its
+//                   window, a splash), before the board is in.
 //   input_s         the program's window answers input at once from then on: the window
 //                   manager's ping (_NET_WM_PING, answered by the program's event loop, Qt and
 //                   GTK alike) is sent every few milliseconds; this is the first answer after
@@ -18,9 +20,9 @@
 // QUILLON_START_BENCH_PROGRAM names another build's launcher to time in place of this tree's
 // (an earlier build, to compare a change on the same run as gerbv). QUILLON_START_BENCH_BASELINE
 // names a second launcher started in every round as well, right after the first (counters
-// baseline_first_frame_s, baseline_input_s): a change is compared with its base on the same
-// rounds. QUILLON_START_BENCH_ROUNDS sets the number of rounds (3 unless given): a difference of
-// a few milliseconds needs some twenty rounds on a busy machine.
+// baseline_first_frame_s, baseline_window_s, baseline_input_s): a change is compared with its base
+// on the same rounds. QUILLON_START_BENCH_ROUNDS sets the number of rounds (3 unless given): a
+// difference of a few milliseconds needs some twenty rounds on a busy machine.
 
 #include "bench/support/median.h"
 #include "support/checkout_paths.h"
@@ -163,6 +165,7 @@ private:
 
 struct StartTimes {
     double first_frame_s = -1;
+    double window_s = -1;
     double input_s = -1;
 };
 
@@ -286,6 +289,8 @@ StartTimes watch_start(VirtualServer& server, const std::vector<std::string>& ar
     }
     const double end = seconds_since(t0);
     end_child(pid);
+    if (!changes.empty() && end < k_give_up_s)
+        times.window_s = changes.front().at;
     // The first time the screen showed the picture it settled on.
     if (!changes.empty() && end < k_give_up_s)
         for (const Sample& s : changes)
@@ -348,7 +353,8 @@ void BM_GuiStartWithBoardFolderVersusGerbv(benchmark::State& state) {
     const char* rounds_text = std::getenv("QUILLON_START_BENCH_ROUNDS");
     const int rounds =
         rounds_text && std::atoi(rounds_text) > 0 ? std::atoi(rounds_text) : k_default_rounds;
-    std::vector<double> q_frame, q_input, g_frame, g_input, b_frame, b_input;
+    std::vector<double> q_frame, q_input, q_window, g_frame, g_input, g_window;
+    std::vector<double> b_frame, b_input, b_window;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             // The two builds take turns at going first.
@@ -364,6 +370,7 @@ void BM_GuiStartWithBoardFolderVersusGerbv(benchmark::State& state) {
                     return;
                 }
                 b_frame.push_back(b.first_frame_s);
+                b_window.push_back(b.window_s);
                 b_input.push_back(b.input_s);
             }
             const StartTimes g = watch_start(server, gerbv, env);
@@ -376,6 +383,8 @@ void BM_GuiStartWithBoardFolderVersusGerbv(benchmark::State& state) {
                 return;
             }
             q_frame.push_back(q.first_frame_s);
+            q_window.push_back(q.window_s);
+            g_window.push_back(g.window_s);
             q_input.push_back(q.input_s);
             g_frame.push_back(g.first_frame_s);
             g_input.push_back(g.input_s);
@@ -387,10 +396,13 @@ void BM_GuiStartWithBoardFolderVersusGerbv(benchmark::State& state) {
     state.counters["quillon_input_s"] = qi;
     state.counters["gerbv_first_frame_s"] = gf;
     state.counters["gerbv_input_s"] = gi;
+    state.counters["quillon_window_s"] = median(q_window);
+    state.counters["gerbv_window_s"] = median(g_window);
     state.counters["goals_met"] = qf <= gf && qi <= gi ? 1 : 0;
     if (!b_frame.empty()) {
         state.counters["baseline_first_frame_s"] = median(b_frame);
         state.counters["baseline_input_s"] = median(b_input);
+        state.counters["baseline_window_s"] = median(b_window);
     }
 }
 BENCHMARK(BM_GuiStartWithBoardFolderVersusGerbv)->Iterations(1)->Unit(benchmark::kSecond);
