@@ -1994,9 +1994,14 @@ bool crosses_beside_end(const CURVE& c, const CURVE& other, lPOINT p) {
 bool SET_OPERATION::split_at_piece_crossings() {
     step_checkpoint();
     std::pmr::vector<SPAN>& spans = spans_;
-    // Let go first, so that the room for this round's (more) pieces is the block the last
-    // round's took where it holds them.
-    release(spans);
+    const bool seen_before = crossed_start_.size() == edges_.size() + 1;
+    // The last round's pieces: an edge with no new splits has them still. On the first round
+    // there are none, and the array is let go first, so that the room for this round's pieces is
+    // the block the last run's took where it holds them.
+    std::pmr::vector<SPAN> last(std::move(spans));
+    spans.clear();
+    if (!seen_before)
+        release(last);
     size_t pieces = edges_.size();
     for (const EDGE& e : edges_)
         pieces += e.splits.size();
@@ -2011,12 +2016,22 @@ bool SET_OPERATION::split_at_piece_crossings() {
     std::vector<int32_t> round_start;
     round_pieces.reserve(pieces);
     round_start.reserve(edges_.size() + 1);
-    const bool seen_before = crossed_start_.size() == edges_.size() + 1;
     for (size_t i = 0; i < edges_.size(); ++i) {
         const bool edge_fresh = crossed_splits_[i] != edges_[i].splits.size();
         crossed_splits_[i] = edges_[i].splits.size();
-        edge_pieces(edges_[i], piece_scratch_);
         round_start.push_back(int32_t(round_pieces.size()));
+        if (!edge_fresh && seen_before) {
+            // The same pieces as the last round took, none of them fresh.
+            for (int32_t k = crossed_start_[i]; k < crossed_start_[i + 1]; ++k) {
+                round_pieces.push_back(crossed_pieces_[size_t(k)]);
+                SPAN t = last[size_t(k)];
+                t.fresh = false;
+                old_bent += t.bent;
+                spans.push_back(t);
+            }
+            continue;
+        }
+        edge_pieces(edges_[i], piece_scratch_);
         auto before = crossed_pieces_.begin() + (seen_before ? crossed_start_[i] : 0);
         const auto before_end = crossed_pieces_.begin() + (seen_before ? crossed_start_[i + 1] : 0);
         for (const CURVE& c : piece_scratch_) {
@@ -2042,6 +2057,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
                      double(std::max(c.a.y, c.b.y)) + 1.0});
         }
     }
+    release(last);
     round_start.push_back(int32_t(round_pieces.size()));
     crossed_pieces_ = std::move(round_pieces);
     crossed_start_ = std::move(round_start);
@@ -2476,24 +2492,49 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     sort_points(hot);
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const HOT_GRID grid(hot);
-    // The pieces of edge f on either side of its split at p, were p at q.
+    // Per edge asked about, its splits' places along it with their indices, in order (ties by
+    // index), made on the first question and again after a meeting of the edge moves: a long
+    // edge crossing many others is asked about at each of its meetings.
+    std::vector<std::vector<std::pair<double, int32_t>>> places(edges_.size());
+    std::vector<uint8_t> placed(edges_.size(), 0);
+    auto places_of = [&](int32_t f) -> const std::vector<std::pair<double, int32_t>>& {
+        std::vector<std::pair<double, int32_t>>& at = places[size_t(f)];
+        if (!placed[size_t(f)]) {
+            const EDGE& e = edges_[size_t(f)];
+            at.clear();
+            // A place that is not a number (an edge of no length) is never nearest.
+            for (size_t k = 0; k < e.splits.size(); ++k)
+                if (const double t = curve_param(e.curve, e.splits[k]); !std::isnan(t))
+                    at.emplace_back(t, int32_t(k));
+            std::sort(at.begin(), at.end());
+            placed[size_t(f)] = 1;
+        }
+        return at;
+    };
+    // The pieces of edge f on either side of its split at p, were p at q: from the split
+    // nearest before p (the first of those at one place, in the splits' order) or the edge's
+    // start to the one nearest after it or its end. A split at p's own place is neither.
     auto bent_pieces = [&](int32_t f, lPOINT p, lPOINT q, CURVE out[2]) {
         const CURVE& c = edges_[size_t(f)].curve;
+        const std::vector<lPOINT>& splits = edges_[size_t(f)].splits;
         const double at = curve_param(c, p);
         lPOINT before = c.a, after = c.b;
-        double lo = -1, hi = 4 * k_two_pi;
-        for (const lPOINT s : edges_[size_t(f)].splits) {
-            if (s == p)
-                continue;
-            const double t = curve_param(c, s);
-            if (t < at && t > lo) {
-                lo = t;
-                before = s;
-            } else if (t > at && t < hi) {
-                hi = t;
-                after = s;
-            }
+        static const std::vector<std::pair<double, int32_t>> none;
+        const std::vector<std::pair<double, int32_t>>& order = std::isnan(at) ? none : places_of(f);
+        const auto first_at = std::lower_bound(order.begin(), order.end(),
+                                               std::pair<double, int32_t>(at, INT32_MIN));
+        if (first_at != order.begin()) {
+            auto it = first_at - 1;
+            // The first in the splits' order of those at the largest place before p.
+            while (it != order.begin() && (it - 1)->first == it->first)
+                --it;
+            if (it->first > -1)
+                before = splits[size_t(it->second)];
         }
+        const auto beyond = std::upper_bound(order.begin(), order.end(),
+                                             std::pair<double, int32_t>(at, INT32_MAX));
+        if (beyond != order.end() && beyond->first < 4 * k_two_pi)
+            after = splits[size_t(beyond->second)];
         out[0] = c;
         out[0].b = q;
         out[0].a = before;
@@ -2542,8 +2583,10 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
                    curve_distance(o, q) > k_one_rounding || curve_distance(e, q) > k_one_rounding ||
                    passes_far(m.o, m.at, q, !shared) || passes_far(m.e, m.at, q, !shared);
         });
-        if (best != m.at)
+        if (best != m.at) {
             move_meeting(m, best);
+            placed[size_t(m.o)] = placed[size_t(m.e)] = 0;
+        }
     }
 }
 
