@@ -1149,7 +1149,8 @@ enum SWEEP_ROLE { SWEEP_SKIPPED, SWEEP_PLAIN, SWEEP_MARKED };
 // Each index is sorted together with its low end: the sort compares each many times, and the
 // items lie far apart in memory.
 template <class ITEMS>
-void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles, std::vector<int32_t>& order) {
+void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles,
+                 std::vector<int32_t>& order) {
     struct KEY {
         double xmin;
         int32_t index;
@@ -1211,7 +1212,8 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
     }
     std::vector<int32_t> start(size_t(side) * size_t(side) + 1, 0);
     for (const int32_t i : probes)
-        for (int32_t r = row(double(items[size_t(i)].ymin)); r <= row(double(items[size_t(i)].ymax)); ++r)
+        for (int32_t r = row(double(items[size_t(i)].ymin));
+             r <= row(double(items[size_t(i)].ymax)); ++r)
             for (int32_t c = column(double(items[size_t(i)].xmin));
                  c <= column(double(items[size_t(i)].xmax)); ++c)
                 ++start[size_t(r) * size_t(side) + size_t(c) + 1];
@@ -1219,7 +1221,8 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
         start[k] += start[k - 1];
     std::vector<int32_t> listed(size_t(start.back())), fill(start.begin(), start.end() - 1);
     for (const int32_t i : probes)
-        for (int32_t r = row(double(items[size_t(i)].ymin)); r <= row(double(items[size_t(i)].ymax)); ++r)
+        for (int32_t r = row(double(items[size_t(i)].ymin));
+             r <= row(double(items[size_t(i)].ymax)); ++r)
             for (int32_t c = column(double(items[size_t(i)].xmin));
                  c <= column(double(items[size_t(i)].xmax)); ++c)
                 listed[size_t(fill[size_t(r) * size_t(side) + size_t(c)]++)] = i;
@@ -1258,7 +1261,8 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
 // With `marked_pairs` false, two marked items are not a pair either (only a marked item and a
 // plain one), so that many marked items among few plain ones cost no pairs of their own.
 template <class ITEMS, class ROLE, class FN>
-void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn, bool marked_pairs = true) {
+void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
+                                    bool marked_pairs = true) {
     // The items in reach (entered, and not yet passed on the sweep) are kept in two lists, the
     // marked and the others, each cut into bands of y: an item is in every band its y range
     // meets, and a new item looks only through the bands its own y range meets, where a list of
@@ -2521,8 +2525,8 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
         lPOINT before = c.a, after = c.b;
         static const std::vector<std::pair<double, int32_t>> none;
         const std::vector<std::pair<double, int32_t>>& order = std::isnan(at) ? none : places_of(f);
-        const auto first_at = std::lower_bound(order.begin(), order.end(),
-                                               std::pair<double, int32_t>(at, INT32_MIN));
+        const auto first_at =
+            std::lower_bound(order.begin(), order.end(), std::pair<double, int32_t>(at, INT32_MIN));
         if (first_at != order.begin()) {
             auto it = first_at - 1;
             // The first in the splits' order of those at the largest place before p.
@@ -2531,8 +2535,8 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             if (it->first > -1)
                 before = splits[size_t(it->second)];
         }
-        const auto beyond = std::upper_bound(order.begin(), order.end(),
-                                             std::pair<double, int32_t>(at, INT32_MAX));
+        const auto beyond =
+            std::upper_bound(order.begin(), order.end(), std::pair<double, int32_t>(at, INT32_MAX));
         if (beyond != order.end() && beyond->first < 4 * k_two_pi)
             after = splits[size_t(beyond->second)];
         out[0] = c;
@@ -2766,8 +2770,8 @@ void SET_OPERATION::snap_to_hot_points() {
             }
             bool near = false;
             added_grid.in_box(x0 - 1.0, x1 + 1.0, y0 - 1.0, y1 + 1.0, [&](lPOINT p) {
-                near = near || (p.x >= x0 - 1.0 && p.x <= x1 + 1.0 && p.y >= y0 - 1.0 &&
-                                p.y <= y1 + 1.0);
+                near = near ||
+                       (p.x >= x0 - 1.0 && p.x <= x1 + 1.0 && p.y >= y0 - 1.0 && p.y <= y1 + 1.0);
             });
             if (!near)
                 continue;
