@@ -1,9 +1,8 @@
 #include "gerber_nc_import/zip_unpack.h"
 
 #include "foundation/c_number.h"
+#include "foundation/compression_libraries.h"
 #include "foundation/file_helpers.h"
-
-#include <zip.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,10 +15,10 @@
 namespace {
 
 struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
+    void operator()(zip_t* z) const { zip_calls()->zip_discard(z); }
 };
 struct ZipFileCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
+    void operator()(zip_file_t* f) const { zip_calls()->zip_fclose(f); }
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
@@ -41,13 +40,17 @@ ZipPtr open_archive(const CString& archive, CString* error) {
     const CString problem = input_file_problem(archive.GetString());
     if (!problem.IsEmpty())
         return fail(problem.GetString());
+    std::string missing;
+    const ZIP_CALLS* zip = zip_calls(&missing);
+    if (!zip)
+        return fail(("the zip library could not be loaded: " + missing).c_str());
     int code = 0;
-    ZipPtr z(zip_open(archive.GetString(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    ZipPtr z(zip->zip_open(archive.GetString(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!z) {
         zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        const std::string why = zip_error_strerror(&e);
-        zip_error_fini(&e);
+        zip->zip_error_init_with_code(&e, code);
+        const std::string why = zip->zip_error_strerror(&e);
+        zip->zip_error_fini(&e);
         return fail(why.c_str());
     }
     return z;
@@ -68,7 +71,8 @@ bool checked_entries(zip_t* z, const CString& archive, std::vector<Entry>& entri
                               name.c_str(), why);
         return false;
     };
-    const zip_int64_t count = zip_get_num_entries(z, 0);
+    const ZIP_CALLS& zip = *zip_calls(); // loaded: the archive is open
+    const zip_int64_t count = zip.zip_get_num_entries(z, 0);
     if (count < 0 || count > k_max_zip_entries) {
         if (error)
             *error = c_format("Can't import zip file '%s': more than %lld entries",
@@ -78,8 +82,8 @@ bool checked_entries(zip_t* z, const CString& archive, std::vector<Entry>& entri
     uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        zip.zip_stat_init(&st);
+        if (zip.zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             return fail(std::to_string(i), "cannot be read");
         const std::string raw = st.name;
         if (raw.size() > k_max_zip_name_length)
@@ -90,7 +94,8 @@ bool checked_entries(zip_t* z, const CString& archive, std::vector<Entry>& entri
             return fail(raw, "is encrypted");
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(z, zip_uint64_t(i), 0, &system, &attributes) == 0 &&
+        if (zip.zip_file_get_external_attributes(z, zip_uint64_t(i), 0, &system, &attributes) ==
+                0 &&
             system == ZIP_OPSYS_UNIX) {
             const mode_t mode = mode_t(attributes >> 16);
             if (mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode))
@@ -162,6 +167,7 @@ bool unpack_zip(const CString& archive, const CString& folder, std::vector<CStri
                               archive.GetString(), why.c_str());
         return false;
     };
+    const ZIP_CALLS& zip = *zip_calls(); // loaded: the archive is open
     const fs::path root(folder.GetString());
     std::vector<char> buffer(1 << 16);
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -177,9 +183,9 @@ bool unpack_zip(const CString& archive, const CString& folder, std::vector<CStri
         fs::create_directories(target.parent_path(), ec);
         if (ec)
             return fail(e.name, ec.message());
-        std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(z.get(), i, 0));
+        std::unique_ptr<zip_file_t, ZipFileCloser> in(zip.zip_fopen_index(z.get(), i, 0));
         if (!in)
-            return fail(e.name, zip_strerror(z.get()));
+            return fail(e.name, zip.zip_strerror(z.get()));
         // A new file only: a name met twice or a link placed there is never written through.
         const int fd =
             ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -190,10 +196,10 @@ bool unpack_zip(const CString& archive, const CString& folder, std::vector<CStri
         bool ok = true;
         std::string why;
         for (;;) {
-            const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+            const zip_int64_t n = zip.zip_fread(in.get(), buffer.data(), buffer.size());
             if (n < 0) {
                 why = c_format("the archive is damaged or truncated (%s)",
-                               zip_file_strerror(in.get()))
+                               zip.zip_file_strerror(in.get()))
                           .GetString();
                 ok = false;
                 break;

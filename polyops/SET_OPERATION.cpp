@@ -1143,22 +1143,112 @@ namespace {
 // How the sweep below takes an item.
 enum SWEEP_ROLE { SWEEP_SKIPPED, SWEEP_PLAIN, SWEEP_MARKED };
 
-// The items' indices by the low ends of their boxes on x: the sweep's order.
+// The indices of the items the sweep takes (roles not skipped) by the low ends of their boxes
+// on x, ties by index: the sweep's order. A subset comes in the order the whole set has, so
+// that leaving out items that make no pair changes neither the pairs nor their orientation.
 // Each index is sorted together with its low end: the sort compares each many times, and the
-// items lie far apart in memory (the order is the one a sort of the bare indices by the low
-// ends gives, ties included: the sort's steps depend only on the comparisons).
-template <class ITEMS> void sweep_order(const ITEMS& items, std::vector<int32_t>& order) {
+// items lie far apart in memory.
+template <class ITEMS>
+void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles,
+                 std::vector<int32_t>& order) {
     struct KEY {
         double xmin;
         int32_t index;
     };
-    std::vector<KEY> keys(items.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        keys[i] = KEY{double(items[i].xmin), int32_t(i)};
-    std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) { return l.xmin < r.xmin; });
-    order.resize(items.size());
+    std::vector<KEY> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        if (roles[i] != SWEEP_SKIPPED)
+            keys.push_back(KEY{double(items[i].xmin), int32_t(i)});
+    std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) {
+        return l.xmin < r.xmin || (l.xmin == r.xmin && l.index < r.index);
+    });
+    order.resize(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].index;
+}
+
+// Marks as skipped every item of role `many` whose box (closed) meets the box of no item of
+// role `few`: through a grid over the few boxes, each listed in the cells it covers.
+template <class ITEMS>
+void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few, SWEEP_ROLE many) {
+    std::vector<int32_t> probes;
+    double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (roles[i] == few) {
+            probes.push_back(int32_t(i));
+            x0 = std::min(x0, double(items[i].xmin));
+            x1 = std::max(x1, double(items[i].xmax));
+            y0 = std::min(y0, double(items[i].ymin));
+            y1 = std::max(y1, double(items[i].ymax));
+        }
+    if (probes.empty()) {
+        for (uint8_t& r : roles)
+            if (r == many)
+                r = SWEEP_SKIPPED;
+        return;
+    }
+    // About one cell a box, fewer where the boxes are long: each is listed in every cell it
+    // covers, and the lists are kept to a few entries a box.
+    int32_t side = int32_t(std::clamp(std::sqrt(double(probes.size())), 1.0, 256.0));
+    double cw = 1, ch = 1;
+    auto column = [&](double x) {
+        return int32_t(std::clamp(std::floor((x - x0) / cw), 0.0, double(side - 1)));
+    };
+    auto row = [&](double y) {
+        return int32_t(std::clamp(std::floor((y - y0) / ch), 0.0, double(side - 1)));
+    };
+    for (;; side = std::max(1, side / 2)) {
+        cw = std::max((x1 - x0) / side, 1e-9);
+        ch = std::max((y1 - y0) / side, 1e-9);
+        size_t entries = 0;
+        for (const int32_t i : probes) {
+            const auto& o = items[size_t(i)];
+            entries += size_t(row(double(o.ymax)) - row(double(o.ymin)) + 1) *
+                       size_t(column(double(o.xmax)) - column(double(o.xmin)) + 1);
+        }
+        if (side == 1 || entries <= 8 * probes.size() + 1024)
+            break;
+    }
+    std::vector<int32_t> start(size_t(side) * size_t(side) + 1, 0);
+    for (const int32_t i : probes)
+        for (int32_t r = row(double(items[size_t(i)].ymin));
+             r <= row(double(items[size_t(i)].ymax)); ++r)
+            for (int32_t c = column(double(items[size_t(i)].xmin));
+                 c <= column(double(items[size_t(i)].xmax)); ++c)
+                ++start[size_t(r) * size_t(side) + size_t(c) + 1];
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<int32_t> listed(size_t(start.back())), fill(start.begin(), start.end() - 1);
+    for (const int32_t i : probes)
+        for (int32_t r = row(double(items[size_t(i)].ymin));
+             r <= row(double(items[size_t(i)].ymax)); ++r)
+            for (int32_t c = column(double(items[size_t(i)].xmin));
+                 c <= column(double(items[size_t(i)].xmax)); ++c)
+                listed[size_t(fill[size_t(r) * size_t(side) + size_t(c)]++)] = i;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (roles[i] != many)
+            continue;
+        const auto& e = items[i];
+        const double exa = double(e.xmin), exb = double(e.xmax), eya = double(e.ymin),
+                     eyb = double(e.ymax);
+        bool meets = false;
+        if (exb >= x0 && exa <= x1 && eyb >= y0 && eya <= y1)
+            for (int32_t r = row(eya), rb = row(eyb); r <= rb && !meets; ++r)
+                for (int32_t c = column(exa), cb = column(exb); c <= cb && !meets; ++c) {
+                    const size_t k = size_t(r) * size_t(side) + size_t(c);
+                    for (int32_t n = start[k]; n < start[k + 1]; ++n) {
+                        const auto& o = items[size_t(listed[size_t(n)])];
+                        if (double(o.xmax) >= exa && double(o.xmin) <= exb &&
+                            double(o.ymax) >= eya && double(o.ymin) <= eyb) {
+                            meets = true;
+                            break;
+                        }
+                    }
+                }
+        if (!meets)
+            roles[i] = SWEEP_SKIPPED;
+    }
 }
 
 // Every pair of items whose boxes (xmin, xmax, ymin, ymax) meet and of which one at least is
@@ -1171,8 +1261,8 @@ template <class ITEMS> void sweep_order(const ITEMS& items, std::vector<int32_t>
 // With `marked_pairs` false, two marked items are not a pair either (only a marked item and a
 // plain one), so that many marked items among few plain ones cost no pairs of their own.
 template <class ITEMS, class ROLE, class FN>
-void for_each_meeting_pair_in_order(const ITEMS& items, const std::vector<int32_t>& order,
-                                    ROLE role, FN fn, bool marked_pairs = true) {
+void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
+                                    bool marked_pairs = true) {
     // The items in reach (entered, and not yet passed on the sweep) are kept in two lists, the
     // marked and the others, each cut into bands of y: an item is in every band its y range
     // meets, and a new item looks only through the bands its own y range meets, where a list of
@@ -1188,10 +1278,24 @@ void for_each_meeting_pair_in_order(const ITEMS& items, const std::vector<int32_
         int32_t entered;
     };
     std::vector<uint8_t> roles(items.size());
+    size_t marked = 0, plain = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        roles[i] = uint8_t(role(int32_t(i)));
+        marked += roles[i] == SWEEP_MARKED;
+        plain += roles[i] == SWEEP_PLAIN;
+    }
+    // A few items of one kind among many of the other (the later rounds of the search for bent
+    // pieces' meetings: tens of new pieces among a layer's hundred thousand): the many that meet
+    // none of the few make no pair and are skipped before the sweep, which then goes through
+    // the few and their neighbours only. Skipped items keep their places in the order, so the
+    // pairs and their orientation are the ones the whole sweep gives.
+    if (marked * 16 < plain)
+        skip_lonely(items, roles, SWEEP_MARKED, SWEEP_PLAIN);
+    else if (!marked_pairs && plain * 16 < marked)
+        skip_lonely(items, roles, SWEEP_PLAIN, SWEEP_MARKED);
     double y0 = std::numeric_limits<double>::infinity(), y1 = -y0;
     size_t taking = 0;
     for (size_t i = 0; i < items.size(); ++i) {
-        roles[i] = uint8_t(role(int32_t(i)));
         if (roles[i] == SWEEP_SKIPPED)
             continue;
         ++taking;
@@ -1200,6 +1304,8 @@ void for_each_meeting_pair_in_order(const ITEMS& items, const std::vector<int32_
     }
     if (taking == 0)
         return;
+    std::vector<int32_t> order;
+    sweep_order(items, roles, order);
     // A few hundred items are one band: the bands' own lists would cost more than they save.
     const int32_t bands =
         y1 > y0 && taking >= 512 ? int32_t(std::clamp(std::sqrt(double(taking)), 1.0, 4096.0)) : 1;
@@ -1261,10 +1367,8 @@ void for_each_meeting_pair_in_order(const ITEMS& items, const std::vector<int32_
 
 // Every pair of items whose boxes meet.
 template <class ITEM, class FN> void for_each_meeting_pair(const std::vector<ITEM>& items, FN fn) {
-    std::vector<int32_t> order;
-    sweep_order(items, order);
     for_each_meeting_pair_in_order(
-        items, order, [](int32_t) { return SWEEP_MARKED; }, fn);
+        items, [](int32_t) { return SWEEP_MARKED; }, fn);
 }
 
 // A rounded point where the two curves come near each other without meeting, or, where it
@@ -1369,6 +1473,7 @@ void SET_OPERATION::collect_crossings() {
     crossed_start_.clear();
     snapped_splits_.assign(edges_.size(), k_unsettled);
     snapped_hot_.clear();
+    hot_index_.reset();
     hot_splits_.clear();
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
         EDGE& o = edges_[k];
@@ -1399,6 +1504,7 @@ void SET_OPERATION::collect_crossings() {
             break;
     }
     release(spans_);
+    hot_index_.reset();
     make_pieces();
 }
 
@@ -1892,9 +1998,14 @@ bool crosses_beside_end(const CURVE& c, const CURVE& other, lPOINT p) {
 bool SET_OPERATION::split_at_piece_crossings() {
     step_checkpoint();
     std::pmr::vector<SPAN>& spans = spans_;
-    // Let go first, so that the room for this round's (more) pieces is the block the last
-    // round's took where it holds them.
-    release(spans);
+    const bool seen_before = crossed_start_.size() == edges_.size() + 1;
+    // The last round's pieces: an edge with no new splits has them still. On the first round
+    // there are none, and the array is let go first, so that the room for this round's pieces is
+    // the block the last run's took where it holds them.
+    std::pmr::vector<SPAN> last(std::move(spans));
+    spans.clear();
+    if (!seen_before)
+        release(last);
     size_t pieces = edges_.size();
     for (const EDGE& e : edges_)
         pieces += e.splits.size();
@@ -1909,12 +2020,22 @@ bool SET_OPERATION::split_at_piece_crossings() {
     std::vector<int32_t> round_start;
     round_pieces.reserve(pieces);
     round_start.reserve(edges_.size() + 1);
-    const bool seen_before = crossed_start_.size() == edges_.size() + 1;
     for (size_t i = 0; i < edges_.size(); ++i) {
         const bool edge_fresh = crossed_splits_[i] != edges_[i].splits.size();
         crossed_splits_[i] = edges_[i].splits.size();
-        edge_pieces(edges_[i], piece_scratch_);
         round_start.push_back(int32_t(round_pieces.size()));
+        if (!edge_fresh && seen_before) {
+            // The same pieces as the last round took, none of them fresh.
+            for (int32_t k = crossed_start_[i]; k < crossed_start_[i + 1]; ++k) {
+                round_pieces.push_back(crossed_pieces_[size_t(k)]);
+                SPAN t = last[size_t(k)];
+                t.fresh = false;
+                old_bent += t.bent;
+                spans.push_back(t);
+            }
+            continue;
+        }
+        edge_pieces(edges_[i], piece_scratch_);
         auto before = crossed_pieces_.begin() + (seen_before ? crossed_start_[i] : 0);
         const auto before_end = crossed_pieces_.begin() + (seen_before ? crossed_start_[i + 1] : 0);
         for (const CURVE& c : piece_scratch_) {
@@ -1940,6 +2061,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
                      double(std::max(c.a.y, c.b.y)) + 1.0});
         }
     }
+    release(last);
     round_start.push_back(int32_t(round_pieces.size()));
     crossed_pieces_ = std::move(round_pieces);
     crossed_start_ = std::move(round_start);
@@ -2023,16 +2145,14 @@ bool SET_OPERATION::split_at_piece_crossings() {
             }
         }
     };
-    std::vector<int32_t> order;
-    sweep_order(spans, order);
     if (fresh_bent > 0)
         for_each_meeting_pair_in_order(
-            spans, order,
+            spans,
             [&](int32_t i) { return spans[i].bent && spans[i].fresh ? SWEEP_MARKED : SWEEP_PLAIN; },
             meet);
     if (old_bent > 0 && fresh_straight > 0)
         for_each_meeting_pair_in_order(
-            spans, order,
+            spans,
             [&](int32_t i) {
                 const SPAN& s = spans[i];
                 return s.bent ? (s.fresh ? SWEEP_SKIPPED : SWEEP_MARKED)
@@ -2289,10 +2409,51 @@ private:
     }
 };
 
+} // namespace
+
+// The hot points of the last snapping, kept from round to round of a run: a grid of the points
+// at some round and a small grid of those added since, both looked through (a round adds tens
+// of points to a layer's hundred thousand, and the whole grid made again each round was most
+// of a later round's snapping). The two are made one again when the added ones grow to a
+// quarter of the others. What a look finds does not depend on the grid it is taken from.
+class SET_OPERATION::HOT_INDEX {
+public:
+    HOT_INDEX() : base_(std::vector<lPOINT>{}), extra_(std::vector<lPOINT>{}) {}
+    // `hot`: all the points (sorted); `added`: those not given before (sorted).
+    void update(const std::vector<lPOINT>& hot, const std::vector<lPOINT>& added) {
+        if (added.empty())
+            return;
+        if (base_count_ == 0 || 4 * (extra_points_.size() + added.size()) > base_count_) {
+            base_ = HOT_GRID(hot);
+            base_count_ = hot.size();
+            extra_points_.clear();
+            extra_ = HOT_GRID(extra_points_);
+            return;
+        }
+        extra_points_.insert(extra_points_.end(), added.begin(), added.end());
+        extra_ = HOT_GRID(extra_points_);
+    }
+    template <class FN> void along(lPOINT a, lPOINT b, double margin, FN&& fn) const {
+        base_.along(a, b, margin, fn);
+        extra_.along(a, b, margin, fn);
+    }
+    template <class FN> void along_arc(const CURVE& c, FN&& fn) const {
+        base_.along_arc(c, fn);
+        extra_.along_arc(c, fn);
+    }
+
+private:
+    HOT_GRID base_, extra_;
+    size_t base_count_ = 0;
+    std::vector<lPOINT> extra_points_;
+};
+
+namespace {
+
 // Whether the piece passes the pixel of a hot point of the grid, other than its ends and those
 // `skipped` refuses, that lies more than one rounding from its edge's own course (`course`).
-template <class SKIP>
-bool passes_far_point(const CURVE& c, const CURVE& course, const HOT_GRID& grid, SKIP skipped) {
+template <class SKIP, class GRID>
+bool passes_far_point(const CURVE& c, const CURVE& course, const GRID& grid, SKIP skipped) {
     if (c.a == c.b)
         return false;
     bool far = false;
@@ -2335,24 +2496,49 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     sort_points(hot);
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const HOT_GRID grid(hot);
-    // The pieces of edge f on either side of its split at p, were p at q.
+    // Per edge asked about, its splits' places along it with their indices, in order (ties by
+    // index), made on the first question and again after a meeting of the edge moves: a long
+    // edge crossing many others is asked about at each of its meetings.
+    std::vector<std::vector<std::pair<double, int32_t>>> places(edges_.size());
+    std::vector<uint8_t> placed(edges_.size(), 0);
+    auto places_of = [&](int32_t f) -> const std::vector<std::pair<double, int32_t>>& {
+        std::vector<std::pair<double, int32_t>>& at = places[size_t(f)];
+        if (!placed[size_t(f)]) {
+            const EDGE& e = edges_[size_t(f)];
+            at.clear();
+            // A place that is not a number (an edge of no length) is never nearest.
+            for (size_t k = 0; k < e.splits.size(); ++k)
+                if (const double t = curve_param(e.curve, e.splits[k]); !std::isnan(t))
+                    at.emplace_back(t, int32_t(k));
+            std::sort(at.begin(), at.end());
+            placed[size_t(f)] = 1;
+        }
+        return at;
+    };
+    // The pieces of edge f on either side of its split at p, were p at q: from the split
+    // nearest before p (the first of those at one place, in the splits' order) or the edge's
+    // start to the one nearest after it or its end. A split at p's own place is neither.
     auto bent_pieces = [&](int32_t f, lPOINT p, lPOINT q, CURVE out[2]) {
         const CURVE& c = edges_[size_t(f)].curve;
+        const std::vector<lPOINT>& splits = edges_[size_t(f)].splits;
         const double at = curve_param(c, p);
         lPOINT before = c.a, after = c.b;
-        double lo = -1, hi = 4 * k_two_pi;
-        for (const lPOINT s : edges_[size_t(f)].splits) {
-            if (s == p)
-                continue;
-            const double t = curve_param(c, s);
-            if (t < at && t > lo) {
-                lo = t;
-                before = s;
-            } else if (t > at && t < hi) {
-                hi = t;
-                after = s;
-            }
+        static const std::vector<std::pair<double, int32_t>> none;
+        const std::vector<std::pair<double, int32_t>>& order = std::isnan(at) ? none : places_of(f);
+        const auto first_at =
+            std::lower_bound(order.begin(), order.end(), std::pair<double, int32_t>(at, INT32_MIN));
+        if (first_at != order.begin()) {
+            auto it = first_at - 1;
+            // The first in the splits' order of those at the largest place before p.
+            while (it != order.begin() && (it - 1)->first == it->first)
+                --it;
+            if (it->first > -1)
+                before = splits[size_t(it->second)];
         }
+        const auto beyond =
+            std::upper_bound(order.begin(), order.end(), std::pair<double, int32_t>(at, INT32_MAX));
+        if (beyond != order.end() && beyond->first < 4 * k_two_pi)
+            after = splits[size_t(beyond->second)];
         out[0] = c;
         out[0].b = q;
         out[0].a = before;
@@ -2401,8 +2587,10 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
                    curve_distance(o, q) > k_one_rounding || curve_distance(e, q) > k_one_rounding ||
                    passes_far(m.o, m.at, q, !shared) || passes_far(m.e, m.at, q, !shared);
         });
-        if (best != m.at)
+        if (best != m.at) {
             move_meeting(m, best);
+            placed[size_t(m.o)] = placed[size_t(m.e)] = 0;
+        }
     }
 }
 
@@ -2429,7 +2617,8 @@ void SET_OPERATION::keep_piece_meetings_clear(std::vector<PIECE_MEETING>& meetin
                                }),
                    meetings.end());
     const std::vector<lPOINT>& hot = snapped_hot_;
-    std::unique_ptr<HOT_GRID> grid;
+    // The points of the last snapping, as it keeps them.
+    const HOT_INDEX* grid = hot_index_.get();
     // Whether the span's piece, split at q, passes a far hot point.
     auto passes_far = [&](const SPAN& t, lPOINT q) {
         CURVE pieces[2] = {t.curve, t.curve};
@@ -2450,8 +2639,6 @@ void SET_OPERATION::keep_piece_meetings_clear(std::vector<PIECE_MEETING>& meetin
                            (n + 1 == meetings.size() || meetings[n + 1].at != m.at);
         if (!alone || std::binary_search(hot.begin(), hot.end(), m.at))
             continue;
-        if (!grid)
-            grid = std::make_unique<HOT_GRID>(hot);
         const SPAN& o = spans_[size_t(m.k)];
         const SPAN& s = spans_[size_t(m.i)];
         if (!passes_far(o, m.at) && !passes_far(s, m.at))
@@ -2516,7 +2703,10 @@ void SET_OPERATION::snap_to_hot_points() {
         std::merge(snapped_hot_.begin(), snapped_hot_.end(), added.begin(), added.end(),
                    std::back_inserter(hot));
     }
-    const HOT_GRID grid(hot);
+    if (!hot_index_)
+        hot_index_ = std::make_unique<HOT_INDEX>();
+    hot_index_->update(hot, added);
+    const HOT_INDEX& grid = *hot_index_;
     // An edge that settled at the last snapping (no hot point left to split it at) and has not
     // changed since can only pass the hot points that are new: it is looked at against those
     // first.
@@ -2567,10 +2757,28 @@ void SET_OPERATION::snap_to_hot_points() {
         const bool settled = snapped_splits_[i] == e.splits.size();
         if (settled && added.empty())
             continue;
+        // A settled edge finds a new point only within a unit of the box of its pieces' ends
+        // (its own ends and splits): without one there, it stays settled.
+        if (settled) {
+            double x0 = std::min(e.curve.a.x, e.curve.b.x), x1 = std::max(e.curve.a.x, e.curve.b.x);
+            double y0 = std::min(e.curve.a.y, e.curve.b.y), y1 = std::max(e.curve.a.y, e.curve.b.y);
+            for (const lPOINT p : e.splits) {
+                x0 = std::min(x0, double(p.x));
+                x1 = std::max(x1, double(p.x));
+                y0 = std::min(y0, double(p.y));
+                y1 = std::max(y1, double(p.y));
+            }
+            bool near = false;
+            added_grid.in_box(x0 - 1.0, x1 + 1.0, y0 - 1.0, y1 + 1.0, [&](lPOINT p) {
+                near = near ||
+                       (p.x >= x0 - 1.0 && p.x <= x1 + 1.0 && p.y >= y0 - 1.0 && p.y <= y1 + 1.0);
+            });
+            if (!near)
+                continue;
+        }
         known = e.splits;
         snapped_splits_[i] = k_unsettled;
         for (int round = 0; round < 4; ++round) {
-            const HOT_GRID& look_in = round == 0 && settled ? added_grid : grid;
             found.clear();
             edge_pieces(e, piece_scratch_);
             for (const CURVE& c : piece_scratch_) {
@@ -2587,10 +2795,16 @@ void SET_OPERATION::snap_to_hot_points() {
                 };
                 // A hot pixel that a straight piece passes lies within a unit of its course
                 // across its major axis.
-                if (c.arc)
-                    look_in.along_arc(c, look);
-                else
-                    look_in.along(c.a, c.b, 1.5, look);
+                if (round > 0 || !settled) {
+                    if (c.arc)
+                        grid.along_arc(c, look);
+                    else
+                        grid.along(c.a, c.b, 1.5, look);
+                } else if (c.arc) {
+                    added_grid.along_arc(c, look);
+                } else {
+                    added_grid.along(c.a, c.b, 1.5, look);
+                }
             }
             if (found.empty()) {
                 snapped_splits_[i] = e.splits.size();

@@ -267,6 +267,9 @@ private:
     std::vector<int32_t> crossed_start_;
     std::vector<lPOINT> snapped_hot_;
     std::vector<size_t> hot_splits_;
+    // snapped_hot_ in grids, kept between the rounds.
+    class HOT_INDEX;
+    std::unique_ptr<HOT_INDEX> hot_index_;
     // The largest work arrays and the work memory are kept between runs (cleared, their room
     // kept, up to a bound): memory fresh from the system costs a page fault per page on first
     // touch, which was a sixth of a layer compare made of many runs. A run takes them when it is

@@ -605,10 +605,17 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
 // ---------------------------------------------------------------------------------------------
 // Arc / arc
 
-// Clockwise angle from the arc's start direction to the direction d, in [0, 2 pi).
-double cw_angle_from_start(const lARC& a, const lPOINT& d) {
-    const double as = std::atan2(double(a.start.y), double(a.start.x));
-    const double ad = std::atan2(double(d.y), double(d.x));
+// The directions of an arc's start and end from its centre (atan2), each taken once: the two
+// tests below read each of them several times.
+struct ARC_DIRECTIONS {
+    double start, end;
+    explicit ARC_DIRECTIONS(const lARC& a)
+        : start(std::atan2(double(a.start.y), double(a.start.x))),
+          end(std::atan2(double(a.end.y), double(a.end.x))) {}
+};
+
+// Clockwise angle from the arc's start direction (as) to the direction ad, in [0, 2 pi).
+double cw_angle_from_start(double as, double ad) {
     double t = as - ad;
     while (t < 0)
         t += 2 * M_PI;
@@ -617,14 +624,27 @@ double cw_angle_from_start(const lARC& a, const lPOINT& d) {
     return t;
 }
 
+// The arc's sweep as lARC::sweep_angle gives it, from its directions.
+double sweep_of(const lARC& a, const ARC_DIRECTIONS& d) {
+    if (a.is_full_circle())
+        return 2 * M_PI;
+    const double as = d.start < 0 ? d.start + 2 * M_PI : d.start;
+    const double ae = d.end < 0 ? d.end + 2 * M_PI : d.end;
+    double s = as - ae;
+    if (ae > as)
+        s += 2 * M_PI;
+    return s >= 2 * M_PI ? 0 : s;
+}
+
 // b lies wholly within a's sweep (both on one circle about one centre).
-bool arc_within(const lARC& b, const lARC& a) {
+bool arc_within(const lARC& b, const ARC_DIRECTIONS& bd, const lARC& a, const ARC_DIRECTIONS& ad) {
     if (a.is_full_circle())
         return true;
     if (b.is_full_circle())
         return false;
-    const double ts = cw_angle_from_start(a, b.start), te = cw_angle_from_start(a, b.end);
-    const double sweep = a.sweep_angle();
+    const double ts = cw_angle_from_start(ad.start, bd.start),
+                 te = cw_angle_from_start(ad.start, bd.end);
+    const double sweep = sweep_of(a, ad);
     return ts <= sweep && te <= sweep && ts <= te;
 }
 
@@ -730,9 +750,10 @@ dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     if (a.centre == b.centre && !uneven) {
         if (a.radius != b.radius)
             return dEND_PTS::none();
-        if (arc_within(b, a))
+        const ARC_DIRECTIONS ad(a), bd(b);
+        if (arc_within(b, bd, a, ad))
             return two(A2, B2);
-        if (arc_within(a, b))
+        if (arc_within(a, ad, b, bd))
             return two(A1, B1);
         // Partial overlap: the ends of each that lie in the other's sweep. Arcs touching end to
         // end find their one shared end twice; an overlap along the circle is not a meeting.

@@ -1,5 +1,6 @@
 # The launcher `quillon` without a display and with an empty home folder:
-# - it needs none of Qt's libraries (ldd lists none);
+# - it needs none of Qt's libraries (ldd lists none), and the window program neither the zip nor
+#   the archive library (loaded at their first use);
 # - its unattended render gives, byte for byte, the bitmap and report of the window program's
 #   own /makebmp run, on real boards (negative image, step and repeat, macros, a whole board),
 #   also with a /cfg settings folder, which it reads and never writes;
@@ -28,6 +29,15 @@ if(NOT rc EQUAL 0)
 endif()
 if(libraries MATCHES "libQt")
     message(FATAL_ERROR "the launcher loads Qt's libraries:\n${libraries}")
+endif()
+# The window program loads the zip and archive libraries at their first use, not at its start.
+execute_process(COMMAND ldd ${QUILLON_GUI} OUTPUT_VARIABLE gui_libraries RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "ldd ${QUILLON_GUI} failed (${rc})")
+endif()
+if(gui_libraries MATCHES "libzip|libarchive")
+    message(FATAL_ERROR "the window program loads the zip or archive library at its start:\n"
+                        "${gui_libraries}")
 endif()
 
 set(boards

@@ -7,6 +7,8 @@
 //   first_frame_s   the screen first shows the picture it settles on (the board drawn, the
 //                   splash gone): the screen is grabbed every few milliseconds until it has not
 //                   changed for a second.
+//   window_s        the screen first changed: the program's first picture of any kind (its
+//                   window, a splash), before the board is in.
 //   input_s         the program's window answers input at once from then on: the window
 //                   manager's ping (_NET_WM_PING, answered by the program's event loop, Qt and
 //                   GTK alike) is sent every few milliseconds; this is the first answer after
@@ -16,7 +18,11 @@
 // later than gerbv's.
 //
 // QUILLON_START_BENCH_PROGRAM names another build's launcher to time in place of this tree's
-// (an earlier build, to compare a change on the same run as gerbv).
+// (an earlier build, to compare a change on the same run as gerbv). QUILLON_START_BENCH_BASELINE
+// names a second launcher started in every round as well, right after the first (counters
+// baseline_first_frame_s, baseline_window_s, baseline_input_s): a change is compared with its base
+// on the same rounds. QUILLON_START_BENCH_ROUNDS sets the number of rounds (3 unless given): a
+// difference of a few milliseconds needs some twenty rounds on a busy machine.
 
 #include "bench/support/median.h"
 #include "support/checkout_paths.h"
@@ -50,7 +56,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const fs::path k_board = fs::path(QUILLON_TESTDATA_DIR) / "tracespace/boards/arduino-uno";
-constexpr int k_rounds = 3;
+constexpr int k_default_rounds = 3;
 constexpr double k_settle_s = 1.0;
 constexpr double k_give_up_s = 30.0;
 constexpr double k_answer_within_s = 0.1;
@@ -159,6 +165,7 @@ private:
 
 struct StartTimes {
     double first_frame_s = -1;
+    double window_s = -1;
     double input_s = -1;
 };
 
@@ -282,6 +289,8 @@ StartTimes watch_start(VirtualServer& server, const std::vector<std::string>& ar
     }
     const double end = seconds_since(t0);
     end_child(pid);
+    if (!changes.empty() && end < k_give_up_s)
+        times.window_s = changes.front().at;
     // The first time the screen showed the picture it settled on.
     if (!changes.empty() && end < k_give_up_s)
         for (const Sample& s : changes)
@@ -339,10 +348,31 @@ void BM_GuiStartWithBoardFolderVersusGerbv(benchmark::State& state) {
 
     const char* other = std::getenv("QUILLON_START_BENCH_PROGRAM");
     const std::string program = other && *other ? other : QUILLON_PROGRAM;
-    std::vector<double> q_frame, q_input, g_frame, g_input;
+    const char* base = std::getenv("QUILLON_START_BENCH_BASELINE");
+    const std::string baseline = base ? base : "";
+    const char* rounds_text = std::getenv("QUILLON_START_BENCH_ROUNDS");
+    const int rounds =
+        rounds_text && std::atoi(rounds_text) > 0 ? std::atoi(rounds_text) : k_default_rounds;
+    std::vector<double> q_frame, q_input, q_window, g_frame, g_input, g_window;
+    std::vector<double> b_frame, b_input, b_window;
     for (auto _ : state) {
-        for (int round = 0; round < k_rounds; ++round) {
-            const StartTimes q = watch_start(server, {program, board.string()}, env);
+        for (int round = 0; round < rounds; ++round) {
+            // The two builds take turns at going first.
+            StartTimes q;
+            if (baseline.empty() || round % 2 == 0)
+                q = watch_start(server, {program, board.string()}, env);
+            if (!baseline.empty()) {
+                const StartTimes b = watch_start(server, {baseline, board.string()}, env);
+                if (round % 2 == 1)
+                    q = watch_start(server, {program, board.string()}, env);
+                if (b.first_frame_s < 0 || b.input_s < 0) {
+                    state.SkipWithError("the baseline program did not settle or did not answer");
+                    return;
+                }
+                b_frame.push_back(b.first_frame_s);
+                b_window.push_back(b.window_s);
+                b_input.push_back(b.input_s);
+            }
             const StartTimes g = watch_start(server, gerbv, env);
             if (q.first_frame_s < 0 || q.input_s < 0) {
                 state.SkipWithError("quillon did not settle or did not answer");
@@ -353,6 +383,8 @@ void BM_GuiStartWithBoardFolderVersusGerbv(benchmark::State& state) {
                 return;
             }
             q_frame.push_back(q.first_frame_s);
+            q_window.push_back(q.window_s);
+            g_window.push_back(g.window_s);
             q_input.push_back(q.input_s);
             g_frame.push_back(g.first_frame_s);
             g_input.push_back(g.input_s);
@@ -364,7 +396,14 @@ void BM_GuiStartWithBoardFolderVersusGerbv(benchmark::State& state) {
     state.counters["quillon_input_s"] = qi;
     state.counters["gerbv_first_frame_s"] = gf;
     state.counters["gerbv_input_s"] = gi;
+    state.counters["quillon_window_s"] = median(q_window);
+    state.counters["gerbv_window_s"] = median(g_window);
     state.counters["goals_met"] = qf <= gf && qi <= gi ? 1 : 0;
+    if (!b_frame.empty()) {
+        state.counters["baseline_first_frame_s"] = median(b_frame);
+        state.counters["baseline_input_s"] = median(b_input);
+        state.counters["baseline_window_s"] = median(b_window);
+    }
 }
 BENCHMARK(BM_GuiStartWithBoardFolderVersusGerbv)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -1,7 +1,6 @@
 #include "importers/odb/odb_archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "foundation/compression_libraries.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,7 +48,7 @@ std::vector<std::string> name_parts(const std::string& name) {
 }
 
 struct ArchiveCloser {
-    void operator()(archive* a) const { archive_read_free(a); }
+    void operator()(archive* a) const { archive_calls()->archive_read_free(a); }
 };
 
 } // namespace
@@ -76,15 +75,22 @@ std::string odb_entry_name_fault(const std::string& name) {
 
 int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder,
                             const ODB_ARCHIVE_LIMITS& limits) {
-    std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
-    archive_read_support_filter_all(a.get());
-    archive_read_support_format_tar(a.get());
-    archive_read_support_format_gnutar(a.get());
-    archive_read_support_format_zip(a.get());
-    if (archive_read_open_filename(a.get(), archive_path.c_str(), 65536) != ARCHIVE_OK)
-        throw ODB_ARCHIVE_ERROR(
-            "Can't open ODB++ archive '" + archive_path.string() + "': " +
-            (archive_error_string(a.get()) ? archive_error_string(a.get()) : "unknown format"));
+    std::string missing;
+    const ARCHIVE_CALLS* loaded = archive_calls(&missing);
+    if (!loaded)
+        throw ODB_ARCHIVE_ERROR("Can't open ODB++ archive '" + archive_path.string() +
+                                "': the archive library could not be loaded: " + missing);
+    const ARCHIVE_CALLS& lib = *loaded;
+    std::unique_ptr<archive, ArchiveCloser> a(lib.archive_read_new());
+    lib.archive_read_support_filter_all(a.get());
+    lib.archive_read_support_format_tar(a.get());
+    lib.archive_read_support_format_gnutar(a.get());
+    lib.archive_read_support_format_zip(a.get());
+    if (lib.archive_read_open_filename(a.get(), archive_path.c_str(), 65536) != ARCHIVE_OK)
+        throw ODB_ARCHIVE_ERROR("Can't open ODB++ archive '" + archive_path.string() + "': " +
+                                (lib.archive_error_string(a.get())
+                                     ? lib.archive_error_string(a.get())
+                                     : "unknown format"));
     // What may be unpacked: the limit, and no more than a share of the disk's free space.
     int64_t room = limits.max_total_bytes;
     std::string room_text = std::to_string(limits.max_total_bytes) + " bytes";
@@ -104,15 +110,16 @@ int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder
     archive_entry* entry = nullptr;
     std::vector<char> buffer(65536);
     for (;;) {
-        const int r = archive_read_next_header(a.get(), &entry);
+        const int r = lib.archive_read_next_header(a.get(), &entry);
         if (r == ARCHIVE_EOF)
             break;
         if (r < ARCHIVE_WARN)
-            throw ODB_ARCHIVE_ERROR(
-                "Can't read ODB++ archive '" + archive_path.string() + "' after " +
-                std::to_string(entries) + " entries: " +
-                (archive_error_string(a.get()) ? archive_error_string(a.get()) : "damaged data"));
-        const char* raw_name = archive_entry_pathname(entry);
+            throw ODB_ARCHIVE_ERROR("Can't read ODB++ archive '" + archive_path.string() +
+                                    "' after " + std::to_string(entries) + " entries: " +
+                                    (lib.archive_error_string(a.get())
+                                         ? lib.archive_error_string(a.get())
+                                         : "damaged data"));
+        const char* raw_name = lib.archive_entry_pathname(entry);
         const std::string name = raw_name ? raw_name : "";
         if (++entries > limits.max_entries)
             refuse(archive_path, name,
@@ -120,10 +127,10 @@ int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder
                        std::to_string(limits.max_entries) + " entries");
         if (const std::string fault = odb_entry_name_fault(name); !fault.empty())
             refuse(archive_path, name, fault);
-        if (archive_entry_hardlink(entry))
+        if (lib.archive_entry_hardlink(entry))
             refuse(archive_path, name, "is a hard link");
-        const mode_t type = archive_entry_filetype(entry);
-        if (type == AE_IFLNK || archive_entry_symlink(entry))
+        const mode_t type = lib.archive_entry_filetype(entry);
+        if (type == AE_IFLNK || lib.archive_entry_symlink(entry))
             refuse(archive_path, name, "is a symbolic link");
         if (type != AE_IFREG && type != AE_IFDIR)
             refuse(archive_path, name, "is a device, fifo or socket");
@@ -146,9 +153,9 @@ int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder
         }
         if (target == folder)
             refuse(archive_path, name, "has an empty name");
-        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > room - total)
+        if (lib.archive_entry_size_is_set(entry) && lib.archive_entry_size(entry) > room - total)
             refuse(archive_path, name,
-                   "declares " + std::to_string(archive_entry_size(entry)) +
+                   "declares " + std::to_string(lib.archive_entry_size(entry)) +
                        " bytes, which makes the unpacked size exceed " + room_text);
         make_folders(target.parent_path());
         // O_NOFOLLOW: a link already standing there is never written through.
@@ -157,15 +164,15 @@ int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder
             throw ODB_ARCHIVE_ERROR("Can't write '" + target.string() + "' from ODB++ archive '" +
                                     archive_path.string() + "': " + std::strerror(errno));
         for (;;) {
-            const la_ssize_t n = archive_read_data(a.get(), buffer.data(), buffer.size());
+            const la_ssize_t n = lib.archive_read_data(a.get(), buffer.data(), buffer.size());
             if (n == 0)
                 break;
             if (n < 0) {
                 ::close(fd);
                 throw ODB_ARCHIVE_ERROR("Can't read entry '" + name + "' of ODB++ archive '" +
                                         archive_path.string() + "': " +
-                                        (archive_error_string(a.get())
-                                             ? archive_error_string(a.get())
+                                        (lib.archive_error_string(a.get())
+                                             ? lib.archive_error_string(a.get())
                                              : "damaged data"));
             }
             total += n;

@@ -3,10 +3,8 @@
 #include "foundation/IUserMessages.h"
 #include "foundation/StringUtil.h"
 #include "foundation/c_number.h"
+#include "foundation/compression_libraries.h"
 #include "importers/odb/odb_archive.h"
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <algorithm>
 #include <cctype>
@@ -1243,18 +1241,24 @@ bool read_odb_job_file(const fs::path& file, std::string& text, int64_t max_byte
         packed += suffix;
         if (!regular(packed))
             continue;
-        std::unique_ptr<archive, void (*)(archive*)> a(archive_read_new(),
-                                                        [](archive* p) { archive_read_free(p); });
-        archive_read_support_filter_all(a.get());
-        archive_read_support_format_raw(a.get());
+        std::string missing;
+        const ARCHIVE_CALLS* loaded = archive_calls(&missing);
+        if (!loaded)
+            throw ODB_CONVERT_ERROR("Can't unpack '" + packed.string() +
+                                    "': the archive library could not be loaded: " + missing);
+        const ARCHIVE_CALLS& lib = *loaded;
+        std::unique_ptr<archive, void (*)(archive*)> a(
+            lib.archive_read_new(), [](archive* p) { archive_calls()->archive_read_free(p); });
+        lib.archive_read_support_filter_all(a.get());
+        lib.archive_read_support_format_raw(a.get());
         archive_entry* entry = nullptr;
-        if (archive_read_open_filename(a.get(), packed.c_str(), 65536) != ARCHIVE_OK ||
-            archive_read_next_header(a.get(), &entry) != ARCHIVE_OK)
+        if (lib.archive_read_open_filename(a.get(), packed.c_str(), 65536) != ARCHIVE_OK ||
+            lib.archive_read_next_header(a.get(), &entry) != ARCHIVE_OK)
             throw ODB_CONVERT_ERROR("Can't unpack '" + packed.string() + "'");
         text.clear();
         std::vector<char> buffer(65536);
         for (;;) {
-            const la_ssize_t n = archive_read_data(a.get(), buffer.data(), buffer.size());
+            const la_ssize_t n = lib.archive_read_data(a.get(), buffer.data(), buffer.size());
             if (n == 0)
                 break;
             if (n < 0)
