@@ -1,6 +1,85 @@
 #include "app/ShellHooks.h"
 
+#include "foundation/seam_check.h"
+
 ShellHooks& shell_hooks() {
     static ShellHooks hooks;
     return hooks;
 }
+
+namespace {
+
+// Runs without a window fill the job file's, the database's and the frame-ready entries; the
+// window program fills every one but the navigation overview's, which the navigation bar fills
+// while it exists.
+std::vector<const char*> unfilled_shell_hooks(SeamProgram program) {
+    const ShellHooks& h = shell_hooks();
+    const bool window = program == SeamProgram::window;
+    std::vector<const char*> missing;
+    note_unfilled(missing, bool(h.database_is_empty), "database_is_empty");
+    note_unfilled(missing, bool(h.clear_database), "clear_database");
+    note_unfilled(missing, bool(h.job_name), "job_name");
+    note_unfilled(missing, bool(h.set_job_name), "set_job_name");
+    note_unfilled(missing, bool(h.check_job_file), "check_job_file");
+    note_unfilled(missing, bool(h.open_job_file), "open_job_file");
+    note_unfilled(missing, bool(h.save_job_file), "save_job_file");
+    note_unfilled(missing, bool(h.save_job_copy), "save_job_copy");
+    note_unfilled(missing, bool(h.highest_layer), "highest_layer");
+    note_unfilled(missing, bool(h.layer_active_with_data), "layer_active_with_data");
+    note_unfilled(missing, bool(h.board_layer_of), "board_layer_of");
+    note_unfilled(missing, bool(h.set_op_board_layer), "set_op_board_layer");
+    note_unfilled(missing, bool(h.count_found_text), "count_found_text");
+    note_unfilled(missing, bool(h.undo_step), "undo_step");
+    note_unfilled(missing, bool(h.reset_operation_state), "reset_operation_state");
+    note_unfilled(missing, bool(h.free_outline_cache), "free_outline_cache");
+    if (window)
+        note_unfilled(missing, bool(h.import_folder), "import_folder");
+    if (window)
+        note_unfilled(missing, bool(h.import_zip_file), "import_zip_file");
+    if (window)
+        note_unfilled(missing, bool(h.open_guessed_file), "open_guessed_file");
+    if (window)
+        note_unfilled(missing, bool(h.render_file_to_bitmap), "render_file_to_bitmap");
+    if (window)
+        note_unfilled(missing, bool(h.refresh_layers_ui), "refresh_layers_ui");
+    if (window)
+        note_unfilled(missing, bool(h.invalidate_view_window), "invalidate_view_window");
+    if (window)
+        note_unfilled(missing, bool(h.dcode_setup_table_open), "dcode_setup_table_open");
+    if (window)
+        note_unfilled(missing, bool(h.reset_job_frame), "reset_job_frame");
+    if (window)
+        note_unfilled(missing, bool(h.view_has_focus), "view_has_focus");
+    if (window)
+        note_unfilled(missing, bool(h.set_view_focus), "set_view_focus");
+    if (window)
+        note_unfilled(missing, bool(h.connectivity_tool_active), "connectivity_tool_active");
+    if (window)
+        note_unfilled(missing, bool(h.drop_connectivity_state), "drop_connectivity_state");
+    if (window)
+        note_unfilled(missing, bool(h.quote_window_open), "quote_window_open");
+    if (window)
+        note_unfilled(missing, bool(h.mark_quote_data_changed), "mark_quote_data_changed");
+    if (window)
+        note_unfilled(missing, bool(h.close_quote_window), "close_quote_window");
+    if (window)
+        note_unfilled(missing, bool(h.restore_original_job), "restore_original_job");
+    note_unfilled(missing, bool(h.is_frame_ready), "is_frame_ready");
+    if (window)
+        note_unfilled(missing, bool(h.send_frame_command), "send_frame_command");
+    if (window)
+        note_unfilled(missing, bool(h.post_frame_command), "post_frame_command");
+    if (window)
+        note_unfilled(missing, bool(h.post_frame_app_message), "post_frame_app_message");
+    if (window)
+        note_unfilled(missing, bool(h.view_request), "view_request");
+    if (window)
+        note_unfilled(missing, bool(h.add_recent_file), "add_recent_file");
+    if (window)
+        note_unfilled(missing, bool(h.document_state_changed), "document_state_changed");
+    return missing;
+}
+
+const SeamRegistration g_shell_hooks_seam("ShellHooks", unfilled_shell_hooks);
+
+} // namespace
