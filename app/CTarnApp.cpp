@@ -329,13 +329,13 @@ bool CTarnApp::InitInstance() {
         exit_status_ = 1;
         return false;
     }
+    session_->attach_main_window(frame_.get());
     // Every seam the window program fills is filled now, the frame and the view made.
     if (!check_seams_at_start(SeamProgram::window)) {
         frame_.reset();
         exit_status_ = 1;
         return false;
     }
-    session_->attach_main_window(frame_.get());
     frame_->load_ui_settings(product_->registry_key());
     if (QLabel* prompt = frame_->statusBar()->findChild<QLabel*>("promptPane"))
         prompt->setMinimumWidth(QFontMetrics(frame_->font()).averageCharWidth() * 90);

@@ -32,51 +32,29 @@ std::vector<const char*> unfilled_shell_hooks(SeamProgram program) {
     note_unfilled(missing, bool(h.undo_step), "undo_step");
     note_unfilled(missing, bool(h.reset_operation_state), "reset_operation_state");
     note_unfilled(missing, bool(h.free_outline_cache), "free_outline_cache");
-    if (window)
-        note_unfilled(missing, bool(h.import_folder), "import_folder");
-    if (window)
-        note_unfilled(missing, bool(h.import_zip_file), "import_zip_file");
-    if (window)
-        note_unfilled(missing, bool(h.open_guessed_file), "open_guessed_file");
-    if (window)
-        note_unfilled(missing, bool(h.render_file_to_bitmap), "render_file_to_bitmap");
-    if (window)
-        note_unfilled(missing, bool(h.refresh_layers_ui), "refresh_layers_ui");
-    if (window)
-        note_unfilled(missing, bool(h.invalidate_view_window), "invalidate_view_window");
-    if (window)
-        note_unfilled(missing, bool(h.dcode_setup_table_open), "dcode_setup_table_open");
-    if (window)
-        note_unfilled(missing, bool(h.reset_job_frame), "reset_job_frame");
-    if (window)
-        note_unfilled(missing, bool(h.view_has_focus), "view_has_focus");
-    if (window)
-        note_unfilled(missing, bool(h.set_view_focus), "set_view_focus");
-    if (window)
-        note_unfilled(missing, bool(h.connectivity_tool_active), "connectivity_tool_active");
-    if (window)
-        note_unfilled(missing, bool(h.drop_connectivity_state), "drop_connectivity_state");
-    if (window)
-        note_unfilled(missing, bool(h.quote_window_open), "quote_window_open");
-    if (window)
-        note_unfilled(missing, bool(h.mark_quote_data_changed), "mark_quote_data_changed");
-    if (window)
-        note_unfilled(missing, bool(h.close_quote_window), "close_quote_window");
-    if (window)
-        note_unfilled(missing, bool(h.restore_original_job), "restore_original_job");
+    note_unfilled(missing, !window || bool(h.import_folder), "import_folder");
+    note_unfilled(missing, !window || bool(h.import_zip_file), "import_zip_file");
+    note_unfilled(missing, !window || bool(h.open_guessed_file), "open_guessed_file");
+    note_unfilled(missing, !window || bool(h.render_file_to_bitmap), "render_file_to_bitmap");
+    note_unfilled(missing, !window || bool(h.refresh_layers_ui), "refresh_layers_ui");
+    note_unfilled(missing, !window || bool(h.invalidate_view_window), "invalidate_view_window");
+    note_unfilled(missing, !window || bool(h.dcode_setup_table_open), "dcode_setup_table_open");
+    note_unfilled(missing, !window || bool(h.reset_job_frame), "reset_job_frame");
+    note_unfilled(missing, !window || bool(h.view_has_focus), "view_has_focus");
+    note_unfilled(missing, !window || bool(h.set_view_focus), "set_view_focus");
+    note_unfilled(missing, !window || bool(h.connectivity_tool_active), "connectivity_tool_active");
+    note_unfilled(missing, !window || bool(h.drop_connectivity_state), "drop_connectivity_state");
+    note_unfilled(missing, !window || bool(h.quote_window_open), "quote_window_open");
+    note_unfilled(missing, !window || bool(h.mark_quote_data_changed), "mark_quote_data_changed");
+    note_unfilled(missing, !window || bool(h.close_quote_window), "close_quote_window");
+    note_unfilled(missing, !window || bool(h.restore_original_job), "restore_original_job");
     note_unfilled(missing, bool(h.is_frame_ready), "is_frame_ready");
-    if (window)
-        note_unfilled(missing, bool(h.send_frame_command), "send_frame_command");
-    if (window)
-        note_unfilled(missing, bool(h.post_frame_command), "post_frame_command");
-    if (window)
-        note_unfilled(missing, bool(h.post_frame_app_message), "post_frame_app_message");
-    if (window)
-        note_unfilled(missing, bool(h.view_request), "view_request");
-    if (window)
-        note_unfilled(missing, bool(h.add_recent_file), "add_recent_file");
-    if (window)
-        note_unfilled(missing, bool(h.document_state_changed), "document_state_changed");
+    note_unfilled(missing, !window || bool(h.send_frame_command), "send_frame_command");
+    note_unfilled(missing, !window || bool(h.post_frame_command), "post_frame_command");
+    note_unfilled(missing, !window || bool(h.post_frame_app_message), "post_frame_app_message");
+    note_unfilled(missing, !window || bool(h.view_request), "view_request");
+    note_unfilled(missing, !window || bool(h.add_recent_file), "add_recent_file");
+    note_unfilled(missing, !window || bool(h.document_state_changed), "document_state_changed");
     return missing;
 }
 

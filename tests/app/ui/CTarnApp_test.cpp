@@ -17,6 +17,7 @@
 #include "database/db_services.h"
 #include "database/selection_moves.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/programs.h"
 #include "foundation/seam_check.h"
 #include "platform/settings_folder.h"
@@ -285,8 +286,12 @@ TEST_F(ApplicationTest, AnUnfilledSeamEntryFailsTheStartNamingTheSeamAndEntry) {
          [&] { return empty_fn(g_quote_hooks.show_quote_window); }},
         {false, "ShellHooks", "view_request", [&] { return empty_fn(shell_hooks().view_request); }},
         {false, "BOOLEAN_ENGINE_HOOKS", "merge", [&] { return empty_fn(g_boolean_engine.merge); }},
+        {false, "FoundationHooks", "load_string_resource",
+         [&] { return empty_fn(foundation_hooks().load_string_resource); }},
         {true, "ShellHooks", "open_job_file",
          [&] { return empty_fn(shell_hooks().open_job_file); }},
+        {true, "DB_SERVICES", "current_layer",
+         [&] { return empty_fn(g_db_services.current_layer); }},
         {true, "BOOLEAN_ENGINE_HOOKS", "slice", [&] { return empty_fn(g_boolean_engine.slice); }},
     };
     for (const Row& row : rows) {
