@@ -437,9 +437,8 @@ bool parse_drc_file(const char* path, std::vector<CDRCViolation>& out) {
     return true;
 }
 
-} // namespace
-
-bool read_drc_violations_file(const char* path, bool add) {
+// The file read into the list; with open_window the errors window opens on it.
+bool read_violations(const char* path, bool add, bool open_window) {
     if (!path || !*path)
         return false;
     const CString problem = input_file_problem(path);
@@ -466,8 +465,15 @@ bool read_drc_violations_file(const char* path, bool add) {
         return false;
     }
     show_status("DRC errors %s", add ? "added" : "loaded");
-    open_drc_navigator_if_any();
+    if (open_window)
+        open_drc_navigator_if_any();
     return true;
+}
+
+} // namespace
+
+bool read_drc_violations_file(const char* path, bool add) {
+    return read_violations(path, add, true);
 }
 
 bool DRCErrorsFile(long mode, const char* file) {
@@ -476,11 +482,7 @@ bool DRCErrorsFile(long mode, const char* file) {
     if (mode == 0)
         return save_drc_violations(file);
     // A script's load opens no navigator.
-    auto open_navigator = std::move(result_windows().open_drc_errors);
-    result_windows().open_drc_errors = nullptr;
-    const bool ok = read_drc_violations_file(file, mode == 2);
-    result_windows().open_drc_errors = std::move(open_navigator);
-    return ok;
+    return read_violations(file, mode == 2, false);
 }
 
 // ---- short-circuit points ----
