@@ -1,5 +1,6 @@
 #include "analyses/component_validation.h"
 
+#include "analyses/result_windows.h"
 #include "components/ComponentInfo.h"
 #include "components/Package.h"
 #include "database/COMP_ITEM.h"
@@ -29,8 +30,6 @@
 #include <memory>
 #include <set>
 #include <vector>
-
-VALIDATION_HOOKS g_validation_hooks;
 
 VALUE_WITH_UNITS comp_val_margin() {
     return VALUE_WITH_UNITS(g_app_settings.get(settings_field::comp_val_margin_value),
@@ -372,8 +371,8 @@ bool validate_components_enabled() {
 
 VALIDATION_RESULT run_component_validation() {
     VALIDATION_RESULT result;
-    if (g_validation_hooks.close_navigator)
-        g_validation_hooks.close_navigator();
+    if (result_windows().close_markers)
+        result_windows().close_markers();
     BUSY_GUARD busy(1);
     free_cached_outline();
     g_marker_list.clear();
@@ -420,6 +419,6 @@ void validate_components() {
         return;
     }
     show_info("%s", result.report.GetString());
-    if (!g_marker_list.markers.empty() && g_validation_hooks.open_navigator)
-        g_validation_hooks.open_navigator("Components Validation");
+    if (!g_marker_list.markers.empty() && result_windows().open_markers)
+        result_windows().open_markers("Components Validation", "marker", true);
 }

@@ -52,12 +52,7 @@ struct VALIDATION_RESULT {
 // The run without its boxes: the navigator's list is cleared first and filled.
 VALIDATION_RESULT run_component_validation();
 
-// What the command shows besides the markers; empty hooks skip the step.
-struct VALIDATION_HOOKS {
-    std::function<void(const char* title)> open_navigator; // "Components Validation"
-    std::function<void()> close_navigator;                 // before the list is cleared
-};
-extern VALIDATION_HOOKS g_validation_hooks;
 // Components > Validate Components: the run, then "No matching component and copper layers
-// found" or the report in an information box and the navigator when markers were added.
+// found" or the report in an information box and the marker navigator of the result windows
+// ("Components Validation") when markers were added.
 void validate_components();

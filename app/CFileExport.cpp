@@ -74,24 +74,6 @@ const char* export_title(EXPORT_KIND kind) {
     }
 }
 
-// The writer's name in messages.
-const char* writer_name(EXPORT_KIND kind) {
-    switch (kind) {
-    case EXPORT_MDA:
-        return "MDA Autoplot";
-    case EXPORT_NC:
-        return "Drill & Rout (NC)";
-    case EXPORT_CUTTER:
-        return "Cutter Code (HPGL)";
-    case EXPORT_DPF:
-        return "Barco DPF";
-    case EXPORT_DXF:
-        return "Autodesk DXF";
-    default:
-        return "Gerber";
-    }
-}
-
 // The file filter of a kind: its own format where it has one, all files otherwise.
 CString export_file_filter(EXPORT_KIND kind) {
     switch (kind) {
@@ -259,9 +241,6 @@ void CFileExport::OnOptions() {
         break;
     case EXPORT_NC:
         show_nc_export_setup(this, origin_);
-        break;
-    default:
-        show_error("The %s options are not built in this program", writer_name(kind_));
         break;
     }
 }

@@ -931,11 +931,6 @@ void CMainFrame::create_bars() {
             addToolBar(toolbar_area(desc.area), toolbar);
             created = toolbar;
         }
-        if (desc.owner) {
-            CString tip;
-            tip.Format("%s: filled by %s, which is not built yet", desc.title, desc.owner);
-            created->setToolTip(to_qt(tip));
-        }
         bars_[desc.id] = created;
         router_.add(
             CommandRouter::Frame, desc.id,

@@ -160,7 +160,7 @@ private:
     // pressed, the box is left or an entry is chosen.
     void add_net_box(class QToolBar* bar);
     // The Custom Properties bar's content: Only (1863), the property box (1865) and the button of
-    // the property dialog (1864, disabled while that dialog is not built).
+    // the property dialog (1864).
     QWidget* make_custom_property_panel(QWidget* parent);
     void register_help_links();
     // The list's entry `k` as a menu item: shown with "&<k+1> <entry>" while it exists.

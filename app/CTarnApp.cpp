@@ -35,6 +35,7 @@
 #include "app/comparison_selection_commands.h"
 #include "database/element_clipboard.h"
 
+#include "analyses/net_compare.h"
 #include "app/CCustomFileDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CSaveJobPrefsDlg.h"
@@ -45,19 +46,21 @@
 #include "app/ShellOpenChannel.h"
 #include "app/WindowlessRun.h"
 #include "app/app_state.h"
-#include "app/session_bus_check.h"
 #include "app/automation_shell_members.h"
-#include "app/outline_generation_commands.h"
-#include "app/polarity_cleanup_commands.h"
-#include "automation/AutomationSocketServer.h"
+#include "app/clip_tool_shell.h"
 #include "app/custom_property_commands.h"
 #include "app/database_shell_hooks.h"
 #include "app/dcode_commands.h"
+#include "app/dfm_commands.h"
 #include "app/dialog_commands.h"
 #include "app/dialogs/CAboutDlg.h"
 #include "app/dialogs/file_prompts.h"
 #include "app/document_services.h"
+#include "app/drc_commands.h"
+#include "app/drill_commands.h"
+#include "app/fabrication_commands.h"
 #include "app/file_filters.h"
+#include "app/filleting_commands.h"
 #include "app/frame_display_switches.h"
 #include "app/frame_requests.h"
 #include "app/import_commands.h"
@@ -65,28 +68,26 @@
 #include "app/job_saving.h"
 #include "app/launcher.h"
 #include "app/layer_bar_commands.h"
+#include "app/layer_compare_commands.h"
 #include "app/layer_data_commands.h"
 #include "app/layer_view_commands.h"
 #include "app/modal_dialogs.h"
-#include "app/clip_tool_shell.h"
+#include "app/netlist_commands.h"
+#include "app/outline_generation_commands.h"
+#include "app/polarity_cleanup_commands.h"
+#include "app/quote_commands.h"
 #include "app/render_shell_hooks.h"
+#include "app/result_windows_install.h"
+#include "app/session_bus_check.h"
+#include "app/soldermask_commands.h"
 #include "app/startup_settings.h"
 #include "app/step_repeat_commands.h"
 #include "app/text_font_commands.h"
-#include "app/transcode_commands.h"
-#include "app/fabrication_commands.h"
-#include "app/drill_commands.h"
 #include "app/trace_repair_commands.h"
-#include "app/filleting_commands.h"
-#include "app/dfm_commands.h"
-#include "app/drc_commands.h"
-#include "view/ui/CTarnView.h"
-#include "app/netlist_commands.h"
-#include "app/layer_compare_commands.h"
-#include "app/soldermask_commands.h"
-#include "app/quote_commands.h"
+#include "app/transcode_commands.h"
 #include "app/update_check.h"
 #include "app/view_table_rows.h"
+#include "automation/AutomationSocketServer.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -94,18 +95,19 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
+#include "foundation/seam_check.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "importers/DXF_IMPORT.h"
 #include "importers/GDS_TXT.h"
 #include "importers/bitmap_import.h"
-#include "importers/hpgl_translate.h"
 #include "importers/dpf/DPF_IMPORT.h"
+#include "importers/hpgl_translate.h"
 #include "importers/ipc2581/IPC2581_READER.h"
 #include "importers/netlist_import.h"
-#include "analyses/net_compare.h"
 #include "platform/HeadlessMessageSink.h"
 #include "platform/ui/GuiSession.h"
 #include "polyops/set_operations.h"
+#include "view/ui/CTarnView.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -302,6 +304,10 @@ bool CTarnApp::InitInstance() {
         // No window: the document may open files at once.
         g_app_state = 2;
         shell_hooks().is_frame_ready = [] { return true; };
+        if (!check_seams_at_start(SeamProgram::batch)) {
+            exit_status_ = 1;
+            return false;
+        }
         const bool ok = open_or_new();
         exit_status_ = ok ? g_batch_exit_status : (g_batch_exit_status ? g_batch_exit_status : 1);
         return true;
@@ -324,6 +330,12 @@ bool CTarnApp::InitInstance() {
         return false;
     }
     session_->attach_main_window(frame_.get());
+    // Every seam the window program fills is filled now, the frame and the view made.
+    if (!check_seams_at_start(SeamProgram::window)) {
+        frame_.reset();
+        exit_status_ = 1;
+        return false;
+    }
     frame_->load_ui_settings(product_->registry_key());
     if (QLabel* prompt = frame_->statusBar()->findChild<QLabel*>("promptPane"))
         prompt->setMinimumWidth(QFontMetrics(frame_->font()).averageCharWidth() * 90);
@@ -611,7 +623,8 @@ void CTarnApp::register_document_commands() {
     register_drill_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_trace_repair_commands(router_);
     register_filleting_commands(router_);
-    register_dfm_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    install_result_windows([this]() -> QWidget* { return frame_.get(); });
+    register_dfm_commands(router_);
     register_drc_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_netlist_commands(router_);
     register_layer_compare_commands(router_, [this]() -> QWidget* { return frame_.get(); });

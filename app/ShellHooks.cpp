@@ -1,6 +1,63 @@
 #include "app/ShellHooks.h"
 
+#include "foundation/seam_check.h"
+
 ShellHooks& shell_hooks() {
     static ShellHooks hooks;
     return hooks;
 }
+
+namespace {
+
+// Runs without a window fill the job file's, the database's and the frame-ready entries; the
+// window program fills every one but the navigation overview's, which the navigation bar fills
+// while it exists.
+std::vector<const char*> unfilled_shell_hooks(SeamProgram program) {
+    const ShellHooks& h = shell_hooks();
+    const bool window = program == SeamProgram::window;
+    std::vector<const char*> missing;
+    note_unfilled(missing, bool(h.database_is_empty), "database_is_empty");
+    note_unfilled(missing, bool(h.clear_database), "clear_database");
+    note_unfilled(missing, bool(h.job_name), "job_name");
+    note_unfilled(missing, bool(h.set_job_name), "set_job_name");
+    note_unfilled(missing, bool(h.check_job_file), "check_job_file");
+    note_unfilled(missing, bool(h.open_job_file), "open_job_file");
+    note_unfilled(missing, bool(h.save_job_file), "save_job_file");
+    note_unfilled(missing, bool(h.save_job_copy), "save_job_copy");
+    note_unfilled(missing, bool(h.highest_layer), "highest_layer");
+    note_unfilled(missing, bool(h.layer_active_with_data), "layer_active_with_data");
+    note_unfilled(missing, bool(h.board_layer_of), "board_layer_of");
+    note_unfilled(missing, bool(h.set_op_board_layer), "set_op_board_layer");
+    note_unfilled(missing, bool(h.count_found_text), "count_found_text");
+    note_unfilled(missing, bool(h.undo_step), "undo_step");
+    note_unfilled(missing, bool(h.reset_operation_state), "reset_operation_state");
+    note_unfilled(missing, bool(h.free_outline_cache), "free_outline_cache");
+    note_unfilled(missing, !window || bool(h.import_folder), "import_folder");
+    note_unfilled(missing, !window || bool(h.import_zip_file), "import_zip_file");
+    note_unfilled(missing, !window || bool(h.open_guessed_file), "open_guessed_file");
+    note_unfilled(missing, !window || bool(h.render_file_to_bitmap), "render_file_to_bitmap");
+    note_unfilled(missing, !window || bool(h.refresh_layers_ui), "refresh_layers_ui");
+    note_unfilled(missing, !window || bool(h.invalidate_view_window), "invalidate_view_window");
+    note_unfilled(missing, !window || bool(h.dcode_setup_table_open), "dcode_setup_table_open");
+    note_unfilled(missing, !window || bool(h.reset_job_frame), "reset_job_frame");
+    note_unfilled(missing, !window || bool(h.view_has_focus), "view_has_focus");
+    note_unfilled(missing, !window || bool(h.set_view_focus), "set_view_focus");
+    note_unfilled(missing, !window || bool(h.connectivity_tool_active), "connectivity_tool_active");
+    note_unfilled(missing, !window || bool(h.drop_connectivity_state), "drop_connectivity_state");
+    note_unfilled(missing, !window || bool(h.quote_window_open), "quote_window_open");
+    note_unfilled(missing, !window || bool(h.mark_quote_data_changed), "mark_quote_data_changed");
+    note_unfilled(missing, !window || bool(h.close_quote_window), "close_quote_window");
+    note_unfilled(missing, !window || bool(h.restore_original_job), "restore_original_job");
+    note_unfilled(missing, bool(h.is_frame_ready), "is_frame_ready");
+    note_unfilled(missing, !window || bool(h.send_frame_command), "send_frame_command");
+    note_unfilled(missing, !window || bool(h.post_frame_command), "post_frame_command");
+    note_unfilled(missing, !window || bool(h.post_frame_app_message), "post_frame_app_message");
+    note_unfilled(missing, !window || bool(h.view_request), "view_request");
+    note_unfilled(missing, !window || bool(h.add_recent_file), "add_recent_file");
+    note_unfilled(missing, !window || bool(h.document_state_changed), "document_state_changed");
+    return missing;
+}
+
+const SeamRegistration g_shell_hooks_seam("ShellHooks", unfilled_shell_hooks);
+
+} // namespace

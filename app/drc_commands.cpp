@@ -2,6 +2,7 @@
 
 #include "analyses/drc/drc_checks.h"
 #include "analyses/drc/drc_violations.h"
+#include "analyses/result_windows.h"
 #include "analyses/ui/CCopperAreaDlg.h"
 #include "analyses/ui/CDRCErrorsDisplay.h"
 #include "analyses/ui/drc_setup_sheet.h"
@@ -42,24 +43,18 @@ void show_short_circuit_points(const std::vector<std::pair<int32_t, int32_t>>& p
                                     main_window());
 }
 
-void install_drc_hooks() {
-    DRC_HOOKS& h = g_drc_hooks;
-    h.open_navigator = [] { CDRCErrorsDisplay::open(main_window()); };
-    h.close_navigator = [] {
+// The DRC errors window and the point navigator of the result windows.
+void install_drc_windows() {
+    RESULT_WINDOWS& w = result_windows();
+    w.open_drc_errors = [] { CDRCErrorsDisplay::open(main_window()); };
+    w.close_drc_errors = [] {
         if (CDRCErrorsDisplay* d = CDRCErrorsDisplay::instance())
             d->close();
     };
-    h.centre_view = [](int32_t x, int32_t y) { center_on(x, y, true); };
-    h.cursor_position = [](int32_t& x, int32_t& y) {
-        const lPOINT p = view_cursor();
-        x = p.x;
-        y = p.y;
-        return true;
-    };
-    h.invalidate_view = [] { invalidate_view(); };
-    h.job_path = [] { return job_file_title(true); };
-    h.show_points = show_short_circuit_points;
-    h.post_command = [](unsigned id) { post_frame_command(id); };
+    w.drc_errors_open = [] { return CDRCErrorsDisplay::instance() != nullptr; };
+    w.enable_drc_buttons = CDRCErrorsDisplay::enable_steps;
+    w.set_drc_title = CDRCErrorsDisplay::set_caption;
+    w.show_points = show_short_circuit_points;
 }
 
 bool any_layer_with_data() {
@@ -77,7 +72,7 @@ bool list_not_empty() {
 
 void register_drc_commands(CommandRouter& router, std::function<QWidget*()> window) {
     g_main_window = std::move(window);
-    install_drc_hooks();
+    install_drc_windows();
     using R = CommandRouter;
     router.add(R::View, k_cmd_run_vector_drc, [] {
         run_guarded([] {

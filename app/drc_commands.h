@@ -3,7 +3,8 @@
 // 33000, Run Raster DRC... 33001, Generate Histogram... 33091, Display Errors... 33111, Save
 // Errors To File... 33283, Load Errors From File... 33284, Add Errors From File... 33599),
 // Tools > Netlist (Show Short Circuits... 33558) and Special Modules > Calculate Copper Area
-// (32847). The violation list's window hooks (analyses/drc/drc_violations.h) are filled here.
+// (32847). The DRC errors window and the short-circuit point list of the result windows
+// (analyses/result_windows.h) are filled here.
 // User-interface thread only.
 
 #include "app/CommandRouter.h"

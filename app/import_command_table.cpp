@@ -141,13 +141,6 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      true},
 };
 
-bool is_odb_archive(const CString& path) {
-    for (const char* ext : {"tgz", "tar", "gz", "bz2"})
-        if (has_extension(path.GetString(), ext))
-            return true;
-    return false;
-}
-
 } // namespace
 
 const std::vector<IMPORT_COMMAND>& import_command_table() {
@@ -184,72 +177,4 @@ int proposed_import_start_layer(int current_layer, int highest_in_use,
     if (s < 255 && !has_data(s + 1))
         ++s;
     return s;
-}
-
-bool import_chosen_paths(const IMPORT_COMMAND& command, const std::vector<CString>& paths,
-                         const IMPORT_ROUTE_HOOKS& hooks) {
-    if (paths.empty())
-        return false;
-    const CString& first = paths.front();
-    switch (command.route) {
-    case ImportRoute::guess:
-        // An archive is imported as one whatever its content; import_paths tells the rest.
-        return hooks.import_paths({first});
-    case ImportRoute::job:
-        // The chosen file's type decides: its filter offers Gerber job files and ODB++ archives
-        // besides job files.
-        if (has_extension(first.GetString(), "gbrjob"))
-            return hooks.import_paths({first});
-        if (is_odb_archive(first)) {
-            if (hooks.import_odb)
-                return hooks.import_odb(first, hooks.start_layer, false);
-            show_error("Can't import ODB++ archive '%s': the ODB++ reader is not built in this "
-                       "program",
-                       first.GetString());
-            return false;
-        }
-        if (!hooks.is_job_file(first.GetString())) {
-            show_error("'%s' is not a job file", first.GetString());
-            return false;
-        }
-        return hooks.import_job(first, hooks.start_layer);
-    case ImportRoute::netlist:
-        if (hooks.import_netlist)
-            return hooks.import_netlist(first, hooks.start_layer);
-        show_error("Can't import '%s': the netlist reader is not built in this program",
-                   first.GetString());
-        return false;
-    case ImportRoute::net_info:
-        if (hooks.import_net_info)
-            return hooks.import_net_info(first);
-        show_error("Can't import '%s': the netlist reader is not built in this program",
-                   first.GetString());
-        return false;
-    case ImportRoute::gds_txt:
-        if (hooks.import_gds_txt)
-            return hooks.import_gds_txt(first, hooks.current_layer);
-        show_error("Can't import '%s': the GDS-TXT reader is not built in this program",
-                   first.GetString());
-        return false;
-    case ImportRoute::odb:
-        if (hooks.import_odb)
-            return hooks.import_odb(first, hooks.current_layer, hooks.odb_legacy);
-        show_error("Can't import '%s': the ODB++ reader is not built in this program",
-                   first.GetString());
-        return false;
-    case ImportRoute::kind:
-        if (hooks.import_of_kind)
-            return hooks.import_of_kind(command.kind, paths, 0);
-        show_error("Can't import '%s': its reader is not built in this program", first.GetString());
-        return false;
-    case ImportRoute::files:
-        break;
-    }
-    for (const CString& path : paths) {
-        if (hooks.is_job_file(path.GetString()))
-            return hooks.import_job(path, hooks.current_layer);
-        if (has_extension(path.GetString(), "gbrjob"))
-            return hooks.import_paths({path});
-    }
-    return hooks.import_paths(paths);
 }

@@ -61,28 +61,3 @@ CString import_command_filter(const IMPORT_COMMAND& command);
 // above that one when it holds no data.
 int proposed_import_start_layer(int current_layer, int highest_in_use,
                                 const std::function<bool(int layer)>& has_data);
-
-// What the import of the chosen paths does (`route`): the Gerber and drill commands import the
-// first job file or Gerber job file alone, else every path; Guess imports an archive as an
-// archive and another file by its guessed type; Job picks by the chosen file's type. The hooks
-// carry out each kind of import so that tests can see the decisions.
-struct IMPORT_ROUTE_HOOKS {
-    std::function<bool(const char* path)> is_job_file;
-    std::function<bool(const CString& path, int first_layer)> import_job;
-    std::function<bool(const std::vector<CString>& paths)> import_paths;
-    // The netlist imports (importers/); while empty the command says its reader is not built.
-    std::function<bool(const CString& path, int first_layer)> import_netlist;
-    std::function<bool(const CString& path)> import_net_info;
-    // The GDS-TXT reader; while empty the command says its reader is not built.
-    std::function<bool(const CString& path, int first_layer)> import_gds_txt;
-    // The ODB++ import (importers/odb); while empty the ODB++ roads say it is not built.
-    std::function<bool(const CString& path, int first_layer, bool legacy)> import_odb;
-    bool odb_legacy = false;
-    // The readers of the other importers by import kind (importers/import_kind_readers.h).
-    std::function<bool(int kind, const std::vector<CString>& paths, int first_layer)>
-        import_of_kind;
-    int current_layer = 1;
-    int start_layer = 1;
-};
-bool import_chosen_paths(const IMPORT_COMMAND& command, const std::vector<CString>& paths,
-                         const IMPORT_ROUTE_HOOKS& hooks);

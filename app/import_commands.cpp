@@ -72,6 +72,87 @@ bool run_whole_import(const std::function<bool()>& import) {
     return ok;
 }
 
+// The netlist imports change the job in place: the layers and views follow.
+bool after_netlist_import(bool ok) {
+    notify_data_changed(true, true);
+    flush_data_changes();
+    if (ok)
+        mark_document_modified();
+    return ok;
+}
+
+bool is_job_file(const char* path) {
+    const auto& check = shell_hooks().check_job_file;
+    return check && check(path) == 0;
+}
+
+bool import_job_at(const CString& path, int first_layer) {
+    return import_job_file(path.GetString(), first_layer, 0, 0, true, false, true);
+}
+
+// An ODB++ job comes as a tar archive, compressed or not.
+bool is_odb_archive(const CString& path) {
+    for (const char* ext : {"tgz", "tar", "gz", "bz2"})
+        if (has_extension(path.GetString(), ext))
+            return true;
+    return false;
+}
+
+bool import_odb_job(const CString& path, int first_layer, bool legacy) {
+    return run_whole_import([&] { return import_odb(path, first_layer, legacy); });
+}
+
+// What the import of the chosen paths does (the command's `route`): the Gerber and drill
+// commands import the first job file or Gerber job file alone, else every path; Guess imports
+// an archive as an archive and another file by its guessed type; Job picks by the chosen file's
+// type. A netlist or job import starts at `start_layer`, the GDS-TXT and ODB++ roads at the
+// current layer.
+bool import_chosen_paths(const IMPORT_COMMAND& command, const std::vector<CString>& paths,
+                         CTarnDoc& doc, int current_layer, int start_layer, bool odb_legacy) {
+    if (paths.empty())
+        return false;
+    const CString& first = paths.front();
+    switch (command.route) {
+    case ImportRoute::guess:
+        // An archive is imported as one whatever its content; the document tells the rest.
+        return doc.ImportFiles({first});
+    case ImportRoute::job:
+        // The chosen file's type decides: its filter offers Gerber job files and ODB++ archives
+        // besides job files.
+        if (has_extension(first.GetString(), "gbrjob"))
+            return doc.ImportFiles({first});
+        if (is_odb_archive(first))
+            return import_odb_job(first, start_layer, false);
+        if (!is_job_file(first.GetString())) {
+            show_error("'%s' is not a job file", first.GetString());
+            return false;
+        }
+        return import_job_at(first, start_layer);
+    case ImportRoute::netlist:
+        return after_netlist_import(import_netlist(first.GetString(), first, start_layer));
+    case ImportRoute::net_info: {
+        const bool rename_nc = (g_app_settings.get(settings_field::netlist_options) & 2) != 0;
+        return after_netlist_import(
+            import_net_info(first.GetString(), 0, nullptr, 1, 255, rename_nc));
+    }
+    case ImportRoute::gds_txt:
+        return after_netlist_import(ImportGDS_TXT(first, current_layer));
+    case ImportRoute::odb:
+        return import_odb_job(first, current_layer, odb_legacy);
+    case ImportRoute::kind:
+        return run_whole_import([&] { return import_files_of_kind(command.kind, paths, 0); });
+    case ImportRoute::files:
+        break;
+    }
+    for (const CString& path : paths) {
+        if (is_job_file(path.GetString()))
+            return import_job_at(path, current_layer);
+        if (has_extension(path.GetString(), "gbrjob"))
+            return doc.ImportFiles({path});
+    }
+    return doc.ImportFiles(paths);
+}
+
 void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarnDoc*()>& document,
                         QWidget* parent) {
     // The dialog sets the import kind and the flat flag of its row for this run only: imports
@@ -89,9 +170,6 @@ void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarn
     QApplication::processEvents();
     CTarnDoc* doc = document();
     // The ODB++ import: a chosen archive, or the folder shown when From Dir was pressed.
-    const auto import_odb_job = [](const CString& path, int first_layer, bool legacy) {
-        return run_whole_import([&] { return import_odb(path, first_layer, legacy); });
-    };
     const int current_layer = g_db_services.current_layer ? g_db_services.current_layer() : 1;
     const bool legacy = g_app_settings.get(settings_field::odb_legacy_import) != 0;
     if (!chosen || !doc) {
@@ -104,43 +182,7 @@ void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarn
         return;
     }
     set_import_directory(folder);
-    IMPORT_ROUTE_HOOKS hooks;
-    hooks.is_job_file = [](const char* path) {
-        const auto& check = shell_hooks().check_job_file;
-        return check && check(path) == 0;
-    };
-    hooks.import_job = [](const CString& path, int first_layer) {
-        return import_job_file(path.GetString(), first_layer, 0, 0, true, false, true);
-    };
-    hooks.import_paths = [doc](const std::vector<CString>& paths) {
-        return doc->ImportFiles(paths);
-    };
-    // The netlist imports change the job in place: the layers and views follow.
-    const auto after_netlist = [](bool ok) {
-        notify_data_changed(true, true);
-        flush_data_changes();
-        if (ok)
-            mark_document_modified();
-        return ok;
-    };
-    hooks.import_netlist = [after_netlist](const CString& path, int first_layer) {
-        return after_netlist(import_netlist(path.GetString(), path, first_layer));
-    };
-    hooks.import_net_info = [after_netlist](const CString& path) {
-        const bool rename_nc = (g_app_settings.get(settings_field::netlist_options) & 2) != 0;
-        return after_netlist(import_net_info(path.GetString(), 0, nullptr, 1, 255, rename_nc));
-    };
-    hooks.import_gds_txt = [after_netlist](const CString& path, int first_layer) {
-        return after_netlist(ImportGDS_TXT(path, first_layer));
-    };
-    hooks.import_odb = import_odb_job;
-    hooks.import_of_kind = [](int kind, const std::vector<CString>& paths, int first_layer) {
-        return run_whole_import([&] { return import_files_of_kind(kind, paths, first_layer); });
-    };
-    hooks.odb_legacy = legacy;
-    hooks.current_layer = current_layer;
-    hooks.start_layer = g_import_start_layer;
-    import_chosen_paths(command, dialog.paths(), hooks);
+    import_chosen_paths(command, dialog.paths(), *doc, current_layer, g_import_start_layer, legacy);
 }
 
 // File > Import > From Layers: the base folder of relative layer names, then the import.

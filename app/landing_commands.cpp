@@ -17,7 +17,6 @@
 #include "foundation/messages.h"
 #include "view/markers.h"
 #include "view/selection_state.h"
-#include "view/ui/CNavigateMarkersDlg.h"
 
 #include <QDialog>
 
@@ -93,13 +92,6 @@ int validate_ratios_command(QWidget* parent) {
 }
 
 void register_landing_commands(CommandRouter& router, std::function<QWidget*()> parent) {
-    g_validation_hooks.open_navigator = [](const char* title) {
-        CNavigateMarkersDlg::open(title, "marker", true);
-    };
-    g_validation_hooks.close_navigator = [] {
-        if (CNavigateMarkersDlg* dialog = CNavigateMarkersDlg::instance())
-            dialog->close();
-    };
     using T = CommandRouter;
     const auto any_data = [](CCmdUI& ui) { ui.Enable(any_layer_holds_elements()); };
     router.add(

@@ -13,6 +13,7 @@
 #include "foundation/messages.h"
 #include "foundation/owned_work_folders.h"
 #include "foundation/paths.h"
+#include "foundation/seam_check.h"
 #include "platform/HeadlessMessageSink.h"
 #include "platform/settings_folder.h"
 #include "polyops/set_operations.h"
@@ -85,8 +86,9 @@ int run_unattended_render(const CAMCommandLineInfo& line, const char* program) {
     // No window: the document opens (renders) the file at once.
     g_app_state = 2;
     shell_hooks().is_frame_ready = [] { return true; };
-    int status;
-    {
+    // The start fails, naming what is missing, when a seam the render needs is unfilled.
+    int status = 1;
+    if (check_seams_at_start(SeamProgram::batch)) {
         CTarnDoc document;
         const bool ok = document.OnOpenDocument(line.file_name);
         status = ok ? g_batch_exit_status : (g_batch_exit_status ? g_batch_exit_status : 1);

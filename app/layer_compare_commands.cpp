@@ -11,13 +11,6 @@
 #include "view/ui/CNavigateMarkersDlg.h"
 
 void register_layer_compare_commands(CommandRouter& router, std::function<QWidget*()> main_window) {
-    g_layer_compare_hooks.open_navigator = [main_window](const char* title, const char* noun) {
-        CNavigateMarkersDlg::open(title, noun, true, main_window ? main_window() : nullptr);
-    };
-    g_layer_compare_hooks.close_navigator = [] {
-        if (CNavigateMarkersDlg* open = CNavigateMarkersDlg::instance())
-            open->close();
-    };
     using R = CommandRouter;
     router.add(
         R::Document, k_cmd_compare_find_differences,
@@ -27,10 +20,10 @@ void register_layer_compare_commands(CommandRouter& router, std::function<QWidge
         [](CCmdUI& ui) { ui.Enable(job_has_data()); });
     router.add(
         R::Document, k_cmd_compare_show_differences,
-        [] {
-            run_guarded([] {
-                if (g_layer_compare_hooks.open_navigator)
-                    g_layer_compare_hooks.open_navigator("Layer Compare", "difference");
+        [main_window] {
+            run_guarded([&] {
+                CNavigateMarkersDlg::open("Layer Compare", "difference", true,
+                                          main_window ? main_window() : nullptr);
             });
         },
         [](CCmdUI& ui) { ui.Enable(layer_compare_markers_current()); });

@@ -1056,19 +1056,18 @@ constexpr BUTTON_NAME k_button_names[] = {
 };
 
 const BAR_DESC k_bars[] = {
-    {59392, "Main", BAR_DESC::IconBar, BAR_DESC::Top, k_main_buttons, true, nullptr},
-    {59402, "Current", BAR_DESC::DialogBar, BAR_DESC::Top, k_current_buttons, true, nullptr},
-    {59403, "Selection", BAR_DESC::DialogBar, BAR_DESC::Top, k_selection_buttons, false, nullptr},
-    {59409, "Custom Properties", BAR_DESC::Resizable, BAR_DESC::Top, {}, false, nullptr},
-    {59401, "Layers", BAR_DESC::Resizable, BAR_DESC::Left, {}, true, nullptr},
-    {59399, "Editing", BAR_DESC::IconBar, BAR_DESC::Right, k_editing_buttons, true, nullptr},
-    {59404, "Insert", BAR_DESC::IconBar, BAR_DESC::Right, k_insert_buttons, false, nullptr},
-    {59413, "Position", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_position_buttons, true, nullptr},
-    {59398, "Screen", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_screen_buttons, true, nullptr},
-    {59400, "Visibility", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_visibility_buttons, false,
-     nullptr},
-    {59411, "Favorites", BAR_DESC::IconBar, BAR_DESC::Bottom, {}, false, nullptr},
-    {59412, "AddOns", BAR_DESC::IconBar, BAR_DESC::Top, k_addon_bar_buttons, true, nullptr},
+    {59392, "Main", BAR_DESC::IconBar, BAR_DESC::Top, k_main_buttons, true},
+    {59402, "Current", BAR_DESC::DialogBar, BAR_DESC::Top, k_current_buttons, true},
+    {59403, "Selection", BAR_DESC::DialogBar, BAR_DESC::Top, k_selection_buttons, false},
+    {59409, "Custom Properties", BAR_DESC::Resizable, BAR_DESC::Top, {}, false},
+    {59401, "Layers", BAR_DESC::Resizable, BAR_DESC::Left, {}, true},
+    {59399, "Editing", BAR_DESC::IconBar, BAR_DESC::Right, k_editing_buttons, true},
+    {59404, "Insert", BAR_DESC::IconBar, BAR_DESC::Right, k_insert_buttons, false},
+    {59413, "Position", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_position_buttons, true},
+    {59398, "Screen", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_screen_buttons, true},
+    {59400, "Visibility", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_visibility_buttons, false},
+    {59411, "Favorites", BAR_DESC::IconBar, BAR_DESC::Bottom, {}, false},
+    {59412, "AddOns", BAR_DESC::IconBar, BAR_DESC::Top, k_addon_bar_buttons, true},
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 // names ("Shift+Equal", "Minus", "PgUp"); its prompt is what the status bar shows while the item
 // is highlighted. The main frame builds its menu bar from these rows and routes every item by
 // its id through the command router; a later module that brings commands adds rows here, never
-// frame code. Items whose handlers are not built show disabled. No window system here.
+// frame code. An item that no handler answers shows disabled. No window system here.
 
 #include <cstddef>
 #include <span>
@@ -44,8 +44,7 @@ std::string portable_key_text(const std::string& key);
 bool is_typing_key(const std::string& key);
 
 // The bars of the main window, in creation order. A toolbar's id is also the command id of its
-// View > Toolbars toggle. Buttons name command ids (0 ends nothing: the list is exact); a bar
-// whose content belongs to a module not built yet has no buttons and says so in its tool tip.
+// View > Toolbars toggle. Buttons name command ids (0 ends nothing: the list is exact).
 struct BAR_DESC {
     enum Kind { IconBar, DialogBar, Resizable };
     enum Area { Top, Bottom, Left, Right };
@@ -56,9 +55,6 @@ struct BAR_DESC {
     std::span<const unsigned> buttons;
     // Membership of the sets of View > Toolbars.
     bool common; // shown by Common and at the first run
-    // The module that fills the bar, or its missing part, while it is not built; null once the
-    // bar is complete.
-    const char* owner;
 };
 
 std::span<const BAR_DESC> main_bars();

@@ -17,7 +17,6 @@
 #include "platform/CRegistry.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
-#include "view/ui/CNavigateMarkersDlg.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -135,13 +134,6 @@ void fill_quote_hooks() {
         }
     };
     h.status_message_window = status_message_window;
-    h.open_marker_navigator = [](const char* title) {
-        CNavigateMarkersDlg::open(title, "error", false, main_window());
-    };
-    h.close_marker_navigator = [] {
-        if (CNavigateMarkersDlg* dialog = CNavigateMarkersDlg::instance())
-            dialog->close();
-    };
     h.create_trace_window = []() -> IQuoteTraceWindow* { return new CDebugDlg(nullptr); };
 }
 

@@ -67,10 +67,21 @@ void open_stencil_navigator(const char* title) {
     CNavigateMarkersDlg::open(title, "problem", true, parent_window());
 }
 
+CString choose_checkplot_path() {
+    std::unique_ptr<CCustomFileDialog> dialog =
+        make_file_browse("Save Checkplot Data", "csv", "", "", false, false);
+    CString chosen;
+    run_file_dialog_each(*dialog, [&](CString path) { chosen = path; });
+    return chosen;
+}
+
 bool check_point_start() {
     g_checkplot.reset();
     bool started = false;
     run_guarded([&] {
+        // Cancel of the options ends the start quietly.
+        if (!run_stencil_checkplot_options(parent_window()))
+            throw KRV_EXCEPTION("");
         g_checkplot = std::make_unique<CHECKPLOT>();
         started = true;
     });
@@ -94,16 +105,14 @@ bool check_point_box(const ROTATED_RECT& box) {
 
 void check_point_end(uint32_t) {
     std::unique_ptr<CHECKPLOT> done = std::move(g_checkplot);
-    if (done)
-        run_guarded([&] { done->finish(); });
-}
-
-CString choose_checkplot_path() {
-    std::unique_ptr<CCustomFileDialog> dialog =
-        make_file_browse("Save Checkplot Data", "csv", "", "", false, false);
-    CString chosen;
-    run_file_dialog_each(*dialog, [&](CString path) { chosen = path; });
-    return chosen;
+    // The records go to the file chosen (nothing without records or after Cancel).
+    if (!done || done->records().empty())
+        return;
+    run_guarded([&] {
+        const CString path = choose_checkplot_path();
+        if (!path.IsEmpty())
+            save_checkplot_file(done->file_text(), path);
+    });
 }
 
 } // namespace
@@ -136,13 +145,6 @@ int on_stencil_sanity_check(QWidget* parent) {
 
 void register_stencil_check_commands(CommandRouter& router, std::function<QWidget*()> parent) {
     g_parent = parent;
-    g_stencil_check_hooks.open_navigator = open_stencil_navigator;
-    g_stencil_check_hooks.close_navigator = [] {
-        if (CNavigateMarkersDlg* dialog = CNavigateMarkersDlg::instance())
-            dialog->close();
-    };
-    g_checkplot_hooks.options = [] { return run_stencil_checkplot_options(parent_window()); };
-    g_checkplot_hooks.save_path = choose_checkplot_path;
     g_check_point_start = check_point_start;
     g_check_point_box = check_point_box;
     register_tool_end(k_cmd_check_point_tool, check_point_end);

@@ -63,13 +63,13 @@ CString choose_stencil_models_dialog(QWidget* parent, const CString& folder) {
 void register_stencil_model_commands(CommandRouter& router,
                                      const std::function<QWidget*()>& parent) {
     const auto window = [parent]() -> QWidget* { return parent ? parent() : nullptr; };
-    g_stencil_model_file_services.save = [window](const CString& text, const CString& folder) {
+    const auto save_dialog = [window](const CString& text, const CString& folder) {
         return save_stencil_model_dialog(window(), text, folder);
     };
-    g_stencil_model_file_services.load = [window](const CString& folder) {
+    const auto load_dialog = [window](const CString& folder) {
         return load_stencil_model_dialog(window(), folder);
     };
-    g_stencil_model_file_services.choose = [window](const CString& folder) {
+    const auto choose_dialog = [window](const CString& folder) {
         return choose_stencil_models_dialog(window(), folder);
     };
     g_stencil_models_profile_key = [] {
@@ -89,15 +89,15 @@ void register_stencil_model_commands(CommandRouter& router,
         [](CCmdUI& ui) { ui.Enable(g_current_stencil_model && selection_in_use_and_shown()); });
     router.add(
         CommandRouter::Document, k_cmd_stencil_save_model,
-        [] { run_guarded([] { save_existing_model(); }); },
+        [save_dialog] { run_guarded([&] { save_existing_model(save_dialog); }); },
         [](CCmdUI& ui) { ui.Enable(g_current_stencil_model != nullptr); });
     router.add(CommandRouter::Document, k_cmd_stencil_load_model,
-               [] { run_guarded([] { load_model_from_file(); }); });
+               [load_dialog] { run_guarded([&] { load_model_from_file(load_dialog); }); });
     router.add(
         CommandRouter::Document, k_cmd_stencil_convert_library,
-        [] {
-            run_guarded([] {
-                const int n = convert_from_library();
+        [choose_dialog] {
+            run_guarded([&] {
+                const int n = convert_from_library(choose_dialog);
                 notify_data_changed(n > 0, n > 0);
             });
         },

@@ -2,10 +2,12 @@
 
 #include "automation/quote_data.h"
 
+#include "analyses/result_windows.h"
 #include "database/undo_recording.h"
 #include "foundation/exceptions.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
+#include "foundation/seam_check.h"
 #include "foundation/units.h"
 #include "platform/CException.h"
 #include "polysets/GRP_QT.h"
@@ -17,6 +19,32 @@
 #include <utility>
 
 QUOTE_HOOKS g_quote_hooks;
+
+namespace {
+
+std::vector<const char*> unfilled_quote_hooks(SeamProgram program) {
+    std::vector<const char*> missing;
+    if (program != SeamProgram::window)
+        return missing;
+    const QUOTE_HOOKS& h = g_quote_hooks;
+    note_unfilled(missing, bool(h.open_job_quietly), "open_job_quietly");
+    note_unfilled(missing, bool(h.delete_contents), "delete_contents");
+    note_unfilled(missing, bool(h.delete_selected), "delete_selected");
+    note_unfilled(missing, bool(h.refresh_layers), "refresh_layers");
+    note_unfilled(missing, bool(h.redraw_view), "redraw_view");
+    note_unfilled(missing, bool(h.show_quote_window), "show_quote_window");
+    note_unfilled(missing, bool(h.tile_quote_window), "tile_quote_window");
+    note_unfilled(missing, bool(h.set_quote_window_title), "set_quote_window_title");
+    note_unfilled(missing, bool(h.minimise_main_window), "minimise_main_window");
+    note_unfilled(missing, bool(h.show_main_window), "show_main_window");
+    note_unfilled(missing, bool(h.status_message_window), "status_message_window");
+    note_unfilled(missing, bool(h.create_trace_window), "create_trace_window");
+    return missing;
+}
+
+const SeamRegistration g_quote_hooks_seam("QUOTE_HOOKS", unfilled_quote_hooks);
+
+} // namespace
 QUOTE_DATA* quote = nullptr;
 CString* g_current_answer = nullptr;
 uint32_t DFM_debug_flags = 0;
@@ -75,11 +103,9 @@ QUOTE_DATA::QUOTE_DATA() {
 
 QUOTE_DATA::~QUOTE_DATA() {
     delete_trace_window();
-    if (g_quote_hooks.cursor_report_tool)
-        g_quote_hooks.cursor_report_tool(false);
     clear_layer_polygon_cache();
-    if (g_quote_hooks.close_marker_navigator)
-        g_quote_hooks.close_marker_navigator();
+    if (result_windows().close_markers)
+        result_windows().close_markers();
     if (quote == this)
         quote = nullptr;
 }

@@ -47,8 +47,10 @@ public:
     virtual void dispose() { delete this; }
 };
 
-// What the verbs need of the application beside the element database. An empty entry means
-// "not in this run": the verb that needs it fails naming what is missing.
+// What the verbs need of the application beside the element database: the commands and windows
+// of the window program, which fills every entry once at start-up (app/quote_commands.cpp; the
+// start-up check names an entry it missed). Runs without windows leave them empty: the verb
+// that needs one fails naming what is missing.
 struct QUOTE_HOOKS {
     // Opens a job file as the new job (layers bar refreshed, document not modified).
     std::function<bool(const char* path)> open_job_quietly;
@@ -70,14 +72,9 @@ struct QUOTE_HOOKS {
     std::function<void(bool minimise)> minimise_main_window;
     // Main window: normal and in front (true) or minimised (false).
     std::function<void(bool show)> show_main_window;
-    // The cursor-report mouse tool on or off.
-    std::function<void(bool on)> cursor_report_tool;
     // The message window "Vantic DFM": open it with the text, append a line, or close it
     // (an empty text).
     std::function<void(const char* text)> status_message_window;
-    // The marker navigator: open on the marker list (title), or close it.
-    std::function<void(const char* title)> open_marker_navigator;
-    std::function<void()> close_marker_navigator;
     // A new trace window (null when none can be made).
     std::function<IQuoteTraceWindow*()> create_trace_window;
 };
@@ -292,9 +289,6 @@ CString place_text(const END_PTS& place);
 // the one limit rule of the protocol: at most the line limit's lines, then TOO_MANY_ERRORS (or,
 // stopping silently, false).
 bool append_finding(bool error, bool counted, const END_PTS& place);
-
-// The work of the not-yet-built owners: a verb that needs one answers this failure.
-[[noreturn]] void verb_not_built(const char* what);
 
 // The layer's merged copper polygons from the cache into `set` (its tree built).
 void layer_copper(GRP_QT& set, int layer);

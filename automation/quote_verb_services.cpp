@@ -160,10 +160,6 @@ bool append_finding(bool error, bool counted, const END_PTS& place) {
     return true;
 }
 
-void verb_not_built(const char* what) {
-    throw_error("%s is not built in this program yet", what);
-}
-
 void layer_copper(GRP_QT& set, int layer) {
     set.layer = uint32_t(layer);
     get_layer_polygons(set);

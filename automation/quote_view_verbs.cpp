@@ -1,5 +1,6 @@
 // The quote form's view, cursor, marker and message verbs.
 
+#include "analyses/result_windows.h"
 #include "automation/quote_data.h"
 #include "automation/quote_verbs.h"
 
@@ -163,10 +164,6 @@ void verb_GetScreen() {
 
 void verb_ReportCursorPositionOnClick() {
     const bool on = next_bool();
-    if (g_quote_hooks.cursor_report_tool) {
-        g_quote_hooks.cursor_report_tool(on);
-        return;
-    }
     if (on) {
         if (g_active_tool.command != k_cursor_report_tool)
             select_tool(k_cursor_report_tool, 0);
@@ -176,8 +173,8 @@ void verb_ReportCursorPositionOnClick() {
 }
 
 void verb_ShowErrors() {
-    if (g_quote_hooks.close_marker_navigator)
-        g_quote_hooks.close_marker_navigator();
+    if (result_windows().close_markers)
+        result_windows().close_markers();
     g_markers_shown = false;
     if (!next_bool())
         return;
@@ -215,8 +212,8 @@ void verb_ShowErrors() {
             zoom_to_box(box, 0.8, 1, true);
             redraw();
         }
-        if (g_quote_hooks.open_marker_navigator)
-            g_quote_hooks.open_marker_navigator(title);
+        if (result_windows().open_markers)
+            result_windows().open_markers(title, "error", false);
         else
             g_markers_shown = true;
     } else {
@@ -241,7 +238,7 @@ void verb_DisplayStatusMessage() {
     const CString text = rest_of_line();
     if (window) {
         if (!g_quote_hooks.status_message_window)
-            throw_error("The message window is not built in this program yet");
+            throw_error("The message window is not available in a run without windows");
         g_quote_hooks.status_message_window(text.IsEmpty() ? "" : (text + "...").GetString());
         return;
     }

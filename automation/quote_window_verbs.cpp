@@ -13,13 +13,14 @@ namespace {
     throw_error("Bad or missing arguments");
 }
 
-[[noreturn]] void not_built(const char* what) {
-    throw_error("%s is not built in this program yet", what);
+// The window program fills every window entry at start-up; a run without windows has none.
+[[noreturn]] void no_window(const char* what) {
+    throw_error("%s is not available in a run without windows", what);
 }
 
 void show_quote_window(int state) {
     if (!g_quote_hooks.show_quote_window)
-        not_built("The quote window");
+        no_window("The quote window");
     g_quote_hooks.show_quote_window(state);
 }
 
@@ -40,7 +41,7 @@ void verb_RestoreTolvane() {
 void verb_TileTolvane() {
     const int width = next_int(1, 20000);
     if (!g_quote_hooks.tile_quote_window)
-        not_built("The quote window");
+        no_window("The quote window");
     if (!g_quote_hooks.tile_quote_window(width))
         throw DEBUG_EXCEPTION(3, nullptr, nullptr);
 }
@@ -48,14 +49,14 @@ void verb_TileTolvane() {
 void verb_MinimizeVresk() {
     const bool minimise = next_bool();
     if (!g_quote_hooks.minimise_main_window)
-        not_built("The main window");
+        no_window("The main window");
     g_quote_hooks.minimise_main_window(minimise);
 }
 
 void verb_ShowQlrnScreen() {
     const bool show = next_bool();
     if (!g_quote_hooks.show_main_window)
-        not_built("The main window");
+        no_window("The main window");
     g_quote_hooks.show_main_window(show);
 }
 
@@ -64,7 +65,7 @@ void verb_SetWindowTitle() {
     if (title.IsEmpty())
         bad_arguments();
     if (!g_quote_hooks.set_quote_window_title)
-        not_built("The quote window");
+        no_window("The quote window");
     g_quote_hooks.set_quote_window_title(title);
 }
 
@@ -82,7 +83,7 @@ void set_debug_flags(uint32_t flags, const char* file_name) {
         quote->set_trace_file(trace);
     if ((flags & 8) && !quote->trace_window) {
         if (!g_quote_hooks.create_trace_window)
-            not_built("The trace window");
+            no_window("The trace window");
         quote->trace_window = g_quote_hooks.create_trace_window();
     } else if (!(flags & 8) && quote->trace_window) {
         quote->delete_trace_window();

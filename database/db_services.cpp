@@ -6,6 +6,7 @@
 #include "foundation/geometry_types.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
+#include "foundation/seam_check.h"
 #include "platform/CString.h"
 
 unsigned char ELEMENT_DISPLAY_MASK = 0x1F;
@@ -119,3 +120,50 @@ DB_SERVICES g_db_services = default_services;
 void reset_db_services() {
     g_db_services = default_services;
 }
+
+namespace {
+
+// Every program fills them all (the database's own defaults, then install_database_services and
+// install_rendering_services).
+std::vector<const char*> unfilled_db_services(SeamProgram) {
+    std::vector<const char*> missing;
+    note_unfilled(missing, g_db_services.layer_state != nullptr, "layer_state");
+    note_unfilled(missing, g_db_services.dcode_slot_is_blanked != nullptr, "dcode_slot_is_blanked");
+    note_unfilled(missing, g_db_services.aperture_half_size != nullptr, "aperture_half_size");
+    note_unfilled(missing, g_db_services.tool_half_diameter != nullptr, "tool_half_diameter");
+    note_unfilled(missing, g_db_services.use_counter != nullptr, "use_counter");
+    note_unfilled(missing, g_db_services.passes_dcode_filter != nullptr, "passes_dcode_filter");
+    note_unfilled(missing, g_db_services.undo_recording != nullptr, "undo_recording");
+    note_unfilled(missing, g_db_services.set_undo_recording != nullptr, "set_undo_recording");
+    note_unfilled(missing, g_db_services.undo_record_current_item != nullptr,
+                  "undo_record_current_item");
+    note_unfilled(missing, g_db_services.undo_record_region != nullptr, "undo_record_region");
+    note_unfilled(missing, g_db_services.undo_record_layer != nullptr, "undo_record_layer");
+    note_unfilled(missing, g_db_services.redraw_view != nullptr, "redraw_view");
+    note_unfilled(missing, g_db_services.draw_pending_elements != nullptr, "draw_pending_elements");
+    note_unfilled(missing, g_db_services.mark_data_changed != nullptr, "mark_data_changed");
+    note_unfilled(missing, g_db_services.zoom_to_extents != nullptr, "zoom_to_extents");
+    note_unfilled(missing, g_db_services.refresh_net_bar != nullptr, "refresh_net_bar");
+    note_unfilled(missing, g_db_services.notify_data_changed != nullptr, "notify_data_changed");
+    note_unfilled(missing, g_db_services.free_props != nullptr, "free_props");
+    note_unfilled(missing, g_db_services.copy_props != nullptr, "copy_props");
+    note_unfilled(missing, g_db_services.is_stroke_font != nullptr, "is_stroke_font");
+    note_unfilled(missing, g_db_services.throw_if_user_abort != nullptr, "throw_if_user_abort");
+    note_unfilled(missing, g_db_services.undo_step != nullptr, "undo_step");
+    note_unfilled(missing, g_db_services.selection_change_text != nullptr, "selection_change_text");
+    note_unfilled(missing, g_db_services.clear_job_state != nullptr, "clear_job_state");
+    note_unfilled(missing, g_db_services.aperture_meets_segment != nullptr,
+                  "aperture_meets_segment");
+    note_unfilled(missing, g_db_services.aperture_shape != nullptr, "aperture_shape");
+    note_unfilled(missing, g_db_services.current_layer != nullptr, "current_layer");
+    note_unfilled(missing, g_db_services.set_current_layer != nullptr, "set_current_layer");
+    note_unfilled(missing, g_db_services.set_current_dcode != nullptr, "set_current_dcode");
+    note_unfilled(missing, g_db_services.flush_import_queue != nullptr, "flush_import_queue");
+    note_unfilled(missing, g_db_services.set_frame_rect != nullptr, "set_frame_rect");
+    note_unfilled(missing, g_db_services.path_vertex_text != nullptr, "path_vertex_text");
+    return missing;
+}
+
+const SeamRegistration g_db_services_seam("DB_SERVICES", unfilled_db_services);
+
+} // namespace

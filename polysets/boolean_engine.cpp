@@ -1,9 +1,32 @@
 #include "polysets/boolean_engine.h"
 
 #include "foundation/exceptions.h"
+#include "foundation/seam_check.h"
 #include "polysets/pkPOLY.h"
 
 BOOLEAN_ENGINE_HOOKS g_boolean_engine;
+
+namespace {
+
+// Every program fills the whole engine (install_boolean_engine).
+std::vector<const char*> unfilled_boolean_engine(SeamProgram) {
+    const BOOLEAN_ENGINE_HOOKS& e = g_boolean_engine;
+    std::vector<const char*> missing;
+    note_unfilled(missing, e.merge != nullptr, "merge");
+    note_unfilled(missing, e.subtract != nullptr, "subtract");
+    note_unfilled(missing, e.subtract_all != nullptr, "subtract_all");
+    note_unfilled(missing, e.intersect != nullptr, "intersect");
+    note_unfilled(missing, e.clean != nullptr, "clean");
+    note_unfilled(missing, e.repair != nullptr, "repair");
+    note_unfilled(missing, e.plan_strips != nullptr, "plan_strips");
+    note_unfilled(missing, e.slice != nullptr, "slice");
+    note_unfilled(missing, e.first_self_crossing != nullptr, "first_self_crossing");
+    return missing;
+}
+
+const SeamRegistration g_boolean_engine_seam("BOOLEAN_ENGINE_HOOKS", unfilled_boolean_engine);
+
+} // namespace
 
 int merge_indexed_groups(pkPOLY& a, pkPOLY& b) {
     if (!g_boolean_engine.merge)

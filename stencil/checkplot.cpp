@@ -41,8 +41,6 @@
 #include <memory>
 #include <string>
 
-CHECKPLOT_HOOKS g_checkplot_hooks;
-
 namespace {
 
 int decimals_setting() {
@@ -301,8 +299,6 @@ bool save_checkplot_file(const CString& text, const CString& path) {
 }
 
 CHECKPLOT::CHECKPLOT() {
-    if (g_checkplot_hooks.options && !g_checkplot_hooks.options())
-        throw KRV_EXCEPTION("");
     for (int side = 0; side < 2 && paste_layer_ < 0; ++side) {
         stencil_layer_ = first_active_layer_of_type(k_lt_stu + side);
         if (stencil_layer_ < 0)
@@ -507,13 +503,4 @@ bool CHECKPLOT::add_box(const CString& name, const ROTATED_RECT& box) {
 
 CString CHECKPLOT::file_text() const {
     return checkplot_file_text(records_, copper_layer_ >= 0, decimals_setting());
-}
-
-void CHECKPLOT::finish() {
-    if (records_.empty() || !g_checkplot_hooks.save_path)
-        return;
-    const CString path = g_checkplot_hooks.save_path();
-    if (path.IsEmpty())
-        return;
-    save_checkplot_file(file_text(), path);
 }

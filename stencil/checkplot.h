@@ -70,28 +70,18 @@ CString checkplot_file_text(const std::vector<CHECKPLOT_RECORD>& records, bool w
 // %s". True when written.
 bool save_checkplot_file(const CString& text, const CString& path);
 
-// What the checkplot asks of the user interface. options: the "Stencil Checkplot Options"
-// dialog on the kept thickness and decimals (false: cancelled); save_path: the save dialog
-// ("csv"), empty when cancelled. Empty entries: the options are taken as they are, and the
-// file is not asked for.
-struct CHECKPLOT_HOOKS {
-    std::function<bool()> options;
-    std::function<CString()> save_path;
-};
-extern CHECKPLOT_HOOKS g_checkplot_hooks;
-
+// The check point tool's session (driven by the window program, which asks the "Stencil
+// Checkplot Options" before it starts one, and the file to save when it ends: the records'
+// file_text() goes to save_checkplot_file).
 class CHECKPLOT {
 public:
-    // Asks the options, finds the stencil and paste layers (upper side first; the copper layer
-    // when there is one) and the checkplot layer, and makes the 10 mil drawing D code. Throws
-    // KRV_EXCEPTION with the reason ("There is no visible combination of stencil (STx) and
-    // paste (SPx) layers"), or an empty KRV_EXCEPTION when the options were cancelled.
+    // Finds the stencil and paste layers (upper side first; the copper layer when there is one)
+    // and the checkplot layer, and makes the 10 mil drawing D code. Throws KRV_EXCEPTION with
+    // the reason ("There is no visible combination of stencil (STx) and paste (SPx) layers").
     CHECKPLOT();
     // A named box: records and a label when the box holds matching shapes; false (after an
     // error box) otherwise, nothing added. The box's outline is drawn in the checkplot layer.
     bool add_box(const CString& name, const ROTATED_RECT& box);
-    // Writes the records (nothing without records or when the save dialog is cancelled).
-    void finish();
 
     const std::vector<CHECKPLOT_RECORD>& records() const { return records_; }
     int checkplot_layer() const { return checkplot_layer_; }

@@ -1,5 +1,6 @@
 #include "stencil/sanity_check.h"
 
+#include "analyses/result_windows.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
@@ -31,8 +32,6 @@
 #include <set>
 #include <utility>
 #include <vector>
-
-STENCIL_CHECK_HOOKS g_stencil_check_hooks;
 
 namespace {
 
@@ -151,8 +150,8 @@ int check_stencil_against_pads(double percent) {
     }
     const int l1 = layers[0], l2 = layers[1];
     const double t = percent / 100.0;
-    if (g_stencil_check_hooks.close_navigator)
-        g_stencil_check_hooks.close_navigator();
+    if (result_windows().close_markers)
+        result_windows().close_markers();
     g_marker_list.clear();
     {
         BUSY_GUARD wait(1);
@@ -186,8 +185,8 @@ int check_stencil_against_pads(double percent) {
     }
     sort_markers(g_marker_list);
     g_marker_list.kind = k_stencil_check_marker_kind;
-    if (g_stencil_check_hooks.open_navigator)
-        g_stencil_check_hooks.open_navigator("Stencil Check Problems");
+    if (result_windows().open_markers)
+        result_windows().open_markers("Stencil Check Problems", "problem", true);
     return found;
 }
 

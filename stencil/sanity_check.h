@@ -14,13 +14,6 @@
 
 inline constexpr int k_stencil_check_marker_kind = 8;
 
-// What the check needs of the user interface; empty entries do nothing (plain runs, tests).
-struct STENCIL_CHECK_HOOKS {
-    std::function<void(const char* title)> open_navigator;
-    std::function<void()> close_navigator;
-};
-extern STENCIL_CHECK_HOOKS g_stencil_check_hooks;
-
 // The check with the allowed centre offset in percent (0 to 100); the number of markers made
 // (-1 when refused: not exactly two visible layers with data).
 int check_stencil_against_pads(double percent);

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <sstream>
 
-STENCIL_MODEL_FILE_SERVICES g_stencil_model_file_services;
 CString g_stencil_models_folder;
 std::function<CString()> g_stencil_models_profile_key;
 
@@ -48,10 +47,6 @@ const CString& models_folder() {
             load_stencil_models_folder(key);
     }
     return g_stencil_models_folder;
-}
-
-void report_not_built(const char* what) {
-    show_error("%s is not built in this program yet", what);
 }
 
 // Splits a service's answer at TAB characters.
@@ -181,19 +176,15 @@ int use_existing_model() {
     return result;
 }
 
-CString save_existing_model() {
+CString save_existing_model(const STENCIL_MODEL_SAVE_DIALOG& save_dialog) {
     if (!g_current_stencil_model) {
         show_error("There is no current stencil model");
-        return CString();
-    }
-    if (!g_stencil_model_file_services.save) {
-        report_not_built("Saving stencil model files");
         return CString();
     }
     CString path;
     try {
         const CString text = g_current_stencil_model->to_text();
-        path = g_stencil_model_file_services.save(text, models_folder());
+        path = save_dialog(text, models_folder());
         if (!path.IsEmpty()) {
             remember_stencil_models_folder(folder_of(path));
             show_status("Model saved to %s", path.GetString());
@@ -208,14 +199,10 @@ CString save_existing_model() {
     return path;
 }
 
-bool load_model_from_file() {
-    if (!g_stencil_model_file_services.load) {
-        report_not_built("Loading stencil model files");
-        return false;
-    }
+bool load_model_from_file(const STENCIL_MODEL_FOLDER_DIALOG& load_dialog) {
     // The current model stays until a new one has been read: Cancel or a file that does not
     // read leaves it as it was.
-    const CString answer = g_stencil_model_file_services.load(models_folder());
+    const CString answer = load_dialog(models_folder());
     if (answer.IsEmpty())
         return false;
     // The path, a TAB and the whole text (which may hold TABs of its own).
@@ -237,13 +224,9 @@ bool load_model_from_file() {
     return true;
 }
 
-int convert_from_library() {
-    if (!g_stencil_model_file_services.choose) {
-        report_not_built("Choosing stencil model files");
-        return -1;
-    }
+int convert_from_library(const STENCIL_MODEL_FOLDER_DIALOG& choose_dialog) {
     MESSAGE_SCOPE scope;
-    const CString answer = g_stencil_model_file_services.choose(models_folder());
+    const CString answer = choose_dialog(models_folder());
     if (answer.IsEmpty())
         return 0;
     int result = -1;

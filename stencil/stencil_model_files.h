@@ -1,15 +1,15 @@
 #pragma once
 // Stencil model files and the model library: one model per file in its definition text
-// (extension "stmod", at most 30000 bytes), the folder last used for them, the three dialog
-// services that save, load and choose model files, and the model commands of Special Modules >
-// Stencil Apertures that use them: Use Existing Model, Save Existing Model, Load Model From File
-// and Convert From Library (a batch that applies every chosen model in one undo step).
+// (extension "stmod", at most 30000 bytes), the folder last used for them, and the model
+// commands of Special Modules > Stencil Apertures: Use Existing Model, Save Existing Model, Load
+// Model From File and Convert From Library (a batch that applies every chosen model in one undo
+// step).
 //
-// The dialog services belong to the user interface, which fills g_stencil_model_file_services
-// when it starts; an empty service says that it is not built in this run. Their answers:
-// save (text, folder) -> the path written; load (folder) -> the path, a TAB and the file's text;
-// choose (folder) -> the folder followed by one or more file names without extension, all
-// separated by TAB. Cancel answers an empty text. User-interface thread only.
+// The dialogs that save, load and choose model files belong to the window program, which passes
+// them to the commands. Their answers: save (text, folder) -> the path written; load (folder) ->
+// the path, a TAB and the file's text; choose (folder) -> the folder followed by one or more
+// file names without extension, all separated by TAB. Cancel answers an empty text.
+// User-interface thread only.
 
 #include "platform/CString.h"
 
@@ -24,12 +24,9 @@ class STENCIL_MODEL;
 inline constexpr size_t k_stencil_model_file_max = 30000;
 inline constexpr const char* k_stencil_model_extension = "stmod";
 
-struct STENCIL_MODEL_FILE_SERVICES {
-    std::function<CString(const CString& text, const CString& folder)> save;
-    std::function<CString(const CString& folder)> load;
-    std::function<CString(const CString& folder)> choose;
-};
-extern STENCIL_MODEL_FILE_SERVICES g_stencil_model_file_services;
+using STENCIL_MODEL_SAVE_DIALOG =
+    std::function<CString(const CString& text, const CString& folder)>;
+using STENCIL_MODEL_FOLDER_DIALOG = std::function<CString(const CString& folder)>;
 
 // The folder last used for model files (empty: none yet). Kept in the profile's "Settings" as
 // "StencilModelsFolder" under the registry key that the caller names.
@@ -74,11 +71,11 @@ std::vector<NAMED_STENCIL_MODEL> read_stencil_model_library(const CString& folde
 // Use Existing Model: the current model applied to every repeat among the selected pads, in one
 // undo step; the count converted, 0 when nothing, -1 after a refusal or an error.
 int use_existing_model();
-// Save Existing Model: the current model through the save service; the path written, or empty.
-CString save_existing_model();
-// Load Model From File: the model chosen through the load service becomes the current model; the
+// Save Existing Model: the current model through the save dialog; the path written, or empty.
+CString save_existing_model(const STENCIL_MODEL_SAVE_DIALOG& save_dialog);
+// Load Model From File: the model chosen in the load dialog becomes the current model; the
 // current model is replaced only when a new one was read (Cancel and failures keep it).
-bool load_model_from_file();
-// Convert From Library: the chosen models applied in their order to the selection in one undo
-// step; the number of polygons generated, -1 when refused or failed, 0 after Cancel.
-int convert_from_library();
+bool load_model_from_file(const STENCIL_MODEL_FOLDER_DIALOG& load_dialog);
+// Convert From Library: the models chosen in the dialog applied in their order to the selection in
+// one undo step; the number of polygons generated, -1 when refused or failed, 0 after Cancel.
+int convert_from_library(const STENCIL_MODEL_FOLDER_DIALOG& choose_dialog);

@@ -2,6 +2,7 @@
 
 #include "analyses/dfm/DFM_PARAMETERS.h"
 #include "analyses/dfm/drill_rules.h"
+#include "analyses/result_windows.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
@@ -27,15 +28,14 @@
 #include <exception>
 #include <stdexcept>
 
-DFM_HOOKS g_dfm_hooks;
 DFM_ANALYSIS* g_dfm_analysis = nullptr;
 
 namespace {
 
 // The marker list empties with the navigator.
 void clear_marker_navigator() {
-    if (g_dfm_hooks.close_navigator)
-        g_dfm_hooks.close_navigator();
+    if (result_windows().close_markers)
+        result_windows().close_markers();
     g_marker_list.clear();
 }
 
@@ -298,7 +298,8 @@ bool show_dfm_results(bool completed, const char* name, const char* short_name,
         g_marker_list.clear();
         return false;
     }
-    const CString title = g_dfm_hooks.document_title ? g_dfm_hooks.document_title() : CString();
+    const RESULT_WINDOWS& windows = result_windows();
+    const CString title = windows.document_title ? windows.document_title() : CString();
     CString text = format_string("%s for %s\n", name, title.GetString());
     text += format_string("%d %s", int(g_marker_list.markers.size()), name);
     if (inside_frame)
@@ -306,16 +307,16 @@ bool show_dfm_results(bool completed, const char* name, const char* short_name,
     text += "\n\n";
     text += dfm_report_text(short_name);
     if (show_text || g_marker_list.markers.empty()) {
-        if (g_dfm_hooks.show_text)
-            g_dfm_hooks.show_text(name, text);
+        if (windows.show_text)
+            windows.show_text(name, text);
         else
             show_info("%s", text.GetString());
     }
     if (g_marker_list.markers.empty())
         return false;
     sort_markers(g_marker_list);
-    if (g_dfm_hooks.open_navigator)
-        g_dfm_hooks.open_navigator(name);
+    if (windows.open_markers)
+        windows.open_markers(name, "violation", true);
     return true;
 }
 

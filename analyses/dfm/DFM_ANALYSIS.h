@@ -28,17 +28,6 @@ class lPOLYGROUP;
 struct GX_MARKER;
 struct lPOLY_EDGE;
 
-// What the analyses need of the shell (filled by the application; empty in batch runs and
-// plain tests): the modal text window, the marker navigator (kind 4 shows the marker list) and
-// the document's title.
-struct DFM_HOOKS {
-    std::function<void(const char* caption, const char* text)> show_text;
-    std::function<void(const char* title)> open_navigator;
-    std::function<void()> close_navigator;
-    std::function<CString()> document_title;
-};
-extern DFM_HOOKS g_dfm_hooks;
-
 class DFM_ANALYSIS {
 public:
     // Spacing rules.

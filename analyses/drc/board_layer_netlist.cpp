@@ -4,6 +4,7 @@
 #include "analyses/engines/contour_drc.h"
 #include "analyses/engines/net_word_walk.h"
 #include "analyses/engines/raster_drc.h"
+#include "analyses/result_windows.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LIMITS_ARRAY.h"
@@ -229,8 +230,9 @@ void make_cex_params(CEX_APP_PARAMS& params, const char* file, bool silent, bool
     static lRECT frame;
     params = CEX_APP_PARAMS();
     params.metric = METRIC_UNITS != 0;
-    params.job_base = g_drc_hooks.job_path ? strip_extension(g_drc_hooks.job_path().GetString())
-                                           : CString("netlist");
+    params.job_base = result_windows().job_path
+                          ? strip_extension(result_windows().job_path().GetString())
+                          : CString("netlist");
     if (params.job_base.IsEmpty())
         params.job_base = "netlist";
     params.file = file;

@@ -1,6 +1,7 @@
 #include "analyses/drc/drc_violations.h"
 
 #include "analyses/drc/drc_settings.h"
+#include "analyses/result_windows.h"
 #include "database/LYDESC.h"
 #include "database/REPORT_FILE.h"
 #include "foundation/APP_SETTINGS.h"
@@ -23,7 +24,6 @@
 DRC_VIOLATION_ARRAY g_drc_violations;
 uint16_t g_drc_category_filter = 0xFFFF;
 int32_t g_drc_method = 0;
-DRC_HOOKS g_drc_hooks;
 
 namespace {
 
@@ -196,14 +196,14 @@ void DRC_VIOLATION_ARRAY::set_current(int32_t n) {
     if (uint32_t(n) > uint32_t(shown_count))
         return;
     current = n;
-    if (g_drc_hooks.navigator_shows_drc && g_drc_hooks.navigator_shows_drc() &&
-        g_drc_hooks.enable_buttons)
-        g_drc_hooks.enable_buttons(n != 1, n != shown_count);
+    if (result_windows().drc_errors_open && result_windows().drc_errors_open() &&
+        result_windows().enable_drc_buttons)
+        result_windows().enable_drc_buttons(n != 1, n != shown_count);
 }
 
 void clear_drc_violations() {
-    if (g_drc_hooks.close_navigator)
-        g_drc_hooks.close_navigator();
+    if (result_windows().close_drc_errors)
+        result_windows().close_drc_errors();
     g_drc_violations.clear();
     g_drc_violations.shown_count = 0;
     g_drc_violations.set_current(1);
@@ -212,8 +212,8 @@ void clear_drc_violations() {
 void open_drc_navigator_if_any() {
     if (messages_quiet() || g_drc_violations.empty())
         return;
-    if (g_drc_hooks.open_navigator)
-        g_drc_hooks.open_navigator();
+    if (result_windows().open_drc_errors)
+        result_windows().open_drc_errors();
 }
 
 CString drc_length_text(int32_t value, bool is_distance) {
@@ -237,8 +237,8 @@ CString drc_violation_text(const CDRCViolation& v) {
 }
 
 void show_drc_violation(const CDRCViolation& v) {
-    if (g_drc_hooks.centre_view)
-        g_drc_hooks.centre_view(v.x1, v.y1);
+    if (result_windows().centre_view)
+        result_windows().centre_view(v.x1, v.y1);
     show_status_text(drc_violation_text(v));
 }
 
@@ -247,8 +247,8 @@ void navigate_drc_violations(int mode) {
     if (list.count_shown() == 0) {
         sound_warning_beep();
         show_status_text("No errors");
-        if (g_drc_hooks.set_title)
-            g_drc_hooks.set_title("DRC Error: #0/0");
+        if (result_windows().set_drc_title)
+            result_windows().set_drc_title("DRC Error: #0/0");
         return;
     }
     int32_t target = list.current;
@@ -264,7 +264,7 @@ void navigate_drc_violations(int mode) {
         break;
     case 2: {
         int32_t cx = 0, cy = 0;
-        if (!g_drc_hooks.cursor_position || !g_drc_hooks.cursor_position(cx, cy))
+        if (!result_windows().cursor_position || !result_windows().cursor_position(cx, cy))
             break;
         uint32_t best = UINT32_MAX;
         const CDRCViolation* nearest = nullptr;
@@ -299,8 +299,9 @@ void navigate_drc_violations(int mode) {
         show_drc_violation(v);
         return true;
     });
-    if (g_drc_hooks.set_title)
-        g_drc_hooks.set_title(format_cstring("DRC Error: #%d/%d", list.current, list.shown_count));
+    if (result_windows().set_drc_title)
+        result_windows().set_drc_title(
+            format_cstring("DRC Error: #%d/%d", list.current, list.shown_count));
 }
 
 // ---- the violations file ----
@@ -331,7 +332,7 @@ void write_drc_violation_records(std::string& out) {
 bool write_drc_violations_file(const char* path,
                                const std::function<void(std::string& out)>& records_writer) {
     std::string out = "Korvath DRC Violations V1\n";
-    const CString job = g_drc_hooks.job_path ? g_drc_hooks.job_path() : CString();
+    const CString job = result_windows().job_path ? result_windows().job_path() : CString();
     out += std::string("Job: ") + job.GetString() + "\n";
     out += std::string("Date: ") + local_ctime_text().GetString() + "\n";
     out += std::string("Units: ") + current_unit_name() + "\n";
@@ -380,7 +381,8 @@ bool parse_drc_file(const char* path, std::vector<CDRCViolation>& out) {
             if (!colon)
                 return false;
             const char* name = skip_blanks(colon + 1);
-            const CString current = g_drc_hooks.job_path ? g_drc_hooks.job_path() : CString();
+            const CString current =
+                result_windows().job_path ? result_windows().job_path() : CString();
             if (!same_file_name(file_name_ptr(name), file_name_ptr(current.GetString())) &&
                 !ask_warning(14, 1, name))
                 return false;
@@ -435,9 +437,8 @@ bool parse_drc_file(const char* path, std::vector<CDRCViolation>& out) {
     return true;
 }
 
-} // namespace
-
-bool read_drc_violations_file(const char* path, bool add) {
+// The file read into the list; with open_window the errors window opens on it.
+bool read_violations(const char* path, bool add, bool open_window) {
     if (!path || !*path)
         return false;
     const CString problem = input_file_problem(path);
@@ -464,8 +465,15 @@ bool read_drc_violations_file(const char* path, bool add) {
         return false;
     }
     show_status("DRC errors %s", add ? "added" : "loaded");
-    open_drc_navigator_if_any();
+    if (open_window)
+        open_drc_navigator_if_any();
     return true;
+}
+
+} // namespace
+
+bool read_drc_violations_file(const char* path, bool add) {
+    return read_violations(path, add, true);
 }
 
 bool DRCErrorsFile(long mode, const char* file) {
@@ -474,11 +482,7 @@ bool DRCErrorsFile(long mode, const char* file) {
     if (mode == 0)
         return save_drc_violations(file);
     // A script's load opens no navigator.
-    auto open_navigator = std::move(g_drc_hooks.open_navigator);
-    g_drc_hooks.open_navigator = nullptr;
-    const bool ok = read_drc_violations_file(file, mode == 2);
-    g_drc_hooks.open_navigator = std::move(open_navigator);
-    return ok;
+    return read_violations(file, mode == 2, false);
 }
 
 // ---- short-circuit points ----
@@ -552,7 +556,7 @@ bool load_short_circuits(const char* path, bool from_netlist) {
     std::vector<std::pair<int32_t, int32_t>> points;
     if (!read_short_circuit_points(file.GetString(), points) || points.empty())
         return false;
-    if (g_drc_hooks.show_points)
-        g_drc_hooks.show_points(points);
+    if (result_windows().show_points)
+        result_windows().show_points(points);
     return true;
 }

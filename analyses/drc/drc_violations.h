@@ -3,7 +3,8 @@
 // its findings in, the category filter and colours, the walk over the shown records that the
 // navigator, the view and the counts use, navigation, the violations text file ("Korvath DRC
 // Violations V1") and the short-circuit point files (".sct") that netlist extractions leave.
-// The navigator window and the view are reached through g_drc_hooks (empty: skipped).
+// The DRC errors window and the view are the result windows (analyses/result_windows.h;
+// empty: skipped).
 // User-interface thread only.
 
 #include "platform/CString.h"
@@ -100,25 +101,6 @@ uint32_t drc_colour(int index);
 void set_drc_colour(int index, uint32_t rgb);
 bool drc_x_marker_all();
 void set_drc_x_marker_all(bool on);
-
-// What the list needs of the window side. Every entry may be empty.
-struct DRC_HOOKS {
-    std::function<void()> open_navigator;  // the markers navigator with kind 1
-    std::function<void()> close_navigator; // closes it (and empties its marker list)
-    std::function<bool()> navigator_shows_drc;
-    std::function<void(bool previous, bool next)> enable_buttons;
-    std::function<void(const CString& title)> set_title; // the navigator's caption
-    std::function<void(int32_t x, int32_t y)> centre_view;
-    std::function<bool(int32_t& x, int32_t& y)> cursor_position;
-    std::function<void()> invalidate_view;
-    // Posts a command to the main window (the navigator's Zoom In 32808 and Zoom Out 32809).
-    std::function<void(unsigned id)> post_command;
-    // The job file's path name with the job extension (for the file's "Job:" line).
-    std::function<CString()> job_path;
-    // The short-circuit points go to the navigator's point list.
-    std::function<void(const std::vector<std::pair<int32_t, int32_t>>& points)> show_points;
-};
-extern DRC_HOOKS g_drc_hooks;
 
 void clear_drc_violations();
 void open_drc_navigator_if_any();

@@ -6,6 +6,7 @@
 #include "analyses/drc/drc_violations.h"
 #include "analyses/drc/vector_result.h"
 #include "analyses/engines/contour_netlist.h"
+#include "analyses/result_windows.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/JOB_STREAM.h"
@@ -331,8 +332,8 @@ bool write_vector_job(const CString& base, const char* section, const LAYER_CHOO
     g_vector_job_base = base;
     COORD_FORMAT_BYTES format = gerber_export_settings().coord;
     format.flags = uint8_t(METRIC_UNITS ? format.flags | COORD_METRIC : format.flags & ~COORD_METRIC);
-    const CString title = g_drc_hooks.job_path
-                              ? file_name_of(g_drc_hooks.job_path().GetString())
+    const CString title = result_windows().job_path
+                              ? file_name_of(result_windows().job_path().GetString())
                               : CString();
     if (!write_environment(
             base + ".env", 4, layers,
@@ -371,8 +372,9 @@ bool extract_vector_netlist(bool silent, const char* file) {
     // is no file of the user's and is taken again from the job.
     static CString netlist_base;
     if (netlist_base.IsEmpty() || netlist_base.FindOneOf("/\\") < 0)
-        netlist_base = g_drc_hooks.job_path ? strip_extension(g_drc_hooks.job_path().GetString())
-                                            : CString("netlist");
+        netlist_base = result_windows().job_path
+                           ? strip_extension(result_windows().job_path().GetString())
+                           : CString("netlist");
     if (netlist_base.IsEmpty())
         netlist_base = "netlist";
     // An untitled job has no folder of its own: its net file, imported right after, stays in

@@ -1,6 +1,7 @@
 #include "analyses/layercompare/layer_compare.h"
 
 #include "analyses/analysis_arguments.h"
+#include "analyses/result_windows.h"
 
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
@@ -38,8 +39,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-
-LAYER_COMPARE_HOOKS g_layer_compare_hooks;
 
 namespace {
 
@@ -302,13 +301,13 @@ std::vector<int> active_of(const std::vector<int>& layers) {
 
 void open_markers() {
     remember_compare_markers();
-    if (g_layer_compare_hooks.open_navigator)
-        g_layer_compare_hooks.open_navigator(k_title, k_noun);
+    if (result_windows().open_markers)
+        result_windows().open_markers(k_title, k_noun, true);
 }
 
 void clear_markers() {
-    if (g_layer_compare_hooks.close_navigator)
-        g_layer_compare_hooks.close_navigator();
+    if (result_windows().close_markers)
+        result_windows().close_markers();
     g_marker_list.clear();
     g_compare_mark = COMPARE_MARK{};
 }

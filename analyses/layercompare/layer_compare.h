@@ -41,17 +41,10 @@ inline int compare_method(uint8_t options) {
 // The memory bound of the raster method: two images below this many bytes.
 inline constexpr uint64_t k_raster_compare_limit = 350ull * 1024 * 1024;
 
-// What the compare needs of the user interface (the navigator window); empty in plain runs.
-struct LAYER_COMPARE_HOOKS {
-    std::function<void(const char* title, const char* noun)> open_navigator;
-    std::function<void()> close_navigator;
-};
-extern LAYER_COMPARE_HOOKS g_layer_compare_hooks;
-
 // The comparison run: lists a and b (layer numbers), options, stop-after count (at least 1;
 // 0 or less reports error 136 and answers -1 without comparing), tolerance in database units
 // (raised to 5 below 6). The number of differences, -1 on an error (the markers are then
-// discarded). Opens the navigator on the markers when it found any.
+// discarded). Opens the marker navigator of the result windows on the markers when it found any.
 int compare_layer_lists(const std::vector<int>& a, const std::vector<int>& b, uint8_t options,
                         int32_t stop_after, int32_t tolerance);
 // The markers of the list are those of the last layer compare (Show and Save Differences).

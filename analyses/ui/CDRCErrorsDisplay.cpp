@@ -1,6 +1,7 @@
 #include "analyses/ui/CDRCErrorsDisplay.h"
 
 #include "analyses/drc/drc_violations.h"
+#include "analyses/result_windows.h"
 #include "app/modal_dialogs.h"
 #include "database/LYDESC.h"
 #include "foundation/messages.h"
@@ -116,8 +117,8 @@ CDRCErrorsDisplay* CDRCErrorsDisplay::open(QWidget* parent) {
     g_drc_violations.current = 1;
     navigate_drc_violations(1);
     CTarnView::keep_window_off(g_display, view_cursor());
-    if (g_drc_hooks.invalidate_view)
-        g_drc_hooks.invalidate_view();
+    if (result_windows().invalidate_view)
+        result_windows().invalidate_view();
     return g_display;
 }
 
@@ -146,35 +147,31 @@ CDRCErrorsDisplay::CDRCErrorsDisplay(QWidget* parent) : QDialog(parent, Qt::Tool
     grid->addWidget(x_marker_, 3, 1);
     connect(x_marker_, &QCheckBox::toggled, this, [](bool on) {
         set_drc_x_marker_all(on);
-        if (g_drc_hooks.invalidate_view)
-            g_drc_hooks.invalidate_view();
+        if (result_windows().invalidate_view)
+            result_windows().invalidate_view();
     });
     layout->addLayout(grid);
     layout->addWidget(new QLabel("Ctrl+PgUp to toggle focus to/from main window", this));
+}
 
-    DRC_HOOKS& h = g_drc_hooks;
-    h.navigator_shows_drc = [] { return g_display != nullptr; };
-    h.enable_buttons = [](bool previous, bool next) {
-        if (!g_display)
-            return;
-        g_display->buttons_[Previous]->setEnabled(previous);
-        g_display->buttons_[Next]->setEnabled(next);
-    };
-    h.set_title = [](const CString& title) {
-        if (g_display)
-            g_display->setWindowTitle(QString::fromLatin1(title.GetString()));
-    };
+void CDRCErrorsDisplay::enable_steps(bool previous, bool next) {
+    if (!g_display)
+        return;
+    g_display->buttons_[Previous]->setEnabled(previous);
+    g_display->buttons_[Next]->setEnabled(next);
+}
+
+void CDRCErrorsDisplay::set_caption(const CString& title) {
+    if (g_display)
+        g_display->setWindowTitle(QString::fromLatin1(title.GetString()));
 }
 
 CDRCErrorsDisplay::~CDRCErrorsDisplay() {
     if (g_display == this)
         g_display = nullptr;
     g_drc_shown = false;
-    g_drc_hooks.navigator_shows_drc = nullptr;
-    g_drc_hooks.enable_buttons = nullptr;
-    g_drc_hooks.set_title = nullptr;
-    if (g_drc_hooks.invalidate_view)
-        g_drc_hooks.invalidate_view();
+    if (result_windows().invalidate_view)
+        result_windows().invalidate_view();
 }
 
 QPushButton* CDRCErrorsDisplay::button(int id) const {
@@ -196,8 +193,8 @@ void CDRCErrorsDisplay::press(int id) {
         break;
     case ZoomIn:
     case ZoomOut:
-        if (g_drc_hooks.post_command)
-            g_drc_hooks.post_command(id == ZoomIn ? 32808u : 32809u);
+        if (result_windows().post_command)
+            result_windows().post_command(id == ZoomIn ? 32808u : 32809u);
         break;
     case Types: {
         CDRCErrorTypes sheet(this);
@@ -302,10 +299,9 @@ void CDRCErrorTypes::accept() {
         if (show_[size_t(c)] && show_[size_t(c)]->isChecked())
             filter = uint16_t(filter | (1u << c));
     g_drc_category_filter = filter;
-    if (g_drc_shown && g_drc_hooks.invalidate_view)
-        g_drc_hooks.invalidate_view();
+    if (g_drc_shown && result_windows().invalidate_view)
+        result_windows().invalidate_view();
     const int32_t n = g_drc_violations.count_shown();
-    if (g_drc_hooks.set_title)
-        g_drc_hooks.set_title(format_cstring("%d DRC Errors", n));
+    CDRCErrorsDisplay::set_caption(format_cstring("%d DRC Errors", n));
     QDialog::accept();
 }

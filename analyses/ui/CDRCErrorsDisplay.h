@@ -29,6 +29,9 @@ public:
     // below 1. The window, or null.
     static CDRCErrorsDisplay* open(QWidget* parent = nullptr);
     static CDRCErrorsDisplay* instance();
+    // The open window's Previous and Next buttons, and its caption (nothing while closed).
+    static void enable_steps(bool previous, bool next);
+    static void set_caption(const CString& title);
 
     QPushButton* button(int id) const;
     void press(int id);

@@ -7,6 +7,7 @@
 #include "analyses/drc/drc_checks.h"
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
+#include "analyses/result_windows.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -34,7 +35,7 @@ protected:
         a.x = 1000;
         define_dcode(a, 10);
         g_drc_violations.clear();
-        g_drc_hooks = DRC_HOOKS();
+        result_windows() = RESULT_WINDOWS();
     }
     void TearDown() override {
         clear_database(true, false);

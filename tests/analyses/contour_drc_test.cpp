@@ -6,6 +6,7 @@
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
 #include "analyses/engines/contour_drc.h"
+#include "analyses/result_windows.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -28,7 +29,7 @@ protected:
         NcImportEnv::SetUp();
         clear_dcode_table();
         g_drc_violations.clear();
-        g_drc_hooks = DRC_HOOKS();
+        result_windows() = RESULT_WINDOWS();
         define(10, 2000); // pad
         define(11, 400);  // trace
         define(12, 1000); // hole

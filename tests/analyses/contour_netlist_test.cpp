@@ -10,6 +10,7 @@
 #include "analyses/drc/netlist_extraction.h"
 #include "analyses/engines/contour_netlist.h"
 #include "analyses/net_compare.h"
+#include "analyses/result_windows.h"
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -44,8 +45,8 @@ protected:
         install_aperture_db_services();
         folder_ = std::make_unique<TEMP_FOLDER_SCOPE>("netlist-test");
         base_ = CFolderUtils::StandardName(folder_->path().GetString()) + "board";
-        g_drc_hooks = DRC_HOOKS();
-        g_drc_hooks.job_path = [this] { return base_ + ".bin"; };
+        result_windows() = RESULT_WINDOWS();
+        result_windows().job_path = [this] { return base_ + ".bin"; };
         pad_ = define_test_dcode(10, k_shape_circle, 60 * k_mil, 0);
         trace_ = define_test_dcode(11, k_shape_circle, 10 * k_mil, 0);
         hole_ = define_test_dcode(12, k_shape_circle, 30 * k_mil, 0);
@@ -78,7 +79,7 @@ protected:
         g_app_settings.set(netlist_settings::word2, uint16_t(0));
     }
     void TearDown() override {
-        g_drc_hooks = DRC_HOOKS();
+        result_windows() = RESULT_WINDOWS();
         folder_.reset();
         NetlistJobEnv::TearDown();
     }

@@ -3,6 +3,7 @@
 // layers, navigation and its texts, and the short-circuit point files.
 #include "analyses/drc/drc_violations.h"
 
+#include "analyses/result_windows.h"
 #include "database/LYDESC.h"
 #include "foundation/units.h"
 #include "support/database_layer_env.h"
@@ -26,14 +27,14 @@ protected:
         g_drc_violations.clear();
         g_drc_category_filter = 0xFFFF;
         g_drc_method = 0;
-        g_drc_hooks = DRC_HOOKS();
-        g_drc_hooks.job_path = [] { return CString("/boards/demo.bin"); };
-        g_drc_hooks.set_title = [this](const CString& t) { title = t.GetString(); };
+        result_windows() = RESULT_WINDOWS();
+        result_windows().job_path = [] { return CString("/boards/demo.bin"); };
+        result_windows().set_drc_title = [this](const CString& t) { title = t.GetString(); };
     }
     void TearDown() override {
         g_drc_violations.clear();
         g_drc_category_filter = 0xFFFF;
-        g_drc_hooks = DRC_HOOKS();
+        result_windows() = RESULT_WINDOWS();
         LayerTestEnv::TearDown();
     }
     static CDRCViolation make(int code, int layer, int distance, int x1, int y1, int x2, int y2) {
@@ -158,12 +159,12 @@ TEST_F(DrcViolations, SavedListLoadsBackUnchanged) {
     EXPECT_EQ(g_drc_violations.size(), 4u);
     // A script's load opens no navigator; the command's does.
     int opened = 0;
-    g_drc_hooks.open_navigator = [&] { ++opened; };
+    result_windows().open_drc_errors = [&] { ++opened; };
     ASSERT_TRUE(DRCErrorsFile(1, path.c_str()));
     EXPECT_EQ(opened, 0);
     ASSERT_TRUE(read_drc_violations_file(path.c_str(), false));
     EXPECT_EQ(opened, 1);
-    g_drc_hooks.open_navigator = nullptr;
+    result_windows().open_drc_errors = nullptr;
 }
 
 TEST_F(DrcViolations, EmptyListFileHasOnlyHeaderBeginAndEnd) {
@@ -257,10 +258,10 @@ TEST_F(DrcViolations, NavigationStepsAndFindsTheClosest) {
                               make(5, 1, 0, 200 * mil, 0, 200 * mil, 0)};
     std::vector<std::pair<int, int>> centred;
     std::vector<std::pair<bool, bool>> buttons;
-    g_drc_hooks.centre_view = [&](int32_t x, int32_t y) { centred.emplace_back(x, y); };
-    g_drc_hooks.navigator_shows_drc = [] { return true; };
-    g_drc_hooks.enable_buttons = [&](bool p, bool n) { buttons.emplace_back(p, n); };
-    g_drc_hooks.cursor_position = [&](int32_t& x, int32_t& y) {
+    result_windows().centre_view = [&](int32_t x, int32_t y) { centred.emplace_back(x, y); };
+    result_windows().drc_errors_open = [] { return true; };
+    result_windows().enable_drc_buttons = [&](bool p, bool n) { buttons.emplace_back(p, n); };
+    result_windows().cursor_position = [&](int32_t& x, int32_t& y) {
         x = 190 * mil;
         y = 3 * mil;
         return true;
@@ -311,7 +312,7 @@ TEST_F(DrcViolations, ShortCircuitPointsAreInchesInMetricJobsToo) {
     for (int unit : {k_unit_mil, k_unit_mm}) {
         UnitsScope scope(100, unit);
         shown.clear();
-        g_drc_hooks.show_points = [&](const std::vector<std::pair<int32_t, int32_t>>& p) {
+        result_windows().show_points = [&](const std::vector<std::pair<int32_t, int32_t>>& p) {
             shown = p;
         };
         EXPECT_TRUE(load_short_circuits(folder.file("job.txt").c_str(), true));

@@ -12,6 +12,7 @@
 #include "analyses/drc/netlist_extraction.h"
 #include "analyses/engines/contour_netlist.h"
 #include "analyses/net_compare.h"
+#include "analyses/result_windows.h"
 #include "database/EL_PLACE.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
@@ -61,8 +62,8 @@ protected:
         g_app_settings.set(netlist_settings::word2, uint16_t(0));
         g_app_settings.set(drc_settings::raster_resolution, 1.0);
         base_ = folder_.file("numpres").c_str();
-        g_drc_hooks = DRC_HOOKS();
-        g_drc_hooks.job_path = [this] { return base_ + ".bin"; };
+        result_windows() = RESULT_WINDOWS();
+        result_windows().job_path = [this] { return base_ + ".bin"; };
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder_, k_numpres + "group1.grb", 1));
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder_, k_numpres + "group2.grb", 2));
         // The plated drill file is an Excellon program in 2.3 that states no digits.
@@ -79,7 +80,7 @@ protected:
         }
     }
     void TearDown() override {
-        g_drc_hooks = DRC_HOOKS();
+        result_windows() = RESULT_WINDOWS();
         g_net_table.clear();
         register_special_nets();
         g_job_setup = JOB_SETUP{};
@@ -225,11 +226,11 @@ TEST_F(NetlistBoardFolder, AFolderTypedByItsFileNamesIsExtractedAndCheckedAsItCa
     g_app_settings.set(netlist_settings::word1, uint16_t(0));
     g_app_settings.set(netlist_settings::word2, uint16_t(0));
     // The net file goes beside the job, in the test's folder.
-    g_drc_hooks = DRC_HOOKS();
+    result_windows() = RESULT_WINDOWS();
     const CString job = folder.file("numpres.bin").c_str();
-    g_drc_hooks.job_path = [job] { return job; };
+    result_windows().job_path = [job] { return job; };
     struct HOOKS_BACK {
-        ~HOOKS_BACK() { g_drc_hooks = DRC_HOOKS(); }
+        ~HOOKS_BACK() { result_windows() = RESULT_WINDOWS(); }
     } hooks_back;
     ASSERT_TRUE(extract_contour_netlist(true, nullptr)) << g_last_error_text.GetString();
     EXPECT_TRUE(fs::exists(folder.file("numpres.f01"))) << "the net file beside the job";

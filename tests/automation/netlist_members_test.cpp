@@ -5,6 +5,7 @@
 // export writes the IPC-D-356 net file named by the client.
 #include "analyses/drc/board_layer_netlist.h"
 #include "analyses/drc/drc_violations.h"
+#include "analyses/result_windows.h"
 #include "automation/automation_members.h"
 #include "automation/core_members.h"
 #include "automation/netlist_members.h"
@@ -40,8 +41,8 @@ protected:
         reset_all_layer_descs();
         saved_directory_ = g_automation_current_directory;
         g_automation_current_directory = folder.path().string();
-        g_drc_hooks = DRC_HOOKS();
-        g_drc_hooks.job_path = [this] { return CString(folder.file("board.bin").c_str()); };
+        result_windows() = RESULT_WINDOWS();
+        result_windows().job_path = [this] { return CString(folder.file("board.bin").c_str()); };
         g_app_settings.set(netlist_settings::word1, uint16_t(0));
         const int pad = define_test_dcode(10, k_shape_circle, 600, 0);
         const int hole = define_test_dcode(11, k_shape_circle, 300, 0);
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override {
         g_automation_current_directory = saved_directory_;
-        g_drc_hooks = DRC_HOOKS();
+        result_windows() = RESULT_WINDOWS();
         clear_member_handlers();
         clear_database(true, false);
         reset_all_layer_descs();

@@ -5,6 +5,7 @@
 // drill layer as the command does and saves the electrical layers; NetCompare against the board's
 // own saved job answers "0 errors" and removes the reference, a cut trace gives one open.
 
+#include "analyses/result_windows.h"
 #include "automation/quote_data.h"
 #include "automation/quote_verbs.h"
 
@@ -55,7 +56,7 @@ protected:
     void SetUp() override {
         NetlistJobEnv::SetUp();
         install_aperture_db_services();
-        g_drc_hooks = DRC_HOOKS();
+        result_windows() = RESULT_WINDOWS();
         set_display_unit(1); // mils
         g_quote_hooks = QUOTE_HOOKS();
         g_tool_table.reset();
@@ -84,7 +85,7 @@ protected:
     }
     void TearDown() override {
         form.close();
-        g_drc_hooks = DRC_HOOKS();
+        result_windows() = RESULT_WINDOWS();
         NetlistJobEnv::TearDown();
     }
 

@@ -2,7 +2,7 @@
 // then a 4-pad one, then a windows model, whatever order the names come in, in one undo step and
 // naming each model as it goes; model files larger than 30000 bytes are neither read nor
 // written; Load Model From File keeps the current model after Cancel or a text that does not
-// read; Save reports the path and keeps the folder; missing services say they are not built.
+// read; Save reports the path and keeps the folder; Cancel in a dialog changes nothing.
 #include "stencil/stencil_model_files.h"
 
 #include "stencil/stencil_apply.h"
@@ -74,8 +74,6 @@ protected:
         UndoTestEnv::SetUp();
         units_.emplace(100, k_unit_mil);
         clear_current_stencil_model();
-        saved_services_ = g_stencil_model_file_services;
-        g_stencil_model_file_services = STENCIL_MODEL_FILE_SERVICES();
         saved_folder_ = g_stencil_models_folder;
         g_stencil_models_folder.Empty();
         previous_sink_ = set_message_sink(&sink_);
@@ -83,7 +81,6 @@ protected:
     void TearDown() override {
         set_message_sink(previous_sink_);
         clear_current_stencil_model();
-        g_stencil_model_file_services = saved_services_;
         g_stencil_models_folder = saved_folder_;
         units_.reset();
         UndoTestEnv::TearDown();
@@ -110,7 +107,6 @@ protected:
     RecordingSink sink_;
     IMessageSink* previous_sink_ = nullptr;
     std::optional<UnitsScope> units_;
-    STENCIL_MODEL_FILE_SERVICES saved_services_;
     CString saved_folder_;
     EngineGuard engine_;
 };
@@ -203,39 +199,31 @@ TEST_F(StencilModelFilesTest, FilesLargerThanThirtyThousandBytesAreRefused) {
 }
 
 TEST_F(StencilModelFilesTest, LoadKeepsTheCurrentModelUntilANewOneIsRead) {
-    // Without the dialog services the commands say so.
-    EXPECT_FALSE(load_model_from_file());
-    EXPECT_EQ(last_box(), "Loading stencil model files is not built in this program yet");
     g_current_stencil_model = pair_model(50000);
-    EXPECT_EQ(save_existing_model(), "");
-    EXPECT_EQ(last_box(), "Saving stencil model files is not built in this program yet");
-    EXPECT_EQ(convert_from_library(), -1);
-    EXPECT_EQ(last_box(), "Choosing stencil model files is not built in this program yet");
-
     const STENCIL_MODEL* kept = g_current_stencil_model.get();
     std::string answer;
     CString asked_in;
-    g_stencil_model_file_services.load = [&](const CString& folder) {
+    const auto load = [&](const CString& folder) {
         asked_in = folder;
         return CString(answer.c_str());
     };
     // Cancel: the model stays.
     g_stencil_models_folder = "/somewhere/";
-    EXPECT_FALSE(load_model_from_file());
+    EXPECT_FALSE(load_model_from_file(load));
     EXPECT_EQ(asked_in.str(), "/somewhere/");
     EXPECT_EQ(g_current_stencil_model.get(), kept);
     EXPECT_EQ(g_stencil_models_folder.str(), "/somewhere/");
     // A text that does not read: reported with the file title, the model stays.
     sink_.boxes.clear();
     answer = folder_.file("broken.stmod") + "\tKorvath Stencil Definition V1\nNoSuchKind\n";
-    EXPECT_FALSE(load_model_from_file());
+    EXPECT_FALSE(load_model_from_file(load));
     EXPECT_EQ(g_current_stencil_model.get(), kept);
     ASSERT_FALSE(sink_.boxes.empty());
     EXPECT_EQ(last_box().rfind("broken: ", 0), 0u) << last_box();
     // A model that reads replaces it.
     const std::string path = save("eight", *component_model(8));
     answer = path + "\t" + read_whole_file(path);
-    EXPECT_TRUE(load_model_from_file());
+    EXPECT_TRUE(load_model_from_file(load));
     ASSERT_NE(g_current_stencil_model, nullptr);
     EXPECT_NE(g_current_stencil_model.get(), kept);
     EXPECT_EQ(g_current_stencil_model->pattern.count(), 8);
@@ -245,20 +233,20 @@ TEST_F(StencilModelFilesTest, LoadKeepsTheCurrentModelUntilANewOneIsRead) {
     // Save: the service gets the model's text and the folder; Cancel says nothing.
     CString saved_text;
     std::string written;
-    g_stencil_model_file_services.save = [&](const CString& text, const CString& folder) {
+    const auto save_dialog = [&](const CString& text, const CString& folder) {
         saved_text = text;
         asked_in = folder;
         return CString(written.c_str());
     };
     g_status_text = "before";
     g_stencil_models_folder = "/models/";
-    EXPECT_EQ(save_existing_model(), "");
+    EXPECT_EQ(save_existing_model(save_dialog), "");
     EXPECT_EQ(saved_text, g_current_stencil_model->to_text());
     EXPECT_EQ(asked_in.str(), "/models/");
     EXPECT_EQ(g_status_text.str(), "before");
     EXPECT_EQ(g_stencil_models_folder.str(), "/models/");
     written = folder_.file("copy.stmod");
-    EXPECT_EQ(save_existing_model().str(), written);
+    EXPECT_EQ(save_existing_model(save_dialog).str(), written);
     EXPECT_EQ(g_status_text.str(), "Model saved to " + written);
     EXPECT_EQ(g_stencil_models_folder, folder_of(written.c_str()));
 }
@@ -280,12 +268,12 @@ TEST_F(StencilModelFilesTest, LibraryBatchAppliesEveryModelInOrderInOneUndoStep)
     save("four", *component_model(4));
     save("eight", *component_model(8));
     g_current_stencil_model = pair_model(50000);
-    g_stencil_model_file_services.choose = [&](const CString&) {
+    const auto choose = [&](const CString&) {
         return CString((folder_.path().string() + "/\twindows\tfour\teight").c_str());
     };
     sink_.statuses.clear();
     // 8 + 4 component apertures and 2 x 2 windows.
-    EXPECT_EQ(convert_from_library(), 16);
+    EXPECT_EQ(convert_from_library(choose), 16);
     EXPECT_EQ(g_status_text.str(), "16 polygons generated");
     EXPECT_EQ(g_current_stencil_model, nullptr) << "the batch clears the current model";
     std::vector<std::string> progress;
@@ -303,15 +291,14 @@ TEST_F(StencilModelFilesTest, LibraryBatchAppliesEveryModelInOrderInOneUndoStep)
 
     // A model file that does not read stops the batch before anything is applied.
     folder_.write("bad.stmod", "Korvath Stencil Definition V4\n");
-    g_stencil_model_file_services.choose = [&](const CString&) {
+    const auto choose_bad = [&](const CString&) {
         return CString((folder_.path().string() + "/\teight\tbad").c_str());
     };
-    EXPECT_EQ(convert_from_library(), -1);
+    EXPECT_EQ(convert_from_library(choose_bad), -1);
     EXPECT_EQ(job_signature(), before);
     EXPECT_FALSE(undo_available());
     // Cancel changes nothing.
-    g_stencil_model_file_services.choose = [](const CString&) { return CString(); };
-    EXPECT_EQ(convert_from_library(), 0);
+    EXPECT_EQ(convert_from_library([](const CString&) { return CString(); }), 0);
     EXPECT_EQ(job_signature(), before);
 }
 

@@ -10,17 +10,22 @@
 #include "support/foundation_test_env.h"
 #include "support/foundation_test_folder.h"
 
+#include "analyses/result_windows.h"
+#include "automation/quote_data.h"
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "database/selection_moves.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/programs.h"
+#include "foundation/seam_check.h"
 #include "platform/settings_folder.h"
 #include "polysets/boolean_engine.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 
@@ -33,6 +38,16 @@
 namespace {
 
 const std::string k_board = std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/8bit-mixtape";
+
+// A seam of the test: its entry "answer" is unfilled for the programs named while this is set.
+std::vector<SeamProgram> g_test_seam_unfilled;
+std::vector<const char*> unfilled_test_seam(SeamProgram program) {
+    for (SeamProgram p : g_test_seam_unfilled)
+        if (p == program)
+            return {"answer"};
+    return {};
+}
+const SeamRegistration g_test_seam("TEST_SEAM", unfilled_test_seam);
 
 // Runs the application object in this process over the fake job, with the settings in a
 // scratch folder.
@@ -247,6 +262,89 @@ TEST_F(ApplicationTest, StartUpInstallsTheDatabaseServicesInBothRunModes) {
         EXPECT_EQ(find_dcode(22), nullptr);
         app->ExitInstance();
     }
+}
+
+// Every seam a program needs is filled by its own start, and the check names an emptied entry;
+// an unfilled entry fails the start of either program with the seam and entry named.
+TEST_F(ApplicationTest, AnUnfilledSeamEntryFailsTheStartNamingTheSeamAndEntry) {
+    folder.write("p.txt", "G04 plot*\n");
+    struct Row {
+        bool batch;
+        const char* seam;
+        const char* entry;
+        std::function<std::function<void()>()> empty; // empties the entry, answers its restore
+    };
+    const auto empty_fn = [](auto& entry) {
+        auto kept = entry;
+        entry = nullptr;
+        return std::function<void()>([&entry, kept] { entry = kept; });
+    };
+    const Row rows[] = {
+        {false, "RESULT_WINDOWS", "open_markers",
+         [&] { return empty_fn(result_windows().open_markers); }},
+        {false, "QUOTE_HOOKS", "show_quote_window",
+         [&] { return empty_fn(g_quote_hooks.show_quote_window); }},
+        {false, "ShellHooks", "view_request", [&] { return empty_fn(shell_hooks().view_request); }},
+        {false, "BOOLEAN_ENGINE_HOOKS", "merge", [&] { return empty_fn(g_boolean_engine.merge); }},
+        {false, "FoundationHooks", "load_string_resource",
+         [&] { return empty_fn(foundation_hooks().load_string_resource); }},
+        {true, "ShellHooks", "open_job_file",
+         [&] { return empty_fn(shell_hooks().open_job_file); }},
+        {true, "DB_SERVICES", "current_layer",
+         [&] { return empty_fn(g_db_services.current_layer); }},
+        {true, "BOOLEAN_ENGINE_HOOKS", "slice", [&] { return empty_fn(g_boolean_engine.slice); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.seam) + "." + row.entry);
+        reset_globals();
+        auto app =
+            row.batch ? start_without_display({"/makebmp", folder.file("p.txt")}) : start({});
+        ASSERT_TRUE(started_);
+        const SeamProgram program = row.batch ? SeamProgram::batch : SeamProgram::window;
+        EXPECT_EQ(unfilled_seam_entries(program), std::vector<CString>());
+        const std::function<void()> restore = row.empty();
+        EXPECT_EQ(seam_check_failure(program).str(),
+                  std::string("The program cannot start: the seam ") + row.seam + " has no entry " +
+                      row.entry);
+        restore();
+        EXPECT_TRUE(seam_check_failure(program).IsEmpty());
+        app->ExitInstance();
+    }
+
+    const CString expected("The program cannot start: the seam TEST_SEAM has no entry answer");
+    // A run without a window: the failure is an error and the exit status, nothing is read.
+    reset_globals();
+    g_test_seam_unfilled = {SeamProgram::batch};
+    job.rendered.clear();
+    auto batch = start_without_display({"/makebmp", folder.file("p.txt")});
+    EXPECT_FALSE(started_);
+    EXPECT_EQ(batch->exit_status(), 1);
+    EXPECT_EQ(g_last_error_text, expected);
+    EXPECT_TRUE(job.rendered.empty());
+    batch->ExitInstance();
+
+    // The window program: the error box names it, and no main window stays.
+    reset_globals();
+    g_test_seam_unfilled = {SeamProgram::window};
+    CString box_text;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                box_text = CString(box->text().toUtf8().constData());
+                box->accept();
+            }
+    });
+    answer.start();
+    auto window = start({});
+    answer.stop();
+    g_test_seam_unfilled.clear();
+    EXPECT_FALSE(started_);
+    EXPECT_EQ(window->exit_status(), 1);
+    EXPECT_EQ(window->main_frame(), nullptr);
+    EXPECT_EQ(box_text, expected);
+    window->ExitInstance();
 }
 
 TEST_F(ApplicationTest, HelpEndsTheRunWithoutSettings) {

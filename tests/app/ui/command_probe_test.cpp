@@ -76,7 +76,6 @@ TEST_F(CommandProbeTest, EveryMenuItemBarButtonAndKeyHasAHandler) {
         if (item.kind == MENU_ITEM::Item)
             offered.emplace(item.id, std::string("menu ") + menu_label_text(item.text));
     for (const BAR_DESC& bar : main_bars()) {
-        EXPECT_EQ(bar.owner, nullptr) << bar.title << " waits for " << bar.owner;
         for (unsigned id : bar.buttons)
             offered.emplace(id, std::string("bar ") + bar.title);
         if (QWidget* widget = frame->bar(bar.id)) {
