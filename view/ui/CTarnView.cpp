@@ -464,13 +464,27 @@ CTarnView* CTarnView::current() {
 
 QImage CTarnView::to_image(const RgbFrame& frame) {
     QImage image(frame.width(), frame.height(), QImage::Format_RGB32);
+    convert_frame(frame, image);
+    return image;
+}
+
+void CTarnView::convert_frame(const RgbFrame& frame, QImage& image) {
     for (int32_t y = 0; y < frame.height(); ++y) {
         const uint32_t* src = frame.row(y);
         QRgb* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int32_t x = 0; x < frame.width(); ++x)
             dst[x] = to_qrgb(src[x]);
     }
-    return image;
+}
+
+void CTarnView::take_layer_image() {
+    // The picture of the last drawing is written over in place when nothing else holds it: a
+    // new picture of the window's size would touch every page of fresh memory first.
+    if (layer_image_.width() == frame_.width() && layer_image_.height() == frame_.height() &&
+        layer_image_.format() == QImage::Format_RGB32 && layer_image_.isDetached())
+        convert_frame(frame_, layer_image_);
+    else
+        layer_image_ = to_image(frame_);
 }
 
 void CTarnView::keep_window_off(QWidget* window, lPOINT at) {
@@ -533,7 +547,7 @@ bool CTarnView::refresh_layer_image() {
     if (g_drawing_abandoned)
         g_view_dirty.set_quietly(1);
     if (frame_.width() > 0)
-        layer_image_ = to_image(frame_);
+        take_layer_image();
     // A paint during the drawing showed the last picture and left nothing for the window to
     // paint afterwards: the new picture goes to the screen now, not at the next mouse move.
     if (painted_during_drawing_ && !g_drawing_abandoned)
@@ -551,17 +565,51 @@ void CTarnView::draw_pending_elements(bool select) {
     }
     draw_pending_onto(frame_, select);
     if (!g_view_dirty) {
-        layer_image_ = to_image(frame_);
+        take_layer_image();
         update();
     }
 }
 
 QImage CTarnView::composed_image() const {
-    QImage image = layer_image_.copy();
+    // The picture shared, not copied: the first overlay pixel written makes the copy (every
+    // overlay below writes through the image's own writing calls), and a view without overlays
+    // paints the layers' picture itself.
+    QImage image = layer_image_;
     if (image.isNull())
         return image;
     // Overlays in their drawing order: grid, mark, crosshair. Every overlay pixel is XOR-ed, as
     // the crosshair of the platform's pen would be, so it stays visible on any layer colour.
+    // The overlays before the last painter all XOR their pixels, so their order among
+    // themselves does not change the picture.
+    xor_lower_overlays(image);
+    paint_tracker_overlays(image);
+    if (g_blankouts_shown)
+        xor_blankouts(image);
+    if (g_markers_shown)
+        xor_markers(image);
+    // The routing paths' cutting order: each precedence number beside its plunge point.
+    std::vector<TEXT_LABEL> labels;
+    if (precedence_shown())
+        for (const PRECEDENCE_LABEL& label : precedence_labels(g_view_box))
+            labels.push_back(
+                {QString::number(label.precedence), db_to_screen(label.at.x, label.at.y)});
+    if (g_distance_label.shown)
+        labels.push_back({QString::fromUtf8(g_distance_label.text.GetString()),
+                          db_to_screen(g_distance_label.to.x, g_distance_label.to.y)});
+    draw_text_labels(image, labels);
+    if (g_view_overlay_painter)
+        g_view_overlay_painter(image);
+    xor_upper_overlays(image);
+    return image;
+}
+
+bool CTarnView::only_pixel_overlays() const {
+    return !g_edit_tracker.active() && !g_edit_tracker.rubber.shown && !g_blankouts_shown &&
+           !g_markers_shown && !precedence_shown() && !g_distance_label.shown &&
+           !g_view_overlay_painter;
+}
+
+void CTarnView::xor_lower_overlays(QImage& image) const {
     for (const lPOINT& p : g_screen_grid.visible_points(g_screen_grid.follows_crosshair)) {
         static constexpr int dx[5] = {0, -1, 1, 0, 0};
         static constexpr int dy[5] = {0, 0, 0, -1, 1};
@@ -583,30 +631,16 @@ QImage CTarnView::composed_image() const {
                 xor_pixel(image, b.x, y, 0xFFFFFFu);
         }
     }
-    paint_tracker_overlays(image);
     for (const END_PTS& line : g_view_overlays.xor_lines)
         xor_line(image, db_to_screen(line.p1.x, line.p1.y), db_to_screen(line.p2.x, line.p2.y),
                  0xFFFFFFu);
-    if (g_blankouts_shown)
-        xor_blankouts(image);
-    if (g_markers_shown)
-        xor_markers(image);
     // The points of the Navigate window.
     if (g_point_list.shown)
         for (const lPOINT& p : g_point_list.points)
             xor_point_mark(image, db_to_screen(p.x, p.y), 0xC0C0C0u);
-    // The routing paths' cutting order: each precedence number beside its plunge point.
-    std::vector<TEXT_LABEL> labels;
-    if (precedence_shown())
-        for (const PRECEDENCE_LABEL& label : precedence_labels(g_view_box))
-            labels.push_back(
-                {QString::number(label.precedence), db_to_screen(label.at.x, label.at.y)});
-    if (g_distance_label.shown)
-        labels.push_back({QString::fromUtf8(g_distance_label.text.GetString()),
-                          db_to_screen(g_distance_label.to.x, g_distance_label.to.y)});
-    draw_text_labels(image, labels);
-    if (g_view_overlay_painter)
-        g_view_overlay_painter(image);
+}
+
+void CTarnView::xor_upper_overlays(QImage& image) const {
     if (g_view_overlays.mark_shown) {
         const lPOINT m = db_to_screen(g_view_overlays.mark.x, g_view_overlays.mark.y);
         xor_ellipse(image, m, g_crosshair_arm.x / 2, g_crosshair_arm.y / 2, 0xFFFFFFu);
@@ -625,7 +659,6 @@ QImage CTarnView::composed_image() const {
                         xor_pixel(image, p.x, y, colour);
         }
     }
-    return image;
 }
 
 void CTarnView::paintEvent(QPaintEvent*) {
@@ -649,7 +682,17 @@ void CTarnView::paintEvent(QPaintEvent*) {
     else
         g_view_dirty.set_quietly(1);
     g_last_pixel = db_to_screen(view_cursor().x, view_cursor().y);
-    painter.drawImage(0, 0, composed_image());
+    if (only_pixel_overlays() && !layer_image_.isNull() && layer_image_.isDetached()) {
+        // Only pixels XOR-ed over the picture: written into it for this paint and taken off
+        // again (the same pixels XOR-ed twice), instead of a copy of the whole picture.
+        xor_lower_overlays(layer_image_);
+        xor_upper_overlays(layer_image_);
+        painter.drawImage(0, 0, layer_image_);
+        xor_upper_overlays(layer_image_);
+        xor_lower_overlays(layer_image_);
+    } else {
+        painter.drawImage(0, 0, composed_image());
+    }
     if (hasFocus())
         paint_focus_frame(painter);
     navigation_view_moved();

@@ -71,6 +71,8 @@ public:
 
     // The frame's colour words as a Qt image.
     static QImage to_image(const RgbFrame& frame);
+    // The frame's colour words written into an image of its size.
+    static void convert_frame(const RgbFrame& frame, QImage& image);
     // A window that points at a place of the view (a navigator's error, marker or point, in
     // database units) is moved off that place when it covers it (to the view's corner away from
     // it). Nothing without a shown view.
@@ -121,6 +123,13 @@ private:
     CommandRouter* router_ = nullptr;
     RgbFrame frame_;
     QImage layer_image_;
+    // The last drawing's picture taken from the frame (written over in place when it can be).
+    void take_layer_image();
+    // No overlay but those that XOR single pixels (grid, frame, lines, points, mark, crosshair).
+    bool only_pixel_overlays() const;
+    // The XOR overlays drawn before the others, and those drawn after all others.
+    void xor_lower_overlays(QImage& image) const;
+    void xor_upper_overlays(QImage& image) const;
     bool initial_update_done_ = false;
     // A paint came while a drawing polled the event loop: it showed the last picture.
     bool painted_during_drawing_ = false;
