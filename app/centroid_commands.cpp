@@ -11,7 +11,7 @@
 #include "export/geometry_file.h"
 #include "export/ui/CCentroidPage.h"
 #include "export/ui/COriginPage.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "foundation/exceptions.h"
 #include "platform/ui/run_modal.h"

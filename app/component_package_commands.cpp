@@ -18,7 +18,7 @@
 #include "components/ui/CDialogComponent.h"
 #include "components/ui/CPackageBrowser.h"
 #include "components/ui/CPackageDialog.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "editing/edit_tracker_tools.h"

@@ -4,7 +4,7 @@
 #include "app/document_services.h"
 #include "app/edit_commands.h"
 #include "app/modal_dialogs.h"
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 #include "fabrication/ui/fill_pages.h"
 #include "fabrication/ui/vent_pages.h"
 #include "database/LYDESC.h"

@@ -5,7 +5,7 @@
 #include "app/frame_requests.h"
 #include "app/modal_dialogs.h"
 #include "database/LIMITS_ARRAY.h"
-#include "database/job_components.h"
+#include "components/job_components.h"
 #include "database/selection_moves.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"

@@ -9,7 +9,7 @@
 #include "database/selection_moves.h"
 #include "editing/outline_generation.h"
 #include "editing/ui/COutlinesPage.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "fabrication/ui/CToolOptions.h"
 #include "foundation/BUSY_GUARD.h"

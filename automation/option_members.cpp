@@ -10,7 +10,7 @@
 #include "export/NC_EXPORT_OPTIONS.h"
 #include "export/export_settings.h"
 #include "export/mda_output.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/GERBER_FORMAT.h"

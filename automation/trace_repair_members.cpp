@@ -11,7 +11,7 @@
 #include "editing/snapping.h"
 #include "editing/trace_repair.h"
 #include "editing/unused_pads.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"

@@ -3,7 +3,7 @@
 #include "components/ComponentInfo.h"
 #include "components/component_walks.h"
 #include "database/APERTURE.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

@@ -1,6 +1,6 @@
 #include "components/component_walks.h"
 
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/element_walks.h"

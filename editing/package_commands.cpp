@@ -2,7 +2,7 @@
 
 #include "components/PackageStore.h"
 #include "components/component_walks.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"

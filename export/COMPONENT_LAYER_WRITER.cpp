@@ -2,7 +2,7 @@
 
 #include "components/ComponentInfo.h"
 #include "components/Package.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/element_walks.h"

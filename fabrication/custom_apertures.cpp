@@ -19,7 +19,7 @@
 #include "database/primitive_arc.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"

@@ -21,7 +21,7 @@
 #include "export/gerber_file_writer.h"
 #include "fabrication/draw_to_flash.h"
 #include "fabrication/shape_records.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "fabrication/trace_pad_contacts.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/exceptions.h"

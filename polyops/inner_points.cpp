@@ -3,7 +3,7 @@
 // vertex; the middle of the box is tried first for a group.
 
 #include "geometry/lPOLYGROUP.h"
-#include "polyops/edge_intersection.h"
+#include "geometry/edge_intersection.h"
 #include "polysets/pkPOLY.h"
 
 #include <memory>

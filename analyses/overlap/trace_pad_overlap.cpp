@@ -18,7 +18,7 @@
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "editing/unused_pads.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "fabrication/trace_trim_engine.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"

@@ -23,7 +23,7 @@
 #include "database/text_geometry.h"
 #include "database/undo_recording.h"
 #include "editing/unused_pads.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/messages.h"

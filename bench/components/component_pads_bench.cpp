@@ -9,7 +9,7 @@
 #include "bench/support/empty_import_job.h"
 #include "components/PackageStore.h"
 #include "components/component_pads.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"

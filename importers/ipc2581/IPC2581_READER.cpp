@@ -4,7 +4,7 @@
 #include "components/Package.h"
 #include "components/PackageStore.h"
 #include "database/APERTURE.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"

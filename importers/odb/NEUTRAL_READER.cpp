@@ -5,7 +5,7 @@
 #include "components/odb_components.h"
 #include "components/odb_package_map.h"
 #include "database/APERTURE.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"

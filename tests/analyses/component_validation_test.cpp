@@ -7,7 +7,7 @@
 #include "analyses/component_validation.h"
 
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/layer_types.h"

@@ -15,7 +15,7 @@
 #include "app/document_services.h"
 #include "camcommon/proto_io.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PROP.h"
 #include "database/LAYER_CHOOSER_BASE.h"

@@ -10,7 +10,7 @@
 #include "automation/trace_repair_members.h"
 #include "analyses/soldermask_consolidation.h"
 #include "database/LYDESC.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "database/EL_PLACE.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"

@@ -3,7 +3,7 @@
 #include "camcommon/package.pb.h"
 #include "camcommon/proto_io.h"
 #include "components/ComponentInfo.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/element_items.h"
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"

@@ -6,7 +6,7 @@
 #include "components/pad_patterns.h"
 
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/LYDESC.h"
 #include "database/element_counts.h"
 #include "database/undo_recording.h"

@@ -9,7 +9,7 @@
 #include "components/component_layers.h"
 #include "components/component_pads.h"
 #include "components/component_tools.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/component_attributes.h"

@@ -17,7 +17,7 @@
 #include "database/undo_recording.h"
 #include "editing/outline_polygons.h"
 #include "editing/polygon_edit.h"
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"

@@ -7,7 +7,7 @@
 #include "components/ComponentInfo.h"
 #include "components/Package.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"

@@ -3,7 +3,7 @@
 // whose box centre lies outside them, in either orientation.
 
 #include "geometry/lPOLYGROUP.h"
-#include "polyops/edge_intersection.h"
+#include "geometry/edge_intersection.h"
 #include "polysets/pkPOLY.h"
 #include "support/foundation_test_env.h"
 #include "support/geos_polygons.h"

@@ -10,7 +10,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/edge_queries.h"
 #include "polyops/SET_OPERATION.h"
-#include "polyops/edge_intersection.h"
+#include "geometry/edge_intersection.h"
 #include "support/clipper_paths.h"
 #include "support/geos_polygons.h"
 

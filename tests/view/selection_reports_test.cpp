@@ -21,7 +21,7 @@
 #include "view/selection_aperture_env.h"
 
 #include "database/PATH_ITEM.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "geometry/ROUTING_PATH.h"
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "database/element_items.h"
 #include "export/centroid_data.h"
 #include "export/ui/CCentroidPage.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
 #include "layers_dcodes/ui/CLayersSelect.h"

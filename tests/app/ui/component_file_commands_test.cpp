@@ -14,7 +14,7 @@
 #include "app/dialogs/text_dialogs.h"
 #include "components/PackageStore.h"
 #include "components/component_settings.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "foundation/units.h"
 
 #include <QComboBox>

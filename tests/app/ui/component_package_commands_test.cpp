@@ -23,7 +23,7 @@
 #include "components/ui/CDialogComponent.h"
 #include "components/ui/CPackageBrowser.h"
 #include "components/ui/CPackageDialog.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/EL_PROP.h"
 #include "database/component_attributes.h"
 #include "database/element_items.h"

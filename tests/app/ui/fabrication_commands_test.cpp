@@ -19,7 +19,7 @@
 #include "geometry/CHORD_PARAMS.h"
 #include "database/job_file.h"
 #include "database/kind_actions.h"
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 #include "fabrication/ui/fill_pages.h"
 #include "fabrication/ui/vent_pages.h"
 #include "layers_dcodes/ui/CLayersCombo.h"

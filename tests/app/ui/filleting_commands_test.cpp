@@ -19,7 +19,7 @@
 #include "database/undo_recording.h"
 #include "fabrication/filleting.h"
 #include "editing/ui/CFilletingDlg.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "fabrication/ui/CToolOptions.h"
 #include "layers_dcodes/ui/CLayersCombo.h"

@@ -20,7 +20,7 @@
 #include "components/PackageStore.h"
 #include "components/layer_measures.h"
 #include "components/pad_patterns.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/DBP.h"
 #include "database/element_insert.h"
 #include "database/layer_types.h"

@@ -14,7 +14,7 @@
 #include "automation/core_members.h"
 #include "automation/package_members.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/element_items.h"
 #include "database/selection_moves.h"
 #include "foundation/units.h"

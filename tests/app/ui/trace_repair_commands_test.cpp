@@ -27,7 +27,7 @@
 #include "editing/ui/CToChordsDlg.h"
 #include "editing/ui/CTrimTracesDlg.h"
 #include "editing/unused_pads.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "fabrication/ui/CToolOptions.h"
 #include "view/SCREEN_GRID.h"

@@ -1,4 +1,4 @@
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
@@ -13,7 +13,7 @@
 #include "database/element_items.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"

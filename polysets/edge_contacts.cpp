@@ -5,7 +5,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/orientation.h"
-#include "polyops/edge_intersection.h"
+#include "geometry/edge_intersection.h"
 
 #include <algorithm>
 #include <cmath>
