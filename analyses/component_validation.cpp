@@ -1,8 +1,8 @@
 #include "analyses/component_validation.h"
 
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/Package.h"
-#include "components/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/element_counts.h"

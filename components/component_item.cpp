@@ -70,4 +70,3 @@ COMP_ITEM::COMP_ITEM(const COMP_ITEM& other)
     install_component_item_ops();
     g_db_services.copy_props(props, other.props);
 }
-

@@ -24,9 +24,7 @@ struct COMP_ITEM_BASE : ITEM_LINK {
     CString package_name() const { return record_->package_name(); }
     lRECT extent() const { return record_->extent(); }
     // The drawn footprint's polygon groups (shared; built on first use).
-    std::shared_ptr<const lPOLYGROUP_CHAIN> package() const {
-        return record_->placed_footprint();
-    }
+    std::shared_ptr<const lPOLYGROUP_CHAIN> package() const { return record_->placed_footprint(); }
     // Segment lists of the drawing: the outline list (drawn from 26 pixels on and exported),
     // the detail list and the third list (drawn with it when pin labels are shown as text).
     std::shared_ptr<const KRV::SEGMENT_LIST> outline_segments() const {

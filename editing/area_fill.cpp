@@ -216,7 +216,6 @@ void for_each_free_run(const std::vector<INTERVAL>& merged, double lo, double hi
         emit(lo, hi);
 }
 
-
 // The common parts of two sorted lists of disjoint intervals.
 std::vector<INTERVAL> intersected_intervals(const std::vector<INTERVAL>& a,
                                             const std::vector<INTERVAL>& b) {

@@ -492,4 +492,3 @@ lPOLY lPOLY::from_circle(int32_t x, int32_t y, double radius) {
     poly.load_edge_chain(chain, false);
     return poly;
 }
-

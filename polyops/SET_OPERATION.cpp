@@ -4,12 +4,12 @@
 #include "foundation/exceptions.h"
 #include "foundation/small_numeric.h"
 #include "geometry/LINE_ABC.h"
+#include "geometry/edge_intersection.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/lPOLY_EDGE.h"
-#include "geometry/edge_intersection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 // The pair predicates on plain polygons, groups and chains build temporary trees and free them
 // before they return. Process-wide state: `g_intersection_point`, the point found by the last
 // successful `edge_trees_meet`, `edge_trees_intersect` or first-hit query (invalid when reset).
-// Defined in polysets/edge_contacts.cpp, beside the edge intersection. User-interface thread only. A
-// malformed vertex array throws KRV_EXCEPTION (from the tree builders); allocation failure throws
+// Defined in polysets/edge_contacts.cpp, beside the edge intersection. User-interface thread only.
+// A malformed vertex array throws KRV_EXCEPTION (from the tree builders); allocation failure throws
 // std::bad_alloc.
 
 #include "geometry/polygon_as_circle.h"
