@@ -1244,7 +1244,7 @@ bool read_odb_job_file(const fs::path& file, std::string& text, int64_t max_byte
         if (!regular(packed))
             continue;
         std::unique_ptr<archive, void (*)(archive*)> a(archive_read_new(),
-                                                       [](archive* p) { archive_read_free(p); });
+                                                        [](archive* p) { archive_read_free(p); });
         archive_read_support_filter_all(a.get());
         archive_read_support_format_raw(a.get());
         archive_entry* entry = nullptr;
