@@ -102,7 +102,7 @@ public:
     explicit lPOLY(const ROTATED_RECT& r);
     // A two-vertex open polyline holding one edge.
     explicit lPOLY(const lPOLY_EDGE& edge);
-    // The outline of a segment drawn `width` wide (polysets/segment_outline.cpp): end style 0
+    // The outline of a segment drawn `width` wide (geometry/segment_outline.cpp): end style 0
     // flat ends, 1 round ends (a clockwise band of half circles), 2 square ends (reaching
     // width / 2 beyond each end). Empty for a width of at most 1 or an unknown style.
     lPOLY(const END_PTS& segment, int width, int end_style);
