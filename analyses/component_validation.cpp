@@ -1,9 +1,9 @@
 #include "analyses/component_validation.h"
 
 #include "analyses/result_windows.h"
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/Package.h"
-#include "database/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/element_counts.h"

@@ -43,18 +43,11 @@ std::shared_ptr<const SEGMENT_LIST> label(const CString& text, const lRECT& box,
 
 } // namespace
 
-ComponentInfo::ComponentInfo(const ComponentInfo& other)
-    : packageId(other.packageId), refDesignator(other.refDesignator), center(other.center),
-      ccwDegrees(other.ccwDegrees), mirrorX(other.mirrorX), properties(other.properties) {}
+ComponentInfo::ComponentInfo(const ComponentInfo& other) : ComponentRecord(other) {}
 
 ComponentInfo& ComponentInfo::operator=(const ComponentInfo& other) {
     if (this != &other) {
-        packageId = other.packageId;
-        refDesignator = other.refDesignator;
-        center = other.center;
-        ccwDegrees = other.ccwDegrees;
-        mirrorX = other.mirrorX;
-        properties = other.properties;
+        ComponentRecord::operator=(other);
         invalidate();
     }
     return *this;
@@ -377,17 +370,6 @@ bool ComponentInfo::is_connector() const {
 
 bool ComponentInfo::is_resistor() const {
     return !refDesignator.IsEmpty() && refDesignator[0] == 'R';
-}
-
-bool ComponentInfo::same_as(const ComponentInfo& other) const {
-    return packageId == other.packageId && refDesignator == other.refDesignator &&
-           center == other.center && ccwDegrees == other.ccwDegrees && mirrorX == other.mirrorX &&
-           properties == other.properties;
-}
-
-uint32_t ComponentInfo::byte_size() const {
-    return 96u + static_cast<uint32_t>(refDesignator.GetLength()) +
-           static_cast<uint32_t>(properties.GetLength());
 }
 
 CString ComponentInfo::description(bool brief) const {

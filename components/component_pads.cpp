@@ -1,9 +1,9 @@
 #include "components/component_pads.h"
 
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/component_walks.h"
 #include "database/APERTURE.h"
-#include "database/COMP_ITEM.h"
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

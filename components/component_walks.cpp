@@ -1,10 +1,10 @@
 #include "components/component_walks.h"
 
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
-#include "database/element_walks.h"
 #include "database/db_services.h"
+#include "database/element_walks.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/exceptions.h"

@@ -1,8 +1,8 @@
 #include "components/pad_patterns.h"
 
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"

@@ -2,9 +2,9 @@
 
 #include "components/component_walks.h"
 
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"

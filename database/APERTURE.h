@@ -123,7 +123,9 @@ struct APERTURE {
     bool owns_block() const;
     void free_block();
 
-    // Orientation.
+    // Orientation. set_rotation is the database's; the others follow the current rotation or
+    // mirror selector and simplify a turned custom outline through the view's aperture
+    // recognition (view/aperture_transform.cpp): code below the view does not call them.
     void set_rotation(double degrees);
     bool apply_transform(bool any_angle);
     bool rotate(double degrees, bool any_angle, bool simplify);

@@ -1,7 +1,7 @@
 #include "database/DBP.h"
 
 #include "database/APERTURE.h"
-#include "database/COMP_ITEM.h"
+#include "database/COMP_ITEM_BASE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/EL_COUNTER.h"
 #include "database/EL_PLACE.h"
@@ -167,7 +167,7 @@ lPOINT DBP::center() const {
     case KIND_ARC:
         return as_arc(item)->arc.mid_point();
     case KIND_COMPONENT:
-        return static_cast<const COMP_ITEM*>(item)->center();
+        return static_cast<const COMP_ITEM_BASE*>(item)->center();
     case KIND_PATH: {
         // The point halfway along the path (a closed path from its start round the ring).
         const lPOLY& path = static_cast<const PATH_ITEM*>(item)->path.path;
@@ -250,7 +250,7 @@ int32_t DBP::distance_to(lPOINT p, lPOINT* nearest) const {
             nearest_on_edges(as_poly(item)->group.polygons, p, best, q);
         } else if (region->kind == KIND_PATH) {
             nearest_on_edges(&static_cast<const PATH_ITEM*>(item)->path.path, p, best, q);
-        } else if (const auto chain = static_cast<const COMP_ITEM*>(item)->package()) {
+        } else if (const auto chain = static_cast<const COMP_ITEM_BASE*>(item)->package()) {
             for (const lPOLYGROUP* g = chain->head; g; g = g->next)
                 nearest_on_edges(g->polygons, p, best, q);
         }

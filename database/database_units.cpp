@@ -1,6 +1,6 @@
 #include "database/database_units.h"
 
-#include "database/COMP_ITEM.h"
+#include "database/COMP_ITEM_BASE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_COUNTER.h"
@@ -212,7 +212,7 @@ bool convert_item(LIST_HOLDER* holder, REGION* r, ITEM_LINK* item) {
     case KIND_COMPONENT:
         // The footprint follows from the package and the new database units; only the
         // placement point is stored in database units.
-        static_cast<COMP_ITEM*>(item)->component->scale(g_file_scale);
+        static_cast<COMP_ITEM_BASE*>(item)->record().scale(g_file_scale);
         return true;
     case KIND_PATH:
         return convert_routing_path(static_cast<PATH_ITEM*>(item)->path);

@@ -1,6 +1,6 @@
 #include "database/element_items.h"
 
-#include "database/COMP_ITEM.h"
+#include "database/COMP_ITEM_BASE.h"
 #include "database/db_services.h"
 
 const char* const g_region_kind_names[9] = {"Pad",       "Trace", "Arc",  "Polygon", "Path",
@@ -259,7 +259,7 @@ bool transform_item(int kind, ITEM_LINK* item, bool mirrored) {
             return ops->transform(item);
         return true;
     case KIND_COMPONENT:
-        static_cast<COMP_ITEM*>(item)->component->transform();
+        static_cast<COMP_ITEM_BASE*>(item)->record().transform();
         return true;
     default:
         return true;

@@ -4,7 +4,6 @@
 #include "database/job_payload.h"
 
 #include "camcommon/dcodeangle.h"
-#include "components/PackageStore.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
@@ -21,7 +20,7 @@
 #include "database/db_lengths.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
-#include "database/job_components.h"
+#include "database/job_component_records.h"
 #include "database/job_setup_records.h"
 #include "database/layer_names.h"
 #include "database/net_names.h"
@@ -693,7 +692,7 @@ void READER::record(int tag, PAYLOAD& p) {
         property_cursor = 0;
         break;
     case k_tag_packages:
-        read_packages_record(p.p, p.n, import ? &package_map : nullptr);
+        job_component_records().read_packages(p.p, p.n, import ? &package_map : nullptr);
         break;
     case k_tag_components:
         components(p);
@@ -728,7 +727,7 @@ void READER::components(PAYLOAD& p) {
     how.bad_coordinates = [this] { corrupted_coordinates(); };
     how.block_ids = &block_ids;
     how.package_map = import ? &package_map : nullptr;
-    read_components_record(p.p, p.n, how);
+    job_component_records().read_components(p.p, p.n, how);
 }
 
 void READER::records() {
@@ -1317,13 +1316,13 @@ bool open_job_stream(const char* path, bool verbose) {
     clear_job_options_for_open((r.flags & JOB_READ_KEEP_OPTIONS) != 0);
     // A file without a resolution record was written at resolution 100.
     RESOLUTION = 100;
-    KRV::g_packages.clear();
+    job_component_records().clear_packages();
     const bool ok = read_job(r);
     if (!ok) {
         // A partly read job must never be saved over the good file it came from: the job is
         // emptied, and the file on disk stays the only copy of its data.
         clear_database(true, false);
-        KRV::g_packages.clear();
+        job_component_records().clear_packages();
         return false;
     }
     if (verbose) {

@@ -18,7 +18,7 @@
 #include "database/aperture_primitives.h"
 #include "database/block_io.h"
 #include "database/element_walks.h"
-#include "database/job_components.h"
+#include "database/job_component_records.h"
 #include "database/job_setup_records.h"
 #include "database/layer_names.h"
 #include "database/net_names.h"
@@ -140,7 +140,7 @@ struct WRITER {
 // Records 31 and 32: the package list, then per written layer the components of the selected
 // table and (unless only the selection is saved) of the unselected one.
 void WRITER::component_records() {
-    const std::string packages = write_packages();
+    const std::string packages = job_component_records().write_packages();
     if (!packages.empty()) {
         record(k_tag_packages, static_cast<int32_t>(packages.size()));
         s.write(packages.data(), packages.size());
@@ -151,7 +151,8 @@ void WRITER::component_records() {
         for (int table = 1; table >= 0; --table) {
             if (table == 0 && (options & JOB_SAVE_SELECTED))
                 continue;
-            const std::string components = components_record(table, layer, setup_factor());
+            const std::string components =
+                job_component_records().components_record(table, layer, setup_factor());
             if (components.empty())
                 continue;
             record(k_tag_components, static_cast<int32_t>(components.size()));

@@ -10,7 +10,7 @@
 #include "database/aperture_primitives.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
-#include "database/job_components.h"
+#include "database/job_component_records.h"
 #include "database/job_file.h"
 #include "database/layer_types.h"
 #include "foundation/NAME_ID_MAP.h"
@@ -145,7 +145,7 @@ std::vector<JOB_VERSION_NEED> job_version_needs(uint8_t options, const LAYER_CHO
     if (current_user_unit() == k_unit_micron)
         need(14, "Units are set to micron", "they will be saved as mm");
     // Components live in records of version 13.
-    if (job_has_components())
+    if (job_component_records().has_components())
         need(13, "Data contains components", "components will not be saved");
     for (int tool = 255; tool >= 1; --tool)
         if (g_tool_table.types[tool] == k_tool_rout) {

@@ -1,6 +1,6 @@
 #include "database/undo_recording.h"
 
-#include "database/COMP_ITEM.h"
+#include "database/COMP_ITEM_BASE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PROP.h"
 #include "database/LYDESC.h"
@@ -449,7 +449,7 @@ uint32_t undo_item_memory_size(int kind, const ITEM_LINK* item) {
                                      static_cast<const POLY_ITEM*>(item)->group.memory_size()) +
                props(item_props(kind, any));
     case KIND_COMPONENT:
-        return static_cast<const COMP_ITEM*>(item)->byte_size();
+        return static_cast<const COMP_ITEM_BASE*>(item)->byte_size();
     case KIND_PATH:
         return static_cast<uint32_t>(sizeof(ITEM_LINK) +
                                      path_item_memory_size(*static_cast<const PATH_ITEM*>(item)));

@@ -1,8 +1,8 @@
 #include "editing/package_commands.h"
 
+#include "components/COMP_ITEM.h"
 #include "components/PackageStore.h"
 #include "components/component_walks.h"
-#include "database/COMP_ITEM.h"
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"

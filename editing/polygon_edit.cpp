@@ -13,7 +13,7 @@
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "editing/arc_conversion.h"
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"

@@ -40,7 +40,7 @@
 //   radius or offset (g_round_chamfer_method, settings round_chamfer_radius/offset).
 // - 8 "Replace with fill": each polygon replaced by horizontal traces of the fill D code (a
 //   round aperture of non-zero width, checked first), one scan line of the area fill engine
-//   (fabrication/area_fill.h) per row, the rows spread evenly from the bottom to the top of the
+//   (editing/area_fill.h) per row, the rows spread evenly from the bottom to the top of the
 //   polygon no farther apart than the width less the fill setup's overlap, every trace kept
 //   inside the polygon. A polygon that the D code cannot enter asks warning 29 and stays as it
 //   is; one whose narrow necks the D code cannot pass asks warning 30 and is filled where it

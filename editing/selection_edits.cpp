@@ -1,6 +1,6 @@
 #include "editing/selection_edits.h"
 
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/DBP.h"
 #include "database/DCODE_TRANSCODER.h"
 #include "database/ELEMENT_TABLE.h"

@@ -1,9 +1,9 @@
 #include "export/COMPONENT_LAYER_READER.h"
 
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/Package.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/REGION.h"

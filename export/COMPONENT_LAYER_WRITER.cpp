@@ -1,8 +1,8 @@
 #include "export/COMPONENT_LAYER_WRITER.h"
 
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/Package.h"
-#include "database/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/element_walks.h"

@@ -4,7 +4,7 @@
 // text blocks as TEXT or MTEXT, step-and-repeat blocks as INSERTs with rows and columns (nested
 // ones expanded). Pad blocks draw the aperture about the origin.
 
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/TEXT_BLOCK.h"
 #include "export/dxf_writer.h"

@@ -9,10 +9,3 @@ if(NOT TARGET PkgConfig::DXFLIB)
     pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET GLOBAL dxflib)
 endif()
 list(APPEND CORE_LIBS PkgConfig::DXFLIB)
-# The triangles of the 3-D viewer data come from CGAL's constrained Delaunay triangulation. Only
-# that one file is compiled with CGAL's settings, so that the rest of the core keeps its flags.
-find_package(CGAL REQUIRED)
-list(APPEND CORE_LIBS $<LINK_ONLY:CGAL::CGAL>)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/polyops/triangulate_polygon.cpp PROPERTIES
-    COMPILE_OPTIONS "-frounding-math"
-    COMPILE_DEFINITIONS "CGAL_USE_GMPXX=1;BOOST_ALL_NO_LIB")

@@ -8,7 +8,7 @@
 #include "database/element_insert.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"

@@ -4,7 +4,7 @@
 // more vent layers: rows of round pads on a grid (staggered or not, neighbouring vent layers
 // interleaved), diamond pads on a staggered grid (positive VPI), a diagonal grid of traces
 // (negative VPI), starburst wedges, or solid, hatched or crosshatched traces. Runs on the
-// scan-line fill of fabrication/area_fill.h; one undo step per run.
+// scan-line fill of editing/area_fill.h; one undo step per run.
 // User-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"

@@ -3,7 +3,7 @@
 // words), filled at an angle, pitch, offset and shortest length taken from the first bytes.
 // Every stored trace must have two distinct ends within the rings' box grown by a unit.
 
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 
 #include <cstddef>
 #include <cstdint>

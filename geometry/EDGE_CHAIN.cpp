@@ -492,9 +492,3 @@ lPOLY lPOLY::from_circle(int32_t x, int32_t y, double radius) {
     poly.load_edge_chain(chain, false);
     return poly;
 }
-
-bool lPOLY::is_small_and_thin(int32_t vertex_limit, uint32_t tolerance) const {
-    if (count > vertex_limit)
-        return false;
-    return is_thin(tolerance, vertex_limit);
-}

@@ -102,7 +102,7 @@ public:
     explicit lPOLY(const ROTATED_RECT& r);
     // A two-vertex open polyline holding one edge.
     explicit lPOLY(const lPOLY_EDGE& edge);
-    // The outline of a segment drawn `width` wide (polyops/segment_outline.cpp): end style 0
+    // The outline of a segment drawn `width` wide (geometry/segment_outline.cpp): end style 0
     // flat ends, 1 round ends (a clockwise band of half circles), 2 square ends (reaching
     // width / 2 beyond each end). Empty for a width of at most 1 or an unknown style.
     lPOLY(const END_PTS& segment, int width, int end_style);
@@ -300,7 +300,7 @@ public:
     static bool join_at_common_vertex(lPOLY& a, lPOLY& b);
     static bool join_at_shared_vertex(lPOLY& a, lPOLY& b) { return join_at_common_vertex(a, b); }
 
-    // Pair predicates on temporary edge trees (polyops/edge_contacts.cpp). contains_polygon: b
+    // Pair predicates on temporary edge trees (polysets/edge_contacts.cpp). contains_polygon: b
     // lies inside this one (not the same polygon). overlaps: the areas overlap (boundaries that
     // touch or cross, or one inside the other). has_crossings: the ring meets itself other than
     // where consecutive edges join; with vertex_contact set, passes through a shared vertex do

@@ -111,7 +111,7 @@ public:
     // The group's area lies within 5% of the area of the circle whose radius is the smaller
     // half size of the outline box (of `box_source` when given).
     // The group's edges (holes included) meet each other other than where consecutive edges join
-    // (polyops/edge_contacts.cpp); see lPOLY::has_crossings.
+    // (polysets/edge_contacts.cpp); see lPOLY::has_crossings.
     bool has_crossings(bool vertex_contact) const;
     static bool is_round(const lPOLYGROUP& group, const lPOLYGROUP* box_source = nullptr);
 };

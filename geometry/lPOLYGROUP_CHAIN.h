@@ -60,7 +60,7 @@ public:
     void mirror(bool negate_x);
     void rotate_quarter_turns(int n);
     // Every group rotated about the origin; with rotate_boxes the outline's box becomes the box
-    // of its former box rotated (polyops/poly_transforms.cpp).
+    // of its former box rotated (geometry/poly_transforms.cpp).
     void rotate(double degrees, bool rotate_boxes);
     lPOLYGROUP_CHAIN& translate(lPOINT offset);
     lPOLYGROUP_CHAIN& translate_back(lPOINT offset) { return translate(-offset); }
@@ -90,7 +90,7 @@ public:
     // Every group replaced by its intersection with the group; groups that miss it disappear
     // (polysets/group_intersections.cpp; real overlaps need the Boolean engine).
     void combine_each_with(const lPOLYGROUP& group);
-    // Some group intersects itself (polyops/edge_contacts.cpp).
+    // Some group intersects itself (polysets/edge_contacts.cpp).
     bool has_crossings(bool vertex_contact) const;
     // False when the chains' boxes are disjoint; otherwise true when a group of this chain and a
     // group of the other interact: their edges meet, or one lies inside the other

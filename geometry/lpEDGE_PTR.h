@@ -22,7 +22,7 @@ struct lpEDGE_PTR {
     // leaving direction of this one.
     double corner_angle() const;
     // 0 unrelated (different polygons included), 1 the same edge, 2 a follows b (b's next vertex
-    // is a's start), 3 b follows a (polyops/edge_contacts.cpp).
+    // is a's start), 3 b follows a (polysets/edge_contacts.cpp).
     static int adjacency(const lpEDGE_PTR& a, const lpEDGE_PTR& b);
 };
 

@@ -1,7 +1,7 @@
 #include "polyops/DBP_outlines.h"
 
 #include "database/APERTURE.h"
-#include "database/COMP_ITEM.h"
+#include "database/COMP_ITEM_BASE.h"
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
@@ -98,7 +98,7 @@ lPOLYGROUP_CHAIN element_outline(const REGION& region, ITEM_LINK* item) {
         return out;
     case KIND_COMPONENT: {
         const std::shared_ptr<const lPOLYGROUP_CHAIN> footprint =
-            static_cast<COMP_ITEM*>(item)->package();
+            static_cast<COMP_ITEM_BASE*>(item)->package();
         if (footprint)
             out = *footprint;
         finish(out);

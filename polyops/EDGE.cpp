@@ -4,7 +4,7 @@
 #include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
-#include "polyops/edge_intersection.h"
+#include "geometry/edge_intersection.h"
 
 #include <algorithm>
 

@@ -49,7 +49,7 @@ struct EDGE {
     double length() const;
 };
 
-// The points where two edges meet (polyops/edge_intersection.h, rounded), none, one or two
+// The points where two edges meet (geometry/edge_intersection.h, rounded), none, one or two
 // distinct ones; degenerate edges meet nothing.
 std::vector<lPOINT> edge_meeting_points(const lPOLY_EDGE& a, const lPOLY_EDGE& b);
 // The box grown by d on every side, clamped to the coordinate range.

@@ -4,12 +4,12 @@
 #include "foundation/exceptions.h"
 #include "foundation/small_numeric.h"
 #include "geometry/LINE_ABC.h"
+#include "geometry/edge_intersection.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/lPOLY_EDGE.h"
-#include "polyops/edge_intersection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1825,7 +1825,7 @@ constexpr int64_t k_shared_end_reach = 3;
 // this reach unless the lens between them is thinner than half a unit; where both lie within
 // it, q only dips into the circle beside e and the reach does not apply (lens_beside_end). The
 // reach stops at 15 units (per axis), where the edge meeting answer stops taking a crossing
-// beside an end on the arc for that end (polyops/edge_intersection.cpp): the rings written are
+// beside an end on the arc for that end (geometry/edge_intersection.cpp): the rings written are
 // read with that answer, and a crossing farther on, left out here, would be read as the ring
 // crossing itself (a segment passing a fifth of a unit outside a circle, taken to touch it, and
 // bent onto that point runs back across the circle 70 units on).

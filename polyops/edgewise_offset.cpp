@@ -2,10 +2,10 @@
 
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/edge_builders.h"
+#include "geometry/edge_intersection.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
-#include "polyops/edge_intersection.h"
 #include "polyops/group_chain_repair.h"
 
 #include <cmath>

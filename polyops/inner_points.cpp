@@ -2,8 +2,8 @@
 // polygon code. A corner a few units inside the ring at one of its vertices is tried vertex by
 // vertex; the middle of the box is tried first for a group.
 
+#include "geometry/edge_intersection.h"
 #include "geometry/lPOLYGROUP.h"
-#include "polyops/edge_intersection.h"
 #include "polysets/pkPOLY.h"
 
 #include <memory>

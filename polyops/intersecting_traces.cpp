@@ -1,7 +1,7 @@
 #include "polyops/intersecting_traces.h"
 
 #include "geometry/BOX_TREE.h"
-#include "polyops/edge_intersection.h"
+#include "geometry/edge_intersection.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,11 +5,11 @@
 #include "polyops/self_crossing_split.h"
 
 #include "geometry/EDGE_CHAIN.h"
+#include "geometry/edge_intersection.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/DUPLICATE_VERTICES.h"
-#include "polyops/edge_intersection.h"
 #include "polyops/group_polygons.h"
 #include "polyops/junction_loops.h"
 #include "polyops/set_operations.h"

@@ -1,7 +1,7 @@
 #include "polyops/set_crossings.h"
 
+#include "geometry/edge_intersection.h"
 #include "geometry/lPOLYGROUP.h"
-#include "polyops/edge_intersection.h"
 #include "polysets/BBNODE.h"
 #include "polysets/pkPOLY.h"
 

@@ -3,7 +3,7 @@
 #include "database/REGION.h"
 #include "database/element_items.h"
 #include "geometry/BOX_TREE.h"
-#include "polyops/edge_intersection.h"
+#include "geometry/edge_intersection.h"
 
 #include <algorithm>
 #include <cmath>

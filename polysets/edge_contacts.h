@@ -1,14 +1,14 @@
 #pragma once
 // Whether two polygons touch, cross, contain one another or meet themselves, decided on their
 // edge trees: two trees are walked in parallel and only edge pairs whose boxes meet are
-// intersected (polyops/edge_intersection.h, up to two rounded points per pair). The first-hit
+// intersected (geometry/edge_intersection.h, up to two rounded points per pair). The first-hit
 // walks leave the recursion by their return value as soon as the answer is known.
 //
 // The pair predicates on plain polygons, groups and chains build temporary trees and free them
 // before they return. Process-wide state: `g_intersection_point`, the point found by the last
 // successful `edge_trees_meet`, `edge_trees_intersect` or first-hit query (invalid when reset).
-// Defined in polyops/edge_contacts.cpp, beside the edge intersection. User-interface thread only. A
-// malformed vertex array throws KRV_EXCEPTION (from the tree builders); allocation failure throws
+// Defined in polysets/edge_contacts.cpp, beside the edge intersection. User-interface thread only.
+// A malformed vertex array throws KRV_EXCEPTION (from the tree builders); allocation failure throws
 // std::bad_alloc.
 
 #include "geometry/polygon_as_circle.h"

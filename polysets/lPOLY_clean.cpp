@@ -758,3 +758,42 @@ bool normalize_group_chain(lPOLYGROUP_CHAIN& chain, uint32_t mode, uint32_t size
     chain.remove_empty();
     return changed;
 }
+
+bool lPOLY::is_nearly_convex(int32_t d) const {
+    lPOLY copy(*this);
+    copy.next = nullptr;
+    copy.clean(0, uint32_t(std::max(d, 0)));
+    if (copy.is_degenerate())
+        return true;
+    const bool clockwise = copy.orientation_of_points() == 1;
+    for (int32_t i = 0; i < copy.used; i += copy.vertex_size(i)) {
+        const lPOINT u = copy.vertex_point(copy.prev_vertex_index(i));
+        const lPOINT v = copy.vertex_point(i);
+        const lPOINT w = copy.vertex_point(copy.next_vertex_index(i));
+        const double cross =
+            (double(v.x) - u.x) * (double(w.y) - v.y) - (double(v.y) - u.y) * (double(w.x) - v.x);
+        // A straight continuation counts as a clockwise turn.
+        const bool turns_clockwise = cross <= 0;
+        if (turns_clockwise != clockwise) {
+            const double len = std::hypot(double(w.x) - u.x, double(w.y) - u.y);
+            const double off = (double(w.x) - u.x) * (double(v.y) - u.y) -
+                               (double(w.y) - u.y) * (double(v.x) - u.x);
+            const double dist =
+                len > 0 ? std::fabs(off) / len : std::hypot(double(v.x) - u.x, double(v.y) - u.y);
+            if (dist > d)
+                return false;
+        }
+        if (copy.is_arc_vertex(i)) {
+            const lPOLY_EDGE e = copy.get_edge(i);
+            // An arc turning counter-clockwise bulges outward from a counter-clockwise ring.
+            if (e.is_ccw() == clockwise) {
+                const double r = e.radius;
+                const double c = std::hypot(double(w.x) - v.x, double(w.y) - v.y);
+                const double h = std::fabs(r - std::sqrt(std::max(0.0, r * r - c * c / 4)));
+                if (h > d)
+                    return false;
+            }
+        }
+    }
+    return true;
+}

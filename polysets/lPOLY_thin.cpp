@@ -97,3 +97,9 @@ bool lPOLY::repaired_orientation(lPOLY& out, bool& clockwise) const {
     }
     return true;
 }
+
+bool lPOLY::is_small_and_thin(int32_t vertex_limit, uint32_t tolerance) const {
+    if (count > vertex_limit)
+        return false;
+    return is_thin(tolerance, vertex_limit);
+}

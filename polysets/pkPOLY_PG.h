@@ -3,7 +3,7 @@
 // outlive the tree and keep its array while the tree exists). A hole entry of a hole tree
 // (BOX_TREE_ENTRY {root, item, box}) carries the same pair; hole_entry_view gives it this form.
 //
-// The point tests answer with the edge-tree walks (polyops/pip_walks.cpp): a point within
+// The point tests answer with the edge-tree walks (polysets/pip_walks.cpp): a point within
 // pip_tolerance of an edge is on the boundary. Not thread-safe.
 
 #include "polysets/BBNODE.h"
@@ -55,7 +55,7 @@ struct pkPOLY_PG {
     // Inside and not on the boundary.
     bool strictly_contains_dpoint(const dPOINT& q) const;
 
-    // Contact queries (polyops/edge_contacts.cpp). The first meeting point of e with an edge
+    // Contact queries (polysets/edge_contacts.cpp). The first meeting point of e with an edge
     // of the tree (with ends_count false a point at an end of e is passed over for the pair's
     // second point), or the invalid point; it also becomes g_intersection_point.
     lPOINT first_edge_hit(const lPOLY_EDGE& e, bool ends_count) const;

@@ -2,11 +2,12 @@
 
 #include "database/database_units.h"
 #include "geometry/EDGE_CHAIN.h"
-#include "geometry/edge_builders.h"
-#include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/LINE_ABC.h"
+#include "geometry/edge_builders.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/shape_outlines.h"
+#include "geometry/whole_points.h"
 #include "polysets/regroup_chain.h"
 
 #include <algorithm>
@@ -19,57 +20,6 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 
 } // namespace
-
-namespace {
-
-// Of the whole points that `keep` accepts in the nearest square ring about q's nearest whole
-// point that holds any (out to `k_reach`), the nearest to q; false when there is none.
-template <class KEEP> bool nearest_whole_point(const dPOINT& q, KEEP keep, lPOINT& found) {
-    constexpr int32_t k_reach = 16;
-    const lPOINT nearest{int32_t(std::llround(q.x)), int32_t(std::llround(q.y))};
-    if (keep(nearest)) {
-        found = nearest;
-        return true;
-    }
-    for (int32_t k = 1; k <= k_reach; ++k) {
-        double best_d = std::numeric_limits<double>::infinity();
-        for (int32_t dy = -k; dy <= k; ++dy)
-            for (int32_t dx = -k; dx <= k; dx += (dy == -k || dy == k) ? 1 : 2 * k) {
-                const lPOINT p{nearest.x + dx, nearest.y + dy};
-                const double d = std::hypot(p.x - q.x, p.y - q.y);
-                if (d < best_d && keep(p)) {
-                    found = p;
-                    best_d = d;
-                }
-            }
-        if (best_d < std::numeric_limits<double>::infinity())
-            return true;
-    }
-    return false;
-}
-
-int64_t rounded_radius(lPOINT p, lPOINT centre) {
-    return int64_t(vector_length(p - centre));
-}
-
-} // namespace
-
-// The circles of a cap and of a band's arc touch where they meet, and for a draw whose end lies
-// off its circle (its ends rounded one by one) the points within half a unit of both can lie a
-// few units along them.
-lPOINT whole_point_on(const dPOINT& q, std::initializer_list<ON_CIRCLE> circles) {
-    lPOINT p{int32_t(std::llround(q.x)), int32_t(std::llround(q.y))};
-    nearest_whole_point(
-        q,
-        [&](lPOINT p) {
-            for (const ON_CIRCLE& c : circles)
-                if (rounded_radius(p, c.centre) != c.radius)
-                    return false;
-            return true;
-        },
-        p);
-    return p;
-}
 
 namespace {
 
@@ -102,15 +52,24 @@ struct CAPS_MEETING {
 CAPS_MEETING caps_meeting(const dPOINT& q, lPOINT s, lPOINT e, int32_t hw) {
     lPOINT p{int32_t(std::llround(q.x)), int32_t(std::llround(q.y))};
     if (nearest_whole_point(
-            q, [&](lPOINT p) { return rounded_radius(p, s) == hw && rounded_radius(p, e) == hw; },
+            q,
+            [&](lPOINT p) {
+                return whole_point_radius(p, s) == hw && whole_point_radius(p, e) == hw;
+            },
             p))
         return {p, p};
     lPOINT on_e = p, on_s = p;
     if (!nearest_whole_point(
-            q, [&](lPOINT p) { return rounded_radius(p, e) == hw && rounded_radius(p, s) > hw; },
+            q,
+            [&](lPOINT p) {
+                return whole_point_radius(p, e) == hw && whole_point_radius(p, s) > hw;
+            },
             on_e) ||
         !nearest_whole_point(
-            q, [&](lPOINT p) { return rounded_radius(p, s) == hw && rounded_radius(p, e) > hw; },
+            q,
+            [&](lPOINT p) {
+                return whole_point_radius(p, s) == hw && whole_point_radius(p, e) > hw;
+            },
             on_s))
         return {p, p};
     return {on_e, on_s};

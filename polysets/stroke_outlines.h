@@ -5,25 +5,12 @@
 // caller's group; nothing here throws but std::bad_alloc. User-interface thread only.
 
 #include "geometry/lPOLYGROUP.h"
+#include "geometry/whole_points.h"
 
 #include <cstdint>
 #include <initializer_list>
 
 class lPOLY_COLLECTOR;
-
-// A circle an outline's arc runs on: the whole points whose distance from `centre` rounds to
-// `radius`.
-struct ON_CIRCLE {
-    lPOINT centre;
-    int64_t radius;
-};
-
-// The whole point near the exact point q that lies on every one of the circles; q rounded when
-// none lies within 16 units. An arc edge whose ends round to different radii keeps the larger,
-// and the engine then reads it two ways, through its ends and on the stored circle, up to a unit
-// apart: the ends of a pen's caps and of a band's arcs are taken through here so that they round
-// onto the circles they run on.
-lPOINT whole_point_on(const dPOINT& q, std::initializer_list<ON_CIRCLE> circles);
 
 // The area swept by a round pen of width w along the arc, into `out` (emptied first). The low
 // byte of flags is the end style: 1 round ends, 0 flat (radial) ends. Nearly flat arcs are

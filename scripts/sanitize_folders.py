@@ -48,6 +48,15 @@ GCC_ONLY = re.compile(r"^-(fconcepts-diagnostics-depth=.*|fno-semantic-interposi
                       r"use-after-free.*|array-bounds.*|restrict|free-nonheap-object))$")
 
 
+# The core's libraries, one per folder (quillon_<folder>, lowest layer first).
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from check_link_layering import core_layers  # noqa: E402
+
+CORE_FOLDERS = core_layers()
+CORE_OBJECT_DIR = re.compile(r"CMakeFiles/quillon_(%s)\.dir/" % "|".join(CORE_FOLDERS))
+CORE_ARCHIVE = re.compile(r"(^|/)libquillon_(%s)\.a$" % "|".join(CORE_FOLDERS))
+
+
 def relative(path):
     return os.path.relpath(os.path.abspath(path), ROOT)
 
@@ -107,14 +116,16 @@ def up_to_date(obj, source, directory):
 
 def core_rest_archive(build, out, instrumented):
     """Every core object not compiled again, uninstrumented, as one archive."""
-    core_dir = os.path.join(build, "CMakeFiles", "quillon_core.dir")
     rest = []
-    for dirpath, _, files in os.walk(core_dir):
-        for name in files:
-            path = os.path.join(dirpath, name)
-            # Objects are named after the source path below the root: polysets/GRP_QT.cpp.o.
-            if name.endswith(".o") and not os.path.relpath(path, core_dir).startswith(instrumented):
-                rest.append(path)
+    for folder in CORE_FOLDERS:
+        core_dir = os.path.join(build, "CMakeFiles", "quillon_%s.dir" % folder)
+        for dirpath, _, files in os.walk(core_dir):
+            for name in files:
+                path = os.path.join(dirpath, name)
+                # Objects are named after the source path below the root: polysets/GRP_QT.cpp.o.
+                if name.endswith(".o") and \
+                        not os.path.relpath(path, core_dir).startswith(instrumented):
+                    rest.append(path)
     archive = os.path.join(out, "libcore_rest.a")
     if os.path.exists(archive):
         os.remove(archive)
@@ -169,8 +180,8 @@ def main():
 
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
-    if any("CMakeFiles/quillon_core.dir/unity/" in (e.get("command") or " ".join(e.get("arguments", [])))
-           for e in entries):
+    if any(re.search(CORE_OBJECT_DIR.pattern + "unity/",
+                     e.get("command") or " ".join(e.get("arguments", []))) for e in entries):
         sys.exit(f"{build} compiles the core in units: configure it with -DQUILLON_UNITY=OFF "
                  "and build it again")
     wanted = {}
@@ -178,7 +189,7 @@ def main():
         src = relative(os.path.join(e["directory"], e["file"]))
         # Core files only: a folder may hold a program's own file too (automation/client/).
         command = e.get("command") or " ".join(e.get("arguments", []))
-        if "/ui/" in src or "CMakeFiles/quillon_core.dir/" not in command:
+        if "/ui/" in src or not CORE_OBJECT_DIR.search(command):
             continue
         if src.startswith(instrumented):
             # A file compiled for several targets: the first command will do.
@@ -200,10 +211,11 @@ def main():
         # The libraries the core needs, as any test program links them (its own objects and
         # the test framework left out).
         args = link_command(build, "test_foundation")
-        core_at = next(i for i, x in enumerate(args) if x.endswith("libquillon_core.a"))
+        core_at = next(i for i, x in enumerate(args) if CORE_ARCHIVE.search(x))
         libs = [x for x in args[:core_at] if x.startswith("-Wl,-rpath")] + \
             [x for x in args[core_at + 1:]
-             if not re.search(r"lib(gtest|gmock)(_main)?\.a$|-lgtest|-lgmock", x)]
+             if not CORE_ARCHIVE.search(x) and
+             not re.search(r"lib(gtest|gmock)(_main)?\.a$|-lgtest|-lgmock", x)]
         exe = os.path.join(out, a.fuzz)
         cmd = ["clang++"] + flags[:-1] + ["-fsanitize=fuzzer,address,undefined"] + objects + \
             [archive] + libs + ["-o", exe]
@@ -213,8 +225,11 @@ def main():
 
     for target in a.tests:
         args = link_command(build, target)
-        core_at = next(i for i, x in enumerate(args) if x.endswith("libquillon_core.a"))
-        args[core_at:core_at + 1] = objects + [archive]
+        # The core's libraries give way to the objects compiled again and the archive of the
+        # others, at the place of the first of them.
+        core_at = next(i for i, x in enumerate(args) if CORE_ARCHIVE.search(x))
+        args = args[:core_at] + objects + [archive] + \
+            [x for x in args[core_at:] if not CORE_ARCHIVE.search(x)]
         args[args.index("-o") + 1] = os.path.join(out, target)
         args[1:1] = flags
         subprocess.run(args, cwd=build, check=True)

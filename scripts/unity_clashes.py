@@ -62,7 +62,7 @@ def is_test_unit(unit_object):
 
 def unit_members(build, unit_object):
     # tests/CMakeFiles/test_x.dir/unity/test_x_3.cpp.o -> build/tests/unity/test_x_3.cpp,
-    # CMakeFiles/quillon_core.dir/unity/quillon_core_3.cpp.o -> build/unity/quillon_core_3.cpp
+    # CMakeFiles/quillon_view.dir/unity/quillon_view_3.cpp.o -> build/unity/quillon_view_3.cpp
     name = os.path.basename(unit_object)[: -len(".o")]
     folder = os.path.join(build, "tests") if is_test_unit(unit_object) else build
     path = os.path.join(folder, "unity", name)

@@ -1,7 +1,8 @@
 #include "view/ComponentDrawing.h"
 
-#include "database/COMP_ITEM.h"
+#include "database/COMP_ITEM_BASE.h"
 #include "foundation/APP_SETTINGS.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "view/ElementDrawing.h"
 #include "view/RenderState.h"
 
@@ -40,12 +41,12 @@ void draw_band_segments(const KRV::SEGMENT_LIST& segments, const lPOINT& offset)
 
 } // namespace
 
-void draw_component(const COMP_ITEM& item, const lPOINT& offset) {
+void draw_component(const COMP_ITEM_BASE& item, const lPOINT& offset) {
     const int pin1 = g_app_settings.get(settings_field::pin1_rendering);
     const bool zero_width = (g_draw_callbacks.options & k_draw_zero_width) != 0;
     // The drawing keeps its own reference: an edit meanwhile cannot free what is drawn.
     const auto footprint = item.package();
-    const int first_pin = item.component->footprint_outline_groups();
+    const int first_pin = item.record().footprint_outline_groups();
     int index = 0;
     for (const lPOLYGROUP* g = footprint->head; g; g = g->next, ++index) {
         if (index == first_pin && pin1 == k_pin1_filled && !zero_width)

@@ -7,10 +7,10 @@
 
 #include "foundation/geometry_types.h"
 
-struct COMP_ITEM;
+struct COMP_ITEM_BASE;
 
 // Pin-1 rendering of the settings: 0 pin labels as text, 1 the first pin filled, 2 nothing.
 constexpr int k_pin1_as_text = 0;
 constexpr int k_pin1_filled = 1;
 
-void draw_component(const COMP_ITEM& item, const lPOINT& offset);
+void draw_component(const COMP_ITEM_BASE& item, const lPOINT& offset);

@@ -1,7 +1,7 @@
 #include "view/ElementDrawing.h"
 
 #include "database/APERTURE.h"
-#include "database/COMP_ITEM.h"
+#include "database/COMP_ITEM_BASE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
@@ -1226,7 +1226,7 @@ bool draw_region_item(const REGION& region, const APERTURE* aperture, ITEM_LINK*
         break;
     }
     case KIND_COMPONENT:
-        draw_component(*static_cast<COMP_ITEM*>(item), offset);
+        draw_component(*static_cast<COMP_ITEM_BASE*>(item), offset);
         break;
     case KIND_PATH:
         draw_routing_path(static_cast<PATH_ITEM*>(item)->path);

@@ -1,6 +1,6 @@
 #include "view/component_selection.h"
 
-#include "database/COMP_ITEM.h"
+#include "database/COMP_ITEM_BASE.h"
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PROP.h"
@@ -56,7 +56,7 @@ CString component_list_name(const DBP& element, int mode) {
         return CString();
     const int kind = element.kind();
     if (kind == KIND_COMPONENT) {
-        const auto* c = static_cast<const COMP_ITEM*>(element.item);
+        const auto* c = static_cast<const COMP_ITEM_BASE*>(element.item);
         return mode == 0 ? c->ref_designator() : c->package_name();
     }
     const PROP_DEF* def =
@@ -94,7 +94,7 @@ std::set<std::string> component_designators() {
     for (int table = 0; table < 2; ++table)
         for_each_named_item(table, [&](const DBP& e) {
             if (e.kind() == KIND_COMPONENT) {
-                const CString& name = static_cast<const COMP_ITEM*>(e.item)->ref_designator();
+                const CString& name = static_cast<const COMP_ITEM_BASE*>(e.item)->ref_designator();
                 if (!name.IsEmpty())
                     out.insert(name.str());
             }
@@ -106,7 +106,7 @@ int select_components_named(const std::string& designator) {
     const int n = select_by_predicates(
         0, [](const REGION* r) { return group_takes_part(r) && r->kind == KIND_COMPONENT; },
         [&](const DBP& e) {
-            return static_cast<const COMP_ITEM*>(e.item)->ref_designator().str() == designator;
+            return static_cast<const COMP_ITEM_BASE*>(e.item)->ref_designator().str() == designator;
         });
     if (n > 0)
         zoom_to_selection();

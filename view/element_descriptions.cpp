@@ -1,7 +1,7 @@
 #include "view/element_descriptions.h"
 
 #include "database/APERTURE.h"
-#include "database/COMP_ITEM.h"
+#include "database/COMP_ITEM_BASE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
 #include "database/EL_PLACE.h"
@@ -92,8 +92,8 @@ ROUTING_PATH* path_of(const ELEMENT_VALUE& v) {
 }
 
 // The value's component record; null for other values.
-const KRV::ComponentInfo* component_of(const ELEMENT_VALUE& v) {
-    return v.kind == KIND_COMPONENT && v.record ? static_cast<COMP_ITEM*>(v.record)->component.get()
+const KRV::ComponentRecord* component_of(const ELEMENT_VALUE& v) {
+    return v.kind == KIND_COMPONENT && v.record ? &static_cast<COMP_ITEM_BASE*>(v.record)->record()
                                                 : nullptr;
 }
 
@@ -133,7 +133,7 @@ CString status_description(const ELEMENT_VALUE& v, const SELECTION_STATE& state)
             text = describe_path(*path);
         break;
     case KIND_COMPONENT:
-        if (const KRV::ComponentInfo* c = component_of(v))
+        if (const KRV::ComponentRecord* c = component_of(v))
             text = "Component: " + c->description(true);
         break;
     case KIND_TEXT:
@@ -247,7 +247,7 @@ CString describe_element(const ELEMENT_VALUE& v, bool brief) {
         break;
     case KIND_COMPONENT:
         // The brief form parts header and description as the other kinds' point suffix does.
-        if (const KRV::ComponentInfo* c = component_of(v))
+        if (const KRV::ComponentRecord* c = component_of(v))
             text += brief ? ": " + c->description(true) : c->description(false);
         break;
     default:
@@ -294,7 +294,7 @@ CString describe_element_line(const ELEMENT_VALUE& v) {
         text += path_tool_and_length(v);
         break;
     case KIND_COMPONENT:
-        if (const KRV::ComponentInfo* c = component_of(v))
+        if (const KRV::ComponentRecord* c = component_of(v))
             text += ": " + c->description(true);
         break;
     default:

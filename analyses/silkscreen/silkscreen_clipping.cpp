@@ -13,7 +13,7 @@
 #include "database/element_walks.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "fabrication/trace_trim_engine.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"

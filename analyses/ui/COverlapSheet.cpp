@@ -6,7 +6,7 @@
 #include "app/modal_dialogs.h"
 #include "database/LYDESC.h"
 #include "database/dialog_validators.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "fabrication/ui/CToolOptions.h"
 #include "fabrication/ui/fill_pages.h"

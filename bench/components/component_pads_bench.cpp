@@ -7,9 +7,9 @@
 // Target: the panel at most 120 times one board (median of repetitions, CPU).
 
 #include "bench/support/empty_import_job.h"
+#include "components/COMP_ITEM.h"
 #include "components/PackageStore.h"
 #include "components/component_pads.h"
-#include "database/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"

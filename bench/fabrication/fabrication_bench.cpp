@@ -18,7 +18,7 @@
 #include "database/element_items.h"
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 #include "fabrication/trace_pad_contacts.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "gerber_nc_import/import_dispatch.h"

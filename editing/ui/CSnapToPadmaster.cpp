@@ -5,7 +5,7 @@
 #include "database/LYDESC.h"
 #include "database/dialog_validators.h"
 #include "editing/snapping.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "fabrication/ui/CToolOptions.h"
 #include "foundation/coord_text.h"

@@ -1,7 +1,7 @@
 #include "export/ui/print_painter.h"
 
+#include "components/COMP_ITEM.h"
 #include "database/APERTURE.h"
-#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"

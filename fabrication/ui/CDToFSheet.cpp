@@ -3,7 +3,7 @@
 #include "app/dialogs/CBrowseEdit.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "database/dialog_validators.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "foundation/coord_text.h"
 #include "foundation/messages.h"

@@ -2,7 +2,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/layer_sets.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
 #include "layers_dcodes/ui/CLayersSelect.h"
 #include "view/selection_state.h"

@@ -8,7 +8,7 @@
 
 #include "app/dialogs/CPropertyPage.h"
 
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,10 +6,10 @@
 #include "database/LYDESC.h"
 #include "database/db_lengths.h"
 #include "database/dialog_validators.h"
-#include "foundation/coord_text.h"
-#include "fabrication/area_fill.h"
-#include "fabrication/tool_layers.h"
+#include "editing/area_fill.h"
+#include "editing/tool_layers.h"
 #include "fabrication/ui/fill_pages.h"
+#include "foundation/coord_text.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
 
 #include <QCheckBox>

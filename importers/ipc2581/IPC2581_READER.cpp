@@ -1,10 +1,10 @@
 #include "importers/ipc2581/IPC2581_READER.h"
 
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/Package.h"
 #include "components/PackageStore.h"
 #include "database/APERTURE.h"
-#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"

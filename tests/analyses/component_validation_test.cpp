@@ -6,8 +6,8 @@
 // (the overlap check applies the copy offsets as the other checks do).
 #include "analyses/component_validation.h"
 
+#include "components/COMP_ITEM.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/layer_types.h"

@@ -7,7 +7,7 @@
 
 #include "database/LYDESC.h"
 #include "database/selection_moves.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "foundation/messages.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"

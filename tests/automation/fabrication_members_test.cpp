@@ -9,9 +9,9 @@
 #include "automation/automation_members.h"
 #include "automation/automation_request.h"
 #include "automation/fabrication_members.h"
-#include "fabrication/area_fill.h"
-#include "fabrication/copper_venting.h"
 #include "automation/script_args.h"
+#include "editing/area_fill.h"
+#include "fabrication/copper_venting.h"
 #include "foundation/messages.h"
 #include "support/nc_import_env.h"
 

@@ -2,8 +2,8 @@
 // package list's message form.
 #include "camcommon/package.pb.h"
 #include "camcommon/proto_io.h"
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
-#include "database/COMP_ITEM.h"
 #include "database/element_items.h"
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"

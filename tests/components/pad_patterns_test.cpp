@@ -5,8 +5,8 @@
 // the designator counter and the spacing correction's round pads that overlap too far.
 #include "components/pad_patterns.h"
 
+#include "components/COMP_ITEM.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
 #include "database/LYDESC.h"
 #include "database/element_counts.h"
 #include "database/undo_recording.h"

@@ -1,5 +1,5 @@
+#include "components/COMP_ITEM.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
 #include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
 #include "database/database_units.h"

@@ -5,11 +5,11 @@
 // export that reports no success after a failed write, the stencil copies of a step-and-repeat
 // block, the pin arrangement classes behind Change Orientation, the designator tool, each undone
 // by one undo step, and the transfer that changes nothing without a component layer.
+#include "components/COMP_ITEM.h"
 #include "components/PackageStore.h"
 #include "components/component_layers.h"
 #include "components/component_pads.h"
 #include "components/component_tools.h"
-#include "database/COMP_ITEM.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/component_attributes.h"

@@ -4,10 +4,10 @@
 // outside single-layer X2 files are told about once a run; the reader's messages for malformed
 // files, a "%TD" without a ComponentMain flash that carries nothing into the next component,
 // single-quadrant arcs and hostile numbers.
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/Package.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"

@@ -8,12 +8,12 @@
 // arduino-uno outline copied as F traces onto its copper, filled solid (set and variable
 // overlap), hatched and crosshatched: the fill keeps the clearance from the copper (GEOS), the
 // solid fill covers what it must, and the rows lie w - overlap or w + s apart.
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/db_lengths.h"
 #include "database/kind_actions.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "geometry/lPOLY.h"

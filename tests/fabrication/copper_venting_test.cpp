@@ -16,7 +16,7 @@
 #include "database/element_items.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "support/boolean_engine_guard.h"

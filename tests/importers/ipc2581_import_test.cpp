@@ -4,9 +4,9 @@
 // (a turned panel swaps nx and ny), texts and components of a turned and mirrored step, and the
 // errors a broken or hostile file gives (step cycles, negative counts, truncation), with the
 // job keeping what it had.
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"

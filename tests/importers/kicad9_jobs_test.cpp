@@ -10,10 +10,10 @@
 // Each test imports the Gerber files and one road of one board once, well under a second; the
 // picture comparison of pic_programmer takes about 4 seconds (gerbv draws its eight layers of
 // a 10 by 8 cm board at 500 dpi, one process each).
+#include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/PackageStore.h"
 #include "database/APERTURE.h"
-#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"

@@ -3,7 +3,7 @@
 // edges, or is one of the snaps its rules allow (an edge end lying near the other edge, the foot
 // of a near-tangent segment); and every exact meeting point well away from the ends is reported.
 
-#include "polyops/edge_intersection.h"
+#include "geometry/edge_intersection.h"
 
 #include <CGAL/Exact_circular_kernel_2.h>
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>

@@ -1,4 +1,4 @@
-#include "polyops/edge_intersection.h"
+#include "geometry/edge_intersection.h"
 
 #include "geometry/lPOLY.h"
 

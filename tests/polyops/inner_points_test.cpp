@@ -2,8 +2,8 @@
 // strictly inside, for the regions of a real board file and for random L, U and spiral shapes
 // whose box centre lies outside them, in either orientation.
 
+#include "geometry/edge_intersection.h"
 #include "geometry/lPOLYGROUP.h"
-#include "polyops/edge_intersection.h"
 #include "polysets/pkPOLY.h"
 #include "support/foundation_test_env.h"
 #include "support/geos_polygons.h"

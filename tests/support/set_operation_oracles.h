@@ -7,10 +7,10 @@
 // a reference of 0.05 unit chords lies units away from the true boundary there. Tests only; a
 // folder that includes this links both libraries in its deps.cmake.
 
-#include "geometry/lPOLYGROUP.h"
+#include "geometry/edge_intersection.h"
 #include "geometry/edge_queries.h"
+#include "geometry/lPOLYGROUP.h"
 #include "polyops/SET_OPERATION.h"
-#include "polyops/edge_intersection.h"
 #include "support/clipper_paths.h"
 #include "support/geos_polygons.h"
 

@@ -1,6 +1,6 @@
 // Drawing of placed components on a small raster: footprint outlines, the filled first pin, and
 // the label segments that appear only from 26 pixels on (2 pixels wide from 125).
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/element_insert.h"
 #include "foundation/APP_SETTINGS.h"
 #include "support/components_packages.h"

@@ -4,7 +4,7 @@
 // selecting every component of a shared designator.
 #include "view/component_selection.h"
 
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/DBP.h"
 #include "database/EL_PLACE.h"
 #include "database/component_attributes.h"

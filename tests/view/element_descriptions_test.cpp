@@ -1,7 +1,7 @@
 // The element description texts: the status line after a pick, the brief and long information
 // texts, the one-line report form and the edge texts, as exact outcomes in mils at 1000
 // database units per mil; and the closest-element description with its "Nothing found".
-#include "database/COMP_ITEM.h"
+#include "components/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"

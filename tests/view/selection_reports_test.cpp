@@ -20,8 +20,8 @@
 #include "support/foundation_units_scope.h"
 #include "view/selection_aperture_env.h"
 
+#include "components/COMP_ITEM.h"
 #include "database/PATH_ITEM.h"
-#include "database/COMP_ITEM.h"
 #include "geometry/ROUTING_PATH.h"
 #include <gtest/gtest.h>
 

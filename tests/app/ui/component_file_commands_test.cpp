@@ -12,9 +12,9 @@
 #include "app/component_file_commands.h"
 #include "app/dialogs/picker_dialogs.h"
 #include "app/dialogs/text_dialogs.h"
+#include "components/COMP_ITEM.h"
 #include "components/PackageStore.h"
 #include "components/component_settings.h"
-#include "database/COMP_ITEM.h"
 #include "foundation/units.h"
 
 #include <QComboBox>

@@ -23,7 +23,7 @@
 #include "app/polygon_merge_commands.h"
 #include "components/PackageStore.h"
 #include "database/layer_palette.h"
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 #include "fabrication/ui/fill_pages.h"
 #include "foundation/BUSY_GUARD.h"
 #include "layers_dcodes/layer_data_ops.h"

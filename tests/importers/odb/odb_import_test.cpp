@@ -5,8 +5,8 @@
 // self-including layer file or symbol, a step cycle and a syntax error leave the job as it was
 // and no work folder behind. The legacy road (the job as Gerber files with comment records)
 // gives the same copper and nets and keeps the job when the job is refused.
+#include "components/COMP_ITEM.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"

@@ -5,13 +5,14 @@
 // block). Reading restores component groups (kind 5) of COMP_ITEMs into the element tables.
 // Throws std::runtime_error("Failed to parse packages" / "Failed to parse components" /
 // "Failed to serialize ...") on messages that do not parse or serialise; values out of range
-// end the read through job_read_failed (95 corrupt, 10 layer above 255).
+// end the read through job_read_failed (95 corrupt, 10 layer above 255). The job file of the
+// element database reaches these through JOB_COMPONENT_RECORDS, which this layer fills at
+// start-up (database/job_component_records.h).
 
-#include "foundation/geometry_types.h"
+#include "database/job_component_records.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -19,24 +20,6 @@ struct REGION;
 namespace Proto {
 class ComponentsStep;
 }
-
-// How the components of one record are placed.
-struct COMPONENT_READ {
-    bool into_pending = false; // tables 2 and 3
-    int layer_offset = 0;
-    // File coordinates to database units; false when the point leaves the valid range. Empty:
-    // the coordinates are taken as they are.
-    std::function<bool(int32_t x, int32_t y, lPOINT& out)> map_point;
-    // Told about a component whose centre leaves the valid range (it is dropped).
-    std::function<void()> bad_coordinates;
-    // File block id to the id of the block in this job, shared with the element section.
-    std::map<int32_t, int32_t>* block_ids = nullptr;
-    // File package index to the job's (importing); an index missing from it maps to 0 and is
-    // added. Null: indexes are kept.
-    std::map<uint32_t, uint32_t>* package_map = nullptr;
-    // The first package index read that the store does not hold (-1 none).
-    mutable long long unknown_package = -1;
-};
 
 // The job has packages or a component group in tables 0 or 1.
 bool job_has_components();

@@ -1,4 +1,4 @@
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"

@@ -1,4 +1,4 @@
-#include "polyops/edge_intersection.h"
+#include "geometry/edge_intersection.h"
 
 #include "foundation/round_to_int.h"
 #include "geometry/edge_queries.h"

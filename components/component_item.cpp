@@ -1,4 +1,7 @@
-#include "database/COMP_ITEM.h"
+// The making of component items: their constructors, which make or share the component record,
+// and the kind-5 operations of g_item_kind_ops, installed by the first item made.
+
+#include "components/COMP_ITEM.h"
 
 #include "database/EL_PROP.h"
 #include "database/db_services.h"
@@ -33,8 +36,7 @@ PROP_LIST* component_props(ITEM_LINK* item) {
     return &static_cast<COMP_ITEM*>(item)->props;
 }
 
-} // namespace
-
+// Installs the kind-5 operations of g_item_kind_ops (every COMP_ITEM construction does).
 void install_component_item_ops() {
     ITEM_KIND_OPS& ops = g_item_kind_ops[KIND_COMPONENT - KIND_POLYGON];
     if (ops.free_item == free_component)
@@ -49,25 +51,22 @@ void install_component_item_ops() {
     ops.props = component_props;
 }
 
+} // namespace
+
 COMP_ITEM::COMP_ITEM() : component(std::make_shared<KRV::ComponentInfo>()) {
+    record_ = component.get();
     install_component_item_ops();
 }
 
 COMP_ITEM::COMP_ITEM(std::shared_ptr<KRV::ComponentInfo> record)
     : component(record ? std::move(record) : std::make_shared<KRV::ComponentInfo>()) {
+    record_ = component.get();
     install_component_item_ops();
 }
 
 COMP_ITEM::COMP_ITEM(const COMP_ITEM& other)
-    : ITEM_LINK(), component(std::make_shared<KRV::ComponentInfo>(*other.component)) {
+    : COMP_ITEM_BASE(), component(std::make_shared<KRV::ComponentInfo>(*other.component)) {
+    record_ = component.get();
     install_component_item_ops();
     g_db_services.copy_props(props, other.props);
-}
-
-COMP_ITEM::~COMP_ITEM() {
-    g_db_services.free_props(props);
-}
-
-uint32_t COMP_ITEM::byte_size() const {
-    return component->byte_size() + static_cast<uint32_t>(prop_list_byte_size(props)) + 20u;
 }

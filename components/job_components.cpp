@@ -1,9 +1,9 @@
-#include "database/job_components.h"
+#include "components/job_components.h"
 
 #include "camcommon/AllComponents.pb.h"
 #include "camcommon/proto_io.h"
+#include "components/COMP_ITEM.h"
 #include "components/PackageStore.h"
-#include "database/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/JOB_STREAM.h"
@@ -67,6 +67,22 @@ const StartupTableRegistration g_job_components_reg("job components", StartupRan
                                                     start_job_components);
 
 } // namespace
+
+// Fills the element database's seam for the job file's records 31 and 32 before main. The
+// components library's link options name this symbol (components/sources.cmake), so that every
+// program that links the library keeps this object.
+extern const bool quillon_job_component_records_filled;
+const bool quillon_job_component_records_filled = [] {
+    JOB_COMPONENT_RECORDS records;
+    records.has_components = job_has_components;
+    records.write_packages = write_packages;
+    records.components_record = components_record;
+    records.read_packages = read_packages_record;
+    records.read_components = read_components_record;
+    records.clear_packages = [] { KRV::g_packages.clear(); };
+    fill_job_component_records(records);
+    return true;
+}();
 
 void component_regions_to_step(const REGION* first, Proto::ComponentsStep* step, double factor) {
     for (const REGION* r = first; r; r = r->next) {

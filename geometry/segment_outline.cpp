@@ -3,7 +3,7 @@
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/edge_builders.h"
 #include "geometry/lPOLY.h"
-#include "polysets/stroke_outlines.h"
+#include "geometry/whole_points.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "polysets/edge_contacts.h"
 
 #include "geometry/LINE_ABC.h"
+#include "geometry/edge_intersection.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/orientation.h"
-#include "polyops/edge_intersection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -512,8 +512,7 @@ namespace {
 
 // Whether the test holds at the quarter points of every edge of the tree (and at each edge's
 // start when asked).
-template <class TEST>
-bool holds_along_edges(const pkPOLY_PG& t, bool with_starts, TEST test) {
+template <class TEST> bool holds_along_edges(const pkPOLY_PG& t, bool with_starts, TEST test) {
     return t.all_edges([&](const lpEDGE_PTR& ep) {
         const lPOLY_EDGE e = ep.poly->get_edge(ep.index);
         if (with_starts && !test(dPOINT(e.start_point())))

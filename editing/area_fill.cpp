@@ -1,4 +1,4 @@
-#include "fabrication/area_fill.h"
+#include "editing/area_fill.h"
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
@@ -13,7 +13,7 @@
 #include "database/element_items.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
-#include "fabrication/tool_layers.h"
+#include "editing/tool_layers.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
@@ -215,7 +215,6 @@ void for_each_free_run(const std::vector<INTERVAL>& merged, double lo, double hi
     if (lo < hi)
         emit(lo, hi);
 }
-
 
 // The common parts of two sorted lists of disjoint intervals.
 std::vector<INTERVAL> intersected_intervals(const std::vector<INTERVAL>& a,

@@ -1,0 +1,7 @@
+# The triangles of the 3-D viewer data come from CGAL's constrained Delaunay triangulation. Only
+# that one file is compiled with CGAL's settings, so that the rest of the core keeps its flags.
+find_package(CGAL REQUIRED)
+list(APPEND CORE_LIBS $<LINK_ONLY:CGAL::CGAL>)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/polyops/triangulate_polygon.cpp PROPERTIES
+    COMPILE_OPTIONS "-frounding-math"
+    COMPILE_DEFINITIONS "CGAL_USE_GMPXX=1;BOOST_ALL_NO_LIB")
