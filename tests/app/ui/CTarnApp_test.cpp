@@ -15,6 +15,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
+#include "database/job_component_records.h"
 #include "database/selection_moves.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
@@ -293,6 +294,14 @@ TEST_F(ApplicationTest, AnUnfilledSeamEntryFailsTheStartNamingTheSeamAndEntry) {
         {true, "DB_SERVICES", "current_layer",
          [&] { return empty_fn(g_db_services.current_layer); }},
         {true, "BOOLEAN_ENGINE_HOOKS", "slice", [&] { return empty_fn(g_boolean_engine.slice); }},
+        {true, "JOB_COMPONENT_RECORDS", "read_packages",
+         [&] {
+             const JOB_COMPONENT_RECORDS kept = job_component_records();
+             JOB_COMPONENT_RECORDS emptied = kept;
+             emptied.read_packages = nullptr;
+             fill_job_component_records(emptied);
+             return std::function<void()>([kept] { fill_job_component_records(kept); });
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.seam) + "." + row.entry);
