@@ -61,8 +61,6 @@ void install_core_rendering_services() {
     install_view_db_services();
     if (!g_view_drawing_hooks.draw_view)
         g_view_drawing_hooks.draw_view = draw_view_layers;
-    if (!g_view_drawing_hooks.page_view)
-        g_view_drawing_hooks.page_view = page_view;
     // The elements overlapping the crosshair are judged by their outlines.
     if (!g_element_outline_covers_hook)
         g_element_outline_covers_hook = element_outline_covers;

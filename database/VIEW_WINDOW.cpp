@@ -77,8 +77,6 @@ void VIEW_WINDOW::set_zoom(double new_zoom, bool mark) {
             g_view_state.flags |= k_view_changed_bit;
         zoom = z;
         g_view_dirty = 1;
-        if (g_view_hooks.zoom_changed)
-            g_view_hooks.zoom_changed();
     }
     apply_scale();
     recompute_mapping();

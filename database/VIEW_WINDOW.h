@@ -51,7 +51,6 @@ extern ViewState g_view_state;
 struct ViewHooks {
     void (*recompute_mapping)() = nullptr;
     void (*refresh_display_state)() = nullptr;
-    void (*zoom_changed)() = nullptr;
     void (*place_cursor)(const lPOINT& at) = nullptr;
     bool (*point_in_view)(const lPOINT& p) = nullptr;
 };

@@ -4,14 +4,15 @@
 
 class RgbFrame;
 
-// What the view needs of the layer pipeline: the drawing of every visible layer onto the frame
-// that g_draw_callbacks holds, at the mapping of the view window. False when the drawing was
-// abandoned. Unset: the view shows the background only.
+// What the view draws and fits: the drawing of every visible layer onto the frame that
+// g_draw_callbacks holds, at the mapping of the view window (false when the drawing was
+// abandoned; unset: the view shows the background only), and the extent of the visible data of
+// the unselected and selected tables (unset: the element database's visible extent). The
+// program sets the drawing at start (app/core_rendering_services.cpp: the layer pipeline);
+// tests put their own pictures and extents in its place.
 struct VIEW_DRAWING_HOOKS {
     bool (*draw_view)(RgbFrame& frame) = nullptr;
-    // Screenful paging over the data box (0 first screenful, 1 next to the right, 2 next
-    // upwards): moves the view window to the next screenful that shows something.
-    void (*page_view)(int direction, const struct lRECT& data_box) = nullptr;
+    struct lRECT (*data_extent)() = nullptr;
 };
 extern VIEW_DRAWING_HOOKS g_view_drawing_hooks;
 

@@ -67,7 +67,7 @@ protected:
         set_view_options(0);
         g_view_drawing_hooks.draw_view = draw_boxes;
         view = std::make_unique<CTarnView>(nullptr);
-        g_view_window_hooks.selection_extent = boxes_extent;
+        g_view_drawing_hooks.data_extent = boxes_extent;
         view->resize(640, 480);
         view->show();
         QApplication::processEvents();
@@ -76,7 +76,7 @@ protected:
     void TearDown() override {
         view.reset();
         g_view_drawing_hooks.draw_view = nullptr;
-        g_view_window_hooks.selection_extent = nullptr;
+        g_view_drawing_hooks.data_extent = nullptr;
         set_view_options(0);
         g_ui_lock = 1;
     }
