@@ -4,17 +4,7 @@
 
 class RgbFrame;
 
-// What the view draws and fits: the drawing of every visible layer onto the frame that
-// g_draw_callbacks holds, at the mapping of the view window (false when the drawing was
-// abandoned; unset: the view shows the background only), and the extent of the visible data of
-// the unselected and selected tables (unset: the element database's visible extent). The
-// program sets the drawing at start (app/core_rendering_services.cpp: the layer pipeline);
-// tests put their own pictures and extents in its place.
-struct VIEW_DRAWING_HOOKS {
-    bool (*draw_view)(RgbFrame& frame) = nullptr;
-    struct lRECT (*data_extent)() = nullptr;
-};
-extern VIEW_DRAWING_HOOKS g_view_drawing_hooks;
+// The drawing of the layers themselves is the window seam's draw_view (view/view_window_seam.h).
 
 // Renders the view at the current client size (g_clip_size + 1 pixels per axis) into frame,
 // resizing it. Raises the interface lock while drawing (a paint arriving meanwhile only marks the

@@ -16,7 +16,6 @@
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/coordinate_display.h"
-#include "view/view_rendering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,8 +48,8 @@ void invalidate() {
 }
 
 lRECT current_selection_extent() {
-    if (g_view_drawing_hooks.data_extent)
-        return g_view_drawing_hooks.data_extent();
+    if (g_view_window_seam.data_extent)
+        return g_view_window_seam.data_extent();
     return visible_extent();
 }
 

@@ -1,17 +1,30 @@
 #pragma once
-// What the view's core asks of the widgets that show it: the view window (view/ui/CTarnView)
-// and the navigation bar (view/ui/CNavBar) fill their entries when they are made and empty the
-// ones that name them when they go. An empty entry means no such widget in this run (a batch
-// run, a plain test): nothing is shown, the key does nothing, the step is skipped.
-// User-interface thread only.
+// What the view's core asks of the widgets that show it and of the program that draws into it:
+// the view window (view/ui/CTarnView) and the navigation bar (view/ui/CNavBar) fill their
+// entries when they are made and empty the ones that name them when they go; the drawing of the
+// layers is filled once at start (app/core_rendering_services.cpp), the layers a marker shows by
+// the window layer (app/render_shell_hooks.cpp). An empty entry means no such part in this run
+// (a batch run, a plain test): nothing is shown, the key does nothing, the step is skipped.
+// Tests put their own pictures and data extents in place of the drawing's. User-interface
+// thread only.
 
-class lPOLYGROUP_CHAIN;
-class LAYER_CHOOSER_BASE;
+#include "foundation/geometry_types.h"
 
 #include <cstdint>
 #include <functional>
 
+class lPOLYGROUP_CHAIN;
+class LAYER_CHOOSER_BASE;
+class RgbFrame;
+
 struct VIEW_WINDOW_SEAM {
+    // Draws every visible layer onto the frame that g_draw_callbacks holds, at the mapping of the
+    // view window; false when the drawing was abandoned. Empty: the view shows the background.
+    std::function<bool(RgbFrame& frame)> draw_view;
+    // The extent of the visible data of the unselected and selected tables that Show All fits
+    // (empty: the element database's visible extent).
+    std::function<lRECT()> data_extent;
+
     // The view exists; the view is being dragged (the tools' cursor waits for the drag's end).
     std::function<bool()> view_exists;
     std::function<bool()> view_dragging;

@@ -25,7 +25,7 @@ protected:
         DatabaseTestEnv::SetUp();
         g_calls = 0;
         g_timer_starts = g_timer_stops = 0;
-        g_view_window_seam = VIEW_WINDOW_SEAM();
+        clear_timer_entries();
         g_view_window_seam.start_extent_timer = [] { ++g_timer_starts; };
         g_view_window_seam.stop_extent_timer = [] { ++g_timer_stops; };
         g_ui_lock = 0;
@@ -33,9 +33,14 @@ protected:
     void TearDown() override {
         remove_extent_listener(listener);
         remove_extent_listener(other_listener);
-        g_view_window_seam = VIEW_WINDOW_SEAM();
+        clear_timer_entries();
         g_ui_lock = 1;
         DatabaseTestEnv::TearDown();
+    }
+    static void clear_timer_entries() {
+        g_view_window_seam.start_extent_timer = nullptr;
+        g_view_window_seam.stop_extent_timer = nullptr;
+        g_view_window_seam.post_extent_walk = nullptr;
     }
     // Runs ticks until a walk has completed (bounded).
     static int run_walk() {

@@ -23,7 +23,10 @@ protected:
         g_pending_tool.clear();
         g_modifier_state = 0;
         g_last_trace_tool = 33450;
-        g_view_window_seam = VIEW_WINDOW_SEAM();
+        g_view_window_seam.view_exists = nullptr;
+        g_view_window_seam.view_dragging = nullptr;
+        g_view_window_seam.set_view_cursor = nullptr;
+        g_view_window_seam.set_idle_prompt = nullptr;
         g_edit_tracker = EDIT_TRACKER();
         set_only_one_tool(false);
     }

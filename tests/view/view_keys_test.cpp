@@ -41,7 +41,11 @@ protected:
     }
     void TearDown() override {
         reset();
-        g_view_window_seam = VIEW_WINDOW_SEAM();
+        g_view_window_seam.post_command = nullptr;
+        g_view_window_seam.send_command = nullptr;
+        g_view_window_seam.context_menu = nullptr;
+        g_view_window_seam.insert_menu = nullptr;
+        g_view_window_seam.focus_control = nullptr;
         g_db_services.set_current_layer = saved_set_current_layer_;
         g_ui_lock = saved_ui_lock_;
         FoundationTestEnv::TearDown();

@@ -7,6 +7,7 @@
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/view_rendering.h"
+#include "view/view_window_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         RESOLUTION = 1000;
         METRIC_UNITS = 1;
-        g_view_drawing_hooks.data_extent = fake_extent;
+        g_view_window_seam.data_extent = fake_extent;
         g_view_calibration.init(96, 96, 1080, 0, 0);
         g_view_window = VIEW_WINDOW();
         g_view_window.zoom = 0;

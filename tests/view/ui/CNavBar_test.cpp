@@ -9,6 +9,7 @@
 #include "view/ui/CTarnView.h"
 #include "view/view_window_ops.h"
 #include "view/view_rendering.h"
+#include "view/view_window_seam.h"
 
 #include "support/database_test_env.h"
 #include "support/foundation_units_scope.h"
@@ -39,7 +40,7 @@ protected:
         view = new CTarnView(nullptr, frame.get());
         frame->setCentralWidget(view);
         frame->resize(900, 600);
-        g_view_drawing_hooks.data_extent = board_extent;
+        g_view_window_seam.data_extent = board_extent;
         frame->show();
         QApplication::processEvents();
         view->show_all();
@@ -52,7 +53,7 @@ protected:
         show_navigation_bar(false, nullptr, true);
         QApplication::processEvents();
         frame.reset();
-        g_view_drawing_hooks.data_extent = nullptr;
+        g_view_window_seam.data_extent = nullptr;
         g_ui_lock = 1;
     }
     // Paints the canvas so that the mapping is current.
