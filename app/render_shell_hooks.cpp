@@ -12,8 +12,8 @@
 #include "view/markers.h"
 #include "view/overlap_list.h"
 #include "view/point_navigator.h"
-#include "view/view_window_seam.h"
 #include "view/ui/CNavigatePointsDlg.h"
+#include "view/view_window_seam.h"
 
 namespace {
 

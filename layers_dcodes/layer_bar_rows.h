@@ -36,4 +36,3 @@ CString layer_row_tip(int layer);
 // colour and markers this is what a row shows, so a row whose word and text are unchanged
 // needs no repaint.
 uint16_t layer_row_state(int layer);
-

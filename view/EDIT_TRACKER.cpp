@@ -215,7 +215,6 @@ void EDIT_TRACKER::snap_to_polygon_vertex() {
     draw(true);
 }
 
-
 void EDIT_TRACKER::show_distance_line(bool on) {
     const bool shown = (flags & tracker_flag::distance_line) != 0;
     if (shown == on)

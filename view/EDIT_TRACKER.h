@@ -83,7 +83,7 @@ struct EDIT_TRACKER {
     // The perpendicular bisector of an arc's chord.
     LINE_ABC constraint;
     lPOINT last_point;
-    // The carried insertion outline about the origin (null: not built yet); built once per D-code
+    // The carried insertion outline about the origin (null: not made yet); made once per D-code
     // or layer change and only moved with the cursor.
     std::shared_ptr<const lPOLYGROUP_CHAIN> insert_outline;
     std::optional<CHAMFER_EDIT> chamfer;
@@ -158,4 +158,3 @@ struct EDIT_TRACKER {
 };
 
 extern EDIT_TRACKER g_edit_tracker;
-

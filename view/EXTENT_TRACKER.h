@@ -51,7 +51,6 @@ private:
 
 extern std::recursive_mutex g_overview_mutex;
 
-
 // Creates the tracker (and starts its timer) when absent; a new listener is called once at once.
 // A listener registered twice is kept once.
 void add_extent_listener(ExtentListener listener);

@@ -91,7 +91,6 @@ extern MARKER_LIST g_marker_list;
 // The view draws the marker list (the navigator shows markers).
 extern bool g_markers_shown;
 
-
 GX_MARKER& add_marker(MARKER_LIST& list, GX_MARKER marker);
 // A kind-1 marker at the point (scale 1, no text, no outline).
 GX_MARKER& add_point_marker(MARKER_LIST& list, int layer, int second_layer, lPOINT at);

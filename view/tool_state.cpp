@@ -288,7 +288,7 @@ bool set_tool_record(int command) {
             return false;
         next = 0;
     }
-    // The insert layer set belongs to the layers bar, not built yet: nothing to free here.
+    // The insert layer set (g_insert_layers) outlives the tool: nothing to free here.
     bool suspend = false;
     if (!only_one_tool_active() && next != 0 && next != tool_id::edge_to_edge &&
         next != tool_id::edge_dimension) {
@@ -463,6 +463,7 @@ void refresh_tool_cursor(int flags) {
     if (flags & 1) {
         g_tool_prompt = look.prompt ? look.prompt : "";
         if (g_view_window_seam.set_idle_prompt)
-            g_view_window_seam.set_idle_prompt(look.prompt, look.prompt ? 0 : g_active_tool.command);
+            g_view_window_seam.set_idle_prompt(look.prompt,
+                                               look.prompt ? 0 : g_active_tool.command);
     }
 }

@@ -128,4 +128,3 @@ void end_precedence_tool();
 void refresh_tool_cursor(int flags);
 // Whether the preference Only One Tool Can Be Active is set.
 bool only_one_tool_active();
-

@@ -19,7 +19,6 @@ constexpr int back = 0x08, tab = 0x09, enter = 0x0D, shift = 0x10, control = 0x1
 // The layer number being typed with Ctrl+Shift and digits; 0 when none.
 extern int32_t g_typed_layer;
 
-
 // Posts the command of the modifier state's slot (0 none, 1 Shift, 2 Ctrl, 3 Ctrl+Shift) unless
 // it is 0; returns the state (4 or more with Alt, without posting).
 int key_command(unsigned plain, unsigned shift, unsigned ctrl, unsigned ctrl_shift);

@@ -7,7 +7,6 @@
 #include "view/RgbFrame.h"
 #include "view/view_window_seam.h"
 
-
 namespace {
 
 // Lowers the lock and releases the frame however the drawing ends.

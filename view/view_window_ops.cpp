@@ -3,6 +3,7 @@
 #include "view/zoom_to_box.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/db_services.h"
 #include "database/layer_operations.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
@@ -112,10 +113,10 @@ bool is_valid_zoom(double z) {
 }
 
 void install_view_window_hooks() {
-    g_view_hooks.recompute_mapping = sync_mapping;
-    g_view_hooks.refresh_display_state = [] { g_screen_grid.recompute(); };
-    g_view_hooks.place_cursor = [](const lPOINT& p) { set_cursor(p.x, p.y); };
-    g_view_hooks.point_in_view = [](const lPOINT& p) { return point_in_view(p); };
+    g_db_services.sync_view_mapping = sync_mapping;
+    g_db_services.refresh_view_display = [] { g_screen_grid.recompute(); };
+    g_db_services.place_view_cursor = [](const lPOINT& p) { set_cursor(p.x, p.y); };
+    g_db_services.point_in_view = [](const lPOINT& p) { return point_in_view(p); };
 }
 
 void apply_zoom(double z, bool user_zoom) {

@@ -118,4 +118,3 @@ uint32_t pick_distance();
 // Minus: to the reference zoom, or back to the zoom in force before.
 void toggle_reference_zoom();
 void set_reference_zoom();
-

@@ -169,7 +169,7 @@ TEST_P(MarkerOutlineDrawing, ModeAndPolarityFollowTheFlagAndTheLayer) {
     m.paint = c.paint;
     std::vector<std::tuple<const lPOLYGROUP*, int, int, int>> drawn;
     g_view_window_seam.draw_group_chain = [&](const lPOLYGROUP_CHAIN& chain, int layer, int mode,
-                                          int polarity) {
+                                              int polarity) {
         drawn.emplace_back(chain.head, layer, mode, polarity);
     };
     m.draw_outlines();

@@ -11,7 +11,6 @@
 #include "app/stencil_pair_commands.h"
 #include "app/view_context_menu.h"
 #include "database/ELEMENT_TABLE.h"
-#include "editing/edit_tracker_tools.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
@@ -20,6 +19,7 @@
 #include "database/layer_sets.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
+#include "editing/edit_tracker_tools.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
@@ -74,8 +74,8 @@
 #include <QWheelEvent>
 
 #include "platform/ui/window_placement.h"
-#include "view/view_window_seam.h"
 #include "view/screen_paging.h"
+#include "view/view_window_seam.h"
 
 #include <QCursor>
 #include <QElapsedTimer>

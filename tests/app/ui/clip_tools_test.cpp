@@ -134,8 +134,10 @@ protected:
         ASSERT_TRUE(app->OpenDocumentFile(folder.file("before.bin").c_str()));
         QApplication::processEvents();
         EXPECT_TRUE(same_elements(job_element_texts(), before));
-        const int n = replace ? clip_elements_to_box(true, true, g_last_clip_frame.corners, g_clip_pad_dcode)
-                              : clip_elements_to_box_side(true, g_last_clip_frame.inside, g_last_clip_frame.corners);
+        const int n =
+            replace ? clip_elements_to_box(true, true, g_last_clip_frame.corners, g_clip_pad_dcode)
+                    : clip_elements_to_box_side(true, g_last_clip_frame.inside,
+                                                g_last_clip_frame.corners);
         EXPECT_EQ(n, g_last_clip_frame.clipped);
         EXPECT_TRUE(same_elements(job_element_texts(), by_tool))
             << "the tool clips as the operation does";

@@ -26,8 +26,8 @@
 #include "view/VIEW_OVERLAYS.h"
 #include "view/ui/CTarnView.h"
 #include "view/view_rendering.h"
-#include "view/view_window_seam.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "view/EXTENT_TRACKER.h"
 #include "view/RenderState.h"
 #include "view/ui/CTarnView.h"
-#include "view/view_window_ops.h"
 #include "view/view_rendering.h"
+#include "view/view_window_ops.h"
 #include "view/view_window_seam.h"
 
 #include "support/database_test_env.h"

@@ -27,8 +27,8 @@
 #include "view/RgbFrame.h"
 #include "view/SCREEN_GRID.h"
 #include "view/view_rendering.h"
-#include "view/view_window_seam.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include <QApplication>
 #include <QWheelEvent>

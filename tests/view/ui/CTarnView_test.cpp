@@ -15,8 +15,8 @@
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/view_rendering.h"
-#include "view/view_window_seam.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include "support/foundation_units_scope.h"
 
