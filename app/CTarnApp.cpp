@@ -228,8 +228,8 @@ bool CTarnApp::InitInstance() {
     // The polygon sets unite, cut and intersect overlapping groups through the Boolean engine.
     install_boolean_engine();
     install_component_label_maker();
-    // The clipping tools of the view run the element clipping.
-    install_clip_tool_hooks();
+    // Clip And Replace asks its pad's D code when it starts.
+    install_clip_tool_start();
     // DXF files are read by the DXF reader wherever the import dispatcher meets them.
     install_dxf_import_hooks();
     install_bitmap_import_hooks();

@@ -22,6 +22,7 @@
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -68,8 +69,8 @@ void wait_for_click_tool_click(TOOL_STATE&) {
 }
 
 void show_prompt(const char* text) {
-    if (g_tool_ui_hooks.set_idle_prompt)
-        g_tool_ui_hooks.set_idle_prompt(text, 0);
+    if (g_view_window_seam.set_idle_prompt)
+        g_view_window_seam.set_idle_prompt(text, 0);
     show_status("%s", text);
 }
 
@@ -89,7 +90,7 @@ private:
 };
 
 std::string wait_for_click(const std::string& prompt) {
-    if (g_click_loop || !g_tool_ui_hooks.view_exists || !g_tool_ui_hooks.view_exists())
+    if (g_click_loop || !g_view_window_seam.view_exists || !g_view_window_seam.view_exists())
         return std::string();
     // Nobody can click in a run without a window: the sink says so instead of a wait forever.
     if (message_sink().refuse_window("Wait For Click"))

@@ -24,6 +24,7 @@
 #include "view/selection_state.h"
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 bool draw_view_layers(RgbFrame&) {
     // Nothing visible is a valid picture (the background alone); only a drawing that was
@@ -59,10 +60,8 @@ void install_view_db_services() {
 void install_core_rendering_services() {
     install_render_state_hooks();
     install_view_db_services();
-    if (!g_view_drawing_hooks.draw_view)
-        g_view_drawing_hooks.draw_view = draw_view_layers;
-    if (!g_view_drawing_hooks.page_view)
-        g_view_drawing_hooks.page_view = page_view;
+    if (!g_view_window_seam.draw_view)
+        g_view_window_seam.draw_view = draw_view_layers;
     // The elements overlapping the crosshair are judged by their outlines.
     if (!g_element_outline_covers_hook)
         g_element_outline_covers_hook = element_outline_covers;

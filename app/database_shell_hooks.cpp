@@ -52,7 +52,6 @@ void install_database_services() {
     install_job_state_services();
     install_layer_data_undo_actions();
     install_selection_edit_undo_actions();
-    install_layer_bar_rows();
     fill_database_shell_hooks(shell_hooks());
     if (installed)
         return;

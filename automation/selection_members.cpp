@@ -37,6 +37,7 @@
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include <algorithm>
 #include <cctype>
@@ -147,8 +148,8 @@ void install_selection_state_members() {
 constexpr int k_drag_outline_mode = 38;
 
 void repaint_tracker() {
-    if (g_tracker_hooks.repaint)
-        g_tracker_hooks.repaint();
+    if (g_view_window_seam.repaint_overlays)
+        g_view_window_seam.repaint_overlays();
 }
 
 // ShowDraggedOutline: Mode 0 takes the outline away while that mode is on; 1 carries a round,

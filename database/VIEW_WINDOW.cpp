@@ -1,6 +1,7 @@
 #include "database/VIEW_WINDOW.h"
 
 #include "database/database_units.h"
+#include "database/db_services.h"
 #include "foundation/exceptions.h"
 #include "foundation/round_to_int.h"
 #include "foundation/units.h"
@@ -10,25 +11,19 @@
 
 VIEW_WINDOW g_view_window;
 ViewState g_view_state;
-ViewHooks g_view_hooks;
 
 namespace {
 
 void recompute_mapping() {
-    if (g_view_hooks.recompute_mapping)
-        g_view_hooks.recompute_mapping();
+    g_db_services.sync_view_mapping();
 }
 
 bool point_in_view(const lPOINT& p) {
-    if (g_view_hooks.point_in_view)
-        return g_view_hooks.point_in_view(p);
-    const lRECT& v = g_view_state.view_box;
-    return p.x >= v.xmin && p.x <= v.xmax && p.y >= v.ymin && p.y <= v.ymax;
+    return g_db_services.point_in_view(p);
 }
 
 void place_cursor(const lPOINT& at) {
-    if (g_view_hooks.place_cursor)
-        g_view_hooks.place_cursor(at);
+    g_db_services.place_view_cursor(at);
 }
 
 bool has_client_area() {
@@ -77,13 +72,10 @@ void VIEW_WINDOW::set_zoom(double new_zoom, bool mark) {
             g_view_state.flags |= k_view_changed_bit;
         zoom = z;
         g_view_dirty = 1;
-        if (g_view_hooks.zoom_changed)
-            g_view_hooks.zoom_changed();
     }
     apply_scale();
     recompute_mapping();
-    if (g_view_hooks.refresh_display_state)
-        g_view_hooks.refresh_display_state();
+    g_db_services.refresh_view_display();
 }
 
 bool VIEW_WINDOW::set_center_and_zoom(double new_zoom, const lPOINT& point, bool mark) {

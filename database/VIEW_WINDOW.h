@@ -1,8 +1,9 @@
 #pragma once
 // The view window of the job: centre, zoom (magnification; larger shows less) and the previous
 // centre, saved in and restored from the job file, with the limits that keep it sane. The rest
-// of the view (drawing, mapping, cursor, listeners) is reached through ViewHooks, which the
-// view installs; without it the window only keeps its numbers. User-interface thread only.
+// of the view (mapping, grid, cursor) is reached through the element store's services
+// (database/db_services.h), which the view fills; without it the window only keeps its numbers.
+// User-interface thread only.
 
 #include "foundation/geometry_types.h"
 
@@ -47,15 +48,6 @@ constexpr uint8_t k_view_changed_bit = 4;
 
 extern VIEW_WINDOW g_view_window;
 extern ViewState g_view_state;
-
-struct ViewHooks {
-    void (*recompute_mapping)() = nullptr;
-    void (*refresh_display_state)() = nullptr;
-    void (*zoom_changed)() = nullptr;
-    void (*place_cursor)(const lPOINT& at) = nullptr;
-    bool (*point_in_view)(const lPOINT& p) = nullptr;
-};
-extern ViewHooks g_view_hooks;
 
 // max(client centre x, y) / (min(sx, sy) x 2147483647) + 0.0005.
 double zoom_floor();

@@ -2,6 +2,7 @@
 
 #include "database/EL_PROP.h"
 #include "database/PROP_LIST.h"
+#include "database/VIEW_WINDOW.h"
 #include "database/element_counts.h"
 #include "foundation/geometry_types.h"
 #include "foundation/messages.h"
@@ -74,6 +75,12 @@ CString vertex_text_not_built(const lPOINT&) {
     return "Vertex text of the element navigation is not built";
 }
 
+bool point_in_view_box(const lPOINT& p) {
+    const lRECT& v = g_view_state.view_box;
+    return p.x >= v.xmin && p.x <= v.xmax && p.y >= v.ymin && p.y <= v.ymax;
+}
+void ignore_point(const lPOINT&) {}
+
 } // namespace
 
 // Constant-initialised, so the defaults are in place before any static initialiser runs.
@@ -113,6 +120,10 @@ constexpr DB_SERVICES default_services{
     .flush_import_queue = nothing,
     .set_frame_rect = no_view_frame,
     .path_vertex_text = vertex_text_not_built,
+    .sync_view_mapping = nothing,
+    .refresh_view_display = nothing,
+    .place_view_cursor = ignore_point,
+    .point_in_view = point_in_view_box,
 };
 
 DB_SERVICES g_db_services = default_services;

@@ -88,6 +88,15 @@ struct DB_SERVICES {
     // The view's status text of a path vertex (its element navigation). Until the view fills it
     // the default gives a text saying that the vertex text is not built.
     CString (*path_vertex_text)(const lPOINT& vertex);
+    // The view after the view window's record changed (database/VIEW_WINDOW.h; the job file
+    // restores it): the view's mapping follows it, its display state (the grid) follows the scale,
+    // the cursor is placed, and whether a point is inside the visible area. The view fills them
+    // when it sets its scale; the defaults keep the numbers only (a point is in view when it is in
+    // g_view_state's view box).
+    void (*sync_view_mapping)();
+    void (*refresh_view_display)();
+    void (*place_view_cursor)(const lPOINT& at);
+    bool (*point_in_view)(const lPOINT& p);
 };
 extern DB_SERVICES g_db_services;
 

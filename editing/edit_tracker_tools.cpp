@@ -1649,12 +1649,21 @@ std::function<std::shared_ptr<const lPOLYGROUP_CHAIN>()> g_component_insert_outl
 std::function<bool(const ROTATED_RECT& box)> g_check_point_box;
 std::function<bool()> g_check_point_start;
 
+std::vector<TRACKER_SHAPE> tracker_overlays(lPOINT cursor) {
+    std::vector<TRACKER_SHAPE> out = g_edit_tracker.overlays(cursor);
+    if (g_edit_tracker.mode != 0)
+        mode_overlay(g_edit_tracker, cursor, out);
+    return out;
+}
+
 void install_edit_tracker_tools() {
     register_tool_click(34066, [](TOOL_STATE&) { delete_trace_vertex(); });
     register_tool_click(tool_id::select_by_dcode,
                         [](TOOL_STATE&) { select_by_dcode_tool_click(); });
-    g_tracker_hooks.mode_overlay = mode_overlay;
-    g_tracker_hooks.begin = tracker_begin;
+    // The click of Break Traces And Clip Polygons breaks the straight trace at the crosshair.
+    register_tool_click(tool_id::break_traces, [](TOOL_STATE&) {
+        run_guarded([] { split_trace_at_cursor((modifier_keys() & 7) == 0); });
+    });
     for (const TOOL_MODE& r : k_tool_modes) {
         register_tool_start(r.command, tool_start);
         register_tool_click(r.command, tool_click);

@@ -62,6 +62,9 @@ int tracker_mode_of_command(uint32_t command, int modifiers);
 // arc, 255 none).
 int carried_kind_of_command(uint32_t command);
 
+// What the view paints over its picture now, for the cursor at `cursor`: the edit tracker's
+// shapes and the rubber band of its current mode.
+std::vector<TRACKER_SHAPE> tracker_overlays(lPOINT cursor);
 // The tracker's protocol: a click of the tool running `mode` at the view's cursor, and the start
 // of a cycle.
 void tracker_click(int mode);

@@ -9,7 +9,6 @@
 #include "view/layer_stepping.h"
 #include "view/tool_state.h"
 
-LAYER_CHOOSER_BASE g_stay_visible_layers;
 bool g_layer_bar_shortcuts = true;
 
 namespace {
@@ -93,8 +92,4 @@ uint16_t layer_row_state(int layer) {
     const unsigned flags =
         (layer_has_data(layer) ? 1u : 0u) | (LAYER_DESCRIPTORS[layer].is_visible() ? 2u : 0u);
     return static_cast<uint16_t>((flags << 8) | static_cast<uint8_t>(layer_polarity_marker(layer)));
-}
-
-void install_layer_bar_rows() {
-    g_layer_bar_hooks.is_pinned = [](int layer) { return g_stay_visible_layers.contains(layer); };
 }

@@ -7,12 +7,10 @@
 
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "platform/CString.h"
+#include "view/layer_stepping.h"
 
 #include <cstdint>
 
-// The layers that stay visible while Next/Previous Layer steps through the layers (the V
-// marker); empty at start.
-extern LAYER_CHOOSER_BASE g_stay_visible_layers;
 // The bar's letter keys N, S and V are on. Kept while the program runs; the settings file has
 // no field for it.
 extern bool g_layer_bar_shortcuts;
@@ -38,6 +36,3 @@ CString layer_row_tip(int layer);
 // colour and markers this is what a row shows, so a row whose word and text are unchanged
 // needs no repaint.
 uint16_t layer_row_state(int layer);
-
-// Fills the view's layer stepping hook with the stay-visible set.
-void install_layer_bar_rows();

@@ -8,6 +8,7 @@
 #include "view/RenderState.h"
 #include "view/distance_mode.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,13 +16,12 @@
 
 EDIT_TRACKER g_edit_tracker;
 bool g_distance_from_edge = false;
-TRACKER_HOOKS g_tracker_hooks;
 
 namespace {
 
 void repaint_overlays() {
-    if (g_tracker_hooks.repaint)
-        g_tracker_hooks.repaint();
+    if (g_view_window_seam.repaint_overlays)
+        g_view_window_seam.repaint_overlays();
 }
 
 std::string point_text(lPOINT p) {
@@ -215,15 +215,6 @@ void EDIT_TRACKER::snap_to_polygon_vertex() {
     draw(true);
 }
 
-bool EDIT_TRACKER::start_mode(int m) {
-    if (!g_tracker_hooks.begin) {
-        sound_warning_beep();
-        show_error("The editing tools are not built in this program yet (tracker mode %d)", m);
-        return false;
-    }
-    return g_tracker_hooks.begin(m);
-}
-
 void EDIT_TRACKER::show_distance_line(bool on) {
     const bool shown = (flags & tracker_flag::distance_line) != 0;
     if (shown == on)
@@ -305,7 +296,5 @@ std::vector<TRACKER_SHAPE> EDIT_TRACKER::overlays(lPOINT cursor) const {
         s.offset = cursor - drag_reference;
         out.push_back(s);
     }
-    if (mode != 0 && g_tracker_hooks.mode_overlay)
-        g_tracker_hooks.mode_overlay(*this, cursor, out);
     return out;
 }

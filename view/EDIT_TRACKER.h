@@ -5,8 +5,9 @@
 // polygon being entered, the carried insertion outline) and the overlay flags. Nothing is drawn
 // by exclusive-or: `overlays()` hands the view a list of shapes in database units that the view
 // paints over its cached picture at every paint, and `draw`, `redraw` and `stop` change the
-// state and ask the view for a repaint. What each tool does on its clicks belongs to the
-// element-editing subsystem (editing/edit_tracker_tools.h), which fills g_tracker_hooks.
+// state and ask the view for a repaint. What each tool does on its clicks, and the rubber band
+// of each mode, belong to the element-editing subsystem (editing/edit_tracker_tools.h), which
+// registers the tools' starts and clicks (view/tool_state.h, view/tool_clicks.h).
 // One global object; user-interface thread only.
 
 #include "database/ELEMENT_VALUE.h"
@@ -82,7 +83,7 @@ struct EDIT_TRACKER {
     // The perpendicular bisector of an arc's chord.
     LINE_ABC constraint;
     lPOINT last_point;
-    // The carried insertion outline about the origin (null: not built yet); built once per D-code
+    // The carried insertion outline about the origin (null: not made yet); made once per D-code
     // or layer change and only moved with the cursor.
     std::shared_ptr<const lPOLYGROUP_CHAIN> insert_outline;
     std::optional<CHAMFER_EDIT> chamfer;
@@ -139,9 +140,6 @@ struct EDIT_TRACKER {
     // Mode 13: the view's cursor goes to the nearest vertex of the polygon being entered that is
     // visible; a warning beep otherwise.
     void snap_to_polygon_vertex();
-    // Starts an edit mode through the editing subsystem (false, with its message, when it is not
-    // in this run).
-    bool start_mode(int mode);
     // The distance line overlay on or off.
     void show_distance_line(bool on);
     // The closest-element distance on (from `outline`, or from the fixed point `anchor` when
@@ -153,21 +151,10 @@ struct EDIT_TRACKER {
     // cursor.
     END_PTS closest_distance_line(lPOINT cursor) const;
 
-    // What the view paints over its picture now, for the cursor at `cursor`.
+    // What the view paints over its picture now, for the cursor at `cursor`, but for the rubber
+    // band of the current mode, which the edit tools add (tracker_overlays,
+    // editing/edit_tracker_tools.h).
     std::vector<TRACKER_SHAPE> overlays(lPOINT cursor) const;
 };
 
 extern EDIT_TRACKER g_edit_tracker;
-
-// What the tracker needs of the editing subsystem and of the screen; empty entries are not in
-// this run.
-struct TRACKER_HOOKS {
-    // The rubber band of the current mode for the cursor.
-    void (*mode_overlay)(const EDIT_TRACKER& tracker, lPOINT cursor,
-                         std::vector<TRACKER_SHAPE>& out) = nullptr;
-    // Starts a mode (begin of the editing tools); false when refused.
-    bool (*begin)(int mode) = nullptr;
-    // Repaints the view's overlays (not its layers).
-    void (*repaint)() = nullptr;
-};
-extern TRACKER_HOOKS g_tracker_hooks;

@@ -3,12 +3,12 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/REGION.h"
 #include "foundation/BUSY_GUARD.h"
+#include "view/view_window_seam.h"
 
 #include <algorithm>
 #include <memory>
 
 std::recursive_mutex g_overview_mutex;
-EXTENT_TRACKER_HOOKS g_extent_tracker_hooks;
 
 namespace {
 
@@ -79,8 +79,8 @@ void add_extent_listener(ExtentListener listener) {
         lRECT all = element_table(0).extent(true, false, true);
         all.include(element_table(1).extent(true, false, true));
         g_tracker->published_ = box_valid(all) ? all : lRECT(0, 0, 0, 0);
-        if (g_extent_tracker_hooks.start_timer)
-            g_extent_tracker_hooks.start_timer();
+        if (g_view_window_seam.start_extent_timer)
+            g_view_window_seam.start_extent_timer();
     }
     auto& list = g_tracker->listeners_;
     if (std::find(list.begin(), list.end(), listener) != list.end())
@@ -96,8 +96,8 @@ void remove_extent_listener(ExtentListener listener) {
     auto& list = g_tracker->listeners_;
     list.erase(std::remove(list.begin(), list.end(), listener), list.end());
     if (list.empty()) {
-        if (g_extent_tracker_hooks.stop_timer)
-            g_extent_tracker_hooks.stop_timer();
+        if (g_view_window_seam.stop_extent_timer)
+            g_view_window_seam.stop_extent_timer();
         g_tracker.reset();
     }
 }
@@ -156,8 +156,8 @@ void extent_timer_tick() {
         if (!g_tracker || g_tracker->in_progress())
             return;
     }
-    if (g_extent_tracker_hooks.post_walk_request)
-        g_extent_tracker_hooks.post_walk_request();
+    if (g_view_window_seam.post_extent_walk)
+        g_view_window_seam.post_extent_walk();
     else
         run_extent_walk_steps();
 }

@@ -51,16 +51,6 @@ private:
 
 extern std::recursive_mutex g_overview_mutex;
 
-// What the tracker needs of the window system: a 25 ms timer that calls extent_timer_tick.
-struct EXTENT_TRACKER_HOOKS {
-    void (*start_timer)() = nullptr;
-    void (*stop_timer)() = nullptr;
-    // Posts the main frame's deferred walk request (which runs run_extent_walk_steps); unset:
-    // the tick runs the steps itself.
-    void (*post_walk_request)() = nullptr;
-};
-extern EXTENT_TRACKER_HOOKS g_extent_tracker_hooks;
-
 // Creates the tracker (and starts its timer) when absent; a new listener is called once at once.
 // A listener registered twice is kept once.
 void add_extent_listener(ExtentListener listener);

@@ -183,14 +183,10 @@ bool snap_to_closest_element(int32_t tolerance) {
     return find_closest_to_cursor(g_picked_element, 4, pick_ends_only(), true, limit) != nullptr;
 }
 
-void install_screen_grid_hooks() {
+void load_screen_grid_settings() {
     const int32_t x = g_app_settings.get(k_grid_spacing_x),
                   y = g_app_settings.get(k_grid_spacing_y);
     if (x > 0 && y > 0)
         g_screen_grid.spacing_setting = {x, y};
-    g_view_window_hooks.recompute_grid = [] { g_screen_grid.recompute(); };
-    g_view_window_hooks.grid_snapping = [] { return g_screen_grid.snapping; };
-    g_view_window_hooks.snap_to_grid = [](lPOINT p) { return g_screen_grid.snap(p); };
-    g_view_window_hooks.grid_spacing = [] { return g_screen_grid.spacing; };
     g_pan_at_view_margins = view_options() & k_view_opt_pan_at_margins;
 }

@@ -72,6 +72,5 @@ bool snap_to_closest_element(int32_t tolerance);
 
 uint8_t view_options();
 void set_view_options(uint8_t options);
-// Hands grid recomputation and snapping to the view window, and takes the spacing kept in the
-// settings.
-void install_screen_grid_hooks();
+// Takes the grid spacing and the panning at the view's margins kept in the settings.
+void load_screen_grid_settings();

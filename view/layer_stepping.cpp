@@ -12,7 +12,7 @@
 #include <algorithm>
 
 uint8_t g_selected_display_mode = 0;
-LAYER_BAR_HOOKS g_layer_bar_hooks;
+LAYER_CHOOSER_BASE g_stay_visible_layers;
 
 namespace {
 
@@ -22,9 +22,7 @@ void invalidate_view() {
         foundation_hooks().redraw_view();
 }
 
-bool set_current(int layer, bool describe) {
-    if (g_layer_bar_hooks.set_current_layer)
-        return g_layer_bar_hooks.set_current_layer(layer, describe);
+bool set_current(int layer) {
     if (g_db_services.set_current_layer)
         g_db_services.set_current_layer(layer);
     return true;
@@ -35,7 +33,7 @@ int current_layer() {
 }
 
 bool pinned(int layer) {
-    return g_layer_bar_hooks.is_pinned && g_layer_bar_hooks.is_pinned(layer);
+    return g_stay_visible_layers.contains(layer);
 }
 
 int board_layer(int layer) {
@@ -64,8 +62,6 @@ void after_visibility_change(bool changed) {
     if (!changed)
         return;
     invalidate_view();
-    if (g_layer_bar_hooks.refresh_layers_table)
-        g_layer_bar_hooks.refresh_layers_table();
 }
 
 } // namespace
@@ -115,7 +111,7 @@ void next_layer(bool forward) {
             if (candidate(l))
                 result = l;
     }
-    set_current(result, true);
+    set_current(result);
     const bool board0 = board0_always_visible();
     after_visibility_change(show_layers(
         [&](int l) { return l == result || pinned(l) || (board0 && board_layer(l) == 0); }));
@@ -146,7 +142,7 @@ void next_board_layer(bool forward) {
         found_b = wrap_b;
     }
     if (found)
-        set_current(found, false);
+        set_current(found);
     const int shown_b = found ? found_b : 0;
     const int cur = current_layer();
     CString text;
@@ -160,8 +156,6 @@ void next_board_layer(bool forward) {
         return lb == shown_b || (board0 && lb == 0);
     });
     invalidate_view();
-    if (g_layer_bar_hooks.refresh_layers_table)
-        g_layer_bar_hooks.refresh_layers_table();
     for (int l = 1; l < 256; ++l) {
         if (board_layer(l) != shown_b)
             continue;
@@ -193,7 +187,7 @@ void show_next_layer_only(int from, int step) {
                 break;
         }
     }
-    set_current(l, true);
+    set_current(l);
     after_visibility_change(
         show_layers([&](int k) { return k == l || (board0 && board_layer(k) == 0); }));
 }
@@ -204,7 +198,7 @@ bool step_current_layer(int n) {
         sound_warning_beep();
         l = l < 1 ? 255 : 1;
     }
-    return set_current(l, true);
+    return set_current(l);
 }
 
 void layer_key(int layer, int mode) {
@@ -214,7 +208,7 @@ void layer_key(int layer, int mode) {
     }
     switch (mode) {
     case 0:
-        set_current(layer, true);
+        set_current(layer);
         break;
     case 1:
         set_layer_flags(layer, !layer_desc(layer).is_visible(), LAYER_VISIBLE);

@@ -3,6 +3,8 @@
 // mode of selected elements, and stepping the visible layers one layer or one board layer at a
 // time. User-interface thread only.
 
+#include "database/LAYER_CHOOSER_BASE.h"
+
 #include <cstdint>
 
 // The bit of ELEMENT_DISPLAY_MASK a view command toggles (0 for other commands): 32802 pads,
@@ -17,17 +19,9 @@ extern uint8_t g_selected_display_mode;
 // View option bit 5: the layers of board layer 0 stay visible while stepping.
 bool board0_always_visible();
 
-// What the layer stepping needs of the layer bar and the selection state.
-struct LAYER_BAR_HOOKS {
-    // Makes a layer current, with its description on the status line when describe is set
-    // (default: the element database's current-layer service).
-    bool (*set_current_layer)(int layer, bool describe) = nullptr;
-    // Layers marked in the layers table stay visible (default: none).
-    bool (*is_pinned)(int layer) = nullptr;
-    // The layers table shows the new visibility.
-    void (*refresh_layers_table)() = nullptr;
-};
-extern LAYER_BAR_HOOKS g_layer_bar_hooks;
+// The layers that stay visible while Next/Previous Layer steps through the layers (the layer
+// bar's V marker); empty at start.
+extern LAYER_CHOOSER_BASE g_stay_visible_layers;
 
 // Next (or previous) layer with data, skipping pinned layers; it alone (with the pinned ones)
 // becomes visible and current.

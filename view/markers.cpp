@@ -1,10 +1,12 @@
 #include "view/markers.h"
 
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
 #include "database/LYDESC.h"
 #include "database/db_lengths.h"
 #include "database/element_values.h"
 #include "database/element_walks.h"
+#include "database/region_apertures.h"
 #include "foundation/coord_text.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
@@ -12,9 +14,11 @@
 #include "foundation/units.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP.h"
+#include "view/element_containing_point.h"
 #include "view/element_insertion.h"
 #include "view/selection_state.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +28,6 @@
 
 MARKER_LIST g_marker_list;
 bool g_markers_shown = false;
-MARKER_HOOKS g_marker_hooks;
 
 namespace {
 
@@ -194,6 +197,29 @@ CString marker_text(const GX_MARKER& m) {
     return text;
 }
 
+namespace {
+
+// The box of the pad, trace, arc or text of the layer whose area holds the point: the point grown
+// by the element's aperture; false when no such element holds it.
+bool element_box_at(lPOINT point, int layer, lRECT& box) {
+    if (layer < 1 || layer > 255)
+        return false;
+    LAYER_CHOOSER_BASE layers;
+    layers.set(layer, true);
+    ELEMENT_VALUE value;
+    if (!element_containing_point(point, layers, true, value))
+        return false;
+    const bool sized = value.kind == KIND_PAD || value.kind == KIND_TRACE ||
+                       value.kind == KIND_ARC || value.kind == KIND_TEXT;
+    if (!sized || value.slot < 0 || value.slot >= k_no_dcode_slot)
+        return false;
+    box = lRECT(point.x, point.y, point.x, point.y);
+    inflate_by_aperture(box, g_dcode_table.entries[value.slot].aperture);
+    return !box.is_inverted() && (box.xmax > box.xmin || box.ymax > box.ymin);
+}
+
+} // namespace
+
 void go_to_marker(const GX_MARKER& m, bool zoom, bool show_layers) {
     const lPOINT p = m.location();
     if (zoom) {
@@ -205,8 +231,7 @@ void go_to_marker(const GX_MARKER& m, bool zoom, bool show_layers) {
             if (m.has_outline()) {
                 target = lRECT();
                 group_chain_bbox(target, m.outline.head);
-            } else if (g_marker_hooks.element_box_at &&
-                       g_marker_hooks.element_box_at(p, std::abs(m.layer), element)) {
+            } else if (element_box_at(p, std::abs(m.layer), element)) {
                 // A point on a pad, trace, arc or text: the view shows that element's size.
                 target = element;
                 margin = 0.08;
@@ -216,24 +241,24 @@ void go_to_marker(const GX_MARKER& m, bool zoom, bool show_layers) {
     }
     if (show_layers) {
         g_selection_state.set_current_layer(m.layer, false);
-        if (g_marker_hooks.show_layers) {
+        if (g_view_window_seam.show_layers) {
             LAYER_CHOOSER_BASE layers;
             layers.set(m.layer, true);
             if (m.second_layer > 0)
                 layers.set(m.second_layer, true);
-            g_marker_hooks.show_layers(layers);
+            g_view_window_seam.show_layers(layers);
         }
     }
     center_on(p.x, p.y, true);
 }
 
 void GX_MARKER::draw_outlines() const {
-    if (!g_marker_hooks.draw_group_chain || !has_outline())
+    if (!g_view_window_seam.draw_group_chain || !has_outline())
         return;
     const bool negative = layer >= 1 && layer <= 255 && LAYER_DESCRIPTORS[layer].is_negative();
     const int mode = paint == 1 ? 3 : 2;
     const int polarity = int(negative != (paint != 0)) - 2;
-    g_marker_hooks.draw_group_chain(outline, layer, mode, polarity);
+    g_view_window_seam.draw_group_chain(outline, layer, mode, polarity);
 }
 
 int correct_marker(GX_MARKER& m) {

@@ -58,7 +58,7 @@ struct GX_MARKER {
     // rounded to the nearest multiple of 10 (halves away from zero).
     int64_t value() const;
     // Draws the correction outlines on the marker's layer through the view's renderer
-    // (g_marker_hooks.draw_group_chain; nothing without one): drawing mode 3 (filled) when the
+    // (g_view_window_seam.draw_group_chain; nothing without one): drawing mode 3 (filled) when the
     // flag is 1 (a paint correction), 2 (outlined) otherwise, and the polarity value
     // ((layer negative) XOR (flag is not 0)) - 2, so -1 for what the correction makes dark and -2
     // for what it makes clear.
@@ -90,20 +90,6 @@ struct MARKER_LIST {
 extern MARKER_LIST g_marker_list;
 // The view draws the marker list (the navigator shows markers).
 extern bool g_markers_shown;
-
-// What the navigator needs of higher subsystems: making exactly these layers visible (the
-// layers bar's operation). Empty: the layers are left as they are.
-struct MARKER_HOOKS {
-    std::function<void(const LAYER_CHOOSER_BASE& layers)> show_layers;
-    // The box of the pad, trace, arc or text of the layer whose area holds the point: the point
-    // grown by the element's aperture; false when no such element holds it.
-    std::function<bool(lPOINT point, int layer, lRECT& box)> element_box_at;
-    // Draws a group chain on a layer into the picture the view is composing: drawing mode 3
-    // filled, 2 outlined; polarity -1 dark, -2 clear (GX_MARKER::draw_outlines).
-    std::function<void(const lPOLYGROUP_CHAIN& chain, int layer, int mode, int polarity)>
-        draw_group_chain;
-};
-extern MARKER_HOOKS g_marker_hooks;
 
 GX_MARKER& add_marker(MARKER_LIST& list, GX_MARKER marker);
 // A kind-1 marker at the point (scale 1, no text, no outline).

@@ -5,6 +5,7 @@
 #include "foundation/number_text.h"
 #include "foundation/units.h"
 #include "view/RenderState.h"
+#include "view/VIEW_OVERLAYS.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -60,14 +61,11 @@ bool calibrate_screen(bool finish, double os_ppmm_x, double os_ppmm_y) {
         const double r = RESOLUTION * (METRIC_UNITS ? 60000.0 : 20000.0);
         const int32_t d = round_to_int_saturating(r / g_view_window.zoom);
         const lRECT frame(lower_left.x, lower_left.y, lower_left.x + d, lower_left.y + d);
-        if (g_view_window_hooks.set_job_frame)
-            g_view_window_hooks.set_job_frame(frame);
+        set_frame_rect(frame);
         center_on(frame.xmax, frame.ymax, true);
         return true;
     }
-    if (!g_view_window_hooks.job_frame)
-        return false;
-    const lRECT frame = g_view_window_hooks.job_frame();
+    const lRECT frame = job_frame();
     const double s = METRIC_UNITS ? 60.0 : 50.8;
     const int32_t wx = round_to_int_saturating((double(frame.xmax) - frame.xmin) * g_view_scale.sx);
     const int32_t wy = round_to_int_saturating((double(frame.ymax) - frame.ymin) * g_view_scale.sy);

@@ -12,7 +12,7 @@
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/blankout_areas.h"
-#include "view/clip_tool_hooks.h"
+#include "view/clip_tools.h"
 #include "view/screen_calibration.h"
 #include "view/selection_engine.h"
 #include "view/view_window_ops.h"
@@ -179,7 +179,11 @@ bool finish_frame_tool() {
     case tool_id::new_frame:
         break;
     case tool_id::break_traces:
-        clip_tool_click(modifier_keys());
+        // The click breaks the trace under the crosshair (the edit tools' own click).
+        if (const TOOL_CLICK_HANDLER handler = tool_click_handler(c))
+            handler(g_active_tool);
+        else
+            tool_not_built(c);
         request_view_redraw();
         break;
     case tool_id::blankout_insert:

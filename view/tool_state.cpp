@@ -6,10 +6,10 @@
 #include "view/EDIT_TRACKER.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/blankout_areas.h"
-#include "view/clip_tool_hooks.h"
 #include "view/coordinate_display.h"
 #include "view/distance_mode.h"
 #include "view/screen_calibration.h"
+#include "view/view_window_seam.h"
 
 #include <algorithm>
 #include <iterator>
@@ -18,8 +18,6 @@ TOOL_STATE g_active_tool;
 TOOL_STATE g_pending_tool;
 uint32_t g_last_trace_tool = 33450;
 int g_modifier_state = 0;
-TOOL_UI_HOOKS g_tool_ui_hooks;
-TOOL_CANCEL_HOOKS g_tool_cancel_hooks;
 CString g_tool_prompt;
 
 uint32_t TOOL_STATE::advance_tool_step() {
@@ -290,7 +288,7 @@ bool set_tool_record(int command) {
             return false;
         next = 0;
     }
-    // The insert layer set belongs to the layers bar, not built yet: nothing to free here.
+    // The insert layer set (g_insert_layers) outlives the tool: nothing to free here.
     bool suspend = false;
     if (!only_one_tool_active() && next != 0 && next != tool_id::edge_to_edge &&
         next != tool_id::edge_dimension) {
@@ -327,11 +325,6 @@ void select_tool(int command, int argument) {
         if (c == tool_id::blankout_insert && !g_blankouts_shown) {
             g_blankouts_shown = true;
             g_view_dirty = 1;
-        }
-        if (c == tool_id::clip_replace && !clip_replace_tool_start()) {
-            set_tool_record(0);
-            refresh_tool_cursor(3);
-            return;
         }
         if (c == tool_id::calibrate) {
             // The reference square becomes the job frame; its upper-right corner follows the
@@ -394,7 +387,7 @@ void end_tool_feedback(int command) {
 }
 
 bool cancel_current_tool(TOOL_STATE& record, bool keep_status, int next_command) {
-    if (g_tool_ui_hooks.view_exists && !g_tool_ui_hooks.view_exists())
+    if (g_view_window_seam.view_exists && !g_view_window_seam.view_exists())
         return false;
     if (next_command == int(tool_id::draw_to_flash) &&
         in_list(g_active_tool.command, {1336, 32814, 32815, 33030, 34000, 34120}))
@@ -405,9 +398,7 @@ bool cancel_current_tool(TOOL_STATE& record, bool keep_status, int next_command)
             g_view_overlays.frame_grab = 0;
             return true;
         }
-        if (g_tool_cancel_hooks.end_paste_preview && g_tool_cancel_hooks.end_paste_preview())
-            return true;
-        return g_tool_cancel_hooks.hide_markers && g_tool_cancel_hooks.hide_markers();
+        return false;
     }
     const uint32_t c = record.command;
     if (in_list(c, {33155, 33191, 34000, 32814, 32815, 1336, 32837, 34073}))
@@ -464,14 +455,15 @@ void end_precedence_tool() {
 }
 
 void refresh_tool_cursor(int flags) {
-    if (flags == 0 || (g_tool_ui_hooks.view_dragging && g_tool_ui_hooks.view_dragging()))
+    if (flags == 0 || (g_view_window_seam.view_dragging && g_view_window_seam.view_dragging()))
         return;
     const TOOL_LOOK look = tool_look(g_active_tool, modifier_keys());
-    if ((flags & 2) && g_tool_ui_hooks.set_view_cursor)
-        g_tool_ui_hooks.set_view_cursor(look.cursor);
+    if ((flags & 2) && g_view_window_seam.set_view_cursor)
+        g_view_window_seam.set_view_cursor(look.cursor);
     if (flags & 1) {
         g_tool_prompt = look.prompt ? look.prompt : "";
-        if (g_tool_ui_hooks.set_idle_prompt)
-            g_tool_ui_hooks.set_idle_prompt(look.prompt, look.prompt ? 0 : g_active_tool.command);
+        if (g_view_window_seam.set_idle_prompt)
+            g_view_window_seam.set_idle_prompt(look.prompt,
+                                               look.prompt ? 0 : g_active_tool.command);
     }
 }

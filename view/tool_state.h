@@ -80,17 +80,6 @@ struct TOOL_LOOK {
 };
 TOOL_LOOK tool_look(const TOOL_STATE& tool, int modifiers);
 
-// What the tools need of the window: the view's cursor, the idle prompt, the drag state of the
-// view and the metric unit choice. Empty entries: nothing is shown (no view in this run).
-struct TOOL_UI_HOOKS {
-    std::function<void(int resource)> set_view_cursor;
-    // The prompt text (null with a command id: that command's own prompt; both 0: the idle
-    // text of the frame).
-    std::function<void(const char* text, uint32_t command)> set_idle_prompt;
-    std::function<bool()> view_dragging;
-    std::function<bool()> view_exists;
-};
-extern TOOL_UI_HOOKS g_tool_ui_hooks;
 // The prompt last shown by refresh_tool_cursor (tests and the status bar read it).
 extern CString g_tool_prompt;
 
@@ -139,11 +128,3 @@ void end_precedence_tool();
 void refresh_tool_cursor(int flags);
 // Whether the preference Only One Tool Can Be Active is set.
 bool only_one_tool_active();
-
-// What Esc with no tool active can still cancel (a frame drag, a paste preview, the markers).
-// Each entry answers whether it cancelled something; empty entries cancel nothing.
-struct TOOL_CANCEL_HOOKS {
-    std::function<bool()> end_paste_preview;
-    std::function<bool()> hide_markers;
-};
-extern TOOL_CANCEL_HOOKS g_tool_cancel_hooks;

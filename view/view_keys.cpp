@@ -14,25 +14,25 @@
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 int32_t g_typed_layer = 0;
-VIEW_KEY_HOOKS g_view_key_hooks;
 
 namespace {
 
 void post(unsigned id) {
-    if (id != 0 && g_view_key_hooks.post_command)
-        g_view_key_hooks.post_command(id);
+    if (id != 0 && g_view_window_seam.post_command)
+        g_view_window_seam.post_command(id);
 }
 
 void send(unsigned id) {
-    if (g_view_key_hooks.send_command)
-        g_view_key_hooks.send_command(id);
+    if (g_view_window_seam.send_command)
+        g_view_window_seam.send_command(id);
 }
 
 void focus(int control_id) {
-    if (g_view_key_hooks.focus_control)
-        g_view_key_hooks.focus_control(control_id);
+    if (g_view_window_seam.focus_control)
+        g_view_window_seam.focus_control(control_id);
 }
 
 // The element-type filter keys (rows of the criteria table); the filter already in force
@@ -259,8 +259,8 @@ bool view_key_down(int key) {
         return false;
     case vk::space:
         if (state == 2) {
-            if (g_view_key_hooks.context_menu)
-                g_view_key_hooks.context_menu();
+            if (g_view_window_seam.context_menu)
+                g_view_window_seam.context_menu();
         } else if (state < 4) {
             send(32933);
         }
@@ -293,8 +293,8 @@ bool view_key_down(int key) {
         arrow_key(k_dir_down);
         return true;
     case vk::insert:
-        if (g_view_key_hooks.insert_menu)
-            g_view_key_hooks.insert_menu();
+        if (g_view_window_seam.insert_menu)
+            g_view_window_seam.insert_menu();
         return true;
     case vk::del:
         if (state == 0)

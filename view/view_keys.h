@@ -19,18 +19,6 @@ constexpr int back = 0x08, tab = 0x09, enter = 0x0D, shift = 0x10, control = 0x1
 // The layer number being typed with Ctrl+Shift and digits; 0 when none.
 extern int32_t g_typed_layer;
 
-// What the keys need of the main frame; empty entries: the key does nothing (no frame).
-struct VIEW_KEY_HOOKS {
-    std::function<void(unsigned id)> post_command;
-    std::function<void(unsigned id)> send_command;
-    // The view's context menu at the mouse position; the main menu's Insert submenu.
-    std::function<void()> context_menu;
-    std::function<void()> insert_menu;
-    // Keyboard focus to a control of the bars (1248 current layer, 1250 current net, 1739 zoom).
-    std::function<void(int control_id)> focus_control;
-};
-extern VIEW_KEY_HOOKS g_view_key_hooks;
-
 // Posts the command of the modifier state's slot (0 none, 1 Shift, 2 Ctrl, 3 Ctrl+Shift) unless
 // it is 0; returns the state (4 or more with Alt, without posting).
 int key_command(unsigned plain, unsigned shift, unsigned ctrl, unsigned ctrl_shift);

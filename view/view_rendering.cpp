@@ -5,8 +5,7 @@
 #include "view/LayerPipeline.h"
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
-
-VIEW_DRAWING_HOOKS g_view_drawing_hooks;
+#include "view/view_window_seam.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ bool render_view(RgbFrame& frame) {
     frame.set_text_colour(g_draw_callbacks.colour);
     fill_client_background(frame);
     size_element_raster_to_window();
-    return g_view_drawing_hooks.draw_view ? g_view_drawing_hooks.draw_view(frame) : true;
+    return g_view_window_seam.draw_view ? g_view_window_seam.draw_view(frame) : true;
 }
 
 bool draw_pending_onto(RgbFrame& frame, bool select) {

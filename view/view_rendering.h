@@ -4,16 +4,7 @@
 
 class RgbFrame;
 
-// What the view needs of the layer pipeline: the drawing of every visible layer onto the frame
-// that g_draw_callbacks holds, at the mapping of the view window. False when the drawing was
-// abandoned. Unset: the view shows the background only.
-struct VIEW_DRAWING_HOOKS {
-    bool (*draw_view)(RgbFrame& frame) = nullptr;
-    // Screenful paging over the data box (0 first screenful, 1 next to the right, 2 next
-    // upwards): moves the view window to the next screenful that shows something.
-    void (*page_view)(int direction, const struct lRECT& data_box) = nullptr;
-};
-extern VIEW_DRAWING_HOOKS g_view_drawing_hooks;
+// The drawing of the layers themselves is the window seam's draw_view (view/view_window_seam.h).
 
 // Renders the view at the current client size (g_clip_size + 1 pixels per axis) into frame,
 // resizing it. Raises the interface lock while drawing (a paint arriving meanwhile only marks the

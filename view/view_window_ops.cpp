@@ -1,7 +1,9 @@
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 #include "view/zoom_to_box.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/db_services.h"
 #include "database/layer_operations.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
@@ -12,6 +14,9 @@
 #include "foundation/small_numeric.h"
 #include "foundation/units.h"
 #include "view/RenderState.h"
+#include "view/SCREEN_GRID.h"
+#include "view/VIEW_OVERLAYS.h"
+#include "view/coordinate_display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +28,6 @@ double g_previous_zoom = 0.0;
 lPOINT g_crosshair_arm;
 bool g_pan_at_view_margins = false;
 uint8_t g_zoom_insert_options = 0;
-VIEW_WINDOW_HOOKS g_view_window_hooks;
 
 namespace {
 
@@ -45,13 +49,14 @@ void invalidate() {
 }
 
 lRECT current_selection_extent() {
-    if (g_view_window_hooks.selection_extent)
-        return g_view_window_hooks.selection_extent();
+    if (g_view_window_seam.data_extent)
+        return g_view_window_seam.data_extent();
     return visible_extent();
 }
 
+// The user's origin: the relative origin while the coordinates are shown relative to it.
 lPOINT current_zero_point() {
-    return g_view_window_hooks.zero_point ? g_view_window_hooks.zero_point() : lPOINT(0, 0);
+    return g_coordinate_display.relative ? g_coordinate_display.relative_origin : lPOINT(0, 0);
 }
 
 bool valid_box(const lRECT& r) {
@@ -78,8 +83,7 @@ lPOINT& cursor_ref() {
 }
 
 bool grid_snapping() {
-    return g_view_window_hooks.grid_snapping && g_view_window_hooks.grid_snapping() &&
-           g_view_window_hooks.snap_to_grid && g_view_window_hooks.grid_spacing;
+    return g_screen_grid.snapping;
 }
 
 } // namespace
@@ -109,17 +113,10 @@ bool is_valid_zoom(double z) {
 }
 
 void install_view_window_hooks() {
-    g_view_hooks.recompute_mapping = sync_mapping;
-    g_view_hooks.refresh_display_state = [] {
-        if (g_view_window_hooks.recompute_grid)
-            g_view_window_hooks.recompute_grid();
-    };
-    g_view_hooks.zoom_changed = [] {
-        if (g_view_window_hooks.discard_edit_tracker_cache)
-            g_view_window_hooks.discard_edit_tracker_cache();
-    };
-    g_view_hooks.place_cursor = [](const lPOINT& p) { set_cursor(p.x, p.y); };
-    g_view_hooks.point_in_view = [](const lPOINT& p) { return point_in_view(p); };
+    g_db_services.sync_view_mapping = sync_mapping;
+    g_db_services.refresh_view_display = [] { g_screen_grid.recompute(); };
+    g_db_services.place_view_cursor = [](const lPOINT& p) { set_cursor(p.x, p.y); };
+    g_db_services.point_in_view = [](const lPOINT& p) { return point_in_view(p); };
 }
 
 void apply_zoom(double z, bool user_zoom) {
@@ -220,11 +217,9 @@ void zoom_extents(bool include_origin, bool with_frame, bool user_zoom) {
     if (include_origin)
         r.include_point(current_zero_point());
     if ((r.xmin == r.xmax && r.ymin == r.ymax) || with_frame) {
-        if (g_view_window_hooks.job_frame) {
-            const lRECT frame = g_view_window_hooks.job_frame();
-            if (valid_box(frame))
-                r.include(frame);
-        }
+        const lRECT frame = job_frame();
+        if (valid_box(frame))
+            r.include(frame);
     }
     zoom_to_rect(r, -1, user_zoom);
 }
@@ -312,8 +307,8 @@ void set_cursor(int32_t x, int32_t y) {
     cursor_ref().x = p.x;
     cursor_ref().y = p.y;
     g_last_pixel = db_to_screen(p.x, p.y);
-    if (g_view_window_hooks.crosshair_moved)
-        g_view_window_hooks.crosshair_moved();
+    if (g_view_window_seam.repaint_overlays)
+        g_view_window_seam.repaint_overlays();
 }
 
 lPOINT pixel_step(int n) {
@@ -339,8 +334,8 @@ void pan_or_step(bool fine, double fraction, int direction) {
     } else if (!grid_snapping() || fine) {
         step = pixel_step(fine ? 1 : 14);
     } else {
-        const lPOINT spacing = g_view_window_hooks.grid_spacing();
-        const lPOINT snapped = g_view_window_hooks.snap_to_grid(view_cursor());
+        const lPOINT spacing = g_screen_grid.spacing;
+        const lPOINT snapped = g_screen_grid.snap(view_cursor());
         if (snapped == view_cursor()) {
             step = spacing;
         } else {

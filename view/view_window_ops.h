@@ -118,25 +118,3 @@ uint32_t pick_distance();
 // Minus: to the reference zoom, or back to the zoom in force before.
 void toggle_reference_zoom();
 void set_reference_zoom();
-
-// What the view window needs of other subsystems. Empty entries use the defaults named.
-struct VIEW_WINDOW_HOOKS {
-    // Visible data of the unselected and selected tables (default: the database's visible
-    // extent).
-    lRECT (*selection_extent)() = nullptr;
-    // The job origin (default 0, 0) and the job frame (default none).
-    lPOINT (*zero_point)() = nullptr;
-    lRECT (*job_frame)() = nullptr;
-    void (*set_job_frame)(const lRECT& frame) = nullptr;
-    // The edit tracker's cached element descriptions are stale after a zoom change.
-    void (*discard_edit_tracker_cache)() = nullptr;
-    // The screen grid follows the scale; snapping to it is on.
-    void (*recompute_grid)() = nullptr;
-    bool (*grid_snapping)() = nullptr;
-    // Snaps a point to the grid and gives the grid spacing.
-    lPOINT (*snap_to_grid)(lPOINT p) = nullptr;
-    lPOINT (*grid_spacing)() = nullptr;
-    // The crosshair moved (the view redraws its overlays).
-    void (*crosshair_moved)() = nullptr;
-};
-extern VIEW_WINDOW_HOOKS g_view_window_hooks;

@@ -5,6 +5,7 @@
 #include "editing/annotations.h"
 #include "foundation/units.h"
 #include "view/view_keys.h"
+#include "view/view_window_seam.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,8 +65,8 @@ CInsLocDlg::CInsLocDlg(QWidget* parent) : CExchangeDialog(parent, 484) {
     layout->addLayout(tolerance_form);
     auto* snap = add(k_id_auto_snap, new QPushButton("Auto-Sna&p...", this));
     connect(snap, &QPushButton::clicked, this, [] {
-        if (g_view_key_hooks.post_command)
-            g_view_key_hooks.post_command(k_cmd_auto_snap);
+        if (g_view_window_seam.post_command)
+            g_view_window_seam.post_command(k_cmd_auto_snap);
     });
     layout->addWidget(snap);
     add_ok_cancel(layout);

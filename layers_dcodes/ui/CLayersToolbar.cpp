@@ -450,11 +450,8 @@ void CLayersToolbar::drop_files(int layer, const QStringList& paths) {
 }
 
 void CLayersToolbar::open_menu(int layer, QPoint global) {
-    if (context_menu()) {
+    if (context_menu())
         context_menu()(layer, global);
-        return;
-    }
-    show_status("Layer %d: the layer bar's menu is not built in this program yet", layer);
 }
 
 bool CLayersToolbar::eventFilter(QObject* watched, QEvent* event) {

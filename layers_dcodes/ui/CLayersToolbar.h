@@ -62,7 +62,8 @@ public:
     void drop_files(int layer, const QStringList& paths);
     int anchor_layer() const { return anchor_; }
 
-    // The bar's menu (built by the layer bar commands); empty: the bar says it is not built.
+    // The bar's menu, filled by the layer bar commands when the frame starts (empty only for a bar
+    // made without the program's commands: no menu opens).
     static std::function<void(int layer, QPoint global)>& context_menu();
     // The question before a dragged layer moves (false: the drop does nothing); filled by the
     // layer bar commands. Empty: the drop moves without asking.

@@ -1,4 +1,5 @@
 #include "database/VIEW_WINDOW.h"
+#include "database/db_services.h"
 #include "foundation/exceptions.h"
 #include "foundation/units.h"
 
@@ -11,7 +12,7 @@ protected:
     void SetUp() override {
         g_view_window = VIEW_WINDOW();
         g_view_state = ViewState();
-        g_view_hooks = ViewHooks();
+        saved_services_ = g_db_services;
         g_view_state.sx = g_view_state.sy = 0.001;
         g_view_state.client_width = 1000;
         g_view_state.client_height = 500;
@@ -21,9 +22,10 @@ protected:
         g_view_dirty = 0;
     }
     void TearDown() override {
-        g_view_hooks = ViewHooks();
+        g_db_services = saved_services_;
         g_view_dirty = 0;
     }
+    DB_SERVICES saved_services_ = g_db_services;
 };
 
 TEST_F(ViewWindow, ZoomIsClampedToFloorAndCeiling) {
@@ -68,7 +70,7 @@ TEST_F(ViewWindow, RelativeZoomWithinToleranceChangesNothing) {
 
 TEST_F(ViewWindow, PanAndRestore) {
     static lPOINT cursor;
-    g_view_hooks.place_cursor = [](const lPOINT& p) { cursor = p; };
+    g_db_services.place_view_cursor = [](const lPOINT& p) { cursor = p; };
     g_view_window.zoom = 1.0;
     g_view_window.apply_scale();
     g_view_state.view_box = lRECT(-100, -100, 100, 100);

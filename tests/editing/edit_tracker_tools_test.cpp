@@ -58,7 +58,6 @@ protected:
         // The "Radius" prompt of Chamfer of Radius keeps the stored radius.
         g_chamfer_radius_prompt = [](int32_t&) { return true; };
         g_ui_lock = 0;
-        g_view_window_hooks = {};
         install_view_window_hooks();
         g_view_calibration.init(96, 96, 1080, 0, 0);
         g_view_window = VIEW_WINDOW();
@@ -101,7 +100,7 @@ protected:
     void esc() { cancel_current_tool(g_active_tool, false, 0); }
     std::string overlay_at(lPOINT p) {
         move(p);
-        return overlay_text(g_edit_tracker.overlays(view_cursor()));
+        return overlay_text(tracker_overlays(view_cursor()));
     }
     // The elements added since the start, as signatures.
     std::vector<std::string> added() const { return added_elements(before_, elements()); }
@@ -895,7 +894,7 @@ TEST_F(EditTrackerTools, SeededRandomClicksKeysAndEscNeverBreakAndUndoGivesBackT
         else if (g_active_tool.command != 0)
             click(o + lPOINT(coord(rng) / 10000 * 10000, coord(rng) / 10000 * 10000),
                   pick(rng) < 10 ? 1 : 0);
-        (void)g_edit_tracker.overlays(view_cursor());
+        (void)tracker_overlays(view_cursor());
     }
     undo_steps();
     EXPECT_EQ(difference(elements(false), before_untabled_), "");

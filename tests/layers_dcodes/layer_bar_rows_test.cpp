@@ -94,12 +94,10 @@ TEST_F(LayerBarRows, NamesShowTheFilePartAndTheTypeExceptSig) {
 }
 
 TEST_F(LayerBarRows, StayVisibleLayersShowAVAndArePinnedWhileStepping) {
-    install_layer_bar_rows();
     g_stay_visible_layers.set(12, true);
     EXPECT_EQ(layer_row_text(12).str(), "  12 V");
-    EXPECT_TRUE(g_layer_bar_hooks.is_pinned(12));
-    EXPECT_FALSE(g_layer_bar_hooks.is_pinned(11));
-    g_layer_bar_hooks = LAYER_BAR_HOOKS();
+    EXPECT_EQ(layer_row_text(11).str(), "  11  ");
+    g_stay_visible_layers = LAYER_CHOOSER_BASE();
 }
 
 // While an insert tool is active, the visible layers of the enabled layers for insert carry '>';

@@ -11,6 +11,7 @@
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "view/view_rendering.h"
+#include "view/view_window_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ inline void import_arduino_layers() {
 
 // The view draws through the layer pipeline, from a fresh view window (zoom 0).
 inline void draw_view_through_layers() {
-    g_view_drawing_hooks.draw_view = draw_view_layers;
+    g_view_window_seam.draw_view = draw_view_layers;
     g_view_window = VIEW_WINDOW();
     g_view_window.zoom = 0;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/BUSY_GUARD.h"
 #include "support/database_test_env.h"
+#include "view/view_window_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,22 @@ protected:
         DatabaseTestEnv::SetUp();
         g_calls = 0;
         g_timer_starts = g_timer_stops = 0;
-        g_extent_tracker_hooks = {};
-        g_extent_tracker_hooks.start_timer = [] { ++g_timer_starts; };
-        g_extent_tracker_hooks.stop_timer = [] { ++g_timer_stops; };
+        clear_timer_entries();
+        g_view_window_seam.start_extent_timer = [] { ++g_timer_starts; };
+        g_view_window_seam.stop_extent_timer = [] { ++g_timer_stops; };
         g_ui_lock = 0;
     }
     void TearDown() override {
         remove_extent_listener(listener);
         remove_extent_listener(other_listener);
-        g_extent_tracker_hooks = {};
+        clear_timer_entries();
         g_ui_lock = 1;
         DatabaseTestEnv::TearDown();
+    }
+    static void clear_timer_entries() {
+        g_view_window_seam.start_extent_timer = nullptr;
+        g_view_window_seam.stop_extent_timer = nullptr;
+        g_view_window_seam.post_extent_walk = nullptr;
     }
     // Runs ticks until a walk has completed (bounded).
     static int run_walk() {

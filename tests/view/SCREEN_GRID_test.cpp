@@ -17,8 +17,7 @@ protected:
         RESOLUTION = 100;
         METRIC_UNITS = 0;
         g_db_units_per_mil = 1000;
-        g_view_window_hooks = {};
-        install_screen_grid_hooks();
+        load_screen_grid_settings();
         g_view_calibration.init(96, 96, 1080, 0, 0);
         g_view_window = VIEW_WINDOW();
         g_view_window.zoom = 0;
@@ -165,7 +164,7 @@ TEST_F(ScreenGridTest, SpacingIsKeptInTheSettings) {
     EXPECT_EQ(g_app_settings.get(k_grid_spacing_x), mil(25));
     EXPECT_EQ(g_app_settings.get(k_grid_spacing_y), 1) << "0 is stored as 1";
     g_screen_grid = {};
-    install_screen_grid_hooks();
+    load_screen_grid_settings();
     EXPECT_EQ(g_screen_grid.spacing_setting, lPOINT(mil(25), 1));
     g_app_settings.set(k_grid_spacing_x, 0);
     g_app_settings.set(k_grid_spacing_y, 0);

@@ -18,7 +18,7 @@ protected:
         reset_all_layer_descs();
         g_db_services.current_layer = [] { return g_current; };
         g_db_services.set_current_layer = [](int l) { g_current = l; };
-        g_layer_bar_hooks = {};
+        g_stay_visible_layers = LAYER_CHOOSER_BASE();
         set_view_options(0);
         // Data on layers 2, 5, 9 (board layers 1, 2, 3) and 12 (board layer 0).
         const int layers[] = {2, 5, 9, 12};
@@ -32,7 +32,7 @@ protected:
         g_current = 2;
     }
     void TearDown() override {
-        g_layer_bar_hooks = {};
+        g_stay_visible_layers = LAYER_CHOOSER_BASE();
         set_view_options(0);
         reset_all_layer_descs();
         DatabaseTestEnv::TearDown();
@@ -58,7 +58,7 @@ TEST_F(LayerSteppingTest, DisplayBitsToggleOnlyTheirBit) {
 }
 
 TEST_F(LayerSteppingTest, NextLayerWrapsAndKeepsPinnedLayersVisible) {
-    g_layer_bar_hooks.is_pinned = [](int l) { return l == 5; };
+    g_stay_visible_layers.set(5, true);
     next_layer(true);
     EXPECT_EQ(g_current, 9) << "pinned layer 5 is no target";
     EXPECT_EQ(visible(), (std::vector<int>{5, 9}));

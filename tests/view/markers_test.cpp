@@ -11,6 +11,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "support/database_test_env.h"
 #include "support/foundation_test_folder.h"
+#include "view/view_window_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ class MarkerOutlineDrawing : public DatabaseTestEnv,
                              public ::testing::WithParamInterface<OUTLINE_DRAW_CASE> {
 protected:
     void TearDown() override {
-        g_marker_hooks.draw_group_chain = nullptr;
+        g_view_window_seam.draw_group_chain = nullptr;
         LAYER_DESCRIPTORS[3].state &= uint8_t(~LAYER_NEGATIVE);
         DatabaseTestEnv::TearDown();
     }
@@ -167,8 +168,8 @@ TEST_P(MarkerOutlineDrawing, ModeAndPolarityFollowTheFlagAndTheLayer) {
     m.outline.assign_polygon(lPOLY(lRECT(0, 0, 100, 100)));
     m.paint = c.paint;
     std::vector<std::tuple<const lPOLYGROUP*, int, int, int>> drawn;
-    g_marker_hooks.draw_group_chain = [&](const lPOLYGROUP_CHAIN& chain, int layer, int mode,
-                                          int polarity) {
+    g_view_window_seam.draw_group_chain = [&](const lPOLYGROUP_CHAIN& chain, int layer, int mode,
+                                              int polarity) {
         drawn.emplace_back(chain.head, layer, mode, polarity);
     };
     m.draw_outlines();

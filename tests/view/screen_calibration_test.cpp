@@ -5,18 +5,11 @@
 #include "platform/HeadlessMessageSink.h"
 #include "support/foundation_test_env.h"
 #include "view/RenderState.h"
+#include "view/VIEW_OVERLAYS.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-lRECT g_frame;
-lRECT frame() {
-    return g_frame;
-}
-void set_frame(const lRECT& r) {
-    g_frame = r;
-}
 
 class ScreenCalibrationTest : public FoundationTestEnv {
 protected:
@@ -24,9 +17,7 @@ protected:
         FoundationTestEnv::SetUp();
         RESOLUTION = 1000;
         METRIC_UNITS = 1;
-        g_view_window_hooks = {};
-        g_view_window_hooks.job_frame = frame;
-        g_view_window_hooks.set_job_frame = set_frame;
+        kept_frame_ = job_frame();
         g_view_calibration.init(96, 96, 1080, 0, 0);
         g_view_window = VIEW_WINDOW();
         set_client_size(801, 601);
@@ -35,15 +26,18 @@ protected:
         g_ui_lock = 0;
     }
     void TearDown() override {
-        g_view_window_hooks = {};
+        set_frame_rect(kept_frame_);
         g_ui_lock = 1;
         FoundationTestEnv::TearDown();
     }
-    // The user drags the frame to w x h pixels on screen.
+    // The user drags the job frame to w x h pixels on screen.
     void measure(double w_px, double h_px) {
-        g_frame.xmax = g_frame.xmin + int32_t(w_px / g_view_scale.sx);
-        g_frame.ymax = g_frame.ymin + int32_t(h_px / g_view_scale.sy);
+        lRECT f = job_frame();
+        f.xmax = f.xmin + int32_t(w_px / g_view_scale.sx);
+        f.ymax = f.ymin + int32_t(h_px / g_view_scale.sy);
+        set_frame_rect(f);
     }
+    lRECT kept_frame_;
 };
 
 TEST_F(ScreenCalibrationTest, StartPlacesTheReferenceSquare) {
@@ -51,20 +45,21 @@ TEST_F(ScreenCalibrationTest, StartPlacesTheReferenceSquare) {
     sink.next_answer = IDYES;
     ASSERT_TRUE(calibrate_screen(false, 3.78, 3.78));
     // 6 cm on screen at the calibration in force.
-    EXPECT_EQ(g_frame.xmax - g_frame.xmin, 30000000);
-    EXPECT_EQ(g_frame.xmin, g_view_box.xmin + 2500000);
-    EXPECT_EQ(view_cursor(), lPOINT(g_frame.xmax, g_frame.ymax));
+    const lRECT frame = job_frame();
+    EXPECT_EQ(frame.xmax - frame.xmin, 30000000);
+    EXPECT_EQ(frame.xmin, g_view_box.xmin + 2500000);
+    EXPECT_EQ(view_cursor(), lPOINT(frame.xmax, frame.ymax));
     EXPECT_NE(box_texts().back().find("Operating system reports: 3.780 X 3.780"),
               std::string::npos);
     sink.next_answer = IDNO;
-    g_frame = lRECT(1, 1, 2, 2);
+    set_frame_rect(lRECT(1, 1, 2, 2));
     EXPECT_FALSE(calibrate_screen(false, 3.78, 3.78));
-    EXPECT_EQ(g_frame, lRECT(1, 1, 2, 2));
+    EXPECT_EQ(job_frame(), lRECT(1, 1, 2, 2));
 }
 
 TEST_F(ScreenCalibrationTest, FinishStoresKeepsOrClears) {
     const double ppmm = 96 / 25.4;
-    g_frame = lRECT(0, 0, 0, 0);
+    set_frame_rect(lRECT(0, 0, 0, 0));
     measure(ppmm * 60 * 1.01, ppmm * 60);
     ASSERT_TRUE(calibrate_screen(true, 4.5, 4.5));
     EXPECT_EQ(g_stored_pixels_per_mm_x, 0) << "within 2% of the values in force: preserved";

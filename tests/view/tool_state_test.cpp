@@ -6,6 +6,7 @@
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
 #include "view/EDIT_TRACKER.h"
+#include "view/view_window_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,10 @@ protected:
         g_pending_tool.clear();
         g_modifier_state = 0;
         g_last_trace_tool = 33450;
-        g_tool_ui_hooks = TOOL_UI_HOOKS();
-        g_tool_cancel_hooks = TOOL_CANCEL_HOOKS();
+        g_view_window_seam.view_exists = nullptr;
+        g_view_window_seam.view_dragging = nullptr;
+        g_view_window_seam.set_view_cursor = nullptr;
+        g_view_window_seam.set_idle_prompt = nullptr;
         g_edit_tracker = EDIT_TRACKER();
         set_only_one_tool(false);
     }
@@ -99,14 +102,6 @@ TEST_F(ToolStateTest, EscInATrackerToolAbandonsTheConstructionFirst) {
 
 TEST_F(ToolStateTest, EscWithoutAToolCancelsWhatIsShown) {
     EXPECT_FALSE(cancel_current_tool(g_active_tool, false, 0)) << "nothing to cancel";
-    bool markers = true;
-    g_tool_cancel_hooks.hide_markers = [&] {
-        const bool was = markers;
-        markers = false;
-        return was;
-    };
-    EXPECT_TRUE(cancel_current_tool(g_active_tool, false, 0));
-    EXPECT_FALSE(markers);
     g_edit_tracker.rubber_frame(1, false, lPOINT(1, 2));
     EXPECT_TRUE(cancel_current_tool(g_active_tool, false, 0));
     EXPECT_FALSE(g_edit_tracker.rubber.shown);
@@ -148,13 +143,13 @@ TEST_F(ToolStateTest, AdvanceWrapsAtTheStepCount) {
 TEST_F(ToolStateTest, TheCursorAndPromptReachTheView) {
     int cursor = -1;
     const char* shown = nullptr;
-    g_tool_ui_hooks.set_view_cursor = [&](int id) { cursor = id; };
-    g_tool_ui_hooks.set_idle_prompt = [&](const char* text, uint32_t) { shown = text; };
+    g_view_window_seam.set_view_cursor = [&](int id) { cursor = id; };
+    g_view_window_seam.set_idle_prompt = [&](const char* text, uint32_t) { shown = text; };
     select_tool(34000, 0);
     EXPECT_EQ(cursor, 869);
     EXPECT_STREQ(shown, "Select or add/remove from current selection");
     // Nothing changes while the view is dragged.
-    g_tool_ui_hooks.view_dragging = [] { return true; };
+    g_view_window_seam.view_dragging = [] { return true; };
     g_modifier_state = 1;
     refresh_tool_cursor(3);
     EXPECT_EQ(cursor, 869);

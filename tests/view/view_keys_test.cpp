@@ -3,6 +3,7 @@
 // tools, Tab frames and the element-type filter keys.
 #include "view/view_keys.h"
 
+#include "database/db_services.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "support/foundation_test_env.h"
@@ -11,6 +12,7 @@
 #include "view/selection_state.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
+#include "view/view_window_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -31,22 +33,25 @@ protected:
         saved_ui_lock_ = g_ui_lock;
         g_ui_lock = 0;
         reset();
-        g_view_key_hooks.post_command = [](unsigned id) { g_posted.push_back(id); };
-        g_view_key_hooks.send_command = [](unsigned id) { g_sent.push_back(id); };
-        g_view_key_hooks.focus_control = [](int id) { g_focused.push_back(id); };
-        g_layer_bar_hooks.set_current_layer = [](int layer, bool) {
-            g_current_layers.push_back(layer);
-            return true;
-        };
+        g_view_window_seam.post_command = [](unsigned id) { g_posted.push_back(id); };
+        g_view_window_seam.send_command = [](unsigned id) { g_sent.push_back(id); };
+        g_view_window_seam.focus_control = [](int id) { g_focused.push_back(id); };
+        saved_set_current_layer_ = g_db_services.set_current_layer;
+        g_db_services.set_current_layer = [](int layer) { g_current_layers.push_back(layer); };
     }
     void TearDown() override {
         reset();
-        g_view_key_hooks = VIEW_KEY_HOOKS();
-        g_layer_bar_hooks = LAYER_BAR_HOOKS();
+        g_view_window_seam.post_command = nullptr;
+        g_view_window_seam.send_command = nullptr;
+        g_view_window_seam.context_menu = nullptr;
+        g_view_window_seam.insert_menu = nullptr;
+        g_view_window_seam.focus_control = nullptr;
+        g_db_services.set_current_layer = saved_set_current_layer_;
         g_ui_lock = saved_ui_lock_;
         FoundationTestEnv::TearDown();
     }
     int saved_ui_lock_ = 0;
+    void (*saved_set_current_layer_)(int) = nullptr;
     static void reset() {
         g_posted.clear();
         g_sent.clear();
@@ -132,7 +137,7 @@ TEST_F(ViewKeysTest, SentKeysGoSynchronously) {
     EXPECT_TRUE(g_posted.empty());
     // Ctrl+Space is the context menu, not the drag toggle.
     bool menu = false;
-    g_view_key_hooks.context_menu = [&] { menu = true; };
+    g_view_window_seam.context_menu = [&] { menu = true; };
     press(vk::space, 2);
     EXPECT_TRUE(menu);
     EXPECT_EQ(g_sent.size(), 7u);

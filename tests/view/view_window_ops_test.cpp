@@ -5,6 +5,9 @@
 #include "foundation/exceptions.h"
 #include "foundation/units.h"
 #include "view/RenderState.h"
+#include "view/VIEW_OVERLAYS.h"
+#include "view/view_rendering.h"
+#include "view/view_window_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +25,7 @@ protected:
     void SetUp() override {
         RESOLUTION = 1000;
         METRIC_UNITS = 1;
-        g_view_window_hooks = {};
-        g_view_window_hooks.selection_extent = fake_extent;
+        g_view_window_seam.data_extent = fake_extent;
         g_view_calibration.init(96, 96, 1080, 0, 0);
         g_view_window = VIEW_WINDOW();
         g_view_window.zoom = 0;
@@ -112,10 +114,17 @@ TEST_F(ViewWindowTest, ShowAllFillsNinetyPercent) {
 }
 
 TEST_F(ViewWindowTest, ShowAllWithoutDataShowsAroundTheOrigin) {
+    // Without data Show All takes in the job frame, here a point at the origin.
+    const lRECT kept = job_frame();
+    set_frame_rect(lRECT(0, 0, 0, 0));
     g_fake_extent = lRECT();
     zoom_extents(false, false, true);
     EXPECT_EQ(g_view_window.centre, lPOINT(0, 0));
     EXPECT_TRUE(g_view_box.contains(5000000, 5000000));
+    set_frame_rect(lRECT(2000000, 1000000, 6000000, 3000000));
+    zoom_extents(false, false, true);
+    EXPECT_EQ(g_view_window.centre, lPOINT(3000000, 1500000)) << "the origin and the frame";
+    set_frame_rect(kept);
 }
 
 // An import that ends while the window is still being laid out (the client size changes before

@@ -8,6 +8,7 @@
 #include "view/screen_calibration.h"
 #include "view/ui/CTarnView.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -98,10 +99,10 @@ CNavBar::CNavBar(QWidget* parent) : QDockWidget("Navigation", parent) {
     setWidget(canvas_);
     g_nav_bar = this;
     register_floating_window(this);
-    g_extent_tracker_hooks.start_timer = start_extent_timer;
-    g_extent_tracker_hooks.stop_timer = stop_extent_timer;
+    g_view_window_seam.start_extent_timer = start_extent_timer;
+    g_view_window_seam.stop_extent_timer = stop_extent_timer;
     // The walk runs as the frame's deferred request 5 when a frame takes requests.
-    g_extent_tracker_hooks.post_walk_request = [] {
+    g_view_window_seam.post_extent_walk = [] {
         ShellHooks& hooks = shell_hooks();
         if (hooks.post_frame_app_message)
             hooks.post_frame_app_message(5, 0);
@@ -116,7 +117,7 @@ CNavBar::~CNavBar() {
     unregister_floating_window(this);
     remove_extent_listener(navigation_extent_changed);
     shell_hooks().invalidate_navigation_overview = nullptr;
-    g_extent_tracker_hooks.post_walk_request = nullptr;
+    g_view_window_seam.post_extent_walk = nullptr;
     if (g_nav_bar == this)
         g_nav_bar = nullptr;
 }

@@ -15,6 +15,7 @@
 #include "view/ui/CNavigatePointsDlg.h"
 #include "view/ui/CTarnView.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -249,11 +250,11 @@ void CNavigateMarkersDlg::finish() {
         return;
     finished_ = true;
     unregister_floating_window(this);
-    if (g_marker_hooks.show_layers) {
+    if (g_view_window_seam.show_layers) {
         LAYER_CHOOSER_BASE layers;
         for (int l : layers_visible_at_start_)
             layers.set(l, true);
-        g_marker_hooks.show_layers(layers);
+        g_view_window_seam.show_layers(layers);
     }
     g_markers_shown = false;
     view_changed();

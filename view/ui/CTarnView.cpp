@@ -19,6 +19,7 @@
 #include "database/layer_sets.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
+#include "editing/edit_tracker_tools.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
@@ -73,6 +74,8 @@
 #include <QWheelEvent>
 
 #include "platform/ui/window_placement.h"
+#include "view/screen_paging.h"
+#include "view/view_window_seam.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -136,7 +139,7 @@ void xor_line(QImage& image, lPOINT a, lPOINT b, uint32_t colour) {
 void paint_tracker_overlays(QImage& image) {
     if (!g_edit_tracker.active() && !g_edit_tracker.rubber.shown)
         return;
-    const std::vector<TRACKER_SHAPE> shapes = g_edit_tracker.overlays(view_cursor());
+    const std::vector<TRACKER_SHAPE> shapes = tracker_overlays(view_cursor());
     if (shapes.empty())
         return;
     QPainter painter(&image);
@@ -201,7 +204,7 @@ void draw_text_labels(QImage& image, const std::vector<TEXT_LABEL>& labels) {
 }
 
 // The picture the view is composing while it draws the markers (GX_MARKER::draw_outlines draws
-// into it through g_marker_hooks.draw_group_chain); null otherwise.
+// into it through g_view_window_seam.draw_group_chain); null otherwise.
 QImage* g_marker_canvas = nullptr;
 
 // A group chain on a layer, XOR-ed in the layer's colour: mode 3 filled, 2 as its outline only.
@@ -333,7 +336,8 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
         g_current_view->update();
         return true;
     };
-    g_tracker_hooks.repaint = [] {
+    // The crosshair and the edit tracker's rubber bands are painted over the picture.
+    g_view_window_seam.repaint_overlays = [] {
         if (g_current_view)
             g_current_view->update();
     };
@@ -352,20 +356,10 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
     load_stored_calibration();
     g_view_calibration.init(dpi_x > 0 ? dpi_x : 96.0, dpi_y > 0 ? dpi_y : 96.0, height,
                             g_stored_pixels_per_mm_x, g_stored_pixels_per_mm_y);
-    install_screen_grid_hooks();
+    load_screen_grid_settings();
     recalc_scale();
     scaled_units_per_mm_ = db_units_per_mm();
 
-    g_view_window_hooks.job_frame = job_frame;
-    // The user's origin: the relative origin while the coordinates are shown relative to it.
-    g_view_window_hooks.zero_point = [] {
-        return g_coordinate_display.relative ? g_coordinate_display.relative_origin : lPOINT(0, 0);
-    };
-    g_view_window_hooks.set_job_frame = [](const lRECT& r) { set_frame_rect(r); };
-    g_view_window_hooks.crosshair_moved = [] {
-        if (g_current_view)
-            g_current_view->update();
-    };
     FoundationHooks& fh = foundation_hooks();
     fh.view_exists = [] { return g_current_view != nullptr; };
     fh.view_has_focus = [] { return g_current_view && g_current_view->hasFocus(); };
@@ -386,7 +380,7 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
         else
             g_view_dirty = 1;
     };
-    g_marker_hooks.draw_group_chain = draw_marker_group_chain;
+    g_view_window_seam.draw_group_chain = draw_marker_group_chain;
     ShellHooks& sh = shell_hooks();
     sh.invalidate_view_window = [] {
         g_view_dirty = 1;
@@ -433,15 +427,24 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
 
 CTarnView::~CTarnView() {
     g_view_dirty_repaint = nullptr;
-    g_tracker_hooks.repaint = nullptr;
     if (router_)
         router_->clear(CommandRouter::View);
-    g_tool_ui_hooks = TOOL_UI_HOOKS();
-    g_view_key_hooks = VIEW_KEY_HOOKS();
+    // The view's entries of the window seam go with it (the navigation bar keeps its own).
+    VIEW_WINDOW_SEAM& seam = g_view_window_seam;
+    seam.view_exists = nullptr;
+    seam.view_dragging = nullptr;
+    seam.repaint_overlays = nullptr;
+    seam.set_view_cursor = nullptr;
+    seam.set_idle_prompt = nullptr;
+    seam.post_command = nullptr;
+    seam.send_command = nullptr;
+    seam.context_menu = nullptr;
+    seam.insert_menu = nullptr;
+    seam.focus_control = nullptr;
+    seam.draw_group_chain = nullptr;
     // The bars belong to this view: the next view starts without them.
     g_scroll_bars_shown = false;
     g_drawing_abort_check = nullptr;
-    g_view_window_hooks.crosshair_moved = nullptr;
     FoundationHooks& fh = foundation_hooks();
     fh.view_exists = nullptr;
     fh.view_has_focus = nullptr;
@@ -449,7 +452,6 @@ CTarnView::~CTarnView() {
     fh.redraw_view = nullptr;
     shell_hooks().invalidate_view_window = nullptr;
     shell_hooks().view_request = nullptr;
-    g_marker_hooks.draw_group_chain = nullptr;
     if (g_draw_pending_without_view)
         g_db_services.draw_pending_elements = g_draw_pending_without_view;
     g_draw_pending_without_view = nullptr;
@@ -1100,19 +1102,19 @@ void CTarnView::set_view_cursor(int resource) {
 }
 
 void CTarnView::install_tool_hooks() {
-    g_tool_ui_hooks.set_view_cursor = [](int resource) {
+    g_view_window_seam.set_view_cursor = [](int resource) {
         if (g_current_view)
             g_current_view->set_view_cursor(resource);
     };
-    g_tool_ui_hooks.set_idle_prompt = [](const char* text, uint32_t command) {
+    g_view_window_seam.set_idle_prompt = [](const char* text, uint32_t command) {
         if (text)
             show_prompt_text(text);
         else
             show_command_prompt(command);
     };
-    g_tool_ui_hooks.view_dragging = [] { return (g_view_drag & 4) != 0; };
-    g_tool_ui_hooks.view_exists = [] { return g_current_view != nullptr; };
-    g_view_key_hooks.post_command = [this](unsigned id) {
+    g_view_window_seam.view_dragging = [] { return (g_view_drag & 4) != 0; };
+    g_view_window_seam.view_exists = [] { return g_current_view != nullptr; };
+    g_view_window_seam.post_command = [this](unsigned id) {
         if (router_ && !router_->has_handler(id)) {
             sound_warning_beep();
             CString text;
@@ -1122,15 +1124,15 @@ void CTarnView::install_tool_hooks() {
         }
         post_frame_command(id);
     };
-    g_view_key_hooks.send_command = [](unsigned id) { send_frame_command(id); };
+    g_view_window_seam.send_command = [](unsigned id) { send_frame_command(id); };
     // Ctrl+Space: the view's context menu at the mouse.
-    g_view_key_hooks.context_menu = [this] {
+    g_view_window_seam.context_menu = [this] {
         QMenu* menu = make_context_menu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(QCursor::pos());
     };
     // Insert: the main menu's Insert menu at the mouse.
-    g_view_key_hooks.insert_menu = [this] {
+    g_view_window_seam.insert_menu = [this] {
         QMenuBar* bar = window() ? window()->findChild<QMenuBar*>() : nullptr;
         if (!bar)
             return;
@@ -1140,7 +1142,7 @@ void CTarnView::install_tool_hooks() {
                 return;
             }
     };
-    g_view_key_hooks.focus_control = [this](int control_id) {
+    g_view_window_seam.focus_control = [this](int control_id) {
         QWidget* control = window()
                                ? window()->findChild<QWidget*>(QString("control%1").arg(control_id))
                                : nullptr;
@@ -1448,11 +1450,11 @@ bool CTarnView::run_command(unsigned id) {
     case 32931:
     case 33830: {
         const lRECT data = visible_extent();
-        if (g_ui_lock != 0 || data.is_inverted() || !g_view_drawing_hooks.page_view) {
+        if (g_ui_lock != 0 || data.is_inverted()) {
             sound_warning_beep();
             return true;
         }
-        g_view_drawing_hooks.page_view(id == 32930 ? 0 : id == 32931 ? 1 : 2, data);
+        page_view(id == 32930 ? 0 : id == 32931 ? 1 : 2, data);
         g_view_dirty = 1;
         break;
     }

@@ -21,7 +21,7 @@
 #include "database/undo_recording.h"
 #include "foundation/messages.h"
 #include "view/EDIT_TRACKER.h"
-#include "view/clip_tool_hooks.h"
+#include "view/clip_tools.h"
 #include "view/element_clipping.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
@@ -66,21 +66,10 @@ protected:
         ASSERT_GT(ELEMENT_TABLES[0].count_elements(), 100);
         set_undo_memory_limit(k_undo_memory_ceiling);
         clear_undo();
-        // Record the rectangle the tool hands to the clipping.
-        original_ = g_clip_tool_hooks.clip_to_box;
-        ASSERT_TRUE(original_) << "the program did not fill the clipping hook";
-        g_clip_tool_hooks.clip_to_box = [this](bool deselect, bool inside, bool replace,
-                                               const END_PTS& corners, int dcode) {
-            ++calls;
-            last_corners = corners;
-            last_inside = inside;
-            last_result = original_(deselect, inside, replace, corners, dcode);
-            return last_result;
-        };
+        g_last_clip_frame = CLIP_FRAME_RECORD();
+        g_last_clip_frame.clipped = -2;
     }
     void TearDown() override {
-        if (original_)
-            g_clip_tool_hooks.clip_to_box = original_;
         g_active_tool.clear();
         g_pending_tool.clear();
         g_modifier_state = 0;
@@ -129,8 +118,7 @@ protected:
         ASSERT_GT(before_bytes.size(), 1000u);
         const lPOINT crosshair = g_view_window.previous_centre;
         send_drag(view, QPoint(380, 250), QPoint(560, 420));
-        ASSERT_EQ(calls, 1) << "the frame did not reach the clipping";
-        ASSERT_GT(last_result, 0) << "nothing was clipped in the frame";
+        ASSERT_GT(g_last_clip_frame.clipped, 0) << "nothing was clipped in the frame";
         const std::vector<std::string> by_tool = job_element_texts();
         EXPECT_NE(by_tool, before);
         save("by_tool.bin");
@@ -146,26 +134,23 @@ protected:
         ASSERT_TRUE(app->OpenDocumentFile(folder.file("before.bin").c_str()));
         QApplication::processEvents();
         EXPECT_TRUE(same_elements(job_element_texts(), before));
-        const int n = replace ? clip_elements_to_box(true, true, last_corners, g_clip_pad_dcode)
-                              : clip_elements_to_box_side(true, last_inside, last_corners);
-        EXPECT_EQ(n, last_result);
+        const int n =
+            replace ? clip_elements_to_box(true, true, g_last_clip_frame.corners, g_clip_pad_dcode)
+                    : clip_elements_to_box_side(true, g_last_clip_frame.inside,
+                                                g_last_clip_frame.corners);
+        EXPECT_EQ(n, g_last_clip_frame.clipped);
         EXPECT_TRUE(same_elements(job_element_texts(), by_tool))
             << "the tool clips as the operation does";
     }
 
     CTarnView* view = nullptr;
-    std::function<int(bool, bool, bool, const END_PTS&, int)> original_;
-    int calls = 0;
-    END_PTS last_corners;
-    bool last_inside = true;
-    int last_result = -2;
 };
 
 TEST_F(ClipToolsTest, BreakTracesFrameClipsTheInside) {
     key(Qt::Key_B, Qt::ControlModifier);
     ASSERT_EQ(g_active_tool.command, uint32_t(tool_id::break_traces)) << "Ctrl+B starts the tool";
     drag_and_compare(false);
-    EXPECT_TRUE(last_inside);
+    EXPECT_TRUE(g_last_clip_frame.inside);
 }
 
 TEST_F(ClipToolsTest, BreakTracesFrameWithShiftClipsTheOutside) {
@@ -177,9 +162,8 @@ TEST_F(ClipToolsTest, BreakTracesFrameWithShiftClipsTheOutside) {
     const lPOINT crosshair = g_view_window.previous_centre;
     send_drag(view, QPoint(380, 250), QPoint(560, 420), Qt::ShiftModifier);
     g_modifier_state = 0;
-    ASSERT_EQ(calls, 1);
-    EXPECT_FALSE(last_inside);
-    EXPECT_GT(last_result, 0);
+    EXPECT_FALSE(g_last_clip_frame.inside);
+    EXPECT_GT(g_last_clip_frame.clipped, 0) << "the frame did not reach the clipping";
     undo_restores(before, before_bytes, crosshair);
 }
 

@@ -11,6 +11,7 @@
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
 #include "view/view_keys.h"
+#include "view/view_window_seam.h"
 
 #include <QAbstractButton>
 #include <QToolBar>
@@ -88,10 +89,10 @@ TEST_F(CommandProbeTest, EveryMenuItemBarButtonAndKeyHasAHandler) {
 
     // The commands the view's keys post, with every modifier state.
     std::set<unsigned> posted;
-    const VIEW_KEY_HOOKS saved = g_view_key_hooks;
-    g_view_key_hooks.post_command = [&](unsigned id) { posted.insert(id); };
-    g_view_key_hooks.send_command = [&](unsigned id) { posted.insert(id); };
-    g_view_key_hooks.focus_control = nullptr;
+    const VIEW_WINDOW_SEAM saved = g_view_window_seam;
+    g_view_window_seam.post_command = [&](unsigned id) { posted.insert(id); };
+    g_view_window_seam.send_command = [&](unsigned id) { posted.insert(id); };
+    g_view_window_seam.focus_control = nullptr;
     const uint8_t modifiers = g_modifier_state;
     const int keys[] = {vk::back, vk::page_up,     vk::page_down, vk::end,   vk::home,
                         vk::del,  vk::scroll_lock, vk::minus,     vk::equal, '0'};
@@ -113,7 +114,7 @@ TEST_F(CommandProbeTest, EveryMenuItemBarButtonAndKeyHasAHandler) {
                 view_key_down(key);
     }
     g_modifier_state = modifiers;
-    g_view_key_hooks = saved;
+    g_view_window_seam = saved;
     for (unsigned id : posted)
         offered.emplace(id, "view key");
     EXPECT_GT(posted.size(), 80u);

@@ -28,6 +28,7 @@
 #include "database/component_attributes.h"
 #include "database/element_items.h"
 #include "database/layer_sets.h"
+#include "editing/edit_tracker_tools.h"
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
@@ -568,7 +569,7 @@ print('bad', bad)
     const auto carried_at = [](lPOINT p) {
         const lPOINT at = g_screen_grid.snapping ? g_screen_grid.snap(p) : p;
         std::string text;
-        for (const TRACKER_SHAPE& shape : g_edit_tracker.overlays(at))
+        for (const TRACKER_SHAPE& shape : tracker_overlays(at))
             if (shape.kind == TRACKER_SHAPE::Outline)
                 text += overlay_text({shape});
         return text;

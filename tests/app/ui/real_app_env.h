@@ -32,6 +32,7 @@
 #include "platform/settings_folder.h"
 #include "view/RenderState.h"
 #include "view/view_rendering.h"
+#include "view/view_window_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -118,8 +119,10 @@ protected:
         // A splash would take the first key or click of a test; its own test allows it.
         CSplashWnd::set_allowed(false);
         ShellHooksEnv::SetUp();
-        saved_drawing_hooks_ = g_view_drawing_hooks;
-        g_view_drawing_hooks = VIEW_DRAWING_HOOKS();
+        saved_draw_view_ = g_view_window_seam.draw_view;
+        saved_data_extent_ = g_view_window_seam.data_extent;
+        g_view_window_seam.draw_view = nullptr;
+        g_view_window_seam.data_extent = nullptr;
         reset_globals();
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
@@ -138,7 +141,8 @@ protected:
         }
         g_modal_driver = nullptr;
         CMainFrame::set_url_opener(nullptr);
-        g_view_drawing_hooks = saved_drawing_hooks_;
+        g_view_window_seam.draw_view = saved_draw_view_;
+        g_view_window_seam.data_extent = saved_data_extent_;
         clear_database(true, false);
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
@@ -221,7 +225,8 @@ protected:
     std::vector<std::string> opened_urls;
 
 private:
-    VIEW_DRAWING_HOOKS saved_drawing_hooks_;
+    std::function<bool(RgbFrame&)> saved_draw_view_;
+    std::function<lRECT()> saved_data_extent_;
     std::vector<std::string> args_;
     std::vector<char*> argv_;
     int argc_ = 0;

@@ -24,6 +24,7 @@
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/edit_tracker_tools.h"
 #include "editing/selection_edits.h"
 #include "editing/ui/CAroundCursorDlg.h"
 #include "geometry/lPOLY.h"
@@ -281,7 +282,7 @@ TEST_F(SelectionEditCommandsTest, MoveToolMovesBetweenItsClicks) {
     const lRECT box = ELEMENT_TABLES[1].extent(false, false, true);
     EXPECT_EQ(g_edit_tracker.dragged_outline->head->polygons->box, box);
     const auto dragged_offset = [](lPOINT cursor) {
-        for (const TRACKER_SHAPE& shape : g_edit_tracker.overlays(cursor))
+        for (const TRACKER_SHAPE& shape : tracker_overlays(cursor))
             if (shape.kind == TRACKER_SHAPE::Outline)
                 return shape.offset;
         return lPOINT::invalid();

@@ -27,6 +27,7 @@
 #include "view/ui/CTarnView.h"
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,7 +156,7 @@ protected:
         g_modal_driver = nullptr;
         main_frame.reset();
         doc.reset();
-        g_view_drawing_hooks.draw_view = nullptr;
+        g_view_window_seam.draw_view = nullptr;
         set_frame_rect(saved_frame);
         g_bmp_output_state = saved_state;
         for (int layer = 0; layer < 256; ++layer)

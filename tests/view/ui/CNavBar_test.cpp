@@ -7,7 +7,9 @@
 #include "view/EXTENT_TRACKER.h"
 #include "view/RenderState.h"
 #include "view/ui/CTarnView.h"
+#include "view/view_rendering.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include "support/database_test_env.h"
 #include "support/foundation_units_scope.h"
@@ -38,7 +40,7 @@ protected:
         view = new CTarnView(nullptr, frame.get());
         frame->setCentralWidget(view);
         frame->resize(900, 600);
-        g_view_window_hooks.selection_extent = board_extent;
+        g_view_window_seam.data_extent = board_extent;
         frame->show();
         QApplication::processEvents();
         view->show_all();
@@ -51,7 +53,7 @@ protected:
         show_navigation_bar(false, nullptr, true);
         QApplication::processEvents();
         frame.reset();
-        g_view_window_hooks.selection_extent = nullptr;
+        g_view_window_seam.data_extent = nullptr;
         g_ui_lock = 1;
     }
     // Paints the canvas so that the mapping is current.

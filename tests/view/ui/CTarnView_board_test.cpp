@@ -28,6 +28,7 @@
 #include "view/SCREEN_GRID.h"
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include <QApplication>
 #include <QWheelEvent>
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override {
         main_frame.reset();
-        g_view_drawing_hooks.draw_view = nullptr;
+        g_view_window_seam.draw_view = nullptr;
         set_view_options(0);
         clear_database(true, true);
         for (int layer = 0; layer < 256; ++layer)
@@ -121,7 +122,7 @@ bool counting_draw_view(RgbFrame& frame) {
 TEST_F(BoardViewTest, PendingElementsArePaintedIntoThePictureWithoutAFullDrawing) {
     view->show_all();
     ASSERT_TRUE(view->refresh_layer_image());
-    g_view_drawing_hooks.draw_view = counting_draw_view;
+    g_view_window_seam.draw_view = counting_draw_view;
     g_full_drawings = 0;
     const QImage before = view->layer_image();
 
@@ -169,7 +170,7 @@ TEST_F(BoardViewTest, ElementsRestoredByUndoAppearSelectedWithoutAFullDrawing) {
     undo_step(false);
     view->show_all();
     ASSERT_TRUE(view->refresh_layer_image());
-    g_view_drawing_hooks.draw_view = counting_draw_view;
+    g_view_window_seam.draw_view = counting_draw_view;
     g_full_drawings = 0;
     const QImage before = view->layer_image();
 

@@ -16,6 +16,7 @@
 #include "view/VIEW_OVERLAYS.h"
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
+#include "view/view_window_seam.h"
 
 #include "support/foundation_units_scope.h"
 
@@ -65,9 +66,9 @@ protected:
         g_view_overlays = {};
         g_view_centre = {0, 0};
         set_view_options(0);
-        g_view_drawing_hooks.draw_view = draw_boxes;
+        g_view_window_seam.draw_view = draw_boxes;
         view = std::make_unique<CTarnView>(nullptr);
-        g_view_window_hooks.selection_extent = boxes_extent;
+        g_view_window_seam.data_extent = boxes_extent;
         view->resize(640, 480);
         view->show();
         QApplication::processEvents();
@@ -75,8 +76,8 @@ protected:
     }
     void TearDown() override {
         view.reset();
-        g_view_drawing_hooks.draw_view = nullptr;
-        g_view_window_hooks.selection_extent = nullptr;
+        g_view_window_seam.draw_view = nullptr;
+        g_view_window_seam.data_extent = nullptr;
         set_view_options(0);
         g_ui_lock = 1;
     }
@@ -143,12 +144,12 @@ struct PaintCounter : QObject {
 
 TEST_F(ViewWidgetTest, APaintDuringTheDrawingIsFollowedByTheNewPicture) {
     // The view shows an empty job, then the data arrive (as an import ends).
-    g_view_drawing_hooks.draw_view = nullptr;
+    g_view_window_seam.draw_view = nullptr;
     view->show_all();
     QApplication::processEvents();
     const QImage empty = view->layer_image();
     ASSERT_FALSE(empty.isNull());
-    g_view_drawing_hooks.draw_view = draw_boxes_with_a_paint_between;
+    g_view_window_seam.draw_view = draw_boxes_with_a_paint_between;
     g_view_painted_in_drawing = view.get();
     g_drawings = 0;
     PaintCounter counter;
@@ -166,7 +167,7 @@ TEST_F(ViewWidgetTest, APaintDuringTheDrawingIsFollowedByTheNewPicture) {
     const lPOINT inner = db_to_screen(7000000, 7000000);
     EXPECT_EQ(shown.pixel(inner.x, inner.y), 0xFFFF0000u);
     view->removeEventFilter(&counter);
-    g_view_drawing_hooks.draw_view = draw_boxes;
+    g_view_window_seam.draw_view = draw_boxes;
 }
 
 TEST_F(ViewWidgetTest, WheelKeepsThePointUnderThePointer) {
