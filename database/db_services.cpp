@@ -172,6 +172,10 @@ std::vector<const char*> unfilled_db_services(SeamProgram) {
     note_unfilled(missing, g_db_services.flush_import_queue != nullptr, "flush_import_queue");
     note_unfilled(missing, g_db_services.set_frame_rect != nullptr, "set_frame_rect");
     note_unfilled(missing, g_db_services.path_vertex_text != nullptr, "path_vertex_text");
+    note_unfilled(missing, g_db_services.sync_view_mapping != nullptr, "sync_view_mapping");
+    note_unfilled(missing, g_db_services.refresh_view_display != nullptr, "refresh_view_display");
+    note_unfilled(missing, g_db_services.place_view_cursor != nullptr, "place_view_cursor");
+    note_unfilled(missing, g_db_services.point_in_view != nullptr, "point_in_view");
     return missing;
 }
 

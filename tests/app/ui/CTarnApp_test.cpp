@@ -23,6 +23,7 @@
 #include "foundation/seam_check.h"
 #include "platform/settings_folder.h"
 #include "polysets/boolean_engine.h"
+#include "view/view_window_seam.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -294,6 +295,10 @@ TEST_F(ApplicationTest, AnUnfilledSeamEntryFailsTheStartNamingTheSeamAndEntry) {
         {true, "DB_SERVICES", "current_layer",
          [&] { return empty_fn(g_db_services.current_layer); }},
         {true, "BOOLEAN_ENGINE_HOOKS", "slice", [&] { return empty_fn(g_boolean_engine.slice); }},
+        {false, "VIEW_WINDOW_SEAM", "set_view_cursor",
+         [&] { return empty_fn(g_view_window_seam.set_view_cursor); }},
+        {true, "VIEW_WINDOW_SEAM", "draw_view",
+         [&] { return empty_fn(g_view_window_seam.draw_view); }},
         {true, "JOB_COMPONENT_RECORDS", "read_packages",
          [&] {
              const JOB_COMPONENT_RECORDS kept = job_component_records();
