@@ -7,8 +7,9 @@ VIEW_WINDOW_SEAM g_view_window_seam;
 namespace {
 
 // The drawing is filled at start in every program; the marker navigator's layers at the window
-// program's start, and the window's own entries once the view is made. The navigation bar's timer entries come and go
-// with the bar, and the data extent is the database's own when empty: neither is checked.
+// program's start, and the window's own entries once the view is made. The navigation bar's timer
+// entries come and go with the bar, and the data extent is the database's own when empty: neither
+// is checked.
 std::vector<const char*> unfilled_view_window_seam(SeamProgram program) {
     const VIEW_WINDOW_SEAM& s = g_view_window_seam;
     std::vector<const char*> missing;

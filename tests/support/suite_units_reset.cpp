@@ -15,7 +15,8 @@ class SuiteUnitsReset : public ::testing::EmptyTestEventListener {
 public:
     SuiteUnitsReset()
         : resolution_(RESOLUTION), metric_(METRIC_UNITS), user_factor_(g_user_unit_factor),
-          per_mil_(g_db_units_per_mil), decimals_(g_user_unit_decimals), file_scale_(g_file_scale) {}
+          per_mil_(g_db_units_per_mil), decimals_(g_user_unit_decimals), file_scale_(g_file_scale) {
+    }
 
     void OnTestSuiteEnd(const ::testing::TestSuite&) override {
         RESOLUTION = resolution_;
