@@ -26,12 +26,22 @@ std::vector<const char*> unfilled_boolean_engine(SeamProgram) {
 
 const SeamRegistration g_boolean_engine_seam("BOOLEAN_ENGINE_HOOKS", unfilled_boolean_engine);
 
+// A program checks the seam at start (foundation/seam_check.h); a test or tool that left the
+// engine out gets an error naming the entry, and the operands stay as they were.
+template <typename F> void require_entry(const F& entry, const char* name) {
+    if (entry)
+        return;
+    CString text;
+    text.Format("The seam BOOLEAN_ENGINE_HOOKS has no entry %s: install_boolean_engine was not "
+                "called",
+                name);
+    throw KRV_EXCEPTION(text);
+}
+
 } // namespace
 
 int merge_indexed_groups(pkPOLY& a, pkPOLY& b) {
-    if (!g_boolean_engine.merge)
-        throw KRV_EXCEPTION("The union of overlapping polygons is not built: the Boolean engine "
-                            "of the polygon operations is missing");
+    require_entry(g_boolean_engine.merge, "merge");
     return g_boolean_engine.merge(a, b);
 }
 
@@ -40,59 +50,43 @@ int pkPOLY::merge(pkPOLY& b) {
 }
 
 int subtract_indexed_group(pkPOLY& e, pkPOLY& cutter, lPOLYGROUP_CHAIN& pieces) {
-    if (!g_boolean_engine.subtract)
-        throw KRV_EXCEPTION("The difference of overlapping polygons is not built: the Boolean "
-                            "engine of the polygon operations is missing");
+    require_entry(g_boolean_engine.subtract, "subtract");
     return g_boolean_engine.subtract(e, cutter, pieces);
 }
 
 int subtract_indexed_groups(pkPOLY& e, pkPOLY* const* cutters, size_t count,
                             lPOLYGROUP_CHAIN& pieces) {
-    if (!g_boolean_engine.subtract_all)
-        throw KRV_EXCEPTION("The difference of overlapping polygons is not built: the Boolean "
-                            "engine of the polygon operations is missing");
+    require_entry(g_boolean_engine.subtract_all, "subtract_all");
     return g_boolean_engine.subtract_all(e, cutters, count, pieces);
 }
 
 void intersect_indexed_groups(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out) {
-    if (!g_boolean_engine.intersect)
-        throw KRV_EXCEPTION("The intersection of overlapping polygons is not built: the Boolean "
-                            "engine of the polygon operations is missing");
+    require_entry(g_boolean_engine.intersect, "intersect");
     g_boolean_engine.intersect(a, b, out);
 }
 
 void clean_group_as_filled(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
-    if (!g_boolean_engine.clean)
-        throw KRV_EXCEPTION("The clean-up of self-crossing polygons is not built: the Boolean "
-                            "engine of the polygon operations is missing");
+    require_entry(g_boolean_engine.clean, "clean");
     g_boolean_engine.clean(group, out);
 }
 
 bool repair_crossing_groups(lPOLYGROUP_CHAIN& chain, uint32_t tolerance, uint8_t split_first) {
-    if (!g_boolean_engine.repair)
-        throw KRV_EXCEPTION("The repair of self-crossing polygons is not built: the Boolean "
-                            "engine of the polygon operations is missing");
+    require_entry(g_boolean_engine.repair, "repair");
     return g_boolean_engine.repair(chain, tolerance, split_first);
 }
 
 STRIP_PARTITION plan_chain_strips(const lPOLYGROUP_CHAIN& chain) {
-    if (!g_boolean_engine.plan_strips)
-        throw KRV_EXCEPTION("The strip partition of large polygon sets is not built: the polygon "
-                            "operations are missing");
+    require_entry(g_boolean_engine.plan_strips, "plan_strips");
     return g_boolean_engine.plan_strips(chain);
 }
 
 bool slice_group_at_strips(const STRIP_PARTITION& strips, const lPOLYGROUP& group,
                            lPOLYGROUP_CHAIN& out) {
-    if (!g_boolean_engine.slice)
-        throw KRV_EXCEPTION("The slicing of polygons into strips is not built: the polygon "
-                            "operations are missing");
+    require_entry(g_boolean_engine.slice, "slice");
     return g_boolean_engine.slice(strips, group, out);
 }
 
 bool find_self_crossing(const lPOLYGROUP& group, lPOINT& where) {
-    if (!g_boolean_engine.first_self_crossing)
-        throw KRV_EXCEPTION("The validity check of polygons is not built: the polygon operations "
-                            "are missing");
+    require_entry(g_boolean_engine.first_self_crossing, "first_self_crossing");
     return g_boolean_engine.first_self_crossing(group, where);
 }

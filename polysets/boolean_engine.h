@@ -4,8 +4,9 @@
 // indexed group and a cutter, the self-clean of a group whose rings cross or touch, the validity
 // check of a group's rings, the repair of a chain whose groups cross themselves, and the strip
 // partition of large chains with the slicing of a group at the strip lines. The engine sits above
-// this subsystem, so it fills `g_boolean_engine` when it starts; while an entry is empty its call
-// throws KRV_EXCEPTION saying that it is not built, and the operands stay as they were.
+// this subsystem, so it fills `g_boolean_engine` when it starts (every program checks the seam at
+// start); while an entry is empty its call throws KRV_EXCEPTION naming the seam and entry, and
+// the operands stay as they were.
 // User-interface thread only.
 
 #include <cstddef>

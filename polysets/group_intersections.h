@@ -4,7 +4,7 @@
 //
 // The intersection of one pair settles apart pairs and a group inside the other's hole-free
 // outline here and hands real overlaps to the Boolean engine (intersect_indexed_groups), which
-// throws while it is not built. Every driver works on copies and replaces the caller's chain
+// throws while the engine is not installed. Every driver works on copies and replaces the caller's chain
 // only when it has finished, so an error leaves the caller's groups as they were. The drivers
 // make their set current and restore the previous set and probe afterwards (also on errors).
 // User-interface thread only.

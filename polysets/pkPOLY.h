@@ -123,7 +123,7 @@ public:
     void remove_marked_holes(const lRECT& box);
     // The union with b through the Boolean engine: merge_indexed_groups(*this, b) under the
     // name other modules use (polysets/boolean_engine.h: 0 apart, 1 this group holds the union,
-    // 2 b does; throws when the engine is not built, both unchanged).
+    // 2 b does; throws when the engine is not installed, both unchanged).
     int merge(pkPOLY& b);
     // 1 when b lies inside this group, -1 when the two coincide within the tolerance (raised to
     // 5 when below 6), 0 otherwise.

@@ -5,7 +5,7 @@
 // less; a group is compared only with those whose box starts before its own box ends, and the
 // pairs that share area (the interaction test) join one component. Each component of two or
 // more groups is united in one run of the Boolean engine (clean_group_as_filled,
-// polysets/boolean_engine.h, which throws while the engine is not built): one rounding of each
+// polysets/boolean_engine.h, which throws while the engine is not installed): one rounding of each
 // crossing, and a cost that grows with the component, not with its group count times the merged
 // group's size as a chain of pairwise unions would. A united group whose outline or a hole
 // crosses or touches itself is replaced by the groups of simple polygons the engine's

@@ -30,14 +30,14 @@ lPOLY rect_cw(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return lPOLY(pts, 4);
 }
 
-// The union of the chain fails with a "not built" error and the chain keeps its groups.
+// The union of the chain fails naming the engine's seam and the chain keeps its groups.
 void expect_not_built(lPOLYGROUP_CHAIN& chain, bool strips, const char* failure) {
     const int before = chain.count();
     try {
         regroup_chain(chain, strips);
         ADD_FAILURE() << failure;
     } catch (const KRV_EXCEPTION& e) {
-        EXPECT_NE(std::string(e.message().GetString()).find("not built"), std::string::npos);
+        EXPECT_NE(std::string(e.message().GetString()).find("BOOLEAN_ENGINE_HOOKS"), std::string::npos);
     }
     EXPECT_EQ(chain.count(), before);
 }
