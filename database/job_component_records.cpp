@@ -35,8 +35,7 @@ void fill_job_component_records(const JOB_COMPONENT_RECORDS& r) {
 
 const JOB_COMPONENT_RECORDS& job_component_records() {
     const JOB_COMPONENT_RECORDS& r = records();
-    if (!r.has_components || !r.write_packages || !r.components_record || !r.read_packages ||
-        !r.read_components || !r.clear_packages)
+    if (!unfilled_job_component_records(SeamProgram::batch).empty())
         throw std::logic_error("The job file's component records (JOB_COMPONENT_RECORDS) were "
                                "not filled at start-up: link the components library");
     return r;

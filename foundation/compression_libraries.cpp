@@ -37,31 +37,32 @@ void find_call(void* handle, const char* name, POINTER& out, bool& complete, std
 #define QUILLON_FIND_CALL(name)                                                                    \
     find_call(handle, #name, loaded.calls.name, loaded.complete, loaded.why);
 
-const LOADED<ZIP_CALLS>& zip_library() {
-    static const LOADED<ZIP_CALLS> library = [] {
-        LOADED<ZIP_CALLS> loaded;
-        void* handle = open_library({"libzip.so.4", "libzip.so"}, loaded.why);
-        if (!handle)
-            return loaded;
-        loaded.why.clear();
-        loaded.complete = true;
-        QUILLON_ZIP_CALLS(QUILLON_FIND_CALL)
+// Opens the first of `names` and looks up every call of the table with `find_calls`; the
+// answer is complete only when the library and all its calls were found.
+template <class CALLS, class FIND>
+LOADED<CALLS> load_library(std::initializer_list<const char*> names, FIND find_calls) {
+    LOADED<CALLS> loaded;
+    void* handle = open_library(names, loaded.why);
+    if (!handle)
         return loaded;
-    }();
+    loaded.why.clear();
+    loaded.complete = true;
+    find_calls(handle, loaded);
+    return loaded;
+}
+
+const LOADED<ZIP_CALLS>& zip_library() {
+    static const LOADED<ZIP_CALLS> library = load_library<ZIP_CALLS>(
+        {"libzip.so.4", "libzip.so"},
+        [](void* handle, LOADED<ZIP_CALLS>& loaded) { QUILLON_ZIP_CALLS(QUILLON_FIND_CALL) });
     return library;
 }
 
 const LOADED<ARCHIVE_CALLS>& archive_library() {
-    static const LOADED<ARCHIVE_CALLS> library = [] {
-        LOADED<ARCHIVE_CALLS> loaded;
-        void* handle = open_library({"libarchive.so.13", "libarchive.so"}, loaded.why);
-        if (!handle)
-            return loaded;
-        loaded.why.clear();
-        loaded.complete = true;
-        QUILLON_ARCHIVE_CALLS(QUILLON_FIND_CALL)
-        return loaded;
-    }();
+    static const LOADED<ARCHIVE_CALLS> library = load_library<ARCHIVE_CALLS>(
+        {"libarchive.so.13", "libarchive.so"}, [](void* handle, LOADED<ARCHIVE_CALLS>& loaded) {
+            QUILLON_ARCHIVE_CALLS(QUILLON_FIND_CALL)
+        });
     return library;
 }
 
