@@ -312,7 +312,30 @@ lPOINT IPC2581_READER::placed(const TWO_D_TRANSFORMATION& t, const lPOINT& p, co
         error("%s (line %d): the point (%d, %d) is placed at (%.0f, %.0f), which is not within "
               "the coordinate range of +/-%d database units",
               e.name(), line_of(e), p.x, p.y, x, y, k_coordinate_limit);
+    check_array_copies(x, y, [&](double cx, double cy) {
+        error("%s (line %d): the point (%d, %d) is placed at (%.0f, %.0f) by a copy of a step and "
+              "repeat, which is not within the coordinate range of +/-%d database units",
+              e.name(), line_of(e), p.x, p.y, cx, cy, k_coordinate_limit);
+    });
     return t.apply(p);
+}
+
+void IPC2581_READER::add_array_reach(int nx, int ny, int32_t dx, int32_t dy, int sign) {
+    const double ex = double(nx - 1) * dx * sign;
+    const double ey = double(ny - 1) * dy * sign;
+    (dx < 0 ? reach_lo_x_ : reach_hi_x_) += ex;
+    (dy < 0 ? reach_lo_y_ : reach_hi_y_) += ey;
+}
+
+template <class REFUSE>
+void IPC2581_READER::check_array_copies(double x, double y, REFUSE&& refuse) const {
+    // The copies lie within the box of the extreme ones: one check per axis end.
+    const double xs[2] = {x + reach_lo_x_, x + reach_hi_x_};
+    const double ys[2] = {y + reach_lo_y_, y + reach_hi_y_};
+    for (const double cx : xs)
+        for (const double cy : ys)
+            if (!(std::fabs(cx) <= k_coordinate_limit && std::fabs(cy) <= k_coordinate_limit))
+                refuse(cx, cy);
 }
 
 void IPC2581_READER::check_step_place(const char* element, int line, const CString& step) {
@@ -321,12 +344,19 @@ void IPC2581_READER::check_step_place(const char* element, int line, const CStri
         error("%s (line %d): step \"%s\" placed at (%.0f, %.0f) is not within the coordinate "
               "range of +/-%d database units",
               element, line, step.GetString(), placed.tx, placed.ty, k_coordinate_limit);
+    check_array_copies(placed.tx, placed.ty, [&](double cx, double cy) {
+        error("%s (line %d): a copy of step \"%s\" placed at (%.0f, %.0f) by a step and repeat "
+              "is not within the coordinate range of +/-%d database units",
+              element, line, step.GetString(), cx, cy, k_coordinate_limit);
+    });
 }
 
 void IPC2581_READER::check_placed(const TWO_D_TRANSFORMATION& t, const lRECT& box,
                                   const xml_node& e) {
     // An affine map takes a box's points to within the hull of its corners' images.
-    if (box.is_inverted() || t.is_identity())
+    const bool copied =
+        reach_lo_x_ != 0 || reach_hi_x_ != 0 || reach_lo_y_ != 0 || reach_hi_y_ != 0;
+    if (box.is_inverted() || (t.is_identity() && !copied))
         return;
     placed(t, {box.xmin, box.ymin}, e);
     placed(t, {box.xmax, box.ymin}, e);
@@ -592,6 +622,7 @@ void IPC2581_READER::import_step(const xml_node& step) {
             error("Step \"%s\": the step and repeat of \"%s\" has a negative count (nx %d, ny %d)",
                   step_name.GetString(), ref.GetString(), nx, ny);
         const bool array = nx > 1 || ny > 1;
+        int32_t array_dx = 0, array_dy = 0;
         if (array) {
             nx = std::max(nx, 1);
             ny = std::max(ny, 1);
@@ -615,6 +646,9 @@ void IPC2581_READER::import_step(const xml_node& step) {
             entry.dy = dy;
             entry.block_id = next_block_id();
             SR_STACK_ARRAY.push(entry);
+            array_dx = dx;
+            array_dy = dy;
+            add_array_reach(nx, ny, dx, dy, 1);
         }
         int pushed = 0;
         if (origin.x != 0 || origin.y != 0) {
@@ -638,6 +672,7 @@ void IPC2581_READER::import_step(const xml_node& step) {
             transforms_.pop();
         if (array) {
             release_region();
+            add_array_reach(nx, ny, array_dx, array_dy, -1);
             SR_STACK_ARRAY.pop();
             clear_sr_cache();
         }

@@ -197,6 +197,11 @@ private:
     std::map<CString, CString> package_descriptions_;
     std::vector<CString> active_steps_; // the step path being imported
     int64_t step_placements_ = 0;
+    void add_array_reach(int nx, int ny, int32_t dx, int32_t dy, int sign);
+    template <class REFUSE> void check_array_copies(double x, double y, REFUSE&& refuse) const;
+    // How far the copies of the step-and-repeat arrays being imported move a point, in
+    // database units: the sums of every active array's (n - 1) * pitch below and above zero.
+    double reach_lo_x_ = 0, reach_hi_x_ = 0, reach_lo_y_ = 0, reach_hi_y_ = 0;
     int text_font_ = -1;
 };
 

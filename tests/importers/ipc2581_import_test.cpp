@@ -573,6 +573,11 @@ TEST_F(Ipc2581Import, PlacementsThatAddUpBeyondTheCoordinateRangeAreRefused) {
                length(0.6e9) + "\" y=\"0\" dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"" + angle +
                "\"/></Step>";
     };
+    const auto array = [&](const char* name, const char* ref, int copies) {
+        return std::string("<Step name=\"") + name + "\"><StepRepeat stepRef=\"" + ref +
+               "\" x=\"0\" y=\"0\" dx=\"" + length(0.3e9) + "\" dy=\"0\" nx=\"" +
+               std::to_string(copies) + "\" ny=\"1\" angle=\"0\"/></Step>";
+    };
     const std::string profile =
         "<Step name=\"board\"><Profile><Polygon><PolyBegin x=\"0\" y=\"0\"/><PolyStepSegment x=\"" +
         length(0.9e9) + "\" y=\"0\"/><PolyStepSegment x=\"" + length(0.9e9) + "\" y=\"" +
@@ -602,6 +607,12 @@ TEST_F(Ipc2581Import, PlacementsThatAddUpBeyondTheCoordinateRangeAreRefused) {
         {"turned pad", pad_step("board", 0.9e9 / mm, 0) + placing("top", "board", "45"), "board",
          turned("Pad")},
         {"turned profile", profile + placing("top", "board", "45"), "board", turned("Profile")},
+        // The array's first copy is in range, its third at 1.1 * 10^9.
+        {"last copy of an array",
+         pad_step("board", 0.5e9 / mm, 0) + array("mid", "board", 2) + array("top", "board", 3),
+         "mid",
+         "inline.xml:\nPad (line 2): the point (500000000, 0) is placed at (1100000000, 0) by a "
+         "copy of a step and repeat, which is not within the coordinate range"},
     };
     for (const PLACEMENT_CASE& c : cases) {
         SCOPED_TRACE(c.name);
