@@ -105,11 +105,15 @@ bool check_point_box(const ROTATED_RECT& box) {
     return true;
 }
 
-// The tool's start opens the checkplot (its options asked first); Cancel or a failure ends it.
+// The tool's start opens the checkplot (its options asked first), then carries the current
+// D code's trace shape at the cursor; Cancel or a failure ends it.
 void check_point_tool_start(TOOL_STATE& active) {
     edit_tracker_tool_start(active);
-    if (!check_point_start())
+    if (!check_point_start()) {
         select_tool(0, 0);
+        return;
+    }
+    show_insert_shape(1);
 }
 
 // Each box the rectangle tracker completes goes to the checkplot; an empty text or Cancel of

@@ -28,6 +28,7 @@
 #include "view/markers.h"
 #include "view/selection_engine.h"
 #include "view/tool_state.h"
+#include "view/EDIT_TRACKER.h"
 #include "view/SCREEN_GRID.h"
 #include "view/view_window_ops.h"
 #include "view_mouse_events.h"
@@ -239,6 +240,9 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
     run_menu_item(k_cmd_check_point_tool);
     EXPECT_TRUE(refused);
     ASSERT_EQ(g_active_tool.command, k_cmd_check_point_tool);
+    // The tool carries the trace shape of the current D code at the cursor.
+    EXPECT_EQ(g_edit_tracker.mode, 1);
+    EXPECT_EQ(int(g_edit_tracker.edited.kind), 1);
     EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 3);
     // A box round the paste pad nearest the board's middle, named with a comma and a quote.
     const PAD_AT middle = nearest_pad_to_middle(paste_);
