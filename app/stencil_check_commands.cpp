@@ -1,7 +1,7 @@
 #include "app/stencil_check_commands.h"
 
-#include "app/CWaitCursor.h"
 #include "app/CCustomFileDialog.h"
+#include "app/CWaitCursor.h"
 #include "app/dialogs/file_prompts.h"
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/dialogs/text_dialogs.h"

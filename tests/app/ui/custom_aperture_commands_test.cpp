@@ -11,35 +11,34 @@
 
 #include "app/ui/dialog_capture.h"
 #include "database/DCODE_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/MACRO_BUILDER.h"
 #include "database/aperture_primitives.h"
 #include "database/element_counts.h"
+#include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
-#include "foundation/coord_text.h"
-#include "foundation/messages.h"
+#include "export/polygons_file.h"
 #include "fabrication/custom_apertures.h"
 #include "fabrication/single_shape.h"
-#include "database/EL_PLACE.h"
-#include "database/element_insert.h"
+#include "foundation/coord_text.h"
+#include "foundation/messages.h"
 #include "foundation/units.h"
-#include "support/database_test_dcode.h"
-#include "view/view_window_ops.h"
 #include "layers_dcodes/ui/CCustomDialog.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
 #include "layers_dcodes/ui/CPickLayerDlg.h"
 #include "layers_dcodes/ui/CSetupDCodes.h"
-#include "view/VIEW_OVERLAYS.h"
+#include "polysets/GRP_QT.h"
+#include "support/database_test_dcode.h"
+#include "support/program_output.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "view/element_outline_sets.h"
-#include "view/view_window_ops.h"
-#include "export/polygons_file.h"
-#include "polysets/GRP_QT.h"
-#include "support/program_output.h"
 #include "view/selection_state.h"
+#include "view/view_window_ops.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -48,8 +47,8 @@
 
 #include "support/checkout_paths.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -334,8 +333,8 @@ TEST_F(CustomApertureCommands, ReplaceWithSubfiguresPutsTheShapeAtEachFramedPad)
     ASSERT_TRUE(add_pad_item(in));
     ASSERT_TRUE(add_pad_item(out));
     g_selection_state.set_current_layer(layer, false);
-    ASSERT_TRUE(set_frame_rect(lRECT(in.x - 50 * mil, in.y - 50 * mil, in.x + 50 * mil,
-                                     in.y + 50 * mil)));
+    ASSERT_TRUE(
+        set_frame_rect(lRECT(in.x - 50 * mil, in.y - 50 * mil, in.x + 50 * mil, in.y + 50 * mil)));
     clear_undo();
     const std::vector<std::string> before = element_multiset(false);
     // The elements of a kind on the layer as (D code, box).
@@ -352,8 +351,8 @@ TEST_F(CustomApertureCommands, ReplaceWithSubfiguresPutsTheShapeAtEachFramedPad)
         return found;
     };
     const auto box_text = [](lPOINT a, lPOINT b) {
-        return std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(b.x) +
-               "," + std::to_string(b.y);
+        return std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(b.x) + "," +
+               std::to_string(b.y);
     };
     ASSERT_EQ(on_layer(KIND_PAD).size(), 2u);
     g_status_text.Empty();
@@ -372,8 +371,7 @@ TEST_F(CustomApertureCommands, ReplaceWithSubfiguresPutsTheShapeAtEachFramedPad)
     // when it has one).
     const auto traces = on_layer(KIND_TRACE);
     ASSERT_EQ(traces.size(), 1u) << "the shape's trace at the framed pad";
-    EXPECT_EQ(traces[0].second,
-              box_text(in - lPOINT(20 * mil, 0), in + lPOINT(20 * mil, 0)));
+    EXPECT_EQ(traces[0].second, box_text(in - lPOINT(20 * mil, 0), in + lPOINT(20 * mil, 0)));
     const DIX_DESC* d = find_dcode(traces[0].first);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->aperture.shape, k_shape_circle);

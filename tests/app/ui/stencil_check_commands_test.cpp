@@ -25,11 +25,11 @@
 #include "polyops/DBP_outlines.h"
 #include "stencil/stencil_ratios.h"
 #include "stencil/ui/CDialogStencilCheckplot.h"
+#include "view/EDIT_TRACKER.h"
+#include "view/SCREEN_GRID.h"
 #include "view/markers.h"
 #include "view/selection_engine.h"
 #include "view/tool_state.h"
-#include "view/EDIT_TRACKER.h"
-#include "view/SCREEN_GRID.h"
 #include "view/view_window_ops.h"
 #include "view_mouse_events.h"
 
