@@ -30,6 +30,19 @@ bool undo_limit_exceeded_dialog() {
     return run_undo_memory_dialog(true);
 }
 
+// Insert > Chamfer of Radius asks its radius in the "Radius" prompt when it starts (the stored
+// one offered): Cancel ends the tool, OK stores the answer for its clicks.
+void chamfer_of_radius_start(TOOL_STATE& active) {
+    edit_tracker_tool_start(active);
+    int32_t radius = stored_chamfer_radius();
+    CDialogCoord dialog("Radius", &radius, &is_positive_size);
+    if (run_modal(dialog) != QDialog::Accepted || radius <= 0) {
+        select_tool(0, 0);
+        return;
+    }
+    g_app_settings.set(settings_field::chamfer_radius, radius);
+}
+
 // Set Level: the zoom typed in the number prompt, 0.001 up to the view's ceiling, around the
 // crosshair.
 void run_set_level_command(QWidget* frame) {
@@ -73,11 +86,7 @@ void register_dialog_commands(CommandRouter& router, QWidget* frame) {
     router.add(CommandRouter::Frame, k_cmd_units, [frame] { run_units_command(frame); });
     router.add(CommandRouter::Frame, k_cmd_set_level, [frame] { run_set_level_command(frame); });
     g_undo_limit_exceeded_dialog = undo_limit_exceeded_dialog;
-    // Insert > Chamfer of Radius asks its radius when it starts.
-    g_chamfer_radius_prompt = [](int32_t& radius) {
-        CDialogCoord dialog("Radius", &radius, &is_positive_size);
-        return run_modal(dialog) == QDialog::Accepted;
-    };
+    register_tool_start(k_chamfer_of_radius_tool, chamfer_of_radius_start);
 }
 
 void unregister_dialog_commands() {

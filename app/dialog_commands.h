@@ -2,8 +2,8 @@
 // The shell's commands that run the shared dialogs: Setup > Preferences > Max Undo Memory (the
 // undo memory dialog), Setup > Units (units and resolution), View > Zoom > Set Level (the zoom
 // typed in the number prompt), the undo stack's prompt when
-// one operation alone exceeds the limit (filled while the main frame lives), and the "Radius"
-// prompt of Insert > Chamfer of Radius.
+// one operation alone exceeds the limit (filled while the main frame lives), and the start of
+// the Insert > Chamfer of Radius tool, which asks its radius in the "Radius" prompt.
 // User-interface thread only.
 
 class CommandRouter;

@@ -177,12 +177,6 @@ int convert_drawn_pads_with_settings(int guide_layer) {
 
 void register_draw_to_flash_commands(CommandRouter& router, std::function<QWidget*()> parent) {
     install_drawn_pads_reset_hook();
-    // Replace With Subfigures of the D-code table goes through the single-shape conversion.
-    g_expand_subfigure_hook = [](int dcode) {
-        const int found = expand_subfigure_pads(dcode);
-        after_run(found > 0);
-        return found;
-    };
     const auto selection = [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); };
     const auto window = [parent] { return parent ? parent() : nullptr; };
     router.add(

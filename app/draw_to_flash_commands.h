@@ -7,8 +7,7 @@
 // Shape (33065, Ctrl+Shift+P) run their sheet, then the library run or the framed model's
 // conversion; Shape File > Autorecord (33142) records the framed model, Store (33064) and Load
 // (33074) write and read shape files; Parameters File > Save (33072) and Restore (33073) write
-// and read the "snv" parameters file. Replace With Subfigures of the D-code table is filled in
-// here as well (g_expand_subfigure_hook).
+// and read the "snv" parameters file.
 
 #include "app/CommandRouter.h"
 

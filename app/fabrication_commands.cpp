@@ -35,8 +35,7 @@ void register_fabrication_commands(CommandRouter& router,
             [parent, method] {
                 run_guarded([&] {
                     CWaitCursor wait;
-                    fill_polygons_command(parent ? parent() : nullptr, method,
-                                          [] { return save_milestone(); });
+                    fill_polygons_command(parent ? parent() : nullptr, method);
                 });
             },
             [](CCmdUI& ui) { ui.Enable(job_has_data()); });
@@ -47,8 +46,7 @@ void register_fabrication_commands(CommandRouter& router,
             [parent, pattern] {
                 run_guarded([&] {
                     CWaitCursor wait;
-                    vent_polygons_command(parent ? parent() : nullptr, pattern,
-                                          [] { return save_milestone(); });
+                    vent_polygons_command(parent ? parent() : nullptr, pattern);
                 });
             },
             [](CCmdUI& ui) { ui.Enable(job_has_data()); });

@@ -1,7 +1,7 @@
 #include "app/stencil_check_commands.h"
 
-#include "app/CWaitCursor.h"
 #include "app/CCustomFileDialog.h"
+#include "app/CWaitCursor.h"
 #include "app/dialogs/file_prompts.h"
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/dialogs/text_dialogs.h"
@@ -19,12 +19,14 @@
 #include "stencil/stencil_ratios.h"
 #include "stencil/ui/CDialogStencilCheckplot.h"
 #include "view/markers.h"
+#include "view/tool_clicks.h"
 #include "view/tool_state.h"
 #include "view/ui/CNavigateMarkersDlg.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -103,6 +105,25 @@ bool check_point_box(const ROTATED_RECT& box) {
     return true;
 }
 
+// The tool's start opens the checkplot (its options asked first), then carries the current
+// D code's trace shape at the cursor; Cancel or a failure ends it.
+void check_point_tool_start(TOOL_STATE& active) {
+    edit_tracker_tool_start(active);
+    if (!check_point_start()) {
+        select_tool(0, 0);
+        return;
+    }
+    show_insert_shape(1);
+}
+
+// Each box the rectangle tracker completes goes to the checkplot; an empty text or Cancel of
+// "Text for box" ends the tool.
+void check_point_tool_box_click(TOOL_STATE& active) {
+    const std::optional<ROTATED_RECT> box = check_point_tool_click(active);
+    if (box && !check_point_box(*box))
+        cancel_tool_if(k_cmd_check_point_tool);
+}
+
 void check_point_end(uint32_t) {
     std::unique_ptr<CHECKPLOT> done = std::move(g_checkplot);
     // The records go to the file chosen (nothing without records or after Cancel).
@@ -145,8 +166,8 @@ int on_stencil_sanity_check(QWidget* parent) {
 
 void register_stencil_check_commands(CommandRouter& router, std::function<QWidget*()> parent) {
     g_parent = parent;
-    g_check_point_start = check_point_start;
-    g_check_point_box = check_point_box;
+    register_tool_start(k_cmd_check_point_tool, check_point_tool_start);
+    register_tool_click(k_cmd_check_point_tool, check_point_tool_box_click);
     register_tool_end(k_cmd_check_point_tool, check_point_end);
 
     using T = CommandRouter;

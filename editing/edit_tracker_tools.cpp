@@ -44,14 +44,17 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
-namespace {
-
-// The radius of Chamfer of Radius: the setting, 100000 while it holds none.
 int32_t stored_chamfer_radius() {
     const int32_t r = g_app_settings.get(settings_field::chamfer_radius);
     return r > 0 ? r : 100000;
 }
+
+namespace {
+
+// The box the check point tool's last click completed (check_point_tool_click takes it).
+std::optional<ROTATED_RECT> g_completed_check_box;
 
 constexpr double k_pi = 3.14159265358979323846;
 
@@ -1139,14 +1142,8 @@ void click_in_cycle(int tool_mode) {
         if (mode == 40) {
             t.end(false);
             t.draw(true);
-            const ROTATED_RECT box =
+            g_completed_check_box =
                 ROTATED_RECT::from_three_points(corners[0], corners[1], corners[2]);
-            if (!g_check_point_box) {
-                show_error("The check point tool is not built in this program yet");
-                cancel_tool_if(34109);
-            } else if (!g_check_point_box(box)) {
-                cancel_tool_if(34109);
-            }
             return;
         }
         if (mode == 10) {
@@ -1240,29 +1237,6 @@ void tool_start(TOOL_STATE& active) {
     t.mode = 0;
     t.insert_outline.reset();
     t.edited.reset();
-    if (active.command == 34109) {
-        if (!g_check_point_start) {
-            show_error("The check point tool is not built in this program yet");
-            select_tool(0, 0);
-        } else if (!g_check_point_start()) {
-            select_tool(0, 0);
-        }
-        return;
-    }
-    if (active.command == 33735) {
-        int32_t radius = stored_chamfer_radius();
-        if (!g_chamfer_radius_prompt) {
-            show_error("Asking the radius of Chamfer of Radius is not built in this program yet");
-            select_tool(0, 0);
-            return;
-        }
-        if (!g_chamfer_radius_prompt(radius) || radius <= 0) {
-            select_tool(0, 0);
-            return;
-        }
-        g_app_settings.set(settings_field::chamfer_radius, radius);
-        return;
-    }
     const int kind = carried_kind_of_command(active.command);
     if (kind != 255)
         show_insert_shape(uint8_t(kind));
@@ -1644,10 +1618,17 @@ void select_by_dcode_tool_click() {
     request_view_redraw();
 }
 
-std::function<bool(int32_t& radius)> g_chamfer_radius_prompt;
 std::function<std::shared_ptr<const lPOLYGROUP_CHAIN>()> g_component_insert_outline;
-std::function<bool(const ROTATED_RECT& box)> g_check_point_box;
-std::function<bool()> g_check_point_start;
+
+void edit_tracker_tool_start(TOOL_STATE& active) {
+    tool_start(active);
+}
+
+std::optional<ROTATED_RECT> check_point_tool_click(TOOL_STATE& active) {
+    g_completed_check_box.reset();
+    tool_click(active);
+    return std::exchange(g_completed_check_box, std::nullopt);
+}
 
 std::vector<TRACKER_SHAPE> tracker_overlays(lPOINT cursor) {
     std::vector<TRACKER_SHAPE> out = g_edit_tracker.overlays(cursor);
@@ -1665,9 +1646,14 @@ void install_edit_tracker_tools() {
         run_guarded([] { split_trace_at_cursor((modifier_keys() & 7) == 0); });
     });
     for (const TOOL_MODE& r : k_tool_modes) {
+        // The window program registers what these two ask when they start (and the check
+        // point tool's click, which hands each box to the checkplot).
+        if (r.command == k_chamfer_of_radius_tool || r.command == k_check_point_tool)
+            continue;
         register_tool_start(r.command, tool_start);
         register_tool_click(r.command, tool_click);
     }
+    register_tool_click(k_chamfer_of_radius_tool, tool_click);
     for (uint32_t c : {33031u, 33450u, 33451u, 33455u})
         register_tool_end(c, press_drag_tool_end);
     install_distance_tool();

@@ -10,6 +10,7 @@
 #include "foundation/geometry_types.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/shape_outlines.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 
 class lPOLY;
 struct EDIT_TRACKER;
+struct TOOL_STATE;
 struct TRACKER_SHAPE;
 
 namespace settings_field {
@@ -31,27 +33,29 @@ inline constexpr Setting<int32_t> chamfer_radius{4112};
 // Chamfer makes an arc tangent to both rails instead of a straight chamfer.
 inline constexpr uint8_t k_arc_chamfer_mode = 2;
 
-// The check point tool (34109, tracker mode 40): each rectangle drawn (two clicks, or three
-// with Shift for a turned one) goes to this handler, which asks the box's text and hands both to
-// the stencil checkplot; it answers false to end the tool (an empty text or Cancel). Empty: the
-// tool says it is not built in this program yet and ends.
-// g_check_point_start runs when the tool starts; false ends it at once.
-struct ROTATED_RECT;
-extern std::function<bool(const ROTATED_RECT& box)> g_check_point_box;
-extern std::function<bool()> g_check_point_start;
+// The tool commands of Insert > Chamfer of Radius and of the check point tool.
+inline constexpr uint32_t k_chamfer_of_radius_tool = 33735;
+inline constexpr uint32_t k_check_point_tool = 34109;
 
-// Insert > Chamfer of Radius (33735) asks its radius when it starts: the handler gets the stored
-// radius (database units), may change it and answers false when cancelled, which ends the tool;
-// an accepted radius is stored in the setting. Filled by the application with the modal "Radius"
-// dialog. Empty: the tool says it is not built in this program yet and ends.
-extern std::function<bool(int32_t& radius)> g_chamfer_radius_prompt;
+// The start every tracker tool runs: the tracker stopped and reset, and the shape the tool
+// carries at the cursor shown. Registered for every tracker tool by install_edit_tracker_tools
+// except Chamfer of Radius and the check point tool: the window program
+// registers their starts, which ask their radius or open the checkplot before they run this.
+void edit_tracker_tool_start(TOOL_STATE& active);
+// The radius of Chamfer of Radius (database units): the setting, 100000 while it holds none.
+int32_t stored_chamfer_radius();
+// The click of the check point tool (tracker mode 40), which the window program registers
+// with its start: the rectangle tracker's click; the box when this click completed one (two
+// clicks, or three with Shift for a turned one), else none. Stores nothing itself.
+std::optional<ROTATED_RECT> check_point_tool_click(TOOL_STATE& active);
 
 // Insert > Component (33937) carries the outline of the chosen package at the cursor: the handler
 // gives it about the package origin in database units (null: nothing to carry). Filled by the
 // components' commands when the tool starts.
 extern std::function<std::shared_ptr<const lPOLYGROUP_CHAIN>()> g_component_insert_outline;
 
-// Registers the tool starts and clicks of every tracker tool and fills the tracker's hooks.
+// Registers the tool starts and clicks of every tracker tool (but the two above) and fills the
+// tracker's hooks.
 void install_edit_tracker_tools();
 
 // The tracker mode of a tool command (0 for a command that is no tracker tool); Stretch Traces

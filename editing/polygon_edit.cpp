@@ -750,7 +750,7 @@ bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
         break;
     }
     if (op != k_polygon_op_skeleton && op != k_polygon_op_inscribed_pad)
-        throw_error("The polygon operation %d is not built in this program", op);
+        throw_error("There is no polygon operation %d", op);
     const int total = count_selected_polygons();
     const bool skeleton = op == k_polygon_op_skeleton;
     const char* format = skeleton ? "Skeletons: %d/%d" : "Inscribed: %d/%d";

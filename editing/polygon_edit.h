@@ -51,7 +51,9 @@
 // - 16 "Replace with overlaps": the selected polygons of each layer and sublayer replaced by
 //   the area shared by each pair of them that overlaps (polysets/group_intersections.h), as
 //   selected polygons; a place where no two polygons overlap keeps its polygons.
-// Every other number is refused with a KRV_EXCEPTION saying that the operation is not built.
+// Operation 0, F To Polygons, works on F traces rather than polygons and runs through the
+// contour converter (polyops/CONTOUR_CONVERTER.h, app/contour_commands.h), not through here.
+// Every number without an operation is refused with a KRV_EXCEPTION naming it.
 //
 // Progress: "Skeletons: %d/%d", "Inscribed: %d/%d", "To arcs: %d/%d" or "Short straights: %d/%d",
 // every eighth polygon, with the user abort checked there (USER_CANCEL_EXCEPTION). Failures: the

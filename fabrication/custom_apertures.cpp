@@ -45,7 +45,6 @@
 
 bool g_rounded_ends_ok = false;
 PRIMITIVE_RUN_COUNTS g_primitive_counts;
-int (*g_expand_subfigure_hook)(int dcode) = nullptr;
 
 namespace {
 

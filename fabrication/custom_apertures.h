@@ -70,7 +70,3 @@ CString import_custom_shape_file(DIX_DESC& entry, const char* folder = nullptr);
 // The same from a file the user chose; the definition is named after the file (at most 30
 // characters of its name without the folder).
 CString import_custom_shape_path(DIX_DESC& entry, const char* path);
-// Replace With Subfigures expands a subfigure D code inside the frame through the drawn-pad
-// conversion, which fills this hook (the number of subfigures found, -1 on failure); while it
-// is empty the command says that its owner is not built.
-extern int (*g_expand_subfigure_hook)(int dcode);

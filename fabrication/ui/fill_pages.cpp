@@ -1,6 +1,7 @@
 #include "fabrication/ui/fill_pages.h"
 
 #include "app/dialogs/CPropertySheet.h"
+#include "app/document_services.h"
 #include "app/modal_dialogs.h"
 #include "database/DCODE_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -166,17 +167,10 @@ void CPolySelPage::OnOK() {
     fill_setup_polygon(values_);
 }
 
-bool apply_polygon_selection_milestone(const CPolySelPage& page,
-                                       const std::function<bool()>& save_milestone) {
+bool apply_polygon_selection_milestone(const CPolySelPage& page) {
     g_fill_setup.flags = page.milestone() ? uint16_t(g_fill_setup.flags | k_fill_milestone)
                                           : uint16_t(g_fill_setup.flags & ~k_fill_milestone);
-    if (!page.milestone())
-        return true;
-    if (!save_milestone) {
-        show_error("Saving a milestone is not built in this program yet");
-        return false;
-    }
-    return save_milestone();
+    return !page.milestone() || save_milestone();
 }
 
 COutlineFillPage::COutlineFillPage() : CPropertyPage("Outline Polygons", 368) {
@@ -350,8 +344,7 @@ void CFillCrosshatchPage::OnOK() {
     g_fill_setup.crosshatch_angle = normalised_fill_angle(angle_);
 }
 
-bool fill_polygons_command(QWidget* parent, int method,
-                           const std::function<bool()>& save_milestone) {
+bool fill_polygons_command(QWidget* parent, int method) {
     if (method < 0 || method > 4)
         return false;
     static LAYER_CHOOSER_BASE remembered;
@@ -382,7 +375,7 @@ bool fill_polygons_command(QWidget* parent, int method,
     // The pages stored their values; the layer page's clear bit joins the flags.
     g_fill_setup.flags =
         uint16_t((g_fill_setup.flags & ~k_fill_clear_first) | (flags & k_fill_clear_first));
-    if (!apply_polygon_selection_milestone(*selection, save_milestone))
+    if (!apply_polygon_selection_milestone(*selection))
         return false;
     g_fill_setup.dcode = dcode;
     LAYER_CHOOSER_BASE sources;

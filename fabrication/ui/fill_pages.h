@@ -11,7 +11,6 @@
 #include "editing/area_fill.h"
 
 #include <cstdint>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -79,9 +78,8 @@ private:
 };
 
 // Stores the milestone box of the Polygon Selection page into the fill flags and, when ticked,
-// saves a milestone at once through `save_milestone`; false when that failed.
-bool apply_polygon_selection_milestone(const CPolySelPage& page,
-                                       const std::function<bool()>& save_milestone);
+// saves a milestone of the job at once; false when that failed.
+bool apply_polygon_selection_milestone(const CPolySelPage& page);
 
 // "Outline Polygons" of Outlines Only: outlining the polygons only (over the elements) or the
 // polygons kept clear of the elements, with the polygon and element clearances.
@@ -160,6 +158,5 @@ private:
 
 // Special Modules > Fill F-Polygonal Outlines: the sheet of the method (0 Solid, 1 Outlines
 // Only, 2 Hatched, 3 Crosshatched, 4 Inside Elements), then the fill; false when cancelled or
-// refused. A ticked milestone box saves a milestone through `save_milestone` first.
-bool fill_polygons_command(QWidget* parent, int method,
-                           const std::function<bool()>& save_milestone = {});
+// refused. A ticked milestone box saves a milestone of the job first (app/document_services.h).
+bool fill_polygons_command(QWidget* parent, int method);

@@ -185,8 +185,7 @@ void CVentHatchPage::OnOK() {
     vent_setup_hatch(hatch_, crosshatch_);
 }
 
-bool vent_polygons_command(QWidget* parent, int pattern,
-                           const std::function<bool()>& save_milestone) {
+bool vent_polygons_command(QWidget* parent, int pattern) {
     if (pattern < 0 || pattern >= k_vent_patterns)
         return false;
     static LAYER_CHOOSER_BASE remembered;
@@ -213,7 +212,7 @@ bool vent_polygons_command(QWidget* parent, int pattern,
     g_app_settings.set(settings_field::vent_flags,
                        uint8_t((stored & ~VENT_CLEAR_FIRST) | (flags & VENT_CLEAR_FIRST)));
     g_app_settings.set(settings_field::vent_dcode, dcode);
-    if (!apply_polygon_selection_milestone(*selection, save_milestone))
+    if (!apply_polygon_selection_milestone(*selection))
         return false;
     LAYER_CHOOSER_BASE sources;
     sources.init_from_predicate(is_layer_picked, 0);

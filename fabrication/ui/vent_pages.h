@@ -12,7 +12,6 @@
 #include "fabrication/ui/CToolLayers.h"
 
 #include <cstdint>
-#include <functional>
 
 class QCheckBox;
 class QSpinBox;
@@ -75,6 +74,5 @@ private:
 };
 
 // Special Modules > Venting > (pattern): the sheet, then the venting; false when cancelled or
-// refused. A ticked milestone box saves a milestone through `save_milestone` first.
-bool vent_polygons_command(QWidget* parent, int pattern,
-                           const std::function<bool()>& save_milestone = {});
+// refused. A ticked milestone box saves a milestone of the job first (app/document_services.h).
+bool vent_polygons_command(QWidget* parent, int pattern);

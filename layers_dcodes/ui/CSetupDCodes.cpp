@@ -1,6 +1,7 @@
 #include "layers_dcodes/ui/CSetupDCodes.h"
 
 #include "app/dialogs/numeric_dialogs.h"
+#include "app/document_services.h"
 #include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -12,13 +13,14 @@
 #include "database/element_walks.h"
 #include "database/layer_sets.h"
 #include "database/undo_recording.h"
+#include "export/custom_shape_file.h"
 #include "export/job_report.h"
+#include "fabrication/custom_apertures.h"
+#include "fabrication/single_shape.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "layers_dcodes/aperture_shapes.h"
-#include "fabrication/custom_apertures.h"
-#include "export/custom_shape_file.h"
 #include "layers_dcodes/dcode_operations.h"
 #include "layers_dcodes/dcode_transcoding.h"
 #include "layers_dcodes/ui/CChooseDCode.h"
@@ -881,22 +883,23 @@ void CSetupDCodes::replace_with_primitives() {
 }
 
 void CSetupDCodes::replace_with_subfigures() {
-    if (!g_expand_subfigure_hook) {
-        show_error("Replace With Subfigures: the expansion of subfigures in the drawn-pad "
-                   "conversion is not built in this program yet");
-        return;
-    }
     CString text;
-    bool ok = true;
+    bool ok = true, changed = false;
+    // Each subfigure's pads inside the frame are expanded by the single-shape conversion.
     grid_->for_each_selected([&](DIX_DESC& e) {
         if (!is_subfigure(e))
             return true;
-        const int found = g_expand_subfigure_hook(e.number);
+        const int found = expand_subfigure_pads(e.number);
         ok = found >= 0;
         if (ok)
             text += format_cstring("\nD%d: %d", e.number, found);
+        changed = changed || found > 0;
         return ok;
     });
+    if (changed)
+        notify_data_changed(true, true);
+    if (g_db_services.redraw_view)
+        g_db_services.redraw_view();
     if (!ok)
         return;
     show_info("Replaced:\n%s", text.GetString());

@@ -55,8 +55,6 @@ protected:
         g_selection_state.set_current_layer(1, false);
         g_selection_state.set_layer_scope(false);
         install_edit_tracker_tools();
-        // The "Radius" prompt of Chamfer of Radius keeps the stored radius.
-        g_chamfer_radius_prompt = [](int32_t&) { return true; };
         g_ui_lock = 0;
         install_view_window_hooks();
         g_view_calibration.init(96, 96, 1080, 0, 0);
@@ -82,7 +80,6 @@ protected:
         g_edit_tracker = EDIT_TRACKER();
         g_modifier_state = 0;
         g_ui_lock = 1;
-        g_chamfer_radius_prompt = nullptr;
         TraceRepairEnv::TearDown();
     }
 
@@ -210,51 +207,39 @@ TEST_F(EditTrackerTools, TracePairCornerFlipsWithShift) {
     EXPECT_EQ(difference(elements(), before_), "");
 }
 
-// The check point tool (mode 40): each rectangle goes to the checkplot's handler and stores
-// nothing itself; a refusal of the handler ends the tool, and its end runs the end handler.
-TEST_F(EditTrackerTools, CheckPointToolHandsEachBoxToTheCheckplot) {
-    std::vector<ROTATED_RECT> boxes;
-    int starts = 0, ends = 0;
-    bool go_on = true;
-    g_check_point_start = [&] {
-        ++starts;
-        return true;
+// The check point tool's click (mode 40): the click that completes a rectangle gives its box
+// and the others none; it stores nothing itself. Its start and its click are the window
+// program's to register, so the tracker tools leave both unregistered.
+TEST_F(EditTrackerTools, CheckPointToolClickGivesEachBoxAndStoresNothing) {
+    EXPECT_EQ(tool_start_handler(k_check_point_tool), nullptr);
+    EXPECT_EQ(tool_start_handler(k_chamfer_of_radius_tool), nullptr);
+    start(k_check_point_tool);
+    const auto click_box = [&](lPOINT p, int modifiers = 0) {
+        move(p);
+        g_modifier_state = modifiers;
+        const std::optional<ROTATED_RECT> box = check_point_tool_click(g_active_tool);
+        g_modifier_state = 0;
+        return box;
     };
-    g_check_point_box = [&](const ROTATED_RECT& box) {
-        boxes.push_back(box);
-        return go_on;
-    };
-    static int* end_count = nullptr;
-    end_count = &ends;
-    register_tool_end(34109, [](uint32_t) { ++*end_count; });
-    start(34109);
-    EXPECT_EQ(starts, 1);
-    click(o);
-    click(o + lPOINT(100000, 60000));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].bbox(), lRECT(o.x, o.y, o.x + 100000, o.y + 60000));
-    EXPECT_TRUE(added().empty());
-    EXPECT_EQ(g_active_tool.command, 34109u);
+    EXPECT_FALSE(click_box(o));
+    EXPECT_EQ(g_active_tool.step, 1u);
+    const std::optional<ROTATED_RECT> axis = click_box(o + lPOINT(100000, 60000));
+    ASSERT_TRUE(axis);
+    EXPECT_EQ(axis->bbox(), lRECT(o.x, o.y, o.x + 100000, o.y + 60000));
+    EXPECT_EQ(g_active_tool.step, 0u);
     // Shift: three clicks, a turned box.
-    click(o, 1);
-    click(o + lPOINT(100000, 100000));
-    click(o + lPOINT(0, 200000));
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_NEAR(boxes[1].angle, M_PI / 4, 1e-6);
-    // The text refused: the tool ends, and its end is run once.
-    go_on = false;
-    click(o);
-    click(o + lPOINT(50000, 50000));
-    EXPECT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(g_active_tool.command, 0u);
-    EXPECT_EQ(ends, 1);
-    register_tool_end(34109, nullptr);
-    g_check_point_start = nullptr;
-    g_check_point_box = nullptr;
-    // Without the checkplot the tool says so and does not start.
-    select_tool(34109, 0);
-    EXPECT_EQ(g_active_tool.command, 0u);
-    EXPECT_EQ(g_last_error_text, CString("The check point tool is not built in this program yet"));
+    EXPECT_FALSE(click_box(o, 1));
+    EXPECT_FALSE(click_box(o + lPOINT(100000, 100000)));
+    const std::optional<ROTATED_RECT> turned = click_box(o + lPOINT(0, 200000));
+    ASSERT_TRUE(turned);
+    EXPECT_NEAR(turned->angle, M_PI / 4, 1e-6);
+    // A box without width: a beep, no box, the cycle ends.
+    EXPECT_FALSE(click_box(o));
+    EXPECT_FALSE(click_box(o + lPOINT(100000, 0)));
+    EXPECT_EQ(g_edit_tracker.mode, 0);
+    EXPECT_TRUE(added().empty());
+    EXPECT_EQ(undo_steps(), 0);
+    EXPECT_EQ(g_active_tool.command, k_check_point_tool);
 }
 
 TEST_F(EditTrackerTools, RectanglesTwoClicksAxisParallelShiftThreeClicksRotated) {
@@ -403,38 +388,6 @@ std::vector<CORNER> real_corners(int64_t min_length) {
 double line_distance(lPOINT a, lPOINT b, lPOINT p) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     return std::fabs(dx * (p.y - a.y) - dy * (p.x - a.x)) / std::hypot(dx, dy);
-}
-
-// Starting Chamfer of Radius asks the radius: the answer is stored; Cancel ends the tool; without
-// a prompt the tool says so and ends.
-TEST_F(EditTrackerTools, ChamferOfRadiusAsksItsRadiusWhenItStarts) {
-    g_app_settings.set(settings_field::chamfer_radius, 0);
-    int32_t offered = -1;
-    g_chamfer_radius_prompt = [&](int32_t& r) {
-        offered = r;
-        r = 12345;
-        return true;
-    };
-    start(33735);
-    EXPECT_EQ(offered, 100000) << "the default radius is offered";
-    EXPECT_EQ(g_app_settings.get(settings_field::chamfer_radius), 12345);
-    EXPECT_EQ(g_active_tool.command, 33735u);
-    select_tool(0, 0);
-
-    g_chamfer_radius_prompt = [](int32_t& r) {
-        r = 999;
-        return false;
-    };
-    select_tool(33735, 0);
-    EXPECT_EQ(g_active_tool.command, 0u) << "Cancel ends the tool";
-    EXPECT_EQ(g_app_settings.get(settings_field::chamfer_radius), 12345);
-
-    g_chamfer_radius_prompt = nullptr;
-    select_tool(33735, 0);
-    EXPECT_EQ(g_active_tool.command, 0u);
-    EXPECT_EQ(g_last_error_text,
-              CString("Asking the radius of Chamfer of Radius is not built in this program yet"));
-    EXPECT_EQ(undo_steps(), 0);
 }
 
 // The Distance Measurement Tool: anchored at the crosshair when it starts and at each click; the

@@ -3,36 +3,42 @@
 // save and a reopen, and Edit > Undo gives back the very elements; the D Codes table's Custom
 // Apertures > Replace With Primitives does the same for one D code on every layer; its
 // Properties... opens the custom aperture dialog, whose Build Shape takes the pads inside the
-// job frame and whose Make Primitives puts the same pads back at the cursor on another layer.
+// job frame and whose Make Primitives puts the same pads back at the cursor on another layer;
+// its Replace With Subfigures puts a subfigure's shape file at each of its pads in the frame.
 #include "board_copy_env.h"
 #include "board_pads.h"
 #include "dcode_table_driver.h"
 
 #include "app/ui/dialog_capture.h"
 #include "database/DCODE_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/MACRO_BUILDER.h"
 #include "database/aperture_primitives.h"
 #include "database/element_counts.h"
+#include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "export/polygons_file.h"
+#include "fabrication/custom_apertures.h"
+#include "fabrication/single_shape.h"
 #include "foundation/coord_text.h"
 #include "foundation/messages.h"
-#include "fabrication/custom_apertures.h"
+#include "foundation/units.h"
 #include "layers_dcodes/ui/CCustomDialog.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
 #include "layers_dcodes/ui/CPickLayerDlg.h"
 #include "layers_dcodes/ui/CSetupDCodes.h"
-#include "view/VIEW_OVERLAYS.h"
+#include "polysets/GRP_QT.h"
+#include "support/database_test_dcode.h"
+#include "support/program_output.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "view/element_outline_sets.h"
-#include "view/view_window_ops.h"
-#include "export/polygons_file.h"
-#include "polysets/GRP_QT.h"
-#include "support/program_output.h"
 #include "view/selection_state.h"
+#include "view/view_window_ops.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -40,7 +46,9 @@
 #include <QPushButton>
 
 #include "support/checkout_paths.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -275,13 +283,13 @@ TEST_F(CustomApertureCommands, ConvertToBuiltInTakesOnlyShapesThatAreOneAndUndoG
     ASSERT_TRUE(define_dcode(placeholder, 9003));
     clear_undo();
     with_table([&](CSetupDCodes& t) {
-        // Subfigures are expanded by the drawn-pad conversion; a placeholder without any placed
-        // pad keeps its custom shape.
+        // Replace With Subfigures leaves a D code that is no subfigure alone: no error, and the
+        // placeholder keeps its custom shape.
         t.grid().select_only_row(t.grid().find_row(9003));
         QApplication::processEvents();
         g_last_error_text.Empty();
         choose(t, 33229); // Custom Apertures > Replace With Subfigures
-        EXPECT_EQ(std::string(g_last_error_text.GetString()).find("not built"), std::string::npos);
+        EXPECT_TRUE(g_last_error_text.IsEmpty()) << g_last_error_text.GetString();
         t.grid().set_row_selected(t.grid().find_row(9002), true);
         QApplication::processEvents();
         choose(t, 33990); // Custom Apertures > Convert To Built-in
@@ -291,6 +299,85 @@ TEST_F(CustomApertureCommands, ConvertToBuiltInTakesOnlyShapesThatAreOneAndUndoG
     EXPECT_EQ(find_dcode(9003)->aperture.shape, k_shape_custom);
     run_menu_item(57643); // Edit > Undo
     EXPECT_EQ(find_dcode(9002)->aperture.shape, k_shape_custom);
+}
+
+// Custom Apertures > Replace With Subfigures: each pad of the selected subfigure D code inside
+// the job frame, on the current layer, becomes the elements of the subfigure's shape file placed
+// at the pad; a pad outside the frame stays; the table reports the count; one Undo gives the
+// pads back.
+TEST_F(CustomApertureCommands, ReplaceWithSubfiguresPutsTheShapeAtEachFramedPad) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    const int layer = ELEMENT_TABLES[0].find_empty_layer_run(2);
+    ASSERT_GT(layer, 0);
+    const int32_t mil = int32_t(std::lround(db_units_per(k_unit_mil)));
+    g_selection_state.set_layer_scope(false);
+    // The shape: one 40 mil trace of a 10 mil round D code about the cursor, on the layer above.
+    const int round = define_test_dcode(9101, k_shape_circle, 10 * mil, 0);
+    ASSERT_GE(round, 0);
+    EL_PLACE{0, layer + 1, 1}.add_region(KIND_TRACE, round);
+    ASSERT_TRUE(add_trace_item(END_PTS(-20 * mil, 0, 20 * mil, 0)));
+    g_selection_state.set_current_layer(layer + 1, false);
+    ASSERT_TRUE(set_frame_rect(lRECT(-30 * mil, -30 * mil, 30 * mil, 30 * mil)));
+    set_cursor(0, 0);
+    const std::string shape = std::string(shape_file_folder().GetString()) + "/bar.gbr";
+    ELEMENT_COUNTS counts;
+    ASSERT_TRUE(write_shape_file(shape.c_str(), true, counts));
+    // The subfigure D code naming that file, with two pads: one in the new frame, one outside.
+    APERTURE sub;
+    ASSERT_TRUE(sub.make_placeholder_custom("bar.gbr"));
+    sub.macro_header()->mode = 3;
+    ASSERT_TRUE(define_dcode(sub, 9102));
+    const lPOINT in(500 * mil, 500 * mil), out(900 * mil, 500 * mil);
+    EL_PLACE{0, layer, 1}.add_region(KIND_PAD, dcode_slot_of(9102));
+    ASSERT_TRUE(add_pad_item(in));
+    ASSERT_TRUE(add_pad_item(out));
+    g_selection_state.set_current_layer(layer, false);
+    ASSERT_TRUE(
+        set_frame_rect(lRECT(in.x - 50 * mil, in.y - 50 * mil, in.x + 50 * mil, in.y + 50 * mil)));
+    clear_undo();
+    const std::vector<std::string> before = element_multiset(false);
+    // The elements of a kind on the layer as (D code, box).
+    const auto on_layer = [&](int kind) {
+        std::vector<std::pair<int, std::string>> found;
+        const std::string head = " L" + std::to_string(layer) + " ";
+        for (const std::string& e : element_multiset(false)) {
+            int l = 0, k = -1, d = 0;
+            char box[96] = {};
+            if (std::sscanf(e.c_str(), " L%d %*c k%d D%d %95s", &l, &k, &d, box) == 4 &&
+                l == layer && k == kind)
+                found.emplace_back(d, box);
+        }
+        return found;
+    };
+    const auto box_text = [](lPOINT a, lPOINT b) {
+        return std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(b.x) + "," +
+               std::to_string(b.y);
+    };
+    ASSERT_EQ(on_layer(KIND_PAD).size(), 2u);
+    g_status_text.Empty();
+    with_table([&](CSetupDCodes& t) {
+        t.grid().select_only_row(t.grid().find_row(9102));
+        QApplication::processEvents();
+        choose(t, 33229); // Custom Apertures > Replace With Subfigures
+    });
+    // The report's line ends show as blanks on the status line.
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Replaced:  D9102: 1")
+        << g_last_error_text.GetString();
+    const auto pads = on_layer(KIND_PAD);
+    ASSERT_EQ(pads.size(), 1u) << "the pad outside the frame stays";
+    EXPECT_EQ(pads[0], std::pair(9102, box_text(out, out)));
+    // The shape's trace centred on the framed pad, with a 10 mil round D code (the board's own
+    // when it has one).
+    const auto traces = on_layer(KIND_TRACE);
+    ASSERT_EQ(traces.size(), 1u) << "the shape's trace at the framed pad";
+    EXPECT_EQ(traces[0].second, box_text(in - lPOINT(20 * mil, 0), in + lPOINT(20 * mil, 0)));
+    const DIX_DESC* d = find_dcode(traces[0].first);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->aperture.shape, k_shape_circle);
+    EXPECT_EQ(d->aperture.x, 10 * mil);
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(element_multiset(false), before);
 }
 
 // The box an element covers, its aperture included.

@@ -324,18 +324,22 @@ TEST_F(EditTrackerViewTest, ChamferOfRadiusFromTheMenuRoundsARealCorner) {
     lPOINT c, a, b;
     ASSERT_TRUE(zoom_to_real_corner(c, a, b)) << "no corner found";
     const std::vector<lARC> arcs_before = arcs_of(0);
-    // The tool asks its radius in the "Radius" prompt: Cancel ends it, OK stores the answer.
-    g_app_settings.set(settings_field::chamfer_radius, 12345);
+    // The tool asks its radius in the "Radius" prompt, offering the default while none is
+    // stored: Cancel ends it, OK stores the answer.
+    g_app_settings.set(settings_field::chamfer_radius, 0);
     int asked = 0;
     g_modal_driver = [&](QDialog& dialog) {
         ++asked;
         EXPECT_EQ(dialog.windowTitle().toStdString(), "Radius");
+        auto* number = dialog.findChild<QLineEdit*>();
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->text().toStdString(), db_length_text(100000).GetString());
         dialog.reject();
     };
     run_menu_item(33735);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(g_active_tool.command, 0u);
-    EXPECT_EQ(g_app_settings.get(settings_field::chamfer_radius), 12345);
+    EXPECT_EQ(g_app_settings.get(settings_field::chamfer_radius), 0);
     g_modal_driver = [&](QDialog& dialog) {
         ++asked;
         auto* number = dialog.findChild<QLineEdit*>();

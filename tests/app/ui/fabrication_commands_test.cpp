@@ -10,6 +10,7 @@
 #include "real_app_env.h"
 
 #include "app/dialogs/CPropertySheet.h"
+#include "app/document_services.h"
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -450,6 +451,8 @@ TEST_F(FabricationCommandsTest, VentHatchedWithOutlinesAndPolygonSelection) {
             EXPECT_TRUE(check(CPolySelPage::k_id_exact)->isChecked());
             EXPECT_TRUE(check(CPolySelPage::k_id_duplicates)->isChecked());
             EXPECT_FALSE(check(CPolySelPage::k_id_milestone)->isChecked());
+            // This run saves a milestone of the job before it vents.
+            check(CPolySelPage::k_id_milestone)->setChecked(true);
         }
         sheet.set_active_page(3);
         CPropertyPage* vent = sheet.page(3);
@@ -497,8 +500,19 @@ TEST_F(FabricationCommandsTest, VentHatchedWithOutlinesAndPolygonSelection) {
                     }
     EXPECT_GT(traces - before, 20);
     EXPECT_GT(along_bottom, 0) << "an outline trace runs along the bottom edge";
+    EXPECT_TRUE(g_fill_setup.flags & k_fill_milestone);
+    ASSERT_FALSE(g_temp_file.IsEmpty());
+    EXPECT_TRUE(std::filesystem::exists(g_temp_file.GetString()));
     run_menu_item(57643); // Edit > Undo
     EXPECT_EQ(traces_of_dcode(copper, vent), before) << "one Undo takes the venting back";
+    // The milestone holds the job as it was before the venting (a milestone saved after it
+    // would bring the vent traces back).
+    const std::string undone = job_kind_counts();
+    run_menu_item(33028); // File > Revert To Milestone
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Milestone restored");
+    EXPECT_EQ(traces_of_dcode(copper, vent), before);
+    EXPECT_EQ(job_kind_counts(), undone);
+    delete_milestone();
     g_app_settings = saved;
     g_fill_setup = FILL_SETTINGS{};
     g_vent_layers = "2";

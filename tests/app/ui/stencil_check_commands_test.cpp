@@ -25,9 +25,13 @@
 #include "polyops/DBP_outlines.h"
 #include "stencil/stencil_ratios.h"
 #include "stencil/ui/CDialogStencilCheckplot.h"
+#include "view/EDIT_TRACKER.h"
+#include "view/SCREEN_GRID.h"
 #include "view/markers.h"
 #include "view/selection_engine.h"
 #include "view/tool_state.h"
+#include "view/view_window_ops.h"
+#include "view_mouse_events.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -236,31 +240,72 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
     run_menu_item(k_cmd_check_point_tool);
     EXPECT_TRUE(refused);
     ASSERT_EQ(g_active_tool.command, k_cmd_check_point_tool);
+    // The tool carries the trace shape of the current D code at the cursor.
+    EXPECT_EQ(g_edit_tracker.mode, 1);
+    EXPECT_EQ(int(g_edit_tracker.edited.kind), 1);
     EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 3);
     // A box round the paste pad nearest the board's middle, named with a comma and a quote.
     const PAD_AT middle = nearest_pad_to_middle(paste_);
     ASSERT_NE(middle.pad, nullptr);
     const lRECT pad_box = outline_polygons(DBP{middle.region, middle.pad}).get_bbox();
+    // The box is drawn on the view with two clicks at its corners (the crosshair not snapped).
+    g_screen_grid.snapping = false;
+    const int32_t half_w = int32_t((pad_box.xmax - pad_box.xmin) * 0.75),
+                  half_h = int32_t((pad_box.ymax - pad_box.ymin) * 0.75);
+    const lPOINT centre = middle.pad->pos;
+    zoom_to_rect(lRECT(centre.x - 4 * half_w, centre.y - 4 * half_h, centre.x + 4 * half_w,
+                       centre.y + 4 * half_h),
+                 0, true);
+    CTarnView* view = focus_current_view();
+    ASSERT_NE(view, nullptr);
+    const auto pixel = [](lPOINT p) {
+        const lPOINT s = db_to_screen(p.x, p.y);
+        return QPoint(s.x, s.y);
+    };
+    const QPoint first = pixel(centre - lPOINT(half_w, half_h)),
+                 second = pixel(centre + lPOINT(half_w, half_h));
+    const auto click = [&](QPoint p) {
+        send_mouse(view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send_mouse(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send_mouse(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    };
+    const lPOINT c1 = pixel_to_db(first.x(), first.y()), c2 = pixel_to_db(second.x(), second.y());
     ROTATED_RECT box;
-    box.cx = middle.pad->pos.x;
-    box.cy = middle.pad->pos.y;
-    box.w = int32_t((pad_box.xmax - pad_box.xmin) * 1.5);
-    box.h = int32_t((pad_box.ymax - pad_box.ymin) * 1.5);
+    box.cx = (c1.x + c2.x) / 2;
+    box.cy = (c1.y + c2.y) / 2;
+    box.w = std::abs(c2.x - c1.x);
+    box.h = std::abs(c2.y - c1.y);
+    ASSERT_GT(box.w, 2 * half_w * 9 / 10) << "the view shows the pad large enough";
+    int asked = 0;
     g_modal_driver = [&](QDialog& dialog) {
+        ++asked;
         set_edit(dialog, "U1, \"all\"");
         dialog.accept();
     };
-    ASSERT_TRUE(g_check_point_box);
-    EXPECT_TRUE(g_check_point_box(box));
+    click(first);
+    EXPECT_EQ(asked, 0) << "the first corner asks nothing";
+    click(second);
+    EXPECT_EQ(asked, 1) << "the second corner asks the box's text";
+    ASSERT_EQ(g_active_tool.command, k_cmd_check_point_tool);
     bool named = false;
     for (int l = 1; l <= 255; ++l)
         named = named || layer_desc(l).name == "stencil-checkplot";
     EXPECT_TRUE(named);
-    // Ending the tool asks for the file.
+    // Cancel of the next box's text ends the tool, and its end asks for the file.
     const std::string csv = folder.file("plot.csv");
-    g_modal_driver = [&](QDialog& dialog) { choose_file(dialog, csv); };
-    select_tool(0, 0);
+    asked = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        if (++asked == 1)
+            dialog.reject();
+        else
+            choose_file(dialog, csv);
+    };
+    click(first);
+    click(second);
     g_modal_driver = nullptr;
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(g_active_tool.command, 0u);
     ASSERT_TRUE(std::filesystem::exists(csv));
     const std::string script = folder.file("read.py");
     std::ofstream(script) << "import csv,sys\n"
