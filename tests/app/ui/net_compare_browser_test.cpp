@@ -1,6 +1,7 @@
 // The net compare error browser in the running program: a seeded board (four pads in nets A and
 // B under test on layers 1 and 2, the same pads as the reference on layers 10 and 11, a trace
-// joining A to the top left pad of B) compared, the browser opened by the run's hook: its title,
+// joining A to the top left pad of B) compared by the automation member NetCompare, the browser
+// opened by the run (and replaced by the next run's): its title,
 // the short's cause and nets, First/Next/Previous/Last, the selection of the nets' elements, the
 // NUT and REF boxes switching the layers' visibility ("Visibility of %d layer(s) changed"),
 // picking a cause, and the outer-layers flag kept in the settings when the browser closes.
@@ -10,6 +11,9 @@
 #include "analyses/net_compare_settings.h"
 #include "analyses/ui/CNetCompareErrors.h"
 #include "app/ui/dialog_capture.h"
+#include "automation/CScriptServer.h"
+#include "automation/automation_members.h"
+#include "automation/net_compare_members.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
@@ -21,6 +25,7 @@
 #include "foundation/messages.h"
 #include "layers_dcodes/layer_data_ops.h"
 #include "platform/ui/floating_windows.h"
+#include "support/automation_member_call.h"
 #include "support/database_test_dcode.h"
 #include "view/ui/CTarnView.h"
 
@@ -51,6 +56,7 @@ protected:
         close_net_compare_browser();
         QApplication::processEvents();
         discard_net_compare_errors();
+        clear_member_handlers();
         g_job_setup = JOB_SETUP{};
         RealAppEnv::TearDown();
     }
@@ -77,11 +83,21 @@ protected:
         REGION* t = EL_PLACE{0, 1, 1}.add_region(KIND_TRACE, thin);
         add_trace_item(END_PTS(lPOINT(0, 0), lPOINT(0, k_step)));
         *item_net_word(KIND_TRACE, t->first_item()) = word("A");
-        std::string report;
-        const NETCMP_RESULT r = compare_netlists({1, 2}, NETCMP_OPTIONS{}, report);
-        ASSERT_GE(r.errors, 1) << report;
-        ASSERT_NE(g_show_net_compare_browser, nullptr) << "the program fills the hook";
-        g_show_net_compare_browser();
+        run_compare();
+    }
+    // NetCompare as a client calls it, with messages shown (the browser opens only then): every
+    // board layer under test, no options, no tolerance.
+    void run_compare() {
+        install_net_compare_automation_members();
+        const nlohmann::json request = {
+            {"id", 1}, {"member", "NetCompare"}, {"args", {"All", "FlagOnlyNUT=False", 0}}};
+        CScriptServer server;
+        const signed char quiet = g_verbosity;
+        g_verbosity = 1;
+        const nlohmann::json answer = run_member_request(request, server);
+        g_verbosity = quiet;
+        ASSERT_TRUE(answer["result"].is_number()) << answer.dump();
+        ASSERT_GE(answer["result"].get<int>(), 1) << g_status_text.GetString();
         QApplication::processEvents();
     }
 };
@@ -94,6 +110,12 @@ TEST_F(NetCompareBrowserTest, BrowserStepsThroughTheErrorsAndSelectsTheirNets) {
     seeded_run();
     if (HasFatalFailure())
         return;
+    ASSERT_NE(net_compare_browser(), nullptr) << "the run opens the browser";
+    // The next run closes the open browser before it starts and opens its own.
+    run_compare();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(floating_window_count(), 1u) << "one browser at a time";
     CNetCompareErrors* b = net_compare_browser();
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(b->isVisible());
