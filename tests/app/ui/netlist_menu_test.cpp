@@ -1,6 +1,7 @@
 // File > Import > Netlist... and Net Info... driven through the running program's menu and file
 // dialog: the netlist becomes reference layers, and its nets reach the board's own copper,
-// survive a save and an open, and a file that does not match changes no net.
+// survive a save and an open, and a file that does not match changes no net. File > Open and
+// File > Import > Guess of a netlist build the same layers as the Netlist command.
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "support/checkout_paths.h"
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -126,6 +128,51 @@ TEST_F(NetlistMenuTest, UnmatchedNetInfoLeavesTheNetsAsTheyWere) {
     run_with_choice(33180, far);
     EXPECT_EQ(g_last_error_code, 57) << "Net info in ... does not match loaded data";
     EXPECT_EQ(pad_nets(1), before);
+}
+
+// What a netlist import left: per layer its name, type and pads by net, and the reference.
+std::string netlist_layers() {
+    std::string text = "reference " + std::to_string(g_job_setup.reference_start_layer) + " " +
+                       g_job_setup.reference_name.str() + "\n";
+    for (int layer = 1; layer <= highest_layer_in_use(); ++layer) {
+        text += std::to_string(layer) + " " + LAYER_DESCRIPTORS[layer].name.str() + " type " +
+                std::to_string(LAYER_DESCRIPTORS[layer].type) + ":";
+        walk_layer_data(
+            ELEMENT_TABLES[0].layers[layer], false, true, true,
+            [](REGION* r, void* context) {
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    *static_cast<std::string*>(context) +=
+                        " " + std::to_string(r->kind) + "/" +
+                        net_word_text(*item_net_word(r->kind, i), false).str();
+                return true;
+            },
+            &text);
+        text += "\n";
+    }
+    return text;
+}
+
+TEST_F(NetlistMenuTest, OpenAndGuessOfANetlistBuildTheNetlistCommandsLayers) {
+    const std::string file = copy_of(k_numpres_net);
+    std::string made_by_command;
+    for (const unsigned command : {32774u, 57601u, 33402u}) {
+        SCOPED_TRACE(command);
+        clear_database(true, false);
+        for (int layer = 0; layer < 256; ++layer)
+            reset_layer_desc(layer);
+        g_job_setup = JOB_SETUP{};
+        g_last_error_text.Empty();
+        run_with_choice(command, file);
+        EXPECT_STREQ(g_last_error_text.GetString(), "");
+        EXPECT_EQ(g_job_setup.reference_start_layer, 1);
+        const std::string made = netlist_layers();
+        if (made_by_command.empty())
+            made_by_command = made;
+        else
+            EXPECT_EQ(made, made_by_command);
+    }
+    EXPECT_GE(std::count(made_by_command.begin(), made_by_command.end(), '\n'), 4)
+        << made_by_command;
 }
 
 } // namespace
