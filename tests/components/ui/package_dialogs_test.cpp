@@ -1,8 +1,12 @@
 // The package browser on a small store of its own, offscreen: the list it shows (name, pins,
 // used), the row preselected, the preview drawing the chosen package's pins and nothing without
 // a choice, and the answer each way out gives; then Delete Unused pressed in the browser that
-// PackageStore::choose_package shows, which deletes the unused packages of the job.
+// PackageStore::choose_package shows, which deletes the unused packages of the job. The insert
+// tool's Component dialog: what it opens with, its refusals, and the record made from its answer.
+#include "components/ComponentInfo.h"
 #include "components/PackageStore.h"
+#include "components/component_tools.h"
+#include "components/ui/CDialogComponent.h"
 #include "components/ui/CPackageBrowser.h"
 #include "editing/package_commands.h"
 #include "platform/ui/run_modal.h"
@@ -10,7 +14,9 @@
 #include "support/database_undo_env.h"
 #include "platform/ui/test_application.h"
 
+#include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -150,6 +156,68 @@ TEST_F(PackageBrowserTest, DeleteUnusedInTheBrowserDeletesTheJobsUnusedPackages)
     EXPECT_EQ(titles, std::vector<std::string>{"Packages"});
     EXPECT_EQ(chosen, -1) << "nothing chosen";
     EXPECT_TRUE(KRV::g_packages.empty()) << "no component uses any of them";
+}
+
+TEST_F(PackageBrowserTest, ComponentDialogRefusesWhatItMustAndGivesTheRecord) {
+    add_package(two_pin_package("A", 50));
+    const struct CASE {
+        const char* designator;
+        const char* rotation;
+        bool mirror;
+        const char* refusal; // empty: accepted
+    } cases[] = {
+        {"", "0", false, "Missing reference designator"},
+        {"R5", "400", false, "Please enter a number between -360 and 360."},
+        {"R5", "-360.5", false, "Please enter a number between -360 and 360."},
+        {"R5", "ninety", false, "Please enter a number."},
+        {"R5", "90", true, ""},
+        {"u7", "-360", false, ""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.designator) + " " + c.rotation);
+        std::string refusal;
+        std::vector<std::string> opened_with;
+        g_modal_driver = [&](QDialog& d) {
+            auto* dialog = dynamic_cast<CDialogComponent*>(&d);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle().toStdString(), "Component");
+            opened_with = {dialog->edit(CDialogComponent::k_id_designator)->text().toStdString(),
+                           dialog->edit(CDialogComponent::k_id_rotation)->text().toStdString()};
+            auto* mirror =
+                static_cast<QCheckBox*>(dialog->field(CDialogComponent::k_id_mirror));
+            EXPECT_FALSE(mirror->isChecked());
+            dialog->edit(CDialogComponent::k_id_designator)->setText(c.designator);
+            dialog->edit(CDialogComponent::k_id_rotation)->setText(c.rotation);
+            mirror->setChecked(c.mirror);
+            const size_t boxes = box_texts().size();
+            dialog->accept();
+            if (box_texts().size() > boxes) {
+                refusal = box_texts().back();
+                EXPECT_EQ(dialog->result(), QDialog::Rejected) << "the dialog stays open";
+                dialog->reject();
+            }
+        };
+        const auto made = KRV::create_component_interactively(
+            1000, 2000, 0, [](CString& designator, double& cw, bool& mirror) {
+                CDialogComponent dialog(nullptr);
+                if (run_modal(dialog) != QDialog::Accepted)
+                    return false;
+                designator = dialog.designator;
+                cw = dialog.rotation;
+                mirror = dialog.mirror != 0;
+                return true;
+            });
+        EXPECT_EQ(opened_with, (std::vector<std::string>{"", "0"}));
+        EXPECT_EQ(refusal, c.refusal);
+        if (*c.refusal) {
+            EXPECT_TRUE(made->refDesignator.IsEmpty()) << "no component after the refusal";
+            continue;
+        }
+        EXPECT_EQ(made->refDesignator.str(), c.designator);
+        EXPECT_EQ(made->ccwDegrees, -std::stod(c.rotation)) << "stored counter-clockwise";
+        EXPECT_EQ(made->mirrorX, c.mirror);
+        EXPECT_EQ(made->center, (lPOINT{1000, 2000}));
+    }
 }
 
 } // namespace
