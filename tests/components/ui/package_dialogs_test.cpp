@@ -10,9 +10,9 @@
 #include "components/ui/CPackageBrowser.h"
 #include "editing/package_commands.h"
 #include "platform/ui/run_modal.h"
+#include "platform/ui/test_application.h"
 #include "support/components_packages.h"
 #include "support/database_undo_env.h"
-#include "platform/ui/test_application.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -149,10 +149,10 @@ TEST_F(PackageBrowserTest, DeleteUnusedInTheBrowserDeletesTheJobsUnusedPackages)
         ASSERT_EQ(browser->table()->rowCount(), 3);
         browser->delete_unused_button()->click();
     };
-    const int chosen = KRV::g_packages.choose_package(-1, [](const std::string& packages, int p,
-                                                             const std::string& used) {
-        return run_package_browser(packages, p, used, nullptr);
-    });
+    const int chosen = KRV::g_packages.choose_package(
+        -1, [](const std::string& packages, int p, const std::string& used) {
+            return run_package_browser(packages, p, used, nullptr);
+        });
     EXPECT_EQ(titles, std::vector<std::string>{"Packages"});
     EXPECT_EQ(chosen, -1) << "nothing chosen";
     EXPECT_TRUE(KRV::g_packages.empty()) << "no component uses any of them";
@@ -183,8 +183,7 @@ TEST_F(PackageBrowserTest, ComponentDialogRefusesWhatItMustAndGivesTheRecord) {
             EXPECT_EQ(dialog->windowTitle().toStdString(), "Component");
             opened_with = {dialog->edit(CDialogComponent::k_id_designator)->text().toStdString(),
                            dialog->edit(CDialogComponent::k_id_rotation)->text().toStdString()};
-            auto* mirror =
-                static_cast<QCheckBox*>(dialog->field(CDialogComponent::k_id_mirror));
+            auto* mirror = static_cast<QCheckBox*>(dialog->field(CDialogComponent::k_id_mirror));
             EXPECT_FALSE(mirror->isChecked());
             dialog->edit(CDialogComponent::k_id_designator)->setText(c.designator);
             dialog->edit(CDialogComponent::k_id_rotation)->setText(c.rotation);
