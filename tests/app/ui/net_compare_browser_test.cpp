@@ -260,9 +260,10 @@ TEST_F(NetCompareBrowserTest, AShortThroughHolesListsTheHolesAndOneErrorStaysPut
     EXPECT_EQ(b->cause_heading()->text().toStdString(), "Shorted holes:");
     // Which hole comes first follows the pads' order within their net, which is not fixed.
     ASSERT_EQ(b->cause_list()->count(), 2);
-    EXPECT_EQ((std::set<std::string>{b->cause_list()->item(0)->text().toStdString(),
-                                     b->cause_list()->item(1)->text().toStdString()}),
-              (std::set<std::string>{point_paren_text(at[0]).str(), point_paren_text(at[1]).str()}));
+    EXPECT_EQ(
+        (std::set<std::string>{b->cause_list()->item(0)->text().toStdString(),
+                               b->cause_list()->item(1)->text().toStdString()}),
+        (std::set<std::string>{point_paren_text(at[0]).str(), point_paren_text(at[1]).str()}));
     // Picking a hole selects it and names it after its point, without the ": " of an element.
     select_all(false);
     b->cause_list()->setCurrentRow(0);
