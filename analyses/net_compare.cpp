@@ -1,5 +1,6 @@
 #include "analyses/net_compare.h"
 
+#include "analyses/result_windows.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PROP.h"
@@ -27,13 +28,20 @@
 #include <map>
 
 std::unique_ptr<NETCMP_ERRORS> g_net_compare_errors;
-void (*g_show_net_compare_browser)() = nullptr;
-void (*g_close_net_compare_browser)() = nullptr;
+
+namespace {
+
+// The error browser of the window program; a run without windows has none.
+void close_error_browser() {
+    if (const auto& close = result_windows().close_net_compare_errors)
+        close();
+}
+
+} // namespace
 
 void discard_net_compare_errors() {
     // The browser shows the errors' elements: it goes with them.
-    if (g_close_net_compare_browser)
-        g_close_net_compare_browser();
+    close_error_browser();
     g_net_compare_errors.reset();
 }
 
@@ -828,8 +836,7 @@ int run_net_compare(const std::set<int>& board_layers, const NETCMP_OPTIONS& opt
     title.Format("Net Compare V%s", own_file_version().GetString());
     if (!report.open(title.GetString(), false, nullptr, true))
         return -1;
-    if (g_close_net_compare_browser)
-        g_close_net_compare_browser();
+    close_error_browser();
     std::string text;
     appendf(text,
             "Terminology: REF=reference net, NUT=net under test\nREF layers start at layer %d",
@@ -853,13 +860,11 @@ int run_net_compare(const std::set<int>& board_layers, const NETCMP_OPTIONS& opt
     text += "\n";
     report.puts(text.c_str());
     show_status_text(report.close(summary.GetString()).GetString());
-    // The browser shows every kept error, the unmapped nets of a FlagOnlyNUT run too.
-    if (result.errors > 0 && g_net_compare_errors && g_verbosity >= 1) {
-        if (g_show_net_compare_browser)
-            g_show_net_compare_browser();
-        else
-            show_status("%s (the error browser is not built in this program)", summary.GetString());
-    }
+    // The browser shows every kept error, the unmapped nets of a FlagOnlyNUT run too; a run
+    // without windows has the summary and the report file.
+    if (result.errors > 0 && g_net_compare_errors && g_verbosity >= 1)
+        if (const auto& open = result_windows().open_net_compare_errors)
+            open();
     return result.nut_nets < 0 ? -1 : result.errors;
 }
 

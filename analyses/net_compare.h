@@ -84,12 +84,8 @@ struct NETCMP_RESULT {
 NETCMP_RESULT compare_netlists(const std::set<int>& board_layers, const NETCMP_OPTIONS& options,
                                std::string& report);
 // The whole run: the report file (appended), header, engine, summary in the status line; then
-// the browser hook when errors were found and messages are shown. The error count, or -1.
+// the error browser of the result windows when errors were found and messages are shown. The
+// error count, or -1.
 int run_net_compare(const std::set<int>& board_layers, const NETCMP_OPTIONS& options);
 // The board layer numbers a script run compares by default (see NetCompare).
 std::set<int> default_net_compare_layers();
-// Opens the error browser after a run with errors (filled by the user interface; while empty a
-// run with errors says that the browser is not in this program).
-extern void (*g_show_net_compare_browser)();
-// Closes an open browser before a run (filled with the browser).
-extern void (*g_close_net_compare_browser)();

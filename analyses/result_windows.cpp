@@ -30,6 +30,8 @@ std::vector<const char*> unfilled_result_windows(SeamProgram program) {
     note_unfilled(missing, bool(w.cursor_position), "cursor_position");
     note_unfilled(missing, bool(w.invalidate_view), "invalidate_view");
     note_unfilled(missing, bool(w.post_command), "post_command");
+    note_unfilled(missing, bool(w.open_net_compare_errors), "open_net_compare_errors");
+    note_unfilled(missing, bool(w.close_net_compare_errors), "close_net_compare_errors");
     return missing;
 }
 

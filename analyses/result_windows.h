@@ -1,7 +1,8 @@
 #pragma once
 // The windows the analyses, the stencil checks and the quote verbs show their results in, and
 // the document they report on: the modal text window, the marker navigator, the DRC errors
-// window and the point navigator, and the view following the current finding. They belong to the
+// window, the point navigator and the net compare error browser, and the view following the
+// current finding. They belong to the
 // window program, which fills every entry once at start-up (app/, as it registers its commands; the
 // start-up check names an entry it missed). Runs without a window (batch runs, plain tests) leave
 // them empty, and each caller does without: no window is shown, a text goes to an information box,
@@ -42,6 +43,12 @@ struct RESULT_WINDOWS {
     std::function<bool(int32_t& x, int32_t& y)> cursor_position;
     std::function<void()> invalidate_view;
     std::function<void(unsigned id)> post_command;
+
+    // The net compare error browser over the errors the last run kept: opened after a run
+    // that found errors while messages are shown, closed before the next run and when the
+    // errors are discarded with the job.
+    std::function<void()> open_net_compare_errors;
+    std::function<void()> close_net_compare_errors;
 };
 
 // The process-wide windows; empty until the window program fills them.

@@ -236,6 +236,7 @@ bool CTarnApp::InitInstance() {
     install_hpgl_import_hooks();
     install_ipc2581_import_hooks();
     install_dpf_import_hooks();
+    install_netlist_import_hooks();
     install_net_compare_hooks();
     load_settings_at_start(product_->exe_base_name);
     settings_loaded_ = true;

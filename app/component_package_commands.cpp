@@ -50,6 +50,25 @@ bool has_packages() {
     return !KRV::g_packages.empty();
 }
 
+// The package browser over the main window: the chosen index, negative for none.
+int choose_package(int preselected) {
+    return KRV::g_packages.choose_package(
+        preselected, [](const std::string& packages, int p, const std::string& used) {
+            return run_package_browser(packages, p, used, parent_widget());
+        });
+}
+
+// The insert tool's Component dialog.
+bool ask_component(CString& designator, double& cw_degrees, bool& mirror) {
+    CDialogComponent dialog(parent_widget());
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    designator = dialog.designator;
+    cw_degrees = dialog.rotation;
+    mirror = dialog.mirror != 0;
+    return true;
+}
+
 // Ends the active mouse tool, runs the command and brings its changes to the view.
 std::function<void()> row(unsigned id, std::function<void()> body) {
     return [id, body = std::move(body)] {
@@ -94,7 +113,7 @@ void generate_cam_data() {
     int p = -1;
     {
         CWaitCursor wait;
-        p = KRV::g_packages.choose_package(-1);
+        p = choose_package(-1);
     }
     if (p < 0)
         return;
@@ -138,20 +157,20 @@ void create_from_cam_data() {
     }
     if (made) {
         mark_document_modified();
-        KRV::g_packages.choose_package(KRV::g_packages.current);
+        choose_package(KRV::g_packages.current);
     }
 }
 
 void select_by_package() {
     CWaitCursor wait;
-    const int p = KRV::g_packages.choose_package(-1);
+    const int p = choose_package(-1);
     if (p >= 0)
         KRV::select_components_of_package(p);
 }
 
 void select_pads_of_package() {
     CWaitCursor wait;
-    const int p = KRV::g_packages.choose_package(-1);
+    const int p = choose_package(-1);
     if (p >= 0)
         KRV::select_pads_of_package(p);
 }
@@ -170,7 +189,7 @@ void open_documentation() {
 int g_insert_package = -1;
 
 void insert_start(TOOL_STATE&) {
-    g_insert_package = KRV::g_packages.choose_package(-1);
+    g_insert_package = choose_package(-1);
     if (g_insert_package < 0) {
         select_tool(0, 0);
         return;
@@ -194,7 +213,7 @@ std::shared_ptr<const lPOLYGROUP_CHAIN> insert_outline() {
 void insert_click(TOOL_STATE&) {
     const lPOINT at = view_cursor();
     std::shared_ptr<KRV::ComponentInfo> part =
-        KRV::create_component_interactively(at.x, at.y, g_insert_package);
+        KRV::create_component_interactively(at.x, at.y, g_insert_package, ask_component);
     if (part->refDesignator.IsEmpty())
         return;
     run_guarded([&] { KRV::insert_component(part); });
@@ -232,24 +251,11 @@ void orientation_click(TOOL_STATE&) {
 
 void register_component_package_commands(CommandRouter& router, std::function<QWidget*()> parent) {
     g_parent = std::move(parent);
-    KRV::g_package_viewer = [](const std::string& packages, int preselected,
-                               const std::string& used) {
-        return run_package_browser(packages, preselected, used, parent_widget());
-    };
-    KRV::g_component_dialog = [](CString& designator, double& cw_degrees, bool& mirror) {
-        CDialogComponent dialog(parent_widget());
-        if (run_modal(dialog) != QDialog::Accepted)
-            return false;
-        designator = dialog.designator;
-        cw_degrees = dialog.rotation;
-        mirror = dialog.mirror != 0;
-        return true;
-    };
     const auto with_packages = [](CCmdUI& ui) { ui.Enable(has_packages()); };
     const auto doc = CommandRouter::Document;
     router.add(doc, k_cmd_view_packages, row(k_cmd_view_packages, [] {
                    CWaitCursor wait;
-                   KRV::g_packages.choose_package(-1);
+                   choose_package(-1);
                }),
                with_packages);
     router.add(doc, k_cmd_import_packages, row(k_cmd_import_packages, import_packages));

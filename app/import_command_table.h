@@ -1,10 +1,8 @@
 #pragma once
 // The commands of File > Import that choose files in the import file dialog (CFileImportDialog):
 // per command its dialog title, the filter entries with the place of "All Files (*.*)", what
-// its Options button does, the import kind it sets and whether its reader is in this program.
-// Commands whose reader the other importers bring are shown disabled until it is. Also the
-// routing of the chosen files and the start layer of the netlist and job imports. No Qt here;
-// user-interface thread only.
+// its Options button does and the import kind it sets. Also the routing of the chosen files and
+// the start layer of the netlist and job imports. No Qt here; user-interface thread only.
 
 #include "platform/CString.h"
 
@@ -46,7 +44,6 @@ struct IMPORT_COMMAND {
     ImportOptionsButton options;
     int kind; // the import kind set when the dialog is built; -1 leaves it unchanged
     ImportRoute route;
-    bool reader_built; // false: the command is shown disabled
 };
 
 // Every command of the table in menu order.

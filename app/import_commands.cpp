@@ -247,11 +247,9 @@ void register_import_commands(CommandRouter& router, std::function<CTarnDoc*()> 
         set_import_directory(folder);
         import_chosen(document, dialog.path());
     });
-    // Commands whose reader another importer brings have no handler: they show disabled.
     for (const IMPORT_COMMAND& command : import_command_table())
-        if (command.reader_built)
-            add(command.id,
-                [&command, document, parent] { run_import_command(command, document, parent()); });
+        add(command.id,
+            [&command, document, parent] { run_import_command(command, document, parent()); });
     add(32773, [parent] {
         CString folder = import_dialog_folder();
         CCustomFileDialog dialog(parent(), true, "Import Apertures", nullptr, nullptr,

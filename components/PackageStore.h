@@ -6,12 +6,20 @@
 #include "components/Package.h"
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace KRV {
+
+// The package browser (the window program's CPackageBrowser, handed to choose_package by the
+// commands that ask for a package): the serialized store (KRVProto::Packages), the preselected
+// index (negative: none) and the used package indexes as "%d" numbers separated by blanks.
+// Answers the chosen index as text, negative for none, optionally followed by TAB "DeleteUnused".
+using PACKAGE_VIEWER = std::function<std::string(const std::string& packages, int preselected,
+                                                 const std::string& used)>;
 
 class PackageStore {
 public:
@@ -30,10 +38,11 @@ public:
     int find_by_name(const char* name) const;
     void clear();
 
-    // The package browser (editing/package_commands.h): preselects `preselected`, or with a
-    // negative one the package of the one selected component; answers the chosen index,
-    // negative for none. An answer that asks for it deletes the unused packages first.
-    int choose_package(int preselected);
+    // Shows the package browser (defined with the package commands, editing/package_commands.h):
+    // preselects `preselected`, or with a negative one the package of the one selected
+    // component; answers the chosen index, negative for none. An answer that asks for it
+    // deletes the unused packages first.
+    int choose_package(int preselected, const PACKAGE_VIEWER& viewer);
 
     // Parses one KRVProto::Packages and appends its packages in order. Throws
     // std::runtime_error("Failed to parse packages") and appends nothing when the bytes are not

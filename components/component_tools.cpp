@@ -19,16 +19,13 @@
 
 namespace KRV {
 
-COMPONENT_DIALOG g_component_dialog;
-
-std::shared_ptr<ComponentInfo> create_component_interactively(int32_t x, int32_t y, int p) {
+std::shared_ptr<ComponentInfo> create_component_interactively(int32_t x, int32_t y, int p,
+                                                              const COMPONENT_DIALOG& dialog) {
     auto record = std::make_shared<ComponentInfo>(static_cast<uint32_t>(p < 0 ? 0 : p), lPOINT{x, y});
     CString designator;
     double cw = 0.0;
     bool mirror = false;
-    if (!g_component_dialog)
-        show_error("The component dialog is not built in this program yet");
-    if (!g_component_dialog || !g_component_dialog(designator, cw, mirror)) {
+    if (!dialog(designator, cw, mirror)) {
         record->refDesignator.Empty();
         return record;
     }

@@ -15,16 +15,16 @@ namespace KRV {
 
 class ComponentInfo;
 
-// What the insert dialog asks: the designator, the rotation clockwise in degrees and the
-// mirror flag; false when cancelled. Filled by the user interface; empty: nothing is asked and
-// no component is made.
+// The insert dialog (the window program's CDialogComponent, run by the insert tool): it asks the
+// designator, the rotation clockwise in degrees and the mirror flag, and answers false when
+// cancelled.
 using COMPONENT_DIALOG = std::function<bool(CString& designator, double& cw_degrees, bool& mirror)>;
-extern COMPONENT_DIALOG g_component_dialog;
 
 // A new component of package p at (x, y) as the dialog describes it (counter-clockwise
 // rotation stored, so a clockwise 90 is -90). Cancel leaves the designator empty, and the
 // caller then keeps no component.
-std::shared_ptr<ComponentInfo> create_component_interactively(int32_t x, int32_t y, int p);
+std::shared_ptr<ComponentInfo> create_component_interactively(int32_t x, int32_t y, int p,
+                                                              const COMPONENT_DIALOG& dialog);
 // Inserts the component on the insertion layers in one undo step; the number inserted.
 int insert_component(const std::shared_ptr<ComponentInfo>& component);
 

@@ -31,8 +31,6 @@
 
 namespace KRV {
 
-PACKAGE_VIEWER g_package_viewer;
-
 namespace {
 
 // Every item of a layer in one table, blocks entered (copies not expanded), as handles.
@@ -112,7 +110,7 @@ int read_viewer_answer(const std::string& answer, bool& delete_unused) {
     return end == items[0].c_str() ? 0 : static_cast<int>(value);
 }
 
-int PackageStore::choose_package(int preselected) {
+int PackageStore::choose_package(int preselected, const PACKAGE_VIEWER& viewer) {
     int p = preselected;
     if (p < 0) {
         DBP items[2];
@@ -126,12 +124,8 @@ int PackageStore::choose_package(int preselected) {
         show_error("Failed to serialize packages");
         return -1;
     }
-    if (!g_package_viewer) {
-        show_error("The package viewer is not built in this program yet");
-        return -1;
-    }
     bool delete_unused = false;
-    const int chosen = read_viewer_answer(g_package_viewer(bytes, p, used), delete_unused);
+    const int chosen = read_viewer_answer(viewer(bytes, p, used), delete_unused);
     if (delete_unused)
         delete_unused_packages();
     return chosen;

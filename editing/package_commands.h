@@ -2,24 +2,16 @@
 // The package commands of the Components menu that work on the job as a whole: the package
 // browser's inputs and answer, deleting unused packages, drawing a package as CAM data on empty
 // layers, building a package from CAM data drawn on layers, and selecting the components of a
-// package. The browser window itself belongs to the user interface, which fills
-// g_package_viewer. User-interface thread only.
+// package. The browser window itself belongs to the user interface, which hands it to
+// PackageStore::choose_package. User-interface thread only.
 
 #include "foundation/geometry_types.h"
 
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <string>
 
 namespace KRV {
-
-// The package browser: the serialized store (KRVProto::Packages), the preselected index
-// (negative: none) and the used package indexes as "%d" numbers separated by blanks. Answers
-// the chosen index as text, negative for none, optionally followed by TAB "DeleteUnused".
-using PACKAGE_VIEWER = std::function<std::string(const std::string& packages, int preselected,
-                                                 const std::string& used)>;
-extern PACKAGE_VIEWER g_package_viewer;
 
 // The packageId of every component of the unselected and the selected table (blocks entered).
 std::set<uint32_t> used_package_ids();

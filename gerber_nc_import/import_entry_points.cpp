@@ -131,7 +131,7 @@ ImportFileKind kind_of_guess(const IMPORT_FILE_INFO& info) {
 }
 
 // A data file named by the user or by another file: its kind, or a message naming it. What is
-// recognised but has no reader here yet says so.
+// recognised but not read here (an archive or a Gerber job file) says so.
 bool classify(IMPORT_ENTRY& entry) {
     const CString problem = input_file_problem(entry.path.GetString());
     if (!problem.IsEmpty()) {
@@ -152,8 +152,10 @@ bool classify(IMPORT_ENTRY& entry) {
         return false;
     }
     if (entry.kind == ImportFileKind::none) {
-        show_error("Can't import '%s': it is recognised as %s, and reading such files is not "
-                   "built yet",
+        // In the programs: zip archives and Gerber job files named by a Gerber job file or a
+        // layer, which are imported on their own (import_any_path), not as one layer's data.
+        show_error("Can't import '%s' here: it is recognised as %s, which this import does not "
+                   "read",
                    entry.path.GetString(), guessed_type_name(info.type));
         return false;
     }

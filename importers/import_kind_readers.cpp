@@ -4,10 +4,13 @@
 #include "database/layer_sets.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
-#include "gerber_nc_import/file_type_guess.h"
-#include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
+#include "importers/DXF_IMPORT.h"
 #include "importers/GDS_TXT.h"
+#include "importers/bitmap_import.h"
+#include "importers/dpf/DPF_IMPORT.h"
+#include "importers/hpgl_translate.h"
+#include "importers/ipc2581/IPC2581_READER.h"
 #include "importers/odb/odb_import.h"
 #include "importers/pdf_translate.h"
 
@@ -38,47 +41,38 @@ const char* import_kind_name(int kind) {
 }
 
 IMPORT_KIND_READER import_kind_reader(int kind) {
-    uint32_t guess = k_guess_unknown;
     switch (kind) {
     case 2:
-        guess = k_guess_hpgl;
-        break;
+        return import_hpgl;
     case 3:
-        guess = k_guess_dpf;
-        break;
-    case 5:
-        guess = k_guess_bitmap;
-        break;
-    case 12:
-        guess = k_guess_dxf;
-        break;
-    case 14:
-        guess = k_guess_ipc2581;
-        break;
+        return import_dpf;
     case 4:
         return [](const CString& path, int layer) {
             return import_odb(path, layer,
                               g_app_settings.get(settings_field::odb_legacy_import) != 0);
         };
+    case 5:
+        return import_bitmap;
+    case 12:
+        return import_dxf;
+    case 13:
+        return import_pdf;
+    case 14:
+        return import_ipc2581;
     case 15:
         return [](const CString& path, int layer) { return import_gds_txt_file(path, layer); };
-    case 13:
-        return [](const CString& path, int layer) { return import_pdf(path, layer); };
     default:
         return {};
     }
-    const OTHER_IMPORT_READER reader = other_import_reader(guess);
-    if (!reader)
-        return {};
-    return [reader](const CString& path, int layer) { return reader(path, layer); };
 }
 
 bool import_files_of_kind(int kind, const std::vector<CString>& files, int first_layer,
                           lPOINT origin) {
     const IMPORT_KIND_READER reader = import_kind_reader(kind);
     if (!reader) {
-        show_error("The import of %s files is not built in this program yet",
-                   import_kind_name(kind));
+        // Gerber, NC and the netlists have roads of their own; no reader reads any other kind.
+        if (!files.empty())
+            report_error(97, files.front().GetString());
         return false;
     }
     if (first_layer <= 0)

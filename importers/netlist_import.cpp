@@ -19,6 +19,8 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/progress.h"
+#include "gerber_nc_import/file_type_guess.h"
+#include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
 #include "importers/NETLIST_READER.h"
 #include "importers/net_info_import.h"
@@ -392,4 +394,10 @@ bool import_netlist(const char* path, const CString& display, int first_layer) {
         if (layer_has_data(layer))
             ELEMENT_TABLES[0].raise_highest(layer);
     return ok;
+}
+
+void install_netlist_import_hooks() {
+    install_other_import_reader(k_guess_netlist, [](const CString& path, int layer) {
+        return import_netlist(path.GetString(), path, layer);
+    });
 }

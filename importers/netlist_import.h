@@ -15,3 +15,7 @@
 // The import options of the settings: bit 0 "Add feature (if present in 317)", bit 1 "Rename
 // N/C to N/C-x". The first job layer comes from the caller.
 bool import_netlist(const char* path, const CString& display, int first_layer);
+
+// Makes the import dispatcher read IPC-D-356 netlist files with import_netlist (from the target
+// layer up): File > Open, Guess, a folder, a zip and a drop read them as the Netlist command does.
+void install_netlist_import_hooks();

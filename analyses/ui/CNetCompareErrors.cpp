@@ -2,6 +2,7 @@
 
 #include "analyses/net_compare.h"
 #include "analyses/net_compare_settings.h"
+#include "analyses/result_windows.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
 #include "database/LYDESC.h"
@@ -392,8 +393,8 @@ void close_net_compare_browser() {
 }
 
 void install_net_compare_browser() {
-    g_show_net_compare_browser = show_net_compare_browser;
-    g_close_net_compare_browser = close_net_compare_browser;
+    result_windows().open_net_compare_errors = show_net_compare_browser;
+    result_windows().close_net_compare_errors = close_net_compare_browser;
     // The layer-state signal goes to every floating tool window; the browser is the one that
     // acts on it.
     g_layer_ui_hooks.layer_states_changed = [] { post_to_floating_windows(k_layer_state_event); };

@@ -75,5 +75,5 @@ CNetCompareErrors* net_compare_browser();
 // Opens the browser on the last run's errors (replacing an open one) and closes it.
 void show_net_compare_browser();
 void close_net_compare_browser();
-// Fills the hooks of the net compare run with the two above; called once at start-up.
+// Makes the two above the result windows' net compare error browser; called once at start-up.
 void install_net_compare_browser();

@@ -94,8 +94,9 @@ TEST_F(GeometryAoiMembers, ImportPReadsTheListedFilesIntoConsecutiveLayers) {
 
     call(R"({"id":1,"member":"AddToFileList","args":[")" + folder.file("a.geo") + R"("]})");
     g_last_error_text.Empty();
-    EXPECT_FALSE(import_file_list("DXF"));
-    EXPECT_NE(g_last_error_text.Find("DXF files is not built"), -1) << g_last_error_text.GetString();
+    // Read by the kind's reader whatever it holds: not a bitmap, so the import fails, naming it.
+    EXPECT_FALSE(import_file_list("Bitmap"));
+    EXPECT_NE(g_last_error_text.Find("a.geo"), -1) << g_last_error_text.GetString();
     EXPECT_TRUE(g_automation_import_files.empty());
     call(R"({"id":1,"member":"AddToFileList","args":[")" + folder.file("a.geo") + R"("]})");
     g_last_error_code = 0;

@@ -2,7 +2,7 @@
 // program (Gerber, NC drill, HPGL, DPF, ODB++, bitmap, DXF, IPC-2581, GDS-TXT) reads a small
 // real file with that reader, whatever its content looks like; read at an origin other than
 // (0, 0) the same file lands exactly that far away; further files of the list go onto the first
-// free layer above the first one; a kind whose reader is not installed says so; an origin that
+// free layer above the first one; a kind without a reader is an unknown file type; an origin that
 // would push the data out of the coordinate range is refused and leaves the data where it was.
 
 #include "automation/CScriptServer.h"
@@ -421,15 +421,17 @@ TEST_F(ImportKindsList, ExistingDataOfTheLayerStaysWhereItWas) {
     EXPECT_EQ(ELEMENT_TABLES[0].layers[1].count_elements(), 4);
 }
 
-TEST_F(ImportKindsList, AKindWithoutItsReaderSaysSo) {
+TEST_F(ImportKindsList, TheKindCallsItsReaderAndAKindWithoutOneIsAnUnknownType) {
+    // The kind's reader is called as it is, not looked up among the guessed types' readers.
     install_other_import_reader(k_guess_dxf, nullptr);
     const std::string a = fixture("dxf/geometry.dxf")(folder);
+    ASSERT_TRUE(import_files_as({CString(a.c_str())}, "DXF", 1)) << g_last_error_text.GetString();
+    EXPECT_EQ(highest_layer_in_use(), 2);
+    // Kind 10 (numbered like NC) has no reader of its own: error 97 names the file.
     g_last_error_text.Empty();
-    EXPECT_FALSE(import_files_as({CString(a.c_str())}, "DXF", 1));
-    EXPECT_NE(g_last_error_text.Find("The import of DXF files is not built in this program yet"),
-              -1)
-        << g_last_error_text.GetString();
-    EXPECT_EQ(highest_layer_in_use(), 0);
+    EXPECT_FALSE(import_files_of_kind(10, {CString(a.c_str())}, 5));
+    EXPECT_EQ(g_last_error_text.str(), "Error 97:\n" + a + ": Unknown file type");
+    EXPECT_EQ(highest_layer_in_use(), 2);
 }
 
 TEST_F(ImportKindsList, AnOriginBeyondTheRangeIsRefusedAndMovesNothing) {

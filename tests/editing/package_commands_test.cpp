@@ -67,13 +67,10 @@ protected:
         RESOLUTION = 100;
         set_display_unit(1); // mil
         KRV::g_packages.clear();
-        KRV::g_package_viewer = nullptr;
         dir_ = fs::temp_directory_path() / ("quillon_pkgcmd_" + std::to_string(getpid()));
         fs::create_directories(dir_);
     }
     void TearDown() override {
-        KRV::g_package_viewer = nullptr;
-        KRV::g_component_dialog = nullptr;
         KRV::g_packages.clear();
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -154,14 +151,15 @@ TEST_F(PackageCommandsTest, BrowserGetsStoreUsedNumbersAndPreselection) {
     place(3, 0, 500, 0, "R2");
     std::string got_bytes, got_used;
     int got_pre = -5;
-    KRV::g_package_viewer = [&](const std::string& bytes, int pre, const std::string& used) {
+    const KRV::PACKAGE_VIEWER viewer = [&](const std::string& bytes, int pre,
+                                           const std::string& used) {
         got_bytes = bytes;
         got_pre = pre;
         got_used = used;
         return std::string("1");
     };
     // Nothing selected: no preselection.
-    EXPECT_EQ(KRV::g_packages.choose_package(-1), 1);
+    EXPECT_EQ(KRV::g_packages.choose_package(-1, viewer), 1);
     EXPECT_EQ(got_pre, -1);
     EXPECT_EQ(got_used, "0 2");
     KRV::PackageStore copy;
@@ -169,14 +167,14 @@ TEST_F(PackageCommandsTest, BrowserGetsStoreUsedNumbersAndPreselection) {
     EXPECT_EQ(copy.size(), 4u);
     // One component selected: its package; two selected: none.
     select_all(true);
-    EXPECT_EQ(KRV::g_packages.choose_package(-1), 1);
+    EXPECT_EQ(KRV::g_packages.choose_package(-1, viewer), 1);
     EXPECT_EQ(got_pre, -1);
     select_all(false);
     move_region_to_table(handle_of(a).region, 1);
-    KRV::g_packages.choose_package(-1);
+    KRV::g_packages.choose_package(-1, viewer);
     EXPECT_EQ(got_pre, 2);
     // An explicit preselection is passed as it is.
-    KRV::g_packages.choose_package(3);
+    KRV::g_packages.choose_package(3, viewer);
     EXPECT_EQ(got_pre, 3);
 }
 
@@ -194,10 +192,10 @@ TEST_F(PackageCommandsTest, DeleteUnusedAnswerRenumbersAndKeepsFootprints) {
         UndoStepScope step;
         undo_record_item(1, handle_of(zero).region, zero);
     }
-    KRV::g_package_viewer = [](const std::string&, int, const std::string&) {
+    const auto delete_unused = [](const std::string&, int, const std::string&) {
         return std::string("3\tDeleteUnused");
     };
-    EXPECT_EQ(KRV::g_packages.choose_package(-1), 3);
+    EXPECT_EQ(KRV::g_packages.choose_package(-1, delete_unused), 3);
     ASSERT_EQ(KRV::g_packages.size(), 3u);
     EXPECT_EQ(five->package_id(), 2u); // 5 moved to 2
     EXPECT_EQ(one->package_id(), 1u);
@@ -434,20 +432,20 @@ TEST_F(PackageCommandsTest, OrientationAndDesignatorToolsAreUndoneStepByStep) {
 
 TEST_F(PackageCommandsTest, InsertDialogStoresCounterClockwiseAndCancelKeepsNothing) {
     add_package(two_pin_package("A", 50));
-    KRV::g_component_dialog = [](CString& ref, double& cw, bool& mirror) {
+    const auto ok = [](CString& ref, double& cw, bool& mirror) {
         ref = "C7";
         cw = 90;
         mirror = true;
         return true;
     };
-    auto made = KRV::create_component_interactively(10, 20, 0);
+    auto made = KRV::create_component_interactively(10, 20, 0, ok);
     EXPECT_EQ(made->refDesignator, "C7");
     EXPECT_EQ(made->ccwDegrees, -90.0);
     EXPECT_TRUE(made->mirrorX);
     EXPECT_EQ(made->center, (lPOINT{10, 20}));
-    KRV::g_component_dialog = [](CString&, double&, bool&) { return false; };
-    EXPECT_TRUE(KRV::create_component_interactively(0, 0, 0)->refDesignator.IsEmpty());
-    EXPECT_EQ(KRV::insert_component(KRV::create_component_interactively(0, 0, 0)), 0);
+    const auto cancel = [](CString&, double&, bool&) { return false; };
+    EXPECT_TRUE(KRV::create_component_interactively(0, 0, 0, cancel)->refDesignator.IsEmpty());
+    EXPECT_EQ(KRV::insert_component(KRV::create_component_interactively(0, 0, 0, cancel)), 0);
 }
 
 TEST_F(PackageCommandsTest, TransferNamesEachPadByItsOwnPinOnEveryPadLayer) {

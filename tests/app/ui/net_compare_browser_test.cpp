@@ -1,15 +1,20 @@
 // The net compare error browser in the running program: a seeded board (four pads in nets A and
 // B under test on layers 1 and 2, the same pads as the reference on layers 10 and 11, a trace
-// joining A to the top left pad of B) compared, the browser opened by the run's hook: its title,
+// joining A to the top left pad of B) compared by the automation member NetCompare, the browser
+// opened by the run (and replaced by the next run's): its title,
 // the short's cause and nets, First/Next/Previous/Last, the selection of the nets' elements, the
 // NUT and REF boxes switching the layers' visibility ("Visibility of %d layer(s) changed"),
-// picking a cause, and the outer-layers flag kept in the settings when the browser closes.
+// picking a cause, and the outer-layers flag kept in the settings when the browser closes. A
+// short through two holes lists "Shorted holes:" with their points.
 #include "real_app_env.h"
 
 #include "analyses/net_compare.h"
 #include "analyses/net_compare_settings.h"
 #include "analyses/ui/CNetCompareErrors.h"
 #include "app/ui/dialog_capture.h"
+#include "automation/CScriptServer.h"
+#include "automation/automation_members.h"
+#include "automation/net_compare_members.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
@@ -19,8 +24,10 @@
 #include "database/layer_types.h"
 #include "database/net_names.h"
 #include "foundation/messages.h"
+#include "foundation/point_text.h"
 #include "layers_dcodes/layer_data_ops.h"
 #include "platform/ui/floating_windows.h"
+#include "support/automation_member_call.h"
 #include "support/database_test_dcode.h"
 #include "view/ui/CTarnView.h"
 
@@ -29,6 +36,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -51,6 +61,7 @@ protected:
         close_net_compare_browser();
         QApplication::processEvents();
         discard_net_compare_errors();
+        clear_member_handlers();
         g_job_setup = JOB_SETUP{};
         RealAppEnv::TearDown();
     }
@@ -77,11 +88,21 @@ protected:
         REGION* t = EL_PLACE{0, 1, 1}.add_region(KIND_TRACE, thin);
         add_trace_item(END_PTS(lPOINT(0, 0), lPOINT(0, k_step)));
         *item_net_word(KIND_TRACE, t->first_item()) = word("A");
-        std::string report;
-        const NETCMP_RESULT r = compare_netlists({1, 2}, NETCMP_OPTIONS{}, report);
-        ASSERT_GE(r.errors, 1) << report;
-        ASSERT_NE(g_show_net_compare_browser, nullptr) << "the program fills the hook";
-        g_show_net_compare_browser();
+        run_compare();
+    }
+    // NetCompare as a client calls it, with messages shown (the browser opens only then): every
+    // board layer under test, no options, no tolerance.
+    void run_compare() {
+        install_net_compare_automation_members();
+        const nlohmann::json request = {
+            {"id", 1}, {"member", "NetCompare"}, {"args", {"All", "FlagOnlyNUT=False", 0}}};
+        CScriptServer server;
+        const signed char quiet = g_verbosity;
+        g_verbosity = 1;
+        const nlohmann::json answer = run_member_request(request, server);
+        g_verbosity = quiet;
+        ASSERT_TRUE(answer["result"].is_number()) << answer.dump();
+        ASSERT_GE(answer["result"].get<int>(), 1) << g_status_text.GetString();
         QApplication::processEvents();
     }
 };
@@ -94,6 +115,12 @@ TEST_F(NetCompareBrowserTest, BrowserStepsThroughTheErrorsAndSelectsTheirNets) {
     seeded_run();
     if (HasFatalFailure())
         return;
+    ASSERT_NE(net_compare_browser(), nullptr) << "the run opens the browser";
+    // The next run closes the open browser before it starts and opens its own.
+    run_compare();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(floating_window_count(), 1u) << "one browser at a time";
     CNetCompareErrors* b = net_compare_browser();
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(b->isVisible());
@@ -198,6 +225,61 @@ TEST_F(NetCompareBrowserTest, BrowserStepsThroughTheErrorsAndSelectsTheirNets) {
     EXPECT_TRUE(net_compare_browser()->outer_box()->isChecked());
     close_net_compare_browser();
     g_app_settings.set(settings_field::net_compare_outer_only, uint8_t(0));
+}
+
+// A short that no element makes: net A under test sits on two holes whose reference holes are
+// of nets A and B. The one error lists the two holes by their points, and with one error First
+// and Last show it while Next and Previous are off.
+TEST_F(NetCompareBrowserTest, AShortThroughHolesListsTheHolesAndOneErrorStaysPut) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    const int round = define_test_dcode(10, k_shape_circle, 300000, 0);
+    const struct {
+        int layer, type, bnum;
+    } layers[] = {{1, k_lt_cpu, 1}, {2, k_lt_dri, 0}, {10, k_lt_cpu, 1}, {11, k_lt_dri, 0}};
+    for (const auto& l : layers) {
+        LAYER_DESCRIPTORS[l.layer].type = uint8_t(l.type);
+        LAYER_DESCRIPTORS[l.layer].bnum = uint8_t(l.bnum);
+        LAYER_DESCRIPTORS[l.layer].state = LAYER_VISIBLE;
+    }
+    g_job_setup.reference_start_layer = 10;
+    const lPOINT at[2] = {{0, 0}, {k_step, 0}};
+    for (int k = 0; k < 2; ++k)
+        for (int layer : {1, 2}) {
+            add_pad(layer, round, at[k], word("A"));
+            add_pad(layer + 9, round, at[k], word(k == 0 ? "A" : "B"));
+        }
+    run_compare();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(g_net_compare_errors->errors.size(), 1u);
+    CNetCompareErrors* b = net_compare_browser();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->windowTitle().endsWith("#1: Short")) << b->windowTitle().toStdString();
+    EXPECT_EQ(b->cause_heading()->text().toStdString(), "Shorted holes:");
+    // Which hole comes first follows the pads' order within their net, which is not fixed.
+    ASSERT_EQ(b->cause_list()->count(), 2);
+    EXPECT_EQ(
+        (std::set<std::string>{b->cause_list()->item(0)->text().toStdString(),
+                               b->cause_list()->item(1)->text().toStdString()}),
+        (std::set<std::string>{point_paren_text(at[0]).str(), point_paren_text(at[1]).str()}));
+    // Picking a hole selects it and names it after its point, without the ": " of an element.
+    select_all(false);
+    b->cause_list()->setCurrentRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 1) << "the hole alone";
+    const std::string status = g_status_text.GetString();
+    const std::string point = b->cause_list()->item(0)->text().toStdString();
+    EXPECT_EQ(status.rfind(point, 0), 0u) << status;
+    EXPECT_NE(status.compare(point.size(), 2, ": "), 0) << status;
+    EXPECT_GT(status.size(), point.size()) << "the hole's description follows";
+    for (QPushButton* button : {b->last_button(), b->first_button()}) {
+        button->click();
+        EXPECT_EQ(b->current_error(), 0);
+        EXPECT_FALSE(b->next_button()->isEnabled());
+        EXPECT_FALSE(b->previous_button()->isEnabled());
+    }
 }
 
 } // namespace

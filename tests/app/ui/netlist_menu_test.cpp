@@ -1,8 +1,12 @@
 // File > Import > Netlist... and Net Info... driven through the running program's menu and file
 // dialog: the netlist becomes reference layers, and its nets reach the board's own copper,
-// survive a save and an open, and a file that does not match changes no net.
+// survive a save and an open, and a file that does not match changes no net. File > Open, Guess,
+// Zip, a folder and a drop of a netlist build the same layers as the Netlist command.
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
+
+#include "export/zip_folder.h"
+#include "view/ui/CTarnView.h"
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -16,11 +20,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "support/checkout_paths.h"
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {
@@ -126,6 +135,81 @@ TEST_F(NetlistMenuTest, UnmatchedNetInfoLeavesTheNetsAsTheyWere) {
     run_with_choice(33180, far);
     EXPECT_EQ(g_last_error_code, 57) << "Net info in ... does not match loaded data";
     EXPECT_EQ(pad_nets(1), before);
+}
+
+// What a netlist import left: per layer its name, type and pads by net, and the reference.
+std::string netlist_layers() {
+    std::string text = "reference " + std::to_string(g_job_setup.reference_start_layer) + " " +
+                       g_job_setup.reference_name.str() + "\n";
+    for (int layer = 1; layer <= highest_layer_in_use(); ++layer) {
+        text += std::to_string(layer) + " " + LAYER_DESCRIPTORS[layer].name.str() + " type " +
+                std::to_string(LAYER_DESCRIPTORS[layer].type) + ":";
+        walk_layer_data(
+            ELEMENT_TABLES[0].layers[layer], false, true, true,
+            [](REGION* r, void* context) {
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    *static_cast<std::string*>(context) +=
+                        " " + std::to_string(r->kind) + "/" +
+                        net_word_text(*item_net_word(r->kind, i), false).str();
+                return true;
+            },
+            &text);
+        text += "\n";
+    }
+    return text;
+}
+
+TEST_F(NetlistMenuTest, EveryRoadOfANetlistBuildsTheNetlistCommandsLayers) {
+    const std::string file = copy_of(k_numpres_net);
+    const std::string board = folder.file("board");
+    fs::create_directories(board);
+    fs::copy_file(k_numpres_net, board + "/numpres.net");
+    const std::string archive = folder.file("board.zip");
+    ASSERT_TRUE(zip_folder(board.c_str(), archive.c_str()));
+    auto* view = qobject_cast<CTarnView*>(frame()->view_area());
+    ASSERT_NE(view, nullptr);
+    const struct ROAD {
+        const char* label;
+        std::function<void()> run;
+    } roads[] = {
+        {"File > Import > Netlist...", [&] { run_with_choice(32774, file); }},
+        {"File > Open...", [&] { run_with_choice(57601, file); }},
+        {"File > Import > Guess...", [&] { run_with_choice(33402, file); }},
+        {"File > Import > Zip...", [&] { run_with_choice(33230, archive); }},
+        {"a folder on the command line",
+         [&] { EXPECT_TRUE(app->document()->OnOpenDocument(board.c_str())); }},
+        {"a drop on the view",
+         [&] {
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+             const QPointF at(view->width() / 2, view->height() / 2);
+             QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton,
+                                   Qt::NoModifier);
+             QApplication::sendEvent(view, &enter);
+             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(view, &drop);
+             QApplication::processEvents();
+         }},
+    };
+    std::string made_by_command;
+    for (const ROAD& road : roads) {
+        SCOPED_TRACE(road.label);
+        clear_database(true, false);
+        for (int layer = 0; layer < 256; ++layer)
+            reset_layer_desc(layer);
+        g_job_setup = JOB_SETUP{};
+        g_last_error_text.Empty();
+        road.run();
+        EXPECT_STREQ(g_last_error_text.GetString(), "");
+        EXPECT_EQ(g_job_setup.reference_start_layer, 1);
+        const std::string made = netlist_layers();
+        if (made_by_command.empty())
+            made_by_command = made;
+        else
+            EXPECT_EQ(made, made_by_command);
+    }
+    EXPECT_GE(std::count(made_by_command.begin(), made_by_command.end(), '\n'), 4)
+        << made_by_command;
 }
 
 } // namespace
