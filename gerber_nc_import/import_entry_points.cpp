@@ -432,22 +432,52 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
 
 namespace {
 
+// The zip archives directly in a folder: a directory import does not open them (an archive
+// beside a board's files is mostly another export of the same board, an ODB++ job say).
+std::vector<CString> archives_in_folder(const char* folder) {
+    std::vector<CString> archives;
+    for_each_file(folder, "*", false, [&](const char* path) {
+        IMPORT_FILE_INFO info;
+        info.name = path;
+        if (guess_file_type(info) && info.type == k_guess_zip)
+            archives.push_back(shown_import_path(path));
+        return true;
+    });
+    std::sort(archives.begin(), archives.end());
+    return archives;
+}
+
+CString archives_text(const std::vector<CString>& archives) {
+    CString text = count_found_text(int(archives.size()), "archive", "not read") +
+                   CString(" (import an archive on its own):");
+    for (size_t i = 0; i < archives.size() && i < 20; ++i)
+        text += CString(i == 0 ? " " : ", ") + file_name_of(archives[i].GetString());
+    if (archives.size() > 20)
+        text += ", ...";
+    return text;
+}
+
 // One line for a folder or archive: what was imported and which files were passed over.
-void show_folder_result(bool ok, const CString& name, const std::vector<CString>& skipped) {
+void show_folder_result(bool ok, const CString& name, const std::vector<CString>& skipped,
+                        const std::vector<CString>& archives = {}) {
     CString text;
     if (ok)
         text.Format("Imported: \"%s\"", name.GetString());
     if (!skipped.empty())
         text += (text.IsEmpty() ? "" : "; ") + skipped_files_text(skipped);
+    if (!archives.empty())
+        text += (text.IsEmpty() ? "" : "; ") + archives_text(archives);
     if (!text.IsEmpty())
         show_status_text(text.GetString());
     // The report of the import names every file passed over, not only the first twenty.
-    if (skipped.empty())
+    if (skipped.empty() && archives.empty())
         return;
     CString heading, lines;
     heading.Format("Importing '%s'", name.GetString());
     for (const CString& file : skipped)
         lines += "Skipped (no known type): " + file + "\n";
+    for (const CString& file : archives)
+        lines += "Not read (an archive, imported on its own): " + file + "\n";
     append_to_import_report(heading, lines);
 }
 
@@ -456,9 +486,14 @@ void show_folder_result(bool ok, const CString& name, const std::vector<CString>
 bool import_directory(const CString& folder) {
     const std::vector<IMPORT_ENTRY> entries =
         GetImportDirectoryInformation(folder.GetString(), false);
+    const std::vector<CString> archives = archives_in_folder(folder.GetString());
     if (std::none_of(entries.begin(), entries.end(),
                      [](const IMPORT_ENTRY& e) { return e.kind != ImportFileKind::none; })) {
-        show_error("No Gerber or NC files in \"%s\"", folder.GetString());
+        if (archives.empty())
+            show_error("No Gerber or NC files in \"%s\"", folder.GetString());
+        else
+            show_error("No Gerber or NC files in \"%s\"\n%s", folder.GetString(),
+                       archives_text(archives).GetString());
         return false;
     }
     // The reports of the folder's files and the list of those passed over go where the
@@ -466,7 +501,7 @@ bool import_directory(const CString& folder) {
     TRANSCODE_REPORT_SCOPE report_scope(folder);
     std::vector<CString> skipped;
     const bool ok = import_entries(entries, &skipped);
-    show_folder_result(ok, folder, skipped);
+    show_folder_result(ok, folder, skipped, archives);
     return ok;
 }
 

@@ -92,7 +92,8 @@ bool classify_import_entry(IMPORT_ENTRY& entry);
 
 // The roads the dispatcher takes, also reached by their own commands. A folder ends with the
 // status 'Imported: "<folder>"', followed by "; " and skipped_files_text when files were passed
-// over. Nothing is ever written into the folder read.
+// over, and by the zip archives of the folder, which it does not open ("One archive not read
+// (import an archive on its own): board.zip"). Nothing is ever written into the folder read.
 bool import_directory(const CString& folder);
 // Unpacks into a new folder of the private temporary root, imports its data files (the layers
 // named after the files) and removes the folder, whatever happened.

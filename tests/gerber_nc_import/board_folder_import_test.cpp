@@ -426,7 +426,12 @@ protected:
     const FolderResult& imported(const std::string& folder,
                                  const std::map<std::string, std::string>& extra = {}) {
         static std::map<std::string, FolderResult> results;
-        const std::string key = folder + (extra.empty() ? "" : "+extra");
+        // One copy for each set of extra files, its folder named after them (not by them: a
+        // name in the path would show in the status).
+        std::string key = folder + (extra.empty() ? "" : "+extra");
+        for (const auto& [name, bytes] : extra)
+            for (const char c : name)
+                key += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         const auto found = results.find(key);
         if (found != results.end())
             return found->second;
@@ -584,6 +589,22 @@ TEST_F(BoardFolderImport, FilesOfNoKnownKindBesideTheBoardAreNamedAsSkipped) {
     EXPECT_EQ(reported, expected) << r.report;
     for (const auto& [skipped, n] : expected)
         EXPECT_NE(r.status.find(skipped), std::string::npos) << skipped << ": " << r.status;
+}
+
+// An archive beside a board's files (KiCad writes its ODB++ job as one) is not opened by the
+// folder import, and says so: in the status line and the report, beside the skipped files.
+TEST_F(BoardFolderImport, AnArchiveBesideTheBoardIsNamedAsNotRead) {
+    const FolderResult& r = imported("tracespace/boards/arduino-uno",
+                                     {{"odb.zip", std::string("PK\x03\x04", 4) + "not opened"}});
+    EXPECT_TRUE(r.ok) << r.status;
+    EXPECT_TRUE(r.untouched) << "written into the folder read:" << r.written;
+    EXPECT_EQ(r.layers.size(), 7u);
+    EXPECT_NE(r.status.find("; One archive not read (import an archive on its own): odb.zip"),
+              std::string::npos)
+        << r.status;
+    EXPECT_NE(r.report.find("Not read (an archive, imported on its own): "), std::string::npos)
+        << r.report;
+    EXPECT_NE(r.report.find("odb.zip"), std::string::npos) << r.report;
 }
 
 // The pcb-rnd board's own design file lies beside its exports: it is named as skipped and
