@@ -1,0 +1,403 @@
+// The ODB++ writer read back through the program's own ODB++ import: a KiCad 9 board's Gerber X2
+// files and Excellon program (copied to a temporary folder) exported and imported into fresh
+// layers give, layer by layer, the same elements by kind, the same flash shapes and the same
+// picture; KiCad's own ODB++ job imported, exported (as a folder and as a .tgz archive) and
+// imported again gives the same layers, nets, holes and components. Also the drill (N) pads of
+// a layer that is no drill layer (a drill layer of their own, or round pads), the panel profile
+// of a job without an outline, and a failure that names the layer and D code and leaves the
+// existing target as it was.
+#include "components/COMP_ITEM.h"
+#include "components/ComponentInfo.h"
+#include "components/PackageStore.h"
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/REGION.h"
+#include "database/TOOL_TABLE.h"
+#include "database/element_items.h"
+#include "database/layer_types.h"
+#include "database/net_names.h"
+#include "export/gerber_export.h"
+#include "export/odb_writer.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "gerber_nc_import/nc_import.h"
+#include "importers/odb/odb_import.h"
+#include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
+#include "support/netlist_job_env.h"
+#include "support/own_temp_root.h"
+#include "view/MonoBitmap.h"
+#include "view/RENDER_JOB.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string k_kicad = std::string(QUILLON_TESTDATA_DIR) + "/kicad9/";
+
+// Every leaf group of a layer in both tables, step-and-repeat and text blocks entered.
+void for_each_group(int layer, const std::function<void(const REGION&)>& f) {
+    std::function<void(const LIST_HOLDER*)> walk = [&](const LIST_HOLDER* holder) {
+        for (const REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
+            if (r->kind == KIND_SR)
+                walk(r->sr_block());
+            else if (r->kind == KIND_TEXT)
+                walk(r->text_block());
+            else
+                f(*r);
+        }
+    };
+    for (int t = 0; t < 2; ++t)
+        for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            walk(s);
+}
+
+struct LAYER_SUMMARY {
+    std::map<int, int> kinds;                 // element kind -> count
+    std::multiset<std::string> flash_shapes;  // "<shape> <w>x<h>" of every standard pad (0.1 mil)
+    int custom_pads = 0;                      // pads of other shapes
+    int with_net = 0;
+};
+
+LAYER_SUMMARY summary_of(int layer) {
+    LAYER_SUMMARY s;
+    const double mil = g_db_units_per_mil;
+    for_each_group(layer, [&](const REGION& r) {
+        // A D code without a shape draws nothing, and is not written.
+        if (r.kind <= KIND_ARC && r.slot < k_dcode_slots &&
+            g_dcode_table.entries[r.slot].aperture.shape == k_shape_undefined)
+            return;
+        for (ITEM_LINK* i = r.first_item(); i; i = i->next) {
+            ++s.kinds[r.kind];
+            if (const int32_t* w = item_net_word(r.kind, i); w && net_word_has_net(*w))
+                ++s.with_net;
+            if (r.kind != KIND_PAD || r.slot >= k_dcode_slots)
+                continue;
+            const APERTURE& a = g_dcode_table.entries[r.slot].aperture;
+            // Only these shapes have standard symbols; the reader places the others' outlines.
+            if (a.shape != k_shape_circle && a.shape != k_shape_square &&
+                a.shape != k_shape_rectangle && a.shape != k_shape_obround &&
+                a.shape != k_shape_obround_x && a.shape != k_shape_rounded_rect &&
+                a.shape != k_shape_drill) {
+                ++s.custom_pads;
+                continue;
+            }
+            const lRECT box = a.bounding_box(true);
+            s.flash_shapes.insert(
+                std::to_string(a.shape == k_shape_obround_x ? int(k_shape_obround) : a.shape) +
+                " " + std::to_string(std::lround((box.xmax - box.xmin) / mil * 10)) + "x" +
+                std::to_string(std::lround((box.ymax - box.ymin) / mil * 10)));
+        }
+    });
+    return s;
+}
+
+int layer_named(const std::string& name, int first, int last) {
+    for (int l = first; l <= last; ++l)
+        if (odb_layer_name(LAYER_DESCRIPTORS[l].name.str(), l) == name)
+            return l;
+    return 0;
+}
+
+// The two layers drawn in one window at 2 mils a pixel: pixels dark in one only, and dark in
+// either.
+std::pair<long, long> picture_difference(int a, int b) {
+    lRECT box = ELEMENT_TABLES[0].extent(true, false, true);
+    const int32_t pixel = int32_t(2 * g_db_units_per_mil);
+    box = lRECT(box.xmin - 10 * pixel, box.ymin - 10 * pixel, box.xmax + 10 * pixel,
+                box.ymax + 10 * pixel);
+    const auto draw = [&](int layer) {
+        RENDER_JOB job(false, &box, 2.0, false, nullptr, nullptr, 0, true);
+        EXPECT_TRUE(job.ready());
+        EXPECT_TRUE(job.render_layer_list({layer}));
+        const MonoBitmap& r = job.raster();
+        std::vector<std::vector<bool>> rows(r.height(), std::vector<bool>(r.width()));
+        for (int y = 0; y < int(r.height()); ++y)
+            for (int x = 0; x < int(r.width()); ++x)
+                rows[size_t(y)][size_t(x)] = r.get_pixel(x, y) != 0;
+        return rows;
+    };
+    const auto one = draw(a), two = draw(b);
+    long differ = 0, dark = 0;
+    const size_t h = std::min(one.size(), two.size());
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < std::min(one[y].size(), two[y].size()); ++x) {
+            const bool p = one[y][x], q = two[y][x];
+            differ += p != q ? 1 : 0;
+            dark += p || q ? 1 : 0;
+        }
+    return {differ, dark};
+}
+
+class OdbWriter : public NetlistJobEnv {
+protected:
+    void SetUp() override {
+        NetlistJobEnv::SetUp();
+        units_.emplace(1000, k_unit_mil);
+        g_verbosity = 0;
+        g_tool_table.reset();
+        KRV::g_packages.clear();
+        ASSERT_TRUE(use_own_temp_root("quillon-odb-writer"));
+    }
+    void TearDown() override {
+        units_.reset();
+        NetlistJobEnv::TearDown();
+    }
+
+    // The layers that hold data from `first` to `last`.
+    static std::vector<int> filled(int first, int last) {
+        std::vector<int> out;
+        for (int l = first; l <= last; ++l)
+            if (layer_has_data(l))
+                out.push_back(l);
+        return out;
+    }
+
+    static std::vector<EXPORT_LAYER> export_range(int first, int last) {
+        std::vector<EXPORT_LAYER> out;
+        for (int l : filled(first, last))
+            out.push_back(export_layer_of(l));
+        return out;
+    }
+
+    // An empty job: no elements, D codes, tools, layers or packages.
+    static void clear_job() {
+        for (ELEMENT_TABLE& t : ELEMENT_TABLES)
+            t.clear(false);
+        reset_netlist_state();
+        g_tool_table.reset();
+        KRV::g_packages.clear();
+    }
+
+    std::optional<UnitsScope> units_;
+    TestFolder folder;
+};
+
+// StickHub's Gerber X2 copper, mask, paste, silk and edge cuts and its drill program, each file
+// alone in the job (the files reuse D-code numbers for different apertures, which a second
+// file would redefine): the layer comes back under its name with the same elements by kind,
+// flash shapes and picture; the edge cuts come back as the profile. A custom flash comes back
+// as its outline, a polygon.
+TEST_F(OdbWriter, GerberAndExcellonComeBackLayerByLayer) {
+    const std::string board = k_kicad + "StickHub/gerber/StickHub";
+    for (const char* suffix : {"-F_Cu.gtl", "-B_Cu.gbl", "-F_Mask.gts", "-B_Mask.gbs",
+                               "-F_Paste.gtp", "-F_Silkscreen.gto", "-B_Silkscreen.gbo",
+                               "-Edge_Cuts.gm1", ".drl"}) {
+        SCOPED_TRACE(suffix);
+        clear_job();
+        const fs::path copy = folder.path() / ("StickHub" + std::string(suffix));
+        fs::copy_file(board + suffix, copy);
+        const bool drill = std::string(suffix) == ".drl";
+        ASSERT_TRUE(drill ? import_nc_file(CString(copy.string().c_str()), 1)
+                          : import_gerber_file(CString(copy.string().c_str()), 1))
+            << g_last_error_text.str();
+        const fs::path target = folder.path() / "stickhub";
+        ODB_EXPORT_RESULT written;
+        ASSERT_NO_THROW(written = write_odb_job(target, export_range(1, 1), ODB_EXPORT_OPTIONS{}));
+        for (const char* file : {"matrix/matrix", "misc/info", "steps/pcb/profile",
+                                 "steps/pcb/stephdr", "steps/pcb/eda/data"})
+            EXPECT_TRUE(fs::is_regular_file(target / file)) << file;
+        ASSERT_TRUE(import_odb(CString(target.string().c_str()), 40, false))
+            << g_last_error_text.str();
+        const std::string name = odb_layer_name(LAYER_DESCRIPTORS[1].name.str(), 1);
+        // The board outline is the job's profile: it comes back as the "profile" layer.
+        const bool outline = LAYER_DESCRIPTORS[1].type == k_lt_bol;
+        EXPECT_EQ(written.layers, outline ? std::vector<std::string>{}
+                                          : std::vector<std::string>{name});
+        const int back = layer_named(outline ? "profile" : name, 40, 255);
+        ASSERT_NE(back, 0) << "not imported";
+        if (outline) {
+            // Drawn with a zero-width pen: the same box within the edge cuts' stroke.
+            EXPECT_EQ(LAYER_DESCRIPTORS[back].type, k_lt_bol);
+            const lRECT a = ELEMENT_TABLES[0].layers[1].extent(false, false, true);
+            const lRECT b = ELEMENT_TABLES[0].layers[back].extent(false, false, true);
+            for (const auto& [p, q] : {std::pair{a.xmin, b.xmin}, std::pair{a.ymin, b.ymin},
+                                       std::pair{a.xmax, b.xmax}, std::pair{a.ymax, b.ymax}})
+                EXPECT_NEAR(p, q, g_db_units_per_mil);
+            continue;
+        }
+        const auto [differ, dark] = picture_difference(1, back);
+        const LAYER_SUMMARY before = summary_of(1), after = summary_of(back);
+        std::map<int, int> expected = before.kinds;
+        if (before.custom_pads) {
+            expected[KIND_PAD] -= before.custom_pads;
+            expected[KIND_POLYGON] += before.custom_pads;
+        }
+        EXPECT_EQ(after.kinds, expected);
+        EXPECT_EQ(after.flash_shapes, before.flash_shapes);
+        EXPECT_GT(dark, 1000);
+        EXPECT_LE(differ, dark / 500) << differ << " of " << dark << " pixels differ";
+    }
+}
+
+// KiCad's ODB++ job in and out again: the same layers with the same elements, nets, holes and
+// components, through a job folder and through a .tgz archive.
+TEST_F(OdbWriter, KiCadsJobComesBackTheSameFromAFolderAndAnArchive) {
+    ASSERT_TRUE(import_odb(CString((k_kicad + "StickHub/StickHub.zip").c_str()), 1, false))
+        << g_last_error_text.str();
+    const std::vector<int> first = filled(1, 60);
+    ASSERT_GT(first.size(), 10u);
+    std::map<std::string, LAYER_SUMMARY> before;
+    std::map<std::string, int> types;
+    int components = 0;
+    for (int l : first) {
+        before[odb_layer_name(LAYER_DESCRIPTORS[l].name.str(), l)] = summary_of(l);
+        types[odb_layer_name(LAYER_DESCRIPTORS[l].name.str(), l)] = LAYER_DESCRIPTORS[l].type;
+        components += summary_of(l).kinds[KIND_COMPONENT];
+    }
+    ASSERT_GT(components, 10);
+    // The profile's zero-width dot (a draw that ends where it starts) bounds nothing: the
+    // profile written is its contours.
+    before["profile"].kinds.erase(KIND_PAD);
+    before["profile"].flash_shapes.clear();
+    ASSERT_GT(before["f.cu"].with_net, 100);
+    const std::vector<EXPORT_LAYER> layers = export_range(1, 60);
+    int start = 80;
+    for (const char* name : {"again", "again.tgz"}) {
+        SCOPED_TRACE(name);
+        const fs::path target = folder.path() / name;
+        ASSERT_NO_THROW(write_odb_job(target, layers, ODB_EXPORT_OPTIONS{}));
+        EXPECT_EQ(fs::is_directory(target), std::string(name) == "again");
+        ASSERT_TRUE(import_odb(CString(target.string().c_str()), start, false))
+            << g_last_error_text.str();
+        std::set<std::string> seen;
+        for (int l : filled(start, start + 60)) {
+            const std::string n = odb_layer_name(LAYER_DESCRIPTORS[l].name.str(), l);
+            SCOPED_TRACE(n);
+            ASSERT_TRUE(before.count(n)) << "a layer the first import did not have";
+            const LAYER_SUMMARY after = summary_of(l);
+            EXPECT_EQ(after.kinds, before[n].kinds);
+            EXPECT_EQ(after.flash_shapes, before[n].flash_shapes);
+            EXPECT_EQ(after.with_net, before[n].with_net);
+            EXPECT_EQ(int(LAYER_DESCRIPTORS[l].type), types[n]);
+            seen.insert(n);
+        }
+        EXPECT_EQ(seen.size(), before.size());
+        start += 80;
+    }
+}
+
+// A drill layer typed as a document layer: its drill (N) pads become a drill layer of their own
+// with "hole", round pads of the drill size with "round"; without an outline the profile is the
+// panel, centred on the data.
+TEST_F(OdbWriter, NPadsGoToADrillLayerOrStayAsRoundPadsAndThePanelIsTheProfile) {
+    const fs::path copy = folder.path() / "holes.drl";
+    fs::copy_file(k_kicad + "StickHub/gerber/StickHub.drl", copy);
+    ASSERT_TRUE(import_nc_file(CString(copy.string().c_str()), 1)) << g_last_error_text.str();
+    LAYER_DESCRIPTORS[1].type = k_lt_oth;
+    LAYER_DESCRIPTORS[1].set_name("holes");
+    const LAYER_SUMMARY original = summary_of(1);
+    ASSERT_GT(original.kinds.at(KIND_PAD), 50);
+    const lRECT data = ELEMENT_TABLES[0].layers[1].extent(false, false, true);
+
+    ODB_EXPORT_OPTIONS options;
+    options.panel_width = int32_t(20000 * g_db_units_per_mil);
+    options.panel_height = int32_t(16000 * g_db_units_per_mil);
+    struct CASE {
+        bool as_hole;
+        const char* folder;
+        int first;
+    };
+    for (const CASE c : {CASE{true, "hole", 40}, CASE{false, "round", 120}}) {
+        SCOPED_TRACE(c.folder);
+        options.n_pads_as_hole = c.as_hole;
+        const fs::path target = folder.path() / c.folder;
+        const ODB_EXPORT_RESULT r = write_odb_job(target, export_range(1, 1), options);
+        const std::vector<std::string> rows =
+            c.as_hole ? std::vector<std::string>{"holes_holes", "holes"}
+                      : std::vector<std::string>{"holes"};
+        EXPECT_EQ(r.layers, rows);
+        ASSERT_TRUE(import_odb(CString(target.string().c_str()), c.first, false))
+            << g_last_error_text.str();
+        const int drill = layer_named("holes_holes", c.first, 255);
+        const int doc = layer_named("holes", c.first, 255);
+        ASSERT_NE(doc, 0);
+        EXPECT_EQ(drill != 0, c.as_hole);
+        const int pads_on = c.as_hole ? drill : doc;
+        ASSERT_NE(pads_on, 0);
+        EXPECT_EQ(summary_of(pads_on).kinds[KIND_PAD], original.kinds.at(KIND_PAD));
+        int drill_shapes = 0, round_shapes = 0;
+        for_each_group(pads_on, [&](const REGION& g) {
+            if (g.kind != KIND_PAD)
+                return;
+            const int shape = g_dcode_table.entries[g.slot].aperture.shape;
+            (shape == k_shape_drill ? drill_shapes : round_shapes) += g.item_count();
+        });
+        EXPECT_EQ(c.as_hole ? drill_shapes : round_shapes, original.kinds.at(KIND_PAD));
+        // The profile: 20 by 16 inches about the middle of the data.
+        const int profile = layer_named("profile", c.first, 255);
+        ASSERT_NE(profile, 0);
+        const lRECT p = ELEMENT_TABLES[0].layers[profile].extent(false, false, true);
+        EXPECT_NEAR(p.xmax - p.xmin, options.panel_width, 2 * g_db_units_per_mil);
+        EXPECT_NEAR(p.ymax - p.ymin, options.panel_height, 2 * g_db_units_per_mil);
+        EXPECT_NEAR((int64_t(p.xmin) + p.xmax) / 2, (int64_t(data.xmin) + data.xmax) / 2,
+                    2 * g_db_units_per_mil);
+    }
+}
+
+// A D code whose outline cannot be drawn stops the export with an error naming the layer and
+// the D code; an existing job at the target stays as it was and nothing is left beside it.
+TEST_F(OdbWriter, AFailureNamesLayerAndDCodeAndKeepsTheOldJob) {
+    const fs::path copy = folder.path() / "F_Cu.gtl";
+    fs::copy_file(k_kicad + "StickHub/gerber/StickHub-F_Cu.gtl", copy);
+    ASSERT_TRUE(import_gerber_file(CString(copy.string().c_str()), 1));
+    LAYER_DESCRIPTORS[1].set_name("top copper");
+    const fs::path target = folder.path() / "job";
+    ASSERT_NO_THROW(write_odb_job(target, export_range(1, 1), ODB_EXPORT_OPTIONS{}));
+    const std::string matrix = folder.read("job/matrix/matrix");
+    int slot = -1;
+    for_each_group(1, [&](const REGION& g) {
+        if (g.kind == KIND_PAD && slot < 0)
+            slot = g.slot;
+    });
+    ASSERT_GE(slot, 0);
+    // A named custom shape whose definition the job lacks.
+    const uint8_t shape = g_dcode_table.entries[slot].aperture.shape;
+    g_dcode_table.entries[slot].aperture.shape = k_shape_named_custom;
+    std::string message;
+    try {
+        write_odb_job(target, export_range(1, 1), ODB_EXPORT_OPTIONS{});
+    } catch (const ODB_EXPORT_ERROR& e) {
+        message = e.what();
+    }
+    g_dcode_table.entries[slot].aperture.shape = shape;
+    EXPECT_NE(message.find("layer 1 (top_copper)"), std::string::npos) << message;
+    EXPECT_NE(message.find("D code " + std::to_string(g_dcode_table.entries[slot].number)),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(folder.read("job/matrix/matrix"), matrix);
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(folder.path()))
+        entries += e.path().filename().string().rfind(".~", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(entries, 0) << "a temporary was left beside the target";
+}
+
+TEST(OdbLayerName, IsAPlainLowerCaseName) {
+    struct CASE {
+        const char* in;
+        int layer;
+        const char* out;
+    };
+    for (const CASE& c : {CASE{"F.Cu", 1, "f.cu"}, CASE{"Top Copper/1", 2, "top_copper_1"},
+                          CASE{"", 7, "layer7"}, CASE{"..", 3, "layer3"},
+                          CASE{"Drill+Rout-2", 4, "drill+rout-2"}})
+        EXPECT_EQ(odb_layer_name(c.in, c.layer), c.out) << c.in;
+    EXPECT_EQ(odb_layer_name(std::string(100, 'A'), 1).size(), 64u);
+}
+
+} // namespace
