@@ -161,8 +161,18 @@ struct ROW {
     int count = 0;
     std::map<std::string, int> symbols; // symbol name -> index
     std::map<int32_t, std::string> tools; // diameter -> tool type word
-    std::string components;
 };
+
+// The tools-file type of a drill aperture's tool, and its diameter.
+const char* tool_type_word(const TOOL_DESC& t) {
+    return t.type == k_tool_nonplated || t.type == k_tool_tooling ? "NON_PLATED"
+           : t.type == k_tool_via                                 ? "VIA"
+                                                                  : "PLATED";
+}
+int32_t tool_diameter(const APERTURE& a) {
+    const TOOL_DESC t = TOOL_DESC::from_aperture(a);
+    return t.diameter > 0 ? t.diameter : a.x;
+}
 
 struct FEATURE_NET {
     int row; // index in the rows written
@@ -408,12 +418,8 @@ private:
     }
 
     void add_hole(ROW& drill, const APERTURE& a, lPOINT at, int32_t net, bool clear) {
-        const TOOL_DESC t = TOOL_DESC::from_aperture(a);
-        const int32_t diameter = t.diameter > 0 ? t.diameter : a.x;
-        const char* type = t.type == k_tool_nonplated || t.type == k_tool_tooling ? "NON_PLATED"
-                           : t.type == k_tool_via                                ? "VIA"
-                                                                                 : "PLATED";
-        drill.tools.emplace(diameter, type);
+        const int32_t diameter = tool_diameter(a);
+        drill.tools.emplace(diameter, tool_type_word(TOOL_DESC::from_aperture(a)));
         const int s = symbol(drill, "r" + mil(diameter));
         add(drill, "P " + point(at) + " " + std::to_string(s) + (clear ? " N" : " P") + " 0 0",
             net);
@@ -464,7 +470,9 @@ private:
         const APERTURE& a = d.aperture;
         if (a.shape == k_shape_square && a.y == 0)
             return "s" + mil(a.x);
-        if (a.shape == k_shape_circle || a.shape == k_shape_drill || a.shape == k_shape_fill)
+        if (a.shape == k_shape_drill)
+            return "r" + mil(tool_diameter(a));
+        if ((a.shape == k_shape_circle && a.y == 0) || a.shape == k_shape_fill)
             return "r" + mil(a.shape == k_shape_fill ? 0 : a.x);
         double cw = 0;
         std::string name = standard_symbol(a, cw);
@@ -480,10 +488,9 @@ private:
             return;
         if (d->aperture.shape == k_shape_undefined)
             return skip_undefined(*d, r->item_count());
-        if (d->aperture.shape == k_shape_drill && row.cls == ROW_DRILL) {
-            const TOOL_DESC t = TOOL_DESC::from_aperture(d->aperture);
-            row.tools.emplace(t.diameter > 0 ? t.diameter : d->aperture.x, "PLATED");
-        }
+        if (d->aperture.shape == k_shape_drill && (row.cls == ROW_DRILL || row.cls == ROW_ROUT))
+            row.tools.emplace(tool_diameter(d->aperture),
+                              tool_type_word(TOOL_DESC::from_aperture(d->aperture)));
         const int s = symbol(row, stroke_symbol(*d));
         const std::string tail = " " + std::to_string(s) + (r->is_scratch() ? " N" : " P") + " 0";
         for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
@@ -776,8 +783,7 @@ private:
             files[folder + "attrlist"] = "";
             if (r.cls == ROW_TOP_COMPONENT || r.cls == ROW_BOTTOM_COMPONENT) {
                 files[folder + "components"] =
-                    components_file(components_[r.cls == ROW_BOTTOM_COMPONENT ? 1 : 0],
-                                    r.cls == ROW_BOTTOM_COMPONENT);
+                    components_file(components_[r.cls == ROW_BOTTOM_COMPONENT ? 1 : 0]);
                 continue;
             }
             std::vector<const std::string*> names(r.symbols.size());
@@ -803,8 +809,8 @@ private:
         }
     }
 
-    std::string components_file(const std::vector<const KRV::ComponentInfo*>& list,
-                                bool bottom) const {
+    // A mirrored component (one placed on the bottom) says "M".
+    std::string components_file(const std::vector<const KRV::ComponentInfo*>& list) const {
         std::string out = "UNITS=INCH\n";
         int n = 0;
         for (const KRV::ComponentInfo* c : list) {
@@ -822,7 +828,7 @@ private:
                 if (std::isspace(static_cast<unsigned char>(ch)))
                     ch = '_';
             out += "# CMP " + std::to_string(n++) + "\nCMP " + std::to_string(c->packageId) + " " +
-                   point(c->center) + " " + real(cw) + " " + (c->mirrorX != bottom ? "M" : "N") +
+                   point(c->center) + " " + real(cw) + " " + (c->mirrorX ? "M" : "N") +
                    " " + ref + " " + part + "\n";
             std::istringstream props(c->properties.str());
             std::string line;
@@ -945,8 +951,20 @@ void write_folder(const fs::path& folder, const std::map<std::string, std::strin
     }
 }
 
-void write_tgz(const fs::path& file, const std::string& top,
-               const std::map<std::string, std::string>& files) {
+// The compressed tar archives a target's extension asks for.
+enum class ARCHIVE_KIND { none, gzip, bzip2 };
+
+ARCHIVE_KIND archive_kind(const fs::path& p) {
+    std::string ext = p.extension().string();
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".tgz" || ext == ".gz" ? ARCHIVE_KIND::gzip
+           : ext == ".bz2"              ? ARCHIVE_KIND::bzip2
+                                        : ARCHIVE_KIND::none;
+}
+
+void write_archive(const fs::path& file, ARCHIVE_KIND kind, const std::string& top,
+                   const std::map<std::string, std::string>& files) {
     std::string missing;
     const ARCHIVE_CALLS* lib = archive_calls(&missing);
     if (!lib)
@@ -955,7 +973,8 @@ void write_tgz(const fs::path& file, const std::string& top,
     std::unique_ptr<archive, void (*)(archive*)> a(lib->archive_write_new(), [](archive* p) {
         archive_calls()->archive_write_free(p);
     });
-    if (lib->archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK ||
+    if ((kind == ARCHIVE_KIND::bzip2 ? lib->archive_write_add_filter_bzip2(a.get())
+                                     : lib->archive_write_add_filter_gzip(a.get())) != ARCHIVE_OK ||
         lib->archive_write_set_format_pax_restricted(a.get()) != ARCHIVE_OK ||
         lib->archive_write_open_filename(a.get(), file.c_str()) != ARCHIVE_OK)
         fail("Cannot write '" + file.string() + "'");
@@ -989,13 +1008,6 @@ void write_tgz(const fs::path& file, const std::string& top,
     }
     if (lib->archive_write_close(a.get()) != ARCHIVE_OK)
         fail("Cannot finish '" + file.string() + "'");
-}
-
-bool ends_with_tgz(const fs::path& p) {
-    std::string ext = p.extension().string();
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".tgz";
 }
 
 } // namespace
@@ -1040,14 +1052,16 @@ ODB_EXPORT_RESULT write_odb_job(const fs::path& target, const std::vector<EXPORT
     if (!fs::is_directory(parent, ec))
         fail("Cannot write the ODB++ job: the folder '" + parent.string() + "' does not exist");
     const fs::path where = parent / target.filename();
-    const bool archive = ends_with_tgz(where);
-    const fs::path temporary = temporary_beside(where, archive ? ".tgz" : "");
+    const ARCHIVE_KIND archive = archive_kind(where);
+    const fs::path temporary = temporary_beside(where, archive != ARCHIVE_KIND::none ? ".tar" : "");
     try {
-        if (archive) {
-            std::string top = where.stem().string();
-            if (top.empty())
-                top = "job";
-            write_tgz(temporary, top, w.files);
+        if (archive != ARCHIVE_KIND::none) {
+            // The folder inside is the name without ".tgz", ".tar.gz" or ".tar.bz2".
+            fs::path stem = where.stem();
+            if (stem.extension() == ".tar")
+                stem = stem.stem();
+            const std::string top = stem.empty() ? std::string("job") : stem.string();
+            write_archive(temporary, archive, top, w.files);
         } else {
             write_folder(temporary, w.files);
         }

@@ -67,6 +67,7 @@
     X(archive_entry_set_pathname)                                                                  \
     X(archive_entry_set_perm)                                                                      \
     X(archive_entry_set_size)                                                                      \
+    X(archive_write_add_filter_bzip2)                                                              \
     X(archive_write_add_filter_gzip)                                                               \
     X(archive_write_close)                                                                         \
     X(archive_write_data)                                                                          \

@@ -68,7 +68,7 @@ void for_each_group(int layer, const std::function<void(const REGION&)>& f) {
 }
 
 struct LAYER_SUMMARY {
-    std::map<int, int> kinds;                 // element kind -> count
+    std::map<int, int> kinds;                 // element kind (+ 10 when clear) -> count
     std::multiset<std::string> flash_shapes;  // "<shape> <w>x<h>" of every standard pad (0.1 mil)
     int custom_pads = 0;                      // pads of other shapes
     int with_net = 0;
@@ -83,17 +83,19 @@ LAYER_SUMMARY summary_of(int layer) {
             g_dcode_table.entries[r.slot].aperture.shape == k_shape_undefined)
             return;
         for (ITEM_LINK* i = r.first_item(); i; i = i->next) {
-            ++s.kinds[r.kind];
+            // Clear (scratch) elements count apart: kind + 10.
+            ++s.kinds[r.kind + (r.is_scratch() ? 10 : 0)];
             if (const int32_t* w = item_net_word(r.kind, i); w && net_word_has_net(*w))
                 ++s.with_net;
             if (r.kind != KIND_PAD || r.slot >= k_dcode_slots)
                 continue;
             const APERTURE& a = g_dcode_table.entries[r.slot].aperture;
-            // Only these shapes have standard symbols; the reader places the others' outlines.
-            if (a.shape != k_shape_circle && a.shape != k_shape_square &&
+            // Only these shapes have standard symbols that the reader makes D codes of; it
+            // places the others' outlines (a ring's too).
+            if ((a.shape == k_shape_circle && a.y != 0) || (a.shape != k_shape_circle && a.shape != k_shape_square &&
                 a.shape != k_shape_rectangle && a.shape != k_shape_obround &&
                 a.shape != k_shape_obround_x && a.shape != k_shape_rounded_rect &&
-                a.shape != k_shape_drill) {
+                a.shape != k_shape_drill)) {
                 ++s.custom_pads;
                 continue;
             }
@@ -105,6 +107,15 @@ LAYER_SUMMARY summary_of(int layer) {
         }
     });
     return s;
+}
+
+// A component as "<reference> <mirrored> <x> <y> <degrees>" (0.01 mil, 0.01 degree).
+std::string placement(const KRV::ComponentInfo& c) {
+    const double mil = g_db_units_per_mil;
+    return c.refDesignator.str() + " " + (c.mirrorX ? "M " : "N ") +
+           std::to_string(std::lround(c.center.x / mil * 100)) + " " +
+           std::to_string(std::lround(c.center.y / mil * 100)) + " " +
+           std::to_string(std::lround(std::fmod(c.ccwDegrees + 360.0, 360.0) * 100) % 36000);
 }
 
 int layer_named(const std::string& name, int first, int last) {
@@ -195,13 +206,24 @@ protected:
 // as its outline, a polygon.
 TEST_F(OdbWriter, GerberAndExcellonComeBackLayerByLayer) {
     const std::string board = k_kicad + "StickHub/gerber/StickHub";
+    // Shapes and polarity KiCad's files lack: a ring, a turned polygon, a rectangle and an
+    // obround, and a clear flash and draw over dark ones.
+    folder.write("shapes.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,1.0X0.4*%\n%ADD11R,1.0X2.0*%\n"
+                               "%ADD12O,1.0X2.0*%\n%ADD13P,1.5X4X30*%\n%ADD14C,0.3*%\n"
+                               "%ADD15C,0.6*%\nG01*\n%LPD*%\nD10*\nX0Y0D03*\nD11*\n"
+                               "X5000000Y0D03*\nD12*\nX10000000Y0D03*\nD13*\nX15000000Y0D03*\n"
+                               "D14*\nX0Y5000000D02*\nX15000000Y5000000D01*\n%LPC*%\nD15*\n"
+                               "X5000000Y0D03*\nD14*\nX0Y5000000D02*\nX3000000Y5000000D01*\n"
+                               "%LPD*%\nM02*\n");
     for (const char* suffix : {"-F_Cu.gtl", "-B_Cu.gbl", "-F_Mask.gts", "-B_Mask.gbs",
                                "-F_Paste.gtp", "-F_Silkscreen.gto", "-B_Silkscreen.gbo",
-                               "-Edge_Cuts.gm1", ".drl"}) {
+                               "-Edge_Cuts.gm1", ".drl", "shapes.gbr"}) {
         SCOPED_TRACE(suffix);
         clear_job();
-        const fs::path copy = folder.path() / ("StickHub" + std::string(suffix));
-        fs::copy_file(board + suffix, copy);
+        const bool own = std::string(suffix) == "shapes.gbr";
+        const fs::path copy = folder.path() / (own ? std::string(suffix) : "StickHub" + std::string(suffix));
+        if (!own)
+            fs::copy_file(board + suffix, copy);
         const bool drill = std::string(suffix) == ".drl";
         ASSERT_TRUE(drill ? import_nc_file(CString(copy.string().c_str()), 1)
                           : import_gerber_file(CString(copy.string().c_str()), 1))
@@ -242,11 +264,18 @@ TEST_F(OdbWriter, GerberAndExcellonComeBackLayerByLayer) {
         EXPECT_EQ(after.flash_shapes, before.flash_shapes);
         EXPECT_GT(dark, 1000);
         EXPECT_LE(differ, dark / 500) << differ << " of " << dark << " pixels differ";
+        if (own) {
+            EXPECT_EQ(before.kinds.at(KIND_PAD + 10), 1) << "the clear ring";
+            EXPECT_EQ(before.kinds.at(KIND_TRACE + 10), 1) << "the clear draw";
+            EXPECT_EQ(before.flash_shapes.size(), 3u);
+            EXPECT_EQ(before.custom_pads, 2) << "the ring and the polygon";
+        }
     }
 }
 
-// KiCad's ODB++ job in and out again: the same layers with the same elements, nets, holes and
-// components, through a job folder and through a .tgz archive.
+// KiCad's ODB++ job in and out again: the same layers (names, types, elements, flash shapes,
+// nets) and components (reference, side, place and turn), through a job folder and through
+// .tgz and .tar.bz2 archives.
 TEST_F(OdbWriter, KiCadsJobComesBackTheSameFromAFolderAndAnArchive) {
     ASSERT_TRUE(import_odb(CString((k_kicad + "StickHub/StickHub.zip").c_str()), 1, false))
         << g_last_error_text.str();
@@ -254,11 +283,17 @@ TEST_F(OdbWriter, KiCadsJobComesBackTheSameFromAFolderAndAnArchive) {
     ASSERT_GT(first.size(), 10u);
     std::map<std::string, LAYER_SUMMARY> before;
     std::map<std::string, int> types;
+    std::multiset<std::string> placed; // every component's reference, side, place and turn
     int components = 0;
     for (int l : first) {
         before[odb_layer_name(LAYER_DESCRIPTORS[l].name.str(), l)] = summary_of(l);
         types[odb_layer_name(LAYER_DESCRIPTORS[l].name.str(), l)] = LAYER_DESCRIPTORS[l].type;
         components += summary_of(l).kinds[KIND_COMPONENT];
+        for_each_group(l, [&](const REGION& r) {
+            if (r.kind == KIND_COMPONENT)
+                for (ITEM_LINK* i = r.first_item(); i; i = i->next)
+                    placed.insert(placement(*static_cast<const COMP_ITEM*>(i)->component));
+        });
     }
     ASSERT_GT(components, 10);
     // The profile's zero-width dot (a draw that ends where it starts) bounds nothing: the
@@ -267,8 +302,8 @@ TEST_F(OdbWriter, KiCadsJobComesBackTheSameFromAFolderAndAnArchive) {
     before["profile"].flash_shapes.clear();
     ASSERT_GT(before["f.cu"].with_net, 100);
     const std::vector<EXPORT_LAYER> layers = export_range(1, 60);
-    int start = 80;
-    for (const char* name : {"again", "again.tgz"}) {
+    int start = 70;
+    for (const char* name : {"again", "again.tgz", "again.tar.bz2"}) {
         SCOPED_TRACE(name);
         const fs::path target = folder.path() / name;
         ASSERT_NO_THROW(write_odb_job(target, layers, ODB_EXPORT_OPTIONS{}));
@@ -276,7 +311,7 @@ TEST_F(OdbWriter, KiCadsJobComesBackTheSameFromAFolderAndAnArchive) {
         ASSERT_TRUE(import_odb(CString(target.string().c_str()), start, false))
             << g_last_error_text.str();
         std::set<std::string> seen;
-        for (int l : filled(start, start + 60)) {
+        for (int l : filled(start, start + 59)) {
             const std::string n = odb_layer_name(LAYER_DESCRIPTORS[l].name.str(), l);
             SCOPED_TRACE(n);
             ASSERT_TRUE(before.count(n)) << "a layer the first import did not have";
@@ -288,7 +323,15 @@ TEST_F(OdbWriter, KiCadsJobComesBackTheSameFromAFolderAndAnArchive) {
             seen.insert(n);
         }
         EXPECT_EQ(seen.size(), before.size());
-        start += 80;
+        std::multiset<std::string> again;
+        for (int l : filled(start, start + 59))
+            for_each_group(l, [&](const REGION& r) {
+                if (r.kind == KIND_COMPONENT)
+                    for (ITEM_LINK* i = r.first_item(); i; i = i->next)
+                        again.insert(placement(*static_cast<const COMP_ITEM*>(i)->component));
+            });
+        EXPECT_EQ(again, placed);
+        start += 60;
     }
 }
 
