@@ -445,7 +445,7 @@ bool run_odb_export_command(QWidget* parent) {
         return false;
     if (!can_output_data())
         return false;
-    // A name ending in ".tgz" is an archive; any other name the job's folder.
+    // A name ending in ".tgz" or ".bz2" is an archive; any other name the job's folder.
     CCustomFileDialog file(parent, false, "Export ODB++ Job", nullptr,
                            job_file_title(false).GetString(),
                            "ODB++ files (*.tgz *.bz2);;All Files (*)", "E&xport");
@@ -454,8 +454,9 @@ bool run_odb_export_command(QWidget* parent) {
     const CString target = file.path();
     BUSY_GUARD busy(2);
     try {
-        const ODB_EXPORT_RESULT result = write_odb_job(
-            std::filesystem::path(target.GetString()), odb_export_layers(), odb_options_from_settings());
+        const ODB_EXPORT_RESULT result =
+            write_odb_job(std::filesystem::path(target.GetString()), odb_export_layers(),
+                          odb_options_from_settings());
         show_status("Exported the ODB++ job %s: %zu layer(s), %d feature(s)", target.GetString(),
                     result.layers.size(), result.features);
         return true;

@@ -78,8 +78,9 @@ bool run_gerber_export_command(QWidget* parent);
 // then "Export GDS-TXT File" with its O&ptions (the sagitta); the GDS-TXT writer writes it. True
 // when a file was written.
 bool run_gds_txt_export_command(QWidget* parent);
-// File > Export > ODB++: the ODB++ options, then the target (a folder, or a ".tgz" archive) for
-// the job's layers as an ODB++ job (export/odb_writer.h); failures name the layer or file.
+// File > Export > ODB++: the ODB++ options, then the target (a folder, or a ".tgz" or ".bz2"
+// archive) for the job's layers as an ODB++ job (export/odb_writer.h); failures name the layer
+// or file.
 bool run_odb_export_command(QWidget* parent);
 // File > Export > Brantley .env File: the save dialog with its options (version, format); the
 // environment file writer is not in the program, which the command says.

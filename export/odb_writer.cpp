@@ -159,8 +159,9 @@ struct ROW {
     bool holes_only = false; // the drill (N) pads of the layer before it
     std::string features;    // the body of the features file
     int count = 0;
-    std::map<std::string, int> symbols; // symbol name -> index
+    std::map<std::string, int> symbols;   // symbol name -> index
     std::map<int32_t, std::string> tools; // diameter -> tool type word
+    bool drill_attribute = false;         // holes carry the .drill attribute (index 0)
 };
 
 // The tools-file type of a drill aperture's tool, and its diameter.
@@ -173,11 +174,6 @@ int32_t tool_diameter(const APERTURE& a) {
     const TOOL_DESC t = TOOL_DESC::from_aperture(a);
     return t.diameter > 0 ? t.diameter : a.x;
 }
-
-struct FEATURE_NET {
-    int row; // index in the rows written
-    int feature;
-};
 
 class Writer {
 public:
@@ -206,9 +202,8 @@ public:
             rows_.push_back(std::move(row));
         }
         hole_rows_.clear();
-        std::stable_sort(rows_.begin(), rows_.end(), [](const ROW& a, const ROW& b) {
-            return a.cls < b.cls;
-        });
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [](const ROW& a, const ROW& b) { return a.cls < b.cls; });
         write_matrix();
         write_layer_files();
         write_profile();
@@ -303,8 +298,9 @@ private:
     void skip_undefined(const DIX_DESC& d, int count) {
         result.skipped += count;
         if (warned_.insert({current_, d.number}).second)
-            show_warning_text(0, true, "ODB++ export, %s: D code %d has no shape; its elements "
-                                       "are not written",
+            show_warning_text(0, true,
+                              "ODB++ export, %s: D code %d has no shape; its elements "
+                              "are not written",
                               where().c_str(), d.number);
     }
     std::set<std::pair<int, int>> warned_;
@@ -373,9 +369,9 @@ private:
                 ++count;
             }
             aperture_groups.clear();
-            files["symbols/" + name + "/features"] =
-                "UNITS=INCH\n#\n#Num Features\n#\nF " + std::to_string(count) +
-                "\n#\n#Layer features\n#\n" + body;
+            files["symbols/" + name + "/features"] = "UNITS=INCH\n#\n#Num Features\n#\nF " +
+                                                     std::to_string(count) +
+                                                     "\n#\n#Layer features\n#\n" + body;
         }
         return name;
     }
@@ -394,8 +390,8 @@ private:
             out += "OB " + point(edges.front().start_point() + offset) + (island ? " I\n" : " H\n");
             for (const lPOLY_EDGE& e : edges) {
                 if (e.is_arc())
-                    out += "OC " + point(e.end_point() + offset) + " " +
-                           point(e.centre + offset) + (e.is_ccw() ? " N\n" : " Y\n");
+                    out += "OC " + point(e.end_point() + offset) + " " + point(e.centre + offset) +
+                           (e.is_ccw() ? " N\n" : " Y\n");
                 else
                     out += "OS " + point(e.end_point() + offset) + "\n";
             }
@@ -419,9 +415,14 @@ private:
 
     void add_hole(ROW& drill, const APERTURE& a, lPOINT at, int32_t net, bool clear) {
         const int32_t diameter = tool_diameter(a);
-        drill.tools.emplace(diameter, tool_type_word(TOOL_DESC::from_aperture(a)));
+        const std::string type = tool_type_word(TOOL_DESC::from_aperture(a));
+        drill.tools.emplace(diameter, type);
         const int s = symbol(drill, "r" + mil(diameter));
-        add(drill, "P " + point(at) + " " + std::to_string(s) + (clear ? " N" : " P") + " 0 0",
+        // The .drill attribute's options: plated, non_plated, via.
+        drill.drill_attribute = true;
+        const char* option = type == "NON_PLATED" ? "1" : type == "VIA" ? "2" : "0";
+        add(drill,
+            "P " + point(at) + " " + std::to_string(s) + (clear ? " N" : " P") + " 0 0;0=" + option,
             net);
     }
 
@@ -449,6 +450,8 @@ private:
         if (name.empty())
             name = user_symbol(*d);
         const int s = symbol(row, name);
+        if ((row.cls == ROW_DRILL || row.cls == ROW_ROUT) && a.shape == k_shape_circle && a.y == 0)
+            row.tools.emplace(a.x, "PLATED"); // a round flash on a drill layer is a hole
         const std::string orient = cw == 0 ? " 0" : " 8 " + real(cw);
         const bool copper = row.cls >= ROW_TOP_COPPER && row.cls <= ROW_BOTTOM_COPPER;
         for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
@@ -643,8 +646,8 @@ private:
                         const lPOLYGROUP& g = static_cast<const POLY_ITEM*>(i)->group;
                         if (g.outline()) {
                             std::string s = surface(lPOLYGROUP(*g.outline()), false, {0, 0});
-                            out.push_back(s.substr(s.find('\n') + 1, s.rfind("SE") -
-                                                                         s.find('\n') - 1));
+                            out.push_back(
+                                s.substr(s.find('\n') + 1, s.rfind("SE") - s.find('\n') - 1));
                         }
                     } else if (r->kind != KIND_PAD) {
                         // A pad is a zero-length draw of the outline's pen: no contour edge.
@@ -657,10 +660,41 @@ private:
             walk(parts[i]);
         if (other)
             return {};
-        // Ends within a tenth of a mil join.
+        // Ends within a tenth of a mil join: each end is filed in a grid of cells that size, and
+        // an end looks for its partner in its own cell and the eight around it.
         const double tolerance = std::max(1.0, per_mil() / 10);
         const auto near = [&](lPOINT p, lPOINT q) {
             return std::hypot(double(p.x) - q.x, double(p.y) - q.y) <= tolerance;
+        };
+        const auto cell = [&](lPOINT p) {
+            return std::pair<int64_t, int64_t>(int64_t(std::floor(p.x / tolerance)),
+                                               int64_t(std::floor(p.y / tolerance)));
+        };
+        std::multimap<std::pair<int64_t, int64_t>, size_t> ends; // cell -> edge
+        for (size_t k = 0; k < edges.size(); ++k) {
+            ends.emplace(cell(edges[k].a), k);
+            ends.emplace(cell(edges[k].b), k);
+        }
+        // An unused edge with an end at p, turned to start there; null when none.
+        const auto take_from = [&](lPOINT p, EDGE& found) {
+            const auto [cx, cy] = cell(p);
+            for (int64_t x = cx - 1; x <= cx + 1; ++x)
+                for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+                    const auto range = ends.equal_range({x, y});
+                    for (auto it = range.first; it != range.second; ++it) {
+                        EDGE& e = edges[it->second];
+                        if (e.used || !(near(e.a, p) || near(e.b, p)))
+                            continue;
+                        e.used = true;
+                        found = e;
+                        if (!near(e.a, p)) {
+                            std::swap(found.a, found.b);
+                            found.cw = !found.cw;
+                        }
+                        return true;
+                    }
+                }
+            return false;
         };
         for (size_t k = 0; k < edges.size(); ++k) {
             if (edges[k].used)
@@ -668,29 +702,11 @@ private:
             std::vector<EDGE> chain{edges[k]};
             edges[k].used = true;
             const lPOINT start = chain.front().a;
-            bool closed = near(chain.back().b, start);
-            while (!closed) {
-                bool found = false;
-                for (EDGE& e : edges) {
-                    if (e.used)
-                        continue;
-                    if (near(e.a, chain.back().b)) {
-                        chain.push_back(e);
-                    } else if (near(e.b, chain.back().b)) {
-                        EDGE r = e;
-                        std::swap(r.a, r.b);
-                        r.cw = !r.cw;
-                        chain.push_back(r);
-                    } else {
-                        continue;
-                    }
-                    e.used = true;
-                    found = true;
-                    break;
-                }
-                if (!found)
+            while (!near(chain.back().b, start)) {
+                EDGE next;
+                if (!take_from(chain.back().b, next))
                     return {};
-                closed = near(chain.back().b, start);
+                chain.push_back(next);
             }
             std::string c = "OB " + point(start) + " I\n";
             for (const EDGE& e : chain)
@@ -722,9 +738,8 @@ private:
             const int32_t w = std::max<int32_t>(options_.panel_width, 1) / 2;
             const int32_t h = std::max<int32_t>(options_.panel_height, 1) / 2;
             const lPOINT ll(int32_t(cx - w), int32_t(cy - h)), ur(int32_t(cx + w), int32_t(cy + h));
-            body = "OB " + point(ll) + " I\nOS " + point(lPOINT(ll.x, ur.y)) + "\nOS " +
-                   point(ur) + "\nOS " + point(lPOINT(ur.x, ll.y)) + "\nOS " + point(ll) +
-                   "\nOE\n";
+            body = "OB " + point(ll) + " I\nOS " + point(lPOINT(ll.x, ur.y)) + "\nOS " + point(ur) +
+                   "\nOS " + point(lPOINT(ur.x, ll.y)) + "\nOS " + point(ll) + "\nOE\n";
         } else {
             for (const std::string& c : profile_)
                 body += c;
@@ -752,9 +767,9 @@ private:
             std::string upper = r.name;
             for (char& c : upper)
                 c = char(std::toupper(static_cast<unsigned char>(c)));
-            m += "LAYER {\n    ROW=" + std::to_string(++row_number) + "\n    CONTEXT=" +
-                 (r.cls == ROW_DOCUMENT ? "MISC" : "BOARD") + "\n    TYPE=" +
-                 matrix_type(r.cls, r.layer.type) + "\n    NAME=" + upper +
+            m += "LAYER {\n    ROW=" + std::to_string(++row_number) +
+                 "\n    CONTEXT=" + (r.cls == ROW_DOCUMENT ? "MISC" : "BOARD") +
+                 "\n    TYPE=" + matrix_type(r.cls, r.layer.type) + "\n    NAME=" + upper +
                  "\n    OLD_NAME=\n    POLARITY=" +
                  (r.layer.negative && !r.holes_only ? "NEGATIVE" : "POSITIVE") + "\n";
             if ((r.cls == ROW_DRILL || r.cls == ROW_ROUT) && !first_copper.empty()) {
@@ -793,6 +808,8 @@ private:
                             "\n#\n#Feature symbol names\n#\n";
             for (size_t k = 0; k < names.size(); ++k)
                 f += "$" + std::to_string(k) + " " + *names[k] + "\n";
+            if (r.drill_attribute)
+                f += "#\n#Feature attribute names\n#\n@0 .drill\n";
             f += "#\n#Layer features\n#\n" + r.features;
             files[folder + "features"] = f;
             result.features += r.count;
@@ -828,8 +845,8 @@ private:
                 if (std::isspace(static_cast<unsigned char>(ch)))
                     ch = '_';
             out += "# CMP " + std::to_string(n++) + "\nCMP " + std::to_string(c->packageId) + " " +
-                   point(c->center) + " " + real(cw) + " " + (c->mirrorX ? "M" : "N") +
-                   " " + ref + " " + part + "\n";
+                   point(c->center) + " " + real(cw) + " " + (c->mirrorX ? "M" : "N") + " " + ref +
+                   " " + part + "\n";
             std::istringstream props(c->properties.str());
             std::string line;
             while (std::getline(props, line)) {
@@ -929,9 +946,9 @@ private:
 
 fs::path temporary_beside(const fs::path& target, const char* what) {
     static int counter = 0;
-    return target.parent_path() / (".~" + target.filename().string() + "." +
-                                   std::to_string(getpid()) + "-" + std::to_string(++counter) +
-                                   what);
+    return target.parent_path() /
+           (".~" + target.filename().string() + "." + std::to_string(getpid()) + "-" +
+            std::to_string(++counter) + what);
 }
 
 void write_folder(const fs::path& folder, const std::map<std::string, std::string>& files) {
@@ -959,8 +976,8 @@ ARCHIVE_KIND archive_kind(const fs::path& p) {
     for (char& c : ext)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".tgz" || ext == ".gz" ? ARCHIVE_KIND::gzip
-           : ext == ".bz2"              ? ARCHIVE_KIND::bzip2
-                                        : ARCHIVE_KIND::none;
+           : ext == ".bz2"               ? ARCHIVE_KIND::bzip2
+                                         : ARCHIVE_KIND::none;
 }
 
 void write_archive(const fs::path& file, ARCHIVE_KIND kind, const std::string& top,
@@ -968,11 +985,10 @@ void write_archive(const fs::path& file, ARCHIVE_KIND kind, const std::string& t
     std::string missing;
     const ARCHIVE_CALLS* lib = archive_calls(&missing);
     if (!lib)
-        fail("Cannot write '" + file.string() + "': the archive library could not be loaded: " +
-             missing);
-    std::unique_ptr<archive, void (*)(archive*)> a(lib->archive_write_new(), [](archive* p) {
-        archive_calls()->archive_write_free(p);
-    });
+        fail("Cannot write '" + file.string() +
+             "': the archive library could not be loaded: " + missing);
+    std::unique_ptr<archive, void (*)(archive*)> a(
+        lib->archive_write_new(), [](archive* p) { archive_calls()->archive_write_free(p); });
     if ((kind == ARCHIVE_KIND::bzip2 ? lib->archive_write_add_filter_bzip2(a.get())
                                      : lib->archive_write_add_filter_gzip(a.get())) != ARCHIVE_OK ||
         lib->archive_write_set_format_pax_restricted(a.get()) != ARCHIVE_OK ||
@@ -982,7 +998,8 @@ void write_archive(const fs::path& file, ARCHIVE_KIND kind, const std::string& t
     std::set<std::string> folders;
     const auto entry = [&](const std::string& path, const std::string* text) {
         std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(
-            lib->archive_entry_new(), [](archive_entry* p) { archive_calls()->archive_entry_free(p); });
+            lib->archive_entry_new(),
+            [](archive_entry* p) { archive_calls()->archive_entry_free(p); });
         lib->archive_entry_set_pathname(e.get(), path.c_str());
         lib->archive_entry_set_filetype(e.get(), text ? AE_IFREG : AE_IFDIR);
         lib->archive_entry_set_perm(e.get(), text ? 0644 : 0755);
@@ -1015,7 +1032,8 @@ void write_archive(const fs::path& file, ARCHIVE_KIND kind, const std::string& t
 std::string odb_layer_name(const std::string& name, int layer) {
     std::string out;
     for (char c : name) {
-        const unsigned char u = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+        const unsigned char u =
+            static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
         out += (std::isalnum(u) && u < 128) || u == '_' || u == '+' || u == '-' || u == '.'
                    ? char(u)
                    : '_';

@@ -1,11 +1,13 @@
 // The ODB++ writer read back through the program's own ODB++ import: a KiCad 9 board's Gerber X2
-// files and Excellon program (copied to a temporary folder) exported and imported into fresh
-// layers give, layer by layer, the same elements by kind, the same flash shapes and the same
-// picture; KiCad's own ODB++ job imported, exported (as a folder and as a .tgz archive) and
-// imported again gives the same layers, nets, holes and components. Also the drill (N) pads of
-// a layer that is no drill layer (a drill layer of their own, or round pads), the panel profile
-// of a job without an outline, and a failure that names the layer and D code and leaves the
-// existing target as it was.
+// files and Excellon program (copied to a temporary folder) and a small Gerber fixture, exported
+// and imported into fresh layers, give the same elements by kind, the same flash shapes and the
+// same picture; KiCad's own ODB++ job imported, exported (as a folder and as .tgz and .tar.bz2
+// archives) and imported again gives the same layers, nets and components. Also step-and-repeat
+// blocks written as their copies, the drill (N) pads of a layer that is no drill layer (a drill
+// layer of their own, or round pads), the panel profile of a job without an outline, and a
+// failure that names the layer and D code and leaves the existing target as it was.
+//
+// Each test well under a second (the KiCad job's three round trips about 0.65 s).
 #include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/PackageStore.h"
@@ -68,9 +70,9 @@ void for_each_group(int layer, const std::function<void(const REGION&)>& f) {
 }
 
 struct LAYER_SUMMARY {
-    std::map<int, int> kinds;                 // element kind (+ 10 when clear) -> count
-    std::multiset<std::string> flash_shapes;  // "<shape> <w>x<h>" of every standard pad (0.1 mil)
-    int custom_pads = 0;                      // pads of other shapes
+    std::map<int, int> kinds;                // element kind (+ 10 when clear) -> count
+    std::multiset<std::string> flash_shapes; // "<shape> <w>x<h>" of every standard pad (0.1 mil)
+    int custom_pads = 0;                     // pads of other shapes
     int with_net = 0;
 };
 
@@ -92,10 +94,11 @@ LAYER_SUMMARY summary_of(int layer) {
             const APERTURE& a = g_dcode_table.entries[r.slot].aperture;
             // Only these shapes have standard symbols that the reader makes D codes of; it
             // places the others' outlines (a ring's too).
-            if ((a.shape == k_shape_circle && a.y != 0) || (a.shape != k_shape_circle && a.shape != k_shape_square &&
-                a.shape != k_shape_rectangle && a.shape != k_shape_obround &&
-                a.shape != k_shape_obround_x && a.shape != k_shape_rounded_rect &&
-                a.shape != k_shape_drill)) {
+            if ((a.shape == k_shape_circle && a.y != 0) ||
+                (a.shape != k_shape_circle && a.shape != k_shape_square &&
+                 a.shape != k_shape_rectangle && a.shape != k_shape_obround &&
+                 a.shape != k_shape_obround_x && a.shape != k_shape_rounded_rect &&
+                 a.shape != k_shape_drill)) {
                 ++s.custom_pads;
                 continue;
             }
@@ -215,13 +218,14 @@ TEST_F(OdbWriter, GerberAndExcellonComeBackLayerByLayer) {
                                "D14*\nX0Y5000000D02*\nX15000000Y5000000D01*\n%LPC*%\nD15*\n"
                                "X5000000Y0D03*\nD14*\nX0Y5000000D02*\nX3000000Y5000000D01*\n"
                                "%LPD*%\nM02*\n");
-    for (const char* suffix : {"-F_Cu.gtl", "-B_Cu.gbl", "-F_Mask.gts", "-B_Mask.gbs",
-                               "-F_Paste.gtp", "-F_Silkscreen.gto", "-B_Silkscreen.gbo",
-                               "-Edge_Cuts.gm1", ".drl", "shapes.gbr"}) {
+    for (const char* suffix :
+         {"-F_Cu.gtl", "-B_Cu.gbl", "-F_Mask.gts", "-B_Mask.gbs", "-F_Paste.gtp",
+          "-F_Silkscreen.gto", "-B_Silkscreen.gbo", "-Edge_Cuts.gm1", ".drl", "shapes.gbr"}) {
         SCOPED_TRACE(suffix);
         clear_job();
         const bool own = std::string(suffix) == "shapes.gbr";
-        const fs::path copy = folder.path() / (own ? std::string(suffix) : "StickHub" + std::string(suffix));
+        const fs::path copy =
+            folder.path() / (own ? std::string(suffix) : "StickHub" + std::string(suffix));
         if (!own)
             fs::copy_file(board + suffix, copy);
         const bool drill = std::string(suffix) == ".drl";
@@ -239,8 +243,8 @@ TEST_F(OdbWriter, GerberAndExcellonComeBackLayerByLayer) {
         const std::string name = odb_layer_name(LAYER_DESCRIPTORS[1].name.str(), 1);
         // The board outline is the job's profile: it comes back as the "profile" layer.
         const bool outline = LAYER_DESCRIPTORS[1].type == k_lt_bol;
-        EXPECT_EQ(written.layers, outline ? std::vector<std::string>{}
-                                          : std::vector<std::string>{name});
+        EXPECT_EQ(written.layers,
+                  outline ? std::vector<std::string>{} : std::vector<std::string>{name});
         const int back = layer_named(outline ? "profile" : name, 40, 255);
         ASSERT_NE(back, 0) << "not imported";
         if (outline) {
@@ -361,9 +365,9 @@ TEST_F(OdbWriter, NPadsGoToADrillLayerOrStayAsRoundPadsAndThePanelIsTheProfile) 
         options.n_pads_as_hole = c.as_hole;
         const fs::path target = folder.path() / c.folder;
         const ODB_EXPORT_RESULT r = write_odb_job(target, export_range(1, 1), options);
-        const std::vector<std::string> rows =
-            c.as_hole ? std::vector<std::string>{"holes_holes", "holes"}
-                      : std::vector<std::string>{"holes"};
+        const std::vector<std::string> rows = c.as_hole
+                                                  ? std::vector<std::string>{"holes_holes", "holes"}
+                                                  : std::vector<std::string>{"holes"};
         EXPECT_EQ(r.layers, rows);
         ASSERT_TRUE(import_odb(CString(target.string().c_str()), c.first, false))
             << g_last_error_text.str();
@@ -430,15 +434,66 @@ TEST_F(OdbWriter, AFailureNamesLayerAndDCodeAndKeepsTheOldJob) {
     EXPECT_EQ(entries, 0) << "a temporary was left beside the target";
 }
 
+// A panel (a step repeating the board 2 by 3) comes in as a step-and-repeat block; written out,
+// the block is its six copies, each where the panel put it.
+TEST_F(OdbWriter, AStepAndRepeatBlockIsWrittenAsItsCopies) {
+    const fs::path job = folder.path() / "panel";
+    const auto put = [&](const std::string& name, const std::string& text) {
+        fs::create_directories((job / name).parent_path());
+        std::ofstream(job / name, std::ios::binary) << text;
+    };
+    put("matrix/matrix", "STEP {\nCOL=1\nNAME=pcb\n}\nSTEP {\nCOL=2\nNAME=panel\n}\n"
+                         "LAYER {\nROW=1\nCONTEXT=BOARD\nTYPE=SIGNAL\nNAME=top\n"
+                         "POLARITY=POSITIVE\n}\n");
+    put("steps/pcb/stephdr", "UNITS=INCH\n");
+    put("steps/pcb/layers/top/features",
+        "UNITS=INCH\n$0 r10\n$1 rect20x40\nP 0.1 0.1 1 P 0 0\nL 0.1 0.1 0.5 0.3 0 P 0\n");
+    put("steps/panel/stephdr", "UNITS=INCH\nSTEP-REPEAT {\nNAME=pcb\nX=0\nY=0\nDX=1\nDY=2\n"
+                               "NX=2\nNY=3\nANGLE=0\nMIRROR=NO\n}\n");
+    put("steps/panel/layers/top/features", "UNITS=INCH\n");
+    ASSERT_TRUE(import_odb(CString(job.string().c_str()), 1, false)) << g_last_error_text.str();
+    const int top = layer_named("top", 1, 20);
+    ASSERT_NE(top, 0);
+    bool block = false;
+    for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[top].head; s; s = s->next)
+        for (const REGION* r = s->first; r; r = r->next)
+            block = block || r->kind == KIND_SR;
+    ASSERT_TRUE(block) << "the panel came in as a step-and-repeat block";
+
+    const fs::path target = folder.path() / "flat";
+    ASSERT_NO_THROW(write_odb_job(target, export_range(top, top), ODB_EXPORT_OPTIONS{}));
+    ASSERT_TRUE(import_odb(CString(target.string().c_str()), 40, false)) << g_last_error_text.str();
+    const int back = layer_named("top", 40, 255);
+    ASSERT_NE(back, 0);
+    std::multiset<std::pair<long, long>> pads;
+    int traces = 0;
+    for_each_group(back, [&](const REGION& r) {
+        for (ITEM_LINK* i = r.first_item(); i; i = i->next) {
+            if (r.kind == KIND_PAD) {
+                const lPOINT p = static_cast<const PAD_ITEM*>(i)->pos;
+                pads.insert(
+                    {std::lround(p.x / g_db_units_per_mil), std::lround(p.y / g_db_units_per_mil)});
+            }
+            traces += r.kind == KIND_TRACE ? 1 : 0;
+        }
+    });
+    std::multiset<std::pair<long, long>> expected;
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 3; ++y)
+            expected.insert({100 + 1000 * x, 100 + 2000 * y});
+    EXPECT_EQ(pads, expected);
+    EXPECT_EQ(traces, 6);
+}
+
 TEST(OdbLayerName, IsAPlainLowerCaseName) {
     struct CASE {
         const char* in;
         int layer;
         const char* out;
     };
-    for (const CASE& c : {CASE{"F.Cu", 1, "f.cu"}, CASE{"Top Copper/1", 2, "top_copper_1"},
-                          CASE{"", 7, "layer7"}, CASE{"..", 3, "layer3"},
-                          CASE{"Drill+Rout-2", 4, "drill+rout-2"}})
+    for (const CASE& c :
+         {CASE{"F.Cu", 1, "f.cu"}, CASE{"Top Copper/1", 2, "top_copper_1"}, CASE{"", 7, "layer7"},
+          CASE{"..", 3, "layer3"}, CASE{"Drill+Rout-2", 4, "drill+rout-2"}})
         EXPECT_EQ(odb_layer_name(c.in, c.layer), c.out) << c.in;
     EXPECT_EQ(odb_layer_name(std::string(100, 'A'), 1).size(), 64u);
 }
