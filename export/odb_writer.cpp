@@ -326,9 +326,10 @@ private:
         };
         const lPOINT size = a.get_size(false);
         switch (a.shape) {
-        case k_shape_circle:
         case k_shape_drill:
-            if (a.shape == k_shape_circle && a.y > 0 && (shape_flags(a.shape) & k_sf_y_is_hole))
+            return "r" + mil(tool_diameter(a));
+        case k_shape_circle:
+            if (a.y > 0 && (shape_flags(a.shape) & k_sf_y_is_hole))
                 return a.y < a.x ? "donut_r" + mil(a.x) + "x" + mil(a.y) : std::string();
             return "r" + mil(a.x);
         case k_shape_square:
