@@ -1,13 +1,14 @@
 // The ODB++ writer read back through the program's own ODB++ import: a KiCad 9 board's Gerber X2
 // files and Excellon program (copied to a temporary folder) and a small Gerber fixture, exported
 // and imported into fresh layers, give the same elements by kind, the same flash shapes and the
-// same picture; KiCad's own ODB++ job imported, exported (as a folder and as .tgz and .tar.bz2
-// archives) and imported again gives the same layers, nets and components. Also step-and-repeat
-// blocks written as their copies, the drill (N) pads of a layer that is no drill layer (a drill
-// layer of their own, or round pads), the panel profile of a job without an outline, and a
-// failure that names the layer and D code and leaves the existing target as it was.
+// same picture; KiCad's own ODB++ job imported, exported (as a folder and as a .tgz archive)
+// and imported again gives the same layers, nets and components. Also step-and-repeat blocks
+// written as their copies, the drill (N) pads of a layer that is no drill layer (a drill layer
+// of their own, or round pads; the latter through a .tar.bz2 archive), the profile from a
+// closed outline or else the panel, and a failure that names the layer and D code and leaves
+// the existing target as it was.
 //
-// Each test well under a second (the KiCad job's three round trips about 0.65 s).
+// Each test well under a second (the KiCad job's two round trips about 0.6 CPU-s).
 #include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
 #include "components/PackageStore.h"
@@ -278,8 +279,8 @@ TEST_F(OdbWriter, GerberAndExcellonComeBackLayerByLayer) {
 }
 
 // KiCad's ODB++ job in and out again: the same layers (names, types, elements, flash shapes,
-// nets) and components (reference, side, place and turn), through a job folder and through
-// .tgz and .tar.bz2 archives.
+// nets) and components (reference, side, place and turn), through a job folder and through a
+// .tgz archive.
 TEST_F(OdbWriter, KiCadsJobComesBackTheSameFromAFolderAndAnArchive) {
     ASSERT_TRUE(import_odb(CString((k_kicad + "StickHub/StickHub.zip").c_str()), 1, false))
         << g_last_error_text.str();
@@ -307,7 +308,7 @@ TEST_F(OdbWriter, KiCadsJobComesBackTheSameFromAFolderAndAnArchive) {
     ASSERT_GT(before["f.cu"].with_net, 100);
     const std::vector<EXPORT_LAYER> layers = export_range(1, 60);
     int start = 70;
-    for (const char* name : {"again", "again.tgz", "again.tar.bz2"}) {
+    for (const char* name : {"again", "again.tgz"}) {
         SCOPED_TRACE(name);
         const fs::path target = folder.path() / name;
         ASSERT_NO_THROW(write_odb_job(target, layers, ODB_EXPORT_OPTIONS{}));
@@ -360,11 +361,13 @@ TEST_F(OdbWriter, NPadsGoToADrillLayerOrStayAsRoundPadsAndThePanelIsTheProfile) 
         const char* folder;
         int first;
     };
-    for (const CASE c : {CASE{true, "hole", 40}, CASE{false, "round", 120}}) {
+    // The second as a bzip2 archive.
+    for (const CASE c : {CASE{true, "hole", 40}, CASE{false, "round.tar.bz2", 120}}) {
         SCOPED_TRACE(c.folder);
         options.n_pads_as_hole = c.as_hole;
         const fs::path target = folder.path() / c.folder;
         const ODB_EXPORT_RESULT r = write_odb_job(target, export_range(1, 1), options);
+        EXPECT_EQ(fs::is_regular_file(target), !c.as_hole) << "the archive is one file";
         const std::vector<std::string> rows = c.as_hole
                                                   ? std::vector<std::string>{"holes_holes", "holes"}
                                                   : std::vector<std::string>{"holes"};
@@ -483,6 +486,53 @@ TEST_F(OdbWriter, AStepAndRepeatBlockIsWrittenAsItsCopies) {
             expected.insert({100 + 1000 * x, 100 + 2000 * y});
     EXPECT_EQ(pads, expected);
     EXPECT_EQ(traces, 6);
+}
+
+// The profile from a board-outline layer: a filled outline (a region) gives its contour, and
+// the layer is no row of its own; an outline that does not close is written as a document row
+// and the profile is the panel.
+TEST_F(OdbWriter, TheProfileIsTheOutlineWhenItClosesElseThePanel) {
+    struct CASE {
+        const char* name;
+        const char* body; // Gerber data in millimetres
+        bool closes;
+    };
+    const CASE cases[] = {
+        {"region",
+         "G36*\nX0Y0D02*\nX40000000Y0D01*\nX40000000Y30000000D01*\nX0Y30000000D01*\n"
+         "X0Y0D01*\nG37*\n",
+         true},
+        {"open", "D10*\nX0Y0D02*\nX40000000Y0D01*\nX40000000Y30000000D01*\n", false},
+    };
+    ODB_EXPORT_OPTIONS options;
+    options.panel_width = int32_t(20000 * g_db_units_per_mil);
+    options.panel_height = int32_t(16000 * g_db_units_per_mil);
+    int first = 40;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_job();
+        folder.write(std::string(c.name) + ".gbr",
+                     std::string("%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nG01*\n") + c.body +
+                         "M02*\n");
+        ASSERT_TRUE(
+            import_gerber_file(CString(folder.file(std::string(c.name) + ".gbr").c_str()), 1));
+        LAYER_DESCRIPTORS[1].type = k_lt_bol;
+        LAYER_DESCRIPTORS[1].set_name("outline");
+        const fs::path target = folder.path() / c.name;
+        const ODB_EXPORT_RESULT r = write_odb_job(target, export_range(1, 1), options);
+        EXPECT_EQ(r.layers,
+                  c.closes ? std::vector<std::string>{} : std::vector<std::string>{"outline"});
+        ASSERT_TRUE(import_odb(CString(target.string().c_str()), first, false))
+            << g_last_error_text.str();
+        const int profile = layer_named("profile", first, 255);
+        ASSERT_NE(profile, 0);
+        const lRECT p = ELEMENT_TABLES[0].layers[profile].extent(false, false, true);
+        const double mm = db_units_per(k_unit_mm);
+        EXPECT_NEAR(p.xmax - p.xmin, c.closes ? 40 * mm : options.panel_width, g_db_units_per_mil);
+        EXPECT_NEAR(p.ymax - p.ymin, c.closes ? 30 * mm : options.panel_height, g_db_units_per_mil);
+        EXPECT_EQ(layer_named("outline", first, 255) != 0, !c.closes);
+        first += 20;
+    }
 }
 
 TEST(OdbLayerName, IsAPlainLowerCaseName) {
