@@ -25,6 +25,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_EDGE.h"
 #include "layers_dcodes/polarity_layers.h"
+#include "platform/input_files.h"
 #include "polysets/aperture_outlines.h"
 
 #include <algorithm>
@@ -1028,6 +1029,37 @@ void write_archive(const fs::path& file, ARCHIVE_KIND kind, const std::string& t
         fail("Cannot finish '" + file.string() + "'");
 }
 
+// A target that replacing would lose something the user had: a file the job was read from (or
+// a folder holding one), an existing folder that is no ODB++ job, or a folder where an archive
+// goes.
+void refuse_unsafe_target(const fs::path& where, bool archive) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(where, ec);
+    if (!fs::exists(status))
+        return;
+    const std::string path = where.string();
+    const CString input = input_file_written_by(path.c_str());
+    if (!input.IsEmpty())
+        fail(input_file_refusal_text(path.c_str(), input.GetString()).str());
+    if (archive) {
+        if (!fs::is_regular_file(status))
+            fail("Cannot write the ODB++ archive '" + path +
+                 "': a folder of that name is in the way; nothing was written");
+        return;
+    }
+    if (!fs::is_directory(status) || !fs::is_regular_file(where / "matrix" / "matrix", ec))
+        fail("Cannot write the ODB++ job '" + path +
+             "': it exists and is no ODB++ job folder, which would be replaced; nothing was "
+             "written");
+    const fs::path inside = fs::weakly_canonical(where, ec);
+    for (const CString& named : input_files()) {
+        const fs::path file = fs::weakly_canonical(fs::path(named.GetString()), ec);
+        const auto [a, b] = std::mismatch(inside.begin(), inside.end(), file.begin(), file.end());
+        if (a == inside.end() && b != file.end())
+            fail(input_file_refusal_text(path.c_str(), named.GetString()).str());
+    }
+}
+
 } // namespace
 
 std::string odb_layer_name(const std::string& name, int layer) {
@@ -1072,6 +1104,7 @@ ODB_EXPORT_RESULT write_odb_job(const fs::path& target, const std::vector<EXPORT
         fail("Cannot write the ODB++ job: the folder '" + parent.string() + "' does not exist");
     const fs::path where = parent / target.filename();
     const ARCHIVE_KIND archive = archive_kind(where);
+    refuse_unsafe_target(where, archive != ARCHIVE_KIND::none);
     const fs::path temporary = temporary_beside(where, archive != ARCHIVE_KIND::none ? ".tar" : "");
     try {
         if (archive != ARCHIVE_KIND::none) {

@@ -25,10 +25,12 @@
 //
 // The job goes to a temporary folder (or file) beside the target, renamed over it when
 // everything was written; a target ending in ".tgz" (or ".gz") is written as a gzip-compressed
-// tar archive holding the job folder, one ending in ".bz2" as a bzip2-compressed one. Nothing of an
-// existing target changes on a failure. Elements of a D code without a shape are left out with a
-// warning naming the layer and the D code. Failures throw ODB_EXPORT_ERROR naming the layer and
-// element, or the file. No Qt; user-interface thread only (it reads the element tables).
+// tar archive holding the job folder, one ending in ".bz2" as a bzip2-compressed one. Nothing
+// of an existing target changes on a failure, and an existing target is replaced only when it
+// is an ODB++ job folder (or, for an archive, a file) that neither is nor holds a file the job
+// was read from. Elements of a D code without a shape are left out with a warning naming the
+// layer and the D code. Failures throw ODB_EXPORT_ERROR naming the layer and element, or the
+// file. No Qt; user-interface thread only (it reads the element tables).
 
 #include "export/EXPORT_LAYER.h"
 

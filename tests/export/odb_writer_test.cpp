@@ -27,6 +27,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
 #include "importers/odb/odb_import.h"
+#include "platform/input_files.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/netlist_job_env.h"
@@ -170,6 +171,7 @@ protected:
         ASSERT_TRUE(use_own_temp_root("quillon-odb-writer"));
     }
     void TearDown() override {
+        forget_input_files();
         units_.reset();
         NetlistJobEnv::TearDown();
     }
@@ -197,6 +199,7 @@ protected:
         reset_netlist_state();
         g_tool_table.reset();
         KRV::g_packages.clear();
+        forget_input_files();
     }
 
     std::optional<UnitsScope> units_;
@@ -486,6 +489,45 @@ TEST_F(OdbWriter, AStepAndRepeatBlockIsWrittenAsItsCopies) {
             expected.insert({100 + 1000 * x, 100 + 2000 * y});
     EXPECT_EQ(pads, expected);
     EXPECT_EQ(traces, 6);
+}
+
+// A target whose replacement would lose what the user had is refused, and stays as it was: a
+// folder that is no ODB++ job, the ODB++ job the job was read from, an archive the job was read
+// from, and a folder where an archive goes.
+TEST_F(OdbWriter, ATargetThatHoldsWhatTheUserHadIsNotReplaced) {
+    const fs::path copy = folder.path() / "holes.drl";
+    fs::copy_file(k_kicad + "StickHub/gerber/StickHub.drl", copy);
+    ASSERT_TRUE(import_nc_file(CString(copy.string().c_str()), 1)) << g_last_error_text.str();
+    ASSERT_NO_THROW(write_odb_job(folder.path() / "read", export_range(1, 1), {}));
+    ASSERT_NO_THROW(write_odb_job(folder.path() / "read.tgz", export_range(1, 1), {}));
+    ASSERT_TRUE(import_odb(CString(folder.file("read").c_str()), 40, false));
+    ASSERT_TRUE(import_odb(CString(folder.file("read.tgz").c_str()), 80, false));
+    fs::create_directories(folder.path() / "notes");
+    folder.write("notes/keep.txt", "mine");
+    fs::create_directories(folder.path() / "box.tgz");
+    struct CASE {
+        const char* target;
+        const char* says;
+        const char* kept; // a file that must stay as it was
+    };
+    for (const CASE& c : {CASE{"notes", "is no ODB++ job folder", "notes/keep.txt"},
+                          CASE{"read", "input file", "read/matrix/matrix"},
+                          CASE{"read.tgz", "input file", "read.tgz"},
+                          CASE{"box.tgz", "in the way", "notes/keep.txt"}}) {
+        SCOPED_TRACE(c.target);
+        const std::string before = folder.read(c.kept);
+        std::string message;
+        try {
+            write_odb_job(folder.path() / c.target, export_range(1, 1), {});
+        } catch (const ODB_EXPORT_ERROR& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_NE(message.find(c.target), std::string::npos) << message;
+        EXPECT_EQ(folder.read(c.kept), before);
+    }
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / "read.tgz"));
+    EXPECT_TRUE(fs::is_directory(folder.path() / "box.tgz"));
 }
 
 // The profile from a board-outline layer: a filled outline (a region) gives its contour, and
