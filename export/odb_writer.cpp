@@ -163,6 +163,7 @@ struct ROW {
     std::map<std::string, int> symbols;   // symbol name -> index
     std::map<int32_t, std::string> tools; // diameter -> tool type word
     bool drill_attribute = false;         // holes carry the .drill attribute (index 0)
+    int misplaced = 0;                    // components on a layer that is no component layer
 };
 
 // The tools-file type of a drill aperture's tool, and its diameter.
@@ -583,6 +584,8 @@ private:
             case KIND_COMPONENT:
                 if (row.cls == ROW_TOP_COMPONENT || row.cls == ROW_BOTTOM_COMPONENT)
                     write_components(row, r);
+                else
+                    row.misplaced += r->item_count();
                 break;
             default:
                 break;
@@ -798,7 +801,18 @@ private:
         for (const ROW& r : rows_) {
             const std::string folder = "steps/pcb/layers/" + r.name + "/";
             files[folder + "attrlist"] = "";
-            if (r.cls == ROW_TOP_COMPONENT || r.cls == ROW_BOTTOM_COMPONENT) {
+            const bool components = r.cls == ROW_TOP_COMPONENT || r.cls == ROW_BOTTOM_COMPONENT;
+            // A component layer holds components only, and only component layers hold them.
+            const int misplaced = r.misplaced + (components ? r.count : 0);
+            if (misplaced > 0) {
+                result.skipped += misplaced;
+                show_warning_text(0, true,
+                                  "ODB++ export, layer %d (%s): %d element(s) are not written: %s",
+                                  r.layer.layer, r.name.c_str(), misplaced,
+                                  components ? "a component layer holds components only"
+                                             : "components go to the component layers only");
+            }
+            if (components) {
                 files[folder + "components"] =
                     components_file(components_[r.cls == ROW_BOTTOM_COMPONENT ? 1 : 0]);
                 continue;

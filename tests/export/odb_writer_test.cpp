@@ -75,6 +75,7 @@ struct LAYER_SUMMARY {
     std::map<int, int> kinds;                // element kind (+ 10 when clear) -> count
     std::multiset<std::string> flash_shapes; // "<shape> <w>x<h>" of every standard pad (0.1 mil)
     int custom_pads = 0;                     // pads of other shapes
+    int undefined = 0;                       // elements of D codes without a shape
     int with_net = 0;
 };
 
@@ -84,8 +85,10 @@ LAYER_SUMMARY summary_of(int layer) {
     for_each_group(layer, [&](const REGION& r) {
         // A D code without a shape draws nothing, and is not written.
         if (r.kind <= KIND_ARC && r.slot < k_dcode_slots &&
-            g_dcode_table.entries[r.slot].aperture.shape == k_shape_undefined)
+            g_dcode_table.entries[r.slot].aperture.shape == k_shape_undefined) {
+            s.undefined += r.item_count();
             return;
+        }
         for (ITEM_LINK* i = r.first_item(); i; i = i->next) {
             // Clear (scratch) elements count apart: kind + 10.
             ++s.kinds[r.kind + (r.is_scratch() ? 10 : 0)];
@@ -341,6 +344,19 @@ TEST_F(OdbWriter, KiCadsJobComesBackTheSameFromAFolderAndAnArchive) {
         EXPECT_EQ(again, placed);
         start += 60;
     }
+    // Components on a layer that is no component layer are left out, and counted.
+    const int top = layer_named("comp_+_top", 1, 60);
+    ASSERT_NE(top, 0);
+    const int on_top = summary_of(top).kinds[KIND_COMPONENT];
+    ASSERT_GT(on_top, 0);
+    LAYER_DESCRIPTORS[top].type = k_lt_oth;
+    ODB_EXPORT_RESULT r;
+    ASSERT_NO_THROW(r = write_odb_job(folder.path() / "documents", export_range(1, 60), {}));
+    int undefined = 0; // KiCad's ring of a negative size, in both masks
+    for (const auto& [name, summary] : before)
+        undefined += summary.undefined;
+    EXPECT_GT(undefined, 0);
+    EXPECT_EQ(r.skipped, on_top + undefined);
 }
 
 // A drill layer typed as a document layer: its drill (N) pads become a drill layer of their own
