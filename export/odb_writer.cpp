@@ -627,7 +627,7 @@ private:
     // joined end to end. Empty when a trace or arc joins no closed contour (the layer is then
     // written as a layer of its own, and the profile is the panel rectangle).
     std::vector<std::string> outline_contours(int layer) {
-        std::vector<std::string> out;
+        std::vector<std::vector<EDGE>> chains;
         std::vector<EDGE> edges;
         LAYER_CHOOSER_BASE one;
         one.set(layer, true);
@@ -649,11 +649,14 @@ private:
                         edges.push_back({a.start_abs(), a.end_abs(), true, a.centre, true});
                     } else if (r->kind == KIND_POLYGON) {
                         const lPOLYGROUP& g = static_cast<const POLY_ITEM*>(i)->group;
-                        if (g.outline()) {
-                            std::string s = surface(lPOLYGROUP(*g.outline()), false, {0, 0});
-                            out.push_back(
-                                s.substr(s.find('\n') + 1, s.rfind("SE") - s.find('\n') - 1));
-                        }
+                        std::vector<EDGE> chain;
+                        if (g.outline())
+                            g.outline()->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+                                chain.push_back({e.start_point(), e.end_point(), e.is_arc(),
+                                                 e.centre, !e.is_ccw()});
+                            });
+                        if (!chain.empty())
+                            chains.push_back(std::move(chain));
                     } else if (r->kind != KIND_PAD) {
                         // A pad is a zero-length draw of the outline's pen: no contour edge.
                         other = true;
@@ -713,11 +716,57 @@ private:
                     return {};
                 chain.push_back(next);
             }
-            std::string c = "OB " + point(start) + " I\n";
+            chains.push_back(std::move(chain));
+        }
+        return contour_texts(chains);
+    }
+
+    // The contours as surface contours: one inside an odd number of others is a hole, turning
+    // counter-clockwise; the others are islands, turning clockwise.
+    static std::vector<std::string> contour_texts(std::vector<std::vector<EDGE>>& chains) {
+        const auto inside = [](lPOINT p, const std::vector<EDGE>& c) {
+            bool in = false;
+            for (const EDGE& e : c) {
+                const double ax = e.a.x, ay = e.a.y, bx = e.b.x, by = e.b.y;
+                if ((ay > p.y) != (by > p.y) && p.x < ax + (bx - ax) * (p.y - ay) / (by - ay))
+                    in = !in;
+            }
+            return in;
+        };
+        std::vector<int> depth(chains.size(), 0);
+        for (size_t k = 0; k < chains.size(); ++k)
+            for (size_t j = 0; j < chains.size(); ++j)
+                depth[k] += j != k && inside(chains[k].front().a, chains[j]) ? 1 : 0;
+        std::vector<std::string> text(chains.size());
+        for (size_t k = 0; k < chains.size(); ++k) {
+            std::vector<EDGE>& chain = chains[k];
+            const bool hole = depth[k] % 2 == 1;
+            // Twice the signed area of the vertices (arcs by their chords): below 0 clockwise.
+            double area = 0;
+            for (const EDGE& e : chain)
+                area += double(e.a.x) * e.b.y - double(e.b.x) * e.a.y;
+            if ((area < 0) == hole) {
+                std::reverse(chain.begin(), chain.end());
+                for (EDGE& e : chain) {
+                    std::swap(e.a, e.b);
+                    e.cw = !e.cw;
+                }
+            }
+            std::string c = "OB " + point(chain.front().a) + (hole ? " H\n" : " I\n");
             for (const EDGE& e : chain)
                 c += e.arc ? "OC " + point(e.b) + " " + point(e.centre) + (e.cw ? " Y\n" : " N\n")
                            : "OS " + point(e.b) + "\n";
-            out.push_back(c + "OE\n");
+            text[k] = c + "OE\n";
+        }
+        // Each island followed by its holes: those one level deeper inside it.
+        std::vector<std::string> out;
+        for (size_t k = 0; k < chains.size(); ++k) {
+            if (depth[k] % 2 == 1)
+                continue;
+            out.push_back(text[k]);
+            for (size_t j = 0; j < chains.size(); ++j)
+                if (depth[j] == depth[k] + 1 && inside(chains[j].front().a, chains[k]))
+                    out.push_back(text[j]);
         }
         return out;
     }

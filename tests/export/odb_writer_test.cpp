@@ -45,6 +45,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -547,8 +548,8 @@ TEST_F(OdbWriter, ATargetThatHoldsWhatTheUserHadIsNotReplaced) {
 }
 
 // The profile from a board-outline layer: a filled outline (a region) gives its contour, and
-// the layer is no row of its own; an outline that does not close is written as a document row
-// and the profile is the panel.
+// the layer is no row of its own; drawn edges with a cutout give an island and a hole; an
+// outline that does not close is written as a document row and the profile is the panel.
 TEST_F(OdbWriter, TheProfileIsTheOutlineWhenItClosesElseThePanel) {
     struct CASE {
         const char* name;
@@ -561,6 +562,13 @@ TEST_F(OdbWriter, TheProfileIsTheOutlineWhenItClosesElseThePanel) {
          "X0Y0D01*\nG37*\n",
          true},
         {"open", "D10*\nX0Y0D02*\nX40000000Y0D01*\nX40000000Y30000000D01*\n", false},
+        // Drawn edges, the cutout's the wrong way round and out of order.
+        {"cutout",
+         "D10*\nX0Y0D02*\nX0Y30000000D01*\nX40000000Y30000000D01*\n"
+         "X10000000Y10000000D02*\nX20000000Y10000000D01*\nX20000000Y20000000D01*\n"
+         "X40000000Y30000000D02*\nX40000000Y0D01*\nX0Y0D01*\n"
+         "X20000000Y20000000D02*\nX10000000Y20000000D01*\nX10000000Y10000000D01*\n",
+         true},
     };
     ODB_EXPORT_OPTIONS options;
     options.panel_width = int32_t(20000 * g_db_units_per_mil);
@@ -589,6 +597,34 @@ TEST_F(OdbWriter, TheProfileIsTheOutlineWhenItClosesElseThePanel) {
         EXPECT_NEAR(p.xmax - p.xmin, c.closes ? 40 * mm : options.panel_width, g_db_units_per_mil);
         EXPECT_NEAR(p.ymax - p.ymin, c.closes ? 30 * mm : options.panel_height, g_db_units_per_mil);
         EXPECT_EQ(layer_named("outline", first, 255) != 0, !c.closes);
+        // Islands turn clockwise, holes (a contour inside another) counter-clockwise.
+        std::istringstream profile_text(folder.read(std::string(c.name) + "/steps/pcb/profile"));
+        std::string line;
+        std::vector<std::pair<char, double>> contours; // kind, twice the signed area
+        double px = 0, py = 0;
+        while (std::getline(profile_text, line)) {
+            std::istringstream items(line);
+            std::string key;
+            double x = 0, y = 0;
+            items >> key >> x >> y;
+            if (key == "OB") {
+                std::string kind;
+                items >> kind;
+                contours.push_back({kind[0], 0.0});
+            } else if (key == "OS" && !contours.empty()) {
+                contours.back().second += px * y - x * py;
+            } else {
+                continue;
+            }
+            px = x;
+            py = y;
+        }
+        const std::string kinds = std::string(c.name) == "cutout" ? "IH" : "I";
+        ASSERT_EQ(contours.size(), kinds.size());
+        for (size_t k = 0; k < contours.size(); ++k) {
+            EXPECT_EQ(contours[k].first, kinds[k]);
+            EXPECT_EQ(contours[k].second < 0, contours[k].first == 'I') << contours[k].second;
+        }
         first += 20;
     }
 }
