@@ -15,6 +15,7 @@
 #include "database/db_services.h"
 #include "export/export_settings.h"
 #include "export/gerber_export.h"
+#include "export/odb_writer.h"
 #include "export/output_files.h"
 #include "export/ui/CDlgDPFExportOptions.h"
 #include "export/ui/CDlgDXFExportOptions.h"
@@ -442,8 +443,28 @@ bool run_odb_export_command(QWidget* parent) {
     CDlgODBExportOptions dialog(parent);
     if (run_modal(dialog) != QDialog::Accepted)
         return false;
-    show_error("The ODB++ writer is not built in this program.\nThe options were kept; "
-               "nothing was written.");
+    if (!can_output_data())
+        return false;
+    // A name ending in ".tgz" or ".bz2" is an archive; any other name the job's folder.
+    CCustomFileDialog file(parent, false, "Export ODB++ Job", nullptr,
+                           job_file_title(false).GetString(),
+                           "ODB++ files (*.tgz *.bz2);;All Files (*)", "E&xport");
+    if (!file.DoModal())
+        return false;
+    const CString target = file.path();
+    BUSY_GUARD busy(2);
+    try {
+        const ODB_EXPORT_RESULT result =
+            write_odb_job(std::filesystem::path(target.GetString()), odb_export_layers(),
+                          odb_options_from_settings());
+        show_status("Exported the ODB++ job %s: %zu layer(s), %d feature(s)", target.GetString(),
+                    result.layers.size(), result.features);
+        return true;
+    } catch (const ODB_EXPORT_ERROR& e) {
+        show_error("%s", e.what());
+    } catch (const std::filesystem::filesystem_error& e) {
+        show_error("Cannot write the ODB++ job %s: %s", target.GetString(), e.what());
+    }
     return false;
 }
 
@@ -471,8 +492,7 @@ void register_export_commands(CommandRouter& router, QWidget* parent) {
     router.add(
         CommandRouter::Document, 33829, [parent] { run_gerber_export_command(parent); },
         enable_with_active_data);
-    // The rows whose writers are not in the program open their dialog and options; the export
-    // then says the writer is not built.
+    // The rows of the export dialog's kinds: their dialog, options and writer.
     for (const auto& [id, kind] : {std::pair<unsigned, EXPORT_KIND>{32874, EXPORT_MDA},
                                    {33264, EXPORT_CUTTER},
                                    {33295, EXPORT_DPF},

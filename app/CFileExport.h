@@ -78,7 +78,9 @@ bool run_gerber_export_command(QWidget* parent);
 // then "Export GDS-TXT File" with its O&ptions (the sagitta); the GDS-TXT writer writes it. True
 // when a file was written.
 bool run_gds_txt_export_command(QWidget* parent);
-// File > Export > ODB++: the ODB++ options; there is no ODB++ writer, which the command says.
+// File > Export > ODB++: the ODB++ options, then the target (a folder, or a ".tgz" or ".bz2"
+// archive) for the job's layers as an ODB++ job (export/odb_writer.h); failures name the layer
+// or file.
 bool run_odb_export_command(QWidget* parent);
 // File > Export > Brantley .env File: the save dialog with its options (version, format); the
 // environment file writer is not in the program, which the command says.
@@ -93,7 +95,7 @@ inline constexpr unsigned k_id_export_odb = 34190;
 // Registers the File > Export rows: Gerber (33829), Gerber Export Format (33794), Drill & Rout
 // (32777), Drill (NC) Export Format (33793), GDS-TXT (34005), MDA Autoplot (32874), Cutter Code
 // (33264), Barco DPF (33295) and Autodesk DXF (33818), each through the export dialog with its
-// options; ODB++ opens its options and says that the program has no ODB++ writer; the .env file
+// options; ODB++ opens its options and then its target's save dialog; the .env file
 // (32778) has its save dialog; XNC (33981) asks for a folder and writes the drill layers' XNC files
 // into it.
 void register_export_commands(CommandRouter& router, QWidget* parent);

@@ -59,7 +59,23 @@
     X(archive_read_support_format_gnutar)                                                          \
     X(archive_read_support_format_raw)                                                             \
     X(archive_read_support_format_tar)                                                             \
-    X(archive_read_support_format_zip)
+    X(archive_read_support_format_zip)                                                             \
+    X(archive_entry_free)                                                                          \
+    X(archive_entry_new)                                                                           \
+    X(archive_entry_set_filetype)                                                                  \
+    X(archive_entry_set_mtime)                                                                     \
+    X(archive_entry_set_pathname)                                                                  \
+    X(archive_entry_set_perm)                                                                      \
+    X(archive_entry_set_size)                                                                      \
+    X(archive_write_add_filter_bzip2)                                                              \
+    X(archive_write_add_filter_gzip)                                                               \
+    X(archive_write_close)                                                                         \
+    X(archive_write_data)                                                                          \
+    X(archive_write_free)                                                                          \
+    X(archive_write_header)                                                                        \
+    X(archive_write_new)                                                                           \
+    X(archive_write_open_filename)                                                                 \
+    X(archive_write_set_format_pax_restricted)
 
 // decltype names each call's type without using the library's own symbol.
 #define QUILLON_LIBRARY_CALL_FIELD(name) decltype(&::name) name = nullptr;

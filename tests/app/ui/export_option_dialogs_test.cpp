@@ -2,13 +2,19 @@
 // and GDS-TXT): each opens its dialog and its options from the menu, the options are stored
 // (and kept across a restart), and the export writes its files. Also the MDA sheet, the
 // GDS-TXT, ODB++ and environment-file option dialogs and the refusal of a bad length.
+#include "app/CCustomFileDialog.h"
 #include "app/CFileExport.h"
 #include "app/CFileSaveWOptionsDialog.h"
 #include "app/dialogs/CPropertyPage.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "app/dialogs/text_dialogs.h"
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/REGION.h"
+#include "database/layer_types.h"
 #include "export/export_settings.h"
+#include "export/odb_writer.h"
 #include "export/ui/CDlgDPFExportOptions.h"
 #include "export/ui/CDlgDXFExportOptions.h"
 #include "export/ui/CDlgHPGLExportOptions.h"
@@ -21,6 +27,9 @@
 
 #include "foundation/units.h"
 #include "gerber_nc_import/env_reader.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "gerber_nc_import/nc_import.h"
+#include "importers/odb/odb_import.h"
 #include "platform/HeadlessMessageSink.h"
 
 #include <QCheckBox>
@@ -33,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -264,15 +274,30 @@ TEST_F(ExportOptionDialogsTest, GdsTxtAsksLayersFileAndSagitta) {
     EXPECT_EQ(s.unit, k_unit_mil);
 }
 
-// File > Export > ODB++: the options (panel size with units, N pads), then the message that
-// there is no ODB++ writer.
-TEST_F(ExportOptionDialogsTest, OdbOptionsAreStoredAndTheWriterIsNamedAsMissing) {
-    start({k_real_app_board});
+// File > Export > ODB++: the options (panel size with units, N pads; a bad height refused),
+// then the target's save dialog; the job folder written there (a KiCad board's top copper and
+// drill program, copied and imported) reads back through the ODB++ import with every layer
+// under its name and the same traces and arcs.
+TEST_F(ExportOptionDialogsTest, OdbOptionsAreStoredAndTheJobIsWrittenAndReadsBack) {
+    start({});
     if (HasFatalFailure())
         return;
+    const std::string board = QUILLON_TESTDATA_DIR "/kicad9/StickHub/gerber/StickHub";
+    fs::copy_file(board + "-F_Cu.gtl", folder.file("top.gtl"));
+    fs::copy_file(board + ".drl", folder.file("board.drl"));
+    ASSERT_TRUE(import_gerber_file(CString(folder.file("top.gtl").c_str()), 1));
+    ASSERT_TRUE(import_nc_file(CString(folder.file("board.drl").c_str()), 2));
+    const std::string target = folder.file("uno");
+    std::vector<std::string> opened;
     HeadlessMessageSink sink(nullptr);
     IMessageSink* previous = set_message_sink(&sink);
-    g_modal_driver = [](QDialog& dialog) {
+    g_modal_driver = [&](QDialog& dialog) {
+        opened.push_back(dialog.windowTitle().toStdString());
+        if (auto* file = qobject_cast<CCustomFileDialog*>(&dialog)) {
+            file->selectFile(QString::fromStdString(target));
+            dialog.accept();
+            return;
+        }
         auto* odb = qobject_cast<CDlgODBExportOptions*>(&dialog);
         ASSERT_NE(odb, nullptr);
         EXPECT_EQ(odb->edit(1352)->text().toStdString(), "20 inch");
@@ -290,14 +315,49 @@ TEST_F(ExportOptionDialogsTest, OdbOptionsAreStoredAndTheWriterIsNamedAsMissing)
     g_modal_driver = nullptr;
     set_message_sink(previous);
     ASSERT_EQ(sink.boxes.size(), 1u) << "the refused height";
-    EXPECT_NE(g_last_error_text.str().find("The ODB++ writer is not built"), std::string::npos)
-        << g_last_error_text.str();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "Export ODB++ Options");
+    EXPECT_EQ(opened[1], "Export ODB++ Job");
     const VALUE_WITH_UNITS w = g_app_settings.get(settings_field::odb_panel_width);
     const VALUE_WITH_UNITS h = g_app_settings.get(settings_field::odb_panel_height);
     EXPECT_DOUBLE_EQ(w.value, 500);
     EXPECT_EQ(w.unit, k_unit_mm);
     EXPECT_DOUBLE_EQ(h.value, 400);
     EXPECT_EQ(g_app_settings.get(settings_field::odb_n_pads_as_hole), 0);
+    ASSERT_TRUE(fs::is_regular_file(fs::path(target) / "matrix/matrix")) << g_last_error_text.str();
+    EXPECT_NE(g_status_text.str().find("Exported the ODB++ job"), std::string::npos)
+        << g_status_text.str();
+
+    // Read back above the board's layers.
+    std::map<std::string, int> strokes;
+    int last = 0;
+    for (int l = 1; l <= 255; ++l)
+        if (layer_has_data(l)) {
+            last = l;
+            if (LAYER_DESCRIPTORS[l].type == k_lt_bol)
+                continue;
+            int n = 0;
+            for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[l].head; s; s = s->next)
+                for (const REGION* r = s->first; r; r = r->next)
+                    n += r->kind == KIND_TRACE || r->kind == KIND_ARC ? r->item_count() : 0;
+            strokes[odb_layer_name(LAYER_DESCRIPTORS[l].name.str(), l)] = n;
+        }
+    ASSERT_EQ(strokes.size(), 2u);
+    const int first = last + 1;
+    ASSERT_TRUE(import_odb(CString(target.c_str()), first, false)) << g_last_error_text.str();
+    for (const auto& [name, count] : strokes) {
+        SCOPED_TRACE(name);
+        int back = 0;
+        for (int l = first; l <= 255 && !back; ++l)
+            if (odb_layer_name(LAYER_DESCRIPTORS[l].name.str(), l) == name)
+                back = l;
+        ASSERT_NE(back, 0);
+        int n = 0;
+        for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[back].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next)
+                n += r->kind == KIND_TRACE || r->kind == KIND_ARC ? r->item_count() : 0;
+        EXPECT_EQ(n, count);
+    }
 }
 
 // File > Export > Brantley .env File: the file dialog's Options set the version and the format
