@@ -120,6 +120,7 @@
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <filesystem>
 #include <optional>
 
@@ -380,8 +381,10 @@ bool CTarnApp::InitInstance() {
     // timer's first tick: its picture is what the window is for. The window is mapped already;
     // its first picture is the job's, not an empty one drawn just before it (a long import
     // pumps events while it reads, and the window answers then).
-    if (!document_->pending_file.IsEmpty())
+    if (!document_->pending_file.IsEmpty()) {
+        hold_paint_for_start_file_ = g_app_mode.show_mode != 0;
         QTimer::singleShot(0, frame_.get(), [this] { OnIdle(); });
+    }
     // Idle time runs the automatic update check once the window is up.
     if (g_app_mode.show_mode != 0)
         schedule_update_check(*product_, product_->registry_key());
@@ -438,11 +441,25 @@ void CTarnApp::OnIdle() {
         std::fesetround(FE_TONEAREST);
         const CString name = document_->pending_file;
         document_->pending_file.Empty();
+        // The window's first picture at a start with a file is the job's: its paints wait while
+        // the file opens, so that a quick read shows the window once, board and all, not first
+        // empty (and each file's status line) and then again. A long read shows its progress
+        // after k_start_paint_hold_ms; so does a question it asks.
+        if (std::exchange(hold_paint_for_start_file_, false) && frame_ && frame_->isVisible() &&
+            frame_->updatesEnabled()) {
+            paint_held_ = true;
+            frame_->setUpdatesEnabled(false);
+            QTimer::singleShot(k_start_paint_hold_ms, frame_.get(), [this] { release_paint(); });
+        }
         {
             struct OPENING_SCOPE {
-                bool& flag;
-                ~OPENING_SCOPE() { flag = false; }
-            } opening{opening_pending_file_ = true};
+                CTarnApp& app;
+                ~OPENING_SCOPE() {
+                    app.opening_pending_file_ = false;
+                    app.release_paint();
+                }
+            } opening{*this};
+            opening_pending_file_ = true;
             OpenDocumentFile(name);
         }
         // The job's first whole picture takes the splash with it.
@@ -458,6 +475,15 @@ void CTarnApp::OnIdle() {
             break;
     }
     // The main-thread job queue runs from the GUI session's own idle pass.
+}
+
+void CTarnApp::release_paint() {
+    if (!std::exchange(paint_held_, false) || !frame_)
+        return;
+    frame_->setUpdatesEnabled(true);
+    // The window's update request was used up while its paints waited, and the parts marked
+    // since do not send another: without this one the window would stay unpainted.
+    QCoreApplication::postEvent(frame_.get(), new QEvent(QEvent::UpdateRequest));
 }
 
 int CTarnApp::ExitInstance() {

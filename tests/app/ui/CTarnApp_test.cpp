@@ -23,6 +23,7 @@
 #include "foundation/seam_check.h"
 #include "platform/settings_folder.h"
 #include "polysets/boolean_engine.h"
+#include "view/ui/CTarnView.h"
 #include "view/view_window_seam.h"
 
 #include <QApplication>
@@ -36,6 +37,8 @@
 #include "support/checkout_paths.h"
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -147,6 +150,35 @@ TEST_F(ApplicationTest, OpensABoardFolderSavesItAndReopensTheJob) {
     ASSERT_TRUE(started_);
     EXPECT_EQ(job.layers, imported);
     EXPECT_STREQ(app->document()->GetPathName(), saved.c_str());
+}
+
+// A start with a board folder: the window paints nothing while the folder comes in (no empty
+// window, then the board), and paints itself, the view's whole picture with it, once it is in.
+TEST_F(ApplicationTest, AStartWithABoardFolderPaintsTheWindowOnceTheFolderIsIn) {
+    std::function<bool(const char*)>& import = shell_hooks().import_folder;
+    const std::function<bool(const char*)> read = import;
+    std::vector<bool> paints_during_read;
+    import = [&](const char* path) {
+        // The readers' abort polls let the window's events through, its first expose too.
+        QApplication::processEvents();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<CMainFrame*>(window) && window->isVisible())
+                paints_during_read.push_back(window->updatesEnabled());
+        return read(path);
+    };
+    bool drawn = false;
+    g_view_frame_drawn = [&drawn] { drawn = true; };
+    auto app = start({k_board});
+    ASSERT_TRUE(started_);
+    EXPECT_EQ(paints_during_read, std::vector<bool>{false});
+    EXPECT_EQ(job.imported.size(), 10u);
+    EXPECT_TRUE(app->main_frame()->updatesEnabled());
+    for (int round = 0; round < 50 && !drawn; ++round)
+        QApplication::processEvents();
+    EXPECT_TRUE(drawn) << "the window paints the job once the folder is in";
+    g_view_frame_drawn = nullptr;
+    import = read;
+    EXPECT_EQ(app->ExitInstance(), 0);
 }
 
 TEST_F(ApplicationTest, FailedOpenFromIdleTimeKeepsThePreviousJob) {
