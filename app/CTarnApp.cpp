@@ -240,8 +240,10 @@ bool CTarnApp::InitInstance() {
     install_net_compare_hooks();
     load_settings_at_start(product_->exe_base_name);
     settings_loaded_ = true;
-    // 3-D viewer data left by runs that ended without removing it.
-    sweep_abandoned_3d_viewer_folders();
+    // 3-D viewer data left by runs that ended without removing it: a run without a window
+    // sweeps it now, the window once its first picture is up (sweep_after_start).
+    if (g_app_mode.batch)
+        sweep_abandoned_3d_viewer_folders();
     // After the settings, whose messages mode would otherwise replace it.
     if (g_app_mode.batch)
         set_verbosity(-1, false);
@@ -383,7 +385,10 @@ bool CTarnApp::InitInstance() {
     // pumps events while it reads, and the window answers then).
     if (!document_->pending_file.IsEmpty()) {
         hold_paint_for_start_file_ = g_app_mode.show_mode != 0;
+        sweep_after_start_ = true;
         QTimer::singleShot(0, frame_.get(), [this] { OnIdle(); });
+    } else {
+        sweep_after_start();
     }
     // Idle time runs the automatic update check once the window is up.
     if (g_app_mode.show_mode != 0)
@@ -465,6 +470,8 @@ void CTarnApp::OnIdle() {
         // The job's first whole picture takes the splash with it.
         if (CSplashWnd::current())
             invalidate_view();
+        if (std::exchange(sweep_after_start_, false))
+            sweep_after_start();
         return;
     }
     if (g_ui_lock != 0)
@@ -475,6 +482,13 @@ void CTarnApp::OnIdle() {
             break;
     }
     // The main-thread job queue runs from the GUI session's own idle pass.
+}
+
+void CTarnApp::sweep_after_start() {
+    // Queued behind the window's update request: the sweep reads the whole temporary folder,
+    // work the way to the first picture has no need of.
+    if (frame_)
+        QTimer::singleShot(0, frame_.get(), [] { sweep_abandoned_3d_viewer_folders(); });
 }
 
 void CTarnApp::release_paint() {

@@ -17,8 +17,11 @@
 #include "database/db_services.h"
 #include "database/job_component_records.h"
 #include "database/selection_moves.h"
+#include "export/three_d_data.h"
+#include "foundation/CFolderUtils.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/owned_work_folders.h"
 #include "foundation/programs.h"
 #include "foundation/seam_check.h"
 #include "platform/settings_folder.h"
@@ -179,6 +182,32 @@ TEST_F(ApplicationTest, AStartWithABoardFolderPaintsTheWindowOnceTheFolderIsIn) 
     g_view_frame_drawn = nullptr;
     import = read;
     EXPECT_EQ(app->ExitInstance(), 0);
+}
+
+// The 3-D viewer's data a run left behind (its owner's process id now given to another
+// process) is swept by a window start once its first picture is through, with a board folder on
+// the command line and without.
+TEST_F(ApplicationTest, AWindowStartSweepsAbandonedViewerDataAfterItsFirstPicture) {
+    const std::filesystem::path root = CFolderUtils::TempRoot();
+    ASSERT_FALSE(root.empty());
+    PROCESS_IDENTITY ended = current_process_identity();
+    ++ended.start_time;
+    for (const bool with_board : {true, false}) {
+        SCOPED_TRACE(with_board ? "a board folder" : "no file");
+        const std::filesystem::path left =
+            root / (std::string(k_3d_data_folder_prefix) + "-" + std::to_string(ended.pid) + "-" +
+                    std::to_string(ended.start_time) + "-start-sweep");
+        std::filesystem::create_directories(left / "inner");
+        auto app = start(with_board ? std::vector<std::string>{k_board}
+                                    : std::vector<std::string>{});
+        ASSERT_TRUE(started_);
+        EXPECT_TRUE(std::filesystem::exists(left)) << "not on the way to the first picture";
+        for (int round = 0; round < 50 && std::filesystem::exists(left); ++round)
+            QApplication::processEvents();
+        EXPECT_FALSE(std::filesystem::exists(left));
+        EXPECT_EQ(app->ExitInstance(), 0);
+        std::filesystem::remove_all(left);
+    }
 }
 
 TEST_F(ApplicationTest, FailedOpenFromIdleTimeKeepsThePreviousJob) {
