@@ -9,6 +9,7 @@
 #include "platform/ui/test_application.h"
 #include "support/foundation_test_env.h"
 #include "support/foundation_test_folder.h"
+#include "support/own_temp_root.h"
 
 #include "analyses/result_windows.h"
 #include "automation/quote_data.h"
@@ -188,6 +189,8 @@ TEST_F(ApplicationTest, AStartWithABoardFolderPaintsTheWindowOnceTheFolderIsIn) 
 // process) is swept by a window start once its first picture is through, with a board folder on
 // the command line and without.
 TEST_F(ApplicationTest, AWindowStartSweepsAbandonedViewerDataAfterItsFirstPicture) {
+    // A root of this process's own: another test's start would sweep the shared one.
+    ASSERT_TRUE(use_own_temp_root("quillon-start-sweep"));
     const std::filesystem::path root = CFolderUtils::TempRoot();
     ASSERT_FALSE(root.empty());
     PROCESS_IDENTITY ended = current_process_identity();
