@@ -120,9 +120,9 @@
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace {
 

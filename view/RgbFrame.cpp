@@ -91,16 +91,19 @@ bool RgbFrame::blit_mono(const uint8_t* bits, uint32_t stride, int32_t width, in
             *this, bits, stride, width, rows, x, y, [](uint32_t, uint32_t s) { return s; }, false);
         return true;
     case SRCPAINT:
-        blit_rows(*this, bits, stride, width, rows, x, y,
-                  [](uint32_t d, uint32_t s) { return d | s; }, text_ == 0);
+        blit_rows(
+            *this, bits, stride, width, rows, x, y, [](uint32_t d, uint32_t s) { return d | s; },
+            text_ == 0);
         return true;
     case SRCINVERT:
-        blit_rows(*this, bits, stride, width, rows, x, y,
-                  [](uint32_t d, uint32_t s) { return d ^ s; }, text_ == 0);
+        blit_rows(
+            *this, bits, stride, width, rows, x, y, [](uint32_t d, uint32_t s) { return d ^ s; },
+            text_ == 0);
         return true;
     case SRCAND:
-        blit_rows(*this, bits, stride, width, rows, x, y,
-                  [](uint32_t d, uint32_t s) { return d & s; }, text_ == 0xFFFFFFFF);
+        blit_rows(
+            *this, bits, stride, width, rows, x, y, [](uint32_t d, uint32_t s) { return d & s; },
+            text_ == 0xFFFFFFFF);
         return true;
     default:
         return false;

@@ -19,8 +19,8 @@
 #include "database/job_component_records.h"
 #include "database/selection_moves.h"
 #include "export/three_d_data.h"
-#include "foundation/CFolderUtils.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/CFolderUtils.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/owned_work_folders.h"
 #include "foundation/programs.h"
@@ -159,10 +159,10 @@ TEST_F(ApplicationTest, OpensABoardFolderSavesItAndReopensTheJob) {
 // A start with a board folder: the window paints nothing while the folder comes in (no empty
 // window, then the board), and paints itself, the view's whole picture with it, once it is in.
 TEST_F(ApplicationTest, AStartWithABoardFolderPaintsTheWindowOnceTheFolderIsIn) {
-    std::function<bool(const char*)>& import = shell_hooks().import_folder;
-    const std::function<bool(const char*)> read = import;
+    std::function<bool(const char*)>& folder_import = shell_hooks().import_folder;
+    const std::function<bool(const char*)> read = folder_import;
     std::vector<bool> paints_during_read;
-    import = [&](const char* path) {
+    folder_import = [&](const char* path) {
         // The readers' abort polls let the window's events through, its first expose too.
         QApplication::processEvents();
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -181,7 +181,7 @@ TEST_F(ApplicationTest, AStartWithABoardFolderPaintsTheWindowOnceTheFolderIsIn) 
         QApplication::processEvents();
     EXPECT_TRUE(drawn) << "the window paints the job once the folder is in";
     g_view_frame_drawn = nullptr;
-    import = read;
+    folder_import = read;
     EXPECT_EQ(app->ExitInstance(), 0);
 }
 
@@ -201,8 +201,8 @@ TEST_F(ApplicationTest, AWindowStartSweepsAbandonedViewerDataAfterItsFirstPictur
             root / (std::string(k_3d_data_folder_prefix) + "-" + std::to_string(ended.pid) + "-" +
                     std::to_string(ended.start_time) + "-start-sweep");
         std::filesystem::create_directories(left / "inner");
-        auto app = start(with_board ? std::vector<std::string>{k_board}
-                                    : std::vector<std::string>{});
+        auto app =
+            start(with_board ? std::vector<std::string>{k_board} : std::vector<std::string>{});
         ASSERT_TRUE(started_);
         EXPECT_TRUE(std::filesystem::exists(left)) << "not on the way to the first picture";
         for (int round = 0; round < 50 && std::filesystem::exists(left); ++round)

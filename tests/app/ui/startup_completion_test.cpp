@@ -586,8 +586,7 @@ TEST_F(StartupCompletionTest, ToolsMenuStartsTheToolBesideTheProgram) {
     // There: the item's own tooltip comes back.
     frame()->update_menu_states();
     EXPECT_TRUE(frame()->action(33875)->isEnabled());
-    EXPECT_EQ(frame()->action(33875)->toolTip(),
-              QAction(frame()->action(33875)->text()).toolTip());
+    EXPECT_EQ(frame()->action(33875)->toolTip(), QAction(frame()->action(33875)->text()).toolTip());
     env.set("QUILLON_PROBE_RECORD", folder.file("tool.txt"));
     run_menu_item(33875);
     EXPECT_TRUE(wait_for([&] { return !read_file(folder.file("tool.txt")).empty(); }));
