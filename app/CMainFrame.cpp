@@ -777,15 +777,17 @@ void CMainFrame::update_menu_states() {
         } else if (!ui.text.IsEmpty()) {
             item->setText(QString::fromStdString(menu_label_text(ui.text)));
         }
-        // The item's own tooltip is kept aside while the update gives another.
-        const char* const own_tip = "quillonOwnTip";
+        // The item's own tooltip is kept aside while the update gives another (in a table of
+        // the window's: a property looked up by name on every item cost more than the rest of
+        // the update).
         if (!ui.tip.IsEmpty()) {
-            if (!item->property(own_tip).isValid())
-                item->setProperty(own_tip, item->toolTip());
+            own_tips_.try_emplace(id, item->toolTip());
             item->setToolTip(to_qt(ui.tip));
-        } else if (item->property(own_tip).isValid()) {
-            item->setToolTip(item->property(own_tip).toString());
-            item->setProperty(own_tip, QVariant());
+        } else if (!own_tips_.empty()) {
+            if (const auto own = own_tips_.find(id); own != own_tips_.end()) {
+                item->setToolTip(own->second);
+                own_tips_.erase(own);
+            }
         }
     }
 }

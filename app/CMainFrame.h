@@ -194,6 +194,8 @@ private:
     CString profile_key_;
     std::deque<Request> requests_;
     std::map<unsigned, QAction*> actions_;
+    // The own tooltips of the items whose update gives another for now.
+    std::map<unsigned, QString> own_tips_;
     CRecentFileList recent_files_;
     CRecentFileList favourite_dirs_;
     CRecentFileList favourite_positions_;

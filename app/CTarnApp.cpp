@@ -122,6 +122,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -240,8 +241,10 @@ bool CTarnApp::InitInstance() {
     install_net_compare_hooks();
     load_settings_at_start(product_->exe_base_name);
     settings_loaded_ = true;
-    // 3-D viewer data left by runs that ended without removing it.
-    sweep_abandoned_3d_viewer_folders();
+    // 3-D viewer data left by runs that ended without removing it: a run without a window
+    // sweeps it now, the window once its first picture is up (sweep_after_start).
+    if (g_app_mode.batch)
+        sweep_abandoned_3d_viewer_folders();
     // After the settings, whose messages mode would otherwise replace it.
     if (g_app_mode.batch)
         set_verbosity(-1, false);
@@ -381,8 +384,13 @@ bool CTarnApp::InitInstance() {
     // timer's first tick: its picture is what the window is for. The window is mapped already;
     // its first picture is the job's, not an empty one drawn just before it (a long import
     // pumps events while it reads, and the window answers then).
-    if (!document_->pending_file.IsEmpty())
+    if (!document_->pending_file.IsEmpty()) {
+        hold_paint_for_start_file_ = g_app_mode.show_mode != 0;
+        sweep_after_start_ = true;
         QTimer::singleShot(0, frame_.get(), [this] { OnIdle(); });
+    } else {
+        sweep_after_start();
+    }
     // Idle time runs the automatic update check once the window is up.
     if (g_app_mode.show_mode != 0)
         schedule_update_check(*product_, product_->registry_key());
@@ -439,16 +447,32 @@ void CTarnApp::OnIdle() {
         std::fesetround(FE_TONEAREST);
         const CString name = document_->pending_file;
         document_->pending_file.Empty();
+        // The window's first picture at a start with a file is the job's: its paints wait while
+        // the file opens, so that a quick read shows the window once, board and all, not first
+        // empty (and each file's status line) and then again. A long read shows its progress
+        // after k_start_paint_hold_ms; so does a question it asks.
+        if (std::exchange(hold_paint_for_start_file_, false) && frame_ && frame_->isVisible() &&
+            frame_->updatesEnabled()) {
+            paint_held_ = true;
+            frame_->setUpdatesEnabled(false);
+            QTimer::singleShot(k_start_paint_hold_ms, frame_.get(), [this] { release_paint(); });
+        }
         {
             struct OPENING_SCOPE {
-                bool& flag;
-                ~OPENING_SCOPE() { flag = false; }
-            } opening{opening_pending_file_ = true};
+                CTarnApp& app;
+                ~OPENING_SCOPE() {
+                    app.opening_pending_file_ = false;
+                    app.release_paint();
+                }
+            } opening{*this};
+            opening_pending_file_ = true;
             OpenDocumentFile(name);
         }
         // The job's first whole picture takes the splash with it.
         if (CSplashWnd::current())
             invalidate_view();
+        if (std::exchange(sweep_after_start_, false))
+            sweep_after_start();
         return;
     }
     if (g_ui_lock != 0)
@@ -459,6 +483,22 @@ void CTarnApp::OnIdle() {
             break;
     }
     // The main-thread job queue runs from the GUI session's own idle pass.
+}
+
+void CTarnApp::sweep_after_start() {
+    // Queued behind the window's update request: the sweep reads the whole temporary folder,
+    // work the way to the first picture has no need of.
+    if (frame_)
+        QTimer::singleShot(0, frame_.get(), [] { sweep_abandoned_3d_viewer_folders(); });
+}
+
+void CTarnApp::release_paint() {
+    if (!std::exchange(paint_held_, false) || !frame_)
+        return;
+    frame_->setUpdatesEnabled(true);
+    // The window's update request was used up while its paints waited, and the parts marked
+    // since do not send another: without this one the window would stay unpainted.
+    QCoreApplication::postEvent(frame_.get(), new QEvent(QEvent::UpdateRequest));
 }
 
 int CTarnApp::ExitInstance() {

@@ -76,6 +76,13 @@ private:
     void register_document_commands();
     void ensure_qt(bool offscreen);
     bool open_or_new();
+    // Sweeps the 3-D viewer's abandoned data once the events queued now (the window's first
+    // picture) are through.
+    void sweep_after_start();
+    // Lets the window paint again after the start's file (or its time) is over.
+    void release_paint();
+    // How long at most the window's paints wait for the start's file.
+    static constexpr int k_start_paint_hold_ms = 250;
 
     int& argc_;
     char** argv_;
@@ -101,5 +108,9 @@ private:
     bool in_main_loop_ = false;
     // The pending file is being opened: what the view draws meanwhile is not the job yet.
     bool opening_pending_file_ = false;
+    // The start's file is the first thing the window shows: its paints wait while it opens.
+    bool hold_paint_for_start_file_ = false;
+    bool paint_held_ = false;
+    bool sweep_after_start_ = false;
     bool serve_in_window_ = false;
 };

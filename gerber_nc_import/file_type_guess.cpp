@@ -20,9 +20,11 @@ std::vector<std::string_view> nonblank_lines(const std::string& text, size_t mos
     std::vector<std::string_view> lines;
     size_t pos = 0;
     while (pos < text.size() && lines.size() < most) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos)
-            end = text.size();
+        // The line's end found by a plain loop: find_first_of asks memchr of its two characters
+        // once for every character of the file.
+        size_t end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
         std::string_view line(text.data() + pos, end - pos);
         pos = end + 1;
         const size_t first = line.find_first_not_of(" \t");

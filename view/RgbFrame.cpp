@@ -31,23 +31,53 @@ uint32_t RgbFrame::set_text_colour(uint32_t colour) {
 
 namespace {
 
+// The mask is walked a byte (eight pixels) at a time: a byte of clear bits over which the rop
+// leaves the frame as it is (OR or XOR with a black text colour, AND with a white one) is passed
+// over, a byte of equal bits combines one colour with its eight pixels; only mixed bytes and the
+// partial bytes at the clipped ends are taken bit by bit. A board's layer mask is mostly whole
+// bytes of one kind.
 template <typename Op>
 void blit_rows(RgbFrame& frame, const uint8_t* bits, uint32_t stride, int32_t width, int32_t rows,
-               int32_t x, int32_t y, Op op) {
+               int32_t x, int32_t y, Op op, bool clear_keeps) {
     const uint32_t on = frame.background_colour();
     const uint32_t off = frame.text_colour();
     const int32_t x0 = std::max(x, 0);
     const int32_t x1 = std::min<int64_t>(int64_t(x) + width, frame.width());
     const int32_t y0 = std::max(y, 0);
     const int32_t y1 = std::min<int64_t>(int64_t(y) + rows, frame.height());
+    if (x0 >= x1)
+        return;
+    // Mask columns x0 - x .. x1 - x - 1: whole bytes from the first multiple of eight on.
+    const int32_t s0 = x0 - x;
+    const int32_t s1 = x1 - x;
+    const int32_t whole0 = std::min((s0 + 7) & ~7, s1);
+    const int32_t whole1 = std::max(s1 & ~7, whole0);
     for (int32_t fy = y0; fy < y1; ++fy) {
         const uint8_t* src = bits + static_cast<size_t>(fy - y) * stride;
-        uint32_t* dst = frame.row(fy);
-        for (int32_t fx = x0; fx < x1; ++fx) {
-            const int32_t sx = fx - x;
+        uint32_t* dst = frame.row(fy) + x0; // pixel of mask column sx: dst[sx - s0]
+        const auto one = [&](int32_t sx) {
             const bool set = (src[sx >> 3] >> (7 - (sx & 7))) & 1;
-            dst[fx] = op(dst[fx], set ? on : off);
+            dst[sx - s0] = op(dst[sx - s0], set ? on : off);
+        };
+        for (int32_t sx = s0; sx < whole0; ++sx)
+            one(sx);
+        for (int32_t sx = whole0; sx < whole1; sx += 8) {
+            const uint8_t byte = src[sx >> 3];
+            uint32_t* d = dst + (sx - s0);
+            if (byte == 0) {
+                if (!clear_keeps)
+                    for (int32_t i = 0; i < 8; ++i)
+                        d[i] = op(d[i], off);
+            } else if (byte == 0xFF) {
+                for (int32_t i = 0; i < 8; ++i)
+                    d[i] = op(d[i], on);
+            } else {
+                for (int32_t i = 0; i < 8; ++i)
+                    d[i] = op(d[i], ((byte >> (7 - i)) & 1) ? on : off);
+            }
         }
+        for (int32_t sx = whole1; sx < s1; ++sx)
+            one(sx);
     }
 }
 
@@ -57,19 +87,23 @@ bool RgbFrame::blit_mono(const uint8_t* bits, uint32_t stride, int32_t width, in
                          int32_t x, int32_t y, uint32_t rop) {
     switch (rop) {
     case SRCCOPY:
-        blit_rows(*this, bits, stride, width, rows, x, y, [](uint32_t, uint32_t s) { return s; });
+        blit_rows(
+            *this, bits, stride, width, rows, x, y, [](uint32_t, uint32_t s) { return s; }, false);
         return true;
     case SRCPAINT:
-        blit_rows(*this, bits, stride, width, rows, x, y,
-                  [](uint32_t d, uint32_t s) { return d | s; });
+        blit_rows(
+            *this, bits, stride, width, rows, x, y, [](uint32_t d, uint32_t s) { return d | s; },
+            text_ == 0);
         return true;
     case SRCINVERT:
-        blit_rows(*this, bits, stride, width, rows, x, y,
-                  [](uint32_t d, uint32_t s) { return d ^ s; });
+        blit_rows(
+            *this, bits, stride, width, rows, x, y, [](uint32_t d, uint32_t s) { return d ^ s; },
+            text_ == 0);
         return true;
     case SRCAND:
-        blit_rows(*this, bits, stride, width, rows, x, y,
-                  [](uint32_t d, uint32_t s) { return d & s; });
+        blit_rows(
+            *this, bits, stride, width, rows, x, y, [](uint32_t d, uint32_t s) { return d & s; },
+            text_ == 0xFFFFFFFF);
         return true;
     default:
         return false;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace {
 
 void init(MonoBitmap& b, int32_t w, int32_t h) {
@@ -262,6 +266,67 @@ TEST(RgbFrame, MaskTransferFollowsTheColourRules) {
     EXPECT_TRUE(m.transfer(f, SRCPAINT, 2, 0));
     EXPECT_EQ(f.pixel(3, 0), 0u);
 }
+
+// A mask transfer gives, pixel for pixel, what the colour rule gives bit by bit, whatever the
+// mask's bytes (clear, set, mixed), its place (left of the frame, not on a byte boundary, past
+// the right edge) and the text colour (black and white let whole clear bytes be passed over).
+struct MaskTransferCase {
+    const char* label;
+    uint32_t rop;
+    uint32_t text;
+    int32_t x;
+    int32_t y;
+};
+
+const MaskTransferCase k_mask_transfers[] = {
+    {"or_black_text", SRCPAINT, 0, 0, 0},
+    {"or_grey_text", SRCPAINT, 0x404040, 3, 1},
+    {"xor_black_text_left_of_the_frame", SRCINVERT, 0, -13, 0},
+    {"xor_red_text", SRCINVERT, 0x0000FF, 5, -1},
+    {"and_white_text", SRCAND, 0xFFFFFFFF, -3, 2},
+    {"and_black_text", SRCAND, 0, 9, 0},
+    {"copy_past_the_right_edge", SRCCOPY, 0x00FF00, 21, 0},
+};
+
+class MaskTransfer : public ::testing::TestWithParam<MaskTransferCase> {};
+
+TEST_P(MaskTransfer, GivesTheColourRuleOfEveryBit) {
+    const MaskTransferCase& c = GetParam();
+    constexpr int32_t k_w = 45, k_h = 5, k_mask_w = 40, k_stride = 6;
+    // Whole clear and set bytes, mixed ones and a run of them, row by row shifted.
+    const uint8_t pattern[] = {0x00, 0xFF, 0x81, 0x00, 0x7E, 0xFF, 0x00, 0x01, 0x80, 0xFF};
+    std::vector<uint8_t> bits(size_t(k_stride) * k_h);
+    for (size_t i = 0; i < bits.size(); ++i)
+        bits[i] = pattern[(i * 3 + i / k_stride) % std::size(pattern)];
+    RgbFrame frame(k_w, k_h);
+    for (int32_t y = 0; y < k_h; ++y)
+        for (int32_t x = 0; x < k_w; ++x)
+            frame.set_pixel(x, y, 0x00010203u * uint32_t(x + 7 * y) ^ 0x00A05000u);
+    frame.set_background_colour(0x00C08040);
+    frame.set_text_colour(c.text);
+    RgbFrame expected = frame;
+    for (int32_t my = 0; my < k_h; ++my)
+        for (int32_t mx = 0; mx < k_mask_w; ++mx) {
+            const int32_t fx = c.x + mx, fy = c.y + my;
+            if (fx < 0 || fy < 0 || fx >= k_w || fy >= k_h)
+                continue;
+            const bool set = (bits[size_t(my * k_stride + (mx >> 3))] >> (7 - (mx & 7))) & 1;
+            const uint32_t s = set ? 0x00C08040u : c.text;
+            const uint32_t d = expected.pixel(fx, fy);
+            expected.set_pixel(fx, fy,
+                               c.rop == SRCPAINT    ? d | s
+                               : c.rop == SRCINVERT ? d ^ s
+                               : c.rop == SRCAND    ? d & s
+                                                    : s);
+        }
+    ASSERT_TRUE(frame.blit_mono(bits.data(), k_stride, k_mask_w, k_h, c.x, c.y, c.rop));
+    for (int32_t y = 0; y < k_h; ++y)
+        for (int32_t x = 0; x < k_w; ++x)
+            ASSERT_EQ(frame.pixel(x, y), expected.pixel(x, y)) << "at " << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rops, MaskTransfer, ::testing::ValuesIn(k_mask_transfers),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(MonoBitmap, ResizingNeverRunsPastTheBuffer) {
     // Regression: a raster sized up after its buffer was made kept the small buffer, and the

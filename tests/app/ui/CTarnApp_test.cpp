@@ -9,6 +9,7 @@
 #include "platform/ui/test_application.h"
 #include "support/foundation_test_env.h"
 #include "support/foundation_test_folder.h"
+#include "support/own_temp_root.h"
 
 #include "analyses/result_windows.h"
 #include "automation/quote_data.h"
@@ -17,12 +18,16 @@
 #include "database/db_services.h"
 #include "database/job_component_records.h"
 #include "database/selection_moves.h"
+#include "export/three_d_data.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/CFolderUtils.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/owned_work_folders.h"
 #include "foundation/programs.h"
 #include "foundation/seam_check.h"
 #include "platform/settings_folder.h"
 #include "polysets/boolean_engine.h"
+#include "view/ui/CTarnView.h"
 #include "view/view_window_seam.h"
 
 #include <QApplication>
@@ -36,6 +41,8 @@
 #include "support/checkout_paths.h"
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -147,6 +154,63 @@ TEST_F(ApplicationTest, OpensABoardFolderSavesItAndReopensTheJob) {
     ASSERT_TRUE(started_);
     EXPECT_EQ(job.layers, imported);
     EXPECT_STREQ(app->document()->GetPathName(), saved.c_str());
+}
+
+// A start with a board folder: the window paints nothing while the folder comes in (no empty
+// window, then the board), and paints itself, the view's whole picture with it, once it is in.
+TEST_F(ApplicationTest, AStartWithABoardFolderPaintsTheWindowOnceTheFolderIsIn) {
+    std::function<bool(const char*)>& folder_import = shell_hooks().import_folder;
+    const std::function<bool(const char*)> read = folder_import;
+    std::vector<bool> paints_during_read;
+    folder_import = [&](const char* path) {
+        // The readers' abort polls let the window's events through, its first expose too.
+        QApplication::processEvents();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<CMainFrame*>(window) && window->isVisible())
+                paints_during_read.push_back(window->updatesEnabled());
+        return read(path);
+    };
+    bool drawn = false;
+    g_view_frame_drawn = [&drawn] { drawn = true; };
+    auto app = start({k_board});
+    ASSERT_TRUE(started_);
+    EXPECT_EQ(paints_during_read, std::vector<bool>{false});
+    EXPECT_EQ(job.imported.size(), 10u);
+    EXPECT_TRUE(app->main_frame()->updatesEnabled());
+    for (int round = 0; round < 50 && !drawn; ++round)
+        QApplication::processEvents();
+    EXPECT_TRUE(drawn) << "the window paints the job once the folder is in";
+    g_view_frame_drawn = nullptr;
+    folder_import = read;
+    EXPECT_EQ(app->ExitInstance(), 0);
+}
+
+// The 3-D viewer's data a run left behind (its owner's process id now given to another
+// process) is swept by a window start once its first picture is through, with a board folder on
+// the command line and without.
+TEST_F(ApplicationTest, AWindowStartSweepsAbandonedViewerDataAfterItsFirstPicture) {
+    // A root of this process's own: another test's start would sweep the shared one.
+    ASSERT_TRUE(use_own_temp_root("quillon-start-sweep"));
+    const std::filesystem::path root = CFolderUtils::TempRoot();
+    ASSERT_FALSE(root.empty());
+    PROCESS_IDENTITY ended = current_process_identity();
+    ++ended.start_time;
+    for (const bool with_board : {true, false}) {
+        SCOPED_TRACE(with_board ? "a board folder" : "no file");
+        const std::filesystem::path left =
+            root / (std::string(k_3d_data_folder_prefix) + "-" + std::to_string(ended.pid) + "-" +
+                    std::to_string(ended.start_time) + "-start-sweep");
+        std::filesystem::create_directories(left / "inner");
+        auto app =
+            start(with_board ? std::vector<std::string>{k_board} : std::vector<std::string>{});
+        ASSERT_TRUE(started_);
+        EXPECT_TRUE(std::filesystem::exists(left)) << "not on the way to the first picture";
+        for (int round = 0; round < 50 && std::filesystem::exists(left); ++round)
+            QApplication::processEvents();
+        EXPECT_FALSE(std::filesystem::exists(left));
+        EXPECT_EQ(app->ExitInstance(), 0);
+        std::filesystem::remove_all(left);
+    }
 }
 
 TEST_F(ApplicationTest, FailedOpenFromIdleTimeKeepsThePreviousJob) {

@@ -30,6 +30,7 @@
 #include "platform/CRegistry.h"
 #include "view/RenderState.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -582,6 +583,10 @@ TEST_F(StartupCompletionTest, ToolsMenuStartsTheToolBesideTheProgram) {
               "Ormiston is not installed (looked for " + beside + ")");
     place_probe(beside);
     const RemoveOnExit remove{beside};
+    // There: the item's own tooltip comes back.
+    frame()->update_menu_states();
+    EXPECT_TRUE(frame()->action(33875)->isEnabled());
+    EXPECT_EQ(frame()->action(33875)->toolTip(), QAction(frame()->action(33875)->text()).toolTip());
     env.set("QUILLON_PROBE_RECORD", folder.file("tool.txt"));
     run_menu_item(33875);
     EXPECT_TRUE(wait_for([&] { return !read_file(folder.file("tool.txt")).empty(); }));
