@@ -3,7 +3,7 @@
 // its outer diameter as X, its cut width as Y and rotation 0; its owned 240-byte block holds
 // {i32 inner diameter; i32 cuts (1..8); f64 first cut angle in degrees} and then its primitive
 // list: one dark ring and up to 8 clear square-ended cut lines. Shape 7 is a thermal whose
-// primitives are not built yet; building turns it into shape 5.
+// primitive list is still to be made; making it turns the aperture into shape 5.
 
 #include <cstdint>
 

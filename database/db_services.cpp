@@ -71,9 +71,6 @@ bool no_view_frame(const lRECT&) {
     show_status_text("The job frame is kept by the view, which is not in this run");
     return false;
 }
-CString vertex_text_not_built(const lPOINT&) {
-    return "Vertex text of the element navigation is not built";
-}
 
 bool point_in_view_box(const lPOINT& p) {
     const lRECT& v = g_view_state.view_box;
@@ -119,7 +116,7 @@ constexpr DB_SERVICES default_services{
     .set_current_dcode = ignore_int,
     .flush_import_queue = nothing,
     .set_frame_rect = no_view_frame,
-    .path_vertex_text = vertex_text_not_built,
+    .path_vertex_text = nullptr,
     .sync_view_mapping = nothing,
     .refresh_view_display = nothing,
     .place_view_cursor = ignore_point,

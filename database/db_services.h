@@ -85,8 +85,9 @@ struct DB_SERVICES {
     // The view's job frame: stores a box as the frame; false when refused. Until the view fills
     // it the default refuses with a message that the view is not in this run.
     bool (*set_frame_rect)(const lRECT& frame);
-    // The view's status text of a path vertex (its element navigation). Until the view fills it
-    // the default gives a text saying that the vertex text is not built.
+    // The view's status text of a path vertex (its element navigation), in the view's coordinate
+    // display. Filled by every program's rendering services; empty (a plain test), the step
+    // shows no text.
     CString (*path_vertex_text)(const lPOINT& vertex);
     // The view after the view window's record changed (database/VIEW_WINDOW.h; the job file
     // restores it): the view's mapping follows it, its display state (the grid) follows the scale,

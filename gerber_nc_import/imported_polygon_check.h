@@ -2,9 +2,9 @@
 // The check of imported region polygons: with the Gerber option "correct self-intersecting
 // polygons" on, a chain one of whose groups crosses or touches itself gets a point marker (kind 1)
 // at the first crossing, on the import's layer, holding a copy of the chain as it was read; the
-// chain is then rebuilt into valid groups (the self-crossing repair, even-odd rule; with the
-// non-zero well-forming method the status line says that its own repair is not built yet). With
-// the option off the chain is left as read. Fills the job's marker list; user-interface thread only.
+// chain is then rebuilt into valid groups by the well-forming method the options name (the
+// even-odd rule, or the non-zero rule: make_chain_well_formed). With the option off the chain is
+// left as read. Fills the job's marker list; user-interface thread only.
 
 #include "geometry/lPOLYGROUP_CHAIN.h"
 
