@@ -58,8 +58,6 @@ struct DB_SERVICES {
     // Custom properties of items: release and deep copy of a property list.
     void (*free_props)(PROP_LIST& list);
     void (*copy_props)(PROP_LIST& to, const PROP_LIST& from);
-    // Text blocks: whether a font name is one of the stroke fonts (such a text counts as one).
-    bool (*is_stroke_font)(const CString& font_name);
     // The user-abort poll of long loops (throws USER_CANCEL_EXCEPTION).
     void (*throw_if_user_abort)();
     // The undo step bracket of commands that open their own step.

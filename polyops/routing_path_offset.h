@@ -11,5 +11,4 @@
 // The path offset sideways by d (positive: right of the direction of travel); a closed path that
 // does not cross itself is offset as a ring unless polyline_mode (offset_group_chain), anything
 // else as a polyline (lPOLY::offset_edgewise). Null when d is 0 or nothing usable results.
-std::unique_ptr<lPOLY> offset_routing_path(const ROUTING_PATH& path, int32_t d,
-                                           bool polyline_mode);
+std::unique_ptr<lPOLY> offset_routing_path(const ROUTING_PATH& path, int32_t d, bool polyline_mode);
