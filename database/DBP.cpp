@@ -355,8 +355,7 @@ CString DBP::coordinates_text(const LENGTH_FORMATTER& format) const {
     case KIND_TEXT:
         if (const TEXT_BLOCK* t = region->text_block()) {
             add(t->origin);
-            const bool built_in =
-                !t->font_name.IsEmpty() && is_font_name(t->font_name.GetString());
+            const bool built_in = !t->font_name.IsEmpty() && is_font_name(t->font_name.GetString());
             list.add(built_in ? t->font_name.GetString() : "not a built-in font");
         }
         break;
