@@ -9,7 +9,6 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_services.h"
 #include "database/layer_sets.h"
-#include "database/text_geometry.h"
 #include "export/BatchBitmap.h"
 #include "export/gerber_export.h"
 #include "foundation/APP_SETTINGS.h"
@@ -52,9 +51,6 @@ void install_view_db_services() {
     g_db_services.path_vertex_text = vertex_position_text;
     // The current layer and D code, the D-code filter and the selection texts.
     install_selection_services();
-    // A text block in a catalogue font counts as one element (the store's default counts its
-    // strokes, so an inserted text was reported as dozens of elements).
-    install_text_db_services();
 }
 
 void install_core_rendering_services() {

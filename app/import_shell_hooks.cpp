@@ -3,7 +3,6 @@
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
 #include "database/element_counts.h"
-#include "export/COMPONENT_LAYER_READER.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "view/view_window_ops.h"
@@ -38,8 +37,6 @@ std::vector<CString> importable_files_in_folder(const char* folder) {
 }
 
 void fill_import_shell_hooks(ShellHooks& hooks) {
-    if (!g_component_layer_reader)
-        g_component_layer_reader = read_component_layer_file;
     if (!hooks.open_guessed_file)
         hooks.open_guessed_file = import_run;
     if (!hooks.import_folder)

@@ -309,7 +309,7 @@ json run_prepared_call(const json& id, const PreparedCall& call, CScriptServer& 
     const MemberHandler* handler = member_handler(*call.member);
     if (!handler)
         return fault_answer(id, "not available",
-                            std::string(call.member->name) + " is not built in this program yet");
+                            std::string(call.member->name) + " is not available in this run");
     ScriptServerScope scope(server);
     AutomationCall invocation{*call.member, call.access, call.args, server};
     json result;

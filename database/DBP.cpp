@@ -12,6 +12,7 @@
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "database/sr_blocks.h"
+#include "database/text_geometry.h"
 #include "foundation/ITEM_LIST.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
@@ -354,8 +355,7 @@ CString DBP::coordinates_text(const LENGTH_FORMATTER& format) const {
     case KIND_TEXT:
         if (const TEXT_BLOCK* t = region->text_block()) {
             add(t->origin);
-            const bool built_in = g_db_services.is_stroke_font && !t->font_name.IsEmpty() &&
-                                  g_db_services.is_stroke_font(t->font_name);
+            const bool built_in = !t->font_name.IsEmpty() && is_font_name(t->font_name.GetString());
             list.add(built_in ? t->font_name.GetString() : "not a built-in font");
         }
         break;

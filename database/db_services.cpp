@@ -40,9 +40,6 @@ void ignore_int(int) {}
 void ignore_region(REGION*, int) {}
 void ignore_layer(LAYER_DATA*, int) {}
 void nothing() {}
-bool no_stroke_font(const CString&) {
-    return false;
-}
 // Without the aperture code a pad is taken as its centre point.
 bool point_aperture(int, const END_PTS* s) {
     if (!s)
@@ -70,9 +67,6 @@ CString plain_selection_text(int change_kind, int count) {
 bool no_view_frame(const lRECT&) {
     show_status_text("The job frame is kept by the view, which is not in this run");
     return false;
-}
-CString vertex_text_not_built(const lPOINT&) {
-    return "Vertex text of the element navigation is not built";
 }
 
 bool point_in_view_box(const lPOINT& p) {
@@ -107,7 +101,6 @@ constexpr DB_SERVICES default_services{
     // freeing leaks its nodes.
     .free_props = prop_list_free,
     .copy_props = prop_list_copy,
-    .is_stroke_font = no_stroke_font,
     .throw_if_user_abort = throw_if_user_abort,
     .undo_step = ignore_bool,
     .selection_change_text = plain_selection_text,
@@ -119,7 +112,7 @@ constexpr DB_SERVICES default_services{
     .set_current_dcode = ignore_int,
     .flush_import_queue = nothing,
     .set_frame_rect = no_view_frame,
-    .path_vertex_text = vertex_text_not_built,
+    .path_vertex_text = nullptr,
     .sync_view_mapping = nothing,
     .refresh_view_display = nothing,
     .place_view_cursor = ignore_point,
@@ -158,7 +151,6 @@ std::vector<const char*> unfilled_db_services(SeamProgram) {
     note_unfilled(missing, g_db_services.notify_data_changed != nullptr, "notify_data_changed");
     note_unfilled(missing, g_db_services.free_props != nullptr, "free_props");
     note_unfilled(missing, g_db_services.copy_props != nullptr, "copy_props");
-    note_unfilled(missing, g_db_services.is_stroke_font != nullptr, "is_stroke_font");
     note_unfilled(missing, g_db_services.throw_if_user_abort != nullptr, "throw_if_user_abort");
     note_unfilled(missing, g_db_services.undo_step != nullptr, "undo_step");
     note_unfilled(missing, g_db_services.selection_change_text != nullptr, "selection_change_text");

@@ -1,9 +1,9 @@
 #pragma once
 // What the element store needs of subsystems that live elsewhere (layer descriptors, apertures
 // and tools, the undo recorder, the view, the selection state, custom properties, text fonts).
-// Each entry is a plain function pointer with a neutral default, so that the store works on its
-// own (every layer Visible, nothing blanked, no undo, no view) and the owning subsystems install
-// their own functions when they start. All of it is process-wide and used on the UI thread only.
+// Each entry is a plain function pointer with a neutral default (the path vertex text: none), so
+// that the store works on its own (every layer Visible, nothing blanked, no undo, no view) and
+// the owning subsystems install their own functions when they start. All of it is process-wide and used on the UI thread only.
 
 #include <cstdint>
 
@@ -58,8 +58,6 @@ struct DB_SERVICES {
     // Custom properties of items: release and deep copy of a property list.
     void (*free_props)(PROP_LIST& list);
     void (*copy_props)(PROP_LIST& to, const PROP_LIST& from);
-    // Text blocks: whether a font name is one of the stroke fonts (such a text counts as one).
-    bool (*is_stroke_font)(const CString& font_name);
     // The user-abort poll of long loops (throws USER_CANCEL_EXCEPTION).
     void (*throw_if_user_abort)();
     // The undo step bracket of commands that open their own step.
@@ -85,8 +83,9 @@ struct DB_SERVICES {
     // The view's job frame: stores a box as the frame; false when refused. Until the view fills
     // it the default refuses with a message that the view is not in this run.
     bool (*set_frame_rect)(const lRECT& frame);
-    // The view's status text of a path vertex (its element navigation). Until the view fills it
-    // the default gives a text saying that the vertex text is not built.
+    // The view's status text of a path vertex (its element navigation), in the view's coordinate
+    // display. Filled by every program's rendering services; empty (a plain test), the step
+    // shows no text.
     CString (*path_vertex_text)(const lPOINT& vertex);
     // The view after the view window's record changed (database/VIEW_WINDOW.h; the job file
     // restores it): the view's mapping follows it, its display state (the grid) follows the scale,

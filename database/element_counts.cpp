@@ -3,8 +3,8 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/TEXT_BLOCK.h"
-#include "database/db_services.h"
 #include "database/element_walks.h"
+#include "database/text_geometry.h"
 #include "foundation/messages.h"
 
 #include <cstring>
@@ -18,7 +18,8 @@ int region_element_count(const REGION* r) {
     }
     case KIND_TEXT: {
         const TEXT_BLOCK* t = r->text_block();
-        return g_db_services.is_stroke_font(t->font_name) ? 1 : count_list_elements(t);
+        // A text in a catalogue font counts as one element, any other as its strokes.
+        return is_font_name(t->font_name.GetString()) ? 1 : count_list_elements(t);
     }
     default:
         return r->item_count();

@@ -8,6 +8,7 @@
 #include "database/element_insert.h"
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
+#include "database/text_geometry.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -35,7 +36,7 @@ void text_block_teardown(REGION* r) {
     if (!t)
         return;
     update_list_use_counts(t, true);
-    if (g_db_services.is_stroke_font(t->font_name))
+    if (is_font_name(t->font_name.GetString()))
         g_region_removed_count = 1; // the removed block counts as one element
     destroy_text_block(t);
     r->items.next = nullptr;

@@ -70,7 +70,9 @@ bool step_path_vertex(ELEMENT_VALUE& value, bool forward) {
     }
     value.vertex =
         forward ? poly->next_vertex_index(value.vertex) : poly->prev_vertex_index(value.vertex);
-    show_status_text(g_db_services.path_vertex_text(poly->vertex_point(value.vertex)).GetString());
+    if (g_db_services.path_vertex_text)
+        show_status_text(
+            g_db_services.path_vertex_text(poly->vertex_point(value.vertex)).GetString());
     return true;
 }
 

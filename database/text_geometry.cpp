@@ -4,7 +4,6 @@
 #include "database/font_file.h"
 
 #include "database/EL_PLACE.h"
-#include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
@@ -137,12 +136,6 @@ int find_font_index(const char* name) {
 
 bool is_font_name(const char* name) {
     return find_font_index(name) >= 0;
-}
-
-void install_text_db_services() {
-    g_db_services.is_stroke_font = [](const CString& name) {
-        return is_font_name(name.GetString());
-    };
 }
 
 const uint8_t* matrix_glyph(int font, unsigned char c) {

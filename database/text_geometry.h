@@ -25,11 +25,9 @@ inline constexpr int k_first_barcode_font = 14;
 const char* font_name_of(int index);
 // The catalogue index of a name, ignoring case; -1 for a name not in the catalogue.
 int find_font_index(const char* name);
+// Whether the name is in the catalogue; a text block in a catalogue font counts as one element
+// (database/element_counts.h).
 bool is_font_name(const char* name);
-// Fills the element store's text-font question (g_db_services.is_stroke_font) with
-// is_font_name, so that a text block in a catalogue font counts as one element: at start-up,
-// before the first count.
-void install_text_db_services();
 inline bool is_matrix_font(int index) {
     return index == k_font_4x7 || index == k_font_5x7;
 }

@@ -8,6 +8,7 @@
 #include "foundation/exceptions.h"
 #include "geometry/ROUTING_PATH.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/routing_path_offset.h"
 #include "polysets/GRP_QT.h"
 
 #include <cmath>
@@ -65,7 +66,8 @@ CString board_rout_is_ok(int layer, double tolerance) {
         // The tool's far side on the drawn path's side: the compensated path offset back.
         ROUTING_PATH centre(comp, path.tool, 0, 0);
         const bool right = path.compensation() == 2;
-        std::unique_ptr<lPOLY> boundary = centre.offset_path(right ? -radius : radius, false);
+        std::unique_ptr<lPOLY> boundary =
+            offset_routing_path(centre, right ? -radius : radius, false);
         lPOINT at;
         if (!boundary || boundary->count < 3) {
             // The tool leaves nothing of the drawn shape.

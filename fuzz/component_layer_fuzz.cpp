@@ -3,8 +3,8 @@
 // hostile file ends with an error text; nothing may crash, hang or grow without bound.
 
 #include "components/PackageStore.h"
-#include "export/COMPONENT_LAYER_READER.h"
 #include "fuzz/empty_job_fuzz.h"
+#include "gerber_nc_import/COMPONENT_LAYER_READER.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,49 @@
 #include "geometry/ROUTING_PATH.h"
 
+#include "foundation/seam_check.h"
 #include "foundation/units.h"
 #include "geometry/edge_queries.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 int32_t (*g_rout_tool_diameter)(int32_t tool) = nullptr;
+
+ROUTING_PATH_SERVICES g_routing_path_services;
+
+namespace {
+
+std::vector<const char*> unfilled_routing_path_services(SeamProgram) {
+    std::vector<const char*> missing;
+    note_unfilled(missing, g_routing_path_services.offset != nullptr, "offset");
+    note_unfilled(missing, g_routing_path_services.ring_crosses_itself != nullptr,
+                  "ring_crosses_itself");
+    return missing;
+}
+
+const SeamRegistration g_routing_path_services_registration("ROUTING_PATH_SERVICES",
+                                                            unfilled_routing_path_services);
+
+[[noreturn]] void routing_path_service_missing(const char* entry) {
+    throw std::logic_error(std::string("The seam ROUTING_PATH_SERVICES has no entry ") + entry);
+}
+
+} // namespace
+
+std::unique_ptr<lPOLY> ROUTING_PATH::offset_through_seam(int32_t d, bool polyline_mode) const {
+    if (!g_routing_path_services.offset)
+        routing_path_service_missing("offset");
+    return g_routing_path_services.offset(*this, d, polyline_mode);
+}
+
+bool ROUTING_PATH::ring_crosses_itself(const lPOLY& ring) {
+    if (!g_routing_path_services.ring_crosses_itself)
+        routing_path_service_missing("ring_crosses_itself");
+    return g_routing_path_services.ring_crosses_itself(ring);
+}
 
 int32_t rout_snap_tolerance() {
     return int32_t(std::lround(1.5 * g_db_units_per_mil));
@@ -124,7 +160,7 @@ lPOLY& ROUTING_PATH::comp() {
         const int32_t d =
             (compensation_flags & k_rout_positive_side) ? diameter / 2 : -(diameter / 2);
         if (d != 0) {
-            cache_ = offset_path(d, (compensation_flags & k_rout_open_offsets) != 0);
+            cache_ = offset_through_seam(d, (compensation_flags & k_rout_open_offsets) != 0);
             if (cache_ && cache_->count >= 2)
                 return *cache_;
             // The tool does not fit: the path is cut uncompensated.

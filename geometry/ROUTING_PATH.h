@@ -75,6 +75,24 @@ enum : uint8_t {
 // database at start-up. Unset, every tool has diameter 0.
 extern int32_t (*g_rout_tool_diameter)(int32_t tool);
 
+class ROUTING_PATH;
+
+// The polygon work a routing path needs from the layers above it: the offset that gives its
+// compensated path (the polygon operations) and whether a ring crosses itself (the edge trees).
+// The compensated path is part of the path wherever it is stored, read, drawn and measured, the
+// element database and the polygon sets included, so the path reaches both through this seam:
+// filled before main by polyops/routing_path_offset.cpp (the polygon operations library's link
+// options keep that object in every program) and checked at start-up. A path that needs an
+// empty entry throws std::logic_error naming the seam and the entry.
+struct ROUTING_PATH_SERVICES {
+    // offset_routing_path (polyops/routing_path_offset.h).
+    std::unique_ptr<lPOLY> (*offset)(const ROUTING_PATH& path, int32_t d,
+                                     bool polyline_mode) = nullptr;
+    // lPOLY::has_crossings(false) (polysets/edge_contacts.cpp).
+    bool (*ring_crosses_itself)(const lPOLY& ring) = nullptr;
+};
+extern ROUTING_PATH_SERVICES g_routing_path_services;
+
 class ROUTING_PATH {
 public:
     lPOLY path;                     // closed ring or open polyline (POLY_OPEN)
@@ -124,11 +142,6 @@ public:
     // the compensation side, cached; the path itself when not compensated or the offset is 0.
     // An offset that leaves no usable polygon clears the compensation flags.
     const lPOLY& compensated_path() { return comp(); }
-    // The path offset sideways by d (positive: right of the direction of travel); a closed path
-    // that does not cross itself is offset as a ring unless polyline_mode (offset_group_chain),
-    // anything else as a polyline (lPOLY::offset_edgewise). Null when d is 0 or nothing usable
-    // results. Defined with the offsets in polyops/routing_path_offset.cpp.
-    std::unique_ptr<lPOLY> offset_path(int32_t d, bool polyline_mode) const;
     // The lead edges this record's lead gives on another polygon (the uncompensated path, say).
     LEAD_EDGES lead_edges_for(lPOLY& poly, int32_t diameter) const;
 
@@ -217,6 +230,9 @@ public:
 private:
     // A copy with or without the cache.
     ROUTING_PATH(const ROUTING_PATH& other, bool with_cache);
+    // The entries of g_routing_path_services (throwing when empty).
+    std::unique_ptr<lPOLY> offset_through_seam(int32_t d, bool polyline_mode) const;
+    static bool ring_crosses_itself(const lPOLY& ring);
     lPOLY& comp();
     bool transform_path(bool keep_orientation, bool checked);
 

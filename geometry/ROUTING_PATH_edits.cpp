@@ -171,7 +171,7 @@ bool ROUTING_PATH::flatten_shallow_arcs(double h) {
 
 bool ROUTING_PATH::transform_path(bool keep_orientation, bool checked) {
     cache_.reset();
-    const bool crossed = path.has_crossings(false);
+    const bool crossed = ring_crosses_itself(path);
     lPOLY moved = path;
     moved.transform(keep_orientation);
     if (checked && (!coords_in_range(moved) || moved.count < std::min(path.count, 2)))

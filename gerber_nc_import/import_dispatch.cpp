@@ -10,6 +10,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "gerber_nc_import/COMPONENT_LAYER_READER.h"
 #include "gerber_nc_import/GerberReader.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/ImportSink.h"
@@ -58,8 +59,6 @@ CString shown_import_path(const CString& path) {
         return path;
     return g_shown_as + "/" + path.Mid(n);
 }
-
-COMPONENT_LAYER_READ_FN g_component_layer_reader = nullptr;
 
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems,
                         const char* layer_name, const GUESSED_READ& guessed) {
@@ -126,17 +125,14 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
             g_import_sink.finish_layer();
     } catch (const X2ComponentLayer&) {
         g_import_sink.finish();
-        if (!g_component_layer_reader) {
-            show_error("%s: the component layer reader is not built in this program",
-                       shown.GetString());
-        } else {
-            const CString error = g_component_layer_reader(path, layer);
-            ok = error.IsEmpty();
-            if (ok)
-                g_import_sink.finish_layer();
-            else
-                show_error("%s", error.GetString());
-        }
+        // An X2 file whose file function names a component layer is read by the component
+        // layer reader into the layer.
+        const CString error = read_component_layer_file(path, layer);
+        ok = error.IsEmpty();
+        if (ok)
+            g_import_sink.finish_layer();
+        else
+            show_error("%s", error.GetString());
     } catch (...) {
         g_import_sink.finish();
         // A cancelled or failed read leaves the job as it was.

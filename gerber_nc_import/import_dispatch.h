@@ -40,13 +40,6 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
 // " (with warnings)" when asked; "Aborted" (while progress shows) when it failed.
 void import_result(bool ok, const CString& shown, bool with_warnings);
 
-// The component-layer reader: an X2 file whose file function names a component layer is read
-// by it into the layer; the answer is the error text, empty on success. The export subsystem,
-// which owns the reader, is installed into it at start-up; while it is empty such files are
-// refused with a message.
-using COMPONENT_LAYER_READ_FN = CString (*)(const char* path, int layer);
-extern COMPONENT_LAYER_READ_FN g_component_layer_reader;
-
 // The layer name of an imported file: its name without the folder.
 CString imported_layer_name(const CString& path);
 

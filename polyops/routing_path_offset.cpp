@@ -1,7 +1,8 @@
 // The offsets of routing paths (ROUTING_PATH, geometry/ROUTING_PATH.h): the polygon offset for
-// closed paths that do not cross themselves, the edge-wise offset for the others.
+// closed paths that do not cross themselves, the edge-wise offset for the others. This file also
+// fills the path's seam to the offset and the crossing test before main.
 
-#include "geometry/ROUTING_PATH.h"
+#include "polyops/routing_path_offset.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/outline_simplification.h"
 #include "polyops/polygon_offset.h"
@@ -36,7 +37,20 @@ bool offset_closed_ring(const lPOLY& ring, int32_t d, lPOLY& out) {
 
 } // namespace
 
-std::unique_ptr<lPOLY> ROUTING_PATH::offset_path(int32_t d, bool polyline_mode) const {
+// The polygon operations library's link options keep this object, and so the filled seam, in
+// every program (polyops/sources.cmake).
+extern const bool quillon_routing_path_services_filled;
+const bool quillon_routing_path_services_filled = [] {
+    g_routing_path_services.offset = offset_routing_path;
+    g_routing_path_services.ring_crosses_itself = [](const lPOLY& ring) {
+        return ring.has_crossings(false);
+    };
+    return true;
+}();
+
+std::unique_ptr<lPOLY> offset_routing_path(const ROUTING_PATH& routing_path, int32_t d,
+                                           bool polyline_mode) {
+    const lPOLY& path = routing_path.path;
     if (d == 0 || path.count < 2)
         return nullptr;
     auto out = std::make_unique<lPOLY>();

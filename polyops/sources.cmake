@@ -5,3 +5,7 @@ list(APPEND CORE_LIBS $<LINK_ONLY:CGAL::CGAL>)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/polyops/triangulate_polygon.cpp PROPERTIES
     COMPILE_OPTIONS "-frounding-math"
     COMPILE_DEFINITIONS "CGAL_USE_GMPXX=1;BOOST_ALL_NO_LIB")
+
+# The routing paths' seam to the offsets and the crossing test is filled before main
+# (polyops/routing_path_offset.cpp): every program that links this library keeps that object.
+list(APPEND CORE_LINK_OPTIONS "LINKER:--undefined=quillon_routing_path_services_filled")

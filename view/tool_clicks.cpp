@@ -34,10 +34,14 @@ namespace {
 TOOL_HANDLERS<TOOL_CLICK_HANDLER> g_click_handlers;
 TOOL_HANDLERS<TOOL_CLICK_HANDLER> g_drag_end_handlers;
 
-void tool_not_built(uint32_t command) {
+// A tool id that has no row, or a row whose owner registered no click (every row of the
+// programs has one): an error, nothing changes.
+void tool_without_click(uint32_t command) {
     sound_warning_beep();
-    const TOOL_ROW* row = tool_row(command);
-    show_error("The %s tool is not built yet", row ? row->name : "chosen");
+    if (const TOOL_ROW* row = tool_row(command))
+        show_error("The %s tool takes no clicks", row->name);
+    else
+        show_error("Unknown tool %u", command);
 }
 
 } // namespace
@@ -148,6 +152,10 @@ bool finish_frame_tool() {
             clip_tool_frame(c, r, modifier_keys());
             request_view_redraw();
             break;
+        case tool_id::ocr:
+            // The frame is the text recognition's, which takes no elements in this program: the
+            // tool only frames and nothing changes.
+            break;
         default:
             if (is_press_drag_tool(c)) {
                 // The frame selects what the next two clicks move (Move Trace inside it, the
@@ -160,7 +168,7 @@ bool finish_frame_tool() {
                     t.rubber_frame(2, false, t.rubber.current);
                 break;
             }
-            tool_not_built(c);
+            tool_without_click(c);
             break;
         }
         return true;
@@ -183,7 +191,7 @@ bool finish_frame_tool() {
         if (const TOOL_CLICK_HANDLER handler = tool_click_handler(c))
             handler(g_active_tool);
         else
-            tool_not_built(c);
+            tool_without_click(c);
         request_view_redraw();
         break;
     case tool_id::blankout_insert:
@@ -194,7 +202,7 @@ bool finish_frame_tool() {
         break;
     default:
         if (!is_press_drag_tool(c))
-            tool_not_built(c);
+            tool_without_click(c);
         break;
     }
     return false;
@@ -268,7 +276,7 @@ void dispatch_tool_click(TOOL_STATE& active) {
         refresh_tool_cursor(3);
         return;
     }
-    tool_not_built(c);
+    tool_without_click(c);
     refresh_tool_cursor(3);
 }
 

@@ -2,8 +2,8 @@
 // What a click (a button release, Enter, a double click, the second Tab) does in the active
 // tool, and the frame, line and zoom tools: a rubber frame dragged with the mouse or made with
 // Tab is a frame when both sides reach 1.5 mm on the calibrated screen, else a click at its
-// lower-left corner. The crosshair (view_cursor) is the point every click works at. Tools whose
-// owners are not built say so on their click and change nothing.
+// lower-left corner. The crosshair (view_cursor) is the point every click works at. A tool id
+// with no row or no registered click gives an error and changes nothing.
 // User-interface thread only.
 
 #include "foundation/geometry_types.h"
@@ -45,8 +45,9 @@ void dispatch_tool_click(TOOL_STATE& active);
 
 // The click of a tool whose owner sits above the view (the edit tools of the element editing
 // subsystem): registered by the owner at start-up, called by dispatch_tool_click with the active
-// tool record, which it may advance or end (select_tool(0)). A tool without a handler says that
-// it is not built. A null handler removes the registration.
+// tool record, which it may advance or end (select_tool(0)). Every tool row of the programs has
+// its handler; a tool without one gives an error naming it. A null handler removes the
+// registration.
 using TOOL_CLICK_HANDLER = void (*)(TOOL_STATE& active);
 void register_tool_click(uint32_t command, TOOL_CLICK_HANDLER handler);
 TOOL_CLICK_HANDLER tool_click_handler(uint32_t command);

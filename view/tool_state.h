@@ -5,8 +5,8 @@
 // the helper ends. This module keeps both records, the tool families, the start/suspend/resume
 // rules, the Esc behaviour and the cursor shape and status prompt of every tool at every step.
 // What a click does is tool_clicks.h; how events reach the tools is the view's ui code.
-// Process-wide state, user-interface thread only. A tool whose owner is not built keeps its row
-// (cursor and prompt); its clicks say that it is not built.
+// Process-wide state, user-interface thread only. A row's clicks are its owner's
+// (register_tool_click, tool_clicks.h).
 
 #include "platform/CString.h"
 

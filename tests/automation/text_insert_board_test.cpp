@@ -31,8 +31,6 @@ protected:
     void SetUp() override {
         ImportedBoardEnv::SetUp();
         install_core_automation_members();
-        // As the program's start-up does (app/core_rendering_services.cpp).
-        install_text_db_services();
         const std::string board = "tracespace/boards/arduino-uno/arduino-uno";
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + ".cmp", 1));
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + ".sol", 2));
@@ -43,7 +41,6 @@ protected:
         g_last_error_code = 0;
     }
     void TearDown() override {
-        g_db_services.is_stroke_font = saved_font_question_;
         clear_member_handlers();
         ImportedBoardEnv::TearDown();
     }
@@ -63,7 +60,6 @@ protected:
         return n;
     }
     CScriptServer server;
-    bool (*saved_font_question_)(const CString&) = g_db_services.is_stroke_font;
 };
 
 TEST_F(TextInsertBoard, EachLayerGetsOneTextBlockAndTheStatusCountsThem) {

@@ -138,16 +138,10 @@ DBP block_handle(LIST_HOLDER* payload) {
     return DBP{region, region->items.next};
 }
 
-// The text stroker of the program knows the Hershey fonts; the test's knows one name.
-bool knows_roman(const CString& name) {
-    return name == "Roman (Hershey)";
-}
-
 DBP text_block_handle(int slot, lPOINT origin, const char* font) {
     TEXT_BLOCK* t = create_text_block(ELEMENT_TABLES[0].layers[1].get_sublayer(1), slot);
     t->origin = origin;
     t->font_name = font;
-    g_db_services.is_stroke_font = knows_roman;
     return block_handle(t);
 }
 
@@ -212,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                SR_PARAMS{3, 2, 15000, 20000, 9}));
                                        },
                                        "3 X 2, 1.5, 2 ID=9", "S&R: 3 X 2, 1.5, 2 ID=9"},
-                      // A text block: its insertion point, then its font when the stroker knows
-                      // it, else "not a built-in font".
+                      // A text block: its insertion point, then its font when it is one of the
+                      // catalogue's, else "not a built-in font".
                       COORDINATES_CASE{"TextInABuiltInFont",
                                        [](int slot) {
                                            return text_block_handle(slot, {20000, -10000},

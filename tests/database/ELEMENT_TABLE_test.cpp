@@ -290,8 +290,9 @@ TEST_F(ElementTables, StrokeFontTextCountsOne) {
     TEXT_BLOCK* t = text_block(s, "Stroke");
     for (int k = 0; k < 4; ++k)
         pad_in(t, 10, k, 0);
+    // A font outside the catalogue counts the strokes, a catalogue font the text once.
     EXPECT_EQ(layer(0, 1).count_elements(), 4);
-    g_db_services.is_stroke_font = [](const CString& f) { return f == "Stroke"; };
+    t->font_name = "Roman (Hershey)";
     EXPECT_EQ(layer(0, 1).count_elements(), 1);
 }
 

@@ -129,8 +129,7 @@ TEST_F(ElementEngine, ItemSkipKeepsTheRestOfTheGroup) {
 }
 
 TEST_F(ElementEngine, StrokeTextBlockDiscardedCountsOne) {
-    g_db_services.is_stroke_font = [](const CString& f) { return f == "Stroke"; };
-    TEXT_BLOCK* t = text_block(layer(1, 2).get_sublayer(0), "Stroke");
+    TEXT_BLOCK* t = text_block(layer(1, 2).get_sublayer(0), "Roman (Hershey)");
     ELEMENT_TABLES[1].raise_highest(2);
     for (int k = 0; k < 7; ++k)
         pad_in(t, 10, k, 0);

@@ -13,8 +13,8 @@
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
 #include "database/layer_types.h"
-#include "export/COMPONENT_LAYER_READER.h"
 #include "foundation/messages.h"
+#include "gerber_nc_import/COMPONENT_LAYER_READER.h"
 
 #include "gerbv_render.h"
 #include "support/export_gerber_env.h"

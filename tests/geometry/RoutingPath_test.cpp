@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -138,6 +139,26 @@ TEST_F(RoutingPathTest, ToolDiameterComesFromTheHook) {
     EXPECT_EQ(p.tool_diameter(), 70);
     g_rout_tool_diameter = nullptr;
     EXPECT_EQ(p.tool_diameter(), 0);
+}
+
+// The compensated path and the crossing test come through the path's seam: an empty entry
+// fails the use that needs it, naming the seam and the entry, and leaves the path as it was.
+TEST_F(RoutingPathTest, AnEmptySeamEntryFailsNamingIt) {
+    const ROUTING_PATH_SERVICES saved = g_routing_path_services;
+    g_routing_path_services.offset = nullptr;
+    try {
+        ROUTING_PATH p(square(1000), 3, 0, k_rout_compensated);
+        ADD_FAILURE() << "a compensated path was made without the offset";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "The seam ROUTING_PATH_SERVICES has no entry offset");
+    }
+    g_routing_path_services = saved;
+    ROUTING_PATH p(square(1000), 3, 0, 0);
+    g_routing_path_services.ring_crosses_itself = nullptr;
+    EXPECT_THROW(p.transform(true), std::logic_error);
+    g_routing_path_services = saved;
+    EXPECT_TRUE(p.path == square(1000));
+    ASSERT_TRUE(p.transform(true));
 }
 
 TEST_F(RoutingPathTest, BoxGrowsByHalfTheToolAndMovesWithThePath) {

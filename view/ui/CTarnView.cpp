@@ -1118,7 +1118,7 @@ void CTarnView::install_tool_hooks() {
         if (router_ && !router_->has_handler(id)) {
             sound_warning_beep();
             CString text;
-            text.Format("Command %u is not built yet", id);
+            text.Format("Unknown command %u", id);
             show_status_text(text.GetString());
             return;
         }

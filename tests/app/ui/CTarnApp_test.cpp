@@ -25,6 +25,7 @@
 #include "foundation/owned_work_folders.h"
 #include "foundation/programs.h"
 #include "foundation/seam_check.h"
+#include "geometry/ROUTING_PATH.h"
 #include "platform/settings_folder.h"
 #include "polysets/boolean_engine.h"
 #include "view/ui/CTarnView.h"
@@ -363,6 +364,10 @@ TEST_F(ApplicationTest, AnUnfilledSeamEntryFailsTheStartNamingTheSeamAndEntry) {
          [&] { return empty_fn(g_view_window_seam.set_view_cursor); }},
         {true, "VIEW_WINDOW_SEAM", "draw_view",
          [&] { return empty_fn(g_view_window_seam.draw_view); }},
+        {false, "ROUTING_PATH_SERVICES", "offset",
+         [&] { return empty_fn(g_routing_path_services.offset); }},
+        {true, "ROUTING_PATH_SERVICES", "ring_crosses_itself",
+         [&] { return empty_fn(g_routing_path_services.ring_crosses_itself); }},
         {true, "JOB_COMPONENT_RECORDS", "read_packages",
          [&] {
              const JOB_COMPONENT_RECORDS kept = job_component_records();

@@ -1,12 +1,15 @@
 // Every command the program offers has a handler: each item of the main menu, each button of
 // the bars, each key of the main window and every command that a key of the view posts, and
 // the commands of the documented command tables, on the arduino-uno board opened through the
-// program. No command may be one that nothing answers ("not built"), and no bar says that it
-// is waiting for a module. With the whole board selected every documented command is enabled,
-// save a listed few whose state the board cannot give (each group names what it waits for).
+// program. No command may be one that nothing answers, and no bar says that it is waiting for a
+// module; every automation member has a handler. With the whole board selected every documented
+// command is enabled, save a listed few whose state the board cannot give (each group names what
+// it waits for).
 #include "tests/app/ui/real_app_env.h"
 
+#include "app/automation_shell_members.h"
 #include "app/main_menu.h"
+#include "automation/automation_members.h"
 #include "layers_dcodes/ui/CSetupDCodes.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
@@ -138,6 +141,22 @@ TEST_F(CommandProbeTest, EveryMenuItemBarButtonAndKeyHasAHandler) {
             missing += std::to_string(id) + " (" + where + ")\n";
     EXPECT_EQ(missing, "") << "commands that nothing answers";
     EXPECT_GT(offered.size(), 600u);
+}
+
+// Every member of the automation interface has its owner's handler once the window program has
+// joined them (as its automation server does when it starts, in the window and in a run without
+// one), so that no member answers "not available".
+TEST_F(CommandProbeTest, EveryAutomationMemberHasAHandler) {
+    start({});
+    ASSERT_FALSE(HasFatalFailure());
+    install_shell_automation_members(*app);
+    std::string missing;
+    for (const AutomationMember& member : automation_rows::all())
+        if (!member_handler(member))
+            missing += std::string(member.name) + "\n";
+    clear_member_handlers();
+    EXPECT_EQ(missing, "") << "members without a handler";
+    EXPECT_GT(automation_rows::all().size(), 300u);
 }
 
 TEST_F(CommandProbeTest, EveryDocumentedCommandHasAHandler) {

@@ -10,6 +10,7 @@
 #include "database/db_services.h"
 #include "database/selection_frame.h"
 #include "foundation/APP_SETTINGS.h"
+#include "foundation/error_count.h"
 #include "view/EDIT_TRACKER.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/selection_engine.h"
@@ -152,6 +153,26 @@ TEST_F(ViewToolsTest, SelectByLineSelectsAsTheEngineDoesWithALine) {
     const int by_tool = count_selected_elements();
     ASSERT_GT(by_tool, 0);
     EXPECT_EQ(engine_count(a, b, 2), by_tool);
+}
+
+// The OCR tool only frames: a frame changes nothing and says nothing, a click asks for a frame.
+TEST_F(ViewToolsTest, OcrToolFrameChangesNothingAndAClickAsksForAFrame) {
+    send_frame_command(34073);
+    ASSERT_EQ(g_active_tool.command, 34073u);
+    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Drag a frame around the elements");
+    const std::string counts = job_kind_counts();
+    const unsigned errors = g_errors_shown;
+    drag(QPoint(300, 180), QPoint(520, 420));
+    EXPECT_EQ(g_errors_shown, errors) << g_last_error_text.GetString();
+    EXPECT_EQ(job_kind_counts(), counts);
+    EXPECT_EQ(count_selected_elements(), 0);
+    EXPECT_FALSE(g_edit_tracker.rubber.shown);
+    EXPECT_EQ(g_active_tool.command, 34073u) << "the tool stays";
+    mouse(QEvent::MouseButtonPress, QPoint(400, 300), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(400, 300), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(g_errors_shown, errors + 1);
+    EXPECT_EQ(std::string(g_last_error_text.GetString()), "A frame is needed for this operations");
+    EXPECT_EQ(job_kind_counts(), counts);
 }
 
 TEST_F(ViewToolsTest, ZoomToolFramesAndShiftClickZoomsOut) {

@@ -1,4 +1,4 @@
-#include "export/COMPONENT_LAYER_READER.h"
+#include "gerber_nc_import/COMPONENT_LAYER_READER.h"
 
 #include "components/COMP_ITEM.h"
 #include "components/ComponentInfo.h"
