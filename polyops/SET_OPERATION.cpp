@@ -3023,8 +3023,13 @@ void SET_OPERATION::count_rays() {
     // their span and leave at the high end) and each line's rays are counted together: a piece
     // that ends before the first start is crossed by none, one that lies wholly beyond the
     // last start by all, and the others are read on the line once and placed among the starts.
-    // The bundle's own members are counted as well and then taken off again (they span the
-    // line as the bundle does).
+    // The pieces held are kept in cells of their near ends along the line, with the sum of
+    // each operand's counts of the cells before each cell (a Fenwick tree): the pieces no
+    // longer than a cell whose cells lie wholly before the first start (less a cell) end
+    // before it, those whose cells lie beyond the last start lie beyond it, so a line reads
+    // only the pieces of the cells between, its longer pieces, and one sum. The bundle's own
+    // members are counted as well and then taken off again (they span the line as the bundle
+    // does).
     const size_t nb = bundles_.size(), n = pieces_.size();
     ray_counts_.assign(nb, {0, 0});
     std::vector<int32_t> member_start(nb + 1, 0), members(n);
@@ -3039,10 +3044,14 @@ void SET_OPERATION::count_rays() {
     }
     std::pmr::vector<RAY> rays(work_.get());
     std::pmr::vector<uint64_t> by_lo(work_.get()), by_hi(work_.get());
-    std::pmr::vector<RAY_PIECE> active(work_.get());
-    std::vector<int32_t> where(n, -1);
+    // Each piece as the rays of the axis read it, by piece index; the pieces held, linked per
+    // cell (next, previous; -1 ends a list) or in the list of the long ones.
+    std::pmr::vector<RAY_PIECE> item(work_.get());
+    std::vector<int32_t> next(n), prev(n), cell_of(n), head, tree[2];
+    std::vector<int32_t> long_held, long_at(n);
     std::vector<double> starts;
     std::vector<int32_t> add[2];
+    std::vector<int64_t> spans;
     auto key = [](int32_t v, size_t i) { return (uint64_t(uint32_t(v) ^ 0x80000000u) << 32) | i; };
     for (int axis = 0; axis < 2; ++axis) {
         rays.clear();
@@ -3060,19 +3069,73 @@ void SET_OPERATION::count_rays() {
         // span is a single value holds no line.
         by_lo.clear();
         by_hi.clear();
+        item.resize(n);
+        spans.clear();
+        int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
         for (size_t i = 0; i < n; ++i) {
             const PIECE& p = pieces_[i];
+            const CURVE& c = p.curve;
+            const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
+            item[i] = RAY_PIECE{axis ? p.ymin : p.xmin, axis ? p.ymax : p.xmax, int32_t(i),
+                                int8_t(p.operand), int8_t(axis ? -up : up)};
             const int32_t lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
             if (lo == hi)
                 continue;
             by_lo.push_back(key(lo, i));
             by_hi.push_back(key(hi, i));
+            spans.push_back(int64_t(item[i].far) - item[i].near);
+            v_lo = std::min<int64_t>(v_lo, item[i].near);
+            v_hi = std::max<int64_t>(v_hi, item[i].far);
         }
+        if (by_lo.empty())
+            continue;
         std::sort(by_lo.begin(), by_lo.end());
         std::sort(by_hi.begin(), by_hi.end());
+        // Cells as wide as all but the longest twentieth of the pieces, not more of them than
+        // twice the pieces.
+        const size_t tail = spans.size() - 1 - spans.size() / 20;
+        std::nth_element(spans.begin(), spans.begin() + std::ptrdiff_t(tail), spans.end());
+        const double extent = double(v_hi - v_lo) + 1;
+        const double width =
+            std::max({1.0, double(spans[tail]), std::ceil(extent / double(2 * spans.size()))});
+        const int32_t cells = int32_t(std::min(extent / width, double(2 * spans.size()))) + 1;
+        const double v0 = double(v_lo);
+        auto cell = [&](double v) {
+            return int32_t(std::clamp(std::floor((v - v0) / width), -1.0, double(cells)));
+        };
+        head.assign(size_t(cells), -1);
+        for (std::vector<int32_t>& t : tree)
+            t.assign(size_t(cells) + 1, 0);
+        int32_t held[2] = {0, 0};
+        auto tree_add = [&](int op, int32_t c, int32_t v) {
+            for (size_t k = size_t(c) + 1; k <= size_t(cells); k += k & (~k + 1))
+                tree[op][k] += v;
+        };
+        // The counts of the pieces held in cells 0 to c.
+        auto tree_sum = [&](int op, int32_t c) {
+            int32_t sum = 0;
+            for (size_t k = size_t(std::min(c, cells - 1) + 1); k > 0; k -= k & (~k + 1))
+                sum += tree[op][k];
+            return sum;
+        };
+        long_held.clear();
         auto value = [](uint64_t k) { return double(int32_t(uint32_t(k >> 32) ^ 0x80000000u)); };
         auto index = [](uint64_t k) { return size_t(uint32_t(k)); };
-        active.clear();
+        auto is_long = [&](const RAY_PIECE& p) { return double(p.far) - p.near > width; };
+        auto count_piece = [&](const RAY_PIECE& p, double line, double first, double last,
+                               size_t q) {
+            // How many of the line's rays start before the piece's reading on the line.
+            size_t before;
+            if (!(p.far > first))
+                return;
+            if (p.near > last) {
+                before = q;
+            } else {
+                const double x = curve_coord_at(pieces_[size_t(p.piece)].curve, line, axis);
+                before = size_t(std::lower_bound(starts.begin(), starts.end(), x) - starts.begin());
+            }
+            add[p.operand][before] += p.beyond;
+        };
         size_t next_lo = 0, next_hi = 0;
         for (size_t g = 0; g < rays.size();) {
             const double line = rays[g].line;
@@ -3081,21 +3144,41 @@ void SET_OPERATION::count_rays() {
                 ++g1;
             for (; next_lo < by_lo.size() && value(by_lo[next_lo]) <= line; ++next_lo) {
                 const size_t i = index(by_lo[next_lo]);
-                const PIECE& p = pieces_[i];
-                const CURVE& c = p.curve;
-                const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
-                where[i] = int32_t(active.size());
-                active.push_back(RAY_PIECE{axis ? p.ymin : p.xmin, axis ? p.ymax : p.xmax,
-                                           int32_t(i), int8_t(p.operand),
-                                           int8_t(axis ? -up : up)});
+                const RAY_PIECE& p = item[i];
+                if (is_long(p)) {
+                    long_at[i] = int32_t(long_held.size());
+                    long_held.push_back(int32_t(i));
+                    continue;
+                }
+                const int32_t c = cell(double(p.near));
+                cell_of[i] = c;
+                next[i] = head[size_t(c)];
+                prev[i] = -1;
+                if (head[size_t(c)] >= 0)
+                    prev[size_t(head[size_t(c)])] = int32_t(i);
+                head[size_t(c)] = int32_t(i);
+                tree_add(p.operand, c, p.beyond);
+                held[p.operand] += p.beyond;
             }
             for (; next_hi < by_hi.size() && value(by_hi[next_hi]) <= line; ++next_hi) {
                 const size_t i = index(by_hi[next_hi]);
-                const int32_t at = where[i];
-                active[size_t(at)] = active.back();
-                where[size_t(active[size_t(at)].piece)] = at;
-                active.pop_back();
-                where[i] = -1;
+                const RAY_PIECE& p = item[i];
+                if (is_long(p)) {
+                    const int32_t at = long_at[i];
+                    long_held[size_t(at)] = long_held.back();
+                    long_at[size_t(long_held[size_t(at)])] = at;
+                    long_held.pop_back();
+                    continue;
+                }
+                const int32_t c = cell_of[i];
+                if (prev[i] >= 0)
+                    next[size_t(prev[i])] = next[i];
+                else
+                    head[size_t(c)] = next[i];
+                if (next[i] >= 0)
+                    prev[size_t(next[i])] = prev[i];
+                tree_add(p.operand, c, -p.beyond);
+                held[p.operand] -= p.beyond;
             }
             const size_t q = g1 - g;
             starts.resize(q);
@@ -3104,20 +3187,19 @@ void SET_OPERATION::count_rays() {
             const double first = starts.front(), last = starts.back();
             for (std::vector<int32_t>& a : add)
                 a.assign(q + 1, 0);
-            for (const RAY_PIECE& p : active) {
-                // How many of the line's rays start before the piece's reading on the line.
-                size_t before;
-                if (!(p.far > first))
-                    continue;
-                if (p.near > last) {
-                    before = q;
-                } else {
-                    const double x = curve_coord_at(pieces_[size_t(p.piece)].curve, line, axis);
-                    before = size_t(std::lower_bound(starts.begin(), starts.end(), x) -
-                                    starts.begin());
-                }
-                add[p.operand][before] += p.beyond;
-            }
+            // The cells between: from the cell of a unit more than a cell before the first
+            // start (a piece no longer than a cell whose near end lies in an earlier cell ends
+            // before the first start) to the cell of the last start (one in a later cell lies
+            // beyond it).
+            const int32_t c_first = std::max(0, cell(first - width - 1.0));
+            const int32_t c_last = cell(last);
+            for (int op = 0; op < 2; ++op)
+                add[op][q] += held[op] - (c_last < 0 ? 0 : tree_sum(op, c_last));
+            for (int32_t c = c_first; c <= std::min(c_last, cells - 1); ++c)
+                for (int32_t i = head[size_t(c)]; i >= 0; i = next[size_t(i)])
+                    count_piece(item[size_t(i)], line, first, last, q);
+            for (const int32_t i : long_held)
+                count_piece(item[size_t(i)], line, first, last, q);
             int32_t sum[2] = {0, 0};
             for (size_t k = q; k > 0; --k) {
                 for (int op = 0; op < 2; ++op)
@@ -3125,9 +3207,13 @@ void SET_OPERATION::count_rays() {
                 const RAY& ray = rays[g + k - 1];
                 std::array<int32_t, 2>& counts = ray_counts_[size_t(ray.bundle)];
                 counts = {sum[0], sum[1]};
+                // The representative reads on the line at the ray's start itself, which it
+                // does not lie beyond.
                 for (int32_t m = member_start[size_t(ray.bundle)];
                      m < member_start[size_t(ray.bundle) + 1]; ++m) {
                     const size_t i = size_t(members[size_t(m)]);
+                    if (int32_t(i) == bundles_[size_t(ray.bundle)].first)
+                        continue;
                     const CURVE& c = pieces_[i].curve;
                     const dPOINT from = axis ? dPOINT(line, ray.start) : dPOINT(ray.start, line);
                     counts[pieces_[i].operand] -= curve_ray_crossing(c, from, axis);
@@ -3135,9 +3221,8 @@ void SET_OPERATION::count_rays() {
             }
             g = g1;
         }
-        for (size_t k = next_hi; k < by_hi.size(); ++k)
-            where[index(by_hi[k])] = -1;
     }
+    release(item);
 }
 
 void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {
