@@ -696,7 +696,7 @@ struct SET_OPERATION::BUFFERS {
     std::vector<EDGE> edges;
     std::vector<BUNDLE> bundles;
     std::vector<CURVE> selected, reverse_selected;
-    std::vector<int32_t> band_start[2];
+    std::vector<std::array<int32_t, 2>> ray_counts;
     std::unique_ptr<WORK_MEMORY> work;
 };
 
@@ -724,14 +724,13 @@ template <class T> void release(std::pmr::vector<T>& v) {
 SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode)
     : a_(a), b_(b), mode_(mode), work_(spare_buffers().work ? std::move(spare_buffers().work)
                                                             : std::make_unique<WORK_MEMORY>()),
-      pieces_(work_.get()), spans_(work_.get()), ybands_(work_.get()), xbands_(work_.get()) {
+      pieces_(work_.get()), spans_(work_.get()) {
     BUFFERS& spare = spare_buffers();
     edges_.swap(spare.edges);
     bundles_.swap(spare.bundles);
     selected_.swap(spare.selected);
     reverse_selected_.swap(spare.reverse_selected);
-    ybands_.start.swap(spare.band_start[0]);
-    xbands_.start.swap(spare.band_start[1]);
+    ray_counts_.swap(spare.ray_counts);
 }
 
 SET_OPERATION::~SET_OPERATION() {
@@ -740,13 +739,10 @@ SET_OPERATION::~SET_OPERATION() {
     give_back(bundles_, spare.bundles);
     give_back(selected_, spare.selected);
     give_back(reverse_selected_, spare.reverse_selected);
-    give_back(ybands_.start, spare.band_start[0]);
-    give_back(xbands_.start, spare.band_start[1]);
+    give_back(ray_counts_, spare.ray_counts);
     // The arrays on the work memory give their blocks back before it goes.
     release(pieces_);
     release(spans_);
-    release(ybands_.items);
-    release(xbands_.items);
     // A block has room for twice the request it was made for.
     work_->keep_at_most(2 * k_kept_buffer_bytes);
     if (!spare.work)
@@ -2980,115 +2976,260 @@ void SET_OPERATION::make_pieces() {
                 std::swap(b.same[op], b.against[op]);
         b.first = int32_t(i);
     }
-    fill_bands(ybands_, false);
-    fill_bands(xbands_, true);
 }
 
-size_t SET_OPERATION::BANDS::band_of(double v) const {
-    const size_t last = start.size() - 2;
-    return std::min(last, size_t(std::max(0.0, std::floor((v - v0) / dv))));
+namespace {
+
+// The line a bundle's ray runs along and where it starts (step 3): along the axis the bundle's
+// ends differ less in (0: +x, 1: +y), from the point of the bundle halfway between its ends
+// across the ray. That point lies strictly inside the range the bundle spans across the ray
+// (its ends are whole points at least one apart), as the half-open counts of its neighbours
+// at the shared ends require; the middle of a short arc whose ends were rounded off its circle
+// need not.
+struct RAY {
+    double line, start;
+    int32_t bundle;
+};
+
+int ray_axis(const CURVE& rep) {
+    const double dx = double(rep.b.x) - rep.a.x, dy = double(rep.b.y) - rep.a.y;
+    return std::abs(dy) >= std::abs(dx) ? 0 : 1;
 }
 
-void SET_OPERATION::fill_bands(BANDS& bands, bool x_axis) {
-    // A ray counts every piece of its band beyond its start, so thin bands make cheap rays, but
-    // a piece is listed in every band its span meets. The bands are as thin as keeps the lists
-    // at about three entries per piece: with spans adding up to S over an extent E, bands of
-    // S / 2n hold about S / (S / 2n) + n = 3n entries. Not fewer than the square root of the
-    // piece count, nor more than the count itself, and at least a unit wide.
-    const size_t n = pieces_.size();
-    auto lo = [&](const PIECE& p) { return double(x_axis ? p.xmin : p.ymin); };
-    auto hi = [&](const PIECE& p) { return double(x_axis ? p.xmax : p.ymax); };
-    double v0 = 0, v1 = 1, spans = 0;
-    if (n) {
-        v0 = 1e300;
-        v1 = -1e300;
-        for (const PIECE& p : pieces_) {
-            v0 = std::min(v0, lo(p));
-            v1 = std::max(v1, hi(p));
-            spans += hi(p) - lo(p);
+RAY ray_of(const CURVE& rep, int axis, int32_t bundle) {
+    if (axis == 0) {
+        const double y = (double(rep.a.y) + rep.b.y) / 2;
+        return RAY{y, curve_coord_at(rep, y, 0), bundle};
+    }
+    const double x = (double(rep.a.x) + rep.b.x) / 2;
+    return RAY{x, curve_coord_at(rep, x, 1), bundle};
+}
+
+// A piece as the rays along one axis read it: its span along the ray (near, far), whole
+// numbers (the pieces' ends, which are their extremes: pieces are monotone), and the count it
+// adds where it lies beyond a ray's start, the sense of curve_ray_crossing.
+struct RAY_PIECE {
+    int32_t near, far;
+    int32_t piece;
+    int8_t operand, beyond;
+};
+
+} // namespace
+
+void SET_OPERATION::count_rays() {
+    // A ray counts every other piece whose span across it holds its line (half-open) and that
+    // the line meets beyond the ray's start; the rays along one line meet the same pieces, so
+    // one sweep across the lines keeps the pieces a line holds (they enter at the low end of
+    // their span and leave at the high end) and each line's rays are counted together: a piece
+    // that ends before the first start is crossed by none, one that lies wholly beyond the
+    // last start by all, and the others are read on the line once and placed among the starts.
+    // The pieces held are kept in cells of their near ends along the line, with the sum of
+    // each operand's counts of the cells before each cell (a Fenwick tree): the pieces no
+    // longer than a cell whose cells lie wholly before the first start (less a cell) end
+    // before it, those whose cells lie beyond the last start lie beyond it, so a line reads
+    // only the pieces of the cells between, its longer pieces, and one sum. The bundle's own
+    // members are counted as well and then taken off again (they span the line as the bundle
+    // does).
+    const size_t nb = bundles_.size(), n = pieces_.size();
+    ray_counts_.assign(nb, {0, 0});
+    std::vector<int32_t> member_start(nb + 1, 0), members(n);
+    for (const PIECE& p : pieces_)
+        ++member_start[size_t(p.bundle) + 1];
+    for (size_t k = 1; k <= nb; ++k)
+        member_start[k] += member_start[k - 1];
+    {
+        std::vector<int32_t> fill(member_start.begin(), member_start.end() - 1);
+        for (size_t i = 0; i < n; ++i)
+            members[size_t(fill[size_t(pieces_[i].bundle)]++)] = int32_t(i);
+    }
+    std::pmr::vector<RAY> rays(work_.get());
+    std::pmr::vector<uint64_t> by_lo(work_.get()), by_hi(work_.get());
+    // Each piece as the rays of the axis read it, by piece index; the pieces held, linked per
+    // cell (next, previous; -1 ends a list) or in the list of the long ones.
+    std::pmr::vector<RAY_PIECE> item(work_.get());
+    std::vector<int32_t> next(n), prev(n), cell_of(n), head, tree[2];
+    std::vector<int32_t> long_held, long_at(n);
+    std::vector<double> starts;
+    std::vector<int32_t> add[2];
+    std::vector<int64_t> spans;
+    auto key = [](int32_t v, size_t i) { return (uint64_t(uint32_t(v) ^ 0x80000000u) << 32) | i; };
+    for (int axis = 0; axis < 2; ++axis) {
+        rays.clear();
+        for (size_t b = 0; b < nb; ++b) {
+            const CURVE& rep = pieces_[size_t(bundles_[b].first)].curve;
+            if (ray_axis(rep) == axis)
+                rays.push_back(ray_of(rep, axis, int32_t(b)));
+        }
+        if (rays.empty())
+            continue;
+        std::sort(rays.begin(), rays.end(), [](const RAY& l, const RAY& r) {
+            return l.line < r.line || (l.line == r.line && l.start < r.start);
+        });
+        // The pieces by the low and by the high end of their spans across the rays; one whose
+        // span is a single value holds no line.
+        by_lo.clear();
+        by_hi.clear();
+        item.resize(n);
+        spans.clear();
+        int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
+        for (size_t i = 0; i < n; ++i) {
+            const PIECE& p = pieces_[i];
+            const CURVE& c = p.curve;
+            const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
+            item[i] = RAY_PIECE{axis ? p.ymin : p.xmin, axis ? p.ymax : p.xmax, int32_t(i),
+                                int8_t(p.operand), int8_t(axis ? -up : up)};
+            const int32_t lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
+            if (lo == hi)
+                continue;
+            by_lo.push_back(key(lo, i));
+            by_hi.push_back(key(hi, i));
+            spans.push_back(int64_t(item[i].far) - item[i].near);
+            v_lo = std::min<int64_t>(v_lo, item[i].near);
+            v_hi = std::max<int64_t>(v_hi, item[i].far);
+        }
+        if (by_lo.empty())
+            continue;
+        std::sort(by_lo.begin(), by_lo.end());
+        std::sort(by_hi.begin(), by_hi.end());
+        // Cells as wide as all but the longest twentieth of the pieces, not more of them than
+        // twice the pieces.
+        const size_t tail = spans.size() - 1 - spans.size() / 20;
+        std::nth_element(spans.begin(), spans.begin() + std::ptrdiff_t(tail), spans.end());
+        const double extent = double(v_hi - v_lo) + 1;
+        const double width =
+            std::max({1.0, double(spans[tail]), std::ceil(extent / double(2 * spans.size()))});
+        const int32_t cells = int32_t(std::min(extent / width, double(2 * spans.size()))) + 1;
+        const double v0 = double(v_lo);
+        auto cell = [&](double v) {
+            return int32_t(std::clamp(std::floor((v - v0) / width), -1.0, double(cells)));
+        };
+        head.assign(size_t(cells), -1);
+        for (std::vector<int32_t>& t : tree)
+            t.assign(size_t(cells) + 1, 0);
+        int32_t held[2] = {0, 0};
+        auto tree_add = [&](int op, int32_t c, int32_t v) {
+            for (size_t k = size_t(c) + 1; k <= size_t(cells); k += k & (~k + 1))
+                tree[op][k] += v;
+        };
+        // The counts of the pieces held in cells 0 to c.
+        auto tree_sum = [&](int op, int32_t c) {
+            int32_t sum = 0;
+            for (size_t k = size_t(std::min(c, cells - 1) + 1); k > 0; k -= k & (~k + 1))
+                sum += tree[op][k];
+            return sum;
+        };
+        long_held.clear();
+        auto value = [](uint64_t k) { return double(int32_t(uint32_t(k >> 32) ^ 0x80000000u)); };
+        auto index = [](uint64_t k) { return size_t(uint32_t(k)); };
+        auto is_long = [&](const RAY_PIECE& p) { return double(p.far) - p.near > width; };
+        auto count_piece = [&](const RAY_PIECE& p, double line, double first, double last,
+                               size_t q) {
+            // How many of the line's rays start before the piece's reading on the line.
+            size_t before;
+            if (!(p.far > first))
+                return;
+            if (p.near > last) {
+                before = q;
+            } else {
+                const double x = curve_coord_at(pieces_[size_t(p.piece)].curve, line, axis);
+                before = size_t(std::lower_bound(starts.begin(), starts.end(), x) - starts.begin());
+            }
+            add[p.operand][before] += p.beyond;
+        };
+        size_t next_lo = 0, next_hi = 0;
+        for (size_t g = 0; g < rays.size();) {
+            const double line = rays[g].line;
+            size_t g1 = g + 1;
+            while (g1 < rays.size() && rays[g1].line == line)
+                ++g1;
+            for (; next_lo < by_lo.size() && value(by_lo[next_lo]) <= line; ++next_lo) {
+                const size_t i = index(by_lo[next_lo]);
+                const RAY_PIECE& p = item[i];
+                if (is_long(p)) {
+                    long_at[i] = int32_t(long_held.size());
+                    long_held.push_back(int32_t(i));
+                    continue;
+                }
+                const int32_t c = cell(double(p.near));
+                cell_of[i] = c;
+                next[i] = head[size_t(c)];
+                prev[i] = -1;
+                if (head[size_t(c)] >= 0)
+                    prev[size_t(head[size_t(c)])] = int32_t(i);
+                head[size_t(c)] = int32_t(i);
+                tree_add(p.operand, c, p.beyond);
+                held[p.operand] += p.beyond;
+            }
+            for (; next_hi < by_hi.size() && value(by_hi[next_hi]) <= line; ++next_hi) {
+                const size_t i = index(by_hi[next_hi]);
+                const RAY_PIECE& p = item[i];
+                if (is_long(p)) {
+                    const int32_t at = long_at[i];
+                    long_held[size_t(at)] = long_held.back();
+                    long_at[size_t(long_held[size_t(at)])] = at;
+                    long_held.pop_back();
+                    continue;
+                }
+                const int32_t c = cell_of[i];
+                if (prev[i] >= 0)
+                    next[size_t(prev[i])] = next[i];
+                else
+                    head[size_t(c)] = next[i];
+                if (next[i] >= 0)
+                    prev[size_t(next[i])] = prev[i];
+                tree_add(p.operand, c, -p.beyond);
+                held[p.operand] -= p.beyond;
+            }
+            const size_t q = g1 - g;
+            starts.resize(q);
+            for (size_t k = 0; k < q; ++k)
+                starts[k] = rays[g + k].start;
+            const double first = starts.front(), last = starts.back();
+            for (std::vector<int32_t>& a : add)
+                a.assign(q + 1, 0);
+            // The cells between: from the cell of a unit more than a cell before the first
+            // start (a piece no longer than a cell whose near end lies in an earlier cell ends
+            // before the first start) to the cell of the last start (one in a later cell lies
+            // beyond it).
+            const int32_t c_first = std::max(0, cell(first - width - 1.0));
+            const int32_t c_last = cell(last);
+            for (int op = 0; op < 2; ++op)
+                add[op][q] += held[op] - (c_last < 0 ? 0 : tree_sum(op, c_last));
+            for (int32_t c = c_first; c <= std::min(c_last, cells - 1); ++c)
+                for (int32_t i = head[size_t(c)]; i >= 0; i = next[size_t(i)])
+                    count_piece(item[size_t(i)], line, first, last, q);
+            for (const int32_t i : long_held)
+                count_piece(item[size_t(i)], line, first, last, q);
+            int32_t sum[2] = {0, 0};
+            for (size_t k = q; k > 0; --k) {
+                for (int op = 0; op < 2; ++op)
+                    sum[op] += add[op][k];
+                const RAY& ray = rays[g + k - 1];
+                std::array<int32_t, 2>& counts = ray_counts_[size_t(ray.bundle)];
+                counts = {sum[0], sum[1]};
+                // The representative reads on the line at the ray's start itself, which it
+                // does not lie beyond.
+                for (int32_t m = member_start[size_t(ray.bundle)];
+                     m < member_start[size_t(ray.bundle) + 1]; ++m) {
+                    const size_t i = size_t(members[size_t(m)]);
+                    if (int32_t(i) == bundles_[size_t(ray.bundle)].first)
+                        continue;
+                    const CURVE& c = pieces_[i].curve;
+                    const dPOINT from = axis ? dPOINT(line, ray.start) : dPOINT(ray.start, line);
+                    counts[pieces_[i].operand] -= curve_ray_crossing(c, from, axis);
+                }
+            }
+            g = g1;
         }
     }
-    const double extent = v1 - v0;
-    const double fewest = std::max(1.0, std::floor(std::sqrt(double(n))));
-    const double most = std::max(fewest, double(n));
-    const double wanted = spans > 0 ? 2.0 * double(n) * extent / spans : most;
-    const size_t count = size_t(std::clamp(std::floor(wanted), fewest, most));
-    bands.v0 = v0;
-    bands.dv = std::max(1.0, extent / double(count));
-    bands.start.assign(count + 2, 0);
-    auto band = [&](double v) {
-        return std::min(count, size_t(std::max(0.0, std::floor((v - v0) / bands.dv))));
-    };
-    for (const PIECE& p : pieces_)
-        for (size_t k = band(lo(p)), e = band(hi(p)); k <= e; ++k)
-            ++bands.start[k + 1];
-    for (size_t k = 1; k < bands.start.size(); ++k)
-        bands.start[k] += bands.start[k - 1];
-    bands.items.resize(size_t(bands.start.back()));
-    std::vector<int32_t> fill(bands.start.begin(), bands.start.end() - 1);
-    for (size_t i = 0; i < n; ++i) {
-        const PIECE& p = pieces_[i];
-        const CURVE& c = p.curve;
-        // The y rays are the x rays mirrored, which turns the sense of the count.
-        const int up = (x_axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
-        RAY_ITEM item;
-        item.lo = int32_t(lo(p));
-        item.hi = int32_t(hi(p));
-        item.near = int32_t(x_axis ? p.ymin : p.xmin);
-        item.far = int32_t(x_axis ? p.ymax : p.xmax);
-        item.piece = int32_t(i);
-        item.bundle = p.bundle;
-        item.operand = int8_t(p.operand);
-        item.beyond = int8_t(x_axis ? -up : up);
-        for (size_t k = band(lo(p)), e = band(hi(p)); k <= e; ++k)
-            bands.items[size_t(fill[k]++)] = item;
-    }
-    // Each band's pieces by how far they reach along the ray, farthest first: a ray stops at the
-    // first piece that ends before its start.
-    for (size_t k = 0; k + 1 < bands.start.size(); ++k)
-        std::sort(bands.items.begin() + bands.start[k], bands.items.begin() + bands.start[k + 1],
-                  [](const RAY_ITEM& l, const RAY_ITEM& r) { return l.far > r.far; });
+    release(item);
 }
 
 void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {
     const CURVE& rep = pieces_[bundle.first].curve;
-    // The ray runs along the axis the bundle's ends differ less in, from the point of the
-    // bundle halfway between its ends across the ray. That point lies strictly inside the
-    // range the bundle spans across the ray (its ends are whole points at least one apart), as
-    // the half-open counts of its neighbours at the shared ends require; the middle of a short
-    // arc whose ends were rounded off its circle need not.
     const double dx = double(rep.b.x) - rep.a.x, dy = double(rep.b.y) - rep.a.y;
-    const int axis = std::abs(dy) >= std::abs(dx) ? 0 : 1;
-    dPOINT m;
-    if (axis == 0) {
-        m.y = (double(rep.a.y) + rep.b.y) / 2;
-        m.x = curve_coord_at(rep, m.y, 0);
-    } else {
-        m.x = (double(rep.a.x) + rep.b.x) / 2;
-        m.y = curve_coord_at(rep, m.x, 1);
-    }
-    const BANDS& bands = axis ? xbands_ : ybands_;
-    const size_t k = bands.band_of(axis ? m.x : m.y);
-    int32_t base[2] = {0, 0};
-    const int32_t own = int32_t(&bundle - bundles_.data());
-    // A piece's ends are its extremes along both axes (pieces are monotone) and the rays read it
-    // between them: one whose span across the ray misses the ray's line (half-open), or that
-    // ends before the ray's start (the band's pieces come farthest first, so the rest of them
-    // do too), is not crossed; one lying wholly beyond the start is, in its
-    // sense, without reading it (curve_ray_crossing gives the same).
-    const double py = axis ? m.x : m.y, px = axis ? m.y : m.x;
-    for (int32_t j = bands.start[k], end = bands.start[k + 1]; j < end; ++j) {
-        const RAY_ITEM& p = bands.items[size_t(j)];
-        if (!(p.far > px))
-            break;
-        if (!(p.lo <= py && py < p.hi) || p.bundle == own)
-            continue;
-        if (p.near > px) {
-            base[p.operand] += p.beyond;
-            continue;
-        }
-        base[p.operand] += curve_ray_crossing(pieces_[size_t(p.piece)].curve, m, axis);
-    }
+    const int axis = ray_axis(rep);
+    const std::array<int32_t, 2>& base = ray_counts_[size_t(&bundle - bundles_.data())];
     // The side whose ray meets the bundle: for a ray along +x the side of smaller x, which is
     // the left side when the bundle runs up; along +y the side of smaller y, the left side when
     // it runs to -x. A member running as the representative counts as the bundle's direction
@@ -3258,6 +3399,7 @@ void SET_OPERATION::classify() {
         return !c.arc && c.r > 0 && b.same[0] + b.same[1] + b.against[0] + b.against[1] == 1;
     };
     std::vector<size_t> flat, reverse_flat;
+    count_rays();
     for (const BUNDLE& b : bundles_) {
         int32_t left[2], right[2];
         winding_beside(b, left, right);
@@ -3285,10 +3427,7 @@ void SET_OPERATION::classify() {
     bend_flat_chords(selected_, flat);
     bend_flat_chords(reverse_selected_, reverse_flat);
     release(pieces_);
-    for (BANDS* bands : {&ybands_, &xbands_}) {
-        bands->start.clear();
-        release(bands->items);
-    }
+    ray_counts_.clear();
 }
 
 void SET_OPERATION::walk_stopped(lPOINT at) const {

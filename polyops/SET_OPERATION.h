@@ -41,13 +41,15 @@
 // 3. `classify`: each bundle is tested by a ray along the axis its ends differ less in, from
 //    its point halfway between them across the ray, counting every other piece (half-open
 //    rule; an arc piece is read through both its ends, which rounding put off its circle); the
-//    bundle's own members add their crossings to the side where the ray meets them. This
-//    gives both operands' winding counts on either side of the bundle; the bundle is a
-//    boundary piece of the result when the mode's rule (below) answers differently for its two
-//    sides, and it is directed with the result on its left. A selected bundle of one piece that
-//    is a flat arc piece's chord lying more than one rounding inside its circle at its middle
-//    (both ends rounded inside) becomes two straight pieces through the whole point nearest the
-//    arc's middle, where no other selected piece comes within 0.75 of them.
+//    bundle's own members add their crossings to the side where the ray meets them (the rays
+//    along one line are counted together, in one sweep across the lines that keeps the pieces
+//    each line meets: `count_rays`). This gives both operands' winding counts on either side
+//    of the bundle; the bundle is a boundary piece of the result when the mode's rule (below)
+//    answers differently for its two sides, and it is directed with the result on its left. A
+//    selected bundle of one piece that is a flat arc piece's chord lying more than one
+//    rounding inside its circle at its middle (both ends rounded inside) becomes two straight
+//    pieces through the whole point nearest the arc's middle, where no other selected piece
+//    comes within 0.75 of them.
 // 4. `walk_rings`: the result's pieces are linked into rings. Arriving at a point, the walk
 //    leaves by the first piece clockwise from the way it came that is not walked yet (exact
 //    integer tangents, ties by curvature), so rings that touch at a point come out as separate
@@ -75,6 +77,7 @@
 
 #include "foundation/geometry_types.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -235,7 +238,7 @@ private:
     bool overlap_ = false;
     // The memory of the large arrays that live one after another in a run: the edges' meetings
     // (with the edges as the intersection takes them), then the pieces of the snap rounds
-    // (spans_), then the pieces and their ray bands (pieces_, ybands_, xbands_). Each array is
+    // (spans_), then the pieces (pieces_) and the rays' work lists. Each array is
     // given back as soon as its step ends, and the next takes the same memory: memory new from
     // the system costs a page fault per page on its first write, which in a fresh process was
     // the larger part of the difference to a warm run. Kept between runs (see BUFFERS).
@@ -280,30 +283,10 @@ private:
     std::vector<BUNDLE> bundles_;
     std::vector<CURVE> selected_;
     std::vector<std::vector<CURVE>> rings_;
-    // A piece as the rays of one axis read it: its span across the ray (lo, hi) and along it
-    // (near, far), whole numbers (the pieces' ends), and the count it adds lying wholly beyond a
-    // ray's start. The ray tests go through these in order, where the pieces themselves lie far
-    // apart in memory and each is several times larger.
-    struct RAY_ITEM {
-        // Left unset when made: the band lists are sized first and then filled in place, and
-        // zeroing them first cost half as much as the ray tests in a fresh process.
-        RAY_ITEM() {}
-        int32_t lo, hi, near, far;
-        int32_t piece, bundle;
-        int8_t operand, beyond;
-    };
-    // Ray-test buckets along one axis: the pieces whose span along it meets each band, in one
-    // flat list (band k holds items[start[k]] up to items[start[k + 1]]).
-    struct BANDS {
-        explicit BANDS(std::pmr::memory_resource* memory) : items(memory) {}
-        double v0 = 0, dv = 1;
-        std::vector<int32_t> start;
-        std::pmr::vector<RAY_ITEM> items;
-        size_t band_of(double v) const;
-    };
-    // Pieces by y band (x rays) and by x band (y rays).
-    BANDS ybands_, xbands_;
-    void fill_bands(BANDS& bands, bool x_axis);
+    // The counts of every bundle's ray (step 3), per operand, its own members left out: taken
+    // by count_rays before the bundles are classified, all the rays along one line together.
+    std::vector<std::array<int32_t, 2>> ray_counts_;
+    void count_rays();
 };
 
 // The point of the curve halfway along it, and the traversal direction there.

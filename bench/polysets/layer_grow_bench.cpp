@@ -117,6 +117,19 @@
 // other offsets the same within the noise (bench/README.md), and so are the differences from
 // the peers (ekf2 l0's shrink 576.7 -> 576.8 ppm, the rest unchanged).
 //
+// Then the rounds after the first look only near what changed (the same digests; each build
+// in turns, load 10 to 12; ours ms, ours / Clipper, at 0.05 mil): arduino union 982-1,035
+// (5.2-5.4) -> 883-933 (4.4-4.5), StickHub 116-120 (7.1-7.3) -> 89-94 (5.6-5.7), hellboard
+// 634-673 (2.1-2.7) -> 614-695 (2.3), ekf2 l0 846-850 (0.79-0.81) -> 776-910 (0.76-0.89).
+//
+// Then the classification's rays counted line by line in one sweep (the same digests; both
+// builds twice in turns, load 12 to 15; ours ms, ours / Clipper, at 0.05 mil): arduino union
+// 820-837 (4.5-4.6) -> 826-835 (4.3-4.4), StickHub 101-104 (6.7) -> 105-108 (6.9), hellboard
+// 557-574 (2.3-2.4) -> 520-683 (2.3-2.8), ekf2 l0 726-750 (0.73) -> 720-751 (0.72-0.73): within
+// the noise of one run; our union alone (three runs of each in turns) arduino 826-919 ->
+// 804-825, ekf2 l0 740-785 -> 734-749, hellboard 515-568 -> 491-577, StickHub 87-95 -> 88-96
+// (bench/README.md).
+//
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
 // slow road, to tell its results from the quick one's). QUILLON_GROW_BENCH_ONLY_OURS=union (or

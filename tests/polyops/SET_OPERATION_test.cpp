@@ -318,5 +318,151 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}),
     [](const ::testing::TestParamInfo<ORACLE_CASE>& info) { return std::string(info.param.name); });
 
-} // namespace
+// Layers whose rays crowd onto few lines: rows of shapes of one height put the rays of all their
+// sides on the same lines, and long slanted bars cross many of the shapes' spans along those
+// lines (the classification counts the rays of one line together, the pieces no longer than a
+// cell by cells of their ends along the line and the longer ones one by one; a slanted piece
+// reaches from its cell into the next ones). Each operation gives rings that pass the ring
+// checks, with Clipper's area.
+using RINGS = std::vector<std::vector<int32_t>>;
 
+std::vector<int32_t> diamond(int32_t cx, int32_t cy, int32_t r) {
+    return {cx - r, cy, cx, cy - r, cx + r, cy, cx, cy + r};
+}
+
+std::vector<int32_t> disc(int32_t cx, int32_t cy, int32_t r) {
+    return {M, cx, cy, r, 3, cx + r, cy, M, cx, cy, r, 3, cx, cy + r,
+            M, cx, cy, r, 3, cx - r, cy, M, cx, cy, r, 3, cx, cy - r};
+}
+
+// A bar `thick` units high from (x0, y0) to (x1, y1).
+std::vector<int32_t> bar(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t thick = 20) {
+    return {x0, y0, x1, y1, x1, y1 + thick, x0, y0 + thick};
+}
+
+struct CROWDED_CASE {
+    const char* name;
+    RINGS a, b; // each ring a group of its own; b empty for the self clean by outline count
+    SET_MODE mode;
+};
+
+void PrintTo(const CROWDED_CASE& c, std::ostream* os) {
+    *os << c.name;
+}
+
+RINGS overlapping_rows() {
+    RINGS r;
+    for (int32_t k = 0; k < 60; ++k) {
+        r.push_back(diamond(70 * k, 0, 50));
+        r.push_back(diamond(70 * k + 35, 40, 50));
+    }
+    return r;
+}
+
+RINGS diamond_grid() {
+    RINGS r;
+    for (int32_t i = 0; i < 15; ++i)
+        for (int32_t j = 0; j < 15; ++j)
+            r.push_back(diamond(90 * i, 90 * j, 25));
+    return r;
+}
+
+RINGS slanted_bars() {
+    RINGS r;
+    for (int32_t k = 0; k < 15; k += 4) {
+        r.push_back(bar(-50, 90 * k - 40, 1400, 90 * k + 150));
+        r.push_back(bar(90 * k - 30, -60, 90 * k + 60, 1400));
+    }
+    return r;
+}
+
+RINGS with(RINGS r, const RINGS& more) {
+    r.insert(r.end(), more.begin(), more.end());
+    return r;
+}
+
+// A row of diamonds inside a long shallow bar, clear of its sides: the rays of the diamonds'
+// lines start thousands of units beyond the near end of the bar's lower side, which crosses
+// those lines beyond all of them (and the upper side before them).
+RINGS row_far_along() {
+    RINGS r;
+    for (int32_t k = 0; k < 13; ++k)
+        r.push_back(diamond(50 * k, 85, 30));
+    return r;
+}
+
+RINGS disc_rows() {
+    RINGS r;
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t k = 0; k < 12; ++k)
+            r.push_back(disc(100 * k, 100 * row, 40));
+    return r;
+}
+
+RINGS plane_with_holes() {
+    RINGS r{{-100, -100, 1700, -100, 1700, 1700, -100, 1700}};
+    for (int32_t i = 0; i < 8; ++i)
+        for (int32_t j = 0; j < 8; ++j)
+            r.push_back(diamond(200 * i + 60, 200 * j + 60, 70));
+    return r;
+}
+
+RINGS pads_on_hole_edges() {
+    RINGS r;
+    for (int32_t i = 0; i < 8; ++i)
+        for (int32_t j = 0; j < 8; j += 2)
+            r.push_back(disc(200 * i + 120, 200 * j + 60, 30));
+    return r;
+}
+
+lPOLYGROUP* chain_of_rings(const RINGS& rings) {
+    lPOLYGROUP* head = nullptr;
+    for (auto it = rings.rbegin(); it != rings.rend(); ++it) {
+        auto* g = new lPOLYGROUP(poly_from_words(*it));
+        g->next = head;
+        head = g;
+    }
+    return head;
+}
+
+class CrowdedRayLines : public ::testing::TestWithParam<CROWDED_CASE> {};
+
+TEST_P(CrowdedRayLines, GiveClippersArea) {
+    lPOLYGROUP* a = chain_of_rings(GetParam().a);
+    lPOLYGROUP* b = GetParam().b.empty() ? nullptr : chain_of_rings(GetParam().b);
+    lPOLYGROUP* result = nullptr;
+    try {
+        result = combine_groups(a, b, GetParam().mode);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(ring_check_failure(result), "");
+    const double ours = chain_area(result);
+    const double clip = clipper_area(a, b, GetParam().mode);
+    EXPECT_NEAR(ours, clip, 1e-6 * clip + 0.71 * chain_perimeter(result) + 1.0);
+    EXPECT_GT(ours, 0.0);
+    free_poly_group_chain(result);
+    free_poly_group_chain(a);
+    free_poly_group_chain(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrowdedRayLines,
+    ::testing::Values(
+        CROWDED_CASE{"OverlappingRowsShareTheirLines", overlapping_rows(), {}, SET_CLEAN_OUTLINE},
+        CROWDED_CASE{
+            "SlantedBarsAcrossAGrid", with(diamond_grid(), slanted_bars()), {}, SET_CLEAN_OUTLINE},
+        CROWDED_CASE{"GridLessSlantedBars", diamond_grid(), slanted_bars(), SET_DIFFERENCE},
+        CROWDED_CASE{"DiscRowsWithinASlantedStrip",
+                     disc_rows(),
+                     {bar(-60, 60, 1150, 200)},
+                     SET_INTERSECTION},
+        CROWDED_CASE{
+            "RowInsideALongBar", row_far_along(), {bar(-3000, -330, 3000, 270, 300)}, SET_UNION},
+        CROWDED_CASE{"PlaneWithHolesAndPadsOnTheirEdges", plane_with_holes(), pads_on_hole_edges(),
+                     SET_UNION}),
+    [](const ::testing::TestParamInfo<CROWDED_CASE>& info) {
+        return std::string(info.param.name);
+    });
+
+} // namespace
