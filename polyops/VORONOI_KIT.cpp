@@ -20,6 +20,7 @@
 
 VORONOI_KIT g_voronoi_kit;
 bool g_offset_rings_always_cleaned = false;
+bool g_offset_concave_corners_cut = true;
 size_t g_offset_rings_untangled = 0;
 
 namespace {
@@ -351,6 +352,77 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         }
         for (size_t q = k, c = 0; near && c < len; q = (q + 1) % n, ++c)
             through_centre[q] = 1;
+    }
+    // Where two straight moved sites of a joint that does not part cross within both, they are
+    // cut at their crossing and the loop through the vertex is left out. That loop is a closed
+    // cycle of its own (the crossing, the first site's moved end, the vertex, the second's moved
+    // start): growing it winds round a piece of the region a second time, shrinking it winds the
+    // wrong way round a piece outside it, so leaving it out keeps the region the ring winds
+    // round. At a near-straight corner (a turn of thousandths of a degree) the loop is a needle
+    // the offset distance long and a fraction of a unit wide, which rounding leaves with pieces
+    // running side by side; in a run of short sites the needles of neighbouring corners overlap.
+    // A site that the cuts at its two ends would leave shorter than MIN_CUT_LENGTH keeps both
+    // of its joints' loops.
+    if (g_offset_concave_corners_cut) {
+        constexpr double MIN_CUT_LENGTH = 0.5;
+        std::vector<uint8_t> cut(n, 0);
+        std::vector<double> at_end(n, 1), at_start(n, 0); // parameters along the moved sites
+        std::vector<double> cx(n), cy(n);
+        auto straight = [&](size_t k) {
+            const MOVED& m = moved[k];
+            return !sites[first + k].is_arc() && m.count == 1 && !m.collapsed && !m.reversed &&
+                   !through_centre[k];
+        };
+        for (size_t k = 0; k < n && n > 2; ++k) {
+            const size_t before = (k + n - 1) % n;
+            if (!straight(k) || !straight(before))
+                continue;
+            const PIECE& p = moved[before].pieces[0];
+            const PIECE& q = moved[k].pieces[0];
+            if (std::hypot(p.x2 - q.x1, p.y2 - q.y1) <= 1e-3)
+                continue;
+            double ux, uy, wx, wy;
+            site_tangent(sites[first + before], true, ux, uy);
+            site_tangent(sites[first + k], false, wx, wy);
+            const double turn = ux * wy - uy * wx;
+            if (sd * turn > 1e-12 || (std::fabs(turn) <= 1e-12 && ux * wx + uy * wy < 0))
+                continue; // the moved sites part: a joint arc closes them
+            const double dx1 = p.x2 - p.x1, dy1 = p.y2 - p.y1;
+            const double dx2 = q.x2 - q.x1, dy2 = q.y2 - q.y1;
+            const double den = dx1 * dy2 - dy1 * dx2;
+            if (den == 0)
+                continue;
+            const double ex = q.x1 - p.x1, ey = q.y1 - p.y1;
+            const double s = (ex * dy2 - ey * dx2) / den, u = (ex * dy1 - ey * dx1) / den;
+            if (!(s > 0 && s < 1 && u > 0 && u < 1))
+                continue;
+            cut[k] = 1;
+            at_end[before] = s;
+            at_start[k] = u;
+            cx[k] = p.x1 + s * dx1;
+            cy[k] = p.y1 + s * dy1;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const size_t next = (k + 1) % n;
+            if (!cut[k] && !cut[next])
+                continue;
+            const PIECE& p = moved[k].pieces[0];
+            const double len = std::hypot(p.x2 - p.x1, p.y2 - p.y1);
+            const double from = cut[k] ? at_start[k] : 0, to = cut[next] ? at_end[k] : 1;
+            if ((to - from) * len < MIN_CUT_LENGTH) {
+                cut[k] = cut[next] = 0;
+                at_start[k] = 0;
+                at_end[k] = 1;
+            }
+        }
+        for (size_t k = 0; k < n; ++k) {
+            if (!cut[k])
+                continue;
+            PIECE& p = moved[(k + n - 1) % n].pieces[0];
+            PIECE& q = moved[k].pieces[0];
+            p.x2 = q.x1 = cx[k];
+            p.y2 = q.y1 = cy[k];
+        }
     }
     std::vector<PIECE> out;
     out.reserve(n * 3);

@@ -304,4 +304,80 @@ TEST(OffsetRingUntangling, DirectShrinkLeavesNecksHolesArcsAndGrowthToTheGeneral
     EXPECT_TRUE(out.is_empty());
 }
 
+// A ring of a square's corners with a dent (or bump) in its top side and a chorded round notch
+// or corner, as the real layers draw them; a group with a chorded round hole.
+lPOLYGROUP shaped_group(const std::string& shape) {
+    auto chorded = [](std::vector<lPOINT>& ring, lPOINT c, double r, double from, double to,
+                      double chord) {
+        const int steps = std::max(2, int(std::ceil(std::fabs(to - from) * r / chord)));
+        for (int k = 0; k <= steps; ++k) {
+            const double a = from + (to - from) * k / steps;
+            ring.push_back({int32_t(std::lround(c.x + r * std::cos(a))),
+                            int32_t(std::lround(c.y + r * std::sin(a)))});
+        }
+    };
+    constexpr double PI = 3.14159265358979323846;
+    std::vector<lPOINT> ring;
+    if (shape == "dent" || shape == "bump") {
+        // The top side turns by a thousandth of a degree halfway.
+        ring = {{0, 0}, {400000, 0}, {400000, 200000},
+                {200000, shape == "dent" ? 199996 : 200004}, {0, 200000}};
+    } else if (shape == "notch") {
+        // A half-round notch of radius 80,000 in the top side, in chords of 9,000 units.
+        ring = {{0, 0}, {400000, 0}, {400000, 200000}};
+        chorded(ring, {200000, 200000}, 80000, 0, -PI, 9000);
+        ring.push_back({0, 200000});
+    } else {
+        // Corners rounded to 60,000 units in chords of 9,000 (and a hole round in the same).
+        chorded(ring, {340000, 60000}, 60000, -PI / 2, 0, 9000);
+        chorded(ring, {340000, 340000}, 60000, 0, PI / 2, 9000);
+        chorded(ring, {60000, 340000}, 60000, PI / 2, PI, 9000);
+        chorded(ring, {60000, 60000}, 60000, PI, 1.5 * PI, 9000);
+    }
+    lPOLYGROUP group(lPOLY(ring.data(), int(ring.size())));
+    if (shape == "holed") {
+        std::vector<lPOINT> hole;
+        chorded(hole, {200000, 200000}, 80000, 0, 2 * PI, 9000);
+        hole.pop_back();
+        group.add_hole(new lPOLY(hole.data(), int(hole.size())));
+    }
+    group.orient(true);
+    return group;
+}
+
+struct CORNER_CUT_CASE {
+    const char* shape;
+    int w;
+};
+
+// Where the two moved sites of a concave joint cross, the ring is cut there and the loop
+// through the vertex left out: the region is the one the engine gives the raw ring with every
+// loop in it, near-straight corners whose loop is a needle a fraction of a unit wide and runs
+// of sites shorter than the offset whose loops overlap alike, growing and shrinking. The
+// outlines take the fast road once cut.
+TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
+    EngineGuard engine;
+    GeosContext geos;
+    const CORNER_CUT_CASE cases[] = {
+        {"dent", 1000},    {"bump", -1000},    {"dent", 100000},  {"notch", 100000},
+        {"notch", -20000}, {"round", -100000}, {"round", 100000}, {"holed", 100000},
+        {"holed", -100000},
+    };
+    for (const CORNER_CUT_CASE& c : cases) {
+        const lPOLYGROUP group = shaped_group(c.shape);
+        const std::string label = std::string(c.shape) + " w " + std::to_string(c.w);
+        ROADS r;
+        g_offset_rings_untangled = 0;
+        r.fast = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
+        const size_t untangled = g_offset_rings_untangled;
+        g_offset_concave_corners_cut = false;
+        g_offset_rings_always_cleaned = true;
+        r.engine = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
+        g_offset_rings_always_cleaned = false;
+        g_offset_concave_corners_cut = true;
+        expect_same_region(geos, r, label);
+        EXPECT_GE(untangled, 1u) << label;
+    }
+}
+
 } // namespace
