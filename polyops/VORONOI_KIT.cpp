@@ -239,6 +239,30 @@ double ring_area2(const std::vector<SITE>& sites, size_t first, size_t last) {
 // arc site moved past its centre (or of a full circle that shrank to nothing).
 enum PIECE_KIND : uint8_t { MOVED_SITE, JOINT_ARC, DETOUR, COLLAPSED };
 
+int meeting_points(const PIECE& p, const PIECE& q, double out[8]);
+double piece_sweep(const PIECE& p);
+double piece_sweep_from(const PIECE& p, double a);
+
+// The length of a piece.
+double piece_length(const PIECE& p) {
+    if (!p.arc)
+        return std::hypot(p.x2 - p.x1, p.y2 - p.y1);
+    return piece_sweep(p) * std::hypot(p.x1 - p.cx, p.y1 - p.cy);
+}
+
+// How far along a piece (0 at its start, 1 at its end) a point on it lies.
+double piece_parameter(const PIECE& p, double x, double y) {
+    if (!p.arc) {
+        const double dx = p.x2 - p.x1, dy = p.y2 - p.y1, l2 = dx * dx + dy * dy;
+        return l2 > 0 ? ((x - p.x1) * dx + (y - p.y1) * dy) / l2 : 0;
+    }
+    const double a = angle_of(p.x1 - p.cx, p.y1 - p.cy), sweep = piece_sweep_from(p, a);
+    if (sweep <= 0)
+        return 0;
+    const double b = angle_of(x - p.cx, y - p.cy);
+    return (p.ccw ? ccw_sweep(a, b, false) : ccw_sweep(b, a, false)) / sweep;
+}
+
 // The raw offset ring of one ring of sites: every site moved by t to side sd (+1 right, -1
 // left), the joints closed; the kind of every piece in `kinds`.
 std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first, size_t last,
@@ -353,29 +377,30 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         for (size_t q = k, c = 0; near && c < len; q = (q + 1) % n, ++c)
             through_centre[q] = 1;
     }
-    // Where two straight moved sites of a joint that does not part cross within both, they are
-    // cut at their crossing and the loop through the vertex is left out. That loop is a closed
-    // cycle of its own (the crossing, the first site's moved end, the vertex, the second's moved
-    // start): growing it winds round a piece of the region a second time, shrinking it winds the
-    // wrong way round a piece outside it, so leaving it out keeps the region the ring winds
-    // round. At a near-straight corner (a turn of thousandths of a degree) the loop is a needle
-    // the offset distance long and a fraction of a unit wide, which rounding leaves with pieces
-    // running side by side; in a run of short sites the needles of neighbouring corners overlap.
-    // A site that the cuts at its two ends would leave shorter than MIN_CUT_LENGTH keeps both
-    // of its joints' loops.
-    if (g_offset_concave_corners_cut) {
+    // Where the two moved sites of a joint that does not part cross, they are cut at their
+    // crossing and the loop through the vertex is left out. That loop is a closed cycle of its
+    // own (the crossing, the first site's moved end, the vertex, the second's moved start):
+    // growing it winds round a piece of the region a second time, shrinking it winds the wrong
+    // way round a piece outside it, so leaving it out keeps the region the ring winds round. At
+    // a near-straight corner (a turn of thousandths of a degree) the loop is a needle the offset
+    // distance long and a fraction of a unit wide, which rounding leaves with pieces running
+    // side by side; in a run of short sites the needles of neighbouring corners overlap. The
+    // crossing taken is the one nearest the first site's end, and it must be the one nearest
+    // the second site's start too (where a moved arc crosses the other site twice). A site that
+    // the cuts at its two ends would leave shorter than MIN_CUT_LENGTH keeps both of its joints'
+    // loops.
+    if (g_offset_concave_corners_cut && n > 2) {
         constexpr double MIN_CUT_LENGTH = 0.5;
         std::vector<uint8_t> cut(n, 0);
         std::vector<double> at_end(n, 1), at_start(n, 0); // parameters along the moved sites
-        std::vector<double> cx(n), cy(n);
-        auto straight = [&](size_t k) {
+        std::vector<double> cut_x(n), cut_y(n);
+        auto single = [&](size_t k) {
             const MOVED& m = moved[k];
-            return !sites[first + k].is_arc() && m.count == 1 && !m.collapsed && !m.reversed &&
-                   !through_centre[k];
+            return m.count == 1 && !m.collapsed && !m.reversed && !through_centre[k];
         };
-        for (size_t k = 0; k < n && n > 2; ++k) {
+        for (size_t k = 0; k < n; ++k) {
             const size_t before = (k + n - 1) % n;
-            if (!straight(k) || !straight(before))
+            if (!single(k) || !single(before))
                 continue;
             const PIECE& p = moved[before].pieces[0];
             const PIECE& q = moved[k].pieces[0];
@@ -387,41 +412,44 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
             const double turn = ux * wy - uy * wx;
             if (sd * turn > 1e-12 || (std::fabs(turn) <= 1e-12 && ux * wx + uy * wy < 0))
                 continue; // the moved sites part: a joint arc closes them
-            const double dx1 = p.x2 - p.x1, dy1 = p.y2 - p.y1;
-            const double dx2 = q.x2 - q.x1, dy2 = q.y2 - q.y1;
-            const double den = dx1 * dy2 - dy1 * dx2;
-            if (den == 0)
-                continue;
-            const double ex = q.x1 - p.x1, ey = q.y1 - p.y1;
-            const double s = (ex * dy2 - ey * dx2) / den, u = (ex * dy1 - ey * dx1) / den;
-            if (!(s > 0 && s < 1 && u > 0 && u < 1))
+            double pts[8];
+            const int m = meeting_points(p, q, pts);
+            int best = -1;
+            double best_s = 0, best_u = 0, least_u = 2;
+            for (int i = 0; i < m; ++i) {
+                const double s = piece_parameter(p, pts[2 * i], pts[2 * i + 1]);
+                const double u = piece_parameter(q, pts[2 * i], pts[2 * i + 1]);
+                least_u = std::min(least_u, u);
+                if (best < 0 || s > best_s) {
+                    best = i;
+                    best_s = s;
+                    best_u = u;
+                }
+            }
+            if (best < 0 || best_u > least_u || !(best_s > 0 && best_s < 1) ||
+                !(best_u > 0 && best_u < 1))
                 continue;
             cut[k] = 1;
-            at_end[before] = s;
-            at_start[k] = u;
-            cx[k] = p.x1 + s * dx1;
-            cy[k] = p.y1 + s * dy1;
+            at_end[before] = best_s;
+            at_start[k] = best_u;
+            cut_x[k] = pts[2 * best];
+            cut_y[k] = pts[2 * best + 1];
         }
         for (size_t k = 0; k < n; ++k) {
             const size_t next = (k + 1) % n;
             if (!cut[k] && !cut[next])
                 continue;
-            const PIECE& p = moved[k].pieces[0];
-            const double len = std::hypot(p.x2 - p.x1, p.y2 - p.y1);
             const double from = cut[k] ? at_start[k] : 0, to = cut[next] ? at_end[k] : 1;
-            if ((to - from) * len < MIN_CUT_LENGTH) {
+            if ((to - from) * piece_length(moved[k].pieces[0]) < MIN_CUT_LENGTH)
                 cut[k] = cut[next] = 0;
-                at_start[k] = 0;
-                at_end[k] = 1;
-            }
         }
         for (size_t k = 0; k < n; ++k) {
             if (!cut[k])
                 continue;
             PIECE& p = moved[(k + n - 1) % n].pieces[0];
             PIECE& q = moved[k].pieces[0];
-            p.x2 = q.x1 = cx[k];
-            p.y2 = q.y1 = cy[k];
+            p.x2 = q.x1 = cut_x[k];
+            p.y2 = q.y1 = cut_y[k];
         }
     }
     std::vector<PIECE> out;
