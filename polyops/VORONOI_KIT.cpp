@@ -389,14 +389,43 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
     // the second site's start too (where a moved arc crosses the other site twice). A site that
     // the cuts at its two ends would leave shorter than MIN_CUT_LENGTH keeps both of its joints'
     // loops.
+    // Where the cuts at both ends of a site cross over (a short site between two that turn
+    // the same way, as chords of a circle rounded to whole units, uneven in length, are), the
+    // site is swallowed: its neighbours are cut where they cross each other, and it is left
+    // out with both its loops, when they cross within both and each keeps MIN_CUT_LENGTH.
+    std::vector<uint8_t> dropped(n, 0);
     if (g_offset_concave_corners_cut && n > 2) {
         constexpr double MIN_CUT_LENGTH = 0.5;
-        std::vector<uint8_t> cut(n, 0);
+        std::vector<uint8_t> cut(n, 0); // cut[k]: the joint at site k's start is cut
         std::vector<double> at_end(n, 1), at_start(n, 0); // parameters along the moved sites
         std::vector<double> cut_x(n), cut_y(n);
         auto single = [&](size_t k) {
             const MOVED& m = moved[k];
             return m.count == 1 && !m.collapsed && !m.reversed && !through_centre[k];
+        };
+        // The crossing of p and q nearest p's end, when it is also the one nearest q's start and
+        // lies within both.
+        auto crossing = [](const PIECE& p, const PIECE& q, double& s, double& u, double& x,
+                           double& y) {
+            double pts[8];
+            const int m = meeting_points(p, q, pts);
+            int best = -1;
+            double least_u = 2;
+            for (int i = 0; i < m; ++i) {
+                const double si = piece_parameter(p, pts[2 * i], pts[2 * i + 1]);
+                const double ui = piece_parameter(q, pts[2 * i], pts[2 * i + 1]);
+                least_u = std::min(least_u, ui);
+                if (best < 0 || si > s) {
+                    best = i;
+                    s = si;
+                    u = ui;
+                }
+            }
+            if (best < 0 || u > least_u || !(s > 0 && s < 1) || !(u > 0 && u < 1))
+                return false;
+            x = pts[2 * best];
+            y = pts[2 * best + 1];
+            return true;
         };
         for (size_t k = 0; k < n; ++k) {
             const size_t before = (k + n - 1) % n;
@@ -412,41 +441,60 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
             const double turn = ux * wy - uy * wx;
             if (sd * turn > 1e-12 || (std::fabs(turn) <= 1e-12 && ux * wx + uy * wy < 0))
                 continue; // the moved sites part: a joint arc closes them
-            double pts[8];
-            const int m = meeting_points(p, q, pts);
-            int best = -1;
-            double best_s = 0, best_u = 0, least_u = 2;
-            for (int i = 0; i < m; ++i) {
-                const double s = piece_parameter(p, pts[2 * i], pts[2 * i + 1]);
-                const double u = piece_parameter(q, pts[2 * i], pts[2 * i + 1]);
-                least_u = std::min(least_u, u);
-                if (best < 0 || s > best_s) {
-                    best = i;
-                    best_s = s;
-                    best_u = u;
-                }
-            }
-            if (best < 0 || best_u > least_u || !(best_s > 0 && best_s < 1) ||
-                !(best_u > 0 && best_u < 1))
+            double s = 0, u = 0;
+            if (!crossing(p, q, s, u, cut_x[k], cut_y[k]))
                 continue;
             cut[k] = 1;
-            at_end[before] = best_s;
-            at_start[k] = best_u;
-            cut_x[k] = pts[2 * best];
-            cut_y[k] = pts[2 * best + 1];
+            at_end[before] = s;
+            at_start[k] = u;
         }
+        // Swallowed sites between two that are not.
+        for (size_t k = 0; k < n && n > 3; ++k) {
+            const size_t a = (k + n - 1) % n, b = (k + 1) % n, c = (k + 2) % n;
+            if (!cut[k] || !cut[b] || dropped[a] || dropped[b] ||
+                (at_end[k] - at_start[k]) * piece_length(moved[k].pieces[0]) >= MIN_CUT_LENGTH)
+                continue;
+            const PIECE& p = moved[a].pieces[0];
+            const PIECE& q = moved[b].pieces[0];
+            double s = 0, u = 0, x = 0, y = 0;
+            if (!crossing(p, q, s, u, x, y)) {
+                continue;
+            }
+            const double a_from = cut[a] && !dropped[(a + n - 1) % n] ? at_start[a] : 0;
+            const double b_to = cut[c] ? at_end[b] : 1;
+            if ((s - a_from) * piece_length(p) < MIN_CUT_LENGTH ||
+                (b_to - u) * piece_length(q) < MIN_CUT_LENGTH)
+                continue;
+            dropped[k] = 1;
+            cut[k] = 0;
+            at_end[a] = s;
+            at_start[b] = u;
+            cut_x[b] = x;
+            cut_y[b] = y;
+        }
+        // A site the cuts leave too short keeps the loops at both its ends (and a site left out
+        // beyond its end comes back).
         for (size_t k = 0; k < n; ++k) {
-            const size_t next = (k + 1) % n;
+            if (dropped[k])
+                continue;
+            size_t next = (k + 1) % n;
+            if (dropped[next])
+                next = (next + 1) % n;
             if (!cut[k] && !cut[next])
                 continue;
             const double from = cut[k] ? at_start[k] : 0, to = cut[next] ? at_end[k] : 1;
-            if ((to - from) * piece_length(moved[k].pieces[0]) < MIN_CUT_LENGTH)
+            if ((to - from) * piece_length(moved[k].pieces[0]) < MIN_CUT_LENGTH) {
                 cut[k] = cut[next] = 0;
+                dropped[(k + 1) % n] = 0;
+            }
         }
         for (size_t k = 0; k < n; ++k) {
-            if (!cut[k])
+            if (!cut[k] || dropped[k])
                 continue;
-            PIECE& p = moved[(k + n - 1) % n].pieces[0];
+            size_t before = (k + n - 1) % n;
+            if (dropped[before])
+                before = (before + n - 1) % n;
+            PIECE& p = moved[before].pieces[0];
             PIECE& q = moved[k].pieces[0];
             p.x2 = q.x1 = cut_x[k];
             p.y2 = q.y1 = cut_y[k];
@@ -467,14 +515,18 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         }
     };
     for (size_t k = 0; k < n; ++k) {
-        const MOVED& prev = moved[(k + n - 1) % n];
+        if (dropped[k])
+            continue;
+        size_t before = (k + n - 1) % n;
+        if (dropped[before])
+            before = (before + n - 1) % n;
+        const MOVED& prev = moved[before];
         const MOVED& cur = moved[k];
-        const SITE& a = sites[first + (k + n - 1) % n];
+        const SITE& a = sites[first + before];
         const SITE& b = sites[first + k];
         const double ax = prev.back().x2, ay = prev.back().y2;
         const double bx = cur.front().x1, by = cur.front().y1;
         const double vx = b.sx, vy = b.sy; // the joint's vertex
-        const size_t before = (k + n - 1) % n;
         if (through_centre[k]) {
             // On to the centre, from the moved site before or the centre of the arc before; the
             // arc itself and the way out to its end are left out.
