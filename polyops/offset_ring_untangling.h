@@ -13,10 +13,6 @@ extern bool g_offset_rings_always_cleaned;
 extern bool g_offset_concave_corners_cut;
 // The number of rings that skipped the clean-up since it was last set to 0.
 extern size_t g_offset_rings_untangled;
-// Whether a group's moved holes that come near no edge of its moved outline are cut out in
-// clusters of their own (holes whose boxes meet), each in its own run of the Boolean engine or
-// none for a lone hole; on unless a test turns it off to compare with one run for them all.
-extern bool g_offset_holes_cut_in_clusters;
 // The number of rings shrunk directly (shrink_straight_outline_directly, polyops/
 // polygon_offset.h) since it was last set to 0. The switch above turns that road off too.
 extern size_t g_offset_rings_shrunk_directly;

@@ -24,7 +24,6 @@
 lPOLYGROUP_CHAIN g_offset_result;
 uint32_t g_offset_magnitude = 0;
 size_t g_offset_rings_shrunk_directly = 0;
-bool g_offset_holes_cut_in_clusters = true;
 
 namespace {
 
@@ -949,115 +948,14 @@ void subtract_by_winding(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
     result = std::move(kept);
 }
 
-// The box of a ring with its arcs' bulges.
-lRECT ring_box(const lPOLY& poly) {
-    if (!poly.has_arcs())
-        return poly.box;
-    lRECT box = poly.box;
-    const EDGE_CHAIN chain(poly, false);
-    for (const lPOLY_EDGE& e : chain.edges) {
-        const lRECT b = e.bounding_box();
-        box.xmin = std::min(box.xmin, b.xmin);
-        box.ymin = std::min(box.ymin, b.ymin);
-        box.xmax = std::max(box.xmax, b.xmax);
-        box.ymax = std::max(box.ymax, b.ymax);
-    }
-    return box;
-}
-
-// The moved holes in clusters that come near nothing else: holes whose boxes (widened by
-// APART units) meet make one cluster, and a cluster none of whose boxes meets the box of an
-// edge of the result is taken out of `holes` (each element of the answer one such cluster).
-// Such a cluster lies inside one of the result's areas, or outside them all, as a whole.
-std::vector<lPOLYGROUP_CHAIN> take_hole_clusters(const lPOLYGROUP_CHAIN& result,
-                                                 lPOLYGROUP_CHAIN& holes) {
-    constexpr int32_t APART = 16;
-    struct ITEM {
-        lRECT box;
-        int32_t hole; // the hole's index, -1 for an edge of the result
-    };
-    std::vector<ITEM> items;
-    std::vector<lPOLYGROUP*> groups;
-    auto widened = [](lRECT b) {
-        return lRECT{b.xmin - APART, b.ymin - APART, b.xmax + APART, b.ymax + APART};
-    };
-    for (lPOLYGROUP* g = holes.head; g; g = g->next) {
-        items.push_back({widened(ring_box(*g->outline())), int32_t(groups.size())});
-        groups.push_back(g);
-    }
-    std::vector<lPOLYGROUP_CHAIN> out;
-    if (groups.size() < 2)
-        return out;
-    for (const lPOLYGROUP* g = result.head; g; g = g->next)
-        for (const lPOLY* p = g->polygons; p; p = p->next) {
-            const EDGE_CHAIN chain(*p, false);
-            for (const lPOLY_EDGE& e : chain.edges)
-                items.push_back({widened(e.bounding_box()), -1});
-        }
-    std::sort(items.begin(), items.end(),
-              [](const ITEM& a, const ITEM& b) { return a.box.xmin < b.box.xmin; });
-    // Clusters by union-find; a cluster's root is marked where it meets an edge.
-    std::vector<int32_t> root(groups.size());
-    for (size_t k = 0; k < root.size(); ++k)
-        root[k] = int32_t(k);
-    auto find = [&root](int32_t k) {
-        while (root[size_t(k)] != k) {
-            root[size_t(k)] = root[size_t(root[size_t(k)])];
-            k = root[size_t(k)];
-        }
-        return k;
-    };
-    std::vector<uint8_t> touches(groups.size(), 0);
-    // A sweep in x: the items whose x range is still open, checked in y.
-    std::vector<size_t> open;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const ITEM& a = items[i];
-        size_t kept = 0;
-        for (size_t j : open) {
-            const ITEM& b = items[j];
-            if (b.box.xmax < a.box.xmin)
-                continue;
-            open[kept++] = j;
-            if (b.box.ymax < a.box.ymin || a.box.ymax < b.box.ymin || (a.hole < 0 && b.hole < 0))
-                continue;
-            if (a.hole >= 0 && b.hole >= 0)
-                root[size_t(find(a.hole))] = find(b.hole);
-            else
-                touches[size_t(a.hole >= 0 ? a.hole : b.hole)] = 1;
-        }
-        open.resize(kept);
-        open.push_back(i);
-    }
-    for (size_t k = 0; k < groups.size(); ++k)
-        if (touches[k])
-            touches[size_t(find(int32_t(k)))] = 1;
-    std::vector<int32_t> slot(groups.size(), -1);
-    lPOLYGROUP_CHAIN rest;
-    for (size_t k = groups.size(); k-- > 0;) {
-        groups[k]->next = nullptr;
-        const size_t r = size_t(find(int32_t(k)));
-        if (touches[r]) {
-            rest.push_front(groups[k]);
-            continue;
-        }
-        if (slot[r] < 0) {
-            slot[r] = int32_t(out.size());
-            out.emplace_back();
-        }
-        out[size_t(slot[r])].push_front(groups[k]);
-    }
-    holes.head = std::exchange(rest.head, nullptr);
-    return out;
-}
-
 // The hole subtraction runs in a frame of up to 16 steps per unit about the chains' box
 // centre, as the raw rings' clean-up does: at whole units the engine moves an arc that passes
 // within a couple of units of a vertex onto it, and where a grown hole's arc runs along the
 // shrunk outline at a shallow angle that cut off the thin wedge between them tens of units
 // short. The frame's rounding moves nothing by more than a sixteenth of a unit; the result
 // comes back rounded to whole units, its arcs set back on their operands' circles afterwards.
-void subtract_in_one_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
-                           const EXACT_CORNERS& corners, EXACT_CORNERS& places) {
+void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
+                       const EXACT_CORNERS& corners, EXACT_CORNERS& places) {
     lRECT box = result.get_bbox();
     const lRECT hb = holes.get_bbox();
     box.xmin = std::min(box.xmin, hb.xmin);
@@ -1095,152 +993,6 @@ void subtract_in_one_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
     });
 }
 
-// The area of a chain holding a point that lies well clear of every edge's box (farther than
-// any arc's bulge), by a ray's crossings with the rings' chords in bands of y: at such a point
-// the chords cross the ray as often as the arcs do. Built once for many points.
-class AREA_LOCATOR {
-public:
-    explicit AREA_LOCATOR(lPOLYGROUP_CHAIN& chain) {
-        for (lPOLYGROUP* g = chain.head; g; g = g->next)
-            for (lPOLY* p = g->polygons; p; p = p->next) {
-                const int32_t ring = int32_t(rings_.size());
-                rings_.push_back({g, p == g->polygons});
-                const EDGE_CHAIN edges(*p, false);
-                for (const lPOLY_EDGE& e : edges.edges)
-                    chords_.push_back({e.start_point(), e.end_point(), ring});
-            }
-        if (chords_.empty())
-            return;
-        ymin_ = INT32_MAX;
-        int32_t ymax = INT32_MIN;
-        for (const CHORD& c : chords_) {
-            ymin_ = std::min({ymin_, c.a.y, c.b.y});
-            ymax = std::max({ymax, c.a.y, c.b.y});
-        }
-        const size_t bands = std::max<size_t>(1, chords_.size() / 8);
-        height_ = std::max(1.0, (double(ymax) - ymin_ + 1) / double(bands));
-        bands_.assign(bands + 1, {});
-        for (size_t k = 0; k < chords_.size(); ++k) {
-            const CHORD& c = chords_[k];
-            for (size_t b = band(std::min(c.a.y, c.b.y)); b <= band(std::max(c.a.y, c.b.y)); ++b)
-                bands_[b].push_back(int32_t(k));
-        }
-    }
-    // The group holding (x, y) inside its outline and outside its holes; null for none.
-    lPOLYGROUP* area_of(lPOINT q) {
-        if (chords_.empty() || q.y < ymin_)
-            return nullptr;
-        const size_t b = band(q.y);
-        if (b >= bands_.size())
-            return nullptr;
-        odd_.clear();
-        for (int32_t k : bands_[b]) {
-            const CHORD& c = chords_[size_t(k)];
-            if ((c.a.y > q.y) == (c.b.y > q.y))
-                continue;
-            const double x =
-                c.a.x + (double(q.y) - c.a.y) * (double(c.b.x) - c.a.x) / (double(c.b.y) - c.a.y);
-            if (x <= q.x)
-                continue;
-            auto it = std::find(odd_.begin(), odd_.end(), c.ring);
-            if (it == odd_.end())
-                odd_.push_back(c.ring);
-            else
-                odd_.erase(it);
-        }
-        // Inside an outline and in none of its group's holes.
-        for (int32_t r : odd_) {
-            if (!rings_[size_t(r)].outline)
-                continue;
-            const lPOLYGROUP* g = rings_[size_t(r)].group;
-            bool in_hole = false;
-            for (int32_t h : odd_)
-                in_hole = in_hole || (h != r && rings_[size_t(h)].group == g);
-            if (!in_hole)
-                return rings_[size_t(r)].group;
-        }
-        return nullptr;
-    }
-
-private:
-    struct CHORD {
-        lPOINT a, b;
-        int32_t ring;
-    };
-    struct RING {
-        lPOLYGROUP* group;
-        bool outline;
-    };
-    size_t band(int32_t y) const { return size_t((double(y) - ymin_) / height_); }
-    std::vector<RING> rings_;
-    std::vector<CHORD> chords_;
-    std::vector<std::vector<int32_t>> bands_;
-    std::vector<int32_t> odd_;
-    int32_t ymin_ = 0;
-    double height_ = 1;
-};
-
-// The clusters of holes that come near no edge of the result (take_hole_clusters) are cut out
-// each in a frame of its own, from a box about it: the box's holes and the areas within them
-// then go to the result's area the cluster lies in (none where it lies in no area). The rest of
-// the holes go with the result in one frame. A plane's clearances about pads make many small
-// clusters, and one run of the engine over the whole plane with all of them took most of a
-// shrink.
-void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
-                       const EXACT_CORNERS& corners, EXACT_CORNERS& places) {
-    std::vector<lPOLYGROUP_CHAIN> clusters;
-    if (g_offset_holes_cut_in_clusters)
-        clusters = take_hole_clusters(result, holes);
-    if (!holes.is_empty())
-        subtract_in_one_frame(result, holes, corners, places);
-    if (clusters.empty())
-        return;
-    AREA_LOCATOR areas(result);
-    for (lPOLYGROUP_CHAIN& cluster : clusters) {
-        lRECT box = cluster.get_bbox();
-        for (const lPOLYGROUP* g = cluster.head; g; g = g->next) {
-            const lRECT b = ring_box(*g->outline());
-            box.xmin = std::min(box.xmin, b.xmin);
-            box.ymin = std::min(box.ymin, b.ymin);
-            box.xmax = std::max(box.xmax, b.xmax);
-            box.ymax = std::max(box.ymax, b.ymax);
-        }
-        box = lRECT{box.xmin - 8, box.ymin - 8, box.xmax + 8, box.ymax + 8};
-        lPOLYGROUP* area = areas.area_of({box.xmin, box.ymin});
-        if (!area)
-            continue;
-        if (!cluster.head->next) {
-            // A lone hole is cut out as it is: its outline becomes a hole of the area and its
-            // holes areas of their own.
-            std::unique_ptr<lPOLYGROUP> hole(cluster.pop_front());
-            while (lPOLY* island = hole->take_first_hole()) {
-                island->next = nullptr;
-                result.push_back(new_poly_group(island));
-            }
-            lPOLY* ring = std::exchange(hole->polygons, nullptr);
-            ring->next = nullptr;
-            area->add_hole(ring);
-            continue;
-        }
-        lPOLY frame_ring(box);
-        frame_ring.orient(false);
-        lPOLYGROUP_CHAIN cut(new_poly_group(new lPOLY(frame_ring)));
-        subtract_in_one_frame(cut, cluster, corners, places);
-        while (lPOLYGROUP* g = cut.pop_front()) {
-            std::unique_ptr<lPOLYGROUP> piece(g);
-            const lRECT b = piece->outline()->box;
-            if (b.xmin == box.xmin && b.ymin == box.ymin && b.xmax == box.xmax &&
-                b.ymax == box.ymax) {
-                while (lPOLY* hole = piece->take_first_hole()) {
-                    hole->next = nullptr;
-                    area->add_hole(hole);
-                }
-            } else {
-                result.push_back(piece.release());
-            }
-        }
-    }
-}
 
 // The group as the offsets take it: outline counter-clockwise, holes clockwise, cleaned
 // (normalize(1, 10)) and oriented again where the clean-up changed it. False when nothing is

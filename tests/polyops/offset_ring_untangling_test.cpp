@@ -401,42 +401,4 @@ TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
     }
 }
 
-// A plane with holes that the offsets move apart or together: lone square and round holes, a
-// pair that meets when grown, the four gaps of a thermal about a pad (grown, they close round
-// it and leave the pad an area of its own), a hole beside the outline (grown, it opens into it). Cut out in clusters the
-// holes leave the region one run for them all gives, growing and shrinking.
-TEST(OffsetRingUntangling, HolesCutInClustersGiveOneRunsRegion) {
-    EngineGuard engine;
-    GeosContext geos;
-    lPOLYGROUP plane(lPOLY(lRECT{0, 0, 20000, 20000}));
-    const lRECT squares[] = {
-        {2000, 2000, 3000, 3000},     {6000, 2000, 7000, 3000},   // lone
-        {2000, 6000, 3000, 7000},     {3400, 6000, 4400, 7000},   // a pair 400 apart
-        {13600, 13600, 15600, 14000}, {16000, 13600, 16400, 15600}, // a thermal's gaps,
-        {14400, 16000, 16400, 16400}, {13600, 14400, 14000, 16400}, // spokes 400 wide
-        {200, 10000, 1200, 11000}, // beside the outline
-    };
-    for (const lRECT& r : squares)
-        plane.add_hole(new lPOLY(r));
-    plane.add_hole(new lPOLY(lPOLY::from_circle(10000, 4000, 900)));
-    plane.orient(true);
-    for (int w : {-1000, 600}) {
-        const std::string label = "w " + std::to_string(w);
-        ROADS r;
-        r.fast = lPOLYGROUP_CHAIN(offset_group(plane, w, false));
-        g_offset_holes_cut_in_clusters = false;
-        r.engine = lPOLYGROUP_CHAIN(offset_group(plane, w, false));
-        g_offset_holes_cut_in_clusters = true;
-        expect_same_region(geos, r, label);
-        int holes = 0;
-        for (const lPOLYGROUP* g = r.fast.head; g; g = g->next)
-            for (const lPOLY* h = g->holes(); h; h = h->next)
-                ++holes;
-        // Shrunk, the pair and the thermal's gaps each merge (the pad inside stays an area)
-        // and the hole beside the outline opens into it; grown, the gaps close.
-        EXPECT_EQ(r.fast.count(), w < 0 ? 2 : 1) << label;
-        EXPECT_EQ(holes, w < 0 ? 5 : 6) << label;
-    }
-}
-
 } // namespace
