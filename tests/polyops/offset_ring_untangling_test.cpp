@@ -325,8 +325,8 @@ lPOLYGROUP shaped_group(const std::string& shape) {
     if (shape == "arc bump" || shape == "arc dip") {
         const bool bump = shape == "arc bump";
         EDGE_CHAIN chain;
-        const lPOINT a{40000, 0}, b{40000, 20000}, c{28000, 20000}, d{12000, 20000},
-            e{0, 20000}, o{0, 0};
+        const lPOINT a{40000, 0}, b{40000, 20000}, c{28000, 20000}, d{12000, 20000}, e{0, 20000},
+            o{0, 0};
         chain.append_edge(straight_edge(o, a));
         chain.append_edge(straight_edge(a, b));
         chain.append_edge(straight_edge(b, c));
@@ -339,8 +339,11 @@ lPOLYGROUP shaped_group(const std::string& shape) {
         std::vector<lPOINT> ring;
         if (shape == "dent" || shape == "bump") {
             // The top side turns by less than a hundredth of a degree halfway.
-            ring = {{0, 0}, {40000, 0}, {40000, 20000},
-                    {20000, shape == "dent" ? 19999 : 20001}, {0, 20000}};
+            ring = {{0, 0},
+                    {40000, 0},
+                    {40000, 20000},
+                    {20000, shape == "dent" ? 19999 : 20001},
+                    {0, 20000}};
         } else if (shape == "notch") {
             // A half-round notch of radius 8,000 in the top side, in chords of 900 units.
             ring = {{0, 0}, {40000, 0}, {40000, 20000}};
@@ -380,8 +383,8 @@ TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
     EngineGuard engine;
     GeosContext geos;
     const CORNER_CUT_CASE cases[] = {
-        {"dent", 100},    {"bump", -100},    {"dent", 10000},  {"notch", 10000},
-        {"notch", -2000}, {"round", -10000}, {"round", 10000}, {"holed", 10000},
+        {"dent", 100},     {"bump", -100},      {"dent", 10000},    {"notch", 10000},
+        {"notch", -2000},  {"round", -10000},   {"round", 10000},   {"holed", 10000},
         {"holed", -10000}, {"arc bump", 10000}, {"arc dip", -2000},
     };
     for (const CORNER_CUT_CASE& c : cases) {
