@@ -355,7 +355,8 @@ bool fill_polygons_command(QWidget* parent, int method) {
                              : int32_t(std::lround(10 * g_db_units_per_mil));
     uint8_t flags = uint8_t(g_fill_setup.flags & 0xFF);
     CPropertySheet sheet(parent, "Fill Polygons");
-    sheet.add_page(new CToolLayers(0, &g_fill_layers, 2, &flags, uint8_t(k_fill_clear_first), nullptr));
+    sheet.add_page(
+        new CToolLayers(0, &g_fill_layers, 2, &flags, uint8_t(k_fill_clear_first), nullptr));
     auto* selection = new CPolySelPage;
     sheet.add_page(selection);
     if (method == 1) {

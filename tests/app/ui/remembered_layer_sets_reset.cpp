@@ -20,9 +20,8 @@ namespace {
 class RememberedLayerSetsReset : public ::testing::EmptyTestEventListener {
 public:
     void OnTestEnd(const ::testing::TestInfo&) override {
-        for (LAYER_CHOOSER_BASE* set :
-             {&g_fill_layers, &g_vent_source_layers, &g_fillet_layers, &g_dtof_layers,
-              &g_snap_padmaster_layers})
+        for (LAYER_CHOOSER_BASE* set : {&g_fill_layers, &g_vent_source_layers, &g_fillet_layers,
+                                        &g_dtof_layers, &g_snap_padmaster_layers})
             *set = LAYER_CHOOSER_BASE();
         g_destination_layer = 0;
         g_padmaster_layer = 0;

@@ -213,8 +213,7 @@ TEST_F(ViewCommandTable, ANewJobDropsTheMark) {
     run_menu_item(32990);
     ASSERT_TRUE(item(32997)->isEnabled());
     int dialogs = 0;
-    run_with_chosen_file(app->main_frame(), 57601, k_real_app_board + "/arduino-uno.gko",
-                         &dialogs);
+    run_with_chosen_file(app->main_frame(), 57601, k_real_app_board + "/arduino-uno.gko", &dialogs);
     EXPECT_EQ(dialogs, 1);
     EXPECT_GT(ELEMENT_TABLES[0].highest_layer, 0) << "the file was opened";
     EXPECT_FALSE(item(32997)->isEnabled()) << "File > Open";
