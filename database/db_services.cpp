@@ -126,6 +126,12 @@ void reset_db_services() {
     g_db_services = default_services;
 }
 
+void reset_current_layer_services() {
+    g_db_services.current_layer = default_services.current_layer;
+    g_db_services.set_current_layer = default_services.set_current_layer;
+    g_fallback_current_layer = 1;
+}
+
 namespace {
 
 // Every program fills them all (the database's own defaults, then install_database_services and

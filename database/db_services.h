@@ -105,6 +105,8 @@ extern DB_SERVICES g_db_services;
 
 // Puts every service back to its neutral default (tests use it between cases).
 void reset_db_services();
+// Puts only the current layer entries back to their defaults, layer 1 current (tests use it).
+void reset_current_layer_services();
 
 inline unsigned layer_state_bits(int layer) {
     return g_db_services.layer_state(layer);

@@ -4,6 +4,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/aperture_primitives.h"
+#include "database/db_services.h"
 #include "database/layer_sets.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -140,7 +141,7 @@ void CCustomDialog::build_shape() {
 
 void CCustomDialog::make_primitives() {
     store_fields();
-    int layer = g_current_layer_hook ? g_current_layer_hook() : 1;
+    int layer = g_db_services.current_layer();
     CPickLayerDlg picker("Primitives Layer", &layer, "Generated data is centered at the cursor",
                          nullptr, 1, false, this);
     if (run_modal(picker) != QDialog::Accepted)
