@@ -5,8 +5,7 @@
 #include "database/layer_sets.h"
 
 int ChooseSoldermaskSourceLayer() {
-    const int layer =
-        proposed_soldermask_padmaster(g_db_services.current_layer());
+    const int layer = proposed_soldermask_padmaster(g_db_services.current_layer());
     g_soldermask.padmaster_layer = layer;
     return layer;
 }

@@ -12,7 +12,6 @@
 #include <string>
 #include <strings.h>
 
-
 namespace {
 
 // A name longer than this is taken as a damaged block rather than allocated.

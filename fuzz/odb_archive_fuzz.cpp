@@ -11,11 +11,11 @@
 #include "fuzz/empty_job_fuzz.h"
 #include "fuzz/fuzz_input.h"
 #include "gerber_nc_import/import_dispatch.h"
-#include "importers/odb/odb_legacy.h"
-#include "importers/odb/odb_netlist_file.h"
 #include "importers/odb/NEUTRAL_READER.h"
 #include "importers/odb/odb_archive.h"
 #include "importers/odb/odb_converter.h"
+#include "importers/odb/odb_legacy.h"
+#include "importers/odb/odb_netlist_file.h"
 
 #include <cstddef>
 #include <cstdint>

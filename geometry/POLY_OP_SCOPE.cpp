@@ -5,8 +5,8 @@ pkPOLY* g_current_pkpoly = nullptr;
 uint32_t poly_op_mode = 0;
 
 POLY_OP_SCOPE::POLY_OP_SCOPE(PROGRESS_CALLBACK progress, bool active)
-    : active_(active), saved_mode_(poly_op_mode),
-      saved_set_(g_current_grp_qt), saved_probe_(g_current_pkpoly) {
+    : active_(active), saved_mode_(poly_op_mode), saved_set_(g_current_grp_qt),
+      saved_probe_(g_current_pkpoly) {
     if (!active_)
         return;
     // Only the outermost scope that finds no progress context provides one.

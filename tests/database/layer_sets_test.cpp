@@ -1,5 +1,5 @@
-#include "database/layer_sets.h"
 #include "database/db_services.h"
+#include "database/layer_sets.h"
 #include "support/database_layer_env.h"
 
 #include <gtest/gtest.h>

@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
             "RoundArcNearItsCurve", KIND_ARC, k_shape_circle, 10, 10, {38, 38}, COVERAGE::yes},
         // Other shapes by their outlines: an obround's round end, not its box's corner.
         CoverCase{"ObroundEnd", KIND_PAD, k_shape_obround, 20, 10, {9, 0}, COVERAGE::yes},
-        CoverCase{
-            "ObroundBoxCorner", KIND_PAD, k_shape_obround, 20, 10, {10, 5}, COVERAGE::no}),
+        CoverCase{"ObroundBoxCorner", KIND_PAD, k_shape_obround, 20, 10, {10, 5}, COVERAGE::no}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OverlapTest, NothingUnderTheCrosshair) {

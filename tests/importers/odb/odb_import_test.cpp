@@ -836,7 +836,8 @@ protected:
     bool read(const std::string& body, int layer = 1) {
         const fs::path file = folder_.path() / ("c" + std::to_string(++files_) + ".gbr");
         std::ofstream(file, std::ios::binary)
-            << "%FSLAX46Y46*%\n%MOIN*%\nG75*\n%ADD10C,0.010000*%\n" << body << "M02*\n";
+            << "%FSLAX46Y46*%\n%MOIN*%\nG75*\n%ADD10C,0.010000*%\n"
+            << body << "M02*\n";
         reset_converted_comments();
         const bool ok = import_gerber_file(CString(file.string().c_str()), layer, nullptr, "c", {},
                                            &read_converted_comment);
