@@ -274,8 +274,8 @@ CMainFrame::~CMainFrame() {
         hooks.view_has_focus = nullptr;
         hooks.set_view_focus = nullptr;
         g_bmp_screen_writer = nullptr;
-        if (g_refill_net_picker_hook == refill_frame_net_box)
-            g_refill_net_picker_hook = nullptr;
+        if (g_db_services.refill_net_picker == refill_frame_net_box)
+            g_db_services.refill_net_picker = nullptr;
     }
     router_.clear(CommandRouter::Frame);
     unregister_dialog_commands();
@@ -1119,7 +1119,7 @@ void CMainFrame::add_net_box(QToolBar* bar) {
         view_area_->setFocus(Qt::OtherFocusReason);
     });
     bar->addWidget(box);
-    g_refill_net_picker_hook = refill_frame_net_box;
+    g_db_services.refill_net_picker = refill_frame_net_box;
     refill_net_box();
 }
 

@@ -348,9 +348,7 @@ void install_document_members(CTarnApp* app) {
         if (!input_file_path(call.arg_text(0), path))
             return false;
         const long layer = call.arg_long(2);
-        const int base = layer >= 1 && layer <= 255 ? int(layer)
-                         : g_current_layer_hook     ? g_current_layer_hook()
-                                                    : 1;
+        const int base = layer >= 1 && layer <= 255 ? int(layer) : g_db_services.current_layer();
         const bool ok = import_files_as({CString(path.c_str())}, type, base, lPOINT(dx, dy));
         notify_data_changed(true, true);
         flush_data_changes();

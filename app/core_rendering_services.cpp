@@ -17,8 +17,6 @@
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/coordinate_display.h"
-#include "view/element_covers_cursor.h"
-#include "view/overlap_list.h"
 #include "view/screen_paging.h"
 #include "view/selection_state.h"
 #include "view/view_rendering.h"
@@ -58,9 +56,6 @@ void install_core_rendering_services() {
     install_view_db_services();
     if (!g_view_window_seam.draw_view)
         g_view_window_seam.draw_view = draw_view_layers;
-    // The elements overlapping the crosshair are judged by their outlines.
-    if (!g_element_outline_covers_hook)
-        g_element_outline_covers_hook = element_outline_covers;
     install_gerber_batch_importer();
     if (!g_rex_host.job_title)
         g_rex_host.job_title = [] { return job_file_title(false); };

@@ -3,6 +3,7 @@
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
 #include "automation/core_members.h"
+#include "database/db_services.h"
 #include "export/aoi_reference.h"
 #include "export/camtek_parameters.h"
 #include "export/geometry_file.h"
@@ -92,7 +93,7 @@ bool import_file_list(const std::string& format) {
     for (const std::string& f : g_automation_import_files)
         files.emplace_back(f.c_str());
     g_automation_import_files.clear();
-    return import_files_as(files, format, g_current_layer_hook ? g_current_layer_hook() : 1);
+    return import_files_as(files, format, g_db_services.current_layer());
 }
 
 void separate_polarity_after_import(const CScriptServer& server) {

@@ -95,6 +95,7 @@ constexpr DB_SERVICES default_services{
     .mark_data_changed = nothing,
     .zoom_to_extents = nothing,
     .refresh_net_bar = nothing,
+    .refill_net_picker = nullptr,
     .notify_data_changed = nothing,
     // The property lists are always this library's own (component attributes and net imports
     // fill them directly), so even the stand-ins free and copy them: a list dropped without
@@ -125,11 +126,17 @@ void reset_db_services() {
     g_db_services = default_services;
 }
 
+void reset_current_layer_services() {
+    g_db_services.current_layer = default_services.current_layer;
+    g_db_services.set_current_layer = default_services.set_current_layer;
+    g_fallback_current_layer = 1;
+}
+
 namespace {
 
 // Every program fills them all (the database's own defaults, then install_database_services and
-// install_rendering_services).
-std::vector<const char*> unfilled_db_services(SeamProgram) {
+// install_rendering_services), but the net picker, which only the window program's frame has.
+std::vector<const char*> unfilled_db_services(SeamProgram program) {
     std::vector<const char*> missing;
     note_unfilled(missing, g_db_services.layer_state != nullptr, "layer_state");
     note_unfilled(missing, g_db_services.dcode_slot_is_blanked != nullptr, "dcode_slot_is_blanked");
@@ -148,6 +155,8 @@ std::vector<const char*> unfilled_db_services(SeamProgram) {
     note_unfilled(missing, g_db_services.mark_data_changed != nullptr, "mark_data_changed");
     note_unfilled(missing, g_db_services.zoom_to_extents != nullptr, "zoom_to_extents");
     note_unfilled(missing, g_db_services.refresh_net_bar != nullptr, "refresh_net_bar");
+    if (program == SeamProgram::window)
+        note_unfilled(missing, g_db_services.refill_net_picker != nullptr, "refill_net_picker");
     note_unfilled(missing, g_db_services.notify_data_changed != nullptr, "notify_data_changed");
     note_unfilled(missing, g_db_services.free_props != nullptr, "free_props");
     note_unfilled(missing, g_db_services.copy_props != nullptr, "copy_props");

@@ -54,6 +54,10 @@ struct DB_SERVICES {
     // and the document hears of the change (layers and elements).
     void (*zoom_to_extents)();
     void (*refresh_net_bar)();
+    // The window's net picker, refilled after the named nets change (reset, a net list or an
+    // ODB++ net import). The main window fills it while it exists; empty in a run without a
+    // window, where there is no picker to refill.
+    void (*refill_net_picker)();
     void (*notify_data_changed)();
     // Custom properties of items: release and deep copy of a property list.
     void (*free_props)(PROP_LIST& list);
@@ -101,6 +105,8 @@ extern DB_SERVICES g_db_services;
 
 // Puts every service back to its neutral default (tests use it between cases).
 void reset_db_services();
+// Puts only the current layer entries back to their defaults, layer 1 current (tests use it).
+void reset_current_layer_services();
 
 inline unsigned layer_state_bits(int layer) {
     return g_db_services.layer_state(layer);

@@ -4,6 +4,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "database/db_services.h"
 #include "database/layer_sets.h"
 #include "foundation/messages.h"
 #include "geometry/distance.h"
@@ -222,7 +223,7 @@ int walk_with_operation(int mode, const EDIT_WALK_CALLBACKS& callbacks,
 
 int find_duplicate_elements(const ELEMENT_VISITOR& operation, int mode,
                             const REGION_FILTER& filter) {
-    show_progress("%s in layer %d", "Searching for duplicates", g_current_layer_hook());
+    show_progress("%s in layer %d", "Searching for duplicates", g_db_services.current_layer());
     WALK_MARKS marks;
     std::vector<GEOMETRY_KEY<2>> pads;
     std::vector<GEOMETRY_KEY<4>> traces;

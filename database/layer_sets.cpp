@@ -2,6 +2,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/db_services.h"
 #include "database/kind_actions.h"
 #include "database/via_span.h"
 #include "foundation/DC_RANGE.h"
@@ -14,21 +15,11 @@
 
 namespace {
 
-int default_current_layer() {
-    return 1;
-}
-
 bool span_is_valid(const LAYER_RANGE& span) {
     return span.first >= 0 && span.last != INT32_MIN && span.first <= span.last;
 }
 
 } // namespace
-
-int (*g_current_layer_hook)() = default_current_layer;
-
-void reset_layer_scope_hooks() {
-    g_current_layer_hook = default_current_layer;
-}
 
 bool is_all_prefix(const char* text) {
     if (!text)
@@ -303,17 +294,17 @@ void for_each_layer_desc(const std::function<void(int layer, LYDESC& desc)>& fn)
 }
 
 bool is_current_active_layer(int layer) {
-    return layer == g_current_layer_hook() && layer_desc(layer).is_visible();
+    return layer == g_db_services.current_layer() && layer_desc(layer).is_visible();
 }
 
 bool is_operation_layer(int layer) {
     return layer >= 1 && layer <= 255 && LAYER_DESCRIPTORS[layer].is_visible() &&
-           (ALL_LAYERS_MODE || layer == g_current_layer_hook());
+           (ALL_LAYERS_MODE || layer == g_db_services.current_layer());
 }
 
 int init_operation_layer_range() {
     if (!ALL_LAYERS_MODE) {
-        const int current = g_current_layer_hook();
+        const int current = g_db_services.current_layer();
         g_op_layer_range = {current, current};
         return current;
     }
@@ -333,7 +324,7 @@ int init_operation_layer_range() {
 
 void LAYER_ITER::init(int table) {
     if (!ALL_LAYERS_MODE) {
-        last = g_current_layer_hook();
+        last = g_db_services.current_layer();
         current = last - 1;
         return;
     }

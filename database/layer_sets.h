@@ -16,9 +16,7 @@ struct LYDESC;
 
 // The layer scope of the selection state is ALL_LAYERS_MODE (all active layers, else the
 // current layer only) with the operation's range g_op_layer_range (database/kind_actions.h).
-// The current layer comes from the selection state through this hook (default: layer 1).
-extern int (*g_current_layer_hook)();
-void reset_layer_scope_hooks();
+// The current layer is the selection state's (DB_SERVICES::current_layer).
 
 bool is_all_prefix(const char* text);
 int highest_layer_in_use();

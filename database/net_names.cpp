@@ -2,6 +2,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/block_io.h"
+#include "database/db_services.h"
 #include "foundation/messages.h"
 
 #include <cerrno>
@@ -10,8 +11,6 @@
 #include <set>
 #include <string>
 #include <strings.h>
-
-void (*g_refill_net_picker_hook)() = nullptr;
 
 namespace {
 
@@ -97,8 +96,8 @@ void reset_named_nets() {
         g_net_table.clear();
         register_special_nets();
     }
-    if (g_refill_net_picker_hook)
-        g_refill_net_picker_hook();
+    if (g_db_services.refill_net_picker)
+        g_db_services.refill_net_picker();
 }
 
 CString net_name(int32_t number) {

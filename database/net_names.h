@@ -29,10 +29,9 @@ bool read_net_table(NAME_ID_MAP& table, IBlockReader& in, bool* truncated);
 
 // Registers "?", "<Several>" and "N/C" with -1 minus the count each.
 void register_special_nets();
-// Back to the three special names (when the table holds more), then refills the net picker.
+// Back to the three special names (when the table holds more), then refills the net picker
+// (DB_SERVICES::refill_net_picker, when the window has one).
 void reset_named_nets();
-// Called by reset_named_nets when the net picker exists (installed by the user interface).
-extern void (*g_refill_net_picker_hook)();
 
 // A negative number's name when registered, else the number in decimal.
 CString net_name(int32_t number);

@@ -593,7 +593,7 @@ bool read_geometry_file(const char* path, int index) {
     std::string text;
     if (!read_limited_input_file(path, k_max_geometry_file_bytes, "geometry file", text))
         return false;
-    const int base = g_current_layer_hook ? g_current_layer_hook() : 1;
+    const int base = g_db_services.current_layer();
     const int layer = base + index;
     if (!check_layer_number(layer))
         return false;

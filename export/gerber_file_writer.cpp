@@ -5,6 +5,7 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LAYER_DATA.h"
 #include "database/database_units.h"
+#include "database/db_services.h"
 #include "database/kind_actions.h"
 #include "database/layer_sets.h"
 #include "export/COORD_WRITER.h"
@@ -245,7 +246,7 @@ bool write_gerber_file(const char* path, bool quiet, bool with_header, bool pain
 
     std::vector<int> layers;
     if (quiet) {
-        layers.push_back(g_current_layer_hook ? g_current_layer_hook() : 1);
+        layers.push_back(g_db_services.current_layer());
     } else {
         init_operation_layer_range();
         for (int l = g_op_layer_range.first; l <= g_op_layer_range.last; ++l)

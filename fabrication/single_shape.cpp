@@ -896,11 +896,9 @@ struct ENTRY_PLAN {
 // the pads of the layer searched, their contacts. Put back on every way out.
 struct FILLET_SCOPE {
     int32_t saved_slot = g_current_slot[0];
-    std::function<void()> saved_hook = g_zone_hook;
     bool zone_ok = false;
     explicit FILLET_SCOPE(int32_t old_slot) {
         g_current_slot[0] = old_slot;
-        g_zone_hook = nullptr;
         // Squares and octagons meet traces as round pads do, rectangles and their kin as
         // oblongs.
         int shape = g_dcode_table.entries[old_slot].aperture.shape;
@@ -915,7 +913,6 @@ struct FILLET_SCOPE {
         free_contacts();
         g_candidate_table.free();
         g_current_slot[0] = saved_slot;
-        g_zone_hook = saved_hook;
     }
     FILLET_SCOPE(const FILLET_SCOPE&) = delete;
     FILLET_SCOPE& operator=(const FILLET_SCOPE&) = delete;

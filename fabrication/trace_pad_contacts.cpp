@@ -26,7 +26,6 @@ int32_t g_trace_slot = 0;
 int32_t g_trace_half_width = 0;
 int32_t g_zone_margin = 0;
 int32_t g_contact_offset = 0;
-std::function<void()> g_zone_hook;
 PAD_ZONE g_pad_zones[2];
 std::vector<INT_P> g_contacts;
 std::vector<CONTACT_INDEX_ENTRY> g_contact_index;
@@ -227,8 +226,6 @@ bool set_trace_zone(int32_t slot, int32_t half_width) {
     z.hy = g_pad_half_extent.y + g_trace_half_width;
     g_zone_margin = 0;
     g_contact_offset = 0;
-    if (g_zone_hook)
-        g_zone_hook();
     if (z.hx < 0 || z.hy < 0)
         return false;
     switch (g_pad_zone_class) {

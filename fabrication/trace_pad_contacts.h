@@ -31,8 +31,6 @@ extern int32_t g_trace_slot;
 extern int32_t g_trace_half_width;
 extern int32_t g_zone_margin;
 extern int32_t g_contact_offset;
-// Called when a trace group's zone is prepared, to set g_zone_margin and g_contact_offset.
-extern std::function<void()> g_zone_hook;
 
 struct PAD_ZONE {
     int32_t hx = 0, hy = 0;
@@ -78,7 +76,7 @@ bool classify_pad_zone(bool strict, int shape);
 // one, both ending the operation); false refuses the group.
 bool prepare_trace_zone(const REGION& group);
 // The zone for traces of D code `slot` and that half width (no checks of the trace aperture);
-// g_zone_hook runs here. False when the zone is empty.
+// puts g_zone_margin and g_contact_offset back to 0. False when the zone is empty.
 bool set_trace_zone(int32_t slot, int32_t half_width);
 bool point_in_pad_zone(lPOINT point, bool grown);
 bool point_in_pad_zone_at(lPOINT point, int32_t centre_x, int32_t centre_y);

@@ -4,6 +4,7 @@
 // back into layer 2 without error.
 
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "database/db_services.h"
 #include "database/layer_sets.h"
 #include "export/geometry_file.h"
 #include "fuzz/empty_job_fuzz.h"
@@ -21,7 +22,7 @@ int fuzz_layer() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prepare_empty_job_fuzz_run();
     set_display_unit(k_unit_inch); // the unit factor of the fine resolution
-    g_current_layer_hook = fuzz_layer;
+    g_db_services.current_layer = fuzz_layer;
     FuzzInputFile input(data, size, "input.geo");
     const double scale = g_file_scale;
     g_layer = 1;

@@ -10,13 +10,12 @@
 #include "foundation/exceptions.h"
 #include "fuzz/empty_job_fuzz.h"
 #include "fuzz/fuzz_input.h"
-#include "gerber_nc_import/gerber_comment_hook.h"
 #include "gerber_nc_import/import_dispatch.h"
-#include "importers/odb/odb_legacy.h"
-#include "importers/odb/odb_netlist_file.h"
 #include "importers/odb/NEUTRAL_READER.h"
 #include "importers/odb/odb_archive.h"
 #include "importers/odb/odb_converter.h"
+#include "importers/odb/odb_legacy.h"
+#include "importers/odb/odb_netlist_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,14 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         clear_database(true, false);
         const auto files =
             write_converted_gerber_files(convert / "Neutral", convert / "Gerber", nullptr);
-        const GERBER_COMMENT_HOOK_SCOPE hook(&read_converted_comment);
         int layer = 1;
         for (const CONVERTED_FILE& f : files) {
             if (f.layer_type == "NET" || f.layer_name.empty() || layer > 255)
                 continue;
             reset_converted_comments();
             import_gerber_file(CString((convert / "Gerber" / f.file).string().c_str()), layer++,
-                               nullptr, f.layer_name.c_str());
+                               nullptr, f.layer_name.c_str(), {}, &read_converted_comment);
         }
         reset_converted_comments();
     } catch (const ODB_NETLIST_ERROR&) {

@@ -2,18 +2,16 @@
 
 GRP_QT* g_current_grp_qt = nullptr;
 pkPOLY* g_current_pkpoly = nullptr;
-POLY_FLAG_HOOK poly_flag_hook = nullptr;
 uint32_t poly_op_mode = 0;
 
 POLY_OP_SCOPE::POLY_OP_SCOPE(PROGRESS_CALLBACK progress, bool active)
-    : active_(active), saved_hook_(poly_flag_hook), saved_mode_(poly_op_mode),
-      saved_set_(g_current_grp_qt), saved_probe_(g_current_pkpoly) {
+    : active_(active), saved_mode_(poly_op_mode), saved_set_(g_current_grp_qt),
+      saved_probe_(g_current_pkpoly) {
     if (!active_)
         return;
     // Only the outermost scope that finds no progress context provides one.
     if (!g_progress_top)
         progress_ = std::make_unique<PROGRESS_CONTEXT>(progress);
-    poly_flag_hook = nullptr;
     poly_op_mode = 1;
 }
 
@@ -21,7 +19,6 @@ POLY_OP_SCOPE::~POLY_OP_SCOPE() {
     if (!active_)
         return;
     progress_.reset();
-    poly_flag_hook = saved_hook_;
     poly_op_mode = saved_mode_;
     g_current_grp_qt = saved_set_;
     g_current_pkpoly = saved_probe_;

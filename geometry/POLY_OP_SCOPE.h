@@ -1,10 +1,10 @@
 #pragma once
 // The state that steers polygon-set work, and the scope that every such operation opens first.
 //
-// POLY_OP_SCOPE saves the current polygon set and probe, the polygon flag hook and the operation
-// mode, puts the operation into its default mode (no hook, mode 1), makes sure a progress
-// context exists for its duration, and restores all four when it ends, also during stack
-// unwinding (an error or a user abort).
+// POLY_OP_SCOPE saves the current polygon set and probe and the operation mode, puts the
+// operation into its default mode (mode 1), makes sure a progress context exists for its
+// duration, and restores all three when it ends, also during stack unwinding (an error or a
+// user abort).
 // An inactive scope records the values but changes and restores nothing. User-interface thread
 // only; the state is process-wide and unsynchronised.
 
@@ -21,10 +21,6 @@ extern GRP_QT* g_current_grp_qt;
 // The probe: the indexed group that a running polygon-set query compares the set's members
 // with (polysets/GRP_QT.h).
 extern pkPOLY* g_current_pkpoly;
-// Optional: when a group is added to a polygon set, the outline's mark (POLY_MARK) is cleared and
-// the hook's result is ORed into the outline's flags.
-using POLY_FLAG_HOOK = uint32_t (*)();
-extern POLY_FLAG_HOOK poly_flag_hook;
 // Mode bits of the current operation: 0x1 set by every active scope; with 0x4 an outline added
 // to a polygon set carries a reference to the element being walked in place of its serial.
 extern uint32_t poly_op_mode;
@@ -40,7 +36,6 @@ public:
 
 private:
     bool active_;
-    POLY_FLAG_HOOK saved_hook_;
     uint32_t saved_mode_;
     GRP_QT* saved_set_;
     pkPOLY* saved_probe_;

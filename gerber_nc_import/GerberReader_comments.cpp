@@ -20,7 +20,6 @@
 #include "gerber_nc_import/GerberReader.h"
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
-#include "gerber_nc_import/gerber_comment_hook.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "gerber_nc_import/reader_limits.h"
 #include "view/VIEW_OVERLAYS.h"
@@ -66,8 +65,6 @@ const char* find_keyword_prefix(std::string_view name) {
 }
 
 } // namespace
-
-GERBER_COMMENT_HOOK g_gerber_comment_hook = nullptr;
 
 std::string GerberReader::read_raw_comment() {
     TEXT_BLOCK_READER& r = g_block_reader;
@@ -151,8 +148,8 @@ void GerberReader::read_comment_text(const std::string& text) {
             process_attribute(statement, 'D');
         return;
     }
-    if (g_gerber_comment_hook && !g_gerber_comment_hook(text)) {
-        // The hook reported the record; the file's reading ends.
+    if (options_.comment_handler && !options_.comment_handler(text)) {
+        // The handler reported the record; the file's reading ends.
         note_problem(c_format("%s: %s %s", location().GetString(),
                               format_message(true, 14).GetString(), text.c_str()));
         throw ParamAbort{-1};

@@ -24,6 +24,7 @@ void init_gerber_options(IMPORT_OPTIONS& r, bool defaults) {
     r.set(k_import_keep_given_format, false);
     r.set(k_import_layer_names_without_folder, false);
     r.x2_file = 0;
+    r.comment_handler = nullptr;
     if (defaults) {
         r.flags &=
             ~(k_import_macro_rotation_clockwise | k_import_isolated_d01_is_draw |

@@ -6,6 +6,13 @@
 #include "gerber_nc_import/GERBER_FORMAT.h"
 
 #include <cstdint>
+#include <string>
+
+// What a read does with the G04 comments the Gerber reader's own handling leaves alone (the
+// text after "G04", trimmed): converted files that carry records of their own in comments hand
+// one to their read. It answers false for a record it does not know (after reporting it): the
+// reading of the file then ends with failure.
+using GERBER_COMMENT_HANDLER = bool (*)(const std::string& text);
 
 // Bits of IMPORT_OPTIONS::flags.
 enum : uint32_t {
@@ -39,6 +46,8 @@ struct IMPORT_OPTIONS {
     uint8_t map_c_to_n_on_drill = 1;
     uint32_t zero_length_draws = 2; // 2 make pads, 1 ask, 0 ignore
     uint8_t text_code = 0;
+    // The reader's own, for one read: the comment handler of the file being read (null: none).
+    GERBER_COMMENT_HANDLER comment_handler = nullptr;
 
     bool has(uint32_t bit) const { return (flags & bit) != 0; }
     void set(uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }

@@ -61,10 +61,12 @@ CString shown_import_path(const CString& path) {
 }
 
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems,
-                        const char* layer_name, const GUESSED_READ& guessed) {
+                        const char* layer_name, const GUESSED_READ& guessed,
+                        GERBER_COMMENT_HANDLER comment_handler) {
     remember_input_file(path);
     MESSAGE_SCOPE scope;
     check_gerberx_options(g_import_options, g_import_kind);
+    g_import_options.comment_handler = comment_handler;
     if (guessed.info)
         apply_guessed_gerber_format(g_import_options, *guessed.info);
     const int warnings_before = g_last_warning_code;

@@ -7,6 +7,7 @@
 // The layer's descriptor (its name, type and negative state) belongs to the layers code; what a
 // file says of it is kept by the sink (g_import_sink) for that code to apply.
 
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "platform/CString.h"
 
@@ -32,9 +33,11 @@ extern int g_import_start_layer;
 // when layer_name is null, the one its file name suggests (layer_type_from_file_name). Data
 // after M02 go by the option: a new layer above, the same layer, or nowhere. A guessed-type
 // import hands over the format its guess found (the file's own statements still rule) and the
-// reader offset.
+// reader offset. comment_handler, when given, is handed the G04 comments the reader leaves
+// alone, for this read only (IMPORT_OPTIONS::comment_handler).
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems = nullptr,
-                        const char* layer_name = nullptr, const GUESSED_READ& guessed = {});
+                        const char* layer_name = nullptr, const GUESSED_READ& guessed = {},
+                        GERBER_COMMENT_HANDLER comment_handler = nullptr);
 
 // The closing report of one file's read on the status line: "Imported <shown>", followed by
 // " (with warnings)" when asked; "Aborted" (while progress shows) when it failed.

@@ -5,6 +5,7 @@
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/component_attributes.h"
+#include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
@@ -316,8 +317,8 @@ bool import_net_info(const char* path, int mode, const uint8_t* layer_map, int f
                     set_component_attribute_ids(DBP{m.region, m.item}, m.reference, m.pin);
             }
             apply_long_net_names(nnames);
-            if (g_refill_net_picker_hook)
-                g_refill_net_picker_hook();
+            if (g_db_services.refill_net_picker)
+                g_db_services.refill_net_picker();
             if (mode == 0)
                 show_info(
                     "Netlist info added from '%s'\n%d out of %d elements had matching net info",

@@ -7,6 +7,7 @@
 #include "database/REGION.h"
 #include "database/TOOL_TABLE.h"
 #include "database/component_attributes.h"
+#include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
@@ -380,8 +381,8 @@ bool import_netlist(const char* path, const CString& display, int first_layer) {
         g_job_setup.reference_name = file_name_of(display.GetString());
         clear_progress_text();
         show_status("Net data imported from %s", quoted.GetString());
-        if (g_refill_net_picker_hook)
-            g_refill_net_picker_hook();
+        if (g_db_services.refill_net_picker)
+            g_db_services.refill_net_picker();
         ok = g_last_error_code == 0;
         rollback.keep_if(true);
     } catch (...) {

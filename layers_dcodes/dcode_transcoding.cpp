@@ -546,7 +546,7 @@ int transcode_dcodes_to_range(const DCODES_LIST& list, const TRANSCODE_TO_RANGE_
         report_error(41, format_dcode_range(p.range).GetString(), static_cast<int>(sources.size()));
         return -1;
     }
-    const int current_layer = g_current_layer_hook ? g_current_layer_hook() : 1;
+    const int current_layer = g_db_services.current_layer();
     const auto chosen_layer = [&](int layer) {
         return p.current_layer_only ? layer == current_layer : is_layer_active_with_data(layer);
     };

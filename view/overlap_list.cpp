@@ -12,12 +12,11 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/orientation.h"
 #include "view/closest_search.h"
+#include "view/element_covers_cursor.h"
 #include "view/element_descriptions.h"
 
 #include <cmath>
 #include <cstdlib>
-
-bool (*g_element_outline_covers_hook)(const ELEMENT_VALUE&, lPOINT, int32_t) = nullptr;
 
 namespace {
 
@@ -82,9 +81,7 @@ COVERAGE element_covers_point(const ELEMENT_VALUE& v, lPOINT point, int32_t tole
         return covered(2 * std::llabs(int64_t(x) - v.point.x) <= w &&
                        2 * std::llabs(int64_t(y) - v.point.y) <= h);
     }
-    if (g_element_outline_covers_hook)
-        return covered(g_element_outline_covers_hook(v, point, tolerance));
-    return COVERAGE::unknown;
+    return covered(element_outline_covers(v, point, tolerance));
 }
 
 namespace {
@@ -94,7 +91,6 @@ struct OVERLAP_WALK {
     int32_t tolerance = 0;
     CString lines;
     int found = 0;
-    int unknown = 0;
 };
 
 bool overlap_leaf(REGION* region, void* context) {
@@ -107,16 +103,9 @@ bool overlap_leaf(REGION* region, void* context) {
         v.load(DBP{region, item});
         v.table = place.table;
         v.offset = lPOINT(CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y);
-        switch (element_covers_point(v, walk->point, walk->tolerance)) {
-        case COVERAGE::yes:
+        if (element_covers_point(v, walk->point, walk->tolerance) == COVERAGE::yes) {
             walk->lines += "\n" + describe_element_line(v);
             ++walk->found;
-            break;
-        case COVERAGE::unknown:
-            ++walk->unknown;
-            break;
-        default:
-            break;
         }
     }
     return true;
@@ -145,9 +134,5 @@ CString overlapping_elements_text(lPOINT point, int32_t tolerance) {
     text += walk.lines;
     if (walk.found == 0)
         text += "\nNo visible elements overlap " + where;
-    if (walk.unknown > 0)
-        text += format_string("\n%d elements at the crosshair have aperture shapes whose "
-                              "outlines this version does not build; they were not checked",
-                              walk.unknown);
     return text;
 }

@@ -11,24 +11,17 @@
 
 struct ELEMENT_VALUE;
 
-enum class COVERAGE { no, yes, unknown };
+enum class COVERAGE { no, yes };
 
 // Whether the element as drawn covers the point (absolute, the value's offset applied). Round
 // apertures are judged by the distance to the position or centre line, rectangles and squares
 // without rotation by their box, polygons by their area, routing paths by the tool around the
 // drawn path. An element drawn with a zero-size aperture covers a point on it: a pad its
 // position's box, a trace the line through its ends, an arc its curve within `tolerance` (not
-// the whole pie of its sweep). Other aperture shapes are judged by their outlines through the
-// hook below, or not at all (unknown) while it is empty.
+// the whole pie of its sweep). Other aperture shapes are judged by their outlines
+// (element_outline_covers, view/element_covers_cursor.h).
 COVERAGE element_covers_point(const ELEMENT_VALUE& value, lPOINT point, int32_t tolerance);
 
-// The outline test that judges the other aperture shapes (element_outline_covers,
-// view/element_covers_cursor.h), filled when the rendering services are installed; while it
-// is empty those elements stay unknown (counted as not checked).
-extern bool (*g_element_outline_covers_hook)(const ELEMENT_VALUE& value, lPOINT point,
-                                             int32_t tolerance);
-
 // "Crosshair center at: x y", "Elements that overlap (cover) it:", a blank line, then a report
-// line per covering element, or "No visible elements overlap x y"; elements whose aperture shape
-// is not judged are counted in a last line. Lines are separated by "\n".
+// line per covering element, or "No visible elements overlap x y". Lines are separated by "\n".
 CString overlapping_elements_text(lPOINT point, int32_t tolerance);

@@ -447,6 +447,5 @@ void install_selection_services() {
     g_db_services.set_current_dcode = state_set_current_dcode;
     g_db_services.passes_dcode_filter = state_passes_dcode_filter;
     g_db_services.selection_change_text = state_selection_change_text;
-    g_current_layer_hook = state_current_layer;
     g_mark_selection_properties = mark_state_properties;
 }

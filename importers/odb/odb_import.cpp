@@ -10,7 +10,6 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
-#include "gerber_nc_import/gerber_comment_hook.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "importers/dpf/DPF_IMPORT.h"
@@ -259,7 +258,6 @@ bool import_odb_legacy(const CString& path, int first_layer) {
     try {
         std::vector<ODB_IMPORT_INFO::QUEUED> queue;
         if (info.import_legacy(path, queue)) {
-            const GERBER_COMMENT_HOOK_SCOPE hook(&read_converted_comment);
             int layer = first_layer, first = 0, last = 0;
             ok = true;
             for (const ODB_IMPORT_INFO::QUEUED& q : queue) {
@@ -273,7 +271,8 @@ bool import_odb_legacy(const CString& path, int first_layer) {
                 }
                 reset_converted_comments();
                 const SHOWN_FOLDER_SCOPE shown(info.output_folder, info.source);
-                if (!import_gerber_file(q.path, layer, nullptr, q.layer_name.GetString())) {
+                if (!import_gerber_file(q.path, layer, nullptr, q.layer_name.GetString(), {},
+                                        &read_converted_comment)) {
                     ok = false;
                     break;
                 }

@@ -3,6 +3,7 @@
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/db_services.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/layer_types.h"
@@ -160,6 +161,6 @@ void mapNetlistInfo(const std::string& path, const std::vector<int>& layers,
                           "None of the netlist's %zu points lies on one of the %lld pads to be "
                           "given a net: those pads have no net",
                           netlist.points.size(), static_cast<long long>(tried));
-    if (g_refill_net_picker_hook)
-        g_refill_net_picker_hook();
+    if (g_db_services.refill_net_picker)
+        g_db_services.refill_net_picker();
 }

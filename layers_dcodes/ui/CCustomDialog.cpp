@@ -4,12 +4,13 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/aperture_primitives.h"
+#include "database/db_services.h"
 #include "database/layer_sets.h"
+#include "export/custom_shape_file.h"
+#include "fabrication/custom_apertures.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
-#include "fabrication/custom_apertures.h"
-#include "export/custom_shape_file.h"
 #include "layers_dcodes/ui/CPickLayerDlg.h"
 #include "platform/ui/run_modal.h"
 #include "view/view_window_ops.h"
@@ -140,7 +141,7 @@ void CCustomDialog::build_shape() {
 
 void CCustomDialog::make_primitives() {
     store_fields();
-    int layer = g_current_layer_hook ? g_current_layer_hook() : 1;
+    int layer = g_db_services.current_layer();
     CPickLayerDlg picker("Primitives Layer", &layer, "Generated data is centered at the cursor",
                          nullptr, 1, false, this);
     if (run_modal(picker) != QDialog::Accepted)

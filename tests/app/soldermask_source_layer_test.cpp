@@ -25,13 +25,11 @@ struct SourceCase {
 class SoldermaskSource : public DatabaseTestEnv, public ::testing::WithParamInterface<SourceCase> {
 protected:
     void TearDown() override {
-        g_current_layer_hook = saved_;
         reset_db_services();
         for (int l = 1; l <= 5; ++l)
             reset_layer_desc(l);
         DatabaseTestEnv::TearDown();
     }
-    int (*saved_)() = g_current_layer_hook;
 };
 
 TEST_P(SoldermaskSource, ChoosesTheLayerItStartsWith) {
@@ -45,7 +43,7 @@ TEST_P(SoldermaskSource, ChoosesTheLayerItStartsWith) {
         layer_desc(c.hidden).state &= uint8_t(~LAYER_VISIBLE);
     g_db_services.layer_state = [](int l) -> unsigned { return layer_desc(l).state; };
     g_current = c.current;
-    g_current_layer_hook = [] { return g_current; };
+    g_db_services.current_layer = [] { return g_current; };
     EXPECT_EQ(ChooseSoldermaskSourceLayer(), c.expected);
 }
 

@@ -10,6 +10,7 @@
 #include "automation/automation_request.h"
 #include "automation/geometry_aoi_members.h"
 #include "database/EL_PLACE.h"
+#include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/layer_sets.h"
 #include "foundation/messages.h"
@@ -38,7 +39,7 @@ protected:
     void TearDown() override {
         clear_member_handlers();
         g_automation_import_files.clear();
-        reset_layer_scope_hooks();
+        reset_current_layer_services();
         NcImportEnv::TearDown();
     }
     void pad(lPOINT p) {
@@ -130,7 +131,7 @@ TEST_F(GeometryAoiMembers, ImportGerberAndDrillReadTheListedFiles) {
     EXPECT_TRUE(g_automation_import_files.empty());
     EXPECT_EQ(ELEMENT_TABLES[0].layers[1].count_elements(), 2) << g_last_error_text.GetString();
     EXPECT_EQ(ELEMENT_TABLES[0].layers[2].count_elements(), 1);
-    g_current_layer_hook = [] { return 3; };
+    g_db_services.current_layer = [] { return 3; };
     call(R"({"id":1,"member":"AddToFileList","args":[")" + folder.file("holes.drl") + R"("]})");
     call(R"({"id":1,"member":"Import","args":["Drill"]})");
     EXPECT_EQ(ELEMENT_TABLES[0].layers[3].count_elements(), 3) << g_last_error_text.GetString();

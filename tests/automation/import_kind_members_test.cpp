@@ -15,6 +15,7 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/aperture_services.h"
+#include "database/db_services.h"
 #include "database/job_file.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
@@ -135,14 +136,14 @@ protected:
         install_bitmap_import_hooks();
         install_dxf_import_hooks();
         install_ipc2581_import_hooks();
-        g_current_layer_hook = [] { return 1; };
+        g_db_services.current_layer = [] { return 1; };
     }
     void TearDown() override {
         for (uint32_t guess :
              {uint32_t(k_guess_hpgl), uint32_t(k_guess_dpf), uint32_t(k_guess_bitmap),
               uint32_t(k_guess_dxf), uint32_t(k_guess_ipc2581)})
             install_other_import_reader(guess, nullptr);
-        g_current_layer_hook = nullptr;
+        reset_current_layer_services();
         NcImportEnv::TearDown();
     }
     // A new job as the program makes one: its D codes, tools and named nets go with it.

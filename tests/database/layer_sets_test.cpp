@@ -1,3 +1,4 @@
+#include "database/db_services.h"
 #include "database/layer_sets.h"
 #include "support/database_layer_env.h"
 
@@ -137,7 +138,7 @@ TEST_F(LayerSets, OperationRangeAndIteration) {
     EXPECT_EQ(seen, (std::vector<int>{2, 6}));
 
     ALL_LAYERS_MODE = false;
-    g_current_layer_hook = [] { return 6; };
+    g_db_services.current_layer = [] { return 6; };
     EXPECT_EQ(init_operation_layer_range(), 6);
     EXPECT_EQ(g_op_layer_range.first, 6);
     it.init(0);

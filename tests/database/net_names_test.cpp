@@ -176,10 +176,10 @@ TEST_F(NetNames, ImportRenumbersNamesOfTheImportedJob) {
 TEST_F(NetNames, ResetKeepsOnlySpecialNamesAndRefillsThePicker) {
     static int refills = 0;
     refills = 0;
-    g_refill_net_picker_hook = [] { ++refills; };
+    g_db_services.refill_net_picker = [] { ++refills; };
     parse_net_text("GND");
     reset_named_nets();
-    g_refill_net_picker_hook = nullptr;
+    g_db_services.refill_net_picker = nullptr;
     EXPECT_EQ(g_net_table.size(), 3u);
     EXPECT_EQ(refills, 1);
     EXPECT_EQ(parse_net_text("X"), -4);

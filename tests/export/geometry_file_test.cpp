@@ -7,6 +7,7 @@
 #include "automation/export_automation.h"
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
+#include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
@@ -101,13 +102,13 @@ protected:
     void SetUp() override {
         FineGerberImportEnv::SetUp();
         inch = int32_t(db_units_per(k_unit_inch)); // at the fine resolution
-        g_current_layer_hook = target_layer;
+        g_db_services.current_layer = target_layer;
         g_target_layer = 2;
         for (int l = 1; l <= 4; ++l)
             LAYER_DESCRIPTORS[l].state |= LAYER_VISIBLE;
     }
     void TearDown() override {
-        reset_layer_scope_hooks();
+        reset_current_layer_services();
         g_geometry_job_folder = nullptr;
         FineGerberImportEnv::TearDown();
     }

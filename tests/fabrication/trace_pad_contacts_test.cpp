@@ -28,7 +28,6 @@ protected:
         TraceRepairEnv::SetUp();
         saved_range_ = g_op_layer_range;
         g_op_layer_range = {1, 1};
-        g_zone_hook = nullptr;
     }
     void TearDown() override {
         find_trace_pad_contacts(nullptr, false, false);

@@ -6,10 +6,6 @@
 
 namespace {
 
-uint32_t hook_a() {
-    return 0x40;
-}
-
 // Stands in for a polygon set: only its address is used.
 GRP_QT* fake_set(int k) {
     return reinterpret_cast<GRP_QT*>(static_cast<uintptr_t>(0x1000 * k));
@@ -20,12 +16,10 @@ protected:
     void SetUp() override {
         ASSERT_EQ(g_progress_top, nullptr);
         g_current_grp_qt = fake_set(1);
-        poly_flag_hook = hook_a;
         poly_op_mode = 0x4;
     }
     void TearDown() override {
         g_current_grp_qt = nullptr;
-        poly_flag_hook = nullptr;
         poly_op_mode = 0;
     }
 };
@@ -37,7 +31,6 @@ TEST_F(PolyOpScopeTest, NestedScopesRestoreEverything) {
         POLY_OP_SCOPE outer;
         EXPECT_TRUE(outer.owns_progress());
         EXPECT_NE(g_progress_top, nullptr);
-        EXPECT_EQ(poly_flag_hook, nullptr);
         EXPECT_EQ(poly_op_mode, 1u);
         g_current_grp_qt = fake_set(2);
         poly_op_mode |= 0x4;
@@ -52,7 +45,6 @@ TEST_F(PolyOpScopeTest, NestedScopesRestoreEverything) {
     }
     EXPECT_EQ(g_progress_top, nullptr);
     EXPECT_EQ(g_current_grp_qt, fake_set(1));
-    EXPECT_EQ(poly_flag_hook, hook_a);
     EXPECT_EQ(poly_op_mode, 0x4u);
 }
 
@@ -69,7 +61,7 @@ TEST_F(PolyOpScopeTest, ExistingProgressContextIsUsed) {
 TEST_F(PolyOpScopeTest, InactiveScopeLeavesTheCallersState) {
     {
         POLY_OP_SCOPE scope(nullptr, false);
-        EXPECT_EQ(poly_flag_hook, hook_a);
+        EXPECT_EQ(poly_op_mode, 0x4u);
         EXPECT_EQ(g_progress_top, nullptr);
         poly_op_mode = 9;
     }
@@ -84,6 +76,6 @@ TEST_F(PolyOpScopeTest, ExceptionRestoresState) {
     } catch (const KRV_EXCEPTION&) {
     }
     EXPECT_EQ(g_current_grp_qt, fake_set(1));
-    EXPECT_EQ(poly_flag_hook, hook_a);
+    EXPECT_EQ(poly_op_mode, 0x4u);
     EXPECT_EQ(g_progress_top, nullptr);
 }

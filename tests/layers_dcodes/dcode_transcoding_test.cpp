@@ -7,6 +7,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/TOOL_TABLE.h"
+#include "database/db_services.h"
 #include "database/transcode_lines.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
@@ -373,7 +374,7 @@ TEST_F(TranscodeToRange, NothingUsedIsNothingToTranscode) {
 TEST_F(TranscodeToRange, ADcodeWithNothingOnTheChosenLayersKeepsItsElements) {
     TRANSCODE_TO_RANGE_PARAMS p = params(300, 310);
     p.current_layer_only = true;
-    g_current_layer_hook = [] { return 1; };
+    g_db_services.current_layer = [] { return 1; };
     EXPECT_EQ(transcode_dcodes_to_range(list_of({10, 11}), p, nullptr), 1);
     EXPECT_EQ(find_dcode(300)->flashes, 2u);
     EXPECT_EQ(find_dcode(11)->traces, 1u);

@@ -4,6 +4,7 @@
 // layer scope and a fresh palette, before and after each test.
 
 #include "database/LYDESC.h"
+#include "database/db_services.h"
 #include "database/layer_palette.h"
 #include "database/layer_sets.h"
 #include "foundation/APP_SETTINGS.h"
@@ -25,7 +26,7 @@ protected:
         keep_reports_out_of_test_data();
         reset_all_layer_descs();
         install_layer_db_services();
-        reset_layer_scope_hooks();
+        reset_current_layer_services();
         reset_layer_palette();
         g_op_board_layer = 0;
     }

@@ -108,22 +108,13 @@ TEST_F(CoversCursor, CallbackListsAndCountsCoveringElements) {
 
 namespace {
 
-// The crosshair's overlap list judges the shapes it does not know by their outlines through the
-// hook that the rendering services fill.
+// The crosshair's overlap list judges the shapes it does not know by their outlines.
 TEST_F(CoversCursor, OverlapListJudgesOtherShapesThroughTheOutlineTest) {
     pad(0, 1, 1, obround_, 0, 0);
-    auto* saved = g_element_outline_covers_hook;
-    g_element_outline_covers_hook = nullptr;
-    EXPECT_NE(
-        std::string(overlapping_elements_text({1400, 0}, 2).GetString()).find("were not checked"),
-        std::string::npos);
-    g_element_outline_covers_hook = element_outline_covers;
     const std::string inside = overlapping_elements_text({1400, 0}, 2).GetString();
     EXPECT_EQ(inside.find("No visible elements overlap"), std::string::npos) << inside;
-    EXPECT_EQ(inside.find("were not checked"), std::string::npos) << inside;
     const std::string outside = overlapping_elements_text({1450, 450}, 2).GetString();
     EXPECT_NE(outside.find("No visible elements overlap"), std::string::npos) << outside;
-    g_element_outline_covers_hook = saved;
 }
 
 } // namespace

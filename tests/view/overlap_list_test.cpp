@@ -71,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
             "ZeroWidthArcInsideItsSector", KIND_ARC, k_shape_circle, 0, 0, {10, 10}, COVERAGE::no},
         CoverCase{
             "RoundArcNearItsCurve", KIND_ARC, k_shape_circle, 10, 10, {38, 38}, COVERAGE::yes},
-        CoverCase{
-            "ObroundIsNotJudged", KIND_PAD, k_shape_obround, 20, 10, {0, 0}, COVERAGE::unknown}),
+        // Other shapes by their outlines: an obround's round end, not its box's corner.
+        CoverCase{"ObroundEnd", KIND_PAD, k_shape_obround, 20, 10, {9, 0}, COVERAGE::yes},
+        CoverCase{"ObroundBoxCorner", KIND_PAD, k_shape_obround, 20, 10, {10, 5}, COVERAGE::no}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OverlapTest, NothingUnderTheCrosshair) {

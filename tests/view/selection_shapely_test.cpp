@@ -136,8 +136,7 @@ protected:
                 out << " rect " << a->x << " " << h << "\n";
             } else {
                 out << " other\n";
-                if (a && a->x == 0)
-                    unjudged(out, v);
+                unjudged(out, v);
             }
             break;
         }
@@ -186,8 +185,8 @@ protected:
         }
     }
 
-    // The overlap list judges elements drawn with no size and traces of shapes the script does
-    // not model by rules of their own: points in their reach are not judged.
+    // The overlap list judges elements drawn with no size, and pads and traces of shapes the
+    // script does not model, by rules of their own: points in their reach are not judged.
     static void unjudged(std::ostringstream& out, const ELEMENT_VALUE& v) {
         const lRECT b = v.bounding_box();
         out << "X " << b.xmin << " " << b.ymin << " " << b.xmax << " " << b.ymax << "\n";

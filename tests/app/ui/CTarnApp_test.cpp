@@ -357,6 +357,8 @@ TEST_F(ApplicationTest, AnUnfilledSeamEntryFailsTheStartNamingTheSeamAndEntry) {
          [&] { return empty_fn(foundation_hooks().load_string_resource); }},
         {true, "ShellHooks", "open_job_file",
          [&] { return empty_fn(shell_hooks().open_job_file); }},
+        {false, "DB_SERVICES", "refill_net_picker",
+         [&] { return empty_fn(g_db_services.refill_net_picker); }},
         {true, "DB_SERVICES", "current_layer",
          [&] { return empty_fn(g_db_services.current_layer); }},
         {true, "BOOLEAN_ENGINE_HOOKS", "slice", [&] { return empty_fn(g_boolean_engine.slice); }},

@@ -25,7 +25,6 @@
 #include "foundation/IUserMessages.h"
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
-#include "gerber_nc_import/gerber_comment_hook.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "importers/odb/NEUTRAL_READER.h"
 #include "importers/odb/neutral_definitions.h"
@@ -837,10 +836,11 @@ protected:
     bool read(const std::string& body, int layer = 1) {
         const fs::path file = folder_.path() / ("c" + std::to_string(++files_) + ".gbr");
         std::ofstream(file, std::ios::binary)
-            << "%FSLAX46Y46*%\n%MOIN*%\nG75*\n%ADD10C,0.010000*%\n" << body << "M02*\n";
-        const GERBER_COMMENT_HOOK_SCOPE hook(&read_converted_comment);
+            << "%FSLAX46Y46*%\n%MOIN*%\nG75*\n%ADD10C,0.010000*%\n"
+            << body << "M02*\n";
         reset_converted_comments();
-        const bool ok = import_gerber_file(CString(file.string().c_str()), layer, nullptr, "c");
+        const bool ok = import_gerber_file(CString(file.string().c_str()), layer, nullptr, "c", {},
+                                           &read_converted_comment);
         reset_converted_comments();
         return ok;
     }
