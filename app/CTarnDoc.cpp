@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/document_services.h"
 #include "app/frame_requests.h"
+#include "app/import_shell_hooks.h"
 #include "app/job_saving.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -196,7 +197,7 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
         ok = hooks.import_folder && hooks.import_folder(name);
         break;
     case OpenKind::Zip:
-        ok = hooks.import_zip_file && hooks.import_zip_file(name);
+        ok = import_run(name);
         break;
     case OpenKind::Job:
         ok = hooks.open_job_file && hooks.open_job_file(name, true);
@@ -215,7 +216,7 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
         break;
     }
     if (!ok && (kind == OpenKind::Folder || kind == OpenKind::Zip || kind == OpenKind::Import) &&
-        !hooks.import_folder && !hooks.import_zip_file && !hooks.open_guessed_file)
+        !hooks.import_folder && !hooks.open_guessed_file)
         show_error("Can't import '%s': no importer in this program", name.GetString());
 
     if (ok) {

@@ -27,13 +27,8 @@ std::vector<const char*> unfilled_shell_hooks(SeamProgram program) {
     note_unfilled(missing, bool(h.highest_layer), "highest_layer");
     note_unfilled(missing, bool(h.layer_active_with_data), "layer_active_with_data");
     note_unfilled(missing, bool(h.board_layer_of), "board_layer_of");
-    note_unfilled(missing, bool(h.set_op_board_layer), "set_op_board_layer");
-    note_unfilled(missing, bool(h.count_found_text), "count_found_text");
     note_unfilled(missing, bool(h.undo_step), "undo_step");
-    note_unfilled(missing, bool(h.reset_operation_state), "reset_operation_state");
-    note_unfilled(missing, bool(h.free_outline_cache), "free_outline_cache");
     note_unfilled(missing, !window || bool(h.import_folder), "import_folder");
-    note_unfilled(missing, !window || bool(h.import_zip_file), "import_zip_file");
     note_unfilled(missing, !window || bool(h.open_guessed_file), "open_guessed_file");
     note_unfilled(missing, !window || bool(h.render_file_to_bitmap), "render_file_to_bitmap");
     note_unfilled(missing, !window || bool(h.refresh_layers_ui), "refresh_layers_ui");

@@ -37,22 +37,11 @@ struct ShellHooks {
     // Layer descriptor queries: active with data, and the board layer number.
     std::function<bool(int layer)> layer_active_with_data;
     std::function<int(int layer)> board_layer_of;
-    // Sets the database's operation board layer (`g_op_board_layer`) while the board layers are
-    // visited, and its operation layer (`g_op_layer`) to the first layer carrying that number
-    // unless an output layer is set for the running operation. 2147483647 (layer 0) ends a walk.
-    std::function<void(int board_layer, int first_layer)> set_op_board_layer;
-    // `count_found_text`: "No", "One" or the count, the noun with its plural, and the verb.
-    std::function<CString(int count, const char* noun, const char* verb)> count_found_text;
     // Opens or closes the undo step (`undo_step`).
     std::function<void(bool begin)> undo_step;
-    // Resets the operation state before an edit (`reset_operation_state`).
-    std::function<void()> reset_operation_state;
-    // Frees the cached element-outline group chain.
-    std::function<void()> free_outline_cache;
 
     // Importers.
     std::function<bool(const char* folder)> import_folder;
-    std::function<bool(const char* path)> import_zip_file;
     // File > Open (or a drop) of a file that is not a job file: its type is guessed and it is
     // read by that type.
     std::function<bool(const char* path)> open_guessed_file;

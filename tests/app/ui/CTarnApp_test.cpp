@@ -303,16 +303,10 @@ TEST_F(ApplicationTest, StartUpInstallsTheDatabaseServicesInBothRunModes) {
         SCOPED_TRACE(batch ? "batch run" : "window run");
         reset_globals();
         reset_db_services();
-        shell_hooks().count_found_text = nullptr;
-        shell_hooks().set_op_board_layer = nullptr;
         g_boolean_engine = {};
         auto app = batch ? start_without_display({"/makebmp", folder.file("p.txt")}) : start({});
         ASSERT_TRUE(started_);
         EXPECT_EQ(app->main_frame() == nullptr, batch);
-        // The database's entries of the shell hooks are filled (the fake job keeps its own).
-        ASSERT_TRUE(shell_hooks().count_found_text);
-        EXPECT_STREQ(shell_hooks().count_found_text(2, "pad", "found"), "2 pads found");
-        EXPECT_TRUE(shell_hooks().set_op_board_layer);
         // The polygon sets reach the Boolean engine.
         EXPECT_TRUE(g_boolean_engine.merge && g_boolean_engine.subtract &&
                     g_boolean_engine.intersect && g_boolean_engine.repair);
