@@ -7,6 +7,7 @@
 #include "app/frame_requests.h"
 #include "app/import_shell_hooks.h"
 #include "app/job_saving.h"
+#include "export/BatchBitmap.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
@@ -115,11 +116,7 @@ bool CTarnDoc::OnOpenDocument(const char* path) {
         new_job(false);
         // The render's own result is the batch run's result: a failed render must not end the
         // program as if it had succeeded.
-        bool rendered = false;
-        if (!hooks.render_file_to_bitmap)
-            show_error("Can't render '%s': no bitmap renderer in this program", name.GetString());
-        else
-            rendered = hooks.render_file_to_bitmap(name);
+        const bool rendered = run_bmp_parameter_file(name);
         if (!rendered)
             g_batch_exit_status = 1;
         SetModifiedFlag(false);

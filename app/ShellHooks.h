@@ -1,6 +1,6 @@
 #pragma once
 // What the document and the application object call of the subsystems that sit beside or
-// above them: the element database and job file, the importers, the bitmap renderer, the view,
+// above them: the element database and job file, the importers, the view,
 // the layer bar, the connectivity tool, the quote window and the main frame. Each owner fills
 // its own entries when it starts (the main frame fills the frame entries when it is created);
 // an empty entry means the service does not exist in this run and the caller does the least
@@ -45,10 +45,6 @@ struct ShellHooks {
     // File > Open (or a drop) of a file that is not a job file: its type is guessed and it is
     // read by that type.
     std::function<bool(const char* path)> open_guessed_file;
-
-    // Rendering a file to a bitmap for /makebmp (`render_file_to_bitmap`); false on failure,
-    // after reporting it.
-    std::function<bool(const char* path)> render_file_to_bitmap;
 
     // Layer bar and table (`RefreshLayersUi`), navigation overview, view.
     std::function<void()> refresh_layers_ui;

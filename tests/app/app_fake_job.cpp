@@ -140,10 +140,6 @@ FakeJob::FakeJob() : saved_(shell_hooks()), saved_view_exists_(foundation_hooks(
             any = import_one(file) || any;
         return any && !fail_imports_after_adding;
     };
-    hooks.render_file_to_bitmap = [this](const char* path) {
-        rendered.push_back(path);
-        return render_result;
-    };
     hooks.invalidate_view_window = [this] { ++view_invalidations; };
     hooks.connectivity_tool_active = [this] { return connectivity_result; };
     install_foundation_hooks();
