@@ -7,6 +7,7 @@
 #include "app/frame_requests.h"
 #include "app/import_shell_hooks.h"
 #include "app/job_saving.h"
+#include "database/JOB_STREAM.h"
 #include "export/BatchBitmap.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -135,7 +136,7 @@ bool CTarnDoc::OnOpenDocument(const char* path) {
     } else if (has_extension(name, "zip")) {
         kind = OpenKind::Zip;
     } else if (has_extension(name, "bin")) {
-        const int check = hooks.check_job_file ? hooks.check_job_file(name) : 1;
+        const int check = check_job_file(name);
         if (check == 1) {
             report_file_read_error(name);
             return false;
@@ -306,7 +307,7 @@ void CTarnDoc::OnOpenSampleJob() {
         sample = path_join(program_folder(), "Samples/Sample1Up.bin", nullptr);
     // The sample is checked like any job file before the current job goes.
     const ShellHooks& hooks = shell_hooks();
-    const int check = hooks.check_job_file ? hooks.check_job_file(sample) : 1;
+    const int check = check_job_file(sample);
     if (check != 0) {
         if (check == 1)
             report_file_read_error(sample);

@@ -20,7 +20,6 @@ std::vector<const char*> unfilled_shell_hooks(SeamProgram program) {
     note_unfilled(missing, bool(h.clear_database), "clear_database");
     note_unfilled(missing, bool(h.job_name), "job_name");
     note_unfilled(missing, bool(h.set_job_name), "set_job_name");
-    note_unfilled(missing, bool(h.check_job_file), "check_job_file");
     note_unfilled(missing, bool(h.open_job_file), "open_job_file");
     note_unfilled(missing, bool(h.save_job_file), "save_job_file");
     note_unfilled(missing, bool(h.save_job_copy), "save_job_copy");

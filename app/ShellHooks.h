@@ -21,8 +21,6 @@ struct ShellHooks {
     // The name of layer descriptor 0 (the job name), read and written.
     std::function<CString()> job_name;
     std::function<void(const char* name)> set_job_name;
-    // `check_job_file`: 0 the file is a job file, 1 it cannot be opened, 2 it is no job file.
-    std::function<int(const char* path)> check_job_file;
     // `open_job_file`: reads a job file into the (reset) database; as_job reports "Job loaded
     // from" and applies the job's options, without it the load is a silent restore.
     std::function<bool(const char* path, bool as_job)> open_job_file;

@@ -72,7 +72,6 @@ void fill_database_shell_hooks(ShellHooks& hooks) {
     fill(hooks.layer_active_with_data, is_layer_active_with_data);
     fill(hooks.board_layer_of, [](int layer) { return int(layer_desc(layer).bnum); });
     fill(hooks.undo_step, undo_step);
-    fill(hooks.check_job_file, [](const char* path) { return check_job_file(path); });
     fill(hooks.open_job_file,
          [](const char* path, bool as_job) { return open_job_file(path, as_job); });
     fill(hooks.save_job_file,
