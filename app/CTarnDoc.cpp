@@ -5,7 +5,10 @@
 #include "app/app_state.h"
 #include "app/document_services.h"
 #include "app/frame_requests.h"
+#include "app/import_shell_hooks.h"
 #include "app/job_saving.h"
+#include "database/JOB_STREAM.h"
+#include "export/BatchBitmap.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
@@ -114,11 +117,7 @@ bool CTarnDoc::OnOpenDocument(const char* path) {
         new_job(false);
         // The render's own result is the batch run's result: a failed render must not end the
         // program as if it had succeeded.
-        bool rendered = false;
-        if (!hooks.render_file_to_bitmap)
-            show_error("Can't render '%s': no bitmap renderer in this program", name.GetString());
-        else
-            rendered = hooks.render_file_to_bitmap(name);
+        const bool rendered = run_bmp_parameter_file(name);
         if (!rendered)
             g_batch_exit_status = 1;
         SetModifiedFlag(false);
@@ -137,7 +136,7 @@ bool CTarnDoc::OnOpenDocument(const char* path) {
     } else if (has_extension(name, "zip")) {
         kind = OpenKind::Zip;
     } else if (has_extension(name, "bin")) {
-        const int check = hooks.check_job_file ? hooks.check_job_file(name) : 1;
+        const int check = check_job_file(name);
         if (check == 1) {
             report_file_read_error(name);
             return false;
@@ -196,7 +195,7 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
         ok = hooks.import_folder && hooks.import_folder(name);
         break;
     case OpenKind::Zip:
-        ok = hooks.import_zip_file && hooks.import_zip_file(name);
+        ok = import_run(name);
         break;
     case OpenKind::Job:
         ok = hooks.open_job_file && hooks.open_job_file(name, true);
@@ -215,7 +214,7 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
         break;
     }
     if (!ok && (kind == OpenKind::Folder || kind == OpenKind::Zip || kind == OpenKind::Import) &&
-        !hooks.import_folder && !hooks.import_zip_file && !hooks.open_guessed_file)
+        !hooks.import_folder && !hooks.open_guessed_file)
         show_error("Can't import '%s': no importer in this program", name.GetString());
 
     if (ok) {
@@ -308,7 +307,7 @@ void CTarnDoc::OnOpenSampleJob() {
         sample = path_join(program_folder(), "Samples/Sample1Up.bin", nullptr);
     // The sample is checked like any job file before the current job goes.
     const ShellHooks& hooks = shell_hooks();
-    const int check = hooks.check_job_file ? hooks.check_job_file(sample) : 1;
+    const int check = check_job_file(sample);
     if (check != 0) {
         if (check == 1)
             report_file_read_error(sample);

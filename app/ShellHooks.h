@@ -1,6 +1,6 @@
 #pragma once
 // What the document and the application object call of the subsystems that sit beside or
-// above them: the element database and job file, the importers, the bitmap renderer, the view,
+// above them: the element database and job file, the importers, the view,
 // the layer bar, the connectivity tool, the quote window and the main frame. Each owner fills
 // its own entries when it starts (the main frame fills the frame entries when it is created);
 // an empty entry means the service does not exist in this run and the caller does the least
@@ -21,8 +21,6 @@ struct ShellHooks {
     // The name of layer descriptor 0 (the job name), read and written.
     std::function<CString()> job_name;
     std::function<void(const char* name)> set_job_name;
-    // `check_job_file`: 0 the file is a job file, 1 it cannot be opened, 2 it is no job file.
-    std::function<int(const char* path)> check_job_file;
     // `open_job_file`: reads a job file into the (reset) database; as_job reports "Job loaded
     // from" and applies the job's options, without it the load is a silent restore.
     std::function<bool(const char* path, bool as_job)> open_job_file;
@@ -37,29 +35,14 @@ struct ShellHooks {
     // Layer descriptor queries: active with data, and the board layer number.
     std::function<bool(int layer)> layer_active_with_data;
     std::function<int(int layer)> board_layer_of;
-    // Sets the database's operation board layer (`g_op_board_layer`) while the board layers are
-    // visited, and its operation layer (`g_op_layer`) to the first layer carrying that number
-    // unless an output layer is set for the running operation. 2147483647 (layer 0) ends a walk.
-    std::function<void(int board_layer, int first_layer)> set_op_board_layer;
-    // `count_found_text`: "No", "One" or the count, the noun with its plural, and the verb.
-    std::function<CString(int count, const char* noun, const char* verb)> count_found_text;
     // Opens or closes the undo step (`undo_step`).
     std::function<void(bool begin)> undo_step;
-    // Resets the operation state before an edit (`reset_operation_state`).
-    std::function<void()> reset_operation_state;
-    // Frees the cached element-outline group chain.
-    std::function<void()> free_outline_cache;
 
     // Importers.
     std::function<bool(const char* folder)> import_folder;
-    std::function<bool(const char* path)> import_zip_file;
     // File > Open (or a drop) of a file that is not a job file: its type is guessed and it is
     // read by that type.
     std::function<bool(const char* path)> open_guessed_file;
-
-    // Rendering a file to a bitmap for /makebmp (`render_file_to_bitmap`); false on failure,
-    // after reporting it.
-    std::function<bool(const char* path)> render_file_to_bitmap;
 
     // Layer bar and table (`RefreshLayersUi`), navigation overview, view.
     std::function<void()> refresh_layers_ui;

@@ -74,6 +74,4 @@ void fill_rendering_shell_hooks(ShellHooks& hooks) {
             if (f.x2 > f.x1 && f.y2 > f.y1)
                 set_frame_rect(lRECT(f.x1, f.y1, f.x2, f.y2));
         };
-    if (!hooks.render_file_to_bitmap)
-        hooks.render_file_to_bitmap = [](const char* path) { return run_bmp_parameter_file(path); };
 }

@@ -33,14 +33,6 @@ template <class Hook, class Fn> void fill(Hook& hook, Fn&& fn) {
         hook = std::forward<Fn>(fn);
 }
 
-void reset_operation_state() {
-    show_working();
-    g_last_error_code = 0;
-    g_op_count = 0;
-    clear_all_dcode_flags();
-    init_operation_layer_range();
-}
-
 } // namespace
 
 void install_database_services() {
@@ -79,17 +71,7 @@ void fill_database_shell_hooks(ShellHooks& hooks) {
     fill(hooks.highest_layer, highest_layer_in_use);
     fill(hooks.layer_active_with_data, is_layer_active_with_data);
     fill(hooks.board_layer_of, [](int layer) { return int(layer_desc(layer).bnum); });
-    fill(hooks.set_op_board_layer, [](int board_layer, int first_layer) {
-        g_op_board_layer = board_layer;
-        // Layer 0 ends the walk: the operation layer keeps the last one visited.
-        if (first_layer > 0)
-            g_op_layer = first_layer;
-    });
-    fill(hooks.count_found_text, [](int count, const char* noun, const char* verb) {
-        return count_found_text(count, noun, verb);
-    });
     fill(hooks.undo_step, undo_step);
-    fill(hooks.check_job_file, [](const char* path) { return check_job_file(path); });
     fill(hooks.open_job_file,
          [](const char* path, bool as_job) { return open_job_file(path, as_job); });
     fill(hooks.save_job_file,
@@ -102,6 +84,4 @@ void fill_database_shell_hooks(ShellHooks& hooks) {
              return save_job_file(path, version, options, set, 1);
          });
     fill(hooks.save_job_copy, [](const char* path) { return save_job_copy(path); });
-    fill(hooks.reset_operation_state, reset_operation_state);
-    fill(hooks.free_outline_cache, free_cached_outline);
 }

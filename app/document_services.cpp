@@ -6,11 +6,14 @@
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/frame_requests.h"
+#include "database/DCODE_TABLE.h"
+#include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"
 #include "database/element_walks.h"
 #include "database/job_file.h"
+#include "database/kind_actions.h"
 #include "database/layer_sets.h"
 #include "database/net_names.h"
 #include "database/selection_moves.h"
@@ -21,6 +24,7 @@
 #include "foundation/paths.h"
 #include "foundation/programs.h"
 #include "foundation/units.h"
+#include "polyops/DBP_outlines.h"
 #include "view/VIEW_OVERLAYS.h"
 
 #include <map>
@@ -110,15 +114,19 @@ void mark_data_changed() {
 void begin_or_end_edit(bool begin) {
     const ShellHooks& hooks = shell_hooks();
     if (begin) {
-        if (hooks.reset_operation_state)
-            hooks.reset_operation_state();
+        // The operation starts afresh: "Working", no error, no count, no D code marked used, the
+        // operation layers those the operation may touch.
+        show_working();
+        g_last_error_code = 0;
+        g_op_count = 0;
+        clear_all_dcode_flags();
+        init_operation_layer_range();
     } else {
         if (foundation_hooks().clear_pending)
             foundation_hooks().clear_pending();
         clear_progress_text();
     }
-    if (hooks.free_outline_cache)
-        hooks.free_outline_cache();
+    free_cached_outline();
     if (hooks.undo_step)
         hooks.undo_step(begin);
 }
@@ -221,14 +229,15 @@ int for_each_board_layer(const std::function<bool(int board_layer)>& callback,
     }
     int visited = 0;
     for (const auto& [bnum, layer] : first_layer) {
-        if (hooks.set_op_board_layer)
-            hooks.set_op_board_layer(bnum, layer);
+        // The operation layer is the first layer carrying the board layer.
+        g_op_board_layer = bnum;
+        g_op_layer = layer;
         if (!callback(bnum))
             return -1;
         ++visited;
     }
-    if (hooks.set_op_board_layer)
-        hooks.set_op_board_layer(2147483647, 0);
+    // The end of the walk; the operation layer keeps the last one visited.
+    g_op_board_layer = 2147483647;
     return visited;
 }
 

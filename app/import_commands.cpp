@@ -12,6 +12,7 @@
 #include "app/modal_dialogs.h"
 #include "app/remembered_folders.h"
 #include "automation/import_automation.h"
+#include "database/JOB_STREAM.h"
 #include "database/db_services.h"
 #include "database/job_file.h"
 #include "foundation/exceptions.h"
@@ -82,8 +83,7 @@ bool after_netlist_import(bool ok) {
 }
 
 bool is_job_file(const char* path) {
-    const auto& check = shell_hooks().check_job_file;
-    return check && check(path) == 0;
+    return check_job_file(path) == 0;
 }
 
 bool import_job_at(const CString& path, int first_layer) {

@@ -7,8 +7,6 @@
 #include "gerber_nc_import/import_entry_points.h"
 #include "view/view_window_ops.h"
 
-namespace {
-
 // Every road (command line, File > Open, drop, File > Import, folder, zip) comes here.
 bool import_run(const char* path) {
     bool ok = false;
@@ -21,8 +19,6 @@ bool import_run(const char* path) {
     end_import_run();
     return ok;
 }
-
-} // namespace
 
 void end_import_run() {
     zoom_to_imported_data();
@@ -41,6 +37,4 @@ void fill_import_shell_hooks(ShellHooks& hooks) {
         hooks.open_guessed_file = import_run;
     if (!hooks.import_folder)
         hooks.import_folder = import_run;
-    if (!hooks.import_zip_file)
-        hooks.import_zip_file = import_run;
 }

@@ -19,6 +19,10 @@ struct ShellHooks;
 
 void fill_import_shell_hooks(ShellHooks& hooks);
 
+// One import run of a file, folder or archive through the import dispatcher, ended by
+// end_import_run whether it succeeded, failed or threw. False when nothing could be read.
+bool import_run(const char* path);
+
 // The files of a folder that the import takes, sorted by name (not recursive).
 std::vector<CString> importable_files_in_folder(const char* folder);
 

@@ -4,22 +4,11 @@
 #include "app/CWaitCursor.h"
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
+#include "database/element_counts.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 
 CString g_base_name;
-
-namespace {
-
-CString count_text(int count, const char* noun, const char* verb) {
-    if (shell_hooks().count_found_text)
-        return shell_hooks().count_found_text(count, noun, verb);
-    CString text;
-    text.Format("%d %s%s %s", count, noun, count == 1 ? "" : "s", verb);
-    return text;
-}
-
-} // namespace
 
 bool save_layers_to_file(const char* path, const std::vector<int>& layers,
                          const char* description) {
@@ -83,7 +72,8 @@ bool save_by_board_layer() {
     });
     if (visited < 0)
         return false;
-    show_info("%s: %s...", count_text(saved, "file", "saved").GetString(), g_base_name.GetString());
+    show_info("%s: %s...", count_found_text(saved, "file", "saved").GetString(),
+              g_base_name.GetString());
     return true;
 }
 

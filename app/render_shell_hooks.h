@@ -1,8 +1,9 @@
 #pragma once
-// The rendering part of the shell's hooks: /makebmp runs the unattended parameter-file render
-// (export/BatchBitmap.h) with the program's own Gerber import. install_rendering_services() also
-// fills the importers' entries (app/import_shell_hooks.h), which the render's import shares.
-// An entry already filled is kept, as with the database's entries. User-interface thread only.
+// The rendering services of the application. /makebmp runs the unattended parameter-file render
+// (export/BatchBitmap.h, called by the document) with the program's own Gerber import, which
+// install_core_rendering_services installs. install_rendering_services() also fills the
+// importers' entries (app/import_shell_hooks.h) and the shell's job-frame entry; an entry
+// already filled is kept. User-interface thread only.
 
 struct ShellHooks;
 class RgbFrame;

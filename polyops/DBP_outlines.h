@@ -6,8 +6,8 @@
 // whether later sublayers of a layer touch a shape.
 //
 // Process-wide state (user-interface thread only): the cached custom pad outline. It is built on
-// demand for one aperture and stays until free_cached_outline, which every edit bracket calls
-// (ShellHooks::free_outline_cache and the "element outlines" clear hook), so a pointer handed
+// demand for one aperture and stays until free_cached_outline, which every edit bracket
+// (begin_or_end_edit) and the "element outlines" clear hook call, so a pointer handed
 // out by custom_pad_outline is valid only until the next edit. Nothing is reported: an
 // element without area gives null or 0. Allocation failure throws std::bad_alloc.
 

@@ -8,6 +8,8 @@
 #include "support/foundation_test_env.h"
 #include "support/foundation_test_folder.h"
 
+#include "database/job_file.h"
+#include "export/BatchBitmap.h"
 #include "foundation/exceptions.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,9 @@
 namespace {
 
 const std::string k_board = std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/arduino-uno";
+// Two flashes an inch apart: a small Gerber file for the unattended render.
+const char k_render_board[] =
+    "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y5000D03*\nM02*\n";
 
 class DocumentTest : public FoundationTestEnv {
 protected:
@@ -178,14 +183,19 @@ TEST_F(DocumentTest, QuoteFileWithoutTheQuoteFormIsRefusedAndTheJobStays) {
 
 TEST_F(DocumentTest, RenderToBitmapResultIsTheBatchResult) {
     g_app_mode.render_to_bitmap = true;
-    folder.write("p.gbr", "G04 x*\n");
-    ASSERT_TRUE(doc->OnOpenDocument(folder.file("p.gbr").c_str()));
+    install_gerber_batch_importer();
+    folder.write("board.gbr", k_render_board);
+    folder.write("p.txt", "Gerber=board.gbr\noutput=board.bmp\ndpi=100\n");
+    ASSERT_TRUE(doc->OnOpenDocument(folder.file("p.txt").c_str())) << g_last_error_text.GetString();
     EXPECT_EQ(g_batch_exit_status, 0);
-    ASSERT_EQ(job.rendered.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("board.bmp")));
 
-    job.render_result = false;
-    EXPECT_FALSE(doc->OnOpenDocument(folder.file("p.gbr").c_str()));
+    // Without an output the parameter file renders nothing.
+    folder.write("q.txt", "Gerber=board.gbr\n");
+    EXPECT_FALSE(doc->OnOpenDocument(folder.file("q.txt").c_str()));
     EXPECT_EQ(g_batch_exit_status, 1) << "a failed render must not end as a success";
+    g_batch_gerber_importer = nullptr;
+    clear_database(true, true);
 }
 
 TEST_F(DocumentTest, RevertToSavedAsksWhenModified) {

@@ -86,22 +86,6 @@ FakeJob::FakeJob() : saved_(shell_hooks()), saved_view_exists_(foundation_hooks(
     };
     hooks.job_name = [this] { return CString(job_name.c_str()); };
     hooks.set_job_name = [this](const char* name) { job_name = name; };
-    hooks.check_job_file = [](const char* path) {
-        if (!has_extension(path, "bin"))
-            return 2;
-        FILE* in = std::fopen(path, "rb");
-        if (!in)
-            return 1;
-        char line[81] = {};
-        size_t n = 0;
-        for (int c; n < 80 && (c = std::fgetc(in)) != EOF && c != 0;)
-            line[n++] = char(c);
-        std::fclose(in);
-        int version = 0;
-        return std::sscanf(line, "Brantley Technology Tarn JOB V%d", &version) == 1 && version >= 1
-                   ? 0
-                   : 2;
-    };
     hooks.open_job_file = [this](const char* path, bool) {
         bool ok = false;
         read_all(path, ok);
@@ -139,10 +123,6 @@ FakeJob::FakeJob() : saved_(shell_hooks()), saved_view_exists_(foundation_hooks(
         for (const std::string& file : files)
             any = import_one(file) || any;
         return any && !fail_imports_after_adding;
-    };
-    hooks.render_file_to_bitmap = [this](const char* path) {
-        rendered.push_back(path);
-        return render_result;
     };
     hooks.invalidate_view_window = [this] { ++view_invalidations; };
     hooks.connectivity_tool_active = [this] { return connectivity_result; };

@@ -29,8 +29,6 @@ public:
     std::string job_name;
     // An import that adds its layer and then fails, as a reader that meets a damaged body.
     bool fail_imports_after_adding = false;
-    bool render_result = true;
-    std::vector<std::string> rendered;
     std::vector<std::string> imported;
     int clears = 0;
     int undo_begins = 0;

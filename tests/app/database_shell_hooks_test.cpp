@@ -138,7 +138,7 @@ TEST_F(DatabaseShellHooksTest, FoundTextsCountTheNoun) {
         const char* text;
     } cases[] = {{0, "No elements found"}, {1, "One element found"}, {12, "12 elements found"}};
     for (const auto& c : cases)
-        EXPECT_STREQ(shell_hooks().count_found_text(c.count, "element", "found"), c.text);
+        EXPECT_STREQ(count_found_text(c.count, "element", "found"), c.text);
 }
 
 TEST_F(DatabaseShellHooksTest, StandInsFilledFirstAreKept) {
@@ -147,7 +147,6 @@ TEST_F(DatabaseShellHooksTest, StandInsFilledFirstAreKept) {
     fill_database_shell_hooks(hooks);
     EXPECT_TRUE(hooks.database_is_empty()) << "the stand-in answers";
     EXPECT_EQ(hooks.highest_layer(), 9) << "empty entries come from the database";
-    EXPECT_TRUE(hooks.free_outline_cache) << "the outline cache is the database's";
     EXPECT_TRUE(hooks.open_job_file) << "the job file is part of the database";
 }
 

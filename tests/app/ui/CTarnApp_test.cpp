@@ -98,6 +98,14 @@ protected:
             app->OnIdle();
         return app;
     }
+    // A parameter file p.txt of the unattended render: two flashes of board.gbr drawn into
+    // board.bmp at 100 dpi.
+    void write_render_job() {
+        folder.write(
+            "board.gbr",
+            "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y5000D03*\nM02*\n");
+        folder.write("p.txt", "Gerber=board.gbr\noutput=board.bmp\ndpi=100\n");
+    }
     // Runs a start with no display reachable: a batch run.
     std::unique_ptr<CTarnApp> start_without_display(std::vector<std::string> args) {
         std::vector<std::pair<std::string, std::string>> saved;
@@ -227,13 +235,13 @@ TEST_F(ApplicationTest, FailedOpenFromIdleTimeKeepsThePreviousJob) {
 }
 
 TEST_F(ApplicationTest, BatchRenderSucceedsWithoutWindowOrSettings) {
-    folder.write("p.txt", "G04 plot*\n");
+    write_render_job();
     auto app = start_without_display({"/makebmp", folder.file("p.txt")});
     ASSERT_TRUE(started_);
     EXPECT_EQ(app->main_frame(), nullptr) << "a batch run makes no window";
     EXPECT_TRUE(g_app_mode.batch);
     EXPECT_EQ(g_verbosity, -1);
-    ASSERT_EQ(job.rendered.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("board.bmp")));
     EXPECT_EQ(app->Run(), 0);
     EXPECT_EQ(app->ExitInstance(), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.file("cfg/quillon.cfg")))
@@ -241,8 +249,9 @@ TEST_F(ApplicationTest, BatchRenderSucceedsWithoutWindowOrSettings) {
 }
 
 TEST_F(ApplicationTest, BatchRunReportsFailureInItsExitStatus) {
-    job.render_result = false;
-    folder.write("p.txt", "G04 plot*\n");
+    // Without an output the parameter file renders nothing.
+    write_render_job();
+    folder.write("p.txt", "Gerber=board.gbr\n");
     auto render = start_without_display({"/makebmp", folder.file("p.txt")});
     EXPECT_NE(render->Run(), 0) << "a failed render must not look like success";
     render->ExitInstance();
@@ -258,7 +267,7 @@ TEST_F(ApplicationTest, BatchRunReportsFailureInItsExitStatus) {
 // A render posts its quit before any event loop runs. Once the run is over, a modal dialog
 // still waits for its answer and pumping messages goes on.
 TEST_F(ApplicationTest, AfterABatchRunDialogsStillWaitForTheirAnswer) {
-    folder.write("p.txt", "G04 plot*\n");
+    write_render_job();
     {
         auto app = start_without_display({"/makebmp", folder.file("p.txt")});
         ASSERT_TRUE(started_);
@@ -298,21 +307,15 @@ TEST_F(ApplicationTest, SettingsFolderIsNotImportedAndFactoryDefaultsDeleteTheSe
 
 // The database's services live in a static library: only start-up's call links and runs them.
 TEST_F(ApplicationTest, StartUpInstallsTheDatabaseServicesInBothRunModes) {
-    folder.write("p.txt", "G04 plot*\n");
+    write_render_job();
     for (const bool batch : {false, true}) {
         SCOPED_TRACE(batch ? "batch run" : "window run");
         reset_globals();
         reset_db_services();
-        shell_hooks().count_found_text = nullptr;
-        shell_hooks().set_op_board_layer = nullptr;
         g_boolean_engine = {};
         auto app = batch ? start_without_display({"/makebmp", folder.file("p.txt")}) : start({});
         ASSERT_TRUE(started_);
         EXPECT_EQ(app->main_frame() == nullptr, batch);
-        // The database's entries of the shell hooks are filled (the fake job keeps its own).
-        ASSERT_TRUE(shell_hooks().count_found_text);
-        EXPECT_STREQ(shell_hooks().count_found_text(2, "pad", "found"), "2 pads found");
-        EXPECT_TRUE(shell_hooks().set_op_board_layer);
         // The polygon sets reach the Boolean engine.
         EXPECT_TRUE(g_boolean_engine.merge && g_boolean_engine.subtract &&
                     g_boolean_engine.intersect && g_boolean_engine.repair);
@@ -334,7 +337,7 @@ TEST_F(ApplicationTest, StartUpInstallsTheDatabaseServicesInBothRunModes) {
 // Every seam a program needs is filled by its own start, and the check names an emptied entry;
 // an unfilled entry fails the start of either program with the seam and entry named.
 TEST_F(ApplicationTest, AnUnfilledSeamEntryFailsTheStartNamingTheSeamAndEntry) {
-    folder.write("p.txt", "G04 plot*\n");
+    write_render_job();
     struct Row {
         bool batch;
         const char* seam;
@@ -400,12 +403,12 @@ TEST_F(ApplicationTest, AnUnfilledSeamEntryFailsTheStartNamingTheSeamAndEntry) {
     // A run without a window: the failure is an error and the exit status, nothing is read.
     reset_globals();
     g_test_seam_unfilled = {SeamProgram::batch};
-    job.rendered.clear();
+    std::filesystem::remove(folder.file("board.bmp"));
     auto batch = start_without_display({"/makebmp", folder.file("p.txt")});
     EXPECT_FALSE(started_);
     EXPECT_EQ(batch->exit_status(), 1);
     EXPECT_EQ(g_last_error_text, expected);
-    EXPECT_TRUE(job.rendered.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("board.bmp")));
     batch->ExitInstance();
 
     // The window program: the error box names it, and no main window stays.
