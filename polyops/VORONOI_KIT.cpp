@@ -21,6 +21,7 @@
 VORONOI_KIT g_voronoi_kit;
 bool g_offset_rings_always_cleaned = false;
 bool g_offset_concave_corners_cut = true;
+bool g_offset_short_joints_joined = true;
 size_t g_offset_rings_untangled = 0;
 
 namespace {
@@ -472,6 +473,34 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
             cut_x[b] = x;
             cut_y[b] = y;
         }
+        // An arc moved past its centre (a convex corner rounded tighter than the shrink) between
+        // two sites that cross: the arc turns back between them, and with its joints it closes
+        // a loop through their crossing that winds the wrong way round a piece outside the
+        // region. The sites are cut at their crossing and the arc left out, as a swallowed site
+        // is, when each keeps MIN_CUT_LENGTH.
+        for (size_t k = 0; k < n && n > 3; ++k) {
+            const MOVED& m = moved[k];
+            const size_t a = (k + n - 1) % n, b = (k + 1) % n, c = (k + 2) % n;
+            if (!m.reversed || m.count != 1 || through_centre[k] || !single(a) || !single(b) ||
+                dropped[a] || dropped[b] || cut[k] || cut[b])
+                continue;
+            const PIECE& p = moved[a].pieces[0];
+            const PIECE& q = moved[b].pieces[0];
+            double s = 0, u = 0, x = 0, y = 0;
+            if (!crossing(p, q, s, u, x, y))
+                continue;
+            const double a_from = cut[a] && !dropped[(a + n - 1) % n] ? at_start[a] : 0;
+            const double b_to = cut[c] ? at_end[b] : 1;
+            if ((s - a_from) * piece_length(p) < MIN_CUT_LENGTH ||
+                (b_to - u) * piece_length(q) < MIN_CUT_LENGTH)
+                continue;
+            dropped[k] = 1;
+            cut[b] = 1;
+            at_end[a] = s;
+            at_start[b] = u;
+            cut_x[b] = x;
+            cut_y[b] = y;
+        }
         // A site the cuts leave too short keeps the loops at both its ends (and a site left out
         // beyond its end comes back).
         for (size_t k = 0; k < n; ++k) {
@@ -488,6 +517,10 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
                 dropped[(k + 1) % n] = 0;
             }
         }
+        // A site left out whose next site lost its cut comes back.
+        for (size_t k = 0; k < n; ++k)
+            if (dropped[k] && !cut[(k + 1) % n])
+                dropped[k] = 0;
         for (size_t k = 0; k < n; ++k) {
             if (!cut[k] || dropped[k])
                 continue;
@@ -969,6 +1002,49 @@ void travel_direction(const PIECE& p, double x, double y, double& dx, double& dy
     dy = p.ccw ? rx : -rx;
 }
 
+// A joint arc whose ends the frame's rounding leaves within NEAR_STEPS of each other (two moved
+// sites that nearly meet, as two arcs of a pad's clearance do where they turn a thousandth of
+// a degree) is left out and the sites meet at the middle of its chord, no more than half of
+// NEAR_STEPS from either site. Kept, it lies so close to both that the untangling reads the two
+// sites as running along each other and hands the whole ring to the Boolean engine, whose
+// snapping joins them the same way.
+void join_short_joints(std::vector<PIECE>& pieces, std::vector<uint8_t>& kinds) {
+    const size_t n = pieces.size();
+    if (n < 5 || kinds.size() != n)
+        return;
+    auto length = [](const PIECE& p) { return std::hypot(p.x2 - p.x1, p.y2 - p.y1); };
+    std::vector<uint8_t> gone(n, 0);
+    size_t left = n;
+    for (size_t k = 0; k < n && left > 4; ++k) {
+        const PIECE& j = pieces[k];
+        if (kinds[k] != JOINT_ARC || length(j) > NEAR_STEPS)
+            continue;
+        const size_t before = (k + n - 1) % n, after = (k + 1) % n;
+        // Not near a detour, whose loop may be cut off where a site crosses this joint.
+        if (gone[before] || gone[after] || kinds[before] != MOVED_SITE ||
+            kinds[after] != MOVED_SITE || kinds[(k + n - 2) % n] == DETOUR ||
+            kinds[(k + 2) % n] == DETOUR || length(pieces[before]) <= 4 * NEAR_STEPS ||
+            length(pieces[after]) <= 4 * NEAR_STEPS)
+            continue;
+        const double mx = std::round((j.x1 + j.x2) / 2), my = std::round((j.y1 + j.y2) / 2);
+        pieces[before].x2 = pieces[after].x1 = mx;
+        pieces[before].y2 = pieces[after].y1 = my;
+        gone[k] = 1;
+        --left;
+    }
+    if (left == n)
+        return;
+    size_t w = 0;
+    for (size_t k = 0; k < n; ++k)
+        if (!gone[k]) {
+            pieces[w] = pieces[k];
+            kinds[w] = kinds[k];
+            ++w;
+        }
+    pieces.resize(w);
+    kinds.resize(w);
+}
+
 double shoelace2(const std::vector<PIECE>& ring) {
     double a = 0;
     for (const PIECE& p : ring) {
@@ -1368,7 +1444,9 @@ void VORONOI_KIT::compute_offset(double t, bool left_side) {
                 continue;
             const std::vector<PIECE> raw = raw_offset_ring(s.sites, first, last, t, sd, kinds);
             const RING_FRAME frame(raw);
-            const std::vector<PIECE> pieces = pieces_in_frame(raw, frame);
+            std::vector<PIECE> pieces = pieces_in_frame(raw, frame);
+            if (g_offset_short_joints_joined)
+                join_short_joints(pieces, kinds);
             if (!g_offset_rings_always_cleaned &&
                 untangled_offset_ring(pieces, kinds, area2 > 0 ? 1 : -1, frame, s.offsets))
                 continue;

@@ -322,7 +322,32 @@ lPOLYGROUP shaped_group(const std::string& shape) {
     };
     constexpr double PI = 3.14159265358979323846;
     lPOLY poly;
-    if (shape == "arc bump" || shape == "arc dip") {
+    if (shape == "arc corners") {
+        // Corners rounded by true arcs of 3,000 units, tighter than a shrink of 5,000.
+        EDGE_CHAIN chain;
+        const int32_t r = 3000;
+        chain.append_edge(straight_edge({r, 0}, {40000 - r, 0}));
+        chain.append_edge(arc_edge_about({40000 - r, r}, {40000 - r, 0}, {40000, r}, true));
+        chain.append_edge(straight_edge({40000, r}, {40000, 20000 - r}));
+        chain.append_edge(
+            arc_edge_about({40000 - r, 20000 - r}, {40000, 20000 - r}, {40000 - r, 20000}, true));
+        chain.append_edge(straight_edge({40000 - r, 20000}, {r, 20000}));
+        chain.append_edge(arc_edge_about({r, 20000 - r}, {r, 20000}, {0, 20000 - r}, true));
+        chain.append_edge(straight_edge({0, 20000 - r}, {0, r}));
+        chain.append_edge(arc_edge_about({r, r}, {0, r}, {r, 0}, true));
+        chain.open = false;
+        poly.assign_edge_chain(chain);
+    } else if (shape == "arcs meeting") {
+        // Two true arcs meeting at the top, turning by 1/60,000 of a radian there: grown, their
+        // joint arc is a fraction of a unit long.
+        EDGE_CHAIN chain;
+        const lPOINT a{40000, 0}, p{20000, 20000}, b{-24720, 0};
+        chain.append_edge(arc_edge_about({20000, 0}, a, p, true));
+        chain.append_edge(arc_edge_about({20001, -40000}, p, b, true));
+        chain.append_edge(straight_edge(b, a));
+        chain.open = false;
+        poly.assign_edge_chain(chain);
+    } else if (shape == "arc bump" || shape == "arc dip") {
         const bool bump = shape == "arc bump";
         EDGE_CHAIN chain;
         const lPOINT a{40000, 0}, b{40000, 20000}, c{28000, 20000}, d{12000, 20000}, e{0, 20000},
@@ -377,15 +402,18 @@ struct CORNER_CUT_CASE {
 // Where the two moved sites of a concave joint cross, the ring is cut there and the loop
 // through the vertex left out: the region is the one the engine gives the raw ring with every
 // loop in it, near-straight corners whose loop is a needle a fraction of a unit wide, runs of
-// sites shorter than the offset whose loops overlap, and an arc crossing a straight site alike,
-// growing and shrinking. The outlines take the fast road once cut.
+// sites shorter than the offset whose loops overlap, an arc crossing a straight site, and
+// corner arcs tighter than a shrink (moved past their centres, between sides that cross) alike,
+// growing and shrinking. Where two sites nearly meet, their joint arc a fraction of a unit long
+// is left out. The outlines take the fast road once cut.
 TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
     EngineGuard engine;
     GeosContext geos;
     const CORNER_CUT_CASE cases[] = {
-        {"dent", 100},     {"bump", -100},      {"dent", 10000},    {"notch", 10000},
-        {"notch", -2000},  {"round", -10000},   {"round", 10000},   {"holed", 10000},
-        {"holed", -10000}, {"arc bump", 10000}, {"arc dip", -2000},
+        {"dent", 100},           {"bump", -100},      {"dent", 10000},    {"notch", 10000},
+        {"notch", -2000},        {"round", -10000},   {"round", 10000},   {"holed", 10000},
+        {"holed", -10000},       {"arc bump", 10000}, {"arc dip", -2000}, {"arc corners", -10000},
+        {"arcs meeting", 10000},
     };
     for (const CORNER_CUT_CASE& c : cases) {
         const lPOLYGROUP group = shaped_group(c.shape);
@@ -395,9 +423,11 @@ TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
         r.fast = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
         const size_t untangled = g_offset_rings_untangled;
         g_offset_concave_corners_cut = false;
+        g_offset_short_joints_joined = false;
         g_offset_rings_always_cleaned = true;
         r.engine = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
         g_offset_rings_always_cleaned = false;
+        g_offset_short_joints_joined = true;
         g_offset_concave_corners_cut = true;
         expect_same_region(geos, r, label);
         EXPECT_GE(untangled, 1u) << label;
