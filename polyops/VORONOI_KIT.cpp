@@ -449,29 +449,36 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
             at_end[before] = s;
             at_start[k] = u;
         }
-        // Swallowed sites between two that are not.
-        for (size_t k = 0; k < n && n > 3; ++k) {
+        // Leaves site k out when the sites on either side of it cross and each keeps
+        // MIN_CUT_LENGTH beyond its other cut: they are cut at that crossing.
+        const auto leave_out_between = [&](size_t k) {
             const size_t a = (k + n - 1) % n, b = (k + 1) % n, c = (k + 2) % n;
-            if (!cut[k] || !cut[b] || dropped[a] || dropped[b] ||
-                (at_end[k] - at_start[k]) * piece_length(moved[k].pieces[0]) >= MIN_CUT_LENGTH)
-                continue;
             const PIECE& p = moved[a].pieces[0];
             const PIECE& q = moved[b].pieces[0];
             double s = 0, u = 0, x = 0, y = 0;
-            if (!crossing(p, q, s, u, x, y)) {
-                continue;
-            }
+            if (!crossing(p, q, s, u, x, y))
+                return false;
             const double a_from = cut[a] && !dropped[(a + n - 1) % n] ? at_start[a] : 0;
             const double b_to = cut[c] ? at_end[b] : 1;
             if ((s - a_from) * piece_length(p) < MIN_CUT_LENGTH ||
                 (b_to - u) * piece_length(q) < MIN_CUT_LENGTH)
-                continue;
+                return false;
             dropped[k] = 1;
-            cut[k] = 0;
             at_end[a] = s;
             at_start[b] = u;
             cut_x[b] = x;
             cut_y[b] = y;
+            return true;
+        };
+        // Swallowed sites between two that are not.
+        for (size_t k = 0; k < n && n > 3; ++k) {
+            const size_t a = (k + n - 1) % n, b = (k + 1) % n;
+            if (!cut[k] || !cut[b] || dropped[a] || dropped[b] ||
+                (at_end[k] - at_start[k]) * piece_length(moved[k].pieces[0]) >= MIN_CUT_LENGTH)
+                continue;
+            if (!leave_out_between(k))
+                continue;
+            cut[k] = 0;
         }
         // An arc moved past its centre (a convex corner rounded tighter than the shrink) between
         // two sites that cross: the arc turns back between them, and with its joints it closes
@@ -480,26 +487,13 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         // is, when each keeps MIN_CUT_LENGTH.
         for (size_t k = 0; k < n && n > 3; ++k) {
             const MOVED& m = moved[k];
-            const size_t a = (k + n - 1) % n, b = (k + 1) % n, c = (k + 2) % n;
+            const size_t a = (k + n - 1) % n, b = (k + 1) % n;
             if (!m.reversed || m.count != 1 || through_centre[k] || !single(a) || !single(b) ||
                 dropped[a] || dropped[b] || cut[k] || cut[b])
                 continue;
-            const PIECE& p = moved[a].pieces[0];
-            const PIECE& q = moved[b].pieces[0];
-            double s = 0, u = 0, x = 0, y = 0;
-            if (!crossing(p, q, s, u, x, y))
+            if (!leave_out_between(k))
                 continue;
-            const double a_from = cut[a] && !dropped[(a + n - 1) % n] ? at_start[a] : 0;
-            const double b_to = cut[c] ? at_end[b] : 1;
-            if ((s - a_from) * piece_length(p) < MIN_CUT_LENGTH ||
-                (b_to - u) * piece_length(q) < MIN_CUT_LENGTH)
-                continue;
-            dropped[k] = 1;
             cut[b] = 1;
-            at_end[a] = s;
-            at_start[b] = u;
-            cut_x[b] = x;
-            cut_y[b] = y;
         }
         // A site the cuts leave too short keeps the loops at both its ends (and a site left out
         // beyond its end comes back).
