@@ -21,6 +21,7 @@
 #include "foundation/paths.h"
 #include "foundation/programs.h"
 #include "foundation/units.h"
+#include "view/VIEW_OVERLAYS.h"
 
 #include <map>
 #include <sys/stat.h>
@@ -245,6 +246,8 @@ void new_job(bool quiet) {
     if (closing)
         return;
     set_job_name("");
+    // The mark is a point of the old job: Last Marked Position would go there in the new one.
+    g_view_overlays.hide_mark();
     if (g_current_doc) {
         g_current_doc->components_text.Empty();
         g_current_doc->SetModifiedFlag(false);

@@ -80,6 +80,13 @@ void close_log() {
     g_log = nullptr;
 }
 
+void forget_log() {
+    close_log();
+    g_log_tried = false;
+    g_log_path.Empty();
+    g_log_folder.Empty();
+}
+
 void show_log_file() {
     close_log();
     if (!g_log_path.IsEmpty())

@@ -11,6 +11,9 @@ void write_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool is_log_open();
 // Closes the log; a later write_log does not reopen it.
 void close_log();
+// Closes the log and forgets its path and folder: the next write_log opens the log as the first
+// one of a session does. For test programs, which run many sessions in one process.
+void forget_log();
 // Closes the log and opens it in the program registered for text files ("TXTFILE"). Help's log
 // command is enabled only while `is_log_open`.
 void show_log_file();

@@ -20,6 +20,7 @@
 
 VORONOI_KIT g_voronoi_kit;
 bool g_offset_rings_always_cleaned = false;
+bool g_offset_concave_corners_cut = true;
 size_t g_offset_rings_untangled = 0;
 
 namespace {
@@ -238,6 +239,30 @@ double ring_area2(const std::vector<SITE>& sites, size_t first, size_t last) {
 // arc site moved past its centre (or of a full circle that shrank to nothing).
 enum PIECE_KIND : uint8_t { MOVED_SITE, JOINT_ARC, DETOUR, COLLAPSED };
 
+int meeting_points(const PIECE& p, const PIECE& q, double out[8]);
+double piece_sweep(const PIECE& p);
+double piece_sweep_from(const PIECE& p, double a);
+
+// The length of a piece.
+double piece_length(const PIECE& p) {
+    if (!p.arc)
+        return std::hypot(p.x2 - p.x1, p.y2 - p.y1);
+    return piece_sweep(p) * std::hypot(p.x1 - p.cx, p.y1 - p.cy);
+}
+
+// How far along a piece (0 at its start, 1 at its end) a point on it lies.
+double piece_parameter(const PIECE& p, double x, double y) {
+    if (!p.arc) {
+        const double dx = p.x2 - p.x1, dy = p.y2 - p.y1, l2 = dx * dx + dy * dy;
+        return l2 > 0 ? ((x - p.x1) * dx + (y - p.y1) * dy) / l2 : 0;
+    }
+    const double a = angle_of(p.x1 - p.cx, p.y1 - p.cy), sweep = piece_sweep_from(p, a);
+    if (sweep <= 0)
+        return 0;
+    const double b = angle_of(x - p.cx, y - p.cy);
+    return (p.ccw ? ccw_sweep(a, b, false) : ccw_sweep(b, a, false)) / sweep;
+}
+
 // The raw offset ring of one ring of sites: every site moved by t to side sd (+1 right, -1
 // left), the joints closed; the kind of every piece in `kinds`.
 std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first, size_t last,
@@ -352,6 +377,129 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         for (size_t q = k, c = 0; near && c < len; q = (q + 1) % n, ++c)
             through_centre[q] = 1;
     }
+    // Where the two moved sites of a joint that does not part cross, they are cut at their
+    // crossing and the loop through the vertex is left out. That loop is a closed cycle of its
+    // own (the crossing, the first site's moved end, the vertex, the second's moved start):
+    // growing it winds round a piece of the region a second time, shrinking it winds the wrong
+    // way round a piece outside it, so leaving it out keeps the region the ring winds round. At
+    // a near-straight corner (a turn of thousandths of a degree) the loop is a needle the offset
+    // distance long and a fraction of a unit wide, which rounding leaves with pieces running
+    // side by side; in a run of short sites the needles of neighbouring corners overlap. The
+    // crossing taken is the one nearest the first site's end, and it must be the one nearest
+    // the second site's start too (where a moved arc crosses the other site twice). A site that
+    // the cuts at its two ends would leave shorter than MIN_CUT_LENGTH keeps both of its joints'
+    // loops.
+    // Where the cuts at both ends of a site cross over (a short site between two that turn
+    // the same way, as chords of a circle rounded to whole units, uneven in length, are), the
+    // site is swallowed: its neighbours are cut where they cross each other, and it is left
+    // out with both its loops, when they cross within both and each keeps MIN_CUT_LENGTH.
+    std::vector<uint8_t> dropped(n, 0);
+    if (g_offset_concave_corners_cut && n > 2) {
+        constexpr double MIN_CUT_LENGTH = 0.5;
+        std::vector<uint8_t> cut(n, 0); // cut[k]: the joint at site k's start is cut
+        std::vector<double> at_end(n, 1), at_start(n, 0); // parameters along the moved sites
+        std::vector<double> cut_x(n), cut_y(n);
+        auto single = [&](size_t k) {
+            const MOVED& m = moved[k];
+            return m.count == 1 && !m.collapsed && !m.reversed && !through_centre[k];
+        };
+        // The crossing of p and q nearest p's end, when it is also the one nearest q's start and
+        // lies within both.
+        auto crossing = [](const PIECE& p, const PIECE& q, double& s, double& u, double& x,
+                           double& y) {
+            double pts[8];
+            const int m = meeting_points(p, q, pts);
+            int best = -1;
+            double least_u = 2;
+            for (int i = 0; i < m; ++i) {
+                const double si = piece_parameter(p, pts[2 * i], pts[2 * i + 1]);
+                const double ui = piece_parameter(q, pts[2 * i], pts[2 * i + 1]);
+                least_u = std::min(least_u, ui);
+                if (best < 0 || si > s) {
+                    best = i;
+                    s = si;
+                    u = ui;
+                }
+            }
+            if (best < 0 || u > least_u || !(s > 0 && s < 1) || !(u > 0 && u < 1))
+                return false;
+            x = pts[2 * best];
+            y = pts[2 * best + 1];
+            return true;
+        };
+        for (size_t k = 0; k < n; ++k) {
+            const size_t before = (k + n - 1) % n;
+            if (!single(k) || !single(before))
+                continue;
+            const PIECE& p = moved[before].pieces[0];
+            const PIECE& q = moved[k].pieces[0];
+            if (std::hypot(p.x2 - q.x1, p.y2 - q.y1) <= 1e-3)
+                continue;
+            double ux, uy, wx, wy;
+            site_tangent(sites[first + before], true, ux, uy);
+            site_tangent(sites[first + k], false, wx, wy);
+            const double turn = ux * wy - uy * wx;
+            if (sd * turn > 1e-12 || (std::fabs(turn) <= 1e-12 && ux * wx + uy * wy < 0))
+                continue; // the moved sites part: a joint arc closes them
+            double s = 0, u = 0;
+            if (!crossing(p, q, s, u, cut_x[k], cut_y[k]))
+                continue;
+            cut[k] = 1;
+            at_end[before] = s;
+            at_start[k] = u;
+        }
+        // Swallowed sites between two that are not.
+        for (size_t k = 0; k < n && n > 3; ++k) {
+            const size_t a = (k + n - 1) % n, b = (k + 1) % n, c = (k + 2) % n;
+            if (!cut[k] || !cut[b] || dropped[a] || dropped[b] ||
+                (at_end[k] - at_start[k]) * piece_length(moved[k].pieces[0]) >= MIN_CUT_LENGTH)
+                continue;
+            const PIECE& p = moved[a].pieces[0];
+            const PIECE& q = moved[b].pieces[0];
+            double s = 0, u = 0, x = 0, y = 0;
+            if (!crossing(p, q, s, u, x, y)) {
+                continue;
+            }
+            const double a_from = cut[a] && !dropped[(a + n - 1) % n] ? at_start[a] : 0;
+            const double b_to = cut[c] ? at_end[b] : 1;
+            if ((s - a_from) * piece_length(p) < MIN_CUT_LENGTH ||
+                (b_to - u) * piece_length(q) < MIN_CUT_LENGTH)
+                continue;
+            dropped[k] = 1;
+            cut[k] = 0;
+            at_end[a] = s;
+            at_start[b] = u;
+            cut_x[b] = x;
+            cut_y[b] = y;
+        }
+        // A site the cuts leave too short keeps the loops at both its ends (and a site left out
+        // beyond its end comes back).
+        for (size_t k = 0; k < n; ++k) {
+            if (dropped[k])
+                continue;
+            size_t next = (k + 1) % n;
+            if (dropped[next])
+                next = (next + 1) % n;
+            if (!cut[k] && !cut[next])
+                continue;
+            const double from = cut[k] ? at_start[k] : 0, to = cut[next] ? at_end[k] : 1;
+            if ((to - from) * piece_length(moved[k].pieces[0]) < MIN_CUT_LENGTH) {
+                cut[k] = cut[next] = 0;
+                dropped[(k + 1) % n] = 0;
+            }
+        }
+        for (size_t k = 0; k < n; ++k) {
+            if (!cut[k] || dropped[k])
+                continue;
+            size_t before = (k + n - 1) % n;
+            if (dropped[before])
+                before = (before + n - 1) % n;
+            PIECE& p = moved[before].pieces[0];
+            PIECE& q = moved[k].pieces[0];
+            p.x2 = q.x1 = cut_x[k];
+            p.y2 = q.y1 = cut_y[k];
+        }
+    }
     std::vector<PIECE> out;
     out.reserve(n * 3);
     kinds.clear();
@@ -367,14 +515,18 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         }
     };
     for (size_t k = 0; k < n; ++k) {
-        const MOVED& prev = moved[(k + n - 1) % n];
+        if (dropped[k])
+            continue;
+        size_t before = (k + n - 1) % n;
+        if (dropped[before])
+            before = (before + n - 1) % n;
+        const MOVED& prev = moved[before];
         const MOVED& cur = moved[k];
-        const SITE& a = sites[first + (k + n - 1) % n];
+        const SITE& a = sites[first + before];
         const SITE& b = sites[first + k];
         const double ax = prev.back().x2, ay = prev.back().y2;
         const double bx = cur.front().x1, by = cur.front().y1;
         const double vx = b.sx, vy = b.sy; // the joint's vertex
-        const size_t before = (k + n - 1) % n;
         if (through_centre[k]) {
             // On to the centre, from the moved site before or the centre of the arc before; the
             // arc itself and the way out to its end are left out.

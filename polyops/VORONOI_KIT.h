@@ -13,10 +13,13 @@
 // - Offsets are not read from the diagram: the raw offset ring of every input ring is built
 //   from the true sites (straight sites moved sideways, arc radii changed and an arc dropped at
 //   radius 0 or less, convex joints closed by an arc of the offset distance about the vertex,
-//   the others through the vertex), and the regions that ring winds round in the input ring's
-//   own sense are kept by the Boolean engine's positive-winding clean (polyops/
-//   set_operations.h), so arcs stay arcs. A raw ring whose only tangles are the loops through
-//   the vertices where moved sites overlap skips the clean (polyops/offset_ring_untangling.h).
+//   the others cut where their moved sites cross, or through the vertex where those do not
+//   cross within both or a site would be left shorter than half a unit; a site whose two cuts
+//   cross over is left out where its neighbours cross), and the regions that ring winds round
+//   in the input ring's own sense are kept by the Boolean engine's positive-winding clean
+//   (polyops/set_operations.h), so arcs stay arcs. A raw ring whose only tangles are the loops
+//   through the vertices where moved sites overlap skips the clean
+//   (polyops/offset_ring_untangling.h).
 //   The curves are handed to an iOFFSETS_TO_POLYGONS receiver.
 // - The medial axis is made of the diagram's primary edges inside the region (rings: outline
 //   counter-clockwise, holes clockwise, so the region lies left of every site); curved edges are

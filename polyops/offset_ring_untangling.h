@@ -8,6 +8,9 @@
 #include <cstddef>
 
 extern bool g_offset_rings_always_cleaned;
+// Whether the loop through the vertex of a joint whose straight moved sites cross is left out
+// (the sites cut at their crossing); on unless a test or benchmark turns it off to compare.
+extern bool g_offset_concave_corners_cut;
 // The number of rings that skipped the clean-up since it was last set to 0.
 extern size_t g_offset_rings_untangled;
 // The number of rings shrunk directly (shrink_straight_outline_directly, polyops/

@@ -48,11 +48,12 @@ void CSnapToPadmaster::OnOK() {
     *flags_ = with_bits(*flags_, SNAP_PM_SELECT_RESULT, select_->isChecked());
 }
 
+LAYER_CHOOSER_BASE g_snap_padmaster_layers;
+
 bool run_snap_to_padmaster_sheet(QWidget* parent, const std::function<bool()>& save_milestone) {
-    static LAYER_CHOOSER_BASE remembered;
     uint8_t flags = snap_padmaster_flags();
     CPropertySheet sheet(parent, "Snap To Padmaster");
-    auto* layers = new CToolLayers(0, &remembered, 1, nullptr, 0, nullptr);
+    auto* layers = new CToolLayers(0, &g_snap_padmaster_layers, 1, nullptr, 0, nullptr);
     auto* options =
         new CToolOptions(&flags, SNAP_PM_CURRENT_DCODE, SNAP_PM_IN_FRAME, SNAP_PM_MILESTONE);
     sheet.add_page(layers);

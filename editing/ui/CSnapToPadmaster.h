@@ -6,6 +6,7 @@
 // the snap run. User-interface thread only.
 
 #include "app/dialogs/CPropertyPage.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,3 +33,6 @@ private:
 // Runs the sheet; on OK applies the options (milestone through `save_milestone`) and snaps the
 // picked layers to the padmaster layer. False on Cancel.
 bool run_snap_to_padmaster_sheet(QWidget* parent, const std::function<bool()>& save_milestone);
+// The source layers the sheet's layer page remembers (empty at start, kept until the program
+// ends).
+extern LAYER_CHOOSER_BASE g_snap_padmaster_layers;

@@ -344,17 +344,19 @@ void CFillCrosshatchPage::OnOK() {
     g_fill_setup.crosshatch_angle = normalised_fill_angle(angle_);
 }
 
+LAYER_CHOOSER_BASE g_fill_layers;
+
 bool fill_polygons_command(QWidget* parent, int method) {
     if (method < 0 || method > 4)
         return false;
-    static LAYER_CHOOSER_BASE remembered;
     int32_t dcode = g_fill_setup.dcode;
     const int slot = dcode_slot_of(dcode);
     int32_t size = slot < k_dcode_slots ? g_dcode_table.entries[slot].aperture.x
                              : int32_t(std::lround(10 * g_db_units_per_mil));
     uint8_t flags = uint8_t(g_fill_setup.flags & 0xFF);
     CPropertySheet sheet(parent, "Fill Polygons");
-    sheet.add_page(new CToolLayers(0, &remembered, 2, &flags, uint8_t(k_fill_clear_first), nullptr));
+    sheet.add_page(
+        new CToolLayers(0, &g_fill_layers, 2, &flags, uint8_t(k_fill_clear_first), nullptr));
     auto* selection = new CPolySelPage;
     sheet.add_page(selection);
     if (method == 1) {

@@ -8,6 +8,7 @@
 
 #include "app/dialogs/CPropertyPage.h"
 
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "editing/area_fill.h"
 
 #include <cstdint>
@@ -160,3 +161,6 @@ private:
 // Only, 2 Hatched, 3 Crosshatched, 4 Inside Elements), then the fill; false when cancelled or
 // refused. A ticked milestone box saves a milestone of the job first (app/document_services.h).
 bool fill_polygons_command(QWidget* parent, int method);
+// The source layers the sheet's layer page remembers (empty at start, kept until the program
+// ends).
+extern LAYER_CHOOSER_BASE g_fill_layers;

@@ -185,16 +185,17 @@ void CVentHatchPage::OnOK() {
     vent_setup_hatch(hatch_, crosshatch_);
 }
 
+LAYER_CHOOSER_BASE g_vent_source_layers;
+
 bool vent_polygons_command(QWidget* parent, int pattern) {
     if (pattern < 0 || pattern >= k_vent_patterns)
         return false;
-    static LAYER_CHOOSER_BASE remembered;
     int32_t dcode = g_app_settings.get(settings_field::vent_dcode);
     const int slot = dcode_slot_of(dcode);
     int32_t size = slot >= 0 && slot < k_dcode_slots ? g_dcode_table.entries[slot].aperture.x : 0;
     uint8_t flags = g_app_settings.get(settings_field::vent_flags);
     CPropertySheet sheet(parent, "Venting");
-    sheet.add_page(new CVentLayersPage(&remembered, &flags));
+    sheet.add_page(new CVentLayersPage(&g_vent_source_layers, &flags));
     auto* selection = new CPolySelPage;
     sheet.add_page(selection);
     if (pattern != VENT_STARBURST)

@@ -76,3 +76,6 @@ private:
 // Special Modules > Venting > (pattern): the sheet, then the venting; false when cancelled or
 // refused. A ticked milestone box saves a milestone of the job first (app/document_services.h).
 bool vent_polygons_command(QWidget* parent, int pattern);
+// The source layers the sheet's layer page remembers (empty at start, kept until the program
+// ends).
+extern LAYER_CHOOSER_BASE g_vent_source_layers;

@@ -5,6 +5,8 @@
 // within a unit and a half of each other (GEOS), areas within half a unit along the boundary.
 // The fast road must carry most rings, or the comparison says nothing.
 
+#include "geometry/EDGE_CHAIN.h"
+#include "geometry/edge_builders.h"
 #include "polyops/offset_ring_untangling.h"
 #include "polyops/polygon_offset.h"
 #include "support/boolean_engine_guard.h"
@@ -302,6 +304,104 @@ TEST(OffsetRingUntangling, DirectShrinkLeavesNecksHolesArcsAndGrowthToTheGeneral
     const lPOLYGROUP round(lPOLY::from_circle(0, 0, 1000));
     EXPECT_FALSE(shrink_straight_outline_directly(round, -60, out));
     EXPECT_TRUE(out.is_empty());
+}
+
+// A square's ring with a dent (or bump) in its top side, a chorded round notch or chorded
+// round corners, as the real layers draw them; a group with a chorded round hole; the top side
+// broken by a true arc rising above it (concave corners where it meets the side) or dipping
+// below it (convex ones).
+lPOLYGROUP shaped_group(const std::string& shape) {
+    auto chorded = [](std::vector<lPOINT>& ring, lPOINT c, double r, double from, double to,
+                      double chord) {
+        const int steps = std::max(2, int(std::ceil(std::fabs(to - from) * r / chord)));
+        for (int k = 0; k <= steps; ++k) {
+            const double a = from + (to - from) * k / steps;
+            ring.push_back({int32_t(std::lround(c.x + r * std::cos(a))),
+                            int32_t(std::lround(c.y + r * std::sin(a)))});
+        }
+    };
+    constexpr double PI = 3.14159265358979323846;
+    lPOLY poly;
+    if (shape == "arc bump" || shape == "arc dip") {
+        const bool bump = shape == "arc bump";
+        EDGE_CHAIN chain;
+        const lPOINT a{40000, 0}, b{40000, 20000}, c{28000, 20000}, d{12000, 20000}, e{0, 20000},
+            o{0, 0};
+        chain.append_edge(straight_edge(o, a));
+        chain.append_edge(straight_edge(a, b));
+        chain.append_edge(straight_edge(b, c));
+        chain.append_edge(arc_edge_about({20000, bump ? 14000 : 26000}, c, d, bump));
+        chain.append_edge(straight_edge(d, e));
+        chain.append_edge(straight_edge(e, o));
+        chain.open = false;
+        poly.assign_edge_chain(chain);
+    } else {
+        std::vector<lPOINT> ring;
+        if (shape == "dent" || shape == "bump") {
+            // The top side turns by less than a hundredth of a degree halfway.
+            ring = {{0, 0},
+                    {40000, 0},
+                    {40000, 20000},
+                    {20000, shape == "dent" ? 19999 : 20001},
+                    {0, 20000}};
+        } else if (shape == "notch") {
+            // A half-round notch of radius 8,000 in the top side, in chords of 900 units.
+            ring = {{0, 0}, {40000, 0}, {40000, 20000}};
+            chorded(ring, {20000, 20000}, 8000, 0, -PI, 900);
+            ring.push_back({0, 20000});
+        } else {
+            // Corners rounded to 6,000 units in chords of 900.
+            chorded(ring, {34000, 6000}, 6000, -PI / 2, 0, 900);
+            chorded(ring, {34000, 34000}, 6000, 0, PI / 2, 900);
+            chorded(ring, {6000, 34000}, 6000, PI / 2, PI, 900);
+            chorded(ring, {6000, 6000}, 6000, PI, 1.5 * PI, 900);
+        }
+        poly = lPOLY(ring.data(), int(ring.size()));
+    }
+    lPOLYGROUP group(poly);
+    if (shape == "holed") {
+        std::vector<lPOINT> hole;
+        chorded(hole, {20000, 20000}, 8000, 0, 2 * PI, 900);
+        hole.pop_back();
+        group.add_hole(new lPOLY(hole.data(), int(hole.size())));
+    }
+    group.orient(true);
+    return group;
+}
+
+struct CORNER_CUT_CASE {
+    const char* shape;
+    int w;
+};
+
+// Where the two moved sites of a concave joint cross, the ring is cut there and the loop
+// through the vertex left out: the region is the one the engine gives the raw ring with every
+// loop in it, near-straight corners whose loop is a needle a fraction of a unit wide, runs of
+// sites shorter than the offset whose loops overlap, and an arc crossing a straight site alike,
+// growing and shrinking. The outlines take the fast road once cut.
+TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
+    EngineGuard engine;
+    GeosContext geos;
+    const CORNER_CUT_CASE cases[] = {
+        {"dent", 100},     {"bump", -100},      {"dent", 10000},    {"notch", 10000},
+        {"notch", -2000},  {"round", -10000},   {"round", 10000},   {"holed", 10000},
+        {"holed", -10000}, {"arc bump", 10000}, {"arc dip", -2000},
+    };
+    for (const CORNER_CUT_CASE& c : cases) {
+        const lPOLYGROUP group = shaped_group(c.shape);
+        const std::string label = std::string(c.shape) + " w " + std::to_string(c.w);
+        ROADS r;
+        g_offset_rings_untangled = 0;
+        r.fast = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
+        const size_t untangled = g_offset_rings_untangled;
+        g_offset_concave_corners_cut = false;
+        g_offset_rings_always_cleaned = true;
+        r.engine = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
+        g_offset_rings_always_cleaned = false;
+        g_offset_concave_corners_cut = true;
+        expect_same_region(geos, r, label);
+        EXPECT_GE(untangled, 1u) << label;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // program: each row's menu item carries its key, runs from the menu, and its check mark, radio
 // mark and enabled state follow what it changed; the rows that give the keyboard focus back to
 // the view do so from a bar's entry field, the others leave it where it was.
+#include "tests/app/ui/chosen_file_driver.h"
 #include "tests/app/ui/real_app_env.h"
 
 #include "app/ShellHooks.h"
@@ -198,6 +199,24 @@ TEST_F(ViewCommandTable, RowsAreEnabledOnlyInTheirSituation) {
 
     for (const unsigned id : {32797u, 32798u, 33262u, 33263u})
         EXPECT_TRUE(item(id)->isEnabled()) << id << ": the board holds data";
+}
+
+// The mark is a point of its job: File > New and File > Open of another file drop it, so that
+// Last Marked Position never goes to a point of the job before.
+TEST_F(ViewCommandTable, ANewJobDropsTheMark) {
+    ASSERT_FALSE(HasFatalFailure());
+    run_menu_item(32990); // Mark
+    ASSERT_TRUE(item(32997)->isEnabled());
+    run_menu_item(57600); // File > New
+    EXPECT_FALSE(item(32997)->isEnabled()) << "File > New";
+
+    run_menu_item(32990);
+    ASSERT_TRUE(item(32997)->isEnabled());
+    int dialogs = 0;
+    run_with_chosen_file(app->main_frame(), 57601, k_real_app_board + "/arduino-uno.gko", &dialogs);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_GT(ELEMENT_TABLES[0].highest_layer, 0) << "the file was opened";
+    EXPECT_FALSE(item(32997)->isEnabled()) << "File > Open";
 }
 
 } // namespace
