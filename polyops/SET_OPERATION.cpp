@@ -1970,6 +1970,229 @@ bool is_rounding_sliver(const std::vector<CURVE>& ring) {
     return false;
 }
 
+// The sign of the cross product u x v where the angle between u and v is clearly away from 0
+// and a half turn (its sine at least `least`): +1 or -1; 0 otherwise.
+int clear_cross_sign(int64_t ux, int64_t uy, int64_t vx, int64_t vy, double least) {
+    const __int128 cross = __int128(ux) * vy - __int128(uy) * vx;
+    const double x = double(cross);
+    const double uu = double(ux) * double(ux) + double(uy) * double(uy);
+    const double vv = double(vx) * double(vx) + double(vy) * double(vy);
+    if (uu == 0 || vv == 0 || !(x * x >= least * least * uu * vv))
+        return 0;
+    return cross > 0 ? 1 : -1;
+}
+
+// Whether the point p lies clearly outside the sweep of the arc piece c (seen from its centre):
+// false where it lies inside, or so near a boundary ray, or the arc so near a half or whole turn,
+// that the answer is better left to the full meeting test. The cross products are exact; "near"
+// is an angle under 1e-9, far above the rounding of the angles the meeting test compares.
+bool clearly_outside_sweep(const CURVE& c, lPOINT p) {
+    const int64_t ax = int64_t(c.a.x) - c.c.x, ay = int64_t(c.a.y) - c.c.y;
+    const int64_t bx = int64_t(c.b.x) - c.c.x, by = int64_t(c.b.y) - c.c.y;
+    const int64_t px = int64_t(p.x) - c.c.x, py = int64_t(p.y) - c.c.y;
+    // The sweep counterclockwise from s to e.
+    const int64_t sx = c.ccw ? ax : bx, sy = c.ccw ? ay : by;
+    const int64_t ex = c.ccw ? bx : ax, ey = c.ccw ? by : ay;
+    auto clear_sign = [](int64_t ux, int64_t uy, int64_t vx, int64_t vy) {
+        return clear_cross_sign(ux, uy, vx, vy, 1e-9);
+    };
+    const int sweep = clear_sign(sx, sy, ex, ey);
+    if (sweep == 0)
+        return false;
+    const int from_start = clear_sign(sx, sy, px, py), to_end = clear_sign(px, py, ex, ey);
+    // Under a half turn: past either boundary ray. Over one: past both.
+    if (sweep > 0)
+        return from_start < 0 || to_end < 0;
+    return from_start < 0 && to_end < 0;
+}
+
+// Whether two arc pieces of one circle (one centre, one radius) can meet only at ends they
+// share: every end of either that is not an end of the other lies clearly outside the other's
+// sweep. The edge meeting answer for two arcs of one centre and radius takes its points only
+// from their ends, an end of the one within the other's sweep (their courses meet nowhere
+// else, whatever the rounding of their ends did to the end radii), and the readings of arcs of
+// one centre are not searched against each other: the pair gives no point that splits either.
+bool one_circle_pieces_apart(const CURVE& o, const CURVE& s) {
+    if (!o.arc || !s.arc || o.c != s.c || o.r != s.r || o.r <= 0 || o.a == o.b || s.a == s.b)
+        return false;
+    auto apart = [](const CURVE& x, const CURVE& y) {
+        for (const lPOINT p : {x.a, x.b})
+            if (p != y.a && p != y.b && !clearly_outside_sweep(y, p))
+                return false;
+        return true;
+    };
+    return apart(o, s) && apart(s, o);
+}
+
+// Whether a segment piece and an arc piece that share one end meet only there: the arc's
+// sweep under a half turn, the segment leaving the shared end clearly on the far side of the
+// line through the centre and that end (the sweep lies on the near side, so that the segment
+// has no point in the sweep but the shared end, and its other end lies outside it), and the
+// arc's other end more than 0.8 from the segment. The edge meeting answer for a segment and an
+// arc takes its points from ends within 0.7 of the other curve and from points of the segment
+// within the sweep, and the courses' meetings from the latter: only the shared end is left
+// (with points the arithmetic puts a hair beside it, which round to it). The clearance asked of
+// the segment's angle at the centre (a sine of 1e-12) keeps the arithmetic's sweep tests on the
+// same side for every point of the segment more than a hair from that end.
+bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y) {
+    if (x.arc == y.arc)
+        return false;
+    const CURVE& arc = x.arc ? x : y;
+    const CURVE& seg = x.arc ? y : x;
+    if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b)
+        return false;
+    const bool at_a = seg.a == arc.a || seg.b == arc.a, at_b = seg.a == arc.b || seg.b == arc.b;
+    if (at_a == at_b)
+        return false;
+    const lPOINT e = at_a ? arc.a : arc.b, arc_far = at_a ? arc.b : arc.a;
+    const lPOINT f = seg.a == e ? seg.b : seg.a;
+    const int64_t cx = arc.c.x, cy = arc.c.y;
+    // The sweep counterclockwise from s to t.
+    const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
+    const int64_t sx = s.x - cx, sy = s.y - cy, tx = t.x - cx, ty = t.y - cy;
+    const int64_t fx = f.x - cx, fy = f.y - cy;
+    if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
+        return false;
+    // Under a half turn the sweep lies left of the ray through s and right of the ray through t.
+    const int side =
+        e == s ? clear_cross_sign(sx, sy, fx, fy, 1e-12) : clear_cross_sign(fx, fy, tx, ty, 1e-12);
+    if (side >= 0)
+        return false;
+    // The arc's other end against the segment.
+    const double ux = double(f.x) - e.x, uy = double(f.y) - e.y;
+    const double wx = double(arc_far.x) - e.x, wy = double(arc_far.y) - e.y;
+    const double u = std::clamp((wx * ux + wy * uy) / (ux * ux + uy * uy), 0.0, 1.0);
+    return std::hypot(wx - u * ux, wy - u * uy) > 0.8;
+}
+
+// The distance of the point p from the segment a..b.
+double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
+    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y;
+    const double wx = double(p.x) - a.x, wy = double(p.y) - a.y;
+    const double uu = ux * ux + uy * uy;
+    const double u = uu > 0 ? std::clamp((wx * ux + wy * uy) / uu, 0.0, 1.0) : 0.0;
+    return std::hypot(wx - u * ux, wy - u * uy);
+}
+
+// Whether a segment piece and an arc piece that share no end cannot meet: the arc's ends more
+// than 0.8 from the segment, and the segment either wholly more than 2.5 beyond the farthest
+// of the arc's radius and its ends' distances from the centre, or wholly 3 inside the least of
+// them, or its ends clearly on the far side of the line through the centre and one of the
+// arc's ends (a sweep under a half turn lies on the near side), their distances from the centre
+// within a factor of 1000 of each other. The edge meeting answer for a segment and an arc
+// takes its points from ends within 0.7 of the other curve (on the arc's side, within 0.7 of
+// its radius or of that less one, for rounded ends whose radii differ) and from points of the
+// segment within the sweep at the arc's radius or its ends' rounded radii (or the foot of the
+// perpendicular from the centre, within 0.49 of the radius): none is left.
+bool segment_clear_of_arc(const CURVE& x, const CURVE& y) {
+    if (x.arc == y.arc)
+        return false;
+    const CURVE& arc = x.arc ? x : y;
+    const CURVE& seg = x.arc ? y : x;
+    if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b || seg.a == arc.a || seg.a == arc.b ||
+        seg.b == arc.a || seg.b == arc.b)
+        return false;
+    if (!(segment_distance(arc.a, seg.a, seg.b) > 0.8 &&
+          segment_distance(arc.b, seg.a, seg.b) > 0.8))
+        return false;
+    const double cx = arc.c.x, cy = arc.c.y;
+    const double ra = std::hypot(arc.a.x - cx, arc.a.y - cy),
+                 rb = std::hypot(arc.b.x - cx, arc.b.y - cy);
+    const double rmin = std::min({double(arc.r), ra, rb}), rmax = std::max({double(arc.r), ra, rb});
+    const double fa = std::hypot(seg.a.x - cx, seg.a.y - cy),
+                 fb = std::hypot(seg.b.x - cx, seg.b.y - cy);
+    if (std::max(fa, fb) < rmin - 3.0 || segment_distance(arc.c, seg.a, seg.b) > rmax + 2.5)
+        return true;
+    if (!(std::min(fa, fb) * 1000.0 >= std::max(fa, fb)))
+        return false;
+    const int64_t ix = arc.c.x, iy = arc.c.y;
+    const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
+    const int64_t sx = s.x - ix, sy = s.y - iy, tx = t.x - ix, ty = t.y - iy;
+    if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
+        return false;
+    auto beyond = [&](lPOINT f) {
+        const int64_t fx = f.x - ix, fy = f.y - iy;
+        return std::pair{clear_cross_sign(sx, sy, fx, fy, 1e-9) < 0,
+                         clear_cross_sign(fx, fy, tx, ty, 1e-9) < 0};
+    };
+    const auto [a_past_s, a_past_t] = beyond(seg.a);
+    const auto [b_past_s, b_past_t] = beyond(seg.b);
+    return (a_past_s && b_past_s) || (a_past_t && b_past_t);
+}
+
+// The band of the arc piece c: the radii from 2.3 inside the least of its radius and its ends'
+// distances from its centre to 1.3 beyond the greatest, within its sweep.
+struct ARC_BAND {
+    double lo, hi;
+};
+ARC_BAND arc_band(const CURVE& c) {
+    const double ra = std::hypot(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
+    const double rb = std::hypot(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
+    return {std::max(0.0, std::min({double(c.r), ra, rb}) - 2.3),
+            std::max({double(c.r), ra, rb}) + 1.3};
+}
+
+// Whether the band of the arc piece y lies wholly beyond or wholly within the radii of the band
+// of x, seen from x's centre, by more than a thousandth of a unit. The band's nearest and
+// farthest points from a point p lie at its corners, or straight towards or away from p on its
+// inner and outer circle where those directions lie within y's sweep (taken as within where
+// that sweep is not clearly under a half turn).
+bool band_off_band(const CURVE& x, const CURVE& y) {
+    const ARC_BAND xb = arc_band(x), yb = arc_band(y);
+    const double px = x.c.x, py = x.c.y, cx = y.c.x, cy = y.c.y;
+    const double ya = std::hypot(y.a.x - cx, y.a.y - cy), yl = std::hypot(y.b.x - cx, y.b.y - cy);
+    const double d = std::hypot(px - cx, py - cy);
+    if (!(ya > 0 && yl > 0 && d > 0))
+        return false;
+    const lPOINT ys = y.ccw ? y.a : y.b, yt = y.ccw ? y.b : y.a;
+    const double ys_len = ys == y.a ? ya : yl, yt_len = yt == y.a ? ya : yl;
+    const double ux = (ys.x - cx) / ys_len, uy = (ys.y - cy) / ys_len;
+    const double vx = (yt.x - cx) / yt_len, vy = (yt.y - cy) / yt_len;
+    const int y_sweep = clear_cross_sign(int64_t(ys.x) - y.c.x, int64_t(ys.y) - y.c.y,
+                                         int64_t(yt.x) - y.c.x, int64_t(yt.y) - y.c.y, 1e-9);
+    auto within = [&](double dx, double dy) {
+        return y_sweep <= 0 || (ux * dy - uy * dx > -1e-6 && dx * vy - dy * vx > -1e-6);
+    };
+    // From y's centre towards p and away from it.
+    const double tx = (px - cx) / d, ty = (py - cy) / d;
+    // The nearest: a radial side (a segment from lo to hi along a boundary direction), or the
+    // band straight towards p.
+    auto side_distance = [&](double ex, double ey) {
+        const double along = std::clamp((px - cx) * ex + (py - cy) * ey, yb.lo, yb.hi);
+        return std::hypot(px - (cx + along * ex), py - (cy + along * ey));
+    };
+    double nearest = std::min(side_distance(ux, uy), side_distance(vx, vy));
+    if (within(tx, ty))
+        nearest = std::min(nearest, std::max({0.0, yb.lo - d, d - yb.hi}));
+    double farthest = 0;
+    for (const double r : {yb.lo, yb.hi})
+        for (const auto& [ex, ey] : {std::pair{ux, uy}, std::pair{vx, vy}})
+            farthest = std::max(farthest, std::hypot(px - (cx + r * ex), py - (cy + r * ey)));
+    if (within(-tx, -ty))
+        farthest = std::max(farthest, d + yb.hi);
+    // Where some of the circles the answer tries (radii within the bands) could touch inside
+    // each other, the answer's touching point lies off both by up to a fraction of the radius
+    // over their difference: such pairs are left to it.
+    const double diff_lo = std::max({0.0, xb.lo - yb.hi, yb.lo - xb.hi});
+    const double diff_hi = std::max(xb.hi - yb.lo, yb.hi - xb.lo);
+    if (d >= diff_lo - 0.1 && d <= diff_hi + 0.1)
+        return false;
+    return nearest > xb.hi + 1e-3 || farthest < xb.lo - 1e-3;
+}
+
+// Whether two arc pieces of different centres that share no end cannot meet: the one's band
+// lies wholly off the other's radii (band_off_band). The edge meeting answer for two arcs takes its
+// points from ends within 1.2 of the other arc's radius (or of that less one, for rounded ends
+// whose radii differ) within its sweep, and from points within both sweeps on the circles at their
+// radii, their radii less one, or their ends' mean rounded radii (within 0.04 where they touch):
+// each such point lies in both bands and both sweeps.
+bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y) {
+    if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b ||
+        x.a == y.a || x.a == y.b || x.b == y.a || x.b == y.b)
+        return false;
+    return band_off_band(x, y) || band_off_band(y, x);
+}
+
 // Whether the end p of piece `other`, met by piece c that neither passes its pixel nor comes
 // within one rounding of it along its edge's own course, splits c all the same: where the two
 // cross within a unit of p. The edge meeting merges such a crossing into the end, and c left
@@ -2076,8 +2299,18 @@ bool SET_OPERATION::split_at_piece_crossings() {
     auto meet = [&](int32_t k, int32_t i) {
         const SPAN& o = spans[k];
         const SPAN& s = spans[i];
-        // Most pairs are neighbours along a ring, or pieces ending at one meeting point.
+        // Most pairs are neighbours along a ring, or pieces ending at one meeting point, or
+        // pieces near each other that do not meet: a few exact products tell most such pairs
+        // apart before their meetings are worked out.
         if (meet_only_at_shared_end(o.curve, s.curve))
+            return;
+        if (one_circle_pieces_apart(o.curve, s.curve))
+            return;
+        if (!search_readings_ && segment_leaves_arc_at_end(o.curve, s.curve))
+            return;
+        if (!search_readings_ && segment_clear_of_arc(o.curve, s.curve))
+            return;
+        if (!search_readings_ && arcs_clear_of_each_other(o.curve, s.curve))
             return;
         rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
         if (o.curve.arc && o.bent)

@@ -130,6 +130,12 @@
 // 804-825, ekf2 l0 740-785 -> 734-749, hellboard 515-568 -> 491-577, StickHub 87-95 -> 88-96
 // (bench/README.md).
 //
+// Then the pairs of pieces that cannot meet told apart before their meetings are worked out
+// (four exact tests in the search for bent pieces' meetings; the same digests at both chord
+// sizes): our union alone, each build in turns, ms: arduino 819-826 -> 737-750, StickHub 90-91
+// -> 83, hellboard 483-519 -> 468-472, ekf2 l0 784-788 -> 690-736; side by side with the peers
+// in bench/README.md.
+//
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
 // slow road, to tell its results from the quick one's). QUILLON_GROW_BENCH_ONLY_OURS=union (or
