@@ -3,7 +3,8 @@
 // and tools, the undo recorder, the view, the selection state, custom properties, text fonts).
 // Each entry is a plain function pointer with a neutral default (the path vertex text: none), so
 // that the store works on its own (every layer Visible, nothing blanked, no undo, no view) and
-// the owning subsystems install their own functions when they start. All of it is process-wide and used on the UI thread only.
+// the owning subsystems install their own functions when they start. All of it is process-wide and
+// used on the UI thread only.
 
 #include <cstdint>
 
