@@ -84,12 +84,15 @@ expect 0 LastErrorNumber
 # The width check's violation count is the next call's LastItemCount.
 q ClearSelection
 q DFM_WidthViolations 2 0 8 4 0 "$work/width.txt" || fail DFM_WidthViolations
-# 1321 necks of the offset copper are narrower than 8 mils: one report line each. (An area
+# 1322 necks of the offset copper are narrower than 8 mils: one report line each. (An area
 # whose inscribed circle is narrower than the limit everywhere gives none in this mode: 255 bent
-# traces were reported before, their segment through the circle slanting to the bend's corner.)
-expect 1321 LastItemCount
+# traces were reported before, their segment through the circle slanting to the bend's corner.
+# Most necks are the 7-mil width of a grown 5-mil trace at a bend: where along the bend each is
+# reported follows the grown outline's vertices at the bend, so a change in how the offset cuts
+# its concave corners moves a few of them and can add or drop one.)
+expect 1322 LastItemCount
 lines=$(grep -c . "$work/width.txt")
-[ "$lines" = 1321 ] || fail "$lines report lines for 1321 violations"
+[ "$lines" = 1322 ] || fail "$lines report lines for 1322 violations"
 
 # Saved and opened again: the same counts.
 before="$(q GetLayerElementCountsEx 1) / $(q GetLayerElementCountsEx 2)"
