@@ -224,6 +224,11 @@ ImportFileKind import_file_kind(const char* path) {
 }
 
 std::vector<IMPORT_ENTRY> GetImportDirectoryInformation(const char* folder, bool recursive) {
+    return directory_entries(folder, recursive, nullptr);
+}
+
+std::vector<IMPORT_ENTRY> directory_entries(const char* folder, bool recursive,
+                                            std::vector<CString>* archives) {
     std::vector<IMPORT_ENTRY> entries;
     for_each_file(folder, "*", recursive, [&](const char* path) {
         // The program's own report is no input, wherever an earlier run left it.
@@ -233,6 +238,8 @@ std::vector<IMPORT_ENTRY> GetImportDirectoryInformation(const char* folder, bool
         entry.path = path;
         entry.info.name = path;
         if (guess_file_type(entry.info)) {
+            if (entry.info.type == k_guess_zip && archives)
+                archives->push_back(shown_import_path(path));
             if (entry.info.type == k_guess_zip || entry.info.type == k_guess_gerber_job)
                 return true;
             entry.kind = kind_of_guess(entry.info);
@@ -432,21 +439,6 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
 
 namespace {
 
-// The zip archives directly in a folder: a directory import does not open them (an archive
-// beside a board's files is mostly another export of the same board, an ODB++ job say).
-std::vector<CString> archives_in_folder(const char* folder) {
-    std::vector<CString> archives;
-    for_each_file(folder, "*", false, [&](const char* path) {
-        IMPORT_FILE_INFO info;
-        info.name = path;
-        if (guess_file_type(info) && info.type == k_guess_zip)
-            archives.push_back(shown_import_path(path));
-        return true;
-    });
-    std::sort(archives.begin(), archives.end());
-    return archives;
-}
-
 CString archives_text(const std::vector<CString>& archives) {
     CString text = count_found_text(int(archives.size()), "archive", "not read") +
                    CString(" (import an archive on its own):");
@@ -484,9 +476,12 @@ void show_folder_result(bool ok, const CString& name, const std::vector<CString>
 } // namespace
 
 bool import_directory(const CString& folder) {
+    // The folder's zip archives are not opened here (an archive beside a board's files is
+    // mostly another export of the same board, an ODB++ job say): they are named.
+    std::vector<CString> archives;
     const std::vector<IMPORT_ENTRY> entries =
-        GetImportDirectoryInformation(folder.GetString(), false);
-    const std::vector<CString> archives = archives_in_folder(folder.GetString());
+        directory_entries(folder.GetString(), false, &archives);
+    std::sort(archives.begin(), archives.end());
     if (std::none_of(entries.begin(), entries.end(),
                      [](const IMPORT_ENTRY& e) { return e.kind != ImportFileKind::none; })) {
         if (archives.empty())

@@ -60,6 +60,9 @@ struct IMPORT_ENTRY {
 // beside them), then in path order; the kind none for a file of no recognised kind or without a
 // reader here.
 std::vector<IMPORT_ENTRY> GetImportDirectoryInformation(const char* folder, bool recursive);
+// The same, adding the zip archives it passes over to `archives` when given.
+std::vector<IMPORT_ENTRY> directory_entries(const char* folder, bool recursive,
+                                            std::vector<CString>* archives);
 // The listed data files that are read onto layers (Gerber and NC).
 std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive);
 
