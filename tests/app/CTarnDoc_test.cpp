@@ -4,11 +4,14 @@
 #include "app/document_services.h"
 #include "app/job_saving.h"
 
-#include "app/app_fake_job.h"
+#include "app/app_test_job.h"
 #include "support/foundation_test_env.h"
 #include "support/foundation_test_folder.h"
 
+#include "database/DCODE_TABLE.h"
 #include "database/job_file.h"
+#include "database/undo_execution.h"
+#include "database/undo_recording.h"
 #include "export/BatchBitmap.h"
 #include "foundation/exceptions.h"
 
@@ -45,33 +48,34 @@ protected:
         FoundationTestEnv::TearDown();
     }
     // A job of the given layers saved as a job file in the scratch folder.
-    std::string job_file(const std::string& name, const std::map<int, FakeLayer>& layers) {
+    std::string job_file(const std::string& name, const std::map<int, TestLayer>& layers) {
         const std::string path = folder.file(name);
-        EXPECT_TRUE(FakeJob::write_job(path, layers));
+        EXPECT_TRUE(TestJob::write_job(path, layers));
         return path;
     }
+    static std::map<int, TestLayer> layers() { return TestJob::layers(); }
 
-    FakeJob job;
+    TestJob job;
     TestFolder folder;
     std::unique_ptr<CTarnDoc> doc;
     std::vector<unsigned> posted;
 };
 
 TEST_F(DocumentTest, NewDocumentNamesTheJob) {
-    EXPECT_EQ(job.job_name, "New_job");
+    EXPECT_STREQ(job_name(), "New_job");
     EXPECT_EQ(g_current_doc, doc.get());
     doc.reset();
     EXPECT_EQ(g_current_doc, nullptr);
 }
 
 TEST_F(DocumentTest, OpensAJobFileWhateverTheCaseOfItsExtension) {
-    const std::map<int, FakeLayer> layers{{1, {1, 10, "top"}}, {2, {2, 5, "bottom"}}};
-    const std::string path = job_file("Board.BIN", layers);
+    const std::map<int, TestLayer> job_layers{{1, {1, 10, "top"}}, {2, {2, 5, "bottom"}}};
+    const std::string path = job_file("Board.BIN", job_layers);
     ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
-    EXPECT_EQ(job.layers, layers);
+    EXPECT_EQ(layers(), job_layers);
     EXPECT_STREQ(doc->GetPathName(), path.c_str());
     EXPECT_STREQ(doc->GetTitle(), "Board.BIN");
-    EXPECT_EQ(job.job_name, path);
+    EXPECT_STREQ(job_name(), path.c_str());
     EXPECT_FALSE(doc->IsModified());
 }
 
@@ -81,14 +85,14 @@ TEST_F(DocumentTest, ImportsEveryFileOfABoardFolder) {
     for (const auto& entry : std::filesystem::directory_iterator(k_board))
         files += entry.is_regular_file() && entry.path().extension() != ".json" &&
                  entry.path().filename() != "LICENSE";
-    EXPECT_EQ(job.layers.size(), files) << "one layer per Gerber or drill file";
+    EXPECT_EQ(layers().size(), files) << "one layer per Gerber or drill file";
     // Saving goes to a job file named after the folder.
     EXPECT_STREQ(doc->GetPathName(), (k_board + ".bin").c_str());
 }
 
 TEST_F(DocumentTest, SavedJobReopensWithTheSameLayers) {
     ASSERT_TRUE(doc->OnOpenDocument(k_board.c_str()));
-    const auto imported = job.layers;
+    const auto imported = layers();
     ASSERT_FALSE(imported.empty());
     doc->SetModifiedFlag(true);
     const std::string saved = folder.file("job.bin");
@@ -98,13 +102,14 @@ TEST_F(DocumentTest, SavedJobReopensWithTheSameLayers) {
 
     CTarnDoc* first = doc.release();
     delete first;
-    job.layers.clear();
+    clear_database(true, false);
     doc = std::make_unique<CTarnDoc>();
     ASSERT_TRUE(doc->OnOpenDocument(saved.c_str()));
-    EXPECT_EQ(job.layers, imported);
+    EXPECT_EQ(layers(), imported);
 }
 
-// A failed open keeps the job that was there, and its milestone.
+// A failed open keeps the job that was there, and its milestone; a damaged import has read two
+// flashes when its coordinate runs out of range.
 struct FailedOpenCase {
     const char* name;
     const char* file;
@@ -116,8 +121,8 @@ class FailedOpenTest : public DocumentTest, public ::testing::WithParamInterface
 
 TEST_P(FailedOpenTest, KeepsTheCurrentJob) {
     const FailedOpenCase& c = GetParam();
-    const std::map<int, FakeLayer> layers{{1, {1, 3, "top"}}, {4, {2, 7, "inner"}}};
-    const std::string current = job_file("current.bin", layers);
+    const std::map<int, TestLayer> job_layers{{1, {1, 3, "top"}}, {4, {2, 7, "inner"}}};
+    const std::string current = job_file("current.bin", job_layers);
     ASSERT_TRUE(doc->OnOpenDocument(current.c_str()));
     doc->SetModifiedFlag(true);
     ASSERT_TRUE(save_milestone());
@@ -127,11 +132,10 @@ TEST_P(FailedOpenTest, KeepsTheCurrentJob) {
     const std::string path = folder.file(c.file);
     if (c.content)
         folder.write(c.file, c.content);
-    job.fail_imports_after_adding = std::string(c.name) == "damaged_import";
     EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
 
-    EXPECT_EQ(job.layers, layers);
-    EXPECT_EQ(job.job_name, current);
+    EXPECT_EQ(layers(), job_layers);
+    EXPECT_STREQ(job_name(), current.c_str());
     EXPECT_STREQ(doc->GetPathName(), current.c_str());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_STREQ(g_temp_file, milestone) << "the milestone survives a failed open";
@@ -147,17 +151,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailedOpenCase{"missing", "absent.gbr", nullptr, 25},
                       FailedOpenCase{"not_a_job", "fake.bin", "just some bytes\n", 61},
                       FailedOpenCase{"unknown_type", "notes.txt", "hello\n", 0},
-                      FailedOpenCase{"damaged_import", "half.gbr", "G04 x*\n%FSLAX24Y24*%\n", 0}),
+                      FailedOpenCase{"damaged_import", "half.gbr",
+                                     "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.05*%\nD10*\nX0Y0D03*\n"
+                                     "X99999999999999Y0D03*\nM02*\n",
+                                     0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentTest, FileIsOnlyRememberedWhileTheFrameIsNotReady) {
-    const std::map<int, FakeLayer> before{{1, {1, 2, "a"}}};
-    job.layers = before;
-    shell_hooks().is_frame_ready = [] { return false; };
     const std::string path = job_file("later.bin", {{3, {3, 3, "c"}}});
+    const std::map<int, TestLayer> before{{1, {1, 2, "a"}}};
+    TestJob::set_layers(before);
+    shell_hooks().is_frame_ready = [] { return false; };
     EXPECT_TRUE(doc->OnOpenDocument(path.c_str()));
     EXPECT_STREQ(doc->pending_file, path.c_str());
-    EXPECT_EQ(job.layers, before) << "nothing is reset before idle time opens the file";
+    EXPECT_EQ(layers(), before) << "nothing is reset before idle time opens the file";
     shell_hooks().is_frame_ready = nullptr;
 }
 
@@ -177,7 +184,7 @@ TEST_F(DocumentTest, QuoteFileWithoutTheQuoteFormIsRefusedAndTheJobStays) {
     folder.write("request.rnq", "<quote/>");
     EXPECT_FALSE(doc->OnOpenDocument(folder.file("request.rnq").c_str()));
     EXPECT_TRUE(posted.empty());
-    EXPECT_EQ(job.layers.size(), 1u) << "the job stays";
+    EXPECT_EQ(layers().size(), 1u) << "the job stays";
     EXPECT_NE(std::string(g_last_error_text.GetString()).find("request.rnq"), std::string::npos);
 }
 
@@ -201,28 +208,30 @@ TEST_F(DocumentTest, RenderToBitmapResultIsTheBatchResult) {
 TEST_F(DocumentTest, RevertToSavedAsksWhenModified) {
     const std::string path = job_file("saved.bin", {{1, {1, 4, "a"}}});
     ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
-    job.layers[2] = {2, 9, "edit"};
+    std::map<int, TestLayer> edited = layers();
+    edited[2] = {2, 9, "edit"};
+    TestJob::set_layers(edited);
     doc->SetModifiedFlag(true);
     sink.next_answer = IDNO;
     EXPECT_TRUE(doc->OnRevertToSaved());
-    EXPECT_EQ(job.layers.size(), 2u) << "No keeps the job";
+    EXPECT_EQ(layers().size(), 2u) << "No keeps the job";
     ASSERT_FALSE(sink.boxes.empty());
     EXPECT_NE(std::string(sink.boxes.back().text).find("Discard all changes"), std::string::npos);
     sink.next_answer = IDYES;
     EXPECT_TRUE(doc->OnRevertToSaved());
-    EXPECT_EQ(job.layers.size(), 1u);
+    EXPECT_EQ(layers().size(), 1u);
 }
 
 TEST_F(DocumentTest, MilestoneSaveAndRevert) {
     EXPECT_FALSE(CTarnDoc::CanRevertToMilestone());
-    job.layers = {{1, {1, 4, "a"}}};
+    TestJob::set_layers({{1, {1, 4, "a"}}});
     doc->OnSaveMilestone();
     ASSERT_TRUE(CTarnDoc::CanRevertToMilestone());
     const CString milestone = g_temp_file;
-    job.layers[5] = {5, 1, "later"};
+    TestJob::set_layers({{1, {1, 4, "a"}}, {5, {5, 1, "later"}}});
     doc->SetModifiedFlag(true);
     doc->OnRevertToMilestone();
-    EXPECT_EQ(job.layers.size(), 1u);
+    EXPECT_EQ(layers(), (std::map<int, TestLayer>{{1, {1, 4, "a"}}}));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_STREQ(sink.panes[1], "Milestone restored");
     doc.reset();
@@ -230,28 +239,29 @@ TEST_F(DocumentTest, MilestoneSaveAndRevert) {
 }
 
 TEST_F(DocumentTest, SaveByBoardLayerWritesOneJobPerBoardLayer) {
-    job.layers = {{1, {2, 5, "a"}}, {2, {2, 6, "b"}}, {3, {5, 7, "c"}}, {4, {0, 8, "none"}}};
+    TestJob::set_layers(
+        {{1, {2, 5, "a"}}, {2, {2, 6, "b"}}, {3, {5, 7, "c"}}, {4, {0, 8, "none"}}});
     g_base_name = folder.file("panel").c_str();
     ASSERT_TRUE(save_by_board_layer());
-    EXPECT_EQ(FakeJob::read_job(folder.file("panel(L2).bin")),
-              (std::map<int, FakeLayer>{{1, {2, 5, "a"}}, {2, {2, 6, "b"}}}));
-    EXPECT_EQ(FakeJob::read_job(folder.file("panel(L5).bin")),
-              (std::map<int, FakeLayer>{{3, {5, 7, "c"}}}));
-    EXPECT_FALSE(std::filesystem::exists(folder.file("panel(L0).bin")));
     ASSERT_FALSE(sink.boxes.empty());
-    EXPECT_EQ(std::string(sink.boxes.back().text),
-              "2 files saved: " + folder.file("panel") + "...");
+    const std::string saved_text = sink.boxes.back().text.str();
+    EXPECT_EQ(TestJob::read_job(folder.file("panel(L2).bin")),
+              (std::map<int, TestLayer>{{1, {2, 5, "a"}}, {2, {2, 6, "b"}}}));
+    EXPECT_EQ(TestJob::read_job(folder.file("panel(L5).bin")),
+              (std::map<int, TestLayer>{{3, {5, 7, "c"}}}));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("panel(L0).bin")));
+    EXPECT_EQ(saved_text, "2 files saved: " + folder.file("panel") + "...");
 }
 
 TEST_F(DocumentTest, SaveByBoardLayerWithoutBoardLayersSucceedsWithNothing) {
-    job.layers = {{1, {0, 5, "a"}}};
+    TestJob::set_layers({{1, {0, 5, "a"}}});
     g_base_name = folder.file("empty").c_str();
     EXPECT_TRUE(save_by_board_layer());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST_F(DocumentTest, SavingIsRefusedWhileTheConnectivityToolHoldsAResult) {
-    job.layers = {{1, {1, 1, "a"}}};
+    TestJob::set_layers({{1, {1, 1, "a"}}});
     job.connectivity_result = true;
     EXPECT_FALSE(doc->OnSaveDocument(folder.file("x.bin").c_str()));
     EXPECT_EQ(g_last_error_code, 176);
@@ -279,10 +289,19 @@ TEST_F(DocumentTest, ChangeNotificationRepaintsOnlyWhatChanged) {
     job.view_exists = false;
     invalidate_view();
     EXPECT_EQ(job.view_invalidations, 1);
+    // The edit bracket is one undo step of the job: a D code defined inside it goes with Undo.
+    TestJob::set_layers({{1, {1, 2, "a"}}});
+    APERTURE round;
+    round.reset(k_shape_circle);
+    round.x = 800;
     begin_or_end_edit(true);
+    ASSERT_TRUE(define_dcode(round, 40));
     begin_or_end_edit(false);
-    EXPECT_EQ(job.undo_begins, 1);
-    EXPECT_EQ(job.undo_ends, 1);
+    ASSERT_TRUE(undo_available());
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_FALSE(dcode_has_size(40));
+    EXPECT_FALSE(undo_available());
+    EXPECT_EQ(layers(), (std::map<int, TestLayer>{{1, {1, 2, "a"}}}));
 }
 
 TEST(ElementCounts, Describe) {

@@ -9,7 +9,7 @@
 #include "foundation/log_file.h"
 #include "foundation/messages.h"
 
-#include "app/app_fake_job.h"
+#include "app/app_test_job.h"
 #include "platform/ui/test_application.h"
 #include "support/foundation_test_env.h"
 
@@ -53,7 +53,7 @@ protected:
             QApplication::processEvents();
     }
 
-    FakeJob job;
+    TestJob job;
     CommandRouter router;
     std::unique_ptr<CTarnDoc> doc;
     std::unique_ptr<CMainFrame> frame;
@@ -231,7 +231,7 @@ TEST_F(MainFrameTest, StatusTextRequestAndUnknownKinds) {
 }
 
 TEST_F(MainFrameTest, JobNameRequestNamesTheDocument) {
-    job.job_name = "/boards/panel.gbr";
+    set_job_name("/boards/panel.gbr");
     post_job_name_request(true);
     frame->run_requests();
     EXPECT_STREQ(doc->GetPathName(), "/boards/panel.bin");

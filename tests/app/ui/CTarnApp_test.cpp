@@ -5,7 +5,7 @@
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 
-#include "app/app_fake_job.h"
+#include "app/app_test_job.h"
 #include "platform/ui/test_application.h"
 #include "support/foundation_test_env.h"
 #include "support/foundation_test_folder.h"
@@ -26,6 +26,7 @@
 #include "foundation/programs.h"
 #include "foundation/seam_check.h"
 #include "geometry/ROUTING_PATH.h"
+#include "platform/input_files.h"
 #include "platform/settings_folder.h"
 #include "polysets/boolean_engine.h"
 #include "view/ui/CTarnView.h"
@@ -59,7 +60,7 @@ std::vector<const char*> unfilled_test_seam(SeamProgram program) {
 }
 const SeamRegistration g_test_seam("TEST_SEAM", unfilled_test_seam);
 
-// Runs the application object in this process over the fake job, with the settings in a
+// Runs the application object in this process over the test job, with the settings in a
 // scratch folder.
 class ApplicationTest : public FoundationTestEnv {
 protected:
@@ -120,7 +121,7 @@ protected:
         return app;
     }
 
-    FakeJob job;
+    TestJob job;
     TestFolder folder;
     bool started_ = false;
 
@@ -131,16 +132,16 @@ private:
 };
 
 TEST_F(ApplicationTest, OpensABoardFolderSavesItAndReopensTheJob) {
-    std::map<int, FakeLayer> imported;
+    std::map<int, TestLayer> imported;
     const std::string saved = folder.file("job.bin");
     {
         auto app = start({k_board});
         ASSERT_TRUE(started_);
         ASSERT_NE(app->main_frame(), nullptr);
         EXPECT_TRUE(app->document()->pending_file.IsEmpty());
-        imported = job.layers;
-        EXPECT_EQ(job.imported.size(), 10u) << "one layer per Gerber or drill file";
-        EXPECT_EQ(imported.size(), job.imported.size());
+        imported = TestJob::layers();
+        EXPECT_EQ(input_files().size(), 10u) << "every Gerber and drill file is read";
+        EXPECT_EQ(imported.size(), 10u) << "one layer per Gerber or drill file";
         ASSERT_TRUE(app->save_document_as(saved.c_str()));
         EXPECT_STREQ(app->document()->GetPathName(), saved.c_str());
 
@@ -158,39 +159,60 @@ TEST_F(ApplicationTest, OpensABoardFolderSavesItAndReopensTheJob) {
     }
     EXPECT_TRUE(std::filesystem::exists(folder.file("cfg/quillon.cfg")))
         << "an interactive run saves its settings";
-    job.layers.clear();
+    clear_database(true, false);
     auto app = start({saved});
     ASSERT_TRUE(started_);
-    EXPECT_EQ(job.layers, imported);
+    EXPECT_EQ(TestJob::layers(), imported);
     EXPECT_STREQ(app->document()->GetPathName(), saved.c_str());
 }
+
+// The elements of the job when the main window is shown and at every paint of it or of a
+// widget in it.
+class MainWindowPaints : public QObject {
+public:
+    MainWindowPaints() { QApplication::instance()->installEventFilter(this); }
+    ~MainWindowPaints() override { QApplication::instance()->removeEventFilter(this); }
+    static int elements() {
+        int n = 0;
+        for (const auto& [layer, data] : TestJob::layers())
+            n += data.elements;
+        return n;
+    }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || !qobject_cast<CMainFrame*>(widget->window()))
+            return false;
+        if (event->type() == QEvent::Show && widget->isWindow())
+            at_show.push_back(elements());
+        else if (event->type() == QEvent::Paint)
+            at_paint.push_back(elements());
+        return false;
+    }
+    std::vector<int> at_show;
+    std::vector<int> at_paint;
+};
 
 // A start with a board folder: the window paints nothing while the folder comes in (no empty
 // window, then the board), and paints itself, the view's whole picture with it, once it is in.
 TEST_F(ApplicationTest, AStartWithABoardFolderPaintsTheWindowOnceTheFolderIsIn) {
-    std::function<bool(const char*)>& folder_import = shell_hooks().import_folder;
-    const std::function<bool(const char*)> read = folder_import;
-    std::vector<bool> paints_during_read;
-    folder_import = [&](const char* path) {
-        // The readers' abort polls let the window's events through, its first expose too.
-        QApplication::processEvents();
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (qobject_cast<CMainFrame*>(window) && window->isVisible())
-                paints_during_read.push_back(window->updatesEnabled());
-        return read(path);
-    };
+    MainWindowPaints paints;
     bool drawn = false;
     g_view_frame_drawn = [&drawn] { drawn = true; };
     auto app = start({k_board});
     ASSERT_TRUE(started_);
-    EXPECT_EQ(paints_during_read, std::vector<bool>{false});
-    EXPECT_EQ(job.imported.size(), 10u);
+    // The readers' abort polls let the window's events through while the folder comes in.
+    EXPECT_EQ(paints.at_show, std::vector<int>{0}) << "the window is shown before the board";
+    EXPECT_EQ(TestJob::layers().size(), 10u) << "one layer per Gerber or drill file";
+    const int board = MainWindowPaints::elements();
+    ASSERT_GT(board, 0);
     EXPECT_TRUE(app->main_frame()->updatesEnabled());
     for (int round = 0; round < 50 && !drawn; ++round)
         QApplication::processEvents();
     EXPECT_TRUE(drawn) << "the window paints the job once the folder is in";
+    ASSERT_FALSE(paints.at_paint.empty());
+    EXPECT_EQ(paints.at_paint, std::vector<int>(paints.at_paint.size(), board))
+        << "no paint of a job still coming in";
     g_view_frame_drawn = nullptr;
-    folder_import = read;
     EXPECT_EQ(app->ExitInstance(), 0);
 }
 
@@ -227,10 +249,10 @@ TEST_F(ApplicationTest, FailedOpenFromIdleTimeKeepsThePreviousJob) {
     ASSERT_TRUE(started_);
     // Quiet, so that the error goes to the status line instead of a box waiting for a click.
     set_messages_mode(0);
-    const std::map<int, FakeLayer> layers{{1, {1, 2, "kept"}}};
-    job.layers = layers;
+    const std::map<int, TestLayer> layers{{1, {1, 2, "kept"}}};
+    TestJob::set_layers(layers);
     EXPECT_FALSE(app->OpenDocumentFile(folder.file("nothing.bin").c_str()));
-    EXPECT_EQ(job.layers, layers);
+    EXPECT_EQ(TestJob::layers(), layers);
     EXPECT_EQ(g_last_error_code, 25);
 }
 
@@ -290,7 +312,8 @@ TEST_F(ApplicationTest, AfterABatchRunDialogsStillWaitForTheirAnswer) {
 TEST_F(ApplicationTest, SettingsFolderIsNotImportedAndFactoryDefaultsDeleteTheSettings) {
     auto app = start({});
     ASSERT_TRUE(started_);
-    EXPECT_TRUE(job.imported.empty()) << "the /cfg folder is the settings folder, not CAM data";
+    EXPECT_TRUE(input_files().empty()) << "the /cfg folder is the settings folder, not CAM data";
+    EXPECT_TRUE(TestJob::layers().empty());
     EXPECT_EQ(std::string(g_settings_path), folder.file("cfg/quillon.cfg"));
     app->ExitInstance();
     ASSERT_TRUE(std::filesystem::exists(folder.file("cfg/quillon.cfg")));
