@@ -5,7 +5,7 @@
 #include "app/app_state.h"
 #include "app/document_services.h"
 #include "app/frame_requests.h"
-#include "app/import_shell_hooks.h"
+#include "app/import_run.h"
 #include "app/job_saving.h"
 #include "database/JOB_STREAM.h"
 #include "export/BatchBitmap.h"
@@ -192,9 +192,9 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
     bool ok = false;
     switch (kind) {
     case OpenKind::Folder:
-        ok = hooks.import_folder && hooks.import_folder(name);
-        break;
     case OpenKind::Zip:
+    case OpenKind::Import:
+        // The import dispatcher guesses a file's type and reads it by that type.
         ok = import_run(name);
         break;
     case OpenKind::Job:
@@ -209,13 +209,7 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
         post_frame_command(33603);
         ok = true;
         break;
-    case OpenKind::Import:
-        ok = hooks.open_guessed_file && hooks.open_guessed_file(name);
-        break;
     }
-    if (!ok && (kind == OpenKind::Folder || kind == OpenKind::Zip || kind == OpenKind::Import) &&
-        !hooks.import_folder && !hooks.open_guessed_file)
-        show_error("Can't import '%s': no importer in this program", name.GetString());
 
     if (ok) {
         delete_milestone();
@@ -249,17 +243,10 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
 }
 
 bool CTarnDoc::ImportFiles(const std::vector<CString>& paths) {
-    const ShellHooks& hooks = shell_hooks();
     CWaitCursor wait;
     bool ok = true;
     for (const CString& path : paths) {
-        const auto& import = is_directory(path) ? hooks.import_folder : hooks.open_guessed_file;
-        if (!import) {
-            show_error("Can't import '%s': no importer in this program", path.GetString());
-            ok = false;
-        } else {
-            ok = import(path);
-        }
+        ok = import_run(path);
         if (!ok)
             break;
     }

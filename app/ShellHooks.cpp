@@ -27,8 +27,6 @@ std::vector<const char*> unfilled_shell_hooks(SeamProgram program) {
     note_unfilled(missing, bool(h.layer_active_with_data), "layer_active_with_data");
     note_unfilled(missing, bool(h.board_layer_of), "board_layer_of");
     note_unfilled(missing, bool(h.undo_step), "undo_step");
-    note_unfilled(missing, !window || bool(h.import_folder), "import_folder");
-    note_unfilled(missing, !window || bool(h.open_guessed_file), "open_guessed_file");
     note_unfilled(missing, !window || bool(h.refresh_layers_ui), "refresh_layers_ui");
     note_unfilled(missing, !window || bool(h.invalidate_view_window), "invalidate_view_window");
     note_unfilled(missing, !window || bool(h.dcode_setup_table_open), "dcode_setup_table_open");

@@ -38,12 +38,6 @@ struct ShellHooks {
     // Opens or closes the undo step (`undo_step`).
     std::function<void(bool begin)> undo_step;
 
-    // Importers.
-    std::function<bool(const char* folder)> import_folder;
-    // File > Open (or a drop) of a file that is not a job file: its type is guessed and it is
-    // read by that type.
-    std::function<bool(const char* path)> open_guessed_file;
-
     // Layer bar and table (`RefreshLayersUi`), navigation overview, view.
     std::function<void()> refresh_layers_ui;
     std::function<void()> invalidate_navigation_overview;

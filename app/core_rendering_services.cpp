@@ -5,7 +5,7 @@
 
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
-#include "app/import_shell_hooks.h"
+#include "app/import_run.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_services.h"
 #include "database/layer_sets.h"
@@ -60,7 +60,6 @@ void install_core_rendering_services() {
     if (!g_rex_host.job_title)
         g_rex_host.job_title = [] { return job_file_title(false); };
     fill_rendering_shell_hooks(shell_hooks());
-    fill_import_shell_hooks(shell_hooks());
     // Exports ask the document's output guard (the connectivity tool's computation).
     if (!g_export_output_allowed)
         g_export_output_allowed = can_output_data;

@@ -8,7 +8,7 @@
 #include "app/dialogs/CSelectFolderDialog.h"
 #include "app/document_services.h"
 #include "app/import_command_table.h"
-#include "app/import_shell_hooks.h"
+#include "app/import_run.h"
 #include "app/modal_dialogs.h"
 #include "app/remembered_folders.h"
 #include "automation/import_automation.h"

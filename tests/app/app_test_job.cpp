@@ -1,7 +1,6 @@
 #include "app/app_test_job.h"
 
 #include "app/database_shell_hooks.h"
-#include "app/import_shell_hooks.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
@@ -91,7 +90,6 @@ TestJob::TestJob() : saved_(shell_hooks()), saved_view_exists_(foundation_hooks(
 
 void TestJob::install_foundation_hooks() {
     install_database_services();
-    fill_import_shell_hooks(shell_hooks());
     foundation_hooks().view_exists = [this] { return view_exists; };
 }
 

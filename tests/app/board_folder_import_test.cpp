@@ -12,7 +12,7 @@
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
-#include "app/import_shell_hooks.h"
+#include "app/import_run.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/element_counts.h"
@@ -188,7 +188,7 @@ TEST_P(BoardFolderImport, EveryLayerIsThePictureOfItsFileAloneAndSurvivesTheJobF
     for (const CString& path : importable_files_in_folder(board.c_str())) {
         SCOPED_TRACE(path.GetString());
         clear_database(true, false);
-        ASSERT_TRUE(shell_hooks().open_guessed_file(path.GetString()))
+        ASSERT_TRUE(import_run(path.GetString()))
             << g_last_error_text.GetString();
         const int used = highest_layer_in_use();
         for (int layer = 1; layer <= used; ++layer) {

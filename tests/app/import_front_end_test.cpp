@@ -7,6 +7,7 @@
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
+#include "app/import_run.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -112,7 +113,7 @@ protected:
         g_app_mode = APP_MODE();
         ShellHooksEnv::TearDown();
     }
-    bool import(const std::string& path) { return shell_hooks().open_guessed_file(path.c_str()); }
+    bool import(const std::string& path) { return import_run(path.c_str()); }
     // The working folders of zip imports left in the private root.
     static int zip_folders_left() {
         int n = 0;

@@ -13,6 +13,7 @@
 
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
+#include "app/import_run.h"
 #include "camcommon/proto_io.h"
 #include "components/COMP_ITEM.h"
 #include "components/PackageStore.h"
@@ -518,7 +519,7 @@ const std::map<std::string, std::vector<uint8_t>>& board_images() {
     for (const fs::path& f : folders) {
         new_job(true);
         std::vector<uint8_t>& image = images[f.lexically_relative(root).string()];
-        if (!shell_hooks().import_folder(f.string().c_str()) ||
+        if (!import_run(f.string().c_str()) ||
             ELEMENT_TABLES[0].highest_layer == 0)
             continue;
         if (!save_job_image(image, 14, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,

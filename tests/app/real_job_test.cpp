@@ -2,7 +2,7 @@
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/database_shell_hooks.h"
-#include "app/import_shell_hooks.h"
+#include "app/import_run.h"
 #include "app/job_saving.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"

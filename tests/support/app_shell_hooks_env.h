@@ -5,7 +5,6 @@
 
 #include "app/ShellHooks.h"
 #include "app/database_shell_hooks.h"
-#include "app/import_shell_hooks.h"
 #include "foundation/messages.h"
 #include "support/database_undo_env.h"
 
@@ -17,10 +16,8 @@ protected:
         saved_ = shell_hooks();
         shell_hooks() = ShellHooks();
         install_database_services();
-        if (with_importers_) {
-            fill_import_shell_hooks(shell_hooks());
+        if (with_importers_)
             g_verbosity = 0;
-        }
     }
     void TearDown() override {
         shell_hooks() = saved_;

@@ -1,6 +1,5 @@
-#include "app/import_shell_hooks.h"
+#include "app/import_run.h"
 
-#include "app/ShellHooks.h"
 #include "app/document_services.h"
 #include "database/element_counts.h"
 #include "gerber_nc_import/import_dispatch.h"
@@ -32,9 +31,3 @@ std::vector<CString> importable_files_in_folder(const char* folder) {
     return paths;
 }
 
-void fill_import_shell_hooks(ShellHooks& hooks) {
-    if (!hooks.open_guessed_file)
-        hooks.open_guessed_file = import_run;
-    if (!hooks.import_folder)
-        hooks.import_folder = import_run;
-}
