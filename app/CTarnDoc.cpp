@@ -8,6 +8,7 @@
 #include "app/import_run.h"
 #include "app/job_saving.h"
 #include "database/JOB_STREAM.h"
+#include "database/job_file.h"
 #include "export/BatchBitmap.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -172,14 +173,12 @@ bool CTarnDoc::OnOpenDocument(const char* path) {
 }
 
 bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
-    const ShellHooks& hooks = shell_hooks();
     // A reader can still fail half-way (a damaged body, an unknown format): a snapshot of the
     // current job lets it come back then.
     CString snapshot;
-    if (kind != OpenKind::Quote && !database_is_empty() && hooks.save_job_copy &&
-        hooks.open_job_file) {
+    if (kind != OpenKind::Quote && !database_is_empty()) {
         snapshot = unique_temp_file_name("bin");
-        if (!snapshot.IsEmpty() && !hooks.save_job_copy(snapshot))
+        if (!snapshot.IsEmpty() && !save_job_copy(snapshot))
             remove_temp_file(snapshot);
     }
     const CString old_path = path_name_;
@@ -198,7 +197,7 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
         ok = import_run(name);
         break;
     case OpenKind::Job:
-        ok = hooks.open_job_file && hooks.open_job_file(name, true);
+        ok = open_job_file(name, true);
         if (ok) {
             set_job_path(name);
             set_current_directory_to_folder_of(name);
@@ -225,7 +224,7 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
     } else {
         if (!snapshot.IsEmpty()) {
             new_job(true);
-            hooks.open_job_file(snapshot, false);
+            open_job_file(snapshot, false);
         }
         // The job that came back was read from the files it had.
         for (const CString& input : old_inputs)
@@ -293,7 +292,6 @@ void CTarnDoc::OnOpenSampleJob() {
     if (sample.IsEmpty())
         sample = path_join(program_folder(), "Samples/Sample1Up.bin", nullptr);
     // The sample is checked like any job file before the current job goes.
-    const ShellHooks& hooks = shell_hooks();
     const int check = check_job_file(sample);
     if (check != 0) {
         if (check == 1)
@@ -305,8 +303,7 @@ void CTarnDoc::OnOpenSampleJob() {
     delete_milestone();
     new_job(false);
     set_job_path(sample);
-    if (hooks.open_job_file)
-        hooks.open_job_file(sample, true);
+    open_job_file(sample, true);
     refresh_after_open();
 }
 
@@ -321,7 +318,7 @@ void CTarnDoc::OnRevertToMilestone() {
     show_progress("Restoring");
     CWaitCursor wait;
     new_job(true);
-    const bool ok = shell_hooks().open_job_file && shell_hooks().open_job_file(g_temp_file, false);
+    const bool ok = open_job_file(g_temp_file, false);
     refresh_after_open();
     SetModifiedFlag(false);
     if (ok)

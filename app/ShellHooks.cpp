@@ -20,9 +20,6 @@ std::vector<const char*> unfilled_shell_hooks(SeamProgram program) {
     note_unfilled(missing, bool(h.clear_database), "clear_database");
     note_unfilled(missing, bool(h.job_name), "job_name");
     note_unfilled(missing, bool(h.set_job_name), "set_job_name");
-    note_unfilled(missing, bool(h.open_job_file), "open_job_file");
-    note_unfilled(missing, bool(h.save_job_file), "save_job_file");
-    note_unfilled(missing, bool(h.save_job_copy), "save_job_copy");
     note_unfilled(missing, bool(h.highest_layer), "highest_layer");
     note_unfilled(missing, bool(h.layer_active_with_data), "layer_active_with_data");
     note_unfilled(missing, bool(h.board_layer_of), "board_layer_of");

@@ -21,15 +21,6 @@ struct ShellHooks {
     // The name of layer descriptor 0 (the job name), read and written.
     std::function<CString()> job_name;
     std::function<void(const char* name)> set_job_name;
-    // `open_job_file`: reads a job file into the (reset) database; as_job reports "Job loaded
-    // from" and applies the job's options, without it the load is a silent restore.
-    std::function<bool(const char* path, bool as_job)> open_job_file;
-    // `save_job_file`: writes the listed layers in the given job-file version; flags bit 0
-    // always, bit 1 keeps step-and-repeat blocks. Reports its own failures.
-    std::function<bool(const char* path, const std::vector<int>& layers, int version, int flags)>
-        save_job_file;
-    // `save_job_copy`: the whole job in the current version (milestones, snapshots).
-    std::function<bool(const char* path)> save_job_copy;
     // The highest layer number used by the unselected or selected table (0 when none).
     std::function<int()> highest_layer;
     // Layer descriptor queries: active with data, and the board layer number.

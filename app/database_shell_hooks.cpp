@@ -72,16 +72,4 @@ void fill_database_shell_hooks(ShellHooks& hooks) {
     fill(hooks.layer_active_with_data, is_layer_active_with_data);
     fill(hooks.board_layer_of, [](int layer) { return int(layer_desc(layer).bnum); });
     fill(hooks.undo_step, undo_step);
-    fill(hooks.open_job_file,
-         [](const char* path, bool as_job) { return open_job_file(path, as_job); });
-    fill(hooks.save_job_file,
-         [](const char* path, const std::vector<int>& layers, int version, int flags) {
-             LAYER_CHOOSER_BASE set;
-             for (int layer : layers)
-                 set.set(layer, true);
-             // Flags bit 0 keeps nets, bit 1 step-and-repeat blocks, as the job file's options.
-             const uint8_t options = uint8_t(flags & (JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS));
-             return save_job_file(path, version, options, set, 1);
-         });
-    fill(hooks.save_job_copy, [](const char* path) { return save_job_copy(path); });
 }

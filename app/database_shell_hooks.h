@@ -18,7 +18,6 @@ void install_database_services();
 // database_is_empty (tables 0 and 1 hold no layer), clear_database (the closing flag keeps the
 // layer settings), job_name and set_job_name (layer descriptor 0's name, kept as given, paths
 // included), highest_layer, layer_active_with_data, board_layer_of (the descriptor's board layer
-// number), undo_step and the job file (open_job_file, save_job_file with flags
-// bit 0 nets and bit 1 step-and-repeat blocks, save_job_copy). An entry that is already filled
+// number) and undo_step. An entry that is already filled
 // is kept, so that a stand-in installed first (a test's fake job) stays in place.
 void fill_database_shell_hooks(ShellHooks& hooks);

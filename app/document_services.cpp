@@ -268,7 +268,7 @@ void new_job(bool quiet) {
 
 bool replace_job_from_file(const char* path) {
     new_job(true);
-    const bool ok = shell_hooks().open_job_file && shell_hooks().open_job_file(path, false);
+    const bool ok = open_job_file(path, false);
     refresh_layers();
     invalidate_overview();
     if (g_current_doc)
@@ -279,13 +279,9 @@ bool replace_job_from_file(const char* path) {
 bool save_milestone() {
     if (!can_output_data())
         return false;
-    if (!shell_hooks().save_job_copy) {
-        show_error("Saving a milestone needs the job-file writer");
-        return false;
-    }
     if (g_temp_file.IsEmpty())
         g_temp_file = unique_temp_file_name("bin");
-    if (g_temp_file.IsEmpty() || !shell_hooks().save_job_copy(g_temp_file))
+    if (g_temp_file.IsEmpty() || !save_job_copy(g_temp_file))
         return false;
     show_status("Milestone saved to %s", g_temp_file.GetString());
     return true;

@@ -4,7 +4,9 @@
 #include "app/CWaitCursor.h"
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/element_counts.h"
+#include "database/job_file.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 
@@ -12,16 +14,16 @@ CString g_base_name;
 
 bool save_layers_to_file(const char* path, const std::vector<int>& layers,
                          const char* description) {
-    const ShellHooks& hooks = shell_hooks();
-    if (!hooks.save_job_file) {
-        show_error("Can't save '%s': no job-file writer in this program", path);
-        return false;
-    }
-    const int flags = CTarnDoc::job_save_blocks() ? 3 : 1;
+    LAYER_CHOOSER_BASE set;
+    for (int layer : layers)
+        set.set(layer, true);
+    // Nets always; step-and-repeat blocks as blocks when the preferences keep them.
+    const uint8_t options =
+        uint8_t(JOB_SAVE_NETS | (CTarnDoc::job_save_blocks() ? JOB_SAVE_SR_BLOCKS : 0));
     // What the chosen version cannot hold is named as a warning before the write.
     const int warning_before = g_last_warning_code;
     g_last_warning_code = 0;
-    if (!hooks.save_job_file(path, layers, CTarnDoc::job_save_version(), flags)) {
+    if (!save_job_file(path, CTarnDoc::job_save_version(), options, set, 1)) {
         if (g_last_warning_code == 0)
             g_last_warning_code = warning_before;
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 // Writing all or part of the job to job files: the whole job, the layers of one board layer, or
-// one file per board layer. The writer itself is the job file's (ShellHooks::save_job_file);
+// one file per board layer. The writer itself is the job file's (database/job_file.h);
 // these functions choose the layers, the version and the options and report the result.
 
 #include "platform/CString.h"

@@ -147,7 +147,6 @@ TEST_F(DatabaseShellHooksTest, StandInsFilledFirstAreKept) {
     fill_database_shell_hooks(hooks);
     EXPECT_TRUE(hooks.database_is_empty()) << "the stand-in answers";
     EXPECT_EQ(hooks.highest_layer(), 9) << "empty entries come from the database";
-    EXPECT_TRUE(hooks.open_job_file) << "the job file is part of the database";
 }
 
 } // namespace

@@ -432,9 +432,6 @@ public:
             coarse = d.run();
             saved_box = d.extent_;
         }
-        std::vector<int> layers;
-        for (int l = 1; l <= 255; ++l)
-            layers.push_back(l);
         // Saving leaves the job as it is: every version is saved first, then each is reopened.
         std::string warnings[15];
         bool saved_ok[15] = {};
@@ -442,7 +439,9 @@ public:
             const std::string path = folder.file(("cell_v" + num(version) + ".bin").c_str());
             g_last_error_code = 0;
             g_last_error_text.Empty();
-            saved_ok[version] = shell_hooks().save_job_file(path.c_str(), layers, version, 3);
+            saved_ok[version] = save_job_file(path.c_str(), version,
+                                              JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                                              LAYER_CHOOSER_BASE::all_layers(), 1);
             warnings[version] = g_last_error_code == 176 ? g_last_error_text.str() : "";
             if (!saved_ok[version])
                 failures += "\n" + name + " V" + num(version) +
@@ -458,7 +457,7 @@ public:
             const std::string path = folder.file(("cell_v" + num(version) + ".bin").c_str());
             const std::string& warning = warnings[version];
             empty_job();
-            if (!shell_hooks().open_job_file(path.c_str(), true)) {
+            if (!open_job_file(path.c_str(), true)) {
                 failures += "\n" + cell + ": does not reopen: " + g_last_error_text.GetString();
                 continue;
             }
@@ -493,7 +492,7 @@ public:
                       static_cast<std::streamsize>(image.size()));
         }
         empty_job();
-        ASSERT_TRUE(shell_hooks().open_job_file(path.c_str(), true)) << g_last_error_text.str();
+        ASSERT_TRUE(open_job_file(path.c_str(), true)) << g_last_error_text.str();
     }
 
     TestFolder folder;
