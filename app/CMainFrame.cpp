@@ -384,8 +384,7 @@ void CMainFrame::register_frame_commands() {
                 if (!enable_if_installed(ui, name))
                     return;
                 if (id == 33883)
-                    ui.Enable(shell_hooks().database_is_empty &&
-                              !shell_hooks().database_is_empty());
+                    ui.Enable(!database_is_empty());
             });
     // Ctrl+PgUp / Ctrl+PgDn: to the latest result window, or back to the view from there.
     router_.add(CommandRouter::Frame, 1726, [this] {

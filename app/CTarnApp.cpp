@@ -49,7 +49,7 @@
 #include "app/automation_shell_members.h"
 #include "app/clip_tool_shell.h"
 #include "app/custom_property_commands.h"
-#include "app/database_shell_hooks.h"
+#include "app/database_services.h"
 #include "app/dcode_commands.h"
 #include "app/dfm_commands.h"
 #include "app/dialog_commands.h"
@@ -650,9 +650,7 @@ void CTarnApp::register_document_commands() {
             if (prompt_base_name("Save By Board Layer"))
                 save_by_board_layer();
         },
-        [](CCmdUI& ui) {
-            ui.Enable(shell_hooks().database_is_empty && !shell_hooks().database_is_empty());
-        });
+        [](CCmdUI& ui) { ui.Enable(!database_is_empty()); });
     register_bmp_print_commands(router_);
     register_svg_print_commands(router_);
     register_three_d_commands(router_);

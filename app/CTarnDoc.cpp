@@ -29,10 +29,6 @@ void refresh_after_open() {
         shell_hooks().invalidate_navigation_overview();
 }
 
-bool database_is_empty() {
-    return !shell_hooks().database_is_empty || shell_hooks().database_is_empty();
-}
-
 bool readable_file(const char* path) {
     FILE* in = std::fopen(path, "rb");
     if (!in)

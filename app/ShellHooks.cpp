@@ -9,21 +9,12 @@ ShellHooks& shell_hooks() {
 
 namespace {
 
-// Runs without a window fill the job file's, the database's and the frame-ready entries; the
-// window program fills every one but the navigation overview's, which the navigation bar fills
-// while it exists.
+// Runs without a window fill the frame-ready entry; the window program fills every one but the
+// navigation overview's, which the navigation bar fills while it exists.
 std::vector<const char*> unfilled_shell_hooks(SeamProgram program) {
     const ShellHooks& h = shell_hooks();
     const bool window = program == SeamProgram::window;
     std::vector<const char*> missing;
-    note_unfilled(missing, bool(h.database_is_empty), "database_is_empty");
-    note_unfilled(missing, bool(h.clear_database), "clear_database");
-    note_unfilled(missing, bool(h.job_name), "job_name");
-    note_unfilled(missing, bool(h.set_job_name), "set_job_name");
-    note_unfilled(missing, bool(h.highest_layer), "highest_layer");
-    note_unfilled(missing, bool(h.layer_active_with_data), "layer_active_with_data");
-    note_unfilled(missing, bool(h.board_layer_of), "board_layer_of");
-    note_unfilled(missing, bool(h.undo_step), "undo_step");
     note_unfilled(missing, !window || bool(h.refresh_layers_ui), "refresh_layers_ui");
     note_unfilled(missing, !window || bool(h.invalidate_view_window), "invalidate_view_window");
     note_unfilled(missing, !window || bool(h.dcode_setup_table_open), "dcode_setup_table_open");

@@ -1,11 +1,12 @@
 #pragma once
-// What the document and the application object call of the subsystems that sit beside or
-// above them: the element database and job file, the importers, the view,
-// the layer bar, the connectivity tool, the quote window and the main frame. Each owner fills
-// its own entries when it starts (the main frame fills the frame entries when it is created);
-// an empty entry means the service does not exist in this run and the caller does the least
-// that is safe without it (documented per caller). Filled and called on the user-interface
-// thread only.
+// What the document and the application object tell the windows above them: the layer bar and
+// table, the navigation overview, the view, the connectivity tool, the quote window and the main
+// frame (and the idle steps, recent files and caption the frame keeps). What lives below the
+// application (the element database, the job file, the importers) is called directly. Each
+// owner fills its own entries when it starts (the main frame fills the frame entries when it is
+// created); an empty entry means that window does not exist in this run (a batch run, a test)
+// and the caller does the least that is safe without it (documented per caller). Filled and
+// called on the user-interface thread only.
 
 #include "platform/CString.h"
 
@@ -13,22 +14,6 @@
 #include <vector>
 
 struct ShellHooks {
-    // Element database and job file.
-    // True when neither the unselected nor the selected element table has a layer in use.
-    std::function<bool()> database_is_empty;
-    // Clears every element, aperture, tool and layer of the job (`clear_database`).
-    std::function<void(bool quiet, bool closing)> clear_database;
-    // The name of layer descriptor 0 (the job name), read and written.
-    std::function<CString()> job_name;
-    std::function<void(const char* name)> set_job_name;
-    // The highest layer number used by the unselected or selected table (0 when none).
-    std::function<int()> highest_layer;
-    // Layer descriptor queries: active with data, and the board layer number.
-    std::function<bool(int layer)> layer_active_with_data;
-    std::function<int(int layer)> board_layer_of;
-    // Opens or closes the undo step (`undo_step`).
-    std::function<void(bool begin)> undo_step;
-
     // Layer bar and table (`RefreshLayersUi`), navigation overview, view.
     std::function<void()> refresh_layers_ui;
     std::function<void()> invalidate_navigation_overview;

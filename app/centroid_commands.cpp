@@ -57,7 +57,5 @@ void register_centroid_commands(CommandRouter& router, std::function<QWidget*()>
     router.add(
         CommandRouter::Document, k_cmd_generate_centroid,
         [parent] { run_centroid_sheet(parent ? parent() : nullptr); },
-        [](CCmdUI& ui) {
-            ui.Enable(shell_hooks().database_is_empty && !shell_hooks().database_is_empty());
-        });
+        [](CCmdUI& ui) { ui.Enable(!database_is_empty()); });
 }

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/frame_requests.h"
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
@@ -17,6 +18,7 @@
 #include "database/layer_sets.h"
 #include "database/net_names.h"
 #include "database/selection_moves.h"
+#include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
@@ -34,9 +36,6 @@ CTarnDoc* g_current_doc = nullptr;
 CString g_temp_file;
 
 namespace {
-
-// The job name while no element database provides layer descriptor 0.
-CString g_local_job_name;
 
 void refresh_layers() {
     if (shell_hooks().refresh_layers_ui)
@@ -112,7 +111,6 @@ void mark_data_changed() {
 }
 
 void begin_or_end_edit(bool begin) {
-    const ShellHooks& hooks = shell_hooks();
     if (begin) {
         // The operation starts afresh: "Working", no error, no count, no D code marked used, the
         // operation layers those the operation may touch.
@@ -127,8 +125,7 @@ void begin_or_end_edit(bool begin) {
         clear_progress_text();
     }
     free_cached_outline();
-    if (hooks.undo_step)
-        hooks.undo_step(begin);
+    undo_step(begin);
 }
 
 void redraw_view() {
@@ -191,14 +188,11 @@ CString job_folder_path(const char* name) {
 }
 
 void set_job_name(const char* name) {
-    if (shell_hooks().set_job_name)
-        shell_hooks().set_job_name(name);
-    else
-        g_local_job_name = name;
+    LAYER_DESCRIPTORS[0].name = name ? name : "";
 }
 
 CString job_name() {
-    return shell_hooks().job_name ? shell_hooks().job_name() : g_local_job_name;
+    return LAYER_DESCRIPTORS[0].name;
 }
 
 void set_job_path(const char* path) {
@@ -214,16 +208,13 @@ void post_job_name_request(bool replace) {
 
 int for_each_board_layer(const std::function<bool(int board_layer)>& callback,
                          const std::function<bool(int layer)>& filter) {
-    const ShellHooks& hooks = shell_hooks();
-    if (!hooks.highest_layer || !hooks.board_layer_of || !hooks.layer_active_with_data)
-        return 0;
     // The distinct numbers (with the first layer carrying each) are gathered once, in order.
     std::map<int, int> first_layer;
-    const int highest = hooks.highest_layer();
+    const int highest = highest_layer_in_use();
     for (int layer = 1; layer <= highest && layer < 256; ++layer) {
-        if (!hooks.layer_active_with_data(layer) || (filter && !filter(layer)))
+        if (!is_layer_active_with_data(layer) || (filter && !filter(layer)))
             continue;
-        const int bnum = hooks.board_layer_of(layer);
+        const int bnum = int(layer_desc(layer).bnum);
         if (bnum > 0)
             first_layer.emplace(bnum, layer);
     }
@@ -241,8 +232,12 @@ int for_each_board_layer(const std::function<bool(int board_layer)>& callback,
     return visited;
 }
 
+bool database_is_empty() {
+    return ELEMENT_TABLES[0].empty() && ELEMENT_TABLES[1].empty();
+}
+
 bool name_empty_job(const char* file) {
-    if (shell_hooks().database_is_empty && !shell_hooks().database_is_empty())
+    if (!database_is_empty())
         return false;
     set_job_name(file);
     return !file_exists(with_extension(file, "bin"));
@@ -250,8 +245,7 @@ bool name_empty_job(const char* file) {
 
 void new_job(bool quiet) {
     const bool closing = g_app_state == 3;
-    if (shell_hooks().clear_database)
-        shell_hooks().clear_database(quiet, closing);
+    clear_database(quiet, closing);
     if (closing)
         return;
     set_job_name("");

@@ -49,6 +49,8 @@ CString document_file_name();
 CString job_folder();
 CString job_folder_path(const char* name);
 
+// The job name is layer descriptor 0's name, assigned as given: it is often a whole path, which
+// the layer-name rules would cut.
 void set_job_name(const char* name);
 CString job_name();
 // The job name and the document's path name become `path` (not added to the recent files).
@@ -62,6 +64,8 @@ void post_job_name_request(bool replace);
 int for_each_board_layer(const std::function<bool(int board_layer)>& callback,
                          const std::function<bool(int layer)>& filter = {});
 
+// True when neither the unselected nor the selected element table has a layer in use.
+bool database_is_empty();
 // Only on an empty database: the job name becomes `file`; true when no file of that name with
 // the extension "bin" exists yet.
 bool name_empty_job(const char* file);

@@ -30,4 +30,3 @@ std::vector<CString> importable_files_in_folder(const char* folder) {
         paths.push_back(entry.path);
     return paths;
 }
-

@@ -2,9 +2,9 @@
 
 #include "app/CTarnDoc.h"
 #include "app/CWaitCursor.h"
-#include "app/ShellHooks.h"
 #include "app/document_services.h"
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LYDESC.h"
 #include "database/element_counts.h"
 #include "database/job_file.h"
 #include "foundation/BUSY_GUARD.h"
@@ -48,12 +48,9 @@ bool save_job_to_file(const char* path) {
 
 bool save_board_layer(const char* path, int board_layer) {
     std::vector<int> layers;
-    const ShellHooks& hooks = shell_hooks();
-    if (hooks.board_layer_of) {
-        for (int layer = 1; layer <= 255; ++layer) {
-            if (hooks.board_layer_of(layer) == board_layer)
-                layers.push_back(layer);
-        }
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (int(layer_desc(layer).bnum) == board_layer)
+            layers.push_back(layer);
     }
     CString description;
     description.Format("Board layer #%d", board_layer);

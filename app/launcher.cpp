@@ -4,7 +4,7 @@
 #include "app/PRODUCT_INFO.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
-#include "app/database_shell_hooks.h"
+#include "app/database_services.h"
 #include "app/frame_requests.h"
 #include "app/job_file_association.h"
 #include "app/render_shell_hooks.h"

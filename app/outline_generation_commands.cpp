@@ -75,7 +75,5 @@ void register_outline_generation_commands(CommandRouter& router, std::function<Q
     router.add(
         CommandRouter::Document, k_cmd_generate_polygon_outlines,
         [parent] { run_outlines_sheet(parent ? parent() : nullptr); },
-        [](CCmdUI& ui) {
-            ui.Enable(shell_hooks().database_is_empty && !shell_hooks().database_is_empty());
-        });
+        [](CCmdUI& ui) { ui.Enable(!database_is_empty()); });
 }

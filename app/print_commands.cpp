@@ -27,7 +27,7 @@ namespace {
 bool previewing = false;
 
 bool job_has_data() {
-    return shell_hooks().database_is_empty && !shell_hooks().database_is_empty();
+    return !database_is_empty();
 }
 
 void page_setup(QWidget* parent) {

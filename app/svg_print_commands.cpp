@@ -64,7 +64,5 @@ void register_svg_print_commands(CommandRouter& router) {
     for (unsigned id = k_cmd_svg_combined_black; id <= k_cmd_svg_layers_white; ++id)
         router.add(
             CommandRouter::Document, id, [id] { run_svg_print_command(id, g_main_frame); },
-            [](CCmdUI& ui) {
-                ui.Enable(shell_hooks().database_is_empty && !shell_hooks().database_is_empty());
-            });
+            [](CCmdUI& ui) { ui.Enable(!database_is_empty()); });
 }

@@ -213,9 +213,7 @@ void show_3d_sample() {
 }
 
 void register_three_d_commands(CommandRouter& router) {
-    auto has_elements = [](CCmdUI& ui) {
-        ui.Enable(shell_hooks().database_is_empty && !shell_hooks().database_is_empty());
-    };
+    auto has_elements = [](CCmdUI& ui) { ui.Enable(!database_is_empty()); };
     router.add(
         CommandRouter::Document, k_cmd_3d_save_image, [] { show_in_3d_viewer(true); },
         has_elements);

@@ -77,8 +77,6 @@ void register_bmp_print_commands(CommandRouter& router) {
     for (unsigned id = k_cmd_print_bmp_view; id <= k_cmd_print_bmp_frame_by_board_layer; ++id) {
         router.add(
             CommandRouter::Document, id, [id] { run_bmp_print_command(id, g_main_frame); },
-            [](CCmdUI& ui) {
-                ui.Enable(shell_hooks().database_is_empty && !shell_hooks().database_is_empty());
-            });
+            [](CCmdUI& ui) { ui.Enable(!database_is_empty()); });
     }
 }

@@ -1,6 +1,6 @@
 #include "app/app_test_job.h"
 
-#include "app/database_shell_hooks.h"
+#include "app/database_services.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"

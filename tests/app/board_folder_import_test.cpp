@@ -188,8 +188,7 @@ TEST_P(BoardFolderImport, EveryLayerIsThePictureOfItsFileAloneAndSurvivesTheJobF
     for (const CString& path : importable_files_in_folder(board.c_str())) {
         SCOPED_TRACE(path.GetString());
         clear_database(true, false);
-        ASSERT_TRUE(import_run(path.GetString()))
-            << g_last_error_text.GetString();
+        ASSERT_TRUE(import_run(path.GetString())) << g_last_error_text.GetString();
         const int used = highest_layer_in_use();
         for (int layer = 1; layer <= used; ++layer) {
             const int in_job = first_layer + layer - 1;

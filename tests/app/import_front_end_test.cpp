@@ -16,6 +16,7 @@
 #include "database/element_counts.h"
 #include "database/layer_sets.h"
 #include "database/net_names.h"
+#include "export/zip_folder.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
@@ -24,7 +25,6 @@
 #include "gerber_nc_import/outside_file_names.h"
 #include "support/app_shell_hooks_env.h"
 #include "support/foundation_test_folder.h"
-#include "export/zip_folder.h"
 #include "support/zip_writer.h"
 
 #include <gtest/gtest.h>

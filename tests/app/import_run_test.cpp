@@ -1,7 +1,7 @@
 #include "app/import_run.h"
 
 #include "app/ShellHooks.h"
-#include "app/database_shell_hooks.h"
+#include "app/database_services.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/layer_sets.h"
 #include "foundation/messages.h"

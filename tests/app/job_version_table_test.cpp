@@ -439,9 +439,9 @@ public:
             const std::string path = folder.file(("cell_v" + num(version) + ".bin").c_str());
             g_last_error_code = 0;
             g_last_error_text.Empty();
-            saved_ok[version] = save_job_file(path.c_str(), version,
-                                              JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
-                                              LAYER_CHOOSER_BASE::all_layers(), 1);
+            saved_ok[version] =
+                save_job_file(path.c_str(), version, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                              LAYER_CHOOSER_BASE::all_layers(), 1);
             warnings[version] = g_last_error_code == 176 ? g_last_error_text.str() : "";
             if (!saved_ok[version])
                 failures += "\n" + name + " V" + num(version) +
@@ -518,8 +518,7 @@ const std::map<std::string, std::vector<uint8_t>>& board_images() {
     for (const fs::path& f : folders) {
         new_job(true);
         std::vector<uint8_t>& image = images[f.lexically_relative(root).string()];
-        if (!import_run(f.string().c_str()) ||
-            ELEMENT_TABLES[0].highest_layer == 0)
+        if (!import_run(f.string().c_str()) || ELEMENT_TABLES[0].highest_layer == 0)
             continue;
         if (!save_job_image(image, 14, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
                             LAYER_CHOOSER_BASE::all_layers()))

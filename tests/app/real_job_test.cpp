@@ -1,7 +1,7 @@
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
-#include "app/database_shell_hooks.h"
+#include "app/database_services.h"
 #include "app/import_run.h"
 #include "app/job_saving.h"
 #include "database/ELEMENT_TABLE.h"

@@ -1,10 +1,11 @@
 #pragma once
-// A fixture for the shell's hooks over the real element database: the undo fixture's job state,
-// the hooks emptied and filled from the database as start-up does, and put back afterwards.
-// With_importers also fills the importers' entries and runs quiet (verbosity 0), as a batch run.
+// A fixture for the document over the real element database without windows: the undo
+// fixture's job state, the shell's hooks emptied (no window is told anything) and put back
+// afterwards, and the database's services installed as start-up does. With_importers runs quiet
+// (verbosity 0), as a batch run.
 
 #include "app/ShellHooks.h"
-#include "app/database_shell_hooks.h"
+#include "app/database_services.h"
 #include "foundation/messages.h"
 #include "support/database_undo_env.h"
 

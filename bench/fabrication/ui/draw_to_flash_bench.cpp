@@ -22,7 +22,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/set_operations.h"
 
-#include "app/database_shell_hooks.h"
+#include "app/database_services.h"
 #include "app/render_shell_hooks.h"
 #include "bench/support/headless_session.h"
 

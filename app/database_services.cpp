@@ -1,4 +1,4 @@
-#include "app/database_shell_hooks.h"
+#include "app/database_services.h"
 
 #include "app/document_services.h"
 
@@ -26,15 +26,6 @@
 #include "polysets/frame_pad_outline.h"
 #include "view/selection_state.h"
 
-namespace {
-
-template <class Hook, class Fn> void fill(Hook& hook, Fn&& fn) {
-    if (!hook)
-        hook = std::forward<Fn>(fn);
-}
-
-} // namespace
-
 void install_database_services() {
     static bool installed = false;
     install_database_hooks();
@@ -44,7 +35,6 @@ void install_database_services() {
     install_job_state_services();
     install_layer_data_undo_actions();
     install_selection_edit_undo_actions();
-    fill_database_shell_hooks(shell_hooks());
     if (installed)
         return;
     installed = true;
@@ -58,18 +48,4 @@ void install_database_services() {
     register_clear_hook([] { g_selection_state.forget_job_properties(); });
     // And the cached outline of a custom pad aperture, which points at the job's D codes.
     register_clear_hook(free_cached_outline);
-}
-
-void fill_database_shell_hooks(ShellHooks& hooks) {
-    fill(hooks.database_is_empty,
-         [] { return ELEMENT_TABLES[0].empty() && ELEMENT_TABLES[1].empty(); });
-    fill(hooks.clear_database, [](bool quiet, bool closing) { clear_database(quiet, closing); });
-    fill(hooks.job_name, [] { return LAYER_DESCRIPTORS[0].name; });
-    // Assigned as given: the job name is often a whole path, which the layer-name rules would cut.
-    fill(hooks.set_job_name,
-         [](const char* name) { LAYER_DESCRIPTORS[0].name = name ? name : ""; });
-    fill(hooks.highest_layer, highest_layer_in_use);
-    fill(hooks.layer_active_with_data, is_layer_active_with_data);
-    fill(hooks.board_layer_of, [](int layer) { return int(layer_desc(layer).bnum); });
-    fill(hooks.undo_step, undo_step);
 }

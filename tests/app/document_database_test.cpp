@@ -1,9 +1,11 @@
-#include "app/database_shell_hooks.h"
-
 #include "analyses/net_compare.h"
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
 #include "database/job_file.h"
+#include "database/layer_sets.h"
+#include "database/selection_moves.h"
 #include "support/app_shell_hooks_env.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +17,8 @@
 namespace {
 
 // The document's services over the real element database: a small job is placed in the tables
-// and the shell's hooks are filled from the database, as start-up does.
-class DatabaseShellHooksTest : public ShellHooksEnv {
+// after start-up's database services are installed.
+class DocumentDatabaseTest : public ShellHooksEnv {
 protected:
     void SetUp() override {
         ShellHooksEnv::SetUp();
@@ -36,28 +38,27 @@ protected:
     }
 };
 
-TEST_F(DatabaseShellHooksTest, LayerQueriesAnswerFromTheTables) {
-    const ShellHooks& hooks = shell_hooks();
-    EXPECT_FALSE(hooks.database_is_empty());
-    EXPECT_EQ(hooks.highest_layer(), 9);
-    EXPECT_TRUE(hooks.layer_active_with_data(5));
-    EXPECT_FALSE(hooks.layer_active_with_data(3)) << "no data";
-    EXPECT_FALSE(hooks.layer_active_with_data(9)) << "hidden";
-    EXPECT_EQ(hooks.board_layer_of(6), 4);
+TEST_F(DocumentDatabaseTest, LayerQueriesAnswerFromTheTables) {
+    EXPECT_FALSE(database_is_empty());
+    EXPECT_EQ(highest_layer_in_use(), 9);
+    EXPECT_TRUE(is_layer_active_with_data(5));
+    EXPECT_FALSE(is_layer_active_with_data(3)) << "no data";
+    EXPECT_FALSE(is_layer_active_with_data(9)) << "hidden";
+    EXPECT_EQ(layer_desc(6).bnum, 4);
 
     // The selected table counts as much as the unselected one.
     ASSERT_GT(select_all(true), 0);
     EXPECT_TRUE(ELEMENT_TABLES[0].empty());
-    EXPECT_FALSE(hooks.database_is_empty());
-    EXPECT_EQ(hooks.highest_layer(), 9);
+    EXPECT_FALSE(database_is_empty());
+    EXPECT_EQ(highest_layer_in_use(), 9);
 
-    hooks.clear_database(true, false);
-    EXPECT_TRUE(hooks.database_is_empty());
-    EXPECT_EQ(hooks.highest_layer(), 0);
-    EXPECT_FALSE(hooks.layer_active_with_data(5));
+    clear_database(true, false);
+    EXPECT_TRUE(database_is_empty());
+    EXPECT_EQ(highest_layer_in_use(), 0);
+    EXPECT_FALSE(is_layer_active_with_data(5));
 }
 
-TEST_F(DatabaseShellHooksTest, BoardLayerWalkSetsTheOperationLayers) {
+TEST_F(DocumentDatabaseTest, BoardLayerWalkSetsTheOperationLayers) {
     std::vector<std::vector<int>> seen; // board layer, g_op_board_layer, g_op_layer
     std::vector<bool> in_current;
     const int visited = for_each_board_layer([&](int board_layer) {
@@ -78,7 +79,7 @@ TEST_F(DatabaseShellHooksTest, BoardLayerWalkSetsTheOperationLayers) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(DatabaseShellHooksTest, JobNameIsLayerDescriptorZeroAndANewJobResetsIt) {
+TEST_F(DocumentDatabaseTest, JobNameIsLayerDescriptorZeroAndANewJobResetsIt) {
     EXPECT_FALSE(name_empty_job("other"));
     EXPECT_STREQ(job_name(), "");
     set_job_path("/boards/run 7/panel.bin");
@@ -89,7 +90,7 @@ TEST_F(DatabaseShellHooksTest, JobNameIsLayerDescriptorZeroAndANewJobResetsIt) {
 
     new_job(true);
     EXPECT_STREQ(job_name(), "");
-    EXPECT_TRUE(shell_hooks().database_is_empty());
+    EXPECT_TRUE(database_is_empty());
     EXPECT_TRUE(desc(5).is_default(5)) << "a new job has default layer descriptors";
     EXPECT_EQ(find_dcode(40), nullptr) << "and no D codes of the old job";
     // Only an empty job takes the name of a file.
@@ -100,7 +101,7 @@ TEST_F(DatabaseShellHooksTest, JobNameIsLayerDescriptorZeroAndANewJobResetsIt) {
 // A new job forgets the net compare of the old one: its errors and its reference (the layer the
 // reference netlist starts at and its file), so that a compare in the new job neither starts at
 // the old reference layer nor names the old file.
-TEST_F(DatabaseShellHooksTest, ANewJobForgetsTheNetCompareAndItsReference) {
+TEST_F(DocumentDatabaseTest, ANewJobForgetsTheNetCompareAndItsReference) {
     g_job_setup.reference_start_layer = 10;
     g_job_setup.reference_name = "board.ipc";
     g_net_compare_errors = std::make_unique<NETCMP_ERRORS>();
@@ -110,7 +111,7 @@ TEST_F(DatabaseShellHooksTest, ANewJobForgetsTheNetCompareAndItsReference) {
     EXPECT_TRUE(g_job_setup.reference_name.IsEmpty());
 }
 
-TEST_F(DatabaseShellHooksTest, EditBracketResetsTheOperationAndMakesOneUndoStep) {
+TEST_F(DocumentDatabaseTest, EditBracketResetsTheOperationAndMakesOneUndoStep) {
     g_last_error_code = 12;
     g_op_count = 30;
     const int before = elements();
@@ -132,21 +133,13 @@ TEST_F(DatabaseShellHooksTest, EditBracketResetsTheOperationAndMakesOneUndoStep)
     EXPECT_FALSE(undo_available());
 }
 
-TEST_F(DatabaseShellHooksTest, FoundTextsCountTheNoun) {
+TEST_F(DocumentDatabaseTest, FoundTextsCountTheNoun) {
     const struct {
         int count;
         const char* text;
     } cases[] = {{0, "No elements found"}, {1, "One element found"}, {12, "12 elements found"}};
     for (const auto& c : cases)
         EXPECT_STREQ(count_found_text(c.count, "element", "found"), c.text);
-}
-
-TEST_F(DatabaseShellHooksTest, StandInsFilledFirstAreKept) {
-    ShellHooks hooks;
-    hooks.database_is_empty = [] { return true; };
-    fill_database_shell_hooks(hooks);
-    EXPECT_TRUE(hooks.database_is_empty()) << "the stand-in answers";
-    EXPECT_EQ(hooks.highest_layer(), 9) << "empty entries come from the database";
 }
 
 } // namespace
