@@ -32,6 +32,9 @@ enum : uint32_t {
     k_guess_bitmap = 19,
     k_guess_ipc2581 = 23,
     k_guess_gerber_job = 47,
+    // An ODB++ job: a folder or an archive whose tree holds "matrix/matrix"; told by the tree
+    // (odb_job_root.h), never by one file's content.
+    k_guess_odb_job = 48,
     k_guess_unknown = 0xFFFFFFFFu, // a listed file of no recognised kind
 };
 

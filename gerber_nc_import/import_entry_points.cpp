@@ -28,15 +28,18 @@
 #include "gerber_nc_import/gbrjob_files.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
+#include "gerber_nc_import/odb_job_root.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "gerber_nc_import/zip_unpack.h"
 #include "platform/input_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <strings.h>
 
 namespace {
@@ -439,6 +442,28 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
 
 namespace {
 
+// A folder or an unpacked archive of no Gerber or NC files that holds an ODB++ job (KiCad
+// writes its job as a zip beside the board's Gerber files): read by the ODB++ import onto the
+// layers above the job's, as the import would read it from its own command. Nothing when the
+// tree holds no job or no ODB++ import is installed. `path` is what the user named.
+std::optional<bool> import_as_odb_job(const CString& path, const fs::path& tree) {
+    const OTHER_IMPORT_READER reader = other_import_reader(k_guess_odb_job);
+    if (!reader || find_odb_job_root(tree).empty())
+        return std::nullopt;
+    return reader(path, next_free_layer());
+}
+
+// A tar archive, compressed or not, by its name: the form an ODB++ job travels in.
+bool is_tar_archive_name(const CString& path) {
+    std::string name = file_name_of(path.GetString()).GetString();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    for (const std::string_view end : {".tgz", ".tar", ".tar.gz", ".tar.bz2", ".tbz2"})
+        if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+            return true;
+    return false;
+}
+
 CString archives_text(const std::vector<CString>& archives) {
     CString text = count_found_text(int(archives.size()), "archive", "not read") +
                    CString(" (import an archive on its own):");
@@ -484,6 +509,8 @@ bool import_directory(const CString& folder) {
     std::sort(archives.begin(), archives.end());
     if (std::none_of(entries.begin(), entries.end(),
                      [](const IMPORT_ENTRY& e) { return e.kind != ImportFileKind::none; })) {
+        if (const std::optional<bool> read = import_as_odb_job(folder, folder.GetString()))
+            return *read;
         if (archives.empty())
             show_error("No Gerber or NC files in \"%s\"", folder.GetString());
         else
@@ -518,6 +545,9 @@ bool import_zip(const CString& archive) {
     SHOWN_FOLDER_SCOPE shown(unpacked.path(), archive);
     if (std::none_of(entries.begin(), entries.end(),
                      [](const IMPORT_ENTRY& e) { return e.kind != ImportFileKind::none; })) {
+        if (const std::optional<bool> read =
+                import_as_odb_job(archive, unpacked.path().GetString()))
+            return *read;
         show_error("No Gerber or NC files in zip file \"%s\"", archive.GetString());
         return false;
     }
@@ -660,6 +690,10 @@ std::optional<bool> import_if_archive_or_job(const CString& path) {
         return import_zip(path);
     if (has_extension(path.GetString(), "gbrjob"))
         return import_gerber_job(path);
+    // A tar archive holds an ODB++ job or nothing this import reads.
+    if (is_tar_archive_name(path))
+        if (const OTHER_IMPORT_READER reader = other_import_reader(k_guess_odb_job))
+            return reader(path, next_free_layer());
     // Archives and Gerber job files under other names are told by their content.
     IMPORT_FILE_INFO info;
     info.name = path;

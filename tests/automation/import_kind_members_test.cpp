@@ -33,6 +33,7 @@
 #include "importers/import_kind_readers.h"
 #include "importers/ipc2581/IPC2581_READER.h"
 #include "importers/netlist_import.h"
+#include "importers/odb/odb_import.h"
 #include "platform/HeadlessMessageSink.h"
 #include "support/foundation_test_folder.h"
 #include "support/nc_import_env.h"
@@ -446,6 +447,18 @@ TEST_F(ImportKindsList, AnOriginBeyondTheRangeIsRefusedAndMovesNothing) {
     const lRECT box = job_extent();
     ASSERT_FALSE(box.is_inverted());
     EXPECT_LT(box.xmax, MAX_VALID_COORD / 2);
+}
+
+// ImportDirectory of an unpacked ODB++ job reads the job and answers its folder: the listing of
+// the folder's top, where the job keeps no file, would be empty and say that nothing was read.
+TEST_F(ImportKindsList, ImportDirectoryOfAnOdbJobAnswersItsFolder) {
+    install_odb_import_hooks();
+    const fs::path job = fs::path(folder.file("tiny_job"));
+    fs::copy(k_fixtures / "odb/tiny_job", job, fs::copy_options::recursive);
+    const CString answer = ImportDirectory(CString(job.string().c_str()));
+    install_other_import_reader(k_guess_odb_job, nullptr);
+    EXPECT_EQ(answer.str(), job.string()) << g_last_error_text.GetString();
+    EXPECT_GT(highest_layer_in_use(), 1);
 }
 
 } // namespace
