@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -464,37 +465,91 @@ bool is_tar_archive_name(const CString& path) {
     return false;
 }
 
-CString archives_text(const std::vector<CString>& archives) {
-    CString text = count_found_text(int(archives.size()), "archive", "not read") +
-                   CString(" (import an archive on its own):");
-    for (size_t i = 0; i < archives.size() && i < 20; ++i)
-        text += CString(i == 0 ? " " : ", ") + file_name_of(archives[i].GetString());
-    if (archives.size() > 20)
+// "2 archives not read (import an archive on its own): a.zip, b.zip"; `what` is "archive" or
+// "folder" (at most 20 names).
+CString not_read_text(const std::vector<CString>& paths, const char* what) {
+    CString text = count_found_text(int(paths.size()), what, "not read") +
+                   format_cstring(" (import %s %s on its own):",
+                                  std::strchr("aeiou", what[0]) ? "an" : "a", what);
+    for (size_t i = 0; i < paths.size() && i < 20; ++i)
+        text += CString(i == 0 ? " " : ", ") + file_name_of(paths[i].GetString());
+    if (paths.size() > 20)
         text += ", ...";
     return text;
 }
 
+CString archives_text(const std::vector<CString>& archives) {
+    return not_read_text(archives, "archive");
+}
+
+// What a folder import passes over besides the files of no known kind: the zip archives in it
+// and the subfolders it does not descend into that an import of their own would read.
+struct PASSED_OVER {
+    std::vector<CString> archives, folders;
+    // "; "-joined lines of both, empty when there are none.
+    CString text() const {
+        CString out;
+        if (!archives.empty())
+            out = archives_text(archives);
+        if (!folders.empty())
+            out += (out.IsEmpty() ? "" : "; ") + not_read_text(folders, "folder");
+        return out;
+    }
+};
+
+// The subfolders of `folder` (hidden ones left out) that hold a file a folder import reads, an
+// archive or a Gerber job file at their top, or an ODB++ job: their paths as messages show them,
+// in name order.
+std::vector<CString> readable_subfolders(const CString& folder) {
+    std::vector<CString> out;
+    std::error_code error;
+    fs::directory_iterator it(folder.GetString(), error), end;
+    for (; !error && it != end; it.increment(error)) {
+        const fs::path sub = it->path();
+        std::error_code kind_error;
+        if (!it->is_directory(kind_error) || sub.filename().string().starts_with('.'))
+            continue;
+        bool readable = !find_odb_job_root(sub).empty();
+        if (!readable)
+            for_each_file(sub.c_str(), "*", false, [&readable](const char* path) {
+                IMPORT_FILE_INFO info;
+                info.name = path;
+                readable = guess_file_type(info) &&
+                           (info.type == k_guess_zip || info.type == k_guess_gerber_job ||
+                            kind_of_guess(info) != ImportFileKind::none);
+                return !readable;
+            });
+        if (readable)
+            out.push_back(shown_import_path(sub.c_str()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // One line for a folder or archive: what was imported and which files were passed over.
 void show_folder_result(bool ok, const CString& name, const std::vector<CString>& skipped,
-                        const std::vector<CString>& archives = {}) {
+                        const PASSED_OVER& passed = {}) {
     CString text;
     if (ok)
         text.Format("Imported: \"%s\"", name.GetString());
     if (!skipped.empty())
         text += (text.IsEmpty() ? "" : "; ") + skipped_files_text(skipped);
-    if (!archives.empty())
-        text += (text.IsEmpty() ? "" : "; ") + archives_text(archives);
+    const CString passed_text = passed.text();
+    if (!passed_text.IsEmpty())
+        text += (text.IsEmpty() ? "" : "; ") + passed_text;
     if (!text.IsEmpty())
         show_status_text(text.GetString());
     // The report of the import names every file passed over, not only the first twenty.
-    if (skipped.empty() && archives.empty())
+    if (skipped.empty() && passed_text.IsEmpty())
         return;
     CString heading, lines;
     heading.Format("Importing '%s'", name.GetString());
     for (const CString& file : skipped)
         lines += "Skipped (no known type): " + file + "\n";
-    for (const CString& file : archives)
+    for (const CString& file : passed.archives)
         lines += "Not read (an archive, imported on its own): " + file + "\n";
+    for (const CString& sub : passed.folders)
+        lines += "Not read (a folder, imported on its own): " + sub + "\n";
     append_to_import_report(heading, lines);
 }
 
@@ -502,28 +557,32 @@ void show_folder_result(bool ok, const CString& name, const std::vector<CString>
 
 bool import_directory(const CString& folder) {
     // The folder's zip archives are not opened here (an archive beside a board's files is
-    // mostly another export of the same board, an ODB++ job say): they are named.
-    std::vector<CString> archives;
+    // mostly another export of the same board, an ODB++ job say), nor its subfolders (KiCad's
+    // Gerber files in a folder below its IPC-2581 file and netlist): they are named.
+    PASSED_OVER passed;
     const std::vector<IMPORT_ENTRY> entries =
-        directory_entries(folder.GetString(), false, &archives);
-    std::sort(archives.begin(), archives.end());
+        directory_entries(folder.GetString(), false, &passed.archives);
+    std::sort(passed.archives.begin(), passed.archives.end());
     if (std::none_of(entries.begin(), entries.end(),
                      [](const IMPORT_ENTRY& e) { return e.kind != ImportFileKind::none; })) {
         if (const std::optional<bool> read = import_as_odb_job(folder, folder.GetString()))
             return *read;
-        if (archives.empty())
+        passed.folders = readable_subfolders(folder);
+        const CString passed_text = passed.text();
+        if (passed_text.IsEmpty())
             show_error("No Gerber or NC files in \"%s\"", folder.GetString());
         else
             show_error("No Gerber or NC files in \"%s\"\n%s", folder.GetString(),
-                       archives_text(archives).GetString());
+                       passed_text.GetString());
         return false;
     }
+    passed.folders = readable_subfolders(folder);
     // The reports of the folder's files and the list of those passed over go where the
     // Transcode Report setting says (the folder itself only when the user chose so).
     TRANSCODE_REPORT_SCOPE report_scope(folder);
     std::vector<CString> skipped;
     const bool ok = import_entries(entries, &skipped);
-    show_folder_result(ok, folder, skipped, archives);
+    show_folder_result(ok, folder, skipped, passed);
     return ok;
 }
 

@@ -96,7 +96,11 @@ bool classify_import_entry(IMPORT_ENTRY& entry);
 // The roads the dispatcher takes, also reached by their own commands. A folder ends with the
 // status 'Imported: "<folder>"', followed by "; " and skipped_files_text when files were passed
 // over, and by the zip archives of the folder, which it does not open ("One archive not read
-// (import an archive on its own): board.zip"). Nothing is ever written into the folder read.
+// (import an archive on its own): board.zip"), and by its subfolders that an import of their
+// own would read, which it does not descend into ("One folder not read (import a folder on its
+// own): gerber"); a folder of no Gerber or NC files names both in its error. A folder of no
+// Gerber or NC files that holds an ODB++ job, and a zip the same, are read by the ODB++ reader
+// installed for k_guess_odb_job. Nothing is ever written into the folder read.
 bool import_directory(const CString& folder);
 // Unpacks into a new folder of the private temporary root, imports its data files (the layers
 // named after the files) and removes the folder, whatever happened.
