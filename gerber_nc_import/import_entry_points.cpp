@@ -52,6 +52,17 @@ std::map<uint32_t, OTHER_IMPORT_READER>& other_readers() {
     return readers;
 }
 
+// A tar archive, compressed or not, by its name: the form an ODB++ job travels in.
+bool is_tar_archive_name(const CString& path) {
+    std::string name = file_name_of(path.GetString()).GetString();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    for (const std::string_view end : {".tgz", ".tar", ".tar.gz", ".tar.bz2", ".tbz2"})
+        if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+            return true;
+    return false;
+}
+
 int next_free_layer() {
     return std::max(1, highest_layer_in_use() + 1);
 }
@@ -247,6 +258,10 @@ std::vector<IMPORT_ENTRY> directory_entries(const char* folder, bool recursive,
             if (entry.info.type == k_guess_zip || entry.info.type == k_guess_gerber_job)
                 return true;
             entry.kind = kind_of_guess(entry.info);
+        } else if (archives && is_tar_archive_name(path)) {
+            // An ODB++ job as a tar archive: read on its own, as a zip is.
+            archives->push_back(shown_import_path(path));
+            return true;
         } else {
             entry.info.type = k_guess_unknown;
         }
@@ -454,16 +469,6 @@ std::optional<bool> import_as_odb_job(const CString& path, const fs::path& tree)
     return reader(path, next_free_layer());
 }
 
-// A tar archive, compressed or not, by its name: the form an ODB++ job travels in.
-bool is_tar_archive_name(const CString& path) {
-    std::string name = file_name_of(path.GetString()).GetString();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    for (const std::string_view end : {".tgz", ".tar", ".tar.gz", ".tar.bz2", ".tbz2"})
-        if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
-            return true;
-    return false;
-}
 
 // "2 archives not read (import an archive on its own): a.zip, b.zip"; `what` is "archive" or
 // "folder" (at most 20 names).

@@ -608,7 +608,7 @@ TEST_F(BoardFolderImport, AnArchiveBesideTheBoardIsNamedAsNotRead) {
 }
 
 // The folders inside a board folder are not read by its import, and those an import of their
-// own would read are named: in the status line and the report on success (an older release of
+// own would read are named, as its archives are (an ODB++ job as a tar archive too): in the status line and the report on success (an older release of
 // the board below the new one), in the error when the folder holds nothing to read itself
 // (KiCad's board folder, whose Gerber files lie in "gerber" beside its ODB++ archive; its
 // IPC-2581 file and netlist have no reader in these tests). Hidden folders and folders of no
@@ -623,13 +623,15 @@ TEST_F(BoardFolderImport, FoldersInsideTheBoardFolderAreNamedAsNotRead) {
     std::ofstream(board / "older" / "arduino-uno.cmp", std::ios::binary) << gerber;
     std::ofstream(board / ".git" / "arduino-uno.cmp", std::ios::binary) << gerber;
     std::ofstream(board / "docs" / "notes.txt") << "a text\n";
+    std::ofstream(board / "odb.tgz", std::ios::binary) << std::string("\x1f\x8b\x08\0", 4);
     set_tree_permissions(board, false);
     const auto before = listing(board);
     const std::string report_path = program_transcode_report_path().str();
     const size_t report_before = fs::exists(report_path) ? fs::file_size(report_path) : 0;
     ASSERT_TRUE(import_directory(CString(board.c_str()))) << g_last_error_text.str();
     const std::string status = g_status_text.str();
-    EXPECT_NE(status.find("; One folder not read (import a folder on its own): older"),
+    EXPECT_NE(status.find("; One archive not read (import an archive on its own): odb.tgz; One "
+                          "folder not read (import a folder on its own): older"),
               std::string::npos)
         << status;
     EXPECT_EQ(status.find(".git"), std::string::npos) << status;
