@@ -276,6 +276,37 @@ std::vector<IMPORT_ENTRY> directory_entries(const char* folder, bool recursive,
     return entries;
 }
 
+const char* import_entry_type_word(const IMPORT_ENTRY& entry) {
+    switch (entry.kind) {
+    case ImportFileKind::gerber:
+        return "Gerber";
+    case ImportFileKind::nc:
+        return "Drill";
+    case ImportFileKind::aperture_list:
+        return "Apertures";
+    case ImportFileKind::other:
+        switch (entry.info.type) {
+        case k_guess_netlist:
+            return "Netlist";
+        case k_guess_ipc2581:
+            return "IPC-2581";
+        case k_guess_dxf:
+            return "DXF";
+        case k_guess_hpgl:
+            return "HPGL";
+        case k_guess_dpf:
+            return "DPF";
+        case k_guess_bitmap:
+            return "Bitmap";
+        default:
+            return "Other";
+        }
+    case ImportFileKind::none:
+        break;
+    }
+    return "Unknown";
+}
+
 std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive) {
     std::vector<IMPORT_ENTRY> entries = GetImportDirectoryInformation(folder, recursive);
     std::erase_if(entries, [](const IMPORT_ENTRY& e) {

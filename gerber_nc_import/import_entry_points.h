@@ -63,6 +63,10 @@ std::vector<IMPORT_ENTRY> GetImportDirectoryInformation(const char* folder, bool
 // The same, adding the zip archives it passes over to `archives` when given.
 std::vector<IMPORT_ENTRY> directory_entries(const char* folder, bool recursive,
                                             std::vector<CString>* archives);
+// The word for an entry's kind that the automation's GuessFileTypes answers: "Gerber", "Drill",
+// "Apertures", the kinds another importer reads by their names ("Netlist", "IPC-2581", "DXF",
+// "HPGL", "DPF", "Bitmap"), "Unknown" for a file the folder import passes over.
+const char* import_entry_type_word(const IMPORT_ENTRY& entry);
 // The listed data files that are read onto layers (Gerber and NC).
 std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive);
 

@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -447,6 +448,31 @@ TEST_F(ImportKindsList, AnOriginBeyondTheRangeIsRefusedAndMovesNothing) {
     const lRECT box = job_extent();
     ASSERT_FALSE(box.is_inverted());
     EXPECT_LT(box.xmax, MAX_VALID_COORD / 2);
+}
+
+// Each file of KiCad's board folder, and files of the other kinds the folder import reads, by
+// the word GuessFileTypes answers: the netlist and the IPC-2581 file the import reads are not
+// "Unknown"; the placement file and the design file, which it passes over, are.
+TEST_F(ImportKindsList, EachListedFileIsNamedByTheKindTheImportReadsItAs) {
+    install_netlist_import_hooks();
+    const fs::path board = fs::path(QUILLON_TESTDATA_DIR) / "kicad9/StickHub";
+    for (const char* name : {"StickHub.d356", "StickHub.xml", "StickHub-pos.csv",
+                             "StickHub.kicad_pcb", "gerber/StickHub-F_Cu.gtl", "gerber/StickHub.drl"})
+        fs::copy_file(board / name, fs::path(folder.file(fs::path(name).filename().string())));
+    for (const char* relative : {"dxf/geometry.dxf", "dpf/board.dpf"})
+        fixture(relative)(folder);
+    text("plot.plt", "IN;SP1;PU0,0;PD400,0;")(folder);
+    std::map<std::string, std::string> words;
+    for (const IMPORT_ENTRY& entry : GetImportDirectoryInformation(folder.path().c_str(), false))
+        words[fs::path(entry.path.GetString()).filename().string()] = import_entry_type_word(entry);
+    install_other_import_reader(k_guess_netlist, nullptr);
+    const std::map<std::string, std::string> expected = {
+        {"StickHub.d356", "Netlist"},      {"StickHub.xml", "IPC-2581"},
+        {"StickHub-pos.csv", "Unknown"},   {"StickHub.kicad_pcb", "Unknown"},
+        {"StickHub-F_Cu.gtl", "Gerber"},   {"StickHub.drl", "Drill"},
+        {"geometry.dxf", "DXF"},           {"board.dpf", "DPF"},
+        {"plot.plt", "HPGL"}};
+    EXPECT_EQ(words, expected);
 }
 
 // ImportDirectory of an unpacked ODB++ job reads the job and answers its folder: the listing of
