@@ -28,7 +28,7 @@ enum : uint32_t {
     k_guess_zip = 10,
     k_guess_dxf = 14,
     k_guess_netlist = 17, // IPC-D-356 netlist
-    k_guess_dpf = 18, // Barco DPF: "U=INCH", "U=MIL" or "U=MM" on the first line
+    k_guess_dpf = 18,     // Barco DPF: "U=INCH", "U=MIL" or "U=MM" on the first line
     k_guess_bitmap = 19,
     k_guess_ipc2581 = 23,
     k_guess_gerber_job = 47,

@@ -58,7 +58,8 @@ bool is_tar_archive_name(const CString& path) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     for (const std::string_view end : {".tgz", ".tar", ".tar.gz", ".tar.bz2", ".tbz2"})
-        if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+        if (name.size() > end.size() &&
+            name.compare(name.size() - end.size(), end.size(), end) == 0)
             return true;
     return false;
 }
@@ -500,13 +501,13 @@ std::optional<bool> import_as_odb_job(const CString& path, const fs::path& tree)
     return reader(path, next_free_layer());
 }
 
-
 // "2 archives not read (import an archive on its own): a.zip, b.zip"; `what` is "archive" or
 // "folder" (at most 20 names).
 CString not_read_text(const std::vector<CString>& paths, const char* what) {
-    CString text = count_found_text(int(paths.size()), what, "not read") +
-                   format_cstring(" (import %s %s on its own):",
-                                  std::strchr("aeiou", what[0]) ? "an" : "a", what);
+    CString text =
+        count_found_text(int(paths.size()), what, "not read") +
+        format_cstring(" (import %s %s on its own):", std::strchr("aeiou", what[0]) ? "an" : "a",
+                       what);
     for (size_t i = 0; i < paths.size() && i < 20; ++i)
         text += CString(i == 0 ? " " : ", ") + file_name_of(paths[i].GetString());
     if (paths.size() > 20)

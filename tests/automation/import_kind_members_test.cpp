@@ -456,8 +456,9 @@ TEST_F(ImportKindsList, AnOriginBeyondTheRangeIsRefusedAndMovesNothing) {
 TEST_F(ImportKindsList, EachListedFileIsNamedByTheKindTheImportReadsItAs) {
     install_netlist_import_hooks();
     const fs::path board = fs::path(QUILLON_TESTDATA_DIR) / "kicad9/StickHub";
-    for (const char* name : {"StickHub.d356", "StickHub.xml", "StickHub-pos.csv",
-                             "StickHub.kicad_pcb", "gerber/StickHub-F_Cu.gtl", "gerber/StickHub.drl"})
+    for (const char* name :
+         {"StickHub.d356", "StickHub.xml", "StickHub-pos.csv", "StickHub.kicad_pcb",
+          "gerber/StickHub-F_Cu.gtl", "gerber/StickHub.drl"})
         fs::copy_file(board / name, fs::path(folder.file(fs::path(name).filename().string())));
     for (const char* relative : {"dxf/geometry.dxf", "dpf/board.dpf"})
         fixture(relative)(folder);
@@ -466,12 +467,15 @@ TEST_F(ImportKindsList, EachListedFileIsNamedByTheKindTheImportReadsItAs) {
     for (const IMPORT_ENTRY& entry : GetImportDirectoryInformation(folder.path().c_str(), false))
         words[fs::path(entry.path.GetString()).filename().string()] = import_entry_type_word(entry);
     install_other_import_reader(k_guess_netlist, nullptr);
-    const std::map<std::string, std::string> expected = {
-        {"StickHub.d356", "Netlist"},      {"StickHub.xml", "IPC-2581"},
-        {"StickHub-pos.csv", "Unknown"},   {"StickHub.kicad_pcb", "Unknown"},
-        {"StickHub-F_Cu.gtl", "Gerber"},   {"StickHub.drl", "Drill"},
-        {"geometry.dxf", "DXF"},           {"board.dpf", "DPF"},
-        {"plot.plt", "HPGL"}};
+    const std::map<std::string, std::string> expected = {{"StickHub.d356", "Netlist"},
+                                                         {"StickHub.xml", "IPC-2581"},
+                                                         {"StickHub-pos.csv", "Unknown"},
+                                                         {"StickHub.kicad_pcb", "Unknown"},
+                                                         {"StickHub-F_Cu.gtl", "Gerber"},
+                                                         {"StickHub.drl", "Drill"},
+                                                         {"geometry.dxf", "DXF"},
+                                                         {"board.dpf", "DPF"},
+                                                         {"plot.plt", "HPGL"}};
     EXPECT_EQ(words, expected);
 }
 

@@ -608,11 +608,11 @@ TEST_F(BoardFolderImport, AnArchiveBesideTheBoardIsNamedAsNotRead) {
 }
 
 // The folders inside a board folder are not read by its import, and those an import of their
-// own would read are named, as its archives are (an ODB++ job as a tar archive too): in the status line and the report on success (an older release of
-// the board below the new one), in the error when the folder holds nothing to read itself
-// (KiCad's board folder, whose Gerber files lie in "gerber" beside its ODB++ archive; its
-// IPC-2581 file and netlist have no reader in these tests). Hidden folders and folders of no
-// known file are not named.
+// own would read are named, as its archives are (an ODB++ job as a tar archive too): in the status
+// line and the report on success (an older release of the board below the new one), in the error
+// when the folder holds nothing to read itself (KiCad's board folder, whose Gerber files lie in
+// "gerber" beside its ODB++ archive; its IPC-2581 file and netlist have no reader in these tests).
+// Hidden folders and folders of no known file are not named.
 TEST_F(BoardFolderImport, FoldersInsideTheBoardFolderAreNamedAsNotRead) {
     const std::string gerber = read_whole_file(
         (source_folder("tracespace/boards/arduino-uno") / "arduino-uno.cmp").string());
@@ -637,8 +637,9 @@ TEST_F(BoardFolderImport, FoldersInsideTheBoardFolderAreNamedAsNotRead) {
     EXPECT_EQ(status.find(".git"), std::string::npos) << status;
     EXPECT_EQ(status.find("docs"), std::string::npos) << status;
     const std::string report = read_whole_file(report_path).substr(report_before);
-    EXPECT_NE(report.find("Not read (a folder, imported on its own): " + (board / "older").string()),
-              std::string::npos)
+    EXPECT_NE(
+        report.find("Not read (a folder, imported on its own): " + (board / "older").string()),
+        std::string::npos)
         << report;
     EXPECT_EQ(highest_layer_in_use(), 7) << "the folder's own seven files only";
     EXPECT_EQ(listing(board), before);

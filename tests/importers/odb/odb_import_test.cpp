@@ -23,9 +23,9 @@
 #include "database/sr_blocks.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/IUserMessages.h"
+#include "foundation/paths.h"
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
-#include "foundation/paths.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "importers/odb/NEUTRAL_READER.h"
@@ -1293,8 +1293,8 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> tree_listing(con
     std::error_code ec;
     out[""] = {0, fs::last_write_time(root, ec)};
     for (const auto& e : fs::recursive_directory_iterator(root, ec))
-        out[fs::relative(e.path(), root).string()] = {
-            e.is_regular_file(ec) ? e.file_size(ec) : 0, e.last_write_time(ec)};
+        out[fs::relative(e.path(), root).string()] = {e.is_regular_file(ec) ? e.file_size(ec) : 0,
+                                                      e.last_write_time(ec)};
     return out;
 }
 
@@ -1354,8 +1354,8 @@ TEST_F(OdbImportTest, TheGuessedRoadsReadAJobAsTheOdbImportDoes) {
         const char* name;
         bool is_job;
     };
-    const CASE cases[] = {{"tiny_job", true},   {"top.zip", true},    {"below.zip", true},
-                          {"tiny_job.tgz", true}, {"empty", false}, {"notes.zip", false}};
+    const CASE cases[] = {{"tiny_job", true},     {"top.zip", true}, {"below.zip", true},
+                          {"tiny_job.tgz", true}, {"empty", false},  {"notes.zip", false}};
     for (bool installed : {true, false}) {
         std::optional<ODB_READER_SCOPE> reader;
         if (installed)
