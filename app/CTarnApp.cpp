@@ -104,6 +104,7 @@
 #include "importers/hpgl_translate.h"
 #include "importers/ipc2581/IPC2581_READER.h"
 #include "importers/netlist_import.h"
+#include "importers/odb/odb_import.h"
 #include "platform/HeadlessMessageSink.h"
 #include "platform/ui/GuiSession.h"
 #include "polyops/set_operations.h"
@@ -236,6 +237,7 @@ bool CTarnApp::InitInstance() {
     install_bitmap_import_hooks();
     install_hpgl_import_hooks();
     install_ipc2581_import_hooks();
+    install_odb_import_hooks();
     install_dpf_import_hooks();
     install_netlist_import_hooks();
     install_net_compare_hooks();

@@ -365,14 +365,11 @@ void install_document_members(CTarnApp* app) {
             return "?";
         }
         std::string text;
-        for (const IMPORT_ENTRY& entry : GetImportDirectoryInformation(folder.c_str(), false)) {
-            const char* kind = entry.kind == ImportFileKind::gerber          ? "Gerber"
-                               : entry.kind == ImportFileKind::nc            ? "Drill"
-                               : entry.kind == ImportFileKind::aperture_list ? "Apertures"
-                                                                             : "Unknown";
-            text += std::filesystem::path(entry.path.GetString()).filename().string() + "=" + kind +
-                    "\n";
-        }
+        // Every kind the folder import reads is named: a netlist or an IPC-2581 file said
+        // "Unknown" beside the Gerber files, though the import reads it.
+        for (const IMPORT_ENTRY& entry : GetImportDirectoryInformation(folder.c_str(), false))
+            text += std::filesystem::path(entry.path.GetString()).filename().string() + "=" +
+                    import_entry_type_word(entry) + "\n";
         return text;
     });
     on("ImportJob", [](AutomationCall& call) -> json {

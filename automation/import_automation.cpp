@@ -151,7 +151,12 @@ CString ImportDirectory(const CString& text) {
     CString folder = list.find_value("Directory");
     if (folder.IsEmpty())
         folder = text;
-    return import_directory(folder) ? listing_of(folder) : CString();
+    if (!import_directory(folder))
+        return CString();
+    // An ODB++ job read as a whole lists no file at its top (they lie in its subfolders): the
+    // folder names what was read, for an empty answer says that nothing was.
+    const CString listing = listing_of(folder);
+    return listing.IsEmpty() ? folder : listing;
 }
 
 CString import_zip_text(const CString& text) {

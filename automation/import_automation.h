@@ -31,8 +31,8 @@ bool ImportFromLayers();
 CString zip_key(bool zip);
 CString zip_item(bool zip, const CString& text);
 // The text is "Directory=<folder>", "Zip=<archive>" (any case) or a plain folder. The answer is
-// the listing: the imported files separated by tabs; empty when nothing or not everything was
-// imported.
+// the listing: the imported files separated by tabs (the folder itself for an ODB++ job, whose
+// files lie in its subfolders); empty when nothing or not everything was imported.
 CString ImportDirectory(const CString& text);
 // A text without a comma that does not start with "Zip" (any case) is the archive itself and
 // becomes zip_item(true, text); any other text is an item list as it stands.

@@ -866,10 +866,14 @@ void GerberReader::DefineAperture(const CString& text) {
         // undefined (and is warned about when used), the rest of the file is read.
         if (definition_dcode_ == 0)
             throw;
-        const CString name = MacroNameText();
-        const CString message = e.message();
-        note_problem(format_message(true, 77, name.GetString(), message.GetString()));
-        if (!warn_once("Definition will be ignored", 77, name.GetString(), message.GetString()))
+        // The box names the definition (a standard aperture, which has no name, by its D code)
+        // and shows it as the file states it: the reason alone, cut to the message's thirty
+        // characters, said neither which D code nor where. The import report gives the reason.
+        const CString name =
+            definition_name_.IsEmpty() ? c_format("D%d", definition_dcode_) : MacroNameText();
+        note_problem(format_message(true, 77, name.GetString(), text.GetString()) + "\n" +
+                     e.message());
+        if (!warn_once("Definition will be ignored", 77, name.GetString(), text.GetString()))
             throw ParamAbort{-1};
         working_ = ReaderAperture{};
         working_.shape = k_shape_undefined;

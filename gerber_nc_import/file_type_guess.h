@@ -28,10 +28,13 @@ enum : uint32_t {
     k_guess_zip = 10,
     k_guess_dxf = 14,
     k_guess_netlist = 17, // IPC-D-356 netlist
-    k_guess_dpf = 18, // Barco DPF: "U=INCH", "U=MIL" or "U=MM" on the first line
+    k_guess_dpf = 18,     // Barco DPF: "U=INCH", "U=MIL" or "U=MM" on the first line
     k_guess_bitmap = 19,
     k_guess_ipc2581 = 23,
     k_guess_gerber_job = 47,
+    // An ODB++ job: a folder or an archive whose tree holds "matrix/matrix"; told by the tree
+    // (odb_job_root.h), never by one file's content.
+    k_guess_odb_job = 48,
     k_guess_unknown = 0xFFFFFFFFu, // a listed file of no recognised kind
 };
 

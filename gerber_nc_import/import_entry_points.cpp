@@ -28,15 +28,19 @@
 #include "gerber_nc_import/gbrjob_files.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
+#include "gerber_nc_import/odb_job_root.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "gerber_nc_import/zip_unpack.h"
 #include "platform/input_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <strings.h>
 
 namespace {
@@ -46,6 +50,18 @@ namespace fs = std::filesystem;
 std::map<uint32_t, OTHER_IMPORT_READER>& other_readers() {
     static std::map<uint32_t, OTHER_IMPORT_READER> readers;
     return readers;
+}
+
+// A tar archive, compressed or not, by its name: the form an ODB++ job travels in.
+bool is_tar_archive_name(const CString& path) {
+    std::string name = file_name_of(path.GetString()).GetString();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    for (const std::string_view end : {".tgz", ".tar", ".tar.gz", ".tar.bz2", ".tbz2"})
+        if (name.size() > end.size() &&
+            name.compare(name.size() - end.size(), end.size(), end) == 0)
+            return true;
+    return false;
 }
 
 int next_free_layer() {
@@ -243,6 +259,10 @@ std::vector<IMPORT_ENTRY> directory_entries(const char* folder, bool recursive,
             if (entry.info.type == k_guess_zip || entry.info.type == k_guess_gerber_job)
                 return true;
             entry.kind = kind_of_guess(entry.info);
+        } else if (archives && is_tar_archive_name(path)) {
+            // An ODB++ job as a tar archive: read on its own, as a zip is.
+            archives->push_back(shown_import_path(path));
+            return true;
         } else {
             entry.info.type = k_guess_unknown;
         }
@@ -255,6 +275,37 @@ std::vector<IMPORT_ENTRY> directory_entries(const char* folder, bool recursive,
         return list_a != list_b ? list_a : a.path < b.path;
     });
     return entries;
+}
+
+const char* import_entry_type_word(const IMPORT_ENTRY& entry) {
+    switch (entry.kind) {
+    case ImportFileKind::gerber:
+        return "Gerber";
+    case ImportFileKind::nc:
+        return "Drill";
+    case ImportFileKind::aperture_list:
+        return "Apertures";
+    case ImportFileKind::other:
+        switch (entry.info.type) {
+        case k_guess_netlist:
+            return "Netlist";
+        case k_guess_ipc2581:
+            return "IPC-2581";
+        case k_guess_dxf:
+            return "DXF";
+        case k_guess_hpgl:
+            return "HPGL";
+        case k_guess_dpf:
+            return "DPF";
+        case k_guess_bitmap:
+            return "Bitmap";
+        default:
+            return "Other";
+        }
+    case ImportFileKind::none:
+        break;
+    }
+    return "Unknown";
 }
 
 std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive) {
@@ -439,37 +490,103 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
 
 namespace {
 
-CString archives_text(const std::vector<CString>& archives) {
-    CString text = count_found_text(int(archives.size()), "archive", "not read") +
-                   CString(" (import an archive on its own):");
-    for (size_t i = 0; i < archives.size() && i < 20; ++i)
-        text += CString(i == 0 ? " " : ", ") + file_name_of(archives[i].GetString());
-    if (archives.size() > 20)
+// A folder or an unpacked archive of no Gerber or NC files that holds an ODB++ job (KiCad
+// writes its job as a zip beside the board's Gerber files): read by the ODB++ import onto the
+// layers above the job's, as the import would read it from its own command. Nothing when the
+// tree holds no job or no ODB++ import is installed. `path` is what the user named.
+std::optional<bool> import_as_odb_job(const CString& path, const fs::path& tree) {
+    const OTHER_IMPORT_READER reader = other_import_reader(k_guess_odb_job);
+    if (!reader || find_odb_job_root(tree).empty())
+        return std::nullopt;
+    return reader(path, next_free_layer());
+}
+
+// "2 archives not read (import an archive on its own): a.zip, b.zip"; `what` is "archive" or
+// "folder" (at most 20 names).
+CString not_read_text(const std::vector<CString>& paths, const char* what) {
+    CString text =
+        count_found_text(int(paths.size()), what, "not read") +
+        format_cstring(" (import %s %s on its own):", std::strchr("aeiou", what[0]) ? "an" : "a",
+                       what);
+    for (size_t i = 0; i < paths.size() && i < 20; ++i)
+        text += CString(i == 0 ? " " : ", ") + file_name_of(paths[i].GetString());
+    if (paths.size() > 20)
         text += ", ...";
     return text;
 }
 
+CString archives_text(const std::vector<CString>& archives) {
+    return not_read_text(archives, "archive");
+}
+
+// What a folder import passes over besides the files of no known kind: the zip archives in it
+// and the subfolders it does not descend into that an import of their own would read.
+struct PASSED_OVER {
+    std::vector<CString> archives, folders;
+    // "; "-joined lines of both, empty when there are none.
+    CString text() const {
+        CString out;
+        if (!archives.empty())
+            out = archives_text(archives);
+        if (!folders.empty())
+            out += (out.IsEmpty() ? "" : "; ") + not_read_text(folders, "folder");
+        return out;
+    }
+};
+
+// The subfolders of `folder` (hidden ones left out) that hold a file a folder import reads, an
+// archive or a Gerber job file at their top, or an ODB++ job: their paths as messages show them,
+// in name order.
+std::vector<CString> readable_subfolders(const CString& folder) {
+    std::vector<CString> out;
+    std::error_code error;
+    fs::directory_iterator it(folder.GetString(), error), end;
+    for (; !error && it != end; it.increment(error)) {
+        const fs::path sub = it->path();
+        std::error_code kind_error;
+        if (!it->is_directory(kind_error) || sub.filename().string().starts_with('.'))
+            continue;
+        bool readable = !find_odb_job_root(sub).empty();
+        if (!readable)
+            for_each_file(sub.c_str(), "*", false, [&readable](const char* path) {
+                IMPORT_FILE_INFO info;
+                info.name = path;
+                readable = guess_file_type(info) &&
+                           (info.type == k_guess_zip || info.type == k_guess_gerber_job ||
+                            kind_of_guess(info) != ImportFileKind::none);
+                return !readable;
+            });
+        if (readable)
+            out.push_back(shown_import_path(sub.c_str()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // One line for a folder or archive: what was imported and which files were passed over.
 void show_folder_result(bool ok, const CString& name, const std::vector<CString>& skipped,
-                        const std::vector<CString>& archives = {}) {
+                        const PASSED_OVER& passed = {}) {
     CString text;
     if (ok)
         text.Format("Imported: \"%s\"", name.GetString());
     if (!skipped.empty())
         text += (text.IsEmpty() ? "" : "; ") + skipped_files_text(skipped);
-    if (!archives.empty())
-        text += (text.IsEmpty() ? "" : "; ") + archives_text(archives);
+    const CString passed_text = passed.text();
+    if (!passed_text.IsEmpty())
+        text += (text.IsEmpty() ? "" : "; ") + passed_text;
     if (!text.IsEmpty())
         show_status_text(text.GetString());
     // The report of the import names every file passed over, not only the first twenty.
-    if (skipped.empty() && archives.empty())
+    if (skipped.empty() && passed_text.IsEmpty())
         return;
     CString heading, lines;
     heading.Format("Importing '%s'", name.GetString());
     for (const CString& file : skipped)
         lines += "Skipped (no known type): " + file + "\n";
-    for (const CString& file : archives)
+    for (const CString& file : passed.archives)
         lines += "Not read (an archive, imported on its own): " + file + "\n";
+    for (const CString& sub : passed.folders)
+        lines += "Not read (a folder, imported on its own): " + sub + "\n";
     append_to_import_report(heading, lines);
 }
 
@@ -477,26 +594,32 @@ void show_folder_result(bool ok, const CString& name, const std::vector<CString>
 
 bool import_directory(const CString& folder) {
     // The folder's zip archives are not opened here (an archive beside a board's files is
-    // mostly another export of the same board, an ODB++ job say): they are named.
-    std::vector<CString> archives;
+    // mostly another export of the same board, an ODB++ job say), nor its subfolders (KiCad's
+    // Gerber files in a folder below its IPC-2581 file and netlist): they are named.
+    PASSED_OVER passed;
     const std::vector<IMPORT_ENTRY> entries =
-        directory_entries(folder.GetString(), false, &archives);
-    std::sort(archives.begin(), archives.end());
+        directory_entries(folder.GetString(), false, &passed.archives);
+    std::sort(passed.archives.begin(), passed.archives.end());
     if (std::none_of(entries.begin(), entries.end(),
                      [](const IMPORT_ENTRY& e) { return e.kind != ImportFileKind::none; })) {
-        if (archives.empty())
+        if (const std::optional<bool> read = import_as_odb_job(folder, folder.GetString()))
+            return *read;
+        passed.folders = readable_subfolders(folder);
+        const CString passed_text = passed.text();
+        if (passed_text.IsEmpty())
             show_error("No Gerber or NC files in \"%s\"", folder.GetString());
         else
             show_error("No Gerber or NC files in \"%s\"\n%s", folder.GetString(),
-                       archives_text(archives).GetString());
+                       passed_text.GetString());
         return false;
     }
+    passed.folders = readable_subfolders(folder);
     // The reports of the folder's files and the list of those passed over go where the
     // Transcode Report setting says (the folder itself only when the user chose so).
     TRANSCODE_REPORT_SCOPE report_scope(folder);
     std::vector<CString> skipped;
     const bool ok = import_entries(entries, &skipped);
-    show_folder_result(ok, folder, skipped, archives);
+    show_folder_result(ok, folder, skipped, passed);
     return ok;
 }
 
@@ -518,6 +641,9 @@ bool import_zip(const CString& archive) {
     SHOWN_FOLDER_SCOPE shown(unpacked.path(), archive);
     if (std::none_of(entries.begin(), entries.end(),
                      [](const IMPORT_ENTRY& e) { return e.kind != ImportFileKind::none; })) {
+        if (const std::optional<bool> read =
+                import_as_odb_job(archive, unpacked.path().GetString()))
+            return *read;
         show_error("No Gerber or NC files in zip file \"%s\"", archive.GetString());
         return false;
     }
@@ -660,6 +786,10 @@ std::optional<bool> import_if_archive_or_job(const CString& path) {
         return import_zip(path);
     if (has_extension(path.GetString(), "gbrjob"))
         return import_gerber_job(path);
+    // A tar archive holds an ODB++ job or nothing this import reads.
+    if (is_tar_archive_name(path))
+        if (const OTHER_IMPORT_READER reader = other_import_reader(k_guess_odb_job))
+            return reader(path, next_free_layer());
     // Archives and Gerber job files under other names are told by their content.
     IMPORT_FILE_INFO info;
     info.name = path;

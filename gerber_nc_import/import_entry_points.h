@@ -63,6 +63,10 @@ std::vector<IMPORT_ENTRY> GetImportDirectoryInformation(const char* folder, bool
 // The same, adding the zip archives it passes over to `archives` when given.
 std::vector<IMPORT_ENTRY> directory_entries(const char* folder, bool recursive,
                                             std::vector<CString>* archives);
+// The word for an entry's kind that the automation's GuessFileTypes answers: "Gerber", "Drill",
+// "Apertures", the kinds another importer reads by their names ("Netlist", "IPC-2581", "DXF",
+// "HPGL", "DPF", "Bitmap"), "Unknown" for a file the folder import passes over.
+const char* import_entry_type_word(const IMPORT_ENTRY& entry);
 // The listed data files that are read onto layers (Gerber and NC).
 std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive);
 
@@ -96,7 +100,11 @@ bool classify_import_entry(IMPORT_ENTRY& entry);
 // The roads the dispatcher takes, also reached by their own commands. A folder ends with the
 // status 'Imported: "<folder>"', followed by "; " and skipped_files_text when files were passed
 // over, and by the zip archives of the folder, which it does not open ("One archive not read
-// (import an archive on its own): board.zip"). Nothing is ever written into the folder read.
+// (import an archive on its own): board.zip"), and by its subfolders that an import of their
+// own would read, which it does not descend into ("One folder not read (import a folder on its
+// own): gerber"); a folder of no Gerber or NC files names both in its error. A folder of no
+// Gerber or NC files that holds an ODB++ job, and a zip the same, are read by the ODB++ reader
+// installed for k_guess_odb_job. Nothing is ever written into the folder read.
 bool import_directory(const CString& folder);
 // Unpacks into a new folder of the private temporary root, imports its data files (the layers
 // named after the files) and removes the folder, whatever happened.

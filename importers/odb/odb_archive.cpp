@@ -192,29 +192,6 @@ int64_t extract_odb_archive(const fs::path& archive_path, const fs::path& folder
     return files;
 }
 
-fs::path find_odb_job_root(const fs::path& folder) {
-    std::error_code ec;
-    const auto has_matrix = [&ec](const fs::path& p) {
-        return fs::is_regular_file(fs::symlink_status(p / "matrix" / "matrix", ec));
-    };
-    if (has_matrix(folder))
-        return folder;
-    for (int depth = 0; depth < 2; ++depth) {
-        std::vector<fs::path> level{folder};
-        if (depth == 1) {
-            level.clear();
-            for (const auto& e : fs::directory_iterator(folder, ec))
-                if (e.is_directory(ec) && !e.is_symlink(ec))
-                    level.push_back(e.path());
-        }
-        for (const fs::path& parent : level)
-            for (const auto& e : fs::directory_iterator(parent, ec))
-                if (e.is_directory(ec) && !e.is_symlink(ec) && has_matrix(e.path()))
-                    return e.path();
-    }
-    return {};
-}
-
 bool remove_work_folder(const fs::path& folder) {
     std::error_code ec;
     // std::filesystem::remove_all removes a symbolic link itself and never descends into it.

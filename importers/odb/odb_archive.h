@@ -7,6 +7,8 @@
 // ODB_ARCHIVE_ERROR naming the archive, the entry and the reason; what was written stays in
 // the work folder, which the caller removes (remove_work_folder).
 
+#include "gerber_nc_import/odb_job_root.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -39,11 +41,6 @@ std::string odb_entry_name_fault(const std::string& name);
 int64_t extract_odb_archive(const std::filesystem::path& archive,
                             const std::filesystem::path& folder,
                             const ODB_ARCHIVE_LIMITS& limits = {});
-
-// The folder of the ODB++ job inside an unpacked tree: the folder itself when it holds
-// "matrix/matrix", else the single subfolder below it that does (searched two levels deep);
-// empty when there is none.
-std::filesystem::path find_odb_job_root(const std::filesystem::path& folder);
 
 // Removes a work folder tree without following symbolic links (a link is removed, never what
 // it points to). False when something could not be removed.

@@ -12,6 +12,7 @@
 #include "foundation/paths.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
+#include "gerber_nc_import/import_settings.h"
 #include "importers/dpf/DPF_IMPORT.h"
 #include "importers/net_info_import.h"
 #include "importers/odb/NEUTRAL_READER.h"
@@ -321,4 +322,11 @@ bool import_odb(const CString& path, int first_layer, bool legacy) {
         return false;
     show_status("Imported %s", info.description.GetString());
     return true;
+}
+
+void install_odb_import_hooks() {
+    install_other_import_reader(k_guess_odb_job, [](const CString& path, int first_layer) {
+        return import_odb(path, first_layer,
+                          g_app_settings.get(settings_field::odb_legacy_import) != 0);
+    });
 }

@@ -82,3 +82,8 @@ bool ODBImport(ODB_IMPORT_INFO* info);
 // layer when it holds no data, else above the layers in use). legacy asks for the legacy road.
 // Reports "Imported <description>" on success.
 bool import_odb(const CString& path, int first_layer, bool legacy);
+
+// Makes the folder, zip and tar archive imports of the guessed-type roads (File > Open, the
+// command line, a drop, the automation's ImportDirectory, ImportZip and ImportGuess) read an
+// ODB++ job they meet through import_odb, on the road the ODB++ import's legacy setting names.
+void install_odb_import_hooks();

@@ -33,6 +33,7 @@
 #include "importers/import_kind_readers.h"
 #include "importers/ipc2581/IPC2581_READER.h"
 #include "importers/netlist_import.h"
+#include "importers/odb/odb_import.h"
 #include "platform/HeadlessMessageSink.h"
 #include "support/foundation_test_folder.h"
 #include "support/nc_import_env.h"
@@ -45,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -446,6 +448,47 @@ TEST_F(ImportKindsList, AnOriginBeyondTheRangeIsRefusedAndMovesNothing) {
     const lRECT box = job_extent();
     ASSERT_FALSE(box.is_inverted());
     EXPECT_LT(box.xmax, MAX_VALID_COORD / 2);
+}
+
+// Each file of KiCad's board folder, and files of the other kinds the folder import reads, by
+// the word GuessFileTypes answers: the netlist and the IPC-2581 file the import reads are not
+// "Unknown"; the placement file and the design file, which it passes over, are.
+TEST_F(ImportKindsList, EachListedFileIsNamedByTheKindTheImportReadsItAs) {
+    install_netlist_import_hooks();
+    const fs::path board = fs::path(QUILLON_TESTDATA_DIR) / "kicad9/StickHub";
+    for (const char* name :
+         {"StickHub.d356", "StickHub.xml", "StickHub-pos.csv", "StickHub.kicad_pcb",
+          "gerber/StickHub-F_Cu.gtl", "gerber/StickHub.drl"})
+        fs::copy_file(board / name, fs::path(folder.file(fs::path(name).filename().string())));
+    for (const char* relative : {"dxf/geometry.dxf", "dpf/board.dpf"})
+        fixture(relative)(folder);
+    text("plot.plt", "IN;SP1;PU0,0;PD400,0;")(folder);
+    std::map<std::string, std::string> words;
+    for (const IMPORT_ENTRY& entry : GetImportDirectoryInformation(folder.path().c_str(), false))
+        words[fs::path(entry.path.GetString()).filename().string()] = import_entry_type_word(entry);
+    install_other_import_reader(k_guess_netlist, nullptr);
+    const std::map<std::string, std::string> expected = {{"StickHub.d356", "Netlist"},
+                                                         {"StickHub.xml", "IPC-2581"},
+                                                         {"StickHub-pos.csv", "Unknown"},
+                                                         {"StickHub.kicad_pcb", "Unknown"},
+                                                         {"StickHub-F_Cu.gtl", "Gerber"},
+                                                         {"StickHub.drl", "Drill"},
+                                                         {"geometry.dxf", "DXF"},
+                                                         {"board.dpf", "DPF"},
+                                                         {"plot.plt", "HPGL"}};
+    EXPECT_EQ(words, expected);
+}
+
+// ImportDirectory of an unpacked ODB++ job reads the job and answers its folder: the listing of
+// the folder's top, where the job keeps no file, would be empty and say that nothing was read.
+TEST_F(ImportKindsList, ImportDirectoryOfAnOdbJobAnswersItsFolder) {
+    install_odb_import_hooks();
+    const fs::path job = fs::path(folder.file("tiny_job"));
+    fs::copy(k_fixtures / "odb/tiny_job", job, fs::copy_options::recursive);
+    const CString answer = ImportDirectory(CString(job.string().c_str()));
+    install_other_import_reader(k_guess_odb_job, nullptr);
+    EXPECT_EQ(answer.str(), job.string()) << g_last_error_text.GetString();
+    EXPECT_GT(highest_layer_in_use(), 1);
 }
 
 } // namespace

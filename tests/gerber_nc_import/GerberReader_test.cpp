@@ -346,6 +346,40 @@ TEST_F(GerberReaderTest, MacroErrorsEndTheReadWithoutHanging) {
     EXPECT_EQ(reader->problems().size(), 2u);
 }
 
+// A definition spoilt by a value that cannot be evaluated is named in its warning (by its D code
+// when it calls no macro) and shown as the file states it; the import report adds the reason.
+// The first row is a line of a real board (gerbv's ekf2 example).
+TEST_F(GerberReaderTest, ASpoiltDefinitionIsNamedAndShown) {
+    struct CASE {
+        const char* file;
+        const char* name;
+        const char* shown;
+        const char* reason;
+    };
+    const CASE cases[] = {
+        {"%ADD125R,0.03260.326*%", "D125: error in shape", "D125R,0.03260.326",
+         "0.03260.326: expected a numeric value (0.03260.326)"},
+        {"%ADD21R,0.01X0.0.2*%", "D21: error in shape", "D21R,0.01X0.0.2",
+         "expected a numeric value"},
+        {"%AMB*1,1,$1/0,0,0*%%ADD20B,1*%", "B: error in shape", "D20B,1", "cannot divide by zero"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.file);
+        sink.boxes.clear();
+        ASSERT_TRUE(read_text(k_inch + c.file + "%ADD10C,0.01*%D10*X0Y0D03*M02*"));
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        const std::string box = sink.boxes.front().text.str();
+        EXPECT_NE(box.find(std::string(c.name) + "\n" + c.shown), std::string::npos) << box;
+        ASSERT_EQ(reader->problems().size(), 1u);
+        const std::string problem = reader->problems().front().str();
+        EXPECT_EQ(problem.rfind("File '", 0), 0u) << problem;
+        EXPECT_NE(problem.find(", line "), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.shown), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+        EXPECT_EQ(result->count(0), 1) << "the rest of the file is read";
+    }
+}
+
 TEST_F(GerberReaderTest, AModeCodeBeforeTheInterpolationInOneBlock) {
     ASSERT_TRUE(read_text(k_inch + "D10*X1000Y0D02*G75G03X1000Y0I-1000J0D01*G01*M02*"));
     ASSERT_EQ(result->count(2), 1);

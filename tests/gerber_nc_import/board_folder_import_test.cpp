@@ -607,6 +607,54 @@ TEST_F(BoardFolderImport, AnArchiveBesideTheBoardIsNamedAsNotRead) {
     EXPECT_NE(r.report.find("odb.zip"), std::string::npos) << r.report;
 }
 
+// The folders inside a board folder are not read by its import, and those an import of their
+// own would read are named, as its archives are (an ODB++ job as a tar archive too): in the status
+// line and the report on success (an older release of the board below the new one), in the error
+// when the folder holds nothing to read itself (KiCad's board folder, whose Gerber files lie in
+// "gerber" beside its ODB++ archive; its IPC-2581 file and netlist have no reader in these tests).
+// Hidden folders and folders of no known file are not named.
+TEST_F(BoardFolderImport, FoldersInsideTheBoardFolderAreNamedAsNotRead) {
+    const std::string gerber = read_whole_file(
+        (source_folder("tracespace/boards/arduino-uno") / "arduino-uno.cmp").string());
+    const fs::path board = copies().root / "with_folders";
+    fs::copy(source_folder("tracespace/boards/arduino-uno"), board, fs::copy_options::recursive);
+    for (const char* sub : {"older", ".git", "docs"})
+        fs::create_directories(board / sub);
+    std::ofstream(board / "older" / "arduino-uno.cmp", std::ios::binary) << gerber;
+    std::ofstream(board / ".git" / "arduino-uno.cmp", std::ios::binary) << gerber;
+    std::ofstream(board / "docs" / "notes.txt") << "a text\n";
+    std::ofstream(board / "odb.tgz", std::ios::binary) << std::string("\x1f\x8b\x08\0", 4);
+    set_tree_permissions(board, false);
+    const auto before = listing(board);
+    const std::string report_path = program_transcode_report_path().str();
+    const size_t report_before = fs::exists(report_path) ? fs::file_size(report_path) : 0;
+    ASSERT_TRUE(import_directory(CString(board.c_str()))) << g_last_error_text.str();
+    const std::string status = g_status_text.str();
+    EXPECT_NE(status.find("; One archive not read (import an archive on its own): odb.tgz; One "
+                          "folder not read (import a folder on its own): older"),
+              std::string::npos)
+        << status;
+    EXPECT_EQ(status.find(".git"), std::string::npos) << status;
+    EXPECT_EQ(status.find("docs"), std::string::npos) << status;
+    const std::string report = read_whole_file(report_path).substr(report_before);
+    EXPECT_NE(
+        report.find("Not read (a folder, imported on its own): " + (board / "older").string()),
+        std::string::npos)
+        << report;
+    EXPECT_EQ(highest_layer_in_use(), 7) << "the folder's own seven files only";
+    EXPECT_EQ(listing(board), before);
+
+    clear_database(true, true);
+    const fs::path kicad = read_only_copy("kicad9/StickHub", "kicad_board", {});
+    g_last_error_text.Empty();
+    EXPECT_FALSE(import_directory(CString(kicad.c_str())));
+    EXPECT_NE(g_last_error_text.str().find("One archive not read (import an archive on its own): "
+                                           "StickHub.zip; One folder not read (import a folder "
+                                           "on its own): gerber"),
+              std::string::npos)
+        << g_last_error_text.str();
+}
+
 // The pcb-rnd board's own design file lies beside its exports: it is named as skipped and
 // stops nothing.
 TEST_F(BoardFolderImport, TheDesignFileBesideAPcbRndExportIsNamedAsSkipped) {

@@ -23,9 +23,11 @@
 #include "database/sr_blocks.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/IUserMessages.h"
+#include "foundation/paths.h"
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "gerber_nc_import/import_entry_points.h"
 #include "importers/odb/NEUTRAL_READER.h"
 #include "importers/odb/neutral_definitions.h"
 #include "importers/odb/odb_archive.h"
@@ -40,6 +42,7 @@
 #include "support/job_image_bytes.h"
 #include "support/netlist_job_env.h"
 #include "support/own_temp_root.h"
+#include "support/zip_writer.h"
 
 #include <algorithm>
 #include <archive.h>
@@ -51,6 +54,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1279,4 +1283,103 @@ TEST_F(NetMappingTest, LinkedPadsKeepTheirNets) {
     EXPECT_EQ(net_on(1), "7");
     EXPECT_EQ(net_on(2), "A");
     EXPECT_EQ(net_on(3), "7");
+}
+
+namespace {
+
+// Every file and folder below `root` with its size and time of last change.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> tree_listing(const fs::path& root) {
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> out;
+    std::error_code ec;
+    out[""] = {0, fs::last_write_time(root, ec)};
+    for (const auto& e : fs::recursive_directory_iterator(root, ec))
+        out[fs::relative(e.path(), root).string()] = {e.is_regular_file(ec) ? e.file_size(ec) : 0,
+                                                      e.last_write_time(ec)};
+    return out;
+}
+
+// The job's files as archive entries, below `prefix`.
+std::vector<ZipTestEntry> zip_entries_of(const fs::path& job, const std::string& prefix) {
+    std::vector<ZipTestEntry> out;
+    for (const auto& e : fs::recursive_directory_iterator(job))
+        if (e.is_regular_file())
+            out.push_back({prefix + fs::relative(e.path(), job).generic_string(), slurp(e.path())});
+    return out;
+}
+
+// The layers above the job's: names, types and element counts by kind.
+std::vector<std::string> imported_layers() {
+    std::vector<std::string> out;
+    for (int l = 1; l <= 255; ++l) {
+        if (!layer_has_data(l) && LAYER_DESCRIPTORS[l].name.IsEmpty())
+            continue;
+        std::string row = std::to_string(l) + " " + LAYER_DESCRIPTORS[l].name.GetString() + " " +
+                          std::to_string(LAYER_DESCRIPTORS[l].type);
+        for (int kind : {KIND_PAD, KIND_TRACE, KIND_ARC, KIND_POLYGON})
+            row += " " + std::to_string(count_kind(l, kind));
+        out.push_back(row);
+    }
+    return out;
+}
+
+struct ODB_READER_SCOPE {
+    ODB_READER_SCOPE() { install_odb_import_hooks(); }
+    ~ODB_READER_SCOPE() { install_other_import_reader(k_guess_odb_job, nullptr); }
+};
+
+} // namespace
+
+// File > Open, the command line, a drop and the automation's ImportDirectory, ImportZip and
+// ImportGuess read an ODB++ job however it comes (a folder, a zip as KiCad writes it, with the
+// job at its top or in one folder, a tar archive) as File > Import > ODB++ reads it, and leave
+// the folder they read as it was. A folder and a zip of neither Gerber files nor a job still say
+// they hold no Gerber or NC files; so does a job when no ODB++ import is installed (a run of the
+// core alone).
+TEST_F(OdbImportTest, TheGuessedRoadsReadAJobAsTheOdbImportDoes) {
+    ASSERT_TRUE(import_odb(CString(job_.string().c_str()), 1, false));
+    const std::vector<std::string> wanted = imported_layers();
+    ASSERT_FALSE(wanted.empty());
+    const fs::path in = folder_.path() / "in";
+    fs::create_directories(in);
+    fs::copy(job_, in / "tiny_job", fs::copy_options::recursive);
+    ASSERT_TRUE(write_test_zip((in / "top.zip").string(), zip_entries_of(job_, "")));
+    ASSERT_TRUE(write_test_zip((in / "below.zip").string(), zip_entries_of(job_, "tiny_job/")));
+    fs::copy_file(k_fixtures / "tiny_job.tgz", in / "tiny_job.tgz");
+    fs::create_directories(in / "empty");
+    std::ofstream(in / "empty" / "notes.txt") << "no data here\n";
+    ASSERT_TRUE(write_test_zip((in / "notes.zip").string(), {{"notes.txt", "no data here\n"}}));
+    const auto before = tree_listing(in);
+
+    struct CASE {
+        const char* name;
+        bool is_job;
+    };
+    const CASE cases[] = {{"tiny_job", true},     {"top.zip", true}, {"below.zip", true},
+                          {"tiny_job.tgz", true}, {"empty", false},  {"notes.zip", false}};
+    for (bool installed : {true, false}) {
+        std::optional<ODB_READER_SCOPE> reader;
+        if (installed)
+            reader.emplace();
+        for (const CASE& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (installed ? "" : ", no ODB++ import"));
+            clear_database(true, false);
+            reset_netlist_state();
+            g_tool_table.reset();
+            KRV::g_packages.clear();
+            g_last_error_text = "";
+            const bool read = import_any_path(CString((in / c.name).string().c_str()));
+            if (installed && c.is_job) {
+                EXPECT_TRUE(read) << g_last_error_text.GetString();
+                EXPECT_EQ(imported_layers(), wanted);
+                continue;
+            }
+            EXPECT_FALSE(read);
+            EXPECT_EQ(highest_in_use(), 0);
+            if (!has_extension(c.name, "tgz"))
+                EXPECT_NE(std::string(g_last_error_text.GetString()).find("No Gerber or NC files"),
+                          std::string::npos)
+                    << g_last_error_text.GetString();
+        }
+    }
+    EXPECT_EQ(tree_listing(in), before);
 }
