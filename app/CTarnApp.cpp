@@ -371,13 +371,17 @@ bool CTarnApp::InitInstance() {
         return false;
     }
     // The splash goes as soon as the view has drawn the job: the file named on the command line
-    // once it is open (idle time opens it), else the empty job.
-    if (CSplashWnd::current())
-        g_view_frame_drawn = [this] {
-            if (CSplashWnd::current() && document_ && document_->pending_file.IsEmpty() &&
-                !opening_pending_file_)
-                CSplashWnd::close_now();
-        };
+    // once it is open (idle time opens it), else the empty job. What the start put off until
+    // that picture follows it.
+    g_view_frame_drawn = [this, before = g_view_frame_drawn] {
+        if (before)
+            before();
+        if (!document_ || !document_->pending_file.IsEmpty() || opening_pending_file_)
+            return;
+        if (CSplashWnd::current())
+            CSplashWnd::close_now();
+        after_first_picture();
+    };
     register_clipboard_format(k_clipboard_format_name);
     frame_->RestoreToolbars();
     // The file named on the command line opens as soon as the main loop runs, not at the idle
@@ -471,8 +475,10 @@ void CTarnApp::OnIdle() {
         // The job's first whole picture takes the splash with it.
         if (CSplashWnd::current())
             invalidate_view();
-        if (std::exchange(sweep_after_start_, false))
-            sweep_after_start();
+        // The sweep waits for that picture: the drawing's abort polls would run it on the way.
+        if (sweep_after_start_ && frame_)
+            QTimer::singleShot(k_after_start_wait_ms, frame_.get(),
+                               [this] { after_first_picture(); });
         return;
     }
     if (g_ui_lock != 0)
@@ -490,6 +496,17 @@ void CTarnApp::sweep_after_start() {
     // work the way to the first picture has no need of.
     if (frame_)
         QTimer::singleShot(0, frame_.get(), [] { sweep_abandoned_3d_viewer_folders(); });
+}
+
+void CTarnApp::after_first_picture() {
+    if (!std::exchange(sweep_after_start_, false) || !frame_)
+        return;
+    // Some time after the picture: the view draws it inside the window's paint, which then goes
+    // to the screen whole, and the splash it takes away uncovers a part of the window that the
+    // server's expose has the window put on the screen again.
+    QTimer::singleShot(k_after_picture_ms, frame_.get(), [this] {
+        sweep_abandoned_3d_viewer_folders();
+    });
 }
 
 void CTarnApp::release_paint() {

@@ -79,6 +79,12 @@ private:
     // Sweeps the 3-D viewer's abandoned data once the events queued now (the window's first
     // picture) are through.
     void sweep_after_start();
+    // The start's work that the first picture has no need of (the sweep), k_after_picture_ms
+    // after the view has drawn the start's file, or after k_after_start_wait_ms when no picture
+    // came (a window that does not show). Later calls do nothing.
+    void after_first_picture();
+    static constexpr int k_after_start_wait_ms = 2000;
+    static constexpr int k_after_picture_ms = 100;
     // Lets the window paint again after the start's file (or its time) is over.
     void release_paint();
     // How long at most the window's paints wait for the start's file.

@@ -33,6 +33,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
@@ -58,6 +60,18 @@ std::vector<const char*> unfilled_test_seam(SeamProgram program) {
     return {};
 }
 const SeamRegistration g_test_seam("TEST_SEAM", unfilled_test_seam);
+
+// Runs the window's events, timers too, until `done` holds (at most three seconds).
+bool run_events_until(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 3000) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
 
 // Runs the application object in this process over the fake job, with the settings in a
 // scratch folder.
@@ -214,9 +228,7 @@ TEST_F(ApplicationTest, AWindowStartSweepsAbandonedViewerDataAfterItsFirstPictur
             start(with_board ? std::vector<std::string>{k_board} : std::vector<std::string>{});
         ASSERT_TRUE(started_);
         EXPECT_TRUE(std::filesystem::exists(left)) << "not on the way to the first picture";
-        for (int round = 0; round < 50 && std::filesystem::exists(left); ++round)
-            QApplication::processEvents();
-        EXPECT_FALSE(std::filesystem::exists(left));
+        EXPECT_TRUE(run_events_until([&left] { return !std::filesystem::exists(left); }));
         EXPECT_EQ(app->ExitInstance(), 0);
         std::filesystem::remove_all(left);
     }
