@@ -88,6 +88,7 @@
 #include "app/update_check.h"
 #include "app/view_table_rows.h"
 #include "automation/AutomationSocketServer.h"
+#include "database/DCODE_TRANSCODER.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -470,6 +471,9 @@ void CTarnApp::OnIdle() {
                 }
             } opening{*this};
             opening_pending_file_ = true;
+            // Its import report is written once the job is on the screen.
+            if (sweep_after_start_ && !report_hold_)
+                report_hold_ = std::make_unique<IMPORT_REPORT_HOLD>();
             OpenDocumentFile(name);
         }
         // The job's first whole picture takes the splash with it.
@@ -505,6 +509,8 @@ void CTarnApp::after_first_picture() {
     // to the screen whole, and the splash it takes away uncovers a part of the window that the
     // server's expose has the window put on the screen again.
     QTimer::singleShot(k_after_picture_ms, frame_.get(), [this] {
+        report_hold_.reset();
+        write_held_import_reports();
         sweep_abandoned_3d_viewer_folders();
     });
 }
@@ -523,6 +529,9 @@ int CTarnApp::ExitInstance() {
         return exit_status_;
     exited_ = true;
     g_view_frame_drawn = nullptr;
+    // A start file's report not yet written is not lost.
+    report_hold_.reset();
+    write_held_import_reports();
     if (idle_timer_)
         idle_timer_->stop();
     shell_open_.reset();
