@@ -88,6 +88,7 @@
 #include "app/update_check.h"
 #include "app/view_table_rows.h"
 #include "automation/AutomationSocketServer.h"
+#include "database/DCODE_TRANSCODER.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -373,13 +374,17 @@ bool CTarnApp::InitInstance() {
         return false;
     }
     // The splash goes as soon as the view has drawn the job: the file named on the command line
-    // once it is open (idle time opens it), else the empty job.
-    if (CSplashWnd::current())
-        g_view_frame_drawn = [this] {
-            if (CSplashWnd::current() && document_ && document_->pending_file.IsEmpty() &&
-                !opening_pending_file_)
-                CSplashWnd::close_now();
-        };
+    // once it is open (idle time opens it), else the empty job. What the start put off until
+    // that picture follows it.
+    g_view_frame_drawn = [this, before = g_view_frame_drawn] {
+        if (before)
+            before();
+        if (!document_ || !document_->pending_file.IsEmpty() || opening_pending_file_)
+            return;
+        if (CSplashWnd::current())
+            CSplashWnd::close_now();
+        after_first_picture();
+    };
     register_clipboard_format(k_clipboard_format_name);
     frame_->RestoreToolbars();
     // The file named on the command line opens as soon as the main loop runs, not at the idle
@@ -468,13 +473,18 @@ void CTarnApp::OnIdle() {
                 }
             } opening{*this};
             opening_pending_file_ = true;
+            // Its import report is written once the job is on the screen.
+            if (sweep_after_start_ && !report_hold_)
+                report_hold_ = std::make_unique<IMPORT_REPORT_HOLD>();
             OpenDocumentFile(name);
         }
         // The job's first whole picture takes the splash with it.
         if (CSplashWnd::current())
             invalidate_view();
-        if (std::exchange(sweep_after_start_, false))
-            sweep_after_start();
+        // The sweep waits for that picture: the drawing's abort polls would run it on the way.
+        if (sweep_after_start_ && frame_)
+            QTimer::singleShot(k_after_start_wait_ms, frame_.get(),
+                               [this] { after_first_picture(); });
         return;
     }
     if (g_ui_lock != 0)
@@ -494,6 +504,19 @@ void CTarnApp::sweep_after_start() {
         QTimer::singleShot(0, frame_.get(), [] { sweep_abandoned_3d_viewer_folders(); });
 }
 
+void CTarnApp::after_first_picture() {
+    if (!std::exchange(sweep_after_start_, false) || !frame_)
+        return;
+    // Some time after the picture: the view draws it inside the window's paint, which then goes
+    // to the screen whole, and the splash it takes away uncovers a part of the window that the
+    // server's expose has the window put on the screen again.
+    QTimer::singleShot(k_after_picture_ms, frame_.get(), [this] {
+        report_hold_.reset();
+        write_held_import_reports();
+        sweep_abandoned_3d_viewer_folders();
+    });
+}
+
 void CTarnApp::release_paint() {
     if (!std::exchange(paint_held_, false) || !frame_)
         return;
@@ -508,6 +531,9 @@ int CTarnApp::ExitInstance() {
         return exit_status_;
     exited_ = true;
     g_view_frame_drawn = nullptr;
+    // A start file's report not yet written is not lost.
+    report_hold_.reset();
+    write_held_import_reports();
     if (idle_timer_)
         idle_timer_->stop();
     shell_open_.reset();

@@ -26,6 +26,7 @@ class CMainFrame;
 class CTarnDoc;
 class GuiSession;
 class HeadlessMessageSink;
+class IMPORT_REPORT_HOLD;
 class IMessageSink;
 class PRODUCT_INFO_holder;
 class QApplication;
@@ -79,6 +80,13 @@ private:
     // Sweeps the 3-D viewer's abandoned data once the events queued now (the window's first
     // picture) are through.
     void sweep_after_start();
+    // The start's work that the first picture has no need of (the sweep, the start file's import
+    // report written), k_after_picture_ms after the view has drawn the start's file, or after
+    // k_after_start_wait_ms when no picture came (a window that does not show). Later calls do
+    // nothing.
+    void after_first_picture();
+    static constexpr int k_after_start_wait_ms = 2000;
+    static constexpr int k_after_picture_ms = 100;
     // Lets the window paint again after the start's file (or its time) is over.
     void release_paint();
     // How long at most the window's paints wait for the start's file.
@@ -112,5 +120,7 @@ private:
     bool hold_paint_for_start_file_ = false;
     bool paint_held_ = false;
     bool sweep_after_start_ = false;
+    // The start file's import reports, kept until its first picture.
+    std::unique_ptr<IMPORT_REPORT_HOLD> report_hold_;
     bool serve_in_window_ = false;
 };

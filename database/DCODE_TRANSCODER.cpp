@@ -17,6 +17,10 @@ int g_scope_depth = 0;
 CString g_scope_report_path;
 std::vector<IMPORT_REPORT_SECTION> g_scope_sections;
 
+// The reports kept while a hold lives: each import command's file and sections, in order.
+int g_report_holds = 0;
+std::vector<std::pair<CString, std::vector<IMPORT_REPORT_SECTION>>> g_held_reports;
+
 // Appends the files' renumbering lines to the report, each section under its heading (the
 // report's own section header and closing line around each); the file is written once for all
 // of them. False when it could not be written.
@@ -149,14 +153,43 @@ TRANSCODE_REPORT_SCOPE::~TRANSCODE_REPORT_SCOPE() {
     sections.swap(g_scope_sections);
     const CString path = g_scope_report_path;
     g_scope_report_path.Empty();
+    // Kept reports go before this command's, also when it reports nothing.
+    if (g_report_holds == 0)
+        write_held_import_reports();
     if (sections.empty() || path.IsEmpty())
         return;
     // Also while an exception ends the import: what the files reported is not lost, and a
     // failure to write it must not end the program.
     try {
-        write_scope_report(path, sections);
+        if (g_report_holds > 0)
+            g_held_reports.emplace_back(path, std::move(sections));
+        else
+            write_scope_report(path, sections);
     } catch (...) {
     }
+}
+
+IMPORT_REPORT_HOLD::IMPORT_REPORT_HOLD() {
+    ++g_report_holds;
+}
+
+IMPORT_REPORT_HOLD::~IMPORT_REPORT_HOLD() {
+    --g_report_holds;
+}
+
+void write_held_import_reports() {
+    std::vector<std::pair<CString, std::vector<IMPORT_REPORT_SECTION>>> held;
+    held.swap(g_held_reports);
+    for (const auto& [path, sections] : held) {
+        try {
+            write_scope_report(path, sections);
+        } catch (...) {
+        }
+    }
+}
+
+int held_import_reports() {
+    return int(g_held_reports.size());
 }
 
 bool TRANSCODE_REPORT_SCOPE::active() {

@@ -102,6 +102,22 @@ inline constexpr const char* k_transcode_report_file = "Transcode Report.txt";
 // go nowhere. A report that cannot be written is said on the status line.
 bool append_to_import_report(const CString& heading, const CString& lines);
 
+// While one lives, the reports of import commands that end are kept in memory, not written: the
+// window's start holds them while its file opens and writes them once the job is on the screen
+// (replacing a report file may wait on the disk). An import command that ends with no hold
+// left writes the kept reports first, in their order, and so does write_held_import_reports().
+// Holds nest.
+class IMPORT_REPORT_HOLD {
+public:
+    IMPORT_REPORT_HOLD();
+    ~IMPORT_REPORT_HOLD();
+    IMPORT_REPORT_HOLD(const IMPORT_REPORT_HOLD&) = delete;
+    IMPORT_REPORT_HOLD& operator=(const IMPORT_REPORT_HOLD&) = delete;
+};
+void write_held_import_reports();
+// How many import commands' reports are kept unwritten.
+int held_import_reports();
+
 // "Transcode Report.txt" in the program's report folder (the settings folder), where imports
 // report when no report file is named; the folder is made when a report is first written.
 CString program_transcode_report_path();

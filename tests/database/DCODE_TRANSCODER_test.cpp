@@ -246,6 +246,55 @@ TEST_F(TranscodeReportFile, NoneAndTheReportFileWriteNothingIntoTheImportFolder)
               std::string::npos);
 }
 
+// A held report is written later, not lost and not reordered: by the next import that ends
+// with no hold left (before its own report), or when the holder writes it.
+TEST_F(TranscodeReportFile, AHeldReportIsWrittenLaterInItsOrder) {
+    const auto order = [this] {
+        const std::string text = std::filesystem::exists(folder.file(k_transcode_report_file))
+                                     ? folder.read(k_transcode_report_file)
+                                     : std::string();
+        std::string names;
+        for (const char* name : {"a", "b", "c"}) {
+            const size_t at = text.find(std::string("---- Transcoding '") + name + ".gbr' ----");
+            if (at != std::string::npos)
+                names += name;
+        }
+        return names;
+    };
+    {
+        IMPORT_REPORT_HOLD hold;
+        import_one(1, "a.gbr");
+        {
+            IMPORT_REPORT_HOLD nested;
+            import_one(1, "b.gbr");
+        }
+        EXPECT_EQ(order(), "") << "nothing is written while a hold lives";
+        EXPECT_EQ(held_import_reports(), 2);
+    }
+    {
+        // An import that reports nothing writes them too.
+        g_app_settings.set(settings_field::transcode_report_mode, uint8_t(1));
+        TRANSCODE_REPORT_SCOPE quiet(folder.path().c_str());
+    }
+    EXPECT_EQ(order(), "ab");
+    import_one(1, "c.gbr");
+    EXPECT_EQ(order(), "abc");
+    const std::string text = folder.read(k_transcode_report_file);
+    EXPECT_LT(text.find("'a.gbr'"), text.find("'b.gbr'"));
+    EXPECT_LT(text.find("'b.gbr'"), text.find("'c.gbr'"));
+    EXPECT_EQ(held_import_reports(), 0);
+
+    std::filesystem::remove(folder.file(k_transcode_report_file));
+    {
+        IMPORT_REPORT_HOLD hold;
+        import_one(1, "a.gbr");
+    }
+    EXPECT_EQ(order(), "");
+    write_held_import_reports();
+    EXPECT_EQ(order(), "a");
+    EXPECT_EQ(held_import_reports(), 0);
+}
+
 TEST_F(TranscodeReportFile, InnerScopesKeepTheOutermostFolder) {
     g_app_settings.set(settings_field::transcode_report_mode, uint8_t(1));
     TRANSCODE_REPORT_SCOPE outer(folder.path().c_str());

@@ -14,11 +14,13 @@
 #include "analyses/result_windows.h"
 #include "automation/quote_data.h"
 #include "database/DCODE_TABLE.h"
+#include "database/DCODE_TRANSCODER.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "database/job_component_records.h"
 #include "database/selection_moves.h"
 #include "export/three_d_data.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/FoundationHooks.h"
@@ -34,6 +36,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
@@ -59,6 +63,18 @@ std::vector<const char*> unfilled_test_seam(SeamProgram program) {
     return {};
 }
 const SeamRegistration g_test_seam("TEST_SEAM", unfilled_test_seam);
+
+// Runs the window's events, timers too, until `done` holds (at most three seconds).
+bool run_events_until(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 3000) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
 
 // Runs the application object in this process over the test job, with the settings in a
 // scratch folder.
@@ -236,12 +252,49 @@ TEST_F(ApplicationTest, AWindowStartSweepsAbandonedViewerDataAfterItsFirstPictur
             start(with_board ? std::vector<std::string>{k_board} : std::vector<std::string>{});
         ASSERT_TRUE(started_);
         EXPECT_TRUE(std::filesystem::exists(left)) << "not on the way to the first picture";
-        for (int round = 0; round < 50 && std::filesystem::exists(left); ++round)
-            QApplication::processEvents();
-        EXPECT_FALSE(std::filesystem::exists(left));
+        EXPECT_TRUE(run_events_until([&left] { return !std::filesystem::exists(left); }));
         EXPECT_EQ(app->ExitInstance(), 0);
         std::filesystem::remove_all(left);
     }
+}
+
+// The import report of a start's board folder is written once the job is on the screen (the
+// replacing of a report file may wait on the disk), and by the end of a run whose window never
+// drew it.
+TEST_F(ApplicationTest, AStartWritesItsImportReportAfterItsFirstPicture) {
+    std::function<bool(const char*)>& folder_import = shell_hooks().import_folder;
+    const std::function<bool(const char*)> read = folder_import;
+    const uint8_t mode = g_app_settings.get(settings_field::transcode_report_mode);
+    const std::string report = folder.file(k_transcode_report_file);
+    folder_import = [&](const char* path) {
+        // A folder whose file was renumbered, its report going to the test's folder.
+        g_app_settings.set(settings_field::transcode_report_mode, uint8_t(1));
+        TRANSCODE_REPORT_SCOPE scope(folder.path().c_str());
+        append_to_import_report("Transcoding 'top.gbr'", "D10   --> D100\n");
+        return read(path);
+    };
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "ended before its first picture");
+        bool pictured = false;
+        g_view_frame_drawn = [&pictured] { pictured = true; };
+        auto app = start({k_board});
+        ASSERT_TRUE(started_);
+        EXPECT_FALSE(std::filesystem::exists(report)) << "not on the way to the first picture";
+        if (drawn) {
+            EXPECT_TRUE(run_events_until([&] { return pictured; }));
+            EXPECT_FALSE(std::filesystem::exists(report)) << "not before the picture is shown";
+            EXPECT_TRUE(run_events_until([&report] { return std::filesystem::exists(report); }));
+        }
+        EXPECT_EQ(app->ExitInstance(), 0);
+        ASSERT_TRUE(std::filesystem::exists(report));
+        EXPECT_NE(folder.read(k_transcode_report_file).find("---- Transcoding 'top.gbr' ----"),
+                  std::string::npos);
+        EXPECT_EQ(held_import_reports(), 0);
+        std::filesystem::remove(report);
+    }
+    g_view_frame_drawn = nullptr;
+    g_app_settings.set(settings_field::transcode_report_mode, mode);
+    folder_import = read;
 }
 
 TEST_F(ApplicationTest, FailedOpenFromIdleTimeKeepsThePreviousJob) {
