@@ -262,22 +262,18 @@ TEST_F(ApplicationTest, AWindowStartSweepsAbandonedViewerDataAfterItsFirstPictur
 // replacing of a report file may wait on the disk), and by the end of a run whose window never
 // drew it.
 TEST_F(ApplicationTest, AStartWritesItsImportReportAfterItsFirstPicture) {
-    std::function<bool(const char*)>& folder_import = shell_hooks().import_folder;
-    const std::function<bool(const char*)> read = folder_import;
+    // A copy of the board, whose files define their D codes each in their own way, so that the
+    // folder's import renumbers some of them and reports it beside the files.
+    const std::filesystem::path board = std::filesystem::path(folder.path()) / "board";
+    std::filesystem::copy(k_board, board, std::filesystem::copy_options::recursive);
     const uint8_t mode = g_app_settings.get(settings_field::transcode_report_mode);
-    const std::string report = folder.file(k_transcode_report_file);
-    folder_import = [&](const char* path) {
-        // A folder whose file was renumbered, its report going to the test's folder.
-        g_app_settings.set(settings_field::transcode_report_mode, uint8_t(1));
-        TRANSCODE_REPORT_SCOPE scope(folder.path().c_str());
-        append_to_import_report("Transcoding 'top.gbr'", "D10   --> D100\n");
-        return read(path);
-    };
+    const std::string report = (board / k_transcode_report_file).string();
     for (const bool drawn : {true, false}) {
         SCOPED_TRACE(drawn ? "drawn" : "ended before its first picture");
+        g_app_settings.set(settings_field::transcode_report_mode, uint8_t(1));
         bool pictured = false;
         g_view_frame_drawn = [&pictured] { pictured = true; };
-        auto app = start({k_board});
+        auto app = start({board.string()});
         ASSERT_TRUE(started_);
         EXPECT_FALSE(std::filesystem::exists(report)) << "not on the way to the first picture";
         if (drawn) {
@@ -287,14 +283,13 @@ TEST_F(ApplicationTest, AStartWritesItsImportReportAfterItsFirstPicture) {
         }
         EXPECT_EQ(app->ExitInstance(), 0);
         ASSERT_TRUE(std::filesystem::exists(report));
-        EXPECT_NE(folder.read(k_transcode_report_file).find("---- Transcoding 'top.gbr' ----"),
+        EXPECT_NE(folder.read("board/" + std::string(k_transcode_report_file)).find("---- Transcoding '"),
                   std::string::npos);
         EXPECT_EQ(held_import_reports(), 0);
         std::filesystem::remove(report);
     }
     g_view_frame_drawn = nullptr;
     g_app_settings.set(settings_field::transcode_report_mode, mode);
-    folder_import = read;
 }
 
 TEST_F(ApplicationTest, FailedOpenFromIdleTimeKeepsThePreviousJob) {
