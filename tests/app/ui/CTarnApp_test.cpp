@@ -283,8 +283,9 @@ TEST_F(ApplicationTest, AStartWritesItsImportReportAfterItsFirstPicture) {
         }
         EXPECT_EQ(app->ExitInstance(), 0);
         ASSERT_TRUE(std::filesystem::exists(report));
-        EXPECT_NE(folder.read("board/" + std::string(k_transcode_report_file)).find("---- Transcoding '"),
-                  std::string::npos);
+        EXPECT_NE(
+            folder.read("board/" + std::string(k_transcode_report_file)).find("---- Transcoding '"),
+            std::string::npos);
         EXPECT_EQ(held_import_reports(), 0);
         std::filesystem::remove(report);
     }
