@@ -97,11 +97,6 @@ constexpr DB_SERVICES default_services{
     .refresh_net_bar = nothing,
     .refill_net_picker = nullptr,
     .notify_data_changed = nothing,
-    // The property lists are always this library's own (component attributes and net imports
-    // fill them directly), so even the stand-ins free and copy them: a list dropped without
-    // freeing leaks its nodes.
-    .free_props = prop_list_free,
-    .copy_props = prop_list_copy,
     .throw_if_user_abort = throw_if_user_abort,
     .undo_step = ignore_bool,
     .selection_change_text = plain_selection_text,
@@ -158,8 +153,6 @@ std::vector<const char*> unfilled_db_services(SeamProgram program) {
     if (program == SeamProgram::window)
         note_unfilled(missing, g_db_services.refill_net_picker != nullptr, "refill_net_picker");
     note_unfilled(missing, g_db_services.notify_data_changed != nullptr, "notify_data_changed");
-    note_unfilled(missing, g_db_services.free_props != nullptr, "free_props");
-    note_unfilled(missing, g_db_services.copy_props != nullptr, "copy_props");
     note_unfilled(missing, g_db_services.throw_if_user_abort != nullptr, "throw_if_user_abort");
     note_unfilled(missing, g_db_services.undo_step != nullptr, "undo_step");
     note_unfilled(missing, g_db_services.selection_change_text != nullptr, "selection_change_text");

@@ -10,7 +10,6 @@
 
 struct REGION;
 struct LAYER_DATA;
-struct PROP_LIST;
 class CString;
 struct lRECT;
 struct lPOINT;
@@ -60,9 +59,6 @@ struct DB_SERVICES {
     // window, where there is no picker to refill.
     void (*refill_net_picker)();
     void (*notify_data_changed)();
-    // Custom properties of items: release and deep copy of a property list.
-    void (*free_props)(PROP_LIST& list);
-    void (*copy_props)(PROP_LIST& to, const PROP_LIST& from);
     // The user-abort poll of long loops (throws USER_CANCEL_EXCEPTION).
     void (*throw_if_user_abort)();
     // The undo step bracket of commands that open their own step.

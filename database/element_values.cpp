@@ -2,6 +2,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_COUNTER.h"
+#include "database/EL_PROP.h"
 #include "database/PATH_ITEM.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
@@ -174,8 +175,8 @@ void write_value_to_item(const ELEMENT_VALUE& value, ITEM_LINK* item) {
             auto* to = static_cast<PATH_ITEM*>(item);
             const auto* from = static_cast<const PATH_ITEM*>(value.record);
             to->path = from->path;
-            g_db_services.free_props(to->props);
-            g_db_services.copy_props(to->props, from->props);
+            prop_list_free(to->props);
+            prop_list_copy(to->props, from->props);
         }
         break;
     default:
