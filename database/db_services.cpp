@@ -6,7 +6,6 @@
 #include "database/element_counts.h"
 #include "foundation/geometry_types.h"
 #include "foundation/messages.h"
-#include "foundation/progress.h"
 #include "foundation/seam_check.h"
 #include "platform/CString.h"
 
@@ -97,7 +96,6 @@ constexpr DB_SERVICES default_services{
     .refresh_net_bar = nothing,
     .refill_net_picker = nullptr,
     .notify_data_changed = nothing,
-    .throw_if_user_abort = throw_if_user_abort,
     .undo_step = ignore_bool,
     .selection_change_text = plain_selection_text,
     .clear_job_state = ignore_bool,
@@ -153,7 +151,6 @@ std::vector<const char*> unfilled_db_services(SeamProgram program) {
     if (program == SeamProgram::window)
         note_unfilled(missing, g_db_services.refill_net_picker != nullptr, "refill_net_picker");
     note_unfilled(missing, g_db_services.notify_data_changed != nullptr, "notify_data_changed");
-    note_unfilled(missing, g_db_services.throw_if_user_abort != nullptr, "throw_if_user_abort");
     note_unfilled(missing, g_db_services.undo_step != nullptr, "undo_step");
     note_unfilled(missing, g_db_services.selection_change_text != nullptr, "selection_change_text");
     note_unfilled(missing, g_db_services.clear_job_state != nullptr, "clear_job_state");

@@ -59,8 +59,6 @@ struct DB_SERVICES {
     // window, where there is no picker to refill.
     void (*refill_net_picker)();
     void (*notify_data_changed)();
-    // The user-abort poll of long loops (throws USER_CANCEL_EXCEPTION).
-    void (*throw_if_user_abort)();
     // The undo step bracket of commands that open their own step.
     void (*undo_step)(bool open);
     // The status text after a selection change of a kind (1 added, -1 removed, 0 selected).

@@ -12,11 +12,27 @@
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/progress.h"
 #include "platform/CException.h"
 
 REGION* g_current_block = nullptr;
 int32_t g_region_removed_count = 0;
 int32_t g_op_count = 0;
+
+namespace {
+int g_walk_poll_pauses = 0;
+} // namespace
+
+void poll_walk_abort() {
+    if (g_walk_poll_pauses == 0)
+        throw_if_user_abort();
+}
+WalkAbortPollPause::WalkAbortPollPause() {
+    ++g_walk_poll_pauses;
+}
+WalkAbortPollPause::~WalkAbortPollPause() {
+    --g_walk_poll_pauses;
+}
 
 void reset_engine_cursors() {
     g_current_text_block = nullptr;
@@ -140,7 +156,7 @@ void process_items(REGION* r, const ELEMENT_VISITOR& item_visitor) {
 // Steps 1 to 6 for the group in g_current_block; leaves the next group there.
 void process_group(const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR& item_visitor) {
     REGION* r = g_current_block;
-    g_db_services.throw_if_user_abort();
+    poll_walk_abort();
     bool skip = r->kind == KIND_SR || !r->is_visible();
     if (!skip && region_visitor) {
         ACT_V answer = region_visitor();
