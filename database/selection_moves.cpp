@@ -324,17 +324,4 @@ void install_database_hooks() {
     hooks.report_database_exception = [](CException* e, int code) {
         report_database_exception(e, static_cast<size_t>(code > 0 ? code : 0));
     };
-    hooks.dump_poly_group_list = [](const std::vector<lPOLYGROUP*>& groups, int step) {
-        int l = 1;
-        for (lPOLYGROUP* g : groups) {
-            if (l < 1 || l > 255)
-                break;
-            EL_PLACE{0, l, 0}.add_region(KIND_POLYGON, NO_SLOT);
-            add_polygon_item(new lPOLYGROUP(*g));
-            delete_current_region(); // only when the copy was empty
-            l += step;
-        }
-        g_view_dirty = 1;
-    };
-    hooks.free_poly_group = [](lPOLYGROUP* g) { delete g; };
 }
