@@ -98,7 +98,6 @@ constexpr DB_SERVICES default_services{
     .notify_data_changed = nothing,
     .undo_step = ignore_bool,
     .selection_change_text = plain_selection_text,
-    .clear_job_state = ignore_bool,
     .aperture_meets_segment = point_aperture,
     .aperture_shape = undefined_shape,
     .current_layer = fallback_current_layer,
@@ -153,7 +152,6 @@ std::vector<const char*> unfilled_db_services(SeamProgram program) {
     note_unfilled(missing, g_db_services.notify_data_changed != nullptr, "notify_data_changed");
     note_unfilled(missing, g_db_services.undo_step != nullptr, "undo_step");
     note_unfilled(missing, g_db_services.selection_change_text != nullptr, "selection_change_text");
-    note_unfilled(missing, g_db_services.clear_job_state != nullptr, "clear_job_state");
     note_unfilled(missing, g_db_services.aperture_meets_segment != nullptr,
                   "aperture_meets_segment");
     note_unfilled(missing, g_db_services.aperture_shape != nullptr, "aperture_shape");

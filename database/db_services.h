@@ -63,9 +63,6 @@ struct DB_SERVICES {
     void (*undo_step)(bool open);
     // The status text after a selection change of a kind (1 added, -1 removed, 0 selected).
     CString (*selection_change_text)(int change_kind, int count);
-    // Resets the job state of other subsystems when the database is cleared (D codes, tools,
-    // layer descriptors, properties, markers, undo); `keep_layer_settings` as given.
-    void (*clear_job_state)(bool keep_layer_settings);
     // Line selection of pads: with a null segment, whether the slot's aperture has an outline;
     // else whether the segment (relative to the pad position) meets that outline.
     bool (*aperture_meets_segment)(int slot, const struct END_PTS* segment);

@@ -3,6 +3,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
 #include "database/EL_COUNTER.h"
+#include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
@@ -301,7 +302,9 @@ void clear_database(bool quiet, bool keep_layer_settings) {
     // A cleared job was read from no file.
     forget_input_files();
     zero_layer_element_counts();
-    g_db_services.clear_job_state(keep_layer_settings);
+    // A cleared job starts with default layer descriptors unless its layer settings are kept.
+    if (!keep_layer_settings)
+        reset_all_layer_descs();
     for (void (*hook)() : clear_hooks())
         hook();
     if (!keep_layer_settings)
