@@ -3,8 +3,8 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
 #include "database/EL_COUNTER.h"
-#include "database/TEXT_BLOCK.h"
 #include "database/EL_PROP.h"
+#include "database/TEXT_BLOCK.h"
 #include "database/element_walks.h"
 
 #include <algorithm>
@@ -108,8 +108,7 @@ int add_polygons_with_props(lPOLYGROUP* chain, const PROP_LIST* props) {
         if (add_polygon_item(g)) {
             ++n;
             if (props)
-                prop_list_copy(static_cast<POLY_ITEM*>(g_walk_cursor.item)->props,
-                                         *props);
+                prop_list_copy(static_cast<POLY_ITEM*>(g_walk_cursor.item)->props, *props);
         }
     }
     return n;

@@ -7,6 +7,7 @@
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/selection_moves.h"
+#include "database/undo_recording.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ bool replace_element(ELEMENT_VALUE& value, bool value_is_key, unsigned mask) {
     }
     // The old state goes into the undo step while the element still stands where it was.
     if (!value_is_key)
-        g_db_services.undo_record_current_item(1);
+        undo_record_current_item(1);
     remove_value_element(key, mask, false);
     ITEM_LINK* item = g_walk_cursor.item;
     write_value_to_item(value, item);

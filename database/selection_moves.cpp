@@ -12,6 +12,7 @@
 #include "database/element_visits.h"
 #include "database/layer_operations.h"
 #include "database/undo_order.h"
+#include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
@@ -265,14 +266,14 @@ int commit_pending_redraw(bool select, bool record_undo, bool renumber) {
 }
 
 int commit_pending_selected(bool select) {
-    g_db_services.undo_step(true);
+    undo_step(true);
     g_db_services.draw_pending_elements(select);
     int n = move_pending_tables(select ? 1 : 0, 1, true, false);
     if (n > 0) {
         g_db_services.mark_data_changed();
         g_db_services.redraw_view();
     }
-    g_db_services.undo_step(false);
+    undo_step(false);
     return n;
 }
 
