@@ -145,7 +145,7 @@ int extend_selected_traces(int32_t amount) {
             [amount, shortest] {
                 auto* trace = static_cast<TRACE_ITEM*>(g_walk_cursor.item);
                 // The trace as it was goes on the undo step whatever becomes of it.
-                g_db_services.undo_record_current_item(1);
+                undo_record_current_item(1);
                 END_PTS segment = trace->seg;
                 if (int64_t(vector_length(segment.p2 - segment.p1)) < shortest ||
                     !segment.extend(amount))

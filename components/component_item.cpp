@@ -4,7 +4,6 @@
 #include "components/COMP_ITEM.h"
 
 #include "database/EL_PROP.h"
-#include "database/db_services.h"
 
 namespace {
 
@@ -68,5 +67,5 @@ COMP_ITEM::COMP_ITEM(const COMP_ITEM& other)
     : COMP_ITEM_BASE(), component(std::make_shared<KRV::ComponentInfo>(*other.component)) {
     record_ = component.get();
     install_component_item_ops();
-    g_db_services.copy_props(props, other.props);
+    prop_list_copy(props, other.props);
 }

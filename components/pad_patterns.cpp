@@ -392,17 +392,8 @@ namespace {
 // the deletion of their pads are one piece, so a user abort (taken at the next poll of the
 // search) never keeps the one without the other.
 int apply_action_whole(int action, int layer, const std::set<const ITEM_LINK*>& items) {
-    auto* const poll = g_db_services.throw_if_user_abort;
-    g_db_services.throw_if_user_abort = [] {};
-    int handled = 0;
-    try {
-        handled = apply_action(action, layer, items);
-    } catch (...) {
-        g_db_services.throw_if_user_abort = poll;
-        throw;
-    }
-    g_db_services.throw_if_user_abort = poll;
-    return handled;
+    const WalkAbortPollPause whole;
+    return apply_action(action, layer, items);
 }
 
 } // namespace

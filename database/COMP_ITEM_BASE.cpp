@@ -1,13 +1,12 @@
 #include "database/COMP_ITEM_BASE.h"
 
 #include "database/EL_PROP.h"
-#include "database/db_services.h"
 
 // The item's constructors and the kind-5 operations are the components layer's
 // (components/component_item.cpp): they make the record.
 
 COMP_ITEM_BASE::~COMP_ITEM_BASE() {
-    g_db_services.free_props(props);
+    prop_list_free(props);
 }
 
 uint32_t COMP_ITEM_BASE::byte_size() const {

@@ -295,8 +295,3 @@ bool dbp_set_property(const DBP& element, const EL_PROP& prop) {
     prop_list_set(*list, prop);
     return true;
 }
-
-void install_prop_db_services() {
-    g_db_services.free_props = prop_list_free;
-    g_db_services.copy_props = prop_list_copy;
-}

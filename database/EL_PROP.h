@@ -77,10 +77,6 @@ void prop_list_component_name_and_pin(const PROP_LIST& list, CString& component,
 // "<component>-<pin>", the component alone when the pin is empty, empty without a component.
 CString prop_list_component_pin_text(const PROP_LIST& list);
 
-// The property lists of element items are freed and copied through these (the stand-in
-// services of reset_db_services do the same).
-void install_prop_db_services();
-
 struct DBP;
 // prop_list_set on the list of one element (no list for kinds without properties: nothing).
 // Only what the job file can hold is attached: a Boolean, Number or Text definition, and for

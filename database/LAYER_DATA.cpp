@@ -10,6 +10,7 @@
 #include "database/element_walks.h"
 #include "database/layer_operations.h"
 #include "database/region_translate.h"
+#include "database/undo_recording.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ void LAYER_DATA::clear() {
 
 int LAYER_DATA::uncount(bool record_undo) {
     if (record_undo)
-        g_db_services.undo_record_layer(this, 1);
+        undo_record_layer(this, 1);
     int32_t before = g_el_counter.total;
     for (SUBLAYER* s = head; s; s = s->next)
         update_list_use_counts(s, true);
@@ -218,7 +219,7 @@ int LAYER_DATA::move_from(LAYER_DATA& source, bool record_undo, bool by_polarity
     g_target_table = static_cast<uint8_t>(table_id());
     int n = source.count_elements(-1);
     if (record_undo)
-        g_db_services.undo_record_layer(&source, 0);
+        undo_record_layer(&source, 0);
     // The per-layer counters are shared by tables, so a move within one layer keeps them; a
     // move into another layer carries its counts over.
     const bool relayer = source.layer != layer;

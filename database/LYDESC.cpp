@@ -284,23 +284,3 @@ int first_paste_or_mask_layer(int side) {
 void install_layer_db_services() {
     g_db_services.layer_state = descriptor_state;
 }
-
-namespace {
-void (*g_previous_clear_job_state)(bool) = nullptr;
-
-// A cleared job starts with default layer descriptors unless its layer settings are kept.
-void clear_layer_job_state(bool keep_layer_settings) {
-    if (g_previous_clear_job_state)
-        g_previous_clear_job_state(keep_layer_settings);
-    if (!keep_layer_settings)
-        reset_all_layer_descs();
-}
-} // namespace
-
-void install_layer_job_state() {
-    install_layer_db_services();
-    if (g_db_services.clear_job_state != clear_layer_job_state) {
-        g_previous_clear_job_state = g_db_services.clear_job_state;
-        g_db_services.clear_job_state = clear_layer_job_state;
-    }
-}

@@ -133,5 +133,3 @@ int first_paste_or_mask_layer(int side);
 
 // Installs the descriptors' state bits as the element store's layer state.
 void install_layer_db_services();
-// That, and default descriptors for every cleared job that does not keep its layer settings.
-void install_layer_job_state();

@@ -4,7 +4,6 @@
 #include "database/EL_PROP.h"
 #include "database/REGION.h"
 #include "database/TOOL_TABLE.h"
-#include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "foundation/exceptions.h"
@@ -29,14 +28,14 @@ bool valid_coordinate(int32_t v) {
 
 void free_path(ITEM_LINK* item) {
     PATH_ITEM* p = as_path(item);
-    g_db_services.free_props(p->props);
+    prop_list_free(p->props);
     delete p;
 }
 
 ITEM_LINK* copy_path(const ITEM_LINK* item) {
     const auto* from = static_cast<const PATH_ITEM*>(item);
     auto* copy = new PATH_ITEM(ROUTING_PATH(from->path));
-    g_db_services.copy_props(copy->props, from->props);
+    prop_list_copy(copy->props, from->props);
     return copy;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The custom property list that every element item owns. Only its storage is declared here:
 // the properties themselves, their registry and the list operations belong to the custom
-// property code, which frees and copies lists through g_db_services (free_props, copy_props).
+// property code (database/EL_PROP.h: prop_list_free, prop_list_copy).
 
 struct EL_PROP;
 

@@ -1,11 +1,11 @@
 #include "database/TEXT_BLOCK.h"
 
-#include "database/db_services.h"
+#include "database/EL_PROP.h"
 
 void destroy_text_block(TEXT_BLOCK* block) {
     if (!block)
         return;
     free_block_list(block);
-    g_db_services.free_props(block->props);
+    prop_list_free(block->props);
     delete block;
 }

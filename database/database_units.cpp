@@ -4,6 +4,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_COUNTER.h"
+#include "database/EL_PROP.h"
 #include "database/PATH_ITEM.h"
 #include "database/TEXT_BLOCK.h"
 #include "database/TOOL_TABLE.h"
@@ -106,7 +107,7 @@ template <class T> T* replacement_like(const ITEM_LINK* like, int like_kind) {
     if (const int32_t* net = item_net_word(like_kind, source))
         item->net = *net;
     if (const PROP_LIST* props = item_props(like_kind, source))
-        g_db_services.copy_props(item->props, *props);
+        prop_list_copy(item->props, *props);
     return item;
 }
 
@@ -152,7 +153,7 @@ bool convert_arc(LIST_HOLDER* holder, int slot, ARC_ITEM& item) {
             auto* copy = new ARC_ITEM;
             copy->arc = piece;
             copy->net = item.net;
-            g_db_services.copy_props(copy->props, item.props);
+            prop_list_copy(copy->props, item.props);
             add_item_to_list(holder, KIND_ARC, slot, copy);
         }
         return false;

@@ -6,7 +6,6 @@
 #include "database/element_counts.h"
 #include "foundation/geometry_types.h"
 #include "foundation/messages.h"
-#include "foundation/progress.h"
 #include "foundation/seam_check.h"
 #include "platform/CString.h"
 
@@ -32,13 +31,8 @@ int32_t* no_counter(int, int) {
 bool pass_all(int, int) {
     return true;
 }
-bool no_recording() {
-    return false;
-}
 void ignore_bool(bool) {}
 void ignore_int(int) {}
-void ignore_region(REGION*, int) {}
-void ignore_layer(LAYER_DATA*, int) {}
 void nothing() {}
 // Without the aperture code a pad is taken as its centre point.
 bool point_aperture(int, const END_PTS* s) {
@@ -85,11 +79,6 @@ constexpr DB_SERVICES default_services{
     .tool_half_diameter = no_tool_size,
     .use_counter = no_counter,
     .passes_dcode_filter = pass_all,
-    .undo_recording = no_recording,
-    .set_undo_recording = ignore_bool,
-    .undo_record_current_item = ignore_int,
-    .undo_record_region = ignore_region,
-    .undo_record_layer = ignore_layer,
     .redraw_view = nothing,
     .draw_pending_elements = ignore_bool,
     .mark_data_changed = nothing,
@@ -97,15 +86,7 @@ constexpr DB_SERVICES default_services{
     .refresh_net_bar = nothing,
     .refill_net_picker = nullptr,
     .notify_data_changed = nothing,
-    // The property lists are always this library's own (component attributes and net imports
-    // fill them directly), so even the stand-ins free and copy them: a list dropped without
-    // freeing leaks its nodes.
-    .free_props = prop_list_free,
-    .copy_props = prop_list_copy,
-    .throw_if_user_abort = throw_if_user_abort,
-    .undo_step = ignore_bool,
     .selection_change_text = plain_selection_text,
-    .clear_job_state = ignore_bool,
     .aperture_meets_segment = point_aperture,
     .aperture_shape = undefined_shape,
     .current_layer = fallback_current_layer,
@@ -144,12 +125,6 @@ std::vector<const char*> unfilled_db_services(SeamProgram program) {
     note_unfilled(missing, g_db_services.tool_half_diameter != nullptr, "tool_half_diameter");
     note_unfilled(missing, g_db_services.use_counter != nullptr, "use_counter");
     note_unfilled(missing, g_db_services.passes_dcode_filter != nullptr, "passes_dcode_filter");
-    note_unfilled(missing, g_db_services.undo_recording != nullptr, "undo_recording");
-    note_unfilled(missing, g_db_services.set_undo_recording != nullptr, "set_undo_recording");
-    note_unfilled(missing, g_db_services.undo_record_current_item != nullptr,
-                  "undo_record_current_item");
-    note_unfilled(missing, g_db_services.undo_record_region != nullptr, "undo_record_region");
-    note_unfilled(missing, g_db_services.undo_record_layer != nullptr, "undo_record_layer");
     note_unfilled(missing, g_db_services.redraw_view != nullptr, "redraw_view");
     note_unfilled(missing, g_db_services.draw_pending_elements != nullptr, "draw_pending_elements");
     note_unfilled(missing, g_db_services.mark_data_changed != nullptr, "mark_data_changed");
@@ -158,12 +133,7 @@ std::vector<const char*> unfilled_db_services(SeamProgram program) {
     if (program == SeamProgram::window)
         note_unfilled(missing, g_db_services.refill_net_picker != nullptr, "refill_net_picker");
     note_unfilled(missing, g_db_services.notify_data_changed != nullptr, "notify_data_changed");
-    note_unfilled(missing, g_db_services.free_props != nullptr, "free_props");
-    note_unfilled(missing, g_db_services.copy_props != nullptr, "copy_props");
-    note_unfilled(missing, g_db_services.throw_if_user_abort != nullptr, "throw_if_user_abort");
-    note_unfilled(missing, g_db_services.undo_step != nullptr, "undo_step");
     note_unfilled(missing, g_db_services.selection_change_text != nullptr, "selection_change_text");
-    note_unfilled(missing, g_db_services.clear_job_state != nullptr, "clear_job_state");
     note_unfilled(missing, g_db_services.aperture_meets_segment != nullptr,
                   "aperture_meets_segment");
     note_unfilled(missing, g_db_services.aperture_shape != nullptr, "aperture_shape");

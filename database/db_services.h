@@ -1,16 +1,13 @@
 #pragma once
-// What the element store needs of subsystems that live elsewhere (layer descriptors, apertures
-// and tools, the undo recorder, the view, the selection state, custom properties, text fonts).
-// Each entry is a plain function pointer with a neutral default (the path vertex text: none), so
-// that the store works on its own (every layer Visible, nothing blanked, no undo, no view) and
-// the owning subsystems install their own functions when they start. All of it is process-wide and
-// used on the UI thread only.
+// What the element store asks of the layers above it (the view, the selection state, the
+// window's net picker) and, until they become direct calls, of the database's own layer
+// descriptors and aperture and tool tables. Each entry is a plain function pointer with a
+// neutral default (the path vertex text: none), so that the store works on its own (every layer
+// Visible, nothing blanked, no view) and the owning subsystems install their own functions when
+// they start. All of it is process-wide and used on the UI thread only.
 
 #include <cstdint>
 
-struct REGION;
-struct LAYER_DATA;
-struct PROP_LIST;
 class CString;
 struct lRECT;
 struct lPOINT;
@@ -41,12 +38,6 @@ struct DB_SERVICES {
     int32_t* (*use_counter)(int kind, int slot);
     // The selection state's D-code filter (kind and slot of a group).
     bool (*passes_dcode_filter)(int kind, int slot);
-    // The undo recorder: whether recording is on, and the three recording entry points.
-    bool (*undo_recording)();
-    void (*set_undo_recording)(bool on);
-    void (*undo_record_current_item)(int operation);
-    void (*undo_record_region)(REGION* region, int operation);
-    void (*undo_record_layer)(LAYER_DATA* layer, int list);
     // The view: repaint request, drawing of pending elements before a commit, data changed.
     void (*redraw_view)();
     void (*draw_pending_elements)(bool select);
@@ -60,18 +51,8 @@ struct DB_SERVICES {
     // window, where there is no picker to refill.
     void (*refill_net_picker)();
     void (*notify_data_changed)();
-    // Custom properties of items: release and deep copy of a property list.
-    void (*free_props)(PROP_LIST& list);
-    void (*copy_props)(PROP_LIST& to, const PROP_LIST& from);
-    // The user-abort poll of long loops (throws USER_CANCEL_EXCEPTION).
-    void (*throw_if_user_abort)();
-    // The undo step bracket of commands that open their own step.
-    void (*undo_step)(bool open);
     // The status text after a selection change of a kind (1 added, -1 removed, 0 selected).
     CString (*selection_change_text)(int change_kind, int count);
-    // Resets the job state of other subsystems when the database is cleared (D codes, tools,
-    // layer descriptors, properties, markers, undo); `keep_layer_settings` as given.
-    void (*clear_job_state)(bool keep_layer_settings);
     // Line selection of pads: with a null segment, whether the slot's aperture has an outline;
     // else whether the segment (relative to the pad position) meets that outline.
     bool (*aperture_meets_segment)(int slot, const struct END_PTS* segment);

@@ -7,6 +7,7 @@
 #include "database/element_engine.h"
 #include "database/job_file.h"
 #include "database/selection_moves.h"
+#include "database/undo_recording.h"
 #include "foundation/NAME_ID_MAP.h"
 #include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
@@ -133,7 +134,7 @@ int paste_elements_from_clipboard(int x, int y) {
         g_net_table = nets_before;
         return -1;
     }
-    g_db_services.undo_step(true);
+    undo_step(true);
     // Whichever table the elements were copied from, the pasted ones become selected.
     g_db_services.draw_pending_elements(true);
     const int n = commit_pending_to(true, true, true);
@@ -142,7 +143,7 @@ int paste_elements_from_clipboard(int x, int y) {
         g_view_dirty = 1;
         g_db_services.mark_data_changed();
     }
-    g_db_services.undo_step(false);
+    undo_step(false);
     return n;
 }
 

@@ -9,14 +9,31 @@
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
 #include "database/text_geometry.h"
+#include "database/undo_recording.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/progress.h"
 #include "platform/CException.h"
 
 REGION* g_current_block = nullptr;
 int32_t g_region_removed_count = 0;
 int32_t g_op_count = 0;
+
+namespace {
+int g_walk_poll_pauses = 0;
+} // namespace
+
+void poll_walk_abort() {
+    if (g_walk_poll_pauses == 0)
+        throw_if_user_abort();
+}
+WalkAbortPollPause::WalkAbortPollPause() {
+    ++g_walk_poll_pauses;
+}
+WalkAbortPollPause::~WalkAbortPollPause() {
+    --g_walk_poll_pauses;
+}
 
 void reset_engine_cursors() {
     g_current_text_block = nullptr;
@@ -99,7 +116,7 @@ bool apply_item_answer(ACT_V answer, REGION* r, ITEM_LINK*& link, ITEM_LINK* ite
         return true;
     }
     case ACT_DELETE:
-        g_db_services.undo_record_current_item(1);
+        undo_record_current_item(1);
         [[fallthrough]];
     case ACT_DISCARD:
         ++g_region_removed_count;
@@ -114,13 +131,6 @@ bool apply_item_answer(ACT_V answer, REGION* r, ITEM_LINK*& link, ITEM_LINK* ite
 }
 
 namespace {
-
-// Restores the undo recording flag after an explosion, also when an exception passes.
-struct RECORDING_PAUSE {
-    bool saved = g_db_services.undo_recording();
-    RECORDING_PAUSE() { g_db_services.set_undo_recording(false); }
-    ~RECORDING_PAUSE() { g_db_services.set_undo_recording(saved); }
-};
 
 void process_items(REGION* r, const ELEMENT_VISITOR& item_visitor) {
     const EL_PLACE place = EL_PLACE::of_region(r);
@@ -140,7 +150,7 @@ void process_items(REGION* r, const ELEMENT_VISITOR& item_visitor) {
 // Steps 1 to 6 for the group in g_current_block; leaves the next group there.
 void process_group(const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR& item_visitor) {
     REGION* r = g_current_block;
-    g_db_services.throw_if_user_abort();
+    poll_walk_abort();
     bool skip = r->kind == KIND_SR || !r->is_visible();
     if (!skip && region_visitor) {
         ACT_V answer = region_visitor();
@@ -149,9 +159,10 @@ void process_group(const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR&
         switch (answer) {
         case ACT_MOVE:
             if (r->kind == KIND_TEXT) {
-                g_db_services.undo_record_region(r, 1);
+                undo_record_region(r, 1);
                 {
-                    RECORDING_PAUSE pause;
+                    // Restores the recording after the explosion, also when an exception passes.
+                    const UndoRecordingPause pause;
                     g_current_text_block = r->text_block();
                     REGION* hint = g_unlink_hint;
                     process_region_list(r->text_block(), region_visitor, item_visitor);
@@ -163,7 +174,7 @@ void process_group(const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR&
             }
             break;
         case ACT_DELETE:
-            g_db_services.undo_record_region(r, 1);
+            undo_record_region(r, 1);
             text_block_teardown(r);
             break;
         case ACT_DISCARD:

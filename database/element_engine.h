@@ -27,6 +27,19 @@ extern REGION* g_current_block;
 extern int32_t g_region_removed_count;
 extern int32_t g_op_count;
 
+// The user-abort poll of the walks, once per group: throws USER_CANCEL_EXCEPTION when the user
+// asked to stop, unless a WalkAbortPollPause lives.
+void poll_walk_abort();
+// While one lives the walks do not poll: work that must be done whole or not at all (a later
+// poll outside it still sees the abort).
+class WalkAbortPollPause {
+public:
+    WalkAbortPollPause();
+    ~WalkAbortPollPause();
+    WalkAbortPollPause(const WalkAbortPollPause&) = delete;
+    WalkAbortPollPause& operator=(const WalkAbortPollPause&) = delete;
+};
+
 // Runs the visitors over the selected table (layers 1 to its highest); moved elements go to
 // table 3. Exceptions pass after the cursors are reset; see the .cpp for what stays pending.
 bool run_element_operation(const ELEMENT_VISITOR& region_visitor,

@@ -3,8 +3,8 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
 #include "database/EL_COUNTER.h"
+#include "database/EL_PROP.h"
 #include "database/TEXT_BLOCK.h"
-#include "database/db_services.h"
 #include "database/element_walks.h"
 
 #include <algorithm>
@@ -108,8 +108,7 @@ int add_polygons_with_props(lPOLYGROUP* chain, const PROP_LIST* props) {
         if (add_polygon_item(g)) {
             ++n;
             if (props)
-                g_db_services.copy_props(static_cast<POLY_ITEM*>(g_walk_cursor.item)->props,
-                                         *props);
+                prop_list_copy(static_cast<POLY_ITEM*>(g_walk_cursor.item)->props, *props);
         }
     }
     return n;
@@ -361,7 +360,7 @@ void copy_region_list(LIST_HOLDER* destination, const LIST_HOLDER* source) {
             t->font_name = from->font_name;
             t->origin = from->origin;
             t->style = from->style;
-            g_db_services.copy_props(t->props, from->props);
+            prop_list_copy(t->props, from->props);
             to->set_block(t);
             copy_region_list(t, from);
         }

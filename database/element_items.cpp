@@ -1,7 +1,7 @@
 #include "database/element_items.h"
 
 #include "database/COMP_ITEM_BASE.h"
-#include "database/db_services.h"
+#include "database/EL_PROP.h"
 
 const char* const g_region_kind_names[9] = {"Pad",       "Trace", "Arc",  "Polygon", "Path",
                                             "Component", "S&R",   "Text", "?"};
@@ -19,13 +19,13 @@ template <class T> T* copy_plain(const ITEM_LINK* item) {
     auto* copy = new T(*static_cast<const T*>(item));
     copy->next = nullptr;
     copy->props = PROP_LIST();
-    g_db_services.copy_props(copy->props, static_cast<const T*>(item)->props);
+    prop_list_copy(copy->props, static_cast<const T*>(item)->props);
     return copy;
 }
 
 template <class T> void free_plain(ITEM_LINK* item) {
     auto* record = static_cast<T*>(item);
-    g_db_services.free_props(record->props);
+    prop_list_free(record->props);
     delete record;
 }
 
@@ -34,7 +34,7 @@ POLY_ITEM* copy_polygon(const ITEM_LINK* item) {
     auto* copy = new POLY_ITEM;
     copy->group.assign_copy(from->group);
     copy->group.next = nullptr;
-    g_db_services.copy_props(copy->props, from->props);
+    prop_list_copy(copy->props, from->props);
     return copy;
 }
 

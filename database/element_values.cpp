@@ -2,10 +2,12 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_COUNTER.h"
+#include "database/EL_PROP.h"
 #include "database/PATH_ITEM.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/selection_moves.h"
+#include "database/undo_recording.h"
 
 namespace {
 
@@ -174,8 +176,8 @@ void write_value_to_item(const ELEMENT_VALUE& value, ITEM_LINK* item) {
             auto* to = static_cast<PATH_ITEM*>(item);
             const auto* from = static_cast<const PATH_ITEM*>(value.record);
             to->path = from->path;
-            g_db_services.free_props(to->props);
-            g_db_services.copy_props(to->props, from->props);
+            prop_list_free(to->props);
+            prop_list_copy(to->props, from->props);
         }
         break;
     default:
@@ -192,7 +194,7 @@ bool replace_element(ELEMENT_VALUE& value, bool value_is_key, unsigned mask) {
     }
     // The old state goes into the undo step while the element still stands where it was.
     if (!value_is_key)
-        g_db_services.undo_record_current_item(1);
+        undo_record_current_item(1);
     remove_value_element(key, mask, false);
     ITEM_LINK* item = g_walk_cursor.item;
     write_value_to_item(value, item);

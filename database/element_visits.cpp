@@ -93,7 +93,7 @@ bool visit_container(LIST_HOLDER* holder, const VISITOR& visitor, int target_tab
             r = r->next;
             continue;
         }
-        g_db_services.throw_if_user_abort();
+        poll_walk_abort();
         g_region_removed_count = 0;
         bool go_on = region_visit_items(r, visitor, target_table);
         r = finish_region(r);
@@ -110,7 +110,7 @@ bool visit_container_filtered(LIST_HOLDER* holder, const PAIRED_VISITOR& visitor
             r = r->next;
             continue;
         }
-        g_db_services.throw_if_user_abort();
+        poll_walk_abort();
         g_region_removed_count = 0;
         bool go_on = region_visit_items_paired(r, visitor);
         r = finish_region(r);

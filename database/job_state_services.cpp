@@ -27,9 +27,7 @@ const StartupTableRegistration g_job_state_reg("layers, properties, undo and uni
 
 void install_job_state_services() {
     static bool installed = false;
-    install_layer_job_state();
-    install_prop_db_services();
-    install_undo_db_services();
+    install_layer_db_services();
     install_database_units();
     if (installed)
         return;

@@ -93,7 +93,7 @@ bool process_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER
     g_current_block = holder->first;
     g_unlink_hint = nullptr;
     while (REGION* r = g_current_block) {
-        g_db_services.throw_if_user_abort();
+        poll_walk_abort();
         bool stopped = false;
         if (r->kind != KIND_SR) {
             g_element_value.kind = r->kind;
@@ -170,7 +170,7 @@ bool process_layer_in_tables(int layer, bool frame, const KIND_ACTIONS& actions,
 void inspect_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER* holder,
                             const std::function<bool(REGION*)>& region_filter) {
     for (REGION* r = holder->first; r; r = r->next) {
-        g_db_services.throw_if_user_abort();
+        poll_walk_abort();
         if (region_filter && !region_filter(r))
             continue;
         if (r->kind == KIND_TEXT) {

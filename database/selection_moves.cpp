@@ -3,6 +3,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
 #include "database/EL_COUNTER.h"
+#include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
@@ -11,6 +12,7 @@
 #include "database/element_visits.h"
 #include "database/layer_operations.h"
 #include "database/undo_order.h"
+#include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
@@ -264,14 +266,14 @@ int commit_pending_redraw(bool select, bool record_undo, bool renumber) {
 }
 
 int commit_pending_selected(bool select) {
-    g_db_services.undo_step(true);
+    undo_step(true);
     g_db_services.draw_pending_elements(select);
     int n = move_pending_tables(select ? 1 : 0, 1, true, false);
     if (n > 0) {
         g_db_services.mark_data_changed();
         g_db_services.redraw_view();
     }
-    g_db_services.undo_step(false);
+    undo_step(false);
     return n;
 }
 
@@ -301,7 +303,9 @@ void clear_database(bool quiet, bool keep_layer_settings) {
     // A cleared job was read from no file.
     forget_input_files();
     zero_layer_element_counts();
-    g_db_services.clear_job_state(keep_layer_settings);
+    // A cleared job starts with default layer descriptors unless its layer settings are kept.
+    if (!keep_layer_settings)
+        reset_all_layer_descs();
     for (void (*hook)() : clear_hooks())
         hook();
     if (!keep_layer_settings)
@@ -324,17 +328,4 @@ void install_database_hooks() {
     hooks.report_database_exception = [](CException* e, int code) {
         report_database_exception(e, static_cast<size_t>(code > 0 ? code : 0));
     };
-    hooks.dump_poly_group_list = [](const std::vector<lPOLYGROUP*>& groups, int step) {
-        int l = 1;
-        for (lPOLYGROUP* g : groups) {
-            if (l < 1 || l > 255)
-                break;
-            EL_PLACE{0, l, 0}.add_region(KIND_POLYGON, NO_SLOT);
-            add_polygon_item(new lPOLYGROUP(*g));
-            delete_current_region(); // only when the copy was empty
-            l += step;
-        }
-        g_view_dirty = 1;
-    };
-    hooks.free_poly_group = [](lPOLYGROUP* g) { delete g; };
 }

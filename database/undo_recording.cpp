@@ -420,16 +420,6 @@ template <class F> void guarded(F&& f) {
     }
 }
 
-void set_recording(bool on) {
-    g_undo_recording = on ? 1 : 0;
-}
-bool recording() {
-    return g_undo_recording != 0;
-}
-void record_layer_service(LAYER_DATA* layer, int list) {
-    undo_record_layer(layer, list);
-}
-
 } // namespace
 
 uint32_t undo_item_memory_size(int kind, const ITEM_LINK* item) {
@@ -750,13 +740,4 @@ void apply_undo_settings(APP_SETTINGS& settings) {
 
 void keep_undo_settings(APP_SETTINGS& settings) {
     settings.set(settings_field::undo_memory_limit, g_undo_limit);
-}
-
-void install_undo_db_services() {
-    g_db_services.undo_recording = recording;
-    g_db_services.set_undo_recording = set_recording;
-    g_db_services.undo_record_current_item = undo_record_current_item;
-    g_db_services.undo_record_region = undo_record_region;
-    g_db_services.undo_record_layer = record_layer_service;
-    g_db_services.undo_step = undo_step;
 }

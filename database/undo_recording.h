@@ -112,8 +112,6 @@ uint32_t undo_item_memory_size(int kind, const ITEM_LINK* item);
 // Removes a node (its memory leaves the total).
 void undo_remove_node(size_t index);
 
-// Installs the recorder into the element store.
-void install_undo_db_services();
 class APP_SETTINGS;
 // The limit from and into the settings record (load and save hooks).
 void apply_undo_settings(APP_SETTINGS& settings);

@@ -101,7 +101,7 @@ bool undo_and_delete_current(const ELEMENT_VALUE& v) {
     if (!find_value_in_tables(g_element_value, mask))
         return false;
     // Recorded while the element still stands in its group, so that Undo puts it back there.
-    g_db_services.undo_record_current_item(1);
+    undo_record_current_item(1);
     const int kind = g_element_value.kind;
     if (!remove_value_element(g_element_value, mask, false))
         return false;

@@ -271,7 +271,7 @@ int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers
                         return ACT_DELETE;
                     }
                 }
-                g_db_services.undo_record_current_item(1);
+                undo_record_current_item(1);
                 g_element_value.slot = current;
                 return ACT_MOVE;
             });

@@ -200,7 +200,7 @@ int place_elements(const std::set<int>& skipped, int& countdown) {
             if (L == part)
                 return ACT_KEEP;
             ++renumbered;
-            g_db_services.undo_record_current_item(1);
+            undo_record_current_item(1);
             g_element_value.sublayer = L;
             return ACT_MOVE;
         });

@@ -262,7 +262,7 @@ int run_on_selected_paths(const std::function<bool(ROUTING_PATH&)>& step, const 
             ROUTING_PATH copy = path;
             if (!step(copy))
                 return ACT_KEEP;
-            g_db_services.undo_record_current_item(1);
+            undo_record_current_item(1);
             path = std::move(copy);
             g_element_value.slot = path.tool;
             return ACT_MOVE;

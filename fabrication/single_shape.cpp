@@ -1276,7 +1276,7 @@ bool run_library_entries() {
             case k_old_delete:
                 return ACT_DELETE;
             case k_old_transfer:
-                g_db_services.undo_record_current_item(1);
+                undo_record_current_item(1);
                 g_element_value.layer += transfer_offset;
                 return ACT_MOVE;
             default:

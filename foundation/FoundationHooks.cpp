@@ -32,8 +32,6 @@ std::vector<const char*> unfilled_foundation_hooks(SeamProgram program) {
     note_unfilled(missing, !window || bool(h.set_main_window_minimised),
                   "set_main_window_minimised");
     note_unfilled(missing, !window || bool(h.load_string_resource), "load_string_resource");
-    note_unfilled(missing, bool(h.dump_poly_group_list), "dump_poly_group_list");
-    note_unfilled(missing, bool(h.free_poly_group), "free_poly_group");
     return missing;
 }
 

@@ -1,19 +1,24 @@
 #pragma once
-// What the failure, message and busy services call of the subsystems built on top of them: the
-// element database's pending tables, the view, the main window and the debugging dump of
-// polygon groups. Each subsystem fills its own entries when it starts; an empty entry means the
-// thing does not exist in this run (a batch run has no view, a test has no database) and the
-// caller skips that step. Filled and called on the user-interface thread only.
+// What the failure, message and busy services call of the subsystems built on top of them. Every
+// layer reports its errors, aborts and busy state through foundation/, the lowest layer that
+// every other one uses, so the failure path must reach back up by design: an aborted or failed
+// operation commits or discards the element database's pending tables and points its current
+// block at the failing group, a memory failure is reported by the database that gives its
+// memory back; a busy operation redraws and disables the view and the main window. Each
+// subsystem fills its own entries when it starts; an empty entry means the thing does not exist
+// in this run (a batch run has no view, a test has no database) and the caller skips that step.
+// Filled and called on the user-interface thread only.
 
 #include "platform/CString.h"
 
 #include <functional>
-#include <vector>
 
 class CException;
-struct lPOLYGROUP;
 
 struct FoundationHooks {
+    // The element database's side of the failure path (database/selection_moves.cpp,
+    // install_database_hooks): run by the reporters of exceptions.h, the busy guards and the
+    // numbered error report.
     // Moves pending tables 2 and 3 into tables 0 and 1; returns the number of elements moved.
     std::function<int(bool redraw, bool renumber)> commit_pending;
     // Empties pending tables 2 and 3 without recording undo.
@@ -46,12 +51,6 @@ struct FoundationHooks {
 
     // The text of a string resource (menu and tool prompts: the prompt, a newline, the tip).
     std::function<CString(unsigned id)> load_string_resource;
-
-    // Adds each group to a layer as elements: the first to layer 1, each next one to the
-    // previous layer plus step.
-    std::function<void(const std::vector<lPOLYGROUP*>& groups, int step)> dump_poly_group_list;
-    // Frees one polygon group (with its polygons).
-    std::function<void(lPOLYGROUP* group)> free_poly_group;
 };
 
 // The process-wide hooks; never null.

@@ -45,18 +45,9 @@ KRV_EXCEPTION::KRV_EXCEPTION(int code, ...) {
     va_end(args);
 }
 
-DEBUG_EXCEPTION::DEBUG_EXCEPTION(uint32_t code, GROUP_LIST* groups, const char* text)
-    : code_(code), text_(text) {
-    if (groups) {
-        groups_.reset(groups, [](GROUP_LIST* list) {
-            auto& free_group = foundation_hooks().free_poly_group;
-            if (free_group)
-                for (lPOLYGROUP* group : *list)
-                    free_group(group);
-            delete list;
-        });
-    }
-}
+DEBUG_EXCEPTION::DEBUG_EXCEPTION(uint32_t code, std::shared_ptr<const DEBUG_DRAWING> drawing,
+                                 const char* text)
+    : code_(code), drawing_(std::move(drawing)), text_(text) {}
 
 void throw_error(const char* format, ...) {
     FORMAT_VARARGS(text, format);
@@ -147,10 +138,9 @@ void report_krv_exception(const KRV_EXC_BASE& e, const char* context) {
 }
 
 void report_debug_exception(const DEBUG_EXCEPTION& e) {
-    if (e.code() <= 1 && e.groups()) {
-        if (foundation_hooks().dump_poly_group_list)
-            foundation_hooks().dump_poly_group_list(*e.groups(), static_cast<int>(e.code()));
-        e.free_groups();
+    if (e.code() <= 1 && e.drawing()) {
+        e.drawing()->draw(static_cast<int>(e.code()));
+        e.free_drawing();
     }
     CString text = e.message();
     if (!text.IsEmpty())

@@ -14,10 +14,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class CException;
-struct lPOLYGROUP;
 
 class KRV_EXC_BASE : public std::exception {
 public:
@@ -47,25 +45,34 @@ public:
     CString message() const override { return "Aborted by user"; }
 };
 
-// A debugging report: codes 0 and 1 carry polygon groups that the reporter draws into layers
-// (code 0 all into layer 1, code 1 group n into layer n) and then frees; other codes (the
+// What a debugging report carries to be drawn: the thrower, which knows what the pieces are,
+// makes it (the polygon groups of database/debug_group_drawing.h); it frees its pieces when
+// destroyed.
+class DEBUG_DRAWING {
+public:
+    virtual ~DEBUG_DRAWING() = default;
+    // Draws the pieces; `step` is the report's code.
+    virtual void draw(int step) const = 0;
+};
+
+// A debugging report: codes 0 and 1 carry a drawing that the reporter draws (polygon groups:
+// code 0 all into layer 1, code 1 group n into layer n) and then frees; other codes (the
 // hosted-form command interpreter) carry only a text.
 class DEBUG_EXCEPTION : public KRV_EXC_BASE {
 public:
-    using GROUP_LIST = std::vector<lPOLYGROUP*>;
-    // Takes ownership of `groups` (may be null) and of the groups in it; a null text is empty.
-    DEBUG_EXCEPTION(uint32_t code, GROUP_LIST* groups, const char* text);
+    // `drawing` may be null; a null text is empty.
+    DEBUG_EXCEPTION(uint32_t code, std::shared_ptr<const DEBUG_DRAWING> drawing, const char* text);
     CString message() const override { return text_; }
     uint32_t code() const { return code_; }
-    // The groups, or null once they were freed or when there were none.
-    const GROUP_LIST* groups() const { return groups_.get(); }
-    // Frees the groups (through the hooks' free_poly_group) and forgets the list.
-    void free_groups() const { groups_.reset(); }
+    // The drawing, or null once it was freed or when there was none.
+    const DEBUG_DRAWING* drawing() const { return drawing_.get(); }
+    // Frees the drawing (when no other copy of the report holds it).
+    void free_drawing() const { drawing_.reset(); }
 
 private:
     uint32_t code_;
-    // Shared because exceptions are copied while thrown; the last copy frees the groups.
-    mutable std::shared_ptr<GROUP_LIST> groups_;
+    // Shared because exceptions are copied while thrown; the last copy frees the drawing.
+    mutable std::shared_ptr<const DEBUG_DRAWING> drawing_;
     CString text_;
 };
 

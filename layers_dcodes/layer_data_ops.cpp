@@ -50,7 +50,7 @@ void stage_layer(int table, int source, int destination, int delta) {
     LAYER_DATA& from = ELEMENT_TABLES[table].layers[source];
     if (!from.has_data())
         return;
-    g_db_services.undo_record_layer(&from, 1);
+    undo_record_layer(&from, 1);
     from.renumber_sublayers(delta);
     ELEMENT_TABLES[table + 2].layers[destination].move_from(from, false, false);
     g_view_dirty = 1;
@@ -63,10 +63,10 @@ void move_layer_elements(int destination, int source) {
         LAYER_DATA& from = ELEMENT_TABLES[t].layers[source];
         if (!from.has_data())
             continue;
-        g_db_services.undo_record_layer(&from, 1);
+        undo_record_layer(&from, 1);
         LAYER_DATA& to = ELEMENT_TABLES[t].layers[destination];
         to.move_from(from, false, false);
-        g_db_services.undo_record_layer(&to, 0);
+        undo_record_layer(&to, 0);
     }
 }
 
@@ -190,13 +190,13 @@ int remove_kind_from_list(LIST_HOLDER* holder, int kind, bool record) {
             continue;
         }
         if (record)
-            g_db_services.undo_record_region(r, 1);
+            undo_record_region(r, 1);
         if (block) {
             n += remove_kind_from_list(r->sr_block(), kind, false);
             if (r->sr_block()->first) {
                 r->recompute_extent();
                 if (record)
-                    g_db_services.undo_record_region(r, 0);
+                    undo_record_region(r, 0);
                 link = &r->next;
                 continue;
             }

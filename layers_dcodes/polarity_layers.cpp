@@ -416,9 +416,9 @@ int expose_scratch(int layer) {
                       clamp(box.ymax + grow));
     if (store_polygons_pending(new lPOLYGROUP(lPOLY(paint)), layer, 1) == 0)
         return 0;
-    g_db_services.undo_step(true);
+    undo_step(true);
     commit_pending_to(false, true, false);
-    g_db_services.undo_step(false);
+    undo_step(false);
     g_view_dirty = 1;
     g_db_services.mark_data_changed();
     show_status("Exposed layer %d", layer);

@@ -115,7 +115,6 @@ TEST_F(DfmParametersOwners, SilkscreenClippingRunsWithTheRestoredValues) {
 }
 
 TEST_F(DfmParametersOwners, SwellOfARealLayerUsesTheRestoredAmountAndRange) {
-    install_undo_db_services();
     clear_undo();
     set_undo_memory_limit(k_undo_memory_ceiling);
     ASSERT_NO_FATAL_FAILURE(

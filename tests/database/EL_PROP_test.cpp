@@ -147,33 +147,30 @@ TEST_F(CustomProperties, ElementsCopyAndFreeTheirProperties) {
     EXPECT_NE(g_prop_registry.component_name_def(), nullptr);
 }
 
-// The stand-in services (reset_db_services, as tests that import net data have them) free and
-// copy property lists as the property code does: they dropped the lists, so every element
-// with properties leaked its nodes when it was freed (LeakSanitizer, in the net-info tests),
-// and a copy lost them. The heap in use is the same after 20,000 lists made and freed.
-TEST_F(CustomProperties, TheStandInServicesFreeAndCopyPropertyLists) {
-    reset_db_services();
+// A copy keeps every property in nodes of its own, and a freed list leaves nothing: the heap in
+// use is the same after 20,000 lists made and freed (a dropped list leaked its nodes once,
+// LeakSanitizer in the net-info tests, and a copy lost them).
+TEST_F(CustomProperties, PropertyListsAreCopiedAndFreedWhole) {
     const EL_PROP a = from_text("A=1"), b = from_text("B=x");
     PROP_LIST list;
     prop_list_set(list, a);
     prop_list_set(list, b);
     PROP_LIST copy;
-    g_db_services.copy_props(copy, list);
+    prop_list_copy(copy, list);
     EXPECT_EQ(prop_list_size(copy), 2) << "the copy keeps the properties";
     EXPECT_NE(copy.head, list.head);
-    g_db_services.free_props(copy);
+    prop_list_free(copy);
     EXPECT_EQ(copy.head, nullptr);
     const size_t in_use = mallinfo2().uordblks;
     for (int n = 0; n < 20000; ++n) {
         PROP_LIST made;
         prop_list_set(made, a);
         prop_list_set(made, b);
-        g_db_services.free_props(made);
+        prop_list_free(made);
     }
     // Nothing of 40,000 nodes stays (a sanitizer's allocator reports no figures: 0 == 0).
     EXPECT_LT(mallinfo2().uordblks, in_use + 64 * 1024);
-    g_db_services.free_props(list);
-    install_prop_db_services();
+    prop_list_free(list);
 }
 
 } // namespace

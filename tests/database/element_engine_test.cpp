@@ -1,6 +1,8 @@
 #include "database/element_counts.h"
 #include "database/element_engine.h"
 #include "database/element_visits.h"
+#include "database/undo_execution.h"
+#include "database/undo_recording.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "support/database_test_env.h"
@@ -140,17 +142,20 @@ TEST_F(ElementEngine, StrokeTextBlockDiscardedCountsOne) {
     EXPECT_EQ(layer(1, 2).count, 0);
 }
 
+// The exploded block is recorded once, whole, before it goes (its strokes are not recorded
+// again): Undo gives back the one text block with its four pads.
 TEST_F(ElementEngine, ExplodedTextBlockReleasesMovedStrokes) {
-    int recorded = 0;
-    static int* record_count = &recorded;
-    g_db_services.undo_record_region = [](REGION*, int) { ++*record_count; };
+    clear_undo();
     TEXT_BLOCK* t = text_block(layer(1, 2).get_sublayer(0));
     ELEMENT_TABLES[1].raise_highest(2);
     for (int k = 0; k < 4; ++k)
         pad_in(t, 10, k, 0);
-    run_element_operation([] { return g_current_block->kind == KIND_TEXT ? ACT_MOVE : ACT_KEEP; },
-                          [] { return ACT_MOVE; });
-    EXPECT_EQ(recorded, 1);
+    {
+        const UndoStepScope step;
+        run_element_operation(
+            [] { return g_current_block->kind == KIND_TEXT ? ACT_MOVE : ACT_KEEP; },
+            [] { return ACT_MOVE; });
+    }
     EXPECT_EQ(g_op_count, 4);
     EXPECT_EQ(layer(1, 2).count, 0);
     commit_pending(false, false);
@@ -158,6 +163,19 @@ TEST_F(ElementEngine, ExplodedTextBlockReleasesMovedStrokes) {
     EXPECT_EQ(layer(1, 2).head->first->kind, KIND_PAD);
     EXPECT_EQ(layer(1, 2).head->first->item_count(), 4);
     EXPECT_EQ(g_layer_element_counts[2].n[KIND_PAD], 4);
+    clear_database(true, true);
+    ASSERT_TRUE(undo_last_step());
+    int blocks = 0, pads = 0;
+    for (SUBLAYER* s = layer(1, 2).head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next) {
+            ASSERT_EQ(r->kind, KIND_TEXT);
+            ++blocks;
+            for (REGION* q = r->text_block()->first; q; q = q->next)
+                pads += q->item_count();
+        }
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(pads, 4);
+    clear_undo();
 }
 
 TEST_F(ElementEngine, StepAndRepeatAndInvisibleGroupsAreNotOffered) {

@@ -1,5 +1,7 @@
 #include "database/element_counts.h"
 #include "database/selection_moves.h"
+#include "database/undo_execution.h"
+#include "database/undo_recording.h"
 #include "support/database_test_env.h"
 
 #include <gtest/gtest.h>
@@ -79,16 +81,22 @@ TEST_F(SelectionMoves, ClearDatabaseRunsHooksInOrder) {
     EXPECT_EQ(g_layer_element_counts[1].n[KIND_PAD], 0);
 }
 
+// The visible layer's pad is deleted and recorded once: Undo gives back that one pad.
 TEST_F(SelectionMoves, DeleteSelectedOnVisibleLayersRecordsUndo) {
-    static int recorded = 0;
-    recorded = 0;
-    g_db_services.undo_record_layer = [](LAYER_DATA*, int list) { recorded += list; };
+    clear_undo();
     pad(1, 1, 0, 10, 0, 0);
     pad(1, 2, 0, 10, 0, 0);
     g_db_services.layer_state = [](int l) { return l == 2 ? 0u : LAYER_VISIBLE; };
-    EXPECT_EQ(delete_selected_on_visible_layers(), 1);
-    EXPECT_EQ(recorded, 1);
+    {
+        const UndoStepScope step;
+        EXPECT_EQ(delete_selected_on_visible_layers(), 1);
+    }
     EXPECT_EQ(ELEMENT_TABLES[1].highest_layer, 2);
+    EXPECT_EQ(layer(1, 1).count_elements(), 0);
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(layer(1, 1).count_elements(), 1);
+    EXPECT_EQ(layer(1, 2).count_elements(), 1);
+    clear_undo();
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "database/undo_recording.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/progress.h"
+#include "platform/HeadlessMessageSink.h"
 #include "support/database_undo_env.h"
 
 #include <gtest/gtest.h>
@@ -223,12 +225,16 @@ TEST_F(PadConversions, PartialArcsBecomeRoutPathsAndCirclesFollowTheTwin) {
 }
 
 // An abort after some groups were moved (a partial arc already made a path, pads on their twin):
-// every element is back on its own D code, no twin or tool is left, no step is kept.
-int g_polls_before_abort = 0;
-void abort_after_some_polls() {
-    if (--g_polls_before_abort < 0)
-        throw USER_CANCEL_EXCEPTION();
-}
+// every element is back on its own D code, no twin or tool is left, no step is kept. The abort
+// key is found pressed at the third poll.
+class AbortKeyAfterPolls : public HeadlessMessageSink {
+public:
+    explicit AbortKeyAfterPolls(int polls) : HeadlessMessageSink(nullptr), polls_(polls) {}
+    bool poll_abort_key() override { return --polls_ < 0; }
+
+private:
+    int polls_;
+};
 
 TEST_F(PadConversions, AFailedWalkGivesBackEveryElementAsItWas) {
     arc(1, 1, 1, slot(10), quarter(lPOINT(0, 0), 5000));
@@ -245,11 +251,11 @@ TEST_F(PadConversions, AFailedWalkGivesBackEveryElementAsItWas) {
     LAYER_CHOOSER_BASE layers;
     for (int l = 1; l <= 3; ++l)
         layers.set(l, true);
-    auto* const saved_poll = g_db_services.throw_if_user_abort;
-    g_polls_before_abort = 2;
-    g_db_services.throw_if_user_abort = abort_after_some_polls;
+    AbortKeyAfterPolls abort_key(2);
+    IMessageSink* const saved_sink = set_message_sink(&abort_key);
     const int result = transcode_pads_and_holes(1, layers);
-    g_db_services.throw_if_user_abort = saved_poll;
+    set_message_sink(saved_sink);
+    clear_user_abort();
     EXPECT_EQ(result, -1);
     EXPECT_EQ(job_signature(), before);
     EXPECT_EQ(g_dcode_table.count, dcodes);

@@ -74,13 +74,11 @@ std::vector<PLAIN_PAD> plain_pads(const std::string& path) {
 
 class NetlistGerbv : public GerberExportEnv, public ::testing::WithParamInterface<const char*> {
 protected:
-    // The import gives pads their component and pin properties: the property code is installed
-    // as in the program, and the elements go (freeing them) before the base fixture puts the
-    // neutral services back, else their property lists leak.
+    // The import gives pads their component and pin properties: the elements go (freeing them)
+    // before the base fixture's tear-down.
     void SetUp() override {
         GerberExportEnv::SetUp();
         reset_state();
-        install_prop_db_services();
     }
     void TearDown() override {
         clear_database(true, true);

@@ -136,11 +136,17 @@ TEST_P(ExceptionReportTest, FrameworkMemoryExceptionGoesToTheDatabase) {
     EXPECT_TRUE(sink.boxes.empty());
 }
 
-TEST_P(ExceptionReportTest, DebugExceptionWithTextOnlyFreesNothing) {
-    int freed = 0;
-    foundation_hooks().free_poly_group = [&](lPOLYGROUP*) { ++freed; };
+// A drawing that counts what the reporter does with it.
+struct CountingDrawing : DEBUG_DRAWING {
+    std::vector<int>* steps;
+    int* freed;
+    CountingDrawing(std::vector<int>* s, int* f) : steps(s), freed(f) {}
+    ~CountingDrawing() override { ++*freed; }
+    void draw(int step) const override { steps->push_back(step); }
+};
+
+TEST_P(ExceptionReportTest, DebugExceptionWithTextOnlyDrawsNothing) {
     EXPECT_FALSE(run_guarded([] { throw DEBUG_EXCEPTION(2, nullptr, "Command 12: bad %s"); }));
-    EXPECT_EQ(freed, 0);
     expect_error_shown("Command 12: bad %s");
 }
 
@@ -148,28 +154,21 @@ INSTANTIATE_TEST_SUITE_P(Verbosity, ExceptionReportTest, ::testing::Values(0, 1)
 
 class DebugGroupsTest : public FoundationTestEnv, public ::testing::WithParamInterface<uint32_t> {};
 
-TEST_P(DebugGroupsTest, GroupsAreDrawnWithTheCodeAsStepThenFreed) {
-    // Opaque group handles: the hooks only count them.
-    static int storage[3];
-    std::vector<lPOLYGROUP*> dumped;
-    int step = -1;
-    std::vector<lPOLYGROUP*> freed;
-    foundation_hooks().dump_poly_group_list = [&](const std::vector<lPOLYGROUP*>& g, int s) {
-        dumped = g;
-        step = s;
-    };
-    foundation_hooks().free_poly_group = [&](lPOLYGROUP* g) { freed.push_back(g); };
-    auto* list = new DEBUG_EXCEPTION::GROUP_LIST;
-    for (int& slot : storage)
-        list->push_back(reinterpret_cast<lPOLYGROUP*>(&slot));
-    EXPECT_FALSE(run_guarded([list] { throw DEBUG_EXCEPTION(GetParam(), list, nullptr); }));
-    EXPECT_EQ(dumped.size(), 3u);
-    EXPECT_EQ(step, static_cast<int>(GetParam()));
-    EXPECT_EQ(freed, dumped);
+// Codes 0 and 1 draw their drawing once, with the code as the step; every code frees it.
+TEST_P(DebugGroupsTest, TheDrawingIsDrawnWithTheCodeAsStepThenFreed) {
+    const int code = static_cast<int>(GetParam());
+    std::vector<int> steps;
+    int freed = 0;
+    auto drawing = std::make_shared<CountingDrawing>(&steps, &freed);
+    EXPECT_FALSE(run_guarded([d = std::move(drawing), code]() mutable {
+        throw DEBUG_EXCEPTION(static_cast<uint32_t>(code), std::move(d), nullptr);
+    }));
+    EXPECT_EQ(steps, code <= 1 ? std::vector<int>{code} : std::vector<int>{});
+    EXPECT_EQ(freed, 1);
     EXPECT_TRUE(sink.boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, DebugGroupsTest, ::testing::Values(0u, 1u));
+INSTANTIATE_TEST_SUITE_P(Codes, DebugGroupsTest, ::testing::Values(0u, 1u, 3u));
 
 using GuardedRunTest = FoundationTestEnv;
 

@@ -73,7 +73,6 @@ class UndoRestoresPlaces : public NcImportEnv, public ::testing::WithParamInterf
 protected:
     void SetUp() override {
         NcImportEnv::SetUp();
-        install_undo_db_services();
         set_undo_memory_limit(k_undo_memory_ceiling);
         g_clip_inside = 1;
         g_clip_polygons = 1;

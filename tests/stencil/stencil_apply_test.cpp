@@ -162,21 +162,14 @@ TEST_F(StencilApplyTest, ComponentModelCountsGroupsAndModelsWithoutLandingsAreRe
     EXPECT_EQ(job_signature(), before);
 }
 
-// The user's abort, tried at every poll of a run: a database walk's poll throws there, or the
+// The user's abort, tried at every poll of a run (a database walk's, or the run's own): the
 // abort key is found pressed there.
 int g_polls_seen = 0;
 int g_abort_at_poll = -1;
-bool next_poll_aborts() {
-    return g_polls_seen++ == g_abort_at_poll;
-}
-void poll_counting_aborts() {
-    if (next_poll_aborts())
-        throw USER_CANCEL_EXCEPTION();
-}
 class AbortKeySink : public HeadlessMessageSink {
 public:
     AbortKeySink() : HeadlessMessageSink(nullptr) {}
-    bool poll_abort_key() override { return next_poll_aborts(); }
+    bool poll_abort_key() override { return g_polls_seen++ == g_abort_at_poll; }
 };
 
 // A user abort part-way through an application keeps the components converted before it: each
@@ -213,8 +206,6 @@ TEST_F(StencilApplyTest, AUserAbortKeepsTheComponentsConvertedBeforeIt) {
                 return i;
         return 3;
     };
-    auto* const saved_poll = g_db_services.throw_if_user_abort;
-    g_db_services.throw_if_user_abort = poll_counting_aborts;
     AbortKeySink keys;
     IMessageSink* const saved_sink = set_message_sink(&keys);
     g_polls_seen = 0;
@@ -276,7 +267,6 @@ TEST_F(StencilApplyTest, AUserAbortKeepsTheComponentsConvertedBeforeIt) {
             EXPECT_EQ(job_signature(), before);
             EXPECT_FALSE(undo_available());
         }
-    g_db_services.throw_if_user_abort = saved_poll;
     set_message_sink(saved_sink);
     EXPECT_GT(partly, 0) << "some abort came between two components";
 }

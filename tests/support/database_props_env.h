@@ -1,6 +1,5 @@
 #pragma once
-// The element-store fixture with the custom property code installed and an empty property
-// registry before and after each test.
+// The element-store fixture with an empty property registry before and after each test.
 
 #include "database/EL_PROP.h"
 #include "support/database_test_env.h"
@@ -10,10 +9,9 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         g_prop_registry.clear();
-        install_prop_db_services();
     }
     void TearDown() override {
-        // Elements free their properties while the property code is still installed.
+        // Elements free their properties before the registry they point into is cleared.
         clear_database(true, true);
         DatabaseTestEnv::TearDown();
         g_prop_registry.clear();

@@ -24,8 +24,6 @@ protected:
         LayerTestEnv::SetUp();
         clear_dcode_table();
         install_aperture_db_services();
-        install_prop_db_services();
-        install_undo_db_services();
         for (int n = 10; n <= 13; ++n)
             define_dcode(circle(100 * n), n);
         clear_undo();

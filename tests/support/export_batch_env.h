@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         install_aperture_db_services();
-        install_layer_job_state();
+        install_layer_db_services();
         reset_all_layer_descs();
         install_gerber_batch_importer();
         g_verbosity = 0;

@@ -24,7 +24,6 @@ class TraceRepairEnv : public NcImportEnv {
 protected:
     void SetUp() override {
         NcImportEnv::SetUp();
-        install_undo_db_services();
         clear_undo();
         set_undo_memory_limit(k_undo_memory_ceiling);
         g_undo_prompt_when_exceeded = false;

@@ -211,7 +211,6 @@ TEST_F(ElementClipping, OutsideSideSelectsTheOuterPieces) {
 // Deleting and replacing: the middle piece is gone and a pad with a rectangular aperture of the
 // box's size stands at the box's centre, on the trace's layer. Undo gives the trace back.
 TEST_F(ElementClipping, DeleteAndReplacePlacesARectangularPad) {
-    install_undo_db_services();
     set_undo_memory_limit(k_undo_memory_ceiling);
     clear_undo();
     add_trace(thin_, END_PTS(-5000, 5000, 15000, 5000));
@@ -236,7 +235,6 @@ TEST_F(ElementClipping, DeleteAndReplacePlacesARectangularPad) {
 
 // A plain clip moves whole elements into the selection; Undo gives every one of them back.
 TEST_F(ElementClipping, UndoGivesBackElementsSelectedWhole) {
-    install_undo_db_services();
     set_undo_memory_limit(k_undo_memory_ceiling);
     clear_undo();
     add_pad(thin_, {5000, 5000});
@@ -255,7 +253,6 @@ TEST_F(ElementClipping, UndoGivesBackElementsSelectedWhole) {
 // A polygon operation that fails during the walk: the error passes to the caller, the
 // traces cut before it stay cut and on record, and Undo gives the job back.
 TEST_F(ElementClipping, FailingPolygonOperationLeavesTheJobWholeAndUndoable) {
-    install_undo_db_services();
     set_undo_memory_limit(k_undo_memory_ceiling);
     clear_undo();
     add_square_polygon(lRECT(5000, 2000, 15000, 8000));

@@ -57,7 +57,6 @@ class SelectionAlign : public NcImportEnv {
 protected:
     void SetUp() override {
         NcImportEnv::SetUp();
-        install_undo_db_services();
         set_undo_memory_limit(k_undo_memory_ceiling);
         clear_undo();
         small_ = define_test_dcode(10, k_shape_square, 1000, 0);

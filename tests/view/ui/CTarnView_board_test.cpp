@@ -162,7 +162,6 @@ TEST_F(BoardViewTest, PendingElementsArePaintedIntoThePictureWithoutAFullDrawing
 // Undo brings deleted elements back selected: they appear in the picture at once, in the
 // selection colour, without a full drawing, as a full drawing shows them.
 TEST_F(BoardViewTest, ElementsRestoredByUndoAppearSelectedWithoutAFullDrawing) {
-    install_undo_db_services();
     clear_undo();
     constexpr int layer = 3; // the bottom copper
     undo_step(true);
