@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path k_stickhub = fs::path(QUILLON_TESTDATA_DIR) / "kicad9/StickHub";
+const fs::path k_kicad9 = fs::path(QUILLON_TESTDATA_DIR) / "kicad9";
 
 // A layer as the test sees it: its name and its element counts per kind.
 struct LayerSeen {
@@ -59,7 +59,9 @@ std::map<int, LayerSeen> job_layers() {
 
 struct ExportCase {
     const char* name;
-    // What the user opens, copied into the test's folder (a file or a folder).
+    // What the user opens (a file or a folder of a board's exports), copied into the test's
+    // folder.
+    const char* board;
     const char* source;
     bool dropped;
     // The job's layers with data, by name (the file's own layer names, any case).
@@ -111,10 +113,34 @@ const std::set<std::string> k_gerber_layers = {
     "stickhub-f_silkscreen.gto",  "stickhub-user_comments.gbr",
     "stickhub-user_drawings.gbr", "stickhub.drl"};
 
+// A second board, its copper layers named by the user ("top_layer", "bottom_layer"). Its IPC-2581
+// file puts the through-hole pads on the paste layers too (its Gerber paste files are empty).
+const std::set<std::string> k_two_layer_odb_layers = {
+    "comp_+_bot", "comp_+_top", "profile", "b.courtyard", "b.fab", "b.mask", "b.silkscreen",
+    "bottom_layer", "drill_non-plated_top_layer-bottom_layer", "drill_plated_top_layer-bottom_layer",
+    "edge.cuts", "f.courtyard", "f.fab", "f.mask", "f.silkscreen", "top_layer", "user.comments"};
+const std::set<std::string> k_two_layer_ipc_layers = {
+    "bot components", "top components", "profile", "b.courtyard", "b.fab", "b.mask", "b.paste",
+    "b.silkscreen", "bottom_layer", "edge.cuts", "f.courtyard", "f.fab", "f.mask", "f.paste",
+    "f.silkscreen", "top_layer", "top_layer_bottom_layer", "user.comments"};
+const std::set<std::string> k_two_layer_gerber_layers = {
+    "pic_programmer-b_courtyard.gbr", "pic_programmer-b_fab.gbr", "pic_programmer-b_mask.gbs",
+    "pic_programmer-b_silkscreen.gbo", "pic_programmer-bottom_layer.gbl",
+    "pic_programmer-edge_cuts.gm1", "pic_programmer-f_courtyard.gbr", "pic_programmer-f_fab.gbr",
+    "pic_programmer-f_mask.gts", "pic_programmer-f_silkscreen.gto", "pic_programmer-top_layer.gtl",
+    "pic_programmer-user_comments.gbr", "pic_programmer.drl"};
+
 const ExportCase k_cases[] = {
-    {"odb_zip_opened", "StickHub.zip", false, k_odb_layers, true, "StickHub"},
-    {"ipc2581_opened", "StickHub.xml", false, k_ipc_layers, true, "StickHub"},
-    {"gerber_folder_dropped", "gerber", true, k_gerber_layers, true, "gerber"},
+    {"odb_zip_opened", "StickHub", "StickHub.zip", false, k_odb_layers, true, "StickHub"},
+    {"ipc2581_opened", "StickHub", "StickHub.xml", false, k_ipc_layers, true, "StickHub"},
+    {"gerber_folder_dropped", "StickHub", "gerber", true, k_gerber_layers, true, "gerber"},
+    {"two_layer_odb_zip_opened", "pic_programmer", "pic_programmer.zip", false,
+     k_two_layer_odb_layers, true, "pic_programmer"},
+    {"two_layer_ipc2581_opened", "pic_programmer", "pic_programmer.xml", false,
+     k_two_layer_ipc_layers, true, "pic_programmer"},
+    // No D code of these files is rotated: the default version holds the job.
+    {"two_layer_gerber_folder_dropped", "pic_programmer", "gerber", true,
+     k_two_layer_gerber_layers, false, "gerber"},
 };
 
 std::string lower(std::string s) {
@@ -252,7 +278,7 @@ TEST_P(KicadExportsWindowTest, ImportShowSaveNewAndOpenAgain) {
     const ExportCase& c = GetParam();
     const std::string source = folder.file(std::string("in/") + c.source);
     fs::create_directories(folder.path() / "in");
-    fs::copy(k_stickhub / c.source, source, fs::copy_options::recursive);
+    fs::copy(k_kicad9 / c.board / c.source, source, fs::copy_options::recursive);
 
     start({});
     ASSERT_FALSE(HasFatalFailure());
@@ -276,7 +302,9 @@ TEST_P(KicadExportsWindowTest, ImportShowSaveNewAndOpenAgain) {
     EXPECT_EQ(names, c.layers);
     expect_layer_bar_shows_job("import");
     expect_view_shows_job("import");
-    EXPECT_EQ(title().rfind(std::string(c.job) + ".", 0), 0) << title();
+    // The caption names the job, not saved yet.
+    EXPECT_EQ(title(), std::string(c.job) + ".bin[*] - " + g_app_title.str());
+    EXPECT_TRUE(app->main_frame()->isWindowModified());
 
     // File > Save: an imported job is saved as a job file beside what was read, under the job's
     // name. Messages are shown here as to a user: the question whether to save in the version of
@@ -313,7 +341,7 @@ TEST_P(KicadExportsWindowTest, ImportShowSaveNewAndOpenAgain) {
     EXPECT_EQ(view()->layer_image(), picture) << "the saved job shows as the imported one";
 }
 
-INSTANTIATE_TEST_SUITE_P(StickHub, KicadExportsWindowTest, ::testing::ValuesIn(k_cases),
+INSTANTIATE_TEST_SUITE_P(KiCad9, KicadExportsWindowTest, ::testing::ValuesIn(k_cases),
                          [](const ::testing::TestParamInfo<ExportCase>& info) {
                              return std::string(info.param.name);
                          });
