@@ -115,20 +115,54 @@ const std::set<std::string> k_gerber_layers = {
 
 // A second board, its copper layers named by the user ("top_layer", "bottom_layer"). Its IPC-2581
 // file puts the through-hole pads on the paste layers too (its Gerber paste files are empty).
-const std::set<std::string> k_two_layer_odb_layers = {
-    "comp_+_bot", "comp_+_top", "profile", "b.courtyard", "b.fab", "b.mask", "b.silkscreen",
-    "bottom_layer", "drill_non-plated_top_layer-bottom_layer", "drill_plated_top_layer-bottom_layer",
-    "edge.cuts", "f.courtyard", "f.fab", "f.mask", "f.silkscreen", "top_layer", "user.comments"};
-const std::set<std::string> k_two_layer_ipc_layers = {
-    "bot components", "top components", "profile", "b.courtyard", "b.fab", "b.mask", "b.paste",
-    "b.silkscreen", "bottom_layer", "edge.cuts", "f.courtyard", "f.fab", "f.mask", "f.paste",
-    "f.silkscreen", "top_layer", "top_layer_bottom_layer", "user.comments"};
-const std::set<std::string> k_two_layer_gerber_layers = {
-    "pic_programmer-b_courtyard.gbr", "pic_programmer-b_fab.gbr", "pic_programmer-b_mask.gbs",
-    "pic_programmer-b_silkscreen.gbo", "pic_programmer-bottom_layer.gbl",
-    "pic_programmer-edge_cuts.gm1", "pic_programmer-f_courtyard.gbr", "pic_programmer-f_fab.gbr",
-    "pic_programmer-f_mask.gts", "pic_programmer-f_silkscreen.gto", "pic_programmer-top_layer.gtl",
-    "pic_programmer-user_comments.gbr", "pic_programmer.drl"};
+const std::set<std::string> k_two_layer_odb_layers = {"comp_+_bot",
+                                                      "comp_+_top",
+                                                      "profile",
+                                                      "b.courtyard",
+                                                      "b.fab",
+                                                      "b.mask",
+                                                      "b.silkscreen",
+                                                      "bottom_layer",
+                                                      "drill_non-plated_top_layer-bottom_layer",
+                                                      "drill_plated_top_layer-bottom_layer",
+                                                      "edge.cuts",
+                                                      "f.courtyard",
+                                                      "f.fab",
+                                                      "f.mask",
+                                                      "f.silkscreen",
+                                                      "top_layer",
+                                                      "user.comments"};
+const std::set<std::string> k_two_layer_ipc_layers = {"bot components",
+                                                      "top components",
+                                                      "profile",
+                                                      "b.courtyard",
+                                                      "b.fab",
+                                                      "b.mask",
+                                                      "b.paste",
+                                                      "b.silkscreen",
+                                                      "bottom_layer",
+                                                      "edge.cuts",
+                                                      "f.courtyard",
+                                                      "f.fab",
+                                                      "f.mask",
+                                                      "f.paste",
+                                                      "f.silkscreen",
+                                                      "top_layer",
+                                                      "top_layer_bottom_layer",
+                                                      "user.comments"};
+const std::set<std::string> k_two_layer_gerber_layers = {"pic_programmer-b_courtyard.gbr",
+                                                         "pic_programmer-b_fab.gbr",
+                                                         "pic_programmer-b_mask.gbs",
+                                                         "pic_programmer-b_silkscreen.gbo",
+                                                         "pic_programmer-bottom_layer.gbl",
+                                                         "pic_programmer-edge_cuts.gm1",
+                                                         "pic_programmer-f_courtyard.gbr",
+                                                         "pic_programmer-f_fab.gbr",
+                                                         "pic_programmer-f_mask.gts",
+                                                         "pic_programmer-f_silkscreen.gto",
+                                                         "pic_programmer-top_layer.gtl",
+                                                         "pic_programmer-user_comments.gbr",
+                                                         "pic_programmer.drl"};
 
 const ExportCase k_cases[] = {
     {"odb_zip_opened", "StickHub", "StickHub.zip", false, k_odb_layers, true, "StickHub"},
@@ -139,8 +173,8 @@ const ExportCase k_cases[] = {
     {"two_layer_ipc2581_opened", "pic_programmer", "pic_programmer.xml", false,
      k_two_layer_ipc_layers, true, "pic_programmer"},
     // No D code of these files is rotated: the default version holds the job.
-    {"two_layer_gerber_folder_dropped", "pic_programmer", "gerber", true,
-     k_two_layer_gerber_layers, false, "gerber"},
+    {"two_layer_gerber_folder_dropped", "pic_programmer", "gerber", true, k_two_layer_gerber_layers,
+     false, "gerber"},
 };
 
 std::string lower(std::string s) {
