@@ -298,6 +298,19 @@ protected:
         }
     }
 
+    // The share of the view's pixels that differ from its corner's (the background).
+    double drawn_share() {
+        const QImage& image = view()->layer_image();
+        if (image.isNull())
+            return 0;
+        const QRgb background = image.pixel(0, 0);
+        int64_t drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += image.pixel(x, y) != background;
+        return double(drawn) / (double(image.width()) * image.height());
+    }
+
     std::string title() { return app->main_frame()->windowTitle().toStdString(); }
 
     std::vector<std::string> stray_dialogs;
@@ -336,6 +349,9 @@ TEST_P(KicadExportsWindowTest, ImportShowSaveNewAndOpenAgain) {
     EXPECT_EQ(names, c.layers);
     expect_layer_bar_shows_job("import");
     expect_view_shows_job("import");
+    // The board is drawn (small: the view shows the origin too, and these boards lie away
+    // from it).
+    EXPECT_GT(drawn_share(), 0.01);
     // The caption names the job, not saved yet.
     EXPECT_EQ(title(), std::string(c.job) + ".bin[*] - " + g_app_title.str());
     EXPECT_TRUE(app->main_frame()->isWindowModified());
