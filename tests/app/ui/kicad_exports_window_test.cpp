@@ -1,10 +1,11 @@
-// A user's whole path through the window over one board's exports from KiCad 9 (StickHub): an
-// ODB++ job zip and an IPC-2581 file through File > Open, the Gerber and Excellon folder dropped
-// on the view, each into a fresh job. After the import the layer bar lists the job's layers with
-// data, each shown, the view shows the picture a fresh drawing of the job gives, the caption names
-// the job and no dialog is left open; then File > Save into the test's folder, File > New and
-// File > Open of the saved job bring back the same layers with the same element counts. A dialog
-// nobody expected fails the test (it is cancelled or closed), it never waits for a click.
+// A user's whole path through the window over two boards' exports from KiCad 9 (StickHub,
+// pic_programmer): the ODB++ job zip and the IPC-2581 file through File > Open, the Gerber and
+// Excellon folder dropped on the view, each into a fresh job. After the import the layer bar lists
+// the job's layers with data, each shown, the view shows the board and the picture a fresh drawing
+// of the job gives, the caption names the job and no dialog is left open; then File > Save (beside
+// the copy in the test's folder), File > New and File > Open of the saved job bring back the same
+// layers with the same element counts and the same picture. A dialog nobody expected fails the
+// test (it is cancelled or closed), it never waits for a click.
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
 #include "view_mouse_events.h"
