@@ -13,6 +13,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
+#include "gerber_nc_import/file_type_guess.h"
 #include "platform/input_files.h"
 
 #include <cstdio>
@@ -27,6 +28,13 @@ void refresh_after_open() {
         shell_hooks().refresh_layers_ui();
     if (shell_hooks().invalidate_navigation_overview)
         shell_hooks().invalidate_navigation_overview();
+}
+
+// An .xml file is a quote file unless its content is an IPC-2581 file: that one is imported.
+bool is_ipc2581(const CString& path) {
+    IMPORT_FILE_INFO info;
+    info.name = path;
+    return guess_file_type(info) && info.type == k_guess_ipc2581;
 }
 
 bool readable_file(const char* path) {
@@ -143,7 +151,7 @@ bool CTarnDoc::OnOpenDocument(const char* path) {
             return false;
         }
         kind = OpenKind::Job;
-    } else if (has_extension(name, "rnq") || has_extension(name, "xml")) {
+    } else if (has_extension(name, "rnq") || (has_extension(name, "xml") && !is_ipc2581(name))) {
         kind = OpenKind::Quote;
     } else {
         kind = OpenKind::Import;

@@ -39,11 +39,11 @@ public:
     bool OnNewDocument();
     void DeleteContents();
     // Opens a job file, a folder, a zip archive or a file of another type (imported), or
-    // remembers a quote file; null reopens the document's own path. Before the main frame is
-    // ready the name is only kept as pending_file. The current job is replaced only after the
-    // file was found and checked; when the open fails the previous job is put back. With
-    // /makebmp the file is rendered to a bitmap and the program asked to end. False on failure
-    // (reported).
+    // remembers a quote file (".rnq", or ".xml" that is not an IPC-2581 file); null reopens the
+    // document's own path. Before the main frame is ready the name is only kept as pending_file.
+    // The current job is replaced only after the file was found and checked; when the open fails
+    // the previous job is put back. With /makebmp the file is rendered to a bitmap and the program
+    // asked to end. False on failure (reported).
     bool OnOpenDocument(const char* path);
     // Several files (File > Open with more than one, several files dropped on the window):
     // each is imported into the current job in the order given, one after another above the
