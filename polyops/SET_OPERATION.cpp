@@ -1449,6 +1449,43 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
 
 } // namespace
 
+namespace {
+
+bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
+bool one_circle_pieces_apart(const CURVE& o, const CURVE& s);
+bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y);
+bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
+bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
+
+// Whether the edge meeting answer for the two curves is at most the one end they share (with
+// points a hair beside it, which round to it; nothing where an arc's rounded end lies off its
+// circle): two segments, a segment leaving an arc's end on the far side of its radius, two
+// pieces of one circle whose other ends lie outside each other's sweep.
+bool pair_meets_only_at_shared_end(const CURVE& o, const CURVE& s) {
+    const int shared = int(o.a == s.a) + int(o.a == s.b) + int(o.b == s.a) + int(o.b == s.b);
+    if (shared != 1)
+        return false;
+    if (!o.arc && !s.arc)
+        return meet_only_at_shared_end(o, s);
+    if (o.arc != s.arc)
+        return segment_leaves_arc_at_end(o, s);
+    return one_circle_pieces_apart(o, s);
+}
+
+// Whether the edge meeting answer for two curves that share no end is empty: a segment wholly
+// off an arc's band of radii or past its sweep, arcs of other centres whose bands lie apart.
+bool pair_cannot_meet(const CURVE& o, const CURVE& s) {
+    if (o.a == s.a || o.a == s.b || o.b == s.a || o.b == s.b)
+        return false;
+    if (o.arc != s.arc)
+        return segment_clear_of_arc(o, s);
+    if (o.arc)
+        return arcs_clear_of_each_other(o, s) || one_circle_pieces_apart(o, s);
+    return false;
+}
+
+} // namespace
+
 void SET_OPERATION::collect_crossings() {
     step_checkpoint();
     std::pmr::vector<lPOLY_EDGE> as_edges(edges_.size(), work_.get());
@@ -1474,6 +1511,11 @@ void SET_OPERATION::collect_crossings() {
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
         EDGE& o = edges_[k];
         EDGE& e = edges_[i];
+        // Most pairs whose boxes meet are neighbours along a ring, or pieces near each other:
+        // a few exact products tell apart those whose meeting is only the end they share (no
+        // split, and a meeting at an end of both moves no other) or that cannot meet at all.
+        if (pair_meets_only_at_shared_end(o.curve, e.curve) || pair_cannot_meet(o.curve, e.curve))
+            return;
         rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i], points, &exact);
         for (size_t m = 0; m < points.size(); ++m) {
             const lPOINT p = points[m];
