@@ -1456,11 +1456,13 @@ bool one_circle_pieces_apart(const CURVE& o, const CURVE& s);
 bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y);
 bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
 bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
+bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y);
 
 // Whether the edge meeting answer for the two curves is at most the one end they share (with
 // points a hair beside it, which round to it; nothing where an arc's rounded end lies off its
 // circle): two segments, a segment leaving an arc's end on the far side of its radius, two
-// pieces of one circle whose other ends lie outside each other's sweep.
+// pieces of one circle whose other ends lie outside each other's sweep, two arcs of different
+// circles each leaving the end on the far side of the other's radius.
 bool pair_meets_only_at_shared_end(const CURVE& o, const CURVE& s) {
     const int shared = int(o.a == s.a) + int(o.a == s.b) + int(o.b == s.a) + int(o.b == s.b);
     if (shared != 1)
@@ -1469,7 +1471,7 @@ bool pair_meets_only_at_shared_end(const CURVE& o, const CURVE& s) {
         return meet_only_at_shared_end(o, s);
     if (o.arc != s.arc)
         return segment_leaves_arc_at_end(o, s);
-    return one_circle_pieces_apart(o, s);
+    return one_circle_pieces_apart(o, s) || arc_leaves_arc_at_end(o, s);
 }
 
 // Whether the edge meeting answer for two curves that share no end is empty: a segment wholly
@@ -2107,6 +2109,42 @@ bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y) {
     return std::hypot(wx - u * ux, wy - u * uy) > 0.8;
 }
 
+// Whether two arc pieces of different circles that share one end meet only there: each sweep
+// under a half turn, and each piece leaving the shared end (its tangent there and its other end)
+// clearly on the far side of the line through the other's centre and that end. The other's
+// sweep lies on the near side of that line, and a circle crosses the line at most once more
+// than at the shared end, so that neither piece has a point in the other's sweep but the shared
+// end, and neither's other end lies in the other's sweep (as for a segment leaving an arc).
+bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y) {
+    if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b)
+        return false;
+    const bool at_xa = x.a == y.a || x.a == y.b, at_xb = x.b == y.a || x.b == y.b;
+    if (at_xa == at_xb)
+        return false;
+    const lPOINT e = at_xa ? x.a : x.b;
+    // The piece `leaving` against the sweep of `arc` (both sharing e).
+    auto on_far_side = [&](const CURVE& arc, const CURVE& leaving) {
+        const int64_t cx = arc.c.x, cy = arc.c.y;
+        const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
+        const int64_t sx = s.x - cx, sy = s.y - cy, tx = t.x - cx, ty = t.y - cy;
+        if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
+            return false;
+        // Under a half turn the sweep lies left of the ray through s and right of the ray
+        // through t: a direction d from e lies on the far side where it turns the other way.
+        auto far = [&](int64_t dx, int64_t dy) {
+            return (e == s ? clear_cross_sign(sx, sy, dx, dy, 1e-9)
+                           : clear_cross_sign(dx, dy, tx, ty, 1e-9)) < 0;
+        };
+        const lPOINT f = leaving.a == e ? leaving.b : leaving.a;
+        // The tangent of `leaving` at e, pointing along it away from e.
+        const int64_t rx = int64_t(e.x) - leaving.c.x, ry = int64_t(e.y) - leaving.c.y;
+        const bool forward = leaving.a == e;
+        const int64_t sign = (leaving.ccw == forward) ? 1 : -1;
+        return far(int64_t(f.x) - e.x, int64_t(f.y) - e.y) && far(-ry * sign, rx * sign);
+    };
+    return on_far_side(x, y) && on_far_side(y, x);
+}
+
 // The distance of the point p from the segment a..b.
 double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
     const double ux = double(b.x) - a.x, uy = double(b.y) - a.y;
@@ -2353,6 +2391,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
         if (!search_readings_ && segment_clear_of_arc(o.curve, s.curve))
             return;
         if (!search_readings_ && arcs_clear_of_each_other(o.curve, s.curve))
+            return;
+        if (!search_readings_ && arc_leaves_arc_at_end(o.curve, s.curve))
             return;
         rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
         if (o.curve.arc && o.bent)
