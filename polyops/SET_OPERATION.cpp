@@ -2068,6 +2068,10 @@ bool one_circle_pieces_apart(const CURVE& o, const CURVE& s) {
     return apart(o, s) && apart(s, o);
 }
 
+// A length for the exact tests below, whose margins are thousandths of a unit and more: the
+// square root of the sum of squares, within an ulp of std::hypot at a fraction of its cost.
+inline double filter_length(double x, double y) { return std::sqrt(x * x + y * y); }
+
 // Whether a segment piece and an arc piece that share one end meet only there: the arc's
 // sweep under a half turn, the segment leaving the shared end clearly on the far side of the
 // line through the centre and that end (the sweep lies on the near side, so that the segment
@@ -2106,7 +2110,7 @@ bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y) {
     const double ux = double(f.x) - e.x, uy = double(f.y) - e.y;
     const double wx = double(arc_far.x) - e.x, wy = double(arc_far.y) - e.y;
     const double u = std::clamp((wx * ux + wy * uy) / (ux * ux + uy * uy), 0.0, 1.0);
-    return std::hypot(wx - u * ux, wy - u * uy) > 0.8;
+    return filter_length(wx - u * ux, wy - u * uy) > 0.8;
 }
 
 // Whether two arc pieces of different circles that share one end meet only there: each sweep
@@ -2151,7 +2155,7 @@ double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
     const double wx = double(p.x) - a.x, wy = double(p.y) - a.y;
     const double uu = ux * ux + uy * uy;
     const double u = uu > 0 ? std::clamp((wx * ux + wy * uy) / uu, 0.0, 1.0) : 0.0;
-    return std::hypot(wx - u * ux, wy - u * uy);
+    return filter_length(wx - u * ux, wy - u * uy);
 }
 
 // Whether a segment piece and an arc piece that share no end cannot meet: the arc's ends more
@@ -2176,11 +2180,11 @@ bool segment_clear_of_arc(const CURVE& x, const CURVE& y) {
           segment_distance(arc.b, seg.a, seg.b) > 0.8))
         return false;
     const double cx = arc.c.x, cy = arc.c.y;
-    const double ra = std::hypot(arc.a.x - cx, arc.a.y - cy),
-                 rb = std::hypot(arc.b.x - cx, arc.b.y - cy);
+    const double ra = filter_length(arc.a.x - cx, arc.a.y - cy),
+                 rb = filter_length(arc.b.x - cx, arc.b.y - cy);
     const double rmin = std::min({double(arc.r), ra, rb}), rmax = std::max({double(arc.r), ra, rb});
-    const double fa = std::hypot(seg.a.x - cx, seg.a.y - cy),
-                 fb = std::hypot(seg.b.x - cx, seg.b.y - cy);
+    const double fa = filter_length(seg.a.x - cx, seg.a.y - cy),
+                 fb = filter_length(seg.b.x - cx, seg.b.y - cy);
     if (std::max(fa, fb) < rmin - 3.0 || segment_distance(arc.c, seg.a, seg.b) > rmax + 2.5)
         return true;
     if (!(std::min(fa, fb) * 1000.0 >= std::max(fa, fb)))
@@ -2206,8 +2210,8 @@ struct ARC_BAND {
     double lo, hi;
 };
 ARC_BAND arc_band(const CURVE& c) {
-    const double ra = std::hypot(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
-    const double rb = std::hypot(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
+    const double ra = filter_length(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
+    const double rb = filter_length(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
     return {std::max(0.0, std::min({double(c.r), ra, rb}) - 2.3),
             std::max({double(c.r), ra, rb}) + 1.3};
 }
@@ -2220,8 +2224,8 @@ ARC_BAND arc_band(const CURVE& c) {
 bool band_off_band(const CURVE& x, const CURVE& y) {
     const ARC_BAND xb = arc_band(x), yb = arc_band(y);
     const double px = x.c.x, py = x.c.y, cx = y.c.x, cy = y.c.y;
-    const double ya = std::hypot(y.a.x - cx, y.a.y - cy), yl = std::hypot(y.b.x - cx, y.b.y - cy);
-    const double d = std::hypot(px - cx, py - cy);
+    const double ya = filter_length(y.a.x - cx, y.a.y - cy), yl = filter_length(y.b.x - cx, y.b.y - cy);
+    const double d = filter_length(px - cx, py - cy);
     if (!(ya > 0 && yl > 0 && d > 0))
         return false;
     const lPOINT ys = y.ccw ? y.a : y.b, yt = y.ccw ? y.b : y.a;
@@ -2239,7 +2243,7 @@ bool band_off_band(const CURVE& x, const CURVE& y) {
     // band straight towards p.
     auto side_distance = [&](double ex, double ey) {
         const double along = std::clamp((px - cx) * ex + (py - cy) * ey, yb.lo, yb.hi);
-        return std::hypot(px - (cx + along * ex), py - (cy + along * ey));
+        return filter_length(px - (cx + along * ex), py - (cy + along * ey));
     };
     double nearest = std::min(side_distance(ux, uy), side_distance(vx, vy));
     if (within(tx, ty))
@@ -2247,7 +2251,7 @@ bool band_off_band(const CURVE& x, const CURVE& y) {
     double farthest = 0;
     for (const double r : {yb.lo, yb.hi})
         for (const auto& [ex, ey] : {std::pair{ux, uy}, std::pair{vx, vy}})
-            farthest = std::max(farthest, std::hypot(px - (cx + r * ex), py - (cy + r * ey)));
+            farthest = std::max(farthest, filter_length(px - (cx + r * ex), py - (cy + r * ey)));
     if (within(-tx, -ty))
         farthest = std::max(farthest, d + yb.hi);
     // Where some of the circles the answer tries (radii within the bands) could touch inside
