@@ -2070,7 +2070,9 @@ bool one_circle_pieces_apart(const CURVE& o, const CURVE& s) {
 
 // A length for the exact tests below, whose margins are thousandths of a unit and more: the
 // square root of the sum of squares, within an ulp of std::hypot at a fraction of its cost.
-inline double filter_length(double x, double y) { return std::sqrt(x * x + y * y); }
+inline double filter_length(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
 
 // Whether a segment piece and an arc piece that share one end meet only there: the arc's
 // sweep under a half turn, the segment leaving the shared end clearly on the far side of the
@@ -2224,7 +2226,8 @@ ARC_BAND arc_band(const CURVE& c) {
 bool band_off_band(const CURVE& x, const CURVE& y) {
     const ARC_BAND xb = arc_band(x), yb = arc_band(y);
     const double px = x.c.x, py = x.c.y, cx = y.c.x, cy = y.c.y;
-    const double ya = filter_length(y.a.x - cx, y.a.y - cy), yl = filter_length(y.b.x - cx, y.b.y - cy);
+    const double ya = filter_length(y.a.x - cx, y.a.y - cy),
+                 yl = filter_length(y.b.x - cx, y.b.y - cy);
     const double d = filter_length(px - cx, py - cy);
     if (!(ya > 0 && yl > 0 && d > 0))
         return false;
