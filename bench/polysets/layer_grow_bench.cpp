@@ -136,6 +136,11 @@
 // -> 83, hellboard 483-519 -> 468-472, ekf2 l0 784-788 -> 690-736; side by side with the peers
 // in bench/README.md.
 //
+// Then the first meetings and the bent pieces' search pass over pairs that can meet only at
+// their shared end or not at all (the same digests; our union alone, each build in turns, ms):
+// arduino 776-808 -> 712-735, StickHub 84-90 -> 77-78, hellboard 464-482 -> 442-453, ekf2 l0
+// 705-729 -> 651-699; with the peers and the panel (layer 4) in bench/README.md.
+//
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
 // slow road, to tell its results from the quick one's). QUILLON_GROW_BENCH_ONLY_OURS=union (or
