@@ -1457,6 +1457,7 @@ bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y);
 bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
 bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
 bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y);
+bool segments_apart(const CURVE& x, const CURVE& y);
 
 // Whether the edge meeting answer for the two curves is at most the one end they share (with
 // points a hair beside it, which round to it; nothing where an arc's rounded end lies off its
@@ -1475,7 +1476,8 @@ bool pair_meets_only_at_shared_end(const CURVE& o, const CURVE& s) {
 }
 
 // Whether the edge meeting answer for two curves that share no end is empty: a segment wholly
-// off an arc's band of radii or past its sweep, arcs of other centres whose bands lie apart.
+// off an arc's band of radii or past its sweep, arcs of other centres whose bands lie apart,
+// pieces of one circle apart, segments that neither cross nor come within 1.5 of each other.
 bool pair_cannot_meet(const CURVE& o, const CURVE& s) {
     if (o.a == s.a || o.a == s.b || o.b == s.a || o.b == s.b)
         return false;
@@ -1483,7 +1485,7 @@ bool pair_cannot_meet(const CURVE& o, const CURVE& s) {
         return segment_clear_of_arc(o, s);
     if (o.arc)
         return arcs_clear_of_each_other(o, s) || one_circle_pieces_apart(o, s);
-    return false;
+    return segments_apart(o, s);
 }
 
 } // namespace
@@ -2206,6 +2208,27 @@ bool segment_clear_of_arc(const CURVE& x, const CURVE& y) {
     return (a_past_s && b_past_s) || (a_past_t && b_past_t);
 }
 
+// Whether two segment pieces that share no end cannot meet: they do not cross or touch (exact
+// orientation tests), and each end lies more than 1.5 from the other piece, so that the pieces
+// lie that far apart everywhere. The edge meeting answer for two segments takes its points from
+// ends within a unit of the other segment and from their crossing: none is left.
+bool segments_apart(const CURVE& x, const CURVE& y) {
+    if (x.arc || y.arc || x.a == x.b || y.a == y.b || x.a == y.a || x.a == y.b || x.b == y.a ||
+        x.b == y.b)
+        return false;
+    auto side = [](lPOINT p, lPOINT a, lPOINT b) {
+        const __int128 c = __int128(int64_t(b.x) - a.x) * (int64_t(p.y) - a.y) -
+                           __int128(int64_t(b.y) - a.y) * (int64_t(p.x) - a.x);
+        return c > 0 ? 1 : (c < 0 ? -1 : 0);
+    };
+    const int s1 = side(y.a, x.a, x.b), s2 = side(y.b, x.a, x.b);
+    const int s3 = side(x.a, y.a, y.b), s4 = side(x.b, y.a, y.b);
+    if (s1 == 0 || s2 == 0 || s3 == 0 || s4 == 0 || (s1 != s2 && s3 != s4))
+        return false;
+    return segment_distance(x.a, y.a, y.b) > 1.5 && segment_distance(x.b, y.a, y.b) > 1.5 &&
+           segment_distance(y.a, x.a, x.b) > 1.5 && segment_distance(y.b, x.a, x.b) > 1.5;
+}
+
 // The band of the arc piece c: the radii from 2.3 inside the least of its radius and its ends'
 // distances from its centre to 1.3 beyond the greatest, within its sweep.
 struct ARC_BAND {
@@ -2392,6 +2415,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
         if (meet_only_at_shared_end(o.curve, s.curve))
             return;
         if (one_circle_pieces_apart(o.curve, s.curve))
+            return;
+        if (segments_apart(o.curve, s.curve))
             return;
         if (!search_readings_ && segment_leaves_arc_at_end(o.curve, s.curve))
             return;
