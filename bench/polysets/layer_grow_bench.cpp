@@ -139,7 +139,9 @@
 // Then the first meetings and the bent pieces' search pass over pairs that can meet only at
 // their shared end or not at all (the same digests; our union alone, each build in turns, ms):
 // arduino 776-808 -> 712-735, StickHub 84-90 -> 77-78, hellboard 464-482 -> 442-453, ekf2 l0
-// 705-729 -> 651-699; with the peers and the panel (layer 4) in bench/README.md.
+// 705-729 -> 651-699; with segments apart by 1.5 units passed over too, arduino 725-738 ->
+// 696-713, StickHub 83-84 -> 77-80, hellboard 466-467 -> 399-418, ekf2 l0 689-694 -> 637-647;
+// with the peers and the panel (layer 4) in bench/README.md.
 //
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
