@@ -1449,6 +1449,47 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
 
 } // namespace
 
+namespace {
+
+bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
+bool one_circle_pieces_apart(const CURVE& o, const CURVE& s);
+bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y);
+bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
+bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
+bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y);
+bool segments_apart(const CURVE& x, const CURVE& y);
+
+// Whether the edge meeting answer for the two curves is at most the one end they share (with
+// points a hair beside it, which round to it; nothing where an arc's rounded end lies off its
+// circle): two segments, a segment leaving an arc's end on the far side of its radius, two
+// pieces of one circle whose other ends lie outside each other's sweep, two arcs of different
+// circles each leaving the end on the far side of the other's radius.
+bool pair_meets_only_at_shared_end(const CURVE& o, const CURVE& s) {
+    const int shared = int(o.a == s.a) + int(o.a == s.b) + int(o.b == s.a) + int(o.b == s.b);
+    if (shared != 1)
+        return false;
+    if (!o.arc && !s.arc)
+        return meet_only_at_shared_end(o, s);
+    if (o.arc != s.arc)
+        return segment_leaves_arc_at_end(o, s);
+    return one_circle_pieces_apart(o, s) || arc_leaves_arc_at_end(o, s);
+}
+
+// Whether the edge meeting answer for two curves that share no end is empty: a segment wholly
+// off an arc's band of radii or past its sweep, arcs of other centres whose bands lie apart,
+// pieces of one circle apart, segments that neither cross nor come within 1.5 of each other.
+bool pair_cannot_meet(const CURVE& o, const CURVE& s) {
+    if (o.a == s.a || o.a == s.b || o.b == s.a || o.b == s.b)
+        return false;
+    if (o.arc != s.arc)
+        return segment_clear_of_arc(o, s);
+    if (o.arc)
+        return arcs_clear_of_each_other(o, s) || one_circle_pieces_apart(o, s);
+    return segments_apart(o, s);
+}
+
+} // namespace
+
 void SET_OPERATION::collect_crossings() {
     step_checkpoint();
     std::pmr::vector<lPOLY_EDGE> as_edges(edges_.size(), work_.get());
@@ -1474,6 +1515,11 @@ void SET_OPERATION::collect_crossings() {
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
         EDGE& o = edges_[k];
         EDGE& e = edges_[i];
+        // Most pairs whose boxes meet are neighbours along a ring, or pieces near each other:
+        // a few exact products tell apart those whose meeting is only the end they share (no
+        // split, and a meeting at an end of both moves no other) or that cannot meet at all.
+        if (pair_meets_only_at_shared_end(o.curve, e.curve) || pair_cannot_meet(o.curve, e.curve))
+            return;
         rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i], points, &exact);
         for (size_t m = 0; m < points.size(); ++m) {
             const lPOINT p = points[m];
@@ -2024,6 +2070,12 @@ bool one_circle_pieces_apart(const CURVE& o, const CURVE& s) {
     return apart(o, s) && apart(s, o);
 }
 
+// A length for the exact tests below, whose margins are thousandths of a unit and more: the
+// square root of the sum of squares, within an ulp of std::hypot at a fraction of its cost.
+inline double filter_length(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
 // Whether a segment piece and an arc piece that share one end meet only there: the arc's
 // sweep under a half turn, the segment leaving the shared end clearly on the far side of the
 // line through the centre and that end (the sweep lies on the near side, so that the segment
@@ -2062,7 +2114,43 @@ bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y) {
     const double ux = double(f.x) - e.x, uy = double(f.y) - e.y;
     const double wx = double(arc_far.x) - e.x, wy = double(arc_far.y) - e.y;
     const double u = std::clamp((wx * ux + wy * uy) / (ux * ux + uy * uy), 0.0, 1.0);
-    return std::hypot(wx - u * ux, wy - u * uy) > 0.8;
+    return filter_length(wx - u * ux, wy - u * uy) > 0.8;
+}
+
+// Whether two arc pieces of different circles that share one end meet only there: each sweep
+// under a half turn, and each piece leaving the shared end (its tangent there and its other end)
+// clearly on the far side of the line through the other's centre and that end. The other's
+// sweep lies on the near side of that line, and a circle crosses the line at most once more
+// than at the shared end, so that neither piece has a point in the other's sweep but the shared
+// end, and neither's other end lies in the other's sweep (as for a segment leaving an arc).
+bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y) {
+    if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b)
+        return false;
+    const bool at_xa = x.a == y.a || x.a == y.b, at_xb = x.b == y.a || x.b == y.b;
+    if (at_xa == at_xb)
+        return false;
+    const lPOINT e = at_xa ? x.a : x.b;
+    // The piece `leaving` against the sweep of `arc` (both sharing e).
+    auto on_far_side = [&](const CURVE& arc, const CURVE& leaving) {
+        const int64_t cx = arc.c.x, cy = arc.c.y;
+        const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
+        const int64_t sx = s.x - cx, sy = s.y - cy, tx = t.x - cx, ty = t.y - cy;
+        if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
+            return false;
+        // Under a half turn the sweep lies left of the ray through s and right of the ray
+        // through t: a direction d from e lies on the far side where it turns the other way.
+        auto far = [&](int64_t dx, int64_t dy) {
+            return (e == s ? clear_cross_sign(sx, sy, dx, dy, 1e-9)
+                           : clear_cross_sign(dx, dy, tx, ty, 1e-9)) < 0;
+        };
+        const lPOINT f = leaving.a == e ? leaving.b : leaving.a;
+        // The tangent of `leaving` at e, pointing along it away from e.
+        const int64_t rx = int64_t(e.x) - leaving.c.x, ry = int64_t(e.y) - leaving.c.y;
+        const bool forward = leaving.a == e;
+        const int64_t sign = (leaving.ccw == forward) ? 1 : -1;
+        return far(int64_t(f.x) - e.x, int64_t(f.y) - e.y) && far(-ry * sign, rx * sign);
+    };
+    return on_far_side(x, y) && on_far_side(y, x);
 }
 
 // The distance of the point p from the segment a..b.
@@ -2071,7 +2159,7 @@ double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
     const double wx = double(p.x) - a.x, wy = double(p.y) - a.y;
     const double uu = ux * ux + uy * uy;
     const double u = uu > 0 ? std::clamp((wx * ux + wy * uy) / uu, 0.0, 1.0) : 0.0;
-    return std::hypot(wx - u * ux, wy - u * uy);
+    return filter_length(wx - u * ux, wy - u * uy);
 }
 
 // Whether a segment piece and an arc piece that share no end cannot meet: the arc's ends more
@@ -2096,11 +2184,11 @@ bool segment_clear_of_arc(const CURVE& x, const CURVE& y) {
           segment_distance(arc.b, seg.a, seg.b) > 0.8))
         return false;
     const double cx = arc.c.x, cy = arc.c.y;
-    const double ra = std::hypot(arc.a.x - cx, arc.a.y - cy),
-                 rb = std::hypot(arc.b.x - cx, arc.b.y - cy);
+    const double ra = filter_length(arc.a.x - cx, arc.a.y - cy),
+                 rb = filter_length(arc.b.x - cx, arc.b.y - cy);
     const double rmin = std::min({double(arc.r), ra, rb}), rmax = std::max({double(arc.r), ra, rb});
-    const double fa = std::hypot(seg.a.x - cx, seg.a.y - cy),
-                 fb = std::hypot(seg.b.x - cx, seg.b.y - cy);
+    const double fa = filter_length(seg.a.x - cx, seg.a.y - cy),
+                 fb = filter_length(seg.b.x - cx, seg.b.y - cy);
     if (std::max(fa, fb) < rmin - 3.0 || segment_distance(arc.c, seg.a, seg.b) > rmax + 2.5)
         return true;
     if (!(std::min(fa, fb) * 1000.0 >= std::max(fa, fb)))
@@ -2120,14 +2208,35 @@ bool segment_clear_of_arc(const CURVE& x, const CURVE& y) {
     return (a_past_s && b_past_s) || (a_past_t && b_past_t);
 }
 
+// Whether two segment pieces that share no end cannot meet: they do not cross or touch (exact
+// orientation tests), and each end lies more than 1.5 from the other piece, so that the pieces
+// lie that far apart everywhere. The edge meeting answer for two segments takes its points from
+// ends within a unit of the other segment and from their crossing: none is left.
+bool segments_apart(const CURVE& x, const CURVE& y) {
+    if (x.arc || y.arc || x.a == x.b || y.a == y.b || x.a == y.a || x.a == y.b || x.b == y.a ||
+        x.b == y.b)
+        return false;
+    auto side = [](lPOINT p, lPOINT a, lPOINT b) {
+        const __int128 c = __int128(int64_t(b.x) - a.x) * (int64_t(p.y) - a.y) -
+                           __int128(int64_t(b.y) - a.y) * (int64_t(p.x) - a.x);
+        return c > 0 ? 1 : (c < 0 ? -1 : 0);
+    };
+    const int s1 = side(y.a, x.a, x.b), s2 = side(y.b, x.a, x.b);
+    const int s3 = side(x.a, y.a, y.b), s4 = side(x.b, y.a, y.b);
+    if (s1 == 0 || s2 == 0 || s3 == 0 || s4 == 0 || (s1 != s2 && s3 != s4))
+        return false;
+    return segment_distance(x.a, y.a, y.b) > 1.5 && segment_distance(x.b, y.a, y.b) > 1.5 &&
+           segment_distance(y.a, x.a, x.b) > 1.5 && segment_distance(y.b, x.a, x.b) > 1.5;
+}
+
 // The band of the arc piece c: the radii from 2.3 inside the least of its radius and its ends'
 // distances from its centre to 1.3 beyond the greatest, within its sweep.
 struct ARC_BAND {
     double lo, hi;
 };
 ARC_BAND arc_band(const CURVE& c) {
-    const double ra = std::hypot(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
-    const double rb = std::hypot(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
+    const double ra = filter_length(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
+    const double rb = filter_length(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
     return {std::max(0.0, std::min({double(c.r), ra, rb}) - 2.3),
             std::max({double(c.r), ra, rb}) + 1.3};
 }
@@ -2140,8 +2249,9 @@ ARC_BAND arc_band(const CURVE& c) {
 bool band_off_band(const CURVE& x, const CURVE& y) {
     const ARC_BAND xb = arc_band(x), yb = arc_band(y);
     const double px = x.c.x, py = x.c.y, cx = y.c.x, cy = y.c.y;
-    const double ya = std::hypot(y.a.x - cx, y.a.y - cy), yl = std::hypot(y.b.x - cx, y.b.y - cy);
-    const double d = std::hypot(px - cx, py - cy);
+    const double ya = filter_length(y.a.x - cx, y.a.y - cy),
+                 yl = filter_length(y.b.x - cx, y.b.y - cy);
+    const double d = filter_length(px - cx, py - cy);
     if (!(ya > 0 && yl > 0 && d > 0))
         return false;
     const lPOINT ys = y.ccw ? y.a : y.b, yt = y.ccw ? y.b : y.a;
@@ -2159,7 +2269,7 @@ bool band_off_band(const CURVE& x, const CURVE& y) {
     // band straight towards p.
     auto side_distance = [&](double ex, double ey) {
         const double along = std::clamp((px - cx) * ex + (py - cy) * ey, yb.lo, yb.hi);
-        return std::hypot(px - (cx + along * ex), py - (cy + along * ey));
+        return filter_length(px - (cx + along * ex), py - (cy + along * ey));
     };
     double nearest = std::min(side_distance(ux, uy), side_distance(vx, vy));
     if (within(tx, ty))
@@ -2167,7 +2277,7 @@ bool band_off_band(const CURVE& x, const CURVE& y) {
     double farthest = 0;
     for (const double r : {yb.lo, yb.hi})
         for (const auto& [ex, ey] : {std::pair{ux, uy}, std::pair{vx, vy}})
-            farthest = std::max(farthest, std::hypot(px - (cx + r * ex), py - (cy + r * ey)));
+            farthest = std::max(farthest, filter_length(px - (cx + r * ex), py - (cy + r * ey)));
     if (within(-tx, -ty))
         farthest = std::max(farthest, d + yb.hi);
     // Where some of the circles the answer tries (radii within the bands) could touch inside
@@ -2306,11 +2416,15 @@ bool SET_OPERATION::split_at_piece_crossings() {
             return;
         if (one_circle_pieces_apart(o.curve, s.curve))
             return;
+        if (segments_apart(o.curve, s.curve))
+            return;
         if (!search_readings_ && segment_leaves_arc_at_end(o.curve, s.curve))
             return;
         if (!search_readings_ && segment_clear_of_arc(o.curve, s.curve))
             return;
         if (!search_readings_ && arcs_clear_of_each_other(o.curve, s.curve))
+            return;
+        if (!search_readings_ && arc_leaves_arc_at_end(o.curve, s.curve))
             return;
         rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
         if (o.curve.arc && o.bent)

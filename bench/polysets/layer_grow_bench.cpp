@@ -136,12 +136,20 @@
 // -> 83, hellboard 483-519 -> 468-472, ekf2 l0 784-788 -> 690-736; side by side with the peers
 // in bench/README.md.
 //
+// Then the first meetings and the bent pieces' search pass over pairs that can meet only at
+// their shared end or not at all (the same digests; our union alone, each build in turns, ms):
+// arduino 776-808 -> 712-735, StickHub 84-90 -> 77-78, hellboard 464-482 -> 442-453, ekf2 l0
+// 705-729 -> 651-699; with segments apart by 1.5 units passed over too, arduino 725-738 ->
+// 696-713, StickHub 83-84 -> 77-80, hellboard 466-467 -> 399-418, ekf2 l0 689-694 -> 637-647;
+// with the peers and the panel (layer 4) in bench/README.md.
+//
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
 // slow road, to tell its results from the quick one's). QUILLON_GROW_BENCH_ONLY_OURS=union (or
 // grow, or shrink) times only our own union (and that offset), without the peers, five times
 // over: a run to profile.
 
+#include "bench/export/child_run.h"
 #include "bench/support/empty_import_job.h"
 #include "bench/support/thread_cpu_clock.h"
 #include "foundation/units.h"
@@ -152,6 +160,7 @@
 #include "polyops/set_operations.h"
 #include "polysets/POLARITY_STACK.h"
 #include "polysets/regroup_chain.h"
+#include "support/checkout_paths.h"
 #include "tests/support/densified_ring.h"
 #include "tests/support/foundation_units_scope.h"
 
@@ -163,6 +172,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,11 +184,24 @@ const char* const k_layers[] = {
     "tracespace/boards/arduino-uno/arduino-uno.cmp",
     "kicad9/StickHub/gerber/StickHub-F_Cu.gtl",
 };
+// Layer 4: a 5 x 5 production panel of arduino-uno's top copper (export/make_panel.py, 7.6 MB),
+// written once into the scratch folder; only its union is timed.
+constexpr int k_panel_layer = 4;
 
 std::string layer_path(int index) {
     if (const char* other = std::getenv("QUILLON_GROW_BENCH_LAYER"))
         return std::string(QUILLON_TESTDATA_DIR) + "/" + other;
-    return std::string(QUILLON_TESTDATA_DIR) + "/" + k_layers[index];
+    if (index != k_panel_layer)
+        return std::string(QUILLON_TESTDATA_DIR) + "/" + k_layers[index];
+    const std::string source = std::string(QUILLON_TESTDATA_DIR) + "/" + k_layers[2];
+    const std::string out = scratch("arduino_uno_cmp_panel.gbr");
+    if (out.empty() || std::filesystem::exists(out))
+        return out;
+    ChildUsage usage;
+    const std::string script = std::string(QUILLON_BENCH_DIR) + "/export/make_panel.py";
+    if (!run_program({"python3", script, source, out, "5", "5"}, usage))
+        return {};
+    return out;
 }
 
 // Clipper works on coordinates scaled by this (its arc tolerance and offsets in the same frame).
@@ -364,6 +387,10 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
     install_boolean_engine();
     UnitsScope units(1000, 0);
     const std::string path = layer_path(int(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("the panel could not be written (python3, bench/export/make_panel.py)");
+        return;
+    }
     const double sagitta_mil = double(state.range(1)) / 100;
     GEOSContextHandle_t ctx = GEOS_init_r();
     g_offset_rings_always_cleaned = std::getenv("QUILLON_GROW_BENCH_ALWAYS_CLEAN") != nullptr;
@@ -373,7 +400,8 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
         if (only_ours) {
             double union_cpu = 0, offset_cpu = 0;
             const std::string what = only_ours;
-            for (int round = 0; round < 5; ++round) {
+            const int rounds = state.range(0) == k_panel_layer ? 1 : 5;
+            for (int round = 0; round < rounds; ++round) {
                 LAYER layer;
                 GEOSGeometry* geos_stack = nullptr;
                 if (!load_layer(path, sagitta, layer, ctx, geos_stack)) {
@@ -398,8 +426,8 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
                                 path.c_str(), sagitta_mil, (unsigned long long)union_digest,
                                 what.c_str(), (unsigned long long)chain_digest(layer.merged));
             }
-            state.counters["union_cpu_ms"] = 1000 * union_cpu / 5;
-            state.counters["offset_cpu_ms"] = 1000 * offset_cpu / 5;
+            state.counters["union_cpu_ms"] = 1000 * union_cpu / rounds;
+            state.counters["offset_cpu_ms"] = 1000 * offset_cpu / rounds;
             continue;
         }
         LAYER layer;
@@ -431,6 +459,15 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
             GEOSGeom_destroy_r(ctx, geos_stack);
         }
         state.counters["outlines"] = layer.outlines;
+        if (state.range(0) == k_panel_layer) {
+            state.counters["areas"] = layer.merged.count();
+            state.counters["union_cpu_ms"] = 1000 * layer.merge_cpu;
+            state.counters["union_vs_clipper"] = layer.merge_cpu / clipper_union;
+            state.counters["union_clipper_ms"] = 1000 * clipper_union;
+            if (geos_union > 0)
+                state.counters["union_vs_geos"] = layer.merge_cpu / geos_union;
+            continue;
+        }
         state.counters["areas"] = layer.merged.count();
         state.counters["union_cpu_ms"] = 1000 * layer.merge_cpu;
         state.counters["union_vs_clipper"] = layer.merge_cpu / clipper_union;
@@ -489,7 +526,7 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
     clear_aperture_tables();
 }
 BENCHMARK(BM_LayerUnionAndGrow)
-    ->ArgsProduct({{0, 1, 2, 3}, {5, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, k_panel_layer}, {5, 1}})
     ->ArgNames({"layer", "sagitta_cmil"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
