@@ -583,6 +583,49 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
             dropped[k] = 1;
             joint_arc[b] = 1;
         }
+        // A corner rounded tighter than the shrink and drawn as two or three pieces (arcs moved
+        // past their centres, sites no longer than the offset distance between them, at least
+        // one arc): the sites on either side of the run cross, and are cut there with the run
+        // left out, as a single arc moved past its centre is.
+        for (size_t k = 0; k < n && n > 5; ++k) {
+            const size_t a = (k + n - 1) % n;
+            if (!single(a) || dropped[a] || dropped[k] || cut[k] || joint_arc[k])
+                continue;
+            auto droppable = [&](size_t i) {
+                if (dropped[i] || joint_arc[i] || through_centre[i] || moved[i].count != 1)
+                    return false;
+                return moved[i].reversed ||
+                       (single(i) && piece_length(moved[i].pieces[0]) <= t);
+            };
+            size_t j = k, len = 0;
+            bool any_turned = false;
+            while (len < 3 && droppable(j) && !cut[(j + 1) % n]) {
+                any_turned = any_turned || moved[j].reversed;
+                j = (j + 1) % n;
+                ++len;
+            }
+            // j: the site after the run.
+            if (len < 2 || !any_turned || !single(j) || dropped[j] || j == a ||
+                joint_arc[j])
+                continue;
+            const size_t b = j, c = (b + 1) % n;
+            PIECE& pa = moved[a].pieces[0];
+            PIECE& pb = moved[b].pieces[0];
+            double s = 0, u = 0, x = 0, y = 0;
+            if (!crossing(pa, pb, s, u, x, y))
+                continue;
+            const double a_from = cut[a] ? at_start[a] : 0;
+            const double b_to = cut[c] ? at_end[b] : 1;
+            if ((s - a_from) * piece_length(pa) < MIN_CUT_LENGTH ||
+                (b_to - u) * piece_length(pb) < MIN_CUT_LENGTH)
+                continue;
+            at_end[a] = s;
+            at_start[b] = u;
+            pa.x2 = pb.x1 = x;
+            pa.y2 = pb.y1 = y;
+            for (size_t i = k; i != b; i = (i + 1) % n)
+                dropped[i] = 1;
+        }
         for (size_t k = 0; k < n; ++k) {
             if (!cut[k] || dropped[k])
                 continue;
@@ -613,7 +656,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         if (dropped[k])
             continue;
         size_t before = (k + n - 1) % n;
-        if (dropped[before])
+        for (size_t guard = 0; dropped[before] && guard < n; ++guard)
             before = (before + n - 1) % n;
         const MOVED& prev = moved[before];
         const MOVED& cur = moved[k];
