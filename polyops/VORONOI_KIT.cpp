@@ -594,8 +594,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
             auto droppable = [&](size_t i) {
                 if (dropped[i] || joint_arc[i] || through_centre[i] || moved[i].count != 1)
                     return false;
-                return moved[i].reversed ||
-                       (single(i) && piece_length(moved[i].pieces[0]) <= t);
+                return moved[i].reversed || (single(i) && piece_length(moved[i].pieces[0]) <= t);
             };
             size_t j = k, len = 0;
             bool any_turned = false;
@@ -605,8 +604,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
                 ++len;
             }
             // j: the site after the run.
-            if (len < 2 || !any_turned || !single(j) || dropped[j] || j == a ||
-                joint_arc[j])
+            if (len < 2 || !any_turned || !single(j) || dropped[j] || j == a || joint_arc[j])
                 continue;
             const size_t b = j, c = (b + 1) % n;
             PIECE& pa = moved[a].pieces[0];

@@ -1003,7 +1003,6 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
     });
 }
 
-
 // The box of a ring with its arcs' bulges.
 lRECT ring_box(const lPOLY& p) {
     lRECT b = p.box;
@@ -1174,8 +1173,8 @@ lPOLYGROUP_CHAIN take_lone_holes(const lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAI
               [&](size_t a, size_t b) { return all[a].box.xmin < all[b].box.xmin; });
     for (size_t i = 0; i < order.size(); ++i) {
         HOLE& a = all[order[i]];
-        for (size_t j = i + 1; j < order.size() && int64_t(all[order[j]].box.xmin) <=
-                                                       int64_t(a.box.xmax) + LONE_GAP;
+        for (size_t j = i + 1;
+             j < order.size() && int64_t(all[order[j]].box.xmin) <= int64_t(a.box.xmax) + LONE_GAP;
              ++j) {
             HOLE& b = all[order[j]];
             if (boxes_meet(a.box, b.box, LONE_GAP))

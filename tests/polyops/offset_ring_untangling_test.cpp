@@ -416,9 +416,10 @@ TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
     EngineGuard engine;
     GeosContext geos;
     const CORNER_CUT_CASE cases[] = {
-        {"dent", 100},           {"bump", -100},      {"dent", 10000},    {"notch", 10000},
-        {"notch", -2000},        {"round", -10000},   {"round", 10000},   {"holed", 10000},
-        {"holed", -10000},       {"arc bump", 10000}, {"arc dip", -2000}, {"arc corners", -10000},
+        {"dent", 100},           {"bump", -100},      {"dent", 10000},
+        {"notch", 10000},        {"notch", -2000},    {"round", -10000},
+        {"round", 10000},        {"holed", 10000},    {"holed", -10000},
+        {"arc bump", 10000},     {"arc dip", -2000},  {"arc corners", -10000},
         {"arcs meeting", 10000}, {"step up", 100000}, {"step down", 100000},
     };
     for (const CORNER_CUT_CASE& c : cases) {
