@@ -368,6 +368,9 @@ public:
     int contains_point(int32_t x, int32_t y) const;
     bool strictly_contains_point(int32_t x, int32_t y) const;
     bool strictly_contains_point_nobox(int32_t x, int32_t y) const;
+    // The edge from vertex i against the ray from (x, y) towards +x: 1 where it crosses (an
+    // edge's upper end not counted), 2 where the point lies on it, 0 otherwise.
+    int ray_crossing(int32_t i, int32_t x, int32_t y) const;
     // +1 or -1: the vertical sense of the first non-horizontal edge from i on; +1 for a ring
     // whose edges are all horizontal (the walk stops after one lap).
     int vertical_sense_from(int32_t i) const;

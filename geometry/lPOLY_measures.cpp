@@ -156,41 +156,49 @@ bool lPOLY::boundary_points_close(lPOINT a, int32_t ia, lPOINT b, int32_t ib, do
            boundary_path_length(b, ib, a, ia, limit) < limit;
 }
 
+int lPOLY::ray_crossing(int32_t i, int32_t x, int32_t y) const {
+    if (coords[i] == ARC_MARKER) {
+        lPOLY_EDGE e = get_edge(i);
+        int64_t dy = int64_t(y) - e.centre.y, dx = int64_t(x) - e.centre.x;
+        int32_t ymin = std::min(e.start.y, e.end.y), ymax = std::max(e.start.y, e.end.y);
+        if (ymin <= dy && dy <= ymax) {
+            int64_t xa = sqrt_diff_squares(e.radius, int32_t(dy));
+            if (e.start.x < 0 || e.end.x < 0)
+                xa = -xa;
+            if (dx == xa)
+                return 2;
+            if (dy != ymax && dx < xa)
+                return 1;
+        }
+        return 0;
+    }
+    lPOINT p1 = vertex_point(i), p2 = vertex_point(next_vertex_index(i));
+    int32_t ymin = std::min(p1.y, p2.y), ymax = std::max(p1.y, p2.y);
+    if (ymin <= y && y <= ymax) {
+        if (p1.y != p2.y) {
+            int64_t xr =
+                round_to_int((double(p1.x) - p2.x) * (double(y) - p2.y) / (double(p1.y) - p2.y));
+            int64_t rel = int64_t(x) - p2.x;
+            if (rel == xr)
+                return 2;
+            if (y != ymax && rel < xr)
+                return 1;
+        } else if (x >= std::min(p1.x, p2.x) && x <= std::max(p1.x, p2.x)) {
+            return 2;
+        }
+    }
+    return 0;
+}
+
 int lPOLY::parity_test(int32_t x, int32_t y) const {
     bool inside = false;
     for (int32_t i = 0;;) {
-        int32_t n = next_vertex_index(i);
-        if (coords[i] == ARC_MARKER) {
-            lPOLY_EDGE e = get_edge(i);
-            int64_t dy = int64_t(y) - e.centre.y, dx = int64_t(x) - e.centre.x;
-            int32_t ymin = std::min(e.start.y, e.end.y), ymax = std::max(e.start.y, e.end.y);
-            if (ymin <= dy && dy <= ymax) {
-                int64_t xa = sqrt_diff_squares(e.radius, int32_t(dy));
-                if (e.start.x < 0 || e.end.x < 0)
-                    xa = -xa;
-                if (dx == xa)
-                    return 2;
-                if (dy != ymax && dx < xa)
-                    inside = !inside;
-            }
-        } else {
-            lPOINT p1 = vertex_point(i), p2 = vertex_point(n);
-            int32_t ymin = std::min(p1.y, p2.y), ymax = std::max(p1.y, p2.y);
-            if (ymin <= y && y <= ymax) {
-                if (p1.y != p2.y) {
-                    int64_t xr = round_to_int((double(p1.x) - p2.x) * (double(y) - p2.y) /
-                                              (double(p1.y) - p2.y));
-                    int64_t rel = int64_t(x) - p2.x;
-                    if (rel == xr)
-                        return 2;
-                    if (y != ymax && rel < xr)
-                        inside = !inside;
-                } else if (x >= std::min(p1.x, p2.x) && x <= std::max(p1.x, p2.x)) {
-                    return 2;
-                }
-            }
-        }
-        i = n;
+        const int c = ray_crossing(i, x, y);
+        if (c == 2)
+            return 2;
+        if (c == 1)
+            inside = !inside;
+        i = next_vertex_index(i);
         if (i == 0)
             break;
     }

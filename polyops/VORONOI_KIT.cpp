@@ -395,6 +395,10 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
     // site is swallowed: its neighbours are cut where they cross each other, and it is left
     // out with both its loops, when they cross within both and each keeps MIN_CUT_LENGTH.
     std::vector<uint8_t> dropped(n, 0);
+    // joint_arc[k]: the joint before site k is an arc about (joint_cx[k], joint_cy[k]), whatever
+    // the turn of the sites on either side (a short site between them left out).
+    std::vector<uint8_t> joint_arc(n, 0);
+    std::vector<double> joint_cx(n), joint_cy(n);
     if (g_offset_concave_corners_cut && n > 2) {
         constexpr double MIN_CUT_LENGTH = 0.5;
         std::vector<uint8_t> cut(n, 0); // cut[k]: the joint at site k's start is cut
@@ -515,6 +519,111 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         for (size_t k = 0; k < n; ++k)
             if (dropped[k] && !cut[(k + 1) % n])
                 dropped[k] = 0;
+        // A site no longer than the offset distance with a joint that parts at one end and
+        // one whose moved sites overlap but do not cross at the other (a step of a unit or so in
+        // a long side, where the moved sites run nearly in line): the site's neighbour beyond
+        // the overlapping joint crosses the joint arc beyond the parting one, at a shallow
+        // angle. The neighbour is cut there and the site left out with the loop through its
+        // overlapping joint; the rest of the joint arc joins the two neighbours. So is an arc
+        // moved past its centre (a shoulder rounded tighter than the shrink) whose neighbours do
+        // not cross, when one of them crosses the joint arc beyond it.
+        auto parts = [&](size_t before, size_t k) {
+            double ux, uy, wx, wy;
+            site_tangent(sites[first + before], true, ux, uy);
+            site_tangent(sites[first + k], false, wx, wy);
+            const double turn = ux * wy - uy * wx;
+            return sd * turn > 1e-12 || (std::fabs(turn) <= 1e-12 && ux * wx + uy * wy < 0);
+        };
+        auto end_apart = [&](size_t before, size_t k) {
+            const PIECE& p = moved[before].pieces[0];
+            const PIECE& q = moved[k].pieces[0];
+            return std::hypot(p.x2 - q.x1, p.y2 - q.y1) > 1e-3;
+        };
+        for (size_t k = 0; k < n && n > 3; ++k) {
+            const size_t a = (k + n - 1) % n, b = (k + 1) % n, c = (k + 2) % n;
+            const bool turned = moved[k].reversed && moved[k].count == 1 && !through_centre[k];
+            if (!single(a) || !single(b) || dropped[a] || dropped[k] || dropped[b] ||
+                joint_arc[k] || joint_arc[b] || cut[k] || cut[b] || !end_apart(a, k) ||
+                !end_apart(k, b) ||
+                !(turned || (single(k) && piece_length(moved[k].pieces[0]) <= t)))
+                continue;
+            const bool parts_before = parts(a, k), parts_after = parts(k, b);
+            if (parts_before == parts_after && !(turned && parts_before))
+                continue;
+            PIECE& pa = moved[a].pieces[0];
+            PIECE& pb = moved[b].pieces[0];
+            const PIECE& pk = moved[k].pieces[0];
+            const double a_from = cut[a] ? at_start[a] : 0;
+            const double b_to = cut[c] ? at_end[b] : 1;
+            double s = 0, u = 0, x = 0, y = 0;
+            // The arc about the site's end crossing the neighbour before, or the arc about its
+            // start crossing the neighbour after.
+            const SITE& end = sites[first + b];
+            const SITE& start = sites[first + k];
+            const PIECE after{pk.x2, pk.y2, pb.x1, pb.y1, end.sx, end.sy, true, sd > 0};
+            const PIECE before{pa.x2, pa.y2, pk.x1, pk.y1, start.sx, start.sy, true, sd > 0};
+            if (parts_after && (turned || !parts_before) && crossing(pa, after, s, u, x, y) &&
+                (s - a_from) * piece_length(pa) >= MIN_CUT_LENGTH) {
+                at_end[a] = s;
+                pa.x2 = x;
+                pa.y2 = y;
+                joint_cx[b] = end.sx;
+                joint_cy[b] = end.sy;
+            } else if (parts_before && (turned || !parts_after) &&
+                       crossing(before, pb, s, u, x, y) &&
+                       (b_to - u) * piece_length(pb) >= MIN_CUT_LENGTH) {
+                at_start[b] = u;
+                pb.x1 = x;
+                pb.y1 = y;
+                joint_cx[b] = start.sx;
+                joint_cy[b] = start.sy;
+            } else {
+                continue;
+            }
+            dropped[k] = 1;
+            joint_arc[b] = 1;
+        }
+        // A corner rounded tighter than the shrink and drawn as two or three pieces (arcs moved
+        // past their centres, sites no longer than the offset distance between them, at least
+        // one arc): the sites on either side of the run cross, and are cut there with the run
+        // left out, as a single arc moved past its centre is.
+        for (size_t k = 0; k < n && n > 5; ++k) {
+            const size_t a = (k + n - 1) % n;
+            if (!single(a) || dropped[a] || dropped[k] || cut[k] || joint_arc[k])
+                continue;
+            auto droppable = [&](size_t i) {
+                if (dropped[i] || joint_arc[i] || through_centre[i] || moved[i].count != 1)
+                    return false;
+                return moved[i].reversed || (single(i) && piece_length(moved[i].pieces[0]) <= t);
+            };
+            size_t j = k, len = 0;
+            bool any_turned = false;
+            while (len < 3 && droppable(j) && !cut[(j + 1) % n]) {
+                any_turned = any_turned || moved[j].reversed;
+                j = (j + 1) % n;
+                ++len;
+            }
+            // j: the site after the run.
+            if (len < 2 || !any_turned || !single(j) || dropped[j] || j == a || joint_arc[j])
+                continue;
+            const size_t b = j, c = (b + 1) % n;
+            PIECE& pa = moved[a].pieces[0];
+            PIECE& pb = moved[b].pieces[0];
+            double s = 0, u = 0, x = 0, y = 0;
+            if (!crossing(pa, pb, s, u, x, y))
+                continue;
+            const double a_from = cut[a] ? at_start[a] : 0;
+            const double b_to = cut[c] ? at_end[b] : 1;
+            if ((s - a_from) * piece_length(pa) < MIN_CUT_LENGTH ||
+                (b_to - u) * piece_length(pb) < MIN_CUT_LENGTH)
+                continue;
+            at_end[a] = s;
+            at_start[b] = u;
+            pa.x2 = pb.x1 = x;
+            pa.y2 = pb.y1 = y;
+            for (size_t i = k; i != b; i = (i + 1) % n)
+                dropped[i] = 1;
+        }
         for (size_t k = 0; k < n; ++k) {
             if (!cut[k] || dropped[k])
                 continue;
@@ -545,7 +654,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         if (dropped[k])
             continue;
         size_t before = (k + n - 1) % n;
-        if (dropped[before])
+        for (size_t guard = 0; dropped[before] && guard < n; ++guard)
             before = (before + n - 1) % n;
         const MOVED& prev = moved[before];
         const MOVED& cur = moved[k];
@@ -554,6 +663,14 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         const double ax = prev.back().x2, ay = prev.back().y2;
         const double bx = cur.front().x1, by = cur.front().y1;
         const double vx = b.sx, vy = b.sy; // the joint's vertex
+        if (joint_arc[k]) {
+            if (std::hypot(ax - bx, ay - by) > 1e-3) {
+                out.push_back(PIECE{ax, ay, bx, by, joint_cx[k], joint_cy[k], true, sd > 0});
+                kinds.push_back(JOINT_ARC);
+            }
+            emit(cur);
+            continue;
+        }
         if (through_centre[k]) {
             // On to the centre, from the moved site before or the centre of the arc before; the
             // arc itself and the way out to its end are left out.
@@ -1039,6 +1156,38 @@ void join_short_joints(std::vector<PIECE>& pieces, std::vector<uint8_t>& kinds) 
     kinds.resize(w);
 }
 
+// A detour through a vertex whose two ends rounded to one point (two moved arcs of nearly one
+// circle meeting at a tangent) is a needle of no width: left out, the pieces on either side meet
+// there.
+void drop_returning_detours(std::vector<PIECE>& pieces, std::vector<uint8_t>& kinds) {
+    const size_t n = pieces.size();
+    if (n < 5 || kinds.size() != n)
+        return;
+    std::vector<uint8_t> gone(n, 0);
+    size_t left = n;
+    for (size_t k = 0; k + 1 < n && left > 4; ++k) {
+        const PIECE& p = pieces[k];
+        const PIECE& q = pieces[k + 1];
+        if (kinds[k] == DETOUR && kinds[k + 1] == DETOUR && !gone[k] && p.x1 == q.x2 &&
+            p.y1 == q.y2 && (k == 0 || kinds[k - 1] != DETOUR) &&
+            (k + 2 == n || kinds[k + 2] != DETOUR)) {
+            gone[k] = gone[k + 1] = 1;
+            left -= 2;
+        }
+    }
+    if (left == n)
+        return;
+    size_t w = 0;
+    for (size_t k = 0; k < n; ++k)
+        if (!gone[k]) {
+            pieces[w] = pieces[k];
+            kinds[w] = kinds[k];
+            ++w;
+        }
+    pieces.resize(w);
+    kinds.resize(w);
+}
+
 double shoelace2(const std::vector<PIECE>& ring) {
     double a = 0;
     for (const PIECE& p : ring) {
@@ -1441,6 +1590,8 @@ void VORONOI_KIT::compute_offset(double t, bool left_side) {
             std::vector<PIECE> pieces = pieces_in_frame(raw, frame);
             if (g_offset_short_joints_joined)
                 join_short_joints(pieces, kinds);
+            if (g_offset_concave_corners_cut)
+                drop_returning_detours(pieces, kinds);
             if (!g_offset_rings_always_cleaned &&
                 untangled_offset_ring(pieces, kinds, area2 > 0 ? 1 : -1, frame, s.offsets))
                 continue;

@@ -457,10 +457,15 @@ void group_by_nesting(lPOLYGROUP_CHAIN& result, bool clockwise) {
     result = std::move(kept);
 }
 
+// With `clean`, element k tells whether width k's rings came without the Boolean engine's
+// clean-up (the kit untangled the ring, or it is a circle or a rectangle).
 std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>& widths,
                                             bool sharp_corners,
-                                            std::vector<EXACT_CORNERS>* corners = nullptr) {
+                                            std::vector<EXACT_CORNERS>* corners = nullptr,
+                                            std::vector<uint8_t>* clean = nullptr) {
     std::vector<lPOLYGROUP*> out(widths.size(), nullptr);
+    if (clean)
+        clean->assign(widths.size(), 0);
     auto free_out = [&out] {
         for (lPOLYGROUP*& g : out) {
             free_poly_group_chain(g);
@@ -515,6 +520,8 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
                                                   : offset_rectangle(d, poly.box, sharp_corners));
                 result.orient(!clockwise);
                 out[k] = std::exchange(result.head, nullptr);
+                if (clean)
+                    (*clean)[k] = 1;
                 continue;
             }
             if (d < 0) {
@@ -554,7 +561,10 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
             g_offset_magnitude = mag;
             g_offset_result.clear();
             g_exact_corners.clear();
+            const size_t untangled = g_offset_rings_untangled;
             kit.compute_offset(double(mag), h < 0);
+            if (clean)
+                (*clean)[k] = g_offset_rings_untangled == untangled + 1;
             OFFSETS_TO_POLYGONS sink(sharp_corners);
             kit.EmitOffsetsToSink(sink);
             if (corners)
@@ -993,6 +1003,221 @@ void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
     });
 }
 
+// The box of a ring with its arcs' bulges.
+lRECT ring_box(const lPOLY& p) {
+    lRECT b = p.box;
+    if (!p.has_arcs())
+        return b;
+    for (int32_t i = 0;;) {
+        if (p.is_arc_vertex(i))
+            b = b.union_with(p.get_edge(i).bounding_box());
+        i = p.next_vertex_index(i);
+        if (i == 0)
+            break;
+    }
+    return b;
+}
+
+bool boxes_meet(const lRECT& a, const lRECT& b, int32_t gap) {
+    return int64_t(a.xmin) <= int64_t(b.xmax) + gap && int64_t(b.xmin) <= int64_t(a.xmax) + gap &&
+           int64_t(a.ymin) <= int64_t(b.ymax) + gap && int64_t(b.ymin) <= int64_t(a.ymax) + gap;
+}
+
+// The edges of a chain's rings in a grid of square cells, each edge in every cell its box
+// meets: which edges come near a box, and on which side of which rings a point lies.
+class EDGE_GRID {
+public:
+    explicit EDGE_GRID(const lPOLYGROUP_CHAIN& chain) {
+        for (const lPOLYGROUP* g = chain.head; g; g = g->next, ++groups_)
+            for (const lPOLY* p = g->polygons; p; p = p->next)
+                for (int32_t i = 0;;) {
+                    lRECT b = p->get_edge(i).bounding_box();
+                    b.normalize();
+                    edges_.push_back(EDGE{p, i, groups_, b});
+                    box_ = edges_.size() == 1 ? b : box_.union_with(b);
+                    i = p->next_vertex_index(i);
+                    if (i == 0)
+                        break;
+                }
+        if (edges_.empty())
+            return;
+        const double side = std::max(double(box_.width()), double(box_.height())) + 1;
+        const double cells = std::clamp(std::sqrt(double(edges_.size())), 1.0, 1024.0);
+        cell_ = std::max<int64_t>(1, int64_t(std::ceil(side / cells)));
+        columns_ = int(box_.width() / cell_) + 1;
+        rows_ = int(box_.height() / cell_) + 1;
+        start_.assign(size_t(columns_) * rows_ + 1, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (uint32_t e = 0; e < edges_.size(); ++e) {
+                const lRECT& b = edges_[e].box;
+                for (int r = row(b.ymin); r <= row(b.ymax); ++r)
+                    for (int c = column(b.xmin); c <= column(b.xmax); ++c) {
+                        const size_t cell = size_t(r) * columns_ + c;
+                        if (pass == 0)
+                            ++start_[cell + 1];
+                        else
+                            in_cells_[fill_[cell]++] = e;
+                    }
+            }
+            if (pass == 0) {
+                for (size_t k = 1; k < start_.size(); ++k)
+                    start_[k] += start_[k - 1];
+                in_cells_.resize(start_.back());
+                fill_.assign(start_.begin(), start_.end() - 1);
+            }
+        }
+        seen_.assign(edges_.size(), 0);
+    }
+
+    // Whether an edge's box meets the box grown by `gap`.
+    bool near(const lRECT& box, int32_t gap) const {
+        if (edges_.empty() || !boxes_meet(box, box_, gap))
+            return false;
+        const lRECT wide{int32_t(std::max<int64_t>(INT32_MIN, int64_t(box.xmin) - gap)),
+                         int32_t(std::max<int64_t>(INT32_MIN, int64_t(box.ymin) - gap)),
+                         int32_t(std::min<int64_t>(INT32_MAX, int64_t(box.xmax) + gap)),
+                         int32_t(std::min<int64_t>(INT32_MAX, int64_t(box.ymax) + gap))};
+        for (int r = row(wide.ymin); r <= row(wide.ymax); ++r)
+            for (int c = column(wide.xmin); c <= column(wide.xmax); ++c) {
+                const size_t cell = size_t(r) * columns_ + c;
+                for (uint32_t k = start_[cell]; k < start_[cell + 1]; ++k)
+                    if (boxes_meet(edges_[in_cells_[k]].box, wide, 0))
+                        return true;
+            }
+        return false;
+    }
+
+    // The group (its index in the chain) whose region holds a point that lies on no edge, or
+    // -1: the rings of each group the ray from the point towards +x crosses, counted by parity.
+    int group_holding(lPOINT p) {
+        if (edges_.empty() || p.y < box_.ymin || p.y > box_.ymax || p.x > box_.xmax)
+            return -1;
+        ++stamp_;
+        odd_.assign(size_t(groups_), 0);
+        const int r = row(p.y);
+        for (int c = column(std::max(p.x, box_.xmin)); c < columns_; ++c) {
+            const size_t cell = size_t(r) * columns_ + c;
+            for (uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
+                const uint32_t e = in_cells_[k];
+                const EDGE& edge = edges_[e];
+                if (seen_[e] == stamp_ || edge.box.xmax < p.x || edge.box.ymin > p.y ||
+                    edge.box.ymax < p.y)
+                    continue;
+                seen_[e] = stamp_;
+                if (edge.ring->ray_crossing(edge.vertex, p.x, p.y) == 1)
+                    odd_[size_t(edge.group)] ^= 1;
+            }
+        }
+        for (int g = 0; g < groups_; ++g)
+            if (odd_[size_t(g)])
+                return g;
+        return -1;
+    }
+
+private:
+    struct EDGE {
+        const lPOLY* ring;
+        int32_t vertex;
+        int group;
+        lRECT box;
+    };
+    int column(int32_t x) const {
+        return int(std::clamp<int64_t>((int64_t(x) - box_.xmin) / cell_, 0, columns_ - 1));
+    }
+    int row(int32_t y) const {
+        return int(std::clamp<int64_t>((int64_t(y) - box_.ymin) / cell_, 0, rows_ - 1));
+    }
+    std::vector<EDGE> edges_;
+    lRECT box_{};
+    int groups_ = 0;
+    int64_t cell_ = 1;
+    int columns_ = 0, rows_ = 0;
+    std::vector<uint32_t> start_, fill_, in_cells_;
+    std::vector<uint32_t> seen_;
+    uint32_t stamp_ = 0;
+    std::vector<uint8_t> odd_;
+};
+
+// Grown (or shrunk) holes that cross nothing need no Boolean engine to be cut out: a hole of one
+// clean ring (`clean`: the kit's offset without the engine's clean-up) whose box, grown by
+// LONE_GAP, meets no other hole's box and no edge of the result's rings lies wholly inside or
+// outside each of those rings. Such holes are taken out of `holes` (returned) to be linked to
+// the groups holding them once the others are cut (link_lone_holes).
+constexpr int32_t LONE_GAP = 8;
+
+lPOLYGROUP_CHAIN take_lone_holes(const lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
+                                 const std::vector<const lPOLYGROUP*>& clean) {
+    lPOLYGROUP_CHAIN lone;
+    if (clean.empty())
+        return lone;
+    struct HOLE {
+        lPOLYGROUP* group;
+        lRECT box;
+        bool alone;
+    };
+    std::vector<HOLE> all;
+    for (lPOLYGROUP* g = holes.head; g; g = g->next)
+        all.push_back(HOLE{g, g->polygons ? ring_box(*g->polygons) : lRECT{}, false});
+    for (const lPOLYGROUP* g = holes.head; g; g = g->next)
+        for (const lPOLY* p = g->polygons ? g->polygons->next : nullptr; p; p = p->next)
+            all.push_back(HOLE{nullptr, ring_box(*p), false});
+    std::vector<const lPOLYGROUP*> sorted_clean(clean);
+    std::sort(sorted_clean.begin(), sorted_clean.end());
+    for (HOLE& h : all)
+        h.alone = h.group && h.group->polygons && !h.group->holes() &&
+                  std::binary_search(sorted_clean.begin(), sorted_clean.end(), h.group);
+    std::vector<size_t> order(all.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return all[a].box.xmin < all[b].box.xmin; });
+    for (size_t i = 0; i < order.size(); ++i) {
+        HOLE& a = all[order[i]];
+        for (size_t j = i + 1;
+             j < order.size() && int64_t(all[order[j]].box.xmin) <= int64_t(a.box.xmax) + LONE_GAP;
+             ++j) {
+            HOLE& b = all[order[j]];
+            if (boxes_meet(a.box, b.box, LONE_GAP))
+                a.alone = b.alone = false;
+        }
+    }
+    const EDGE_GRID grid(result);
+    std::vector<uint8_t> take(all.size(), 0);
+    bool any = false;
+    for (size_t k = 0; k < all.size(); ++k)
+        if (all[k].alone && !grid.near(all[k].box, LONE_GAP))
+            take[k] = 1, any = true;
+    if (!any)
+        return lone;
+    lPOLYGROUP_CHAIN rest;
+    lPOLYGROUP* g = std::exchange(holes.head, nullptr);
+    for (size_t k = 0; g; ++k) {
+        lPOLYGROUP* next = std::exchange(g->next, nullptr);
+        (take[k] ? lone : rest).push_front(g);
+        g = next;
+    }
+    holes = std::move(rest);
+    return lone;
+}
+
+// Each lone hole (take_lone_holes) goes into the group of the result whose region holds it,
+// turned clockwise; one that lies in none (outside what is left) goes.
+void link_lone_holes(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& lone) {
+    std::vector<lPOLYGROUP*> groups;
+    for (lPOLYGROUP* g = result.head; g; g = g->next)
+        groups.push_back(g);
+    EDGE_GRID grid(result);
+    while (lPOLYGROUP* g = lone.pop_front()) {
+        const int at = grid.group_holding(g->polygons->vertex_point(0));
+        if (at >= 0) {
+            lPOLY* ring = std::exchange(g->polygons, nullptr);
+            if (!ring->is_clockwise())
+                ring->reverse();
+            groups[size_t(at)]->add_hole(ring);
+        }
+        delete g;
+    }
+}
 
 // The group as the offsets take it: outline counter-clockwise, holes clockwise, cleaned
 // (normalize(1, 10)) and oriented again where the clean-up changed it. False when nothing is
@@ -1078,7 +1303,9 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
     struct RING_OFFSETS {
         std::vector<lPOLYGROUP_CHAIN> chains;
         std::vector<std::vector<std::pair<lPOINT, dPOINT>>> corners;
+        std::vector<uint8_t> clean;
     };
+    std::vector<std::vector<const lPOLYGROUP*>> clean_holes(moving.size());
     std::map<std::vector<int32_t>, RING_OFFSETS> shapes;
     for (const lPOLY* hole = outline_left ? copy.holes() : nullptr; hole; hole = hole->next) {
         if (progress)
@@ -1098,9 +1325,9 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
         if (it == shapes.end()) {
             lPOLY ring_copy(*hole);
             std::vector<EXACT_CORNERS> ring_corners(moving.size());
-            std::vector<lPOLYGROUP_CHAIN> grown =
-                take(offset_ring_widths(ring_copy, moving, sharp_corners, &ring_corners));
             RING_OFFSETS kept;
+            std::vector<lPOLYGROUP_CHAIN> grown = take(
+                offset_ring_widths(ring_copy, moving, sharp_corners, &ring_corners, &kept.clean));
             for (size_t i = 0; i < moving.size(); ++i) {
                 grown[i].translate(-origin);
                 kept.chains.push_back(std::move(grown[i]));
@@ -1120,6 +1347,8 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
                 continue;
             lPOLYGROUP_CHAIN moved(it->second.chains[i]);
             moved.translate(origin);
+            if (it->second.clean[i] && moved.head && !moved.head->next)
+                clean_holes[i].push_back(moved.head);
             holes[i].splice_front(std::exchange(moved.head, nullptr));
         }
     }
@@ -1130,12 +1359,16 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
         if (!holes[i].is_empty()) {
             result.orient(true);
             holes[i].orient(true);
-            std::vector<ARC_CIRCLE> operands;
-            collect_circles(result, operands);
-            collect_circles(holes[i], operands);
-            EXACT_CORNERS places;
-            subtract_in_frame(result, holes[i], corners[i], places);
-            settle_arc_meetings(result, operands, places);
+            lPOLYGROUP_CHAIN lone = take_lone_holes(result, holes[i], clean_holes[i]);
+            if (!holes[i].is_empty()) {
+                std::vector<ARC_CIRCLE> operands;
+                collect_circles(result, operands);
+                collect_circles(holes[i], operands);
+                EXACT_CORNERS places;
+                subtract_in_frame(result, holes[i], corners[i], places);
+                settle_arc_meetings(result, operands, places);
+            }
+            link_lone_holes(result, lone);
         }
         result.remove_empty();
         result.orient(true);

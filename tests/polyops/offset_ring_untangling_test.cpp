@@ -369,6 +369,11 @@ lPOLYGROUP shaped_group(const std::string& shape) {
                     {40000, 20000},
                     {20000, shape == "dent" ? 19999 : 20001},
                     {0, 20000}};
+        } else if (shape == "step up" || shape == "step down") {
+            // The top side steps by a unit over 150 units halfway (a turn of 1/150 radian): up
+            // (a concave joint, then a convex one) or down.
+            const int32_t to = shape == "step up" ? 20001 : 19999;
+            ring = {{0, 0}, {40000, 0}, {40000, 20000}, {20100, 20000}, {19950, to}, {0, to}};
         } else if (shape == "notch") {
             // A half-round notch of radius 8,000 in the top side, in chords of 900 units.
             ring = {{0, 0}, {40000, 0}, {40000, 20000}};
@@ -405,15 +410,17 @@ struct CORNER_CUT_CASE {
 // sites shorter than the offset whose loops overlap, an arc crossing a straight site, and
 // corner arcs tighter than a shrink (moved past their centres, between sides that cross) alike,
 // growing and shrinking. Where two sites nearly meet, their joint arc a fraction of a unit long
-// is left out. The outlines take the fast road once cut.
+// is left out. So is a short step in a side, up or down, whose neighbour crosses the joint arc
+// beyond it at a shallow angle. The outlines take the fast road once cut.
 TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
     EngineGuard engine;
     GeosContext geos;
     const CORNER_CUT_CASE cases[] = {
-        {"dent", 100},           {"bump", -100},      {"dent", 10000},    {"notch", 10000},
-        {"notch", -2000},        {"round", -10000},   {"round", 10000},   {"holed", 10000},
-        {"holed", -10000},       {"arc bump", 10000}, {"arc dip", -2000}, {"arc corners", -10000},
-        {"arcs meeting", 10000},
+        {"dent", 100},           {"bump", -100},      {"dent", 10000},
+        {"notch", 10000},        {"notch", -2000},    {"round", -10000},
+        {"round", 10000},        {"holed", 10000},    {"holed", -10000},
+        {"arc bump", 10000},     {"arc dip", -2000},  {"arc corners", -10000},
+        {"arcs meeting", 10000}, {"step up", 100000}, {"step down", 100000},
     };
     for (const CORNER_CUT_CASE& c : cases) {
         const lPOLYGROUP group = shaped_group(c.shape);
