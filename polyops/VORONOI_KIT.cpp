@@ -1113,6 +1113,20 @@ void travel_direction(const PIECE& p, double x, double y, double& dx, double& dy
     dy = p.ccw ? rx : -rx;
 }
 
+// Leaves out the pieces marked gone, keeping the order of the others and their kinds.
+void drop_marked(std::vector<PIECE>& pieces, std::vector<uint8_t>& kinds,
+                 const std::vector<uint8_t>& gone) {
+    size_t w = 0;
+    for (size_t k = 0; k < pieces.size(); ++k)
+        if (!gone[k]) {
+            pieces[w] = pieces[k];
+            kinds[w] = kinds[k];
+            ++w;
+        }
+    pieces.resize(w);
+    kinds.resize(w);
+}
+
 // A joint arc whose ends the frame's rounding leaves within NEAR_STEPS of each other (two moved
 // sites that nearly meet, as two arcs of a pad's clearance do where they turn a thousandth of
 // a degree) is left out and the sites meet at the middle of its chord, no more than half of
@@ -1143,17 +1157,8 @@ void join_short_joints(std::vector<PIECE>& pieces, std::vector<uint8_t>& kinds) 
         gone[k] = 1;
         --left;
     }
-    if (left == n)
-        return;
-    size_t w = 0;
-    for (size_t k = 0; k < n; ++k)
-        if (!gone[k]) {
-            pieces[w] = pieces[k];
-            kinds[w] = kinds[k];
-            ++w;
-        }
-    pieces.resize(w);
-    kinds.resize(w);
+    if (left != n)
+        drop_marked(pieces, kinds, gone);
 }
 
 // A detour through a vertex whose two ends rounded to one point (two moved arcs of nearly one
@@ -1175,17 +1180,8 @@ void drop_returning_detours(std::vector<PIECE>& pieces, std::vector<uint8_t>& ki
             left -= 2;
         }
     }
-    if (left == n)
-        return;
-    size_t w = 0;
-    for (size_t k = 0; k < n; ++k)
-        if (!gone[k]) {
-            pieces[w] = pieces[k];
-            kinds[w] = kinds[k];
-            ++w;
-        }
-    pieces.resize(w);
-    kinds.resize(w);
+    if (left != n)
+        drop_marked(pieces, kinds, gone);
 }
 
 double shoelace2(const std::vector<PIECE>& ring) {
