@@ -1,11 +1,13 @@
 #pragma once
-// What the /makebmp benchmarks share: a scratch path in the temporary folder, and a run in a
-// child process whose CPU time and peak resident size are measured apart from the benchmark's
-// own.
+// What the /makebmp benchmarks share: a scratch path in the temporary folder, a run in a child
+// process whose CPU time and peak resident size are measured apart from the benchmark's own,
+// and a production panel of a layer made there.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/checkout_paths.h"
 
 #include <filesystem>
 #include <cstdlib>
@@ -90,4 +92,17 @@ inline bool run_program(const std::vector<std::string>& argv, ChildUsage& usage)
             return false; // the program is not installed
         },
         usage);
+}
+
+// A 5 x 5 production panel of a layer file, written by make_panel.py into the scratch folder as
+// `name` the first time it is asked for; empty when the script failed.
+inline std::string scratch_panel(const std::string& source, const std::string& name) {
+    const std::string out = scratch(name);
+    if (out.empty() || std::filesystem::exists(out))
+        return out;
+    ChildUsage usage;
+    const std::string script = std::string(QUILLON_BENCH_DIR) + "/export/make_panel.py";
+    if (!run_program({"python3", script, source, out, "5", "5"}, usage))
+        return {};
+    return out;
 }

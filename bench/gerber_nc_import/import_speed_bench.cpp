@@ -82,14 +82,7 @@ std::string input_path(const INPUT& input, bool panel) {
     const std::string source = std::string(QUILLON_TESTDATA_DIR) + "/" + input.relative;
     if (!panel)
         return source;
-    const std::string out = scratch(std::string(input.name) + "_panel.gbr");
-    if (std::filesystem::exists(out))
-        return out;
-    ChildUsage usage;
-    const std::string script = std::string(QUILLON_BENCH_DIR) + "/export/make_panel.py";
-    if (!run_program({"python3", script, source, out, "5", "5"}, usage))
-        return {};
-    return out;
+    return scratch_panel(source, std::string(input.name) + "_panel.gbr");
 }
 
 void BM_GerberImportSpeed(benchmark::State& state, const INPUT& input, bool panel) {

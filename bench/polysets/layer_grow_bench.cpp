@@ -193,15 +193,8 @@ std::string layer_path(int index) {
         return std::string(QUILLON_TESTDATA_DIR) + "/" + other;
     if (index != k_panel_layer)
         return std::string(QUILLON_TESTDATA_DIR) + "/" + k_layers[index];
-    const std::string source = std::string(QUILLON_TESTDATA_DIR) + "/" + k_layers[2];
-    const std::string out = scratch("arduino_uno_cmp_panel.gbr");
-    if (out.empty() || std::filesystem::exists(out))
-        return out;
-    ChildUsage usage;
-    const std::string script = std::string(QUILLON_BENCH_DIR) + "/export/make_panel.py";
-    if (!run_program({"python3", script, source, out, "5", "5"}, usage))
-        return {};
-    return out;
+    return scratch_panel(std::string(QUILLON_TESTDATA_DIR) + "/" + k_layers[2],
+                         "arduino_uno_cmp_panel.gbr");
 }
 
 // Clipper works on coordinates scaled by this (its arc tolerance and offsets in the same frame).
