@@ -9,6 +9,7 @@
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
 #include "view_mouse_events.h"
+#include "view_shows_job.h"
 
 #include "components/PackageStore.h"
 #include "layers_dcodes/layer_bar_rows.h"
@@ -284,19 +285,7 @@ protected:
     // The picture the view last painted is a fresh drawing of the job in the same window.
     void expect_view_shows_job(const char* step) {
         ASSERT_NE(view(), nullptr);
-        const QImage shown = view()->layer_image();
-        RgbFrame fresh;
-        ASSERT_TRUE(render_view(fresh)) << step;
-        const QImage want = CTarnView::to_image(fresh);
-        ASSERT_EQ(shown.size(), want.size()) << step;
-        if (shown != want) {
-            int differ = 0;
-            for (int y = 0; y < want.height(); ++y)
-                for (int x = 0; x < want.width(); ++x)
-                    differ += shown.pixel(x, y) != want.pixel(x, y);
-            ADD_FAILURE() << step << ": the view shows another picture than the job's (" << differ
-                          << " pixels differ)";
-        }
+        ::expect_view_shows_job(*view(), step);
     }
 
     // The share of the view's pixels that differ from its corner's (the background).

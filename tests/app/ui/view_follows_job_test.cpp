@@ -9,6 +9,7 @@
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
 #include "view_mouse_events.h"
+#include "view_shows_job.h"
 
 #include "analyses/drc/drc_checks.h"
 #include "analyses/drc/drc_settings.h"
@@ -423,19 +424,7 @@ TEST_F(ViewFollowsJobTest, EveryActionEndsWithTheViewShowingTheJob) {
         for (int pass = 0; pass < 3; ++pass)
             QApplication::processEvents();
         EXPECT_FALSE(g_view_dirty) << name << ": a change the view was not asked to draw";
-        const QImage shown = view->layer_image();
-        RgbFrame fresh;
-        ASSERT_TRUE(render_view(fresh)) << name;
-        const QImage want = CTarnView::to_image(fresh);
-        ASSERT_EQ(shown.size(), want.size()) << name;
-        if (shown != want) {
-            int differ = 0;
-            for (int y = 0; y < want.height(); ++y)
-                for (int x = 0; x < want.width(); ++x)
-                    differ += shown.pixel(x, y) != want.pixel(x, y);
-            ADD_FAILURE() << name << ": the view shows another picture than the job's (" << differ
-                          << " pixels differ)";
-        }
+        ::expect_view_shows_job(*view, name);
     };
     expect_view_shows_job("command_line_folder");
     EXPECT_GE(highest_layer_in_use(), 2);
