@@ -1,5 +1,6 @@
 #include "database/REGION.h"
 
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/TEXT_BLOCK.h"
 #include "database/db_services.h"
@@ -189,7 +190,7 @@ bool REGION::is_visible() const {
     case KIND_TRACE:
     case KIND_ARC:
     case KIND_COMPONENT:
-        if (g_db_services.dcode_slot_is_blanked(slot))
+        if (dcode_slot_is_blanked(slot))
             return false;
         break;
     default:

@@ -11,9 +11,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-
-void half_size(int slot, int32_t* hx, int32_t* hy) {
+void aperture_half_size(int slot, int32_t* hx, int32_t* hy) {
     *hx = *hy = 0;
     if (slot < 0 || slot >= k_no_dcode_slot)
         return;
@@ -23,11 +21,13 @@ void half_size(int slot, int32_t* hx, int32_t* hy) {
     *hy = h.y;
 }
 
-int32_t tool_half(int tool) {
+int32_t tool_half_diameter(int tool) {
     if (tool < 1 || tool > 255)
         return 0;
     return (g_tool_table.diameters[tool] + 1) / 2;
 }
+
+namespace {
 
 int32_t tool_diameter(int32_t tool) {
     if (tool < 1 || tool > 255)
@@ -35,8 +35,10 @@ int32_t tool_diameter(int32_t tool) {
     return g_tool_table.diameters[tool];
 }
 
+} // namespace
+
 // The tables count in unsigned words; the store adds signed amounts (the two types may alias).
-int32_t* counter(int kind, int slot) {
+int32_t* use_counter(int kind, int slot) {
     if (kind == 4)
         return slot >= 1 && slot <= 255 ? reinterpret_cast<int32_t*>(&g_tool_table.uses[slot])
                                         : nullptr;
@@ -54,6 +56,8 @@ int32_t* counter(int kind, int slot) {
         return nullptr;
     }
 }
+
+namespace {
 
 struct Pt {
     double x, y;
@@ -173,7 +177,9 @@ bool record_meets(const PRIM_TYPE* r, Pt a, Pt b) {
     }
 }
 
-bool meets_segment(int slot, const END_PTS* segment) {
+} // namespace
+
+bool aperture_meets_segment(int slot, const END_PTS* segment) {
     if (slot < 0 || slot >= k_no_dcode_slot)
         return false;
     const PRIM_LIST_HEADER* list = g_dcode_table.entries[slot].aperture.rotated_primitive_list();
@@ -191,21 +197,15 @@ bool meets_segment(int slot, const END_PTS* segment) {
     return met;
 }
 
-// The shape of a slot's aperture; 12 (undefined) for no D code.
-uint8_t slot_shape(int slot) {
+uint8_t aperture_shape(int slot) {
     const APERTURE* a = aperture_of_slot(slot);
     return a ? a->shape : k_shape_undefined;
 }
 
-} // namespace
-
 void install_aperture_db_services() {
-    g_db_services.dcode_slot_is_blanked = dcode_slot_is_blanked;
-    g_db_services.aperture_half_size = half_size;
-    g_db_services.tool_half_diameter = tool_half;
-    g_db_services.use_counter = counter;
-    g_db_services.aperture_meets_segment = meets_segment;
-    g_db_services.aperture_shape = slot_shape;
+    g_db_services.aperture_half_size = aperture_half_size;
+    g_db_services.tool_half_diameter = tool_half_diameter;
+    g_db_services.use_counter = use_counter;
     g_rout_tool_diameter = tool_diameter;
 }
 

@@ -1,11 +1,32 @@
 #pragma once
-// Connects the element store to the D-code and tool tables: installs into g_db_services the
-// blanked-slot test, the half extent of a slot's rotated aperture, half a tool's diameter and
-// the use counters (flashes, traces and arcs of a D code; routing paths of a tool) and the test
-// whether a segment (relative to a pad) meets the dark primitives of a slot's aperture; a
-// segment that crosses only clear parts still meets the dark ones around them. Called once at
-// start-up, after the element store's defaults are in place.
+// What the element store asks of the D-code and tool tables, called directly (the shape of a
+// slot's aperture, the segment test) or through g_db_services (the sizes and counters): half the
+// extent of a slot's rotated aperture, half a tool's diameter, the use counters (flashes, traces
+// and arcs of a D code; routing paths of a tool), the shape and the test whether a segment
+// (relative to a pad) meets the dark primitives of a slot's aperture; a segment that crosses only
+// clear parts still meets the dark ones around them. Blanked slots: dcode_slot_is_blanked
+// (DCODE_TABLE.h).
 
+#include <cstdint>
+
+struct END_PTS;
+
+// Half the rotated aperture size {(w+1)/2,(h+1)/2} of a slot; 0 for no D code.
+void aperture_half_size(int slot, int32_t* hx, int32_t* hy);
+// Half a tool's diameter (rounded up); 0 for a tool out of 1..255.
+int32_t tool_half_diameter(int tool);
+// The counter that elements of a kind (0 pad, 1 trace, 2 arc) count in for a slot, or for a tool
+// (kind 4); null (counts nowhere) for no D code, a tool out of 1..255 or another kind.
+int32_t* use_counter(int kind, int slot);
+// With a null segment, whether the slot's aperture has an outline; else whether the segment
+// (relative to the pad position) meets that outline.
+bool aperture_meets_segment(int slot, const END_PTS* segment);
+// The shape code of a slot's aperture (12 undefined when there is none).
+uint8_t aperture_shape(int slot);
+
+// Installs the sizes and counters above into g_db_services (whose defaults are still in place
+// in plain tests) and gives the routing paths (geometry/ROUTING_PATH.h) their tool diameters
+// from the tool table. Called once at start-up.
 void install_aperture_db_services();
 
 // The D-code and tool part of clearing the job: the table holds only an undefined D10, every

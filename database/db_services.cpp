@@ -16,9 +16,6 @@ namespace {
 unsigned default_layer_state(int) {
     return LAYER_VISIBLE;
 }
-bool never_blanked(int) {
-    return false;
-}
 void no_aperture_size(int, int32_t* hx, int32_t* hy) {
     *hx = *hy = 0;
 }
@@ -34,16 +31,6 @@ bool pass_all(int, int) {
 void ignore_bool(bool) {}
 void ignore_int(int) {}
 void nothing() {}
-// Without the aperture code a pad is taken as its centre point.
-bool point_aperture(int, const END_PTS* s) {
-    if (!s)
-        return true;
-    int64_t cross = int64_t(s->p2.x - s->p1.x) * -s->p1.y - int64_t(s->p2.y - s->p1.y) * -s->p1.x;
-    return cross == 0 && lRECT(*s).contains(lPOINT());
-}
-uint8_t undefined_shape(int) {
-    return 12;
-}
 int g_fallback_current_layer = 1;
 int fallback_current_layer() {
     return g_fallback_current_layer;
@@ -74,7 +61,6 @@ void ignore_point(const lPOINT&) {}
 // Constant-initialised, so the defaults are in place before any static initialiser runs.
 constexpr DB_SERVICES default_services{
     .layer_state = default_layer_state,
-    .dcode_slot_is_blanked = never_blanked,
     .aperture_half_size = no_aperture_size,
     .tool_half_diameter = no_tool_size,
     .use_counter = no_counter,
@@ -87,8 +73,6 @@ constexpr DB_SERVICES default_services{
     .refill_net_picker = nullptr,
     .notify_data_changed = nothing,
     .selection_change_text = plain_selection_text,
-    .aperture_meets_segment = point_aperture,
-    .aperture_shape = undefined_shape,
     .current_layer = fallback_current_layer,
     .set_current_layer = set_fallback_current_layer,
     .set_current_dcode = ignore_int,
@@ -120,7 +104,6 @@ namespace {
 std::vector<const char*> unfilled_db_services(SeamProgram program) {
     std::vector<const char*> missing;
     note_unfilled(missing, g_db_services.layer_state != nullptr, "layer_state");
-    note_unfilled(missing, g_db_services.dcode_slot_is_blanked != nullptr, "dcode_slot_is_blanked");
     note_unfilled(missing, g_db_services.aperture_half_size != nullptr, "aperture_half_size");
     note_unfilled(missing, g_db_services.tool_half_diameter != nullptr, "tool_half_diameter");
     note_unfilled(missing, g_db_services.use_counter != nullptr, "use_counter");
@@ -134,9 +117,6 @@ std::vector<const char*> unfilled_db_services(SeamProgram program) {
         note_unfilled(missing, g_db_services.refill_net_picker != nullptr, "refill_net_picker");
     note_unfilled(missing, g_db_services.notify_data_changed != nullptr, "notify_data_changed");
     note_unfilled(missing, g_db_services.selection_change_text != nullptr, "selection_change_text");
-    note_unfilled(missing, g_db_services.aperture_meets_segment != nullptr,
-                  "aperture_meets_segment");
-    note_unfilled(missing, g_db_services.aperture_shape != nullptr, "aperture_shape");
     note_unfilled(missing, g_db_services.current_layer != nullptr, "current_layer");
     note_unfilled(missing, g_db_services.set_current_layer != nullptr, "set_current_layer");
     note_unfilled(missing, g_db_services.set_current_dcode != nullptr, "set_current_dcode");

@@ -1,10 +1,10 @@
 #pragma once
 // What the element store asks of the layers above it (the view, the selection state, the
 // window's net picker) and, until they become direct calls, of the database's own layer
-// descriptors and aperture and tool tables. Each entry is a plain function pointer with a
-// neutral default (the path vertex text: none), so that the store works on its own (every layer
-// Visible, nothing blanked, no view) and the owning subsystems install their own functions when
-// they start. All of it is process-wide and used on the UI thread only.
+// descriptors, aperture sizes, tool sizes and use counters. Each entry is a plain function
+// pointer with a neutral default (the path vertex text: none), so that the store works on its
+// own (every layer Visible, no sizes, no view) and the owning subsystems install their own
+// functions when they start. All of it is process-wide and used on the UI thread only.
 
 #include <cstdint>
 
@@ -29,10 +29,9 @@ extern unsigned char ELEMENT_DISPLAY_MASK; // all bits set at start
 struct DB_SERVICES {
     // Layer descriptors: the state bits of a layer (default: Visible only).
     unsigned (*layer_state)(int layer);
-    // Apertures and tools: blanked D code slots, half the rotated aperture size {(w+1)/2,(h+1)/2},
-    // half a tool's diameter, and the use counter that elements of a kind (0 pad, 1 trace,
-    // 2 arc) count in for a slot, or for a tool (kind 4). Null counters count nowhere.
-    bool (*dcode_slot_is_blanked)(int slot);
+    // Apertures and tools: half the rotated aperture size {(w+1)/2,(h+1)/2}, half a tool's
+    // diameter, and the use counter that elements of a kind (0 pad, 1 trace, 2 arc) count in for
+    // a slot, or for a tool (kind 4). Null counters count nowhere.
     void (*aperture_half_size)(int slot, int32_t* hx, int32_t* hy);
     int32_t (*tool_half_diameter)(int tool);
     int32_t* (*use_counter)(int kind, int slot);
@@ -53,11 +52,6 @@ struct DB_SERVICES {
     void (*notify_data_changed)();
     // The status text after a selection change of a kind (1 added, -1 removed, 0 selected).
     CString (*selection_change_text)(int change_kind, int count);
-    // Line selection of pads: with a null segment, whether the slot's aperture has an outline;
-    // else whether the segment (relative to the pad position) meets that outline.
-    bool (*aperture_meets_segment)(int slot, const struct END_PTS* segment);
-    // The shape code of a slot's aperture (12 undefined when there is none).
-    uint8_t (*aperture_shape)(int slot);
     // The selection state's current layer (0 none).
     int (*current_layer)();
     void (*set_current_layer)(int layer);

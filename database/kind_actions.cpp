@@ -1,5 +1,6 @@
 #include "database/kind_actions.h"
 
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
 #include "database/EL_COUNTER.h"
 #include "database/TEXT_BLOCK.h"
@@ -174,7 +175,7 @@ void inspect_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER
         if (region_filter && !region_filter(r))
             continue;
         if (r->kind == KIND_TEXT) {
-            if (!g_db_services.dcode_slot_is_blanked(r->slot) && !(frame && region_frame_test(r)))
+            if (!dcode_slot_is_blanked(r->slot) && !(frame && region_frame_test(r)))
                 inspect_sublayer_kinds(frame, actions, r->text_block(), region_filter);
             continue;
         }
@@ -183,7 +184,7 @@ void inspect_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER
         KIND_ACTION action = actions.action[r->kind];
         if (!action || !r->is_visible())
             continue;
-        if (r->kind <= KIND_ARC && g_db_services.dcode_slot_is_blanked(r->slot))
+        if (r->kind <= KIND_ARC && dcode_slot_is_blanked(r->slot))
             continue;
         ITEM_TEST test = item_selector(frame, r);
         if (!test)

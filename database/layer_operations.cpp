@@ -2,6 +2,7 @@
 
 #include "database/EL_COUNTER.h"
 #include "database/TEXT_BLOCK.h"
+#include "database/aperture_services.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
@@ -152,7 +153,7 @@ lRECT visible_extent() {
 }
 
 lPOINT APERTURE_BOX::set_from_slot(int slot) {
-    shape = g_db_services.aperture_shape(slot);
+    shape = aperture_shape(slot);
     g_db_services.aperture_half_size(slot, &half_x, &half_y);
     return lPOINT(half_x, half_y);
 }
@@ -216,7 +217,7 @@ bool add_outline_edges(REGION* r, void* context) {
     auto* ctx = static_cast<OUTLINE_CONTEXT*>(context);
     if (r->kind != KIND_TRACE && r->kind != KIND_ARC)
         return true;
-    if (ctx->fill_only && (r->slot == NO_SLOT || g_db_services.aperture_shape(r->slot) != 11))
+    if (ctx->fill_only && (r->slot == NO_SLOT || aperture_shape(r->slot) != 11))
         return true;
     const lPOINT offset(CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y);
     for (ITEM_LINK* i = r->items.next; i; i = i->next) {

@@ -1,6 +1,6 @@
 #include "database/selection_frame.h"
 
-#include "database/db_services.h"
+#include "database/aperture_services.h"
 #include "geometry/edge_queries.h"
 #include "geometry/intersection.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
@@ -47,7 +47,7 @@ bool pad_line() {
     lPOINT pos = static_cast<const PAD_ITEM*>(cursor_item())->pos;
     END_PTS s(g_selection_frame->p1 - pos, g_selection_frame->p2 - pos);
     if (!g_frame_pad_outline_builder)
-        return g_db_services.aperture_meets_segment(g_frame_pad_slot, &s);
+        return aperture_meets_segment(g_frame_pad_slot, &s);
     lARC straight;
     straight.start = s.p1;
     straight.end = s.p2;
@@ -222,7 +222,7 @@ ITEM_TEST item_selector(bool frame, const REGION* region) {
                 g_frame_pad_outline = g_frame_pad_outline_builder(region->slot);
                 if (!g_frame_pad_outline || g_frame_pad_outline->is_empty())
                     return nullptr; // no outline: never selected by a line
-            } else if (!g_db_services.aperture_meets_segment(region->slot, nullptr)) {
+            } else if (!aperture_meets_segment(region->slot, nullptr)) {
                 return nullptr;
             }
             return pad_line;

@@ -1,3 +1,4 @@
+#include "database/aperture_services.h"
 #include "database/element_counts.h"
 #include "database/layer_operations.h"
 #include "support/database_test_env.h"
@@ -194,14 +195,16 @@ TEST_F(ElementTables, RegionConstructorAndMatching) {
 }
 
 TEST_F(ElementTables, VisibilityByLayerKindAndBlanking) {
-    REGION* p = pad(0, 2, 0, 10, 0, 0);
+    ASSERT_TRUE(define_dcode(simple_aperture(k_shape_circle, 10, 0), 20));
+    REGION* p = pad(0, 2, 0, dcode_slot_of(20), 0, 0);
     EXPECT_TRUE(p->is_visible());
     ELEMENT_DISPLAY_MASK = DISPLAY_UNSELECTED | DISPLAY_TRACES;
     EXPECT_FALSE(p->is_visible());
     ELEMENT_DISPLAY_MASK = 0x1F;
-    g_db_services.dcode_slot_is_blanked = [](int slot) { return slot == 10; };
+    find_dcode(20)->aperture.toggle_blank();
     EXPECT_FALSE(p->is_visible());
-    g_db_services.dcode_slot_is_blanked = [](int) { return false; };
+    find_dcode(20)->aperture.toggle_blank();
+    EXPECT_TRUE(p->is_visible());
     g_db_services.layer_state = [](int l) { return l == 2 ? 0u : LAYER_VISIBLE; };
     EXPECT_FALSE(p->is_visible());
     EXPECT_FALSE(layer(0, 2).is_shown());
@@ -368,11 +371,9 @@ namespace {
 class ApertureExtents : public DatabaseTestEnv {};
 
 TEST_F(ApertureExtents, GrowByHalfTheApertureSize) {
-    g_db_services.aperture_half_size = [](int slot, int32_t* hx, int32_t* hy) {
-        *hx = slot == 10 ? 5 : 0;
-        *hy = slot == 10 ? 3 : 0;
-    };
-    REGION* t = trace(0, 1, 0, 10, END_PTS(0, 0, 100, 0));
+    install_aperture_db_services();
+    ASSERT_TRUE(define_dcode(simple_aperture(k_shape_rectangle, 10, 6), 20)); // half 5 x 3
+    REGION* t = trace(0, 1, 0, dcode_slot_of(20), END_PTS(0, 0, 100, 0));
     EXPECT_EQ(t->extent(true, false), lRECT(-5, -3, 105, 3));
     EXPECT_EQ(t->extent(false, false), lRECT(0, 0, 100, 0));
     APERTURE_BOX box;
@@ -380,7 +381,7 @@ TEST_F(ApertureExtents, GrowByHalfTheApertureSize) {
     box.include_segment(END_PTS(10, 10, 0, 0));
     box.include_point(50, 50);
     EXPECT_EQ(box.box, lRECT(-5, -3, 55, 53));
-    EXPECT_EQ(box.shape, 12);
+    EXPECT_EQ(box.shape, k_shape_rectangle);
     // Scratch layers and even sublayers stay out of the visible extent.
     pad(0, 2, 2, 11, 1000, 1000);
     EXPECT_EQ(visible_extent(), lRECT(-5, -3, 105, 3));
@@ -398,7 +399,9 @@ TEST_F(OutlineEdges, TracesAndArcPiecesPerPlacedCopy) {
     SR_BLOCK* sr = sr_block(layer(0, 4).get_sublayer(0), 2, 1, 1000, 0);
     LIST_HOLDER* saved = g_insert_list_override;
     g_insert_list_override = sr;
-    EL_PLACE{0, 4, 1}.add_region(KIND_TRACE, 10);
+    ASSERT_TRUE(define_dcode(simple_aperture(k_shape_square, 10, 0), 20));
+    ASSERT_TRUE(define_dcode(simple_aperture(k_shape_fill, 10, 0), 21));
+    EL_PLACE{0, 4, 1}.add_region(KIND_TRACE, dcode_slot_of(20));
     add_trace_item(END_PTS(0, 0, 10, 0));
     g_insert_list_override = saved;
     lARC half; // clockwise from the top over the right to the bottom: two quadrants
@@ -406,7 +409,7 @@ TEST_F(OutlineEdges, TracesAndArcPiecesPerPlacedCopy) {
     half.start = lPOINT(0, 50);
     half.end = lPOINT(0, -50);
     half.complete(false);
-    EL_PLACE{1, 4, 0}.add_region(KIND_ARC, 11);
+    EL_PLACE{1, 4, 0}.add_region(KIND_ARC, dcode_slot_of(21));
     ASSERT_TRUE(add_arc_item(half));
     EDGE_CHAIN chain;
     collect_outline_edges(LAYER_CHOOSER_BASE::range_of(4, 4), false, chain);
@@ -416,7 +419,6 @@ TEST_F(OutlineEdges, TracesAndArcPiecesPerPlacedCopy) {
         if (!e.is_arc())
             xs.push_back(e.start.x);
     EXPECT_EQ(xs, (std::vector<int>{1000, 0}));
-    g_db_services.aperture_shape = [](int slot) -> uint8_t { return slot == 11 ? 11 : 1; };
     collect_outline_edges(LAYER_CHOOSER_BASE::range_of(4, 4), true, chain);
     EXPECT_EQ(chain.size(), 2u); // only the fill-aperture arc
 }

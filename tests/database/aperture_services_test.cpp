@@ -25,20 +25,20 @@ TEST_F(ApertureServicesTest, TheStoreCountsAndMeasuresThroughTheTables) {
     ASSERT_TRUE(define_dcode(r, 20));
     const int slot = dcode_slot_of(20);
     int32_t hx = 0, hy = 0;
-    g_db_services.aperture_half_size(slot, &hx, &hy);
+    aperture_half_size(slot, &hx, &hy);
     EXPECT_EQ(hx, 6);
     EXPECT_EQ(hy, 10);
-    *g_db_services.use_counter(1, slot) += 3;
+    *use_counter(1, slot) += 3;
     EXPECT_EQ(find_dcode(20)->traces, 3u);
     EXPECT_FALSE(dcode_unused(20));
-    EXPECT_EQ(g_db_services.use_counter(0, k_no_dcode_slot), nullptr);
-    *g_db_services.use_counter(4, 9) += 2;
+    EXPECT_EQ(use_counter(0, k_no_dcode_slot), nullptr);
+    *use_counter(4, 9) += 2;
     EXPECT_EQ(tool_use_count(9), 2u);
-    EXPECT_EQ(g_db_services.tool_half_diameter(9), 20 * k_mil);
+    EXPECT_EQ(tool_half_diameter(9), 20 * k_mil);
     EXPECT_EQ(g_rout_tool_diameter(9), 40 * k_mil);
     EXPECT_EQ(g_rout_tool_diameter(0), 0);
     find_dcode(20)->aperture.toggle_blank();
-    EXPECT_TRUE(g_db_services.dcode_slot_is_blanked(slot));
+    EXPECT_TRUE(dcode_slot_is_blanked(slot));
     find_dcode(20)->traces = 0;
     g_tool_table.uses[9] = 0;
 }
@@ -48,8 +48,8 @@ TEST_F(ApertureServicesTest, SegmentsMeetingPads) {
     ASSERT_TRUE(define_dcode(make(k_shape_circle, 100, 0), 20));
     ASSERT_TRUE(define_dcode(make(k_shape_rectangle, 100, 40, 45), 21));
     const int round = dcode_slot_of(20), turned = dcode_slot_of(21);
-    EXPECT_TRUE(g_db_services.aperture_meets_segment(round, nullptr));
-    EXPECT_FALSE(g_db_services.aperture_meets_segment(k_no_dcode_slot, nullptr));
+    EXPECT_TRUE(aperture_meets_segment(round, nullptr));
+    EXPECT_FALSE(aperture_meets_segment(k_no_dcode_slot, nullptr));
     struct {
         int slot;
         END_PTS s;
@@ -60,8 +60,7 @@ TEST_F(ApertureServicesTest, SegmentsMeetingPads) {
         {turned, {30, 30, 60, 60}, true},   {turned, {40, -40, 60, -60}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(g_db_services.aperture_meets_segment(c.slot, &c.s), c.meets)
-            << c.s.p1.x << "," << c.s.p1.y;
+        EXPECT_EQ(aperture_meets_segment(c.slot, &c.s), c.meets) << c.s.p1.x << "," << c.s.p1.y;
 }
 
 TEST_F(ApertureServicesTest, ClearingTheJobEmptiesTheTables) {

@@ -25,6 +25,9 @@ protected:
     std::vector<ELEMENT> elements; // index = id, stored in the slot word of the net
 
     void build(std::mt19937& rng) {
+        // The pads' D code is a point: a line selects a pad when it runs through its centre.
+        ASSERT_TRUE(define_dcode(simple_aperture(k_shape_circle, 0, 0), 20));
+        const int point_slot = dcode_slot_of(20);
         std::uniform_int_distribution<int> c(-200, 200), r(5, 80), a(0, 359);
         for (int id = 0; id < 800; ++id) {
             ELEMENT e{};
@@ -32,7 +35,7 @@ protected:
             int32_t* net = nullptr;
             if (e.kind == 0) {
                 e.p = lPOINT(c(rng), c(rng));
-                EL_PLACE{0, 1, 0}.add_region(KIND_PAD, 10);
+                EL_PLACE{0, 1, 0}.add_region(KIND_PAD, point_slot);
                 add_pad_item(e.p);
                 net = &static_cast<PAD_ITEM*>(g_walk_cursor.item)->net;
             } else if (e.kind == 1) {

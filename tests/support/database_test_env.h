@@ -1,8 +1,10 @@
 #pragma once
-// A fixture for element-store tests: the foundation fixture plus empty element tables, neutral
-// database services, all display bits on and no step-and-repeat state, before and after each
-// test. Small builders place pads, traces and blocks directly into the tables.
+// A fixture for element-store tests: the foundation fixture plus empty element tables, an empty
+// D-code table (only D10), neutral database services, all display bits on and no
+// step-and-repeat state, before and after each test. Small builders place pads, traces and
+// blocks directly into the tables.
 
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
 #include "database/EL_COUNTER.h"
@@ -34,6 +36,7 @@ protected:
         install_database_hooks();
         ELEMENT_DISPLAY_MASK = 0x1F;
         clear_database(true, true);
+        clear_dcode_table();
         SR_STACK_ARRAY.release();
         CURRENT_SR_OFFSET = SR_OFFSET();
         g_insert_list_override = nullptr;
@@ -43,6 +46,15 @@ protected:
         g_el_counter = EL_COUNTER();
         ALL_DCODES_MODE = ALL_LAYERS_MODE = true;
         g_view_dirty = 0;
+    }
+
+    // A fresh aperture of a shape and sizes (no owned data), for define_dcode.
+    static APERTURE simple_aperture(int shape, int32_t x, int32_t y) {
+        APERTURE a;
+        a.reset(shape);
+        a.x = x;
+        a.y = y;
+        return a;
     }
 
     static REGION* pad(int table, int layer, int sublayer, int slot, int x, int y) {
