@@ -455,7 +455,7 @@ bool run_odb_export_command(QWidget* parent) {
     BUSY_GUARD busy(2);
     try {
         const ODB_EXPORT_RESULT result =
-            write_odb_job(std::filesystem::path(target.GetString()), odb_export_layers(),
+            write_odb_job(std::filesystem::path(target.GetString()), job_export_layers(),
                           odb_options_from_settings());
         show_status("Exported the ODB++ job %s: %zu layer(s), %d feature(s)", target.GetString(),
                     result.layers.size(), result.features);

@@ -2,6 +2,7 @@
 
 #include "components/COMP_ITEM.h"
 #include "components/PackageStore.h"
+#include "database/layer_operations.h"
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -778,13 +779,7 @@ private:
             LAYER_CHOOSER_BASE set;
             for (const EXPORT_LAYER& l : picked_)
                 set.set(l.layer, true);
-            lRECT box = ELEMENT_TABLES[0].extent(true, false, true, &set);
-            const lRECT selected = ELEMENT_TABLES[1].extent(true, false, true, &set);
-            if (box.is_inverted())
-                box = selected;
-            else if (!selected.is_inverted())
-                box = lRECT(std::min(box.xmin, selected.xmin), std::min(box.ymin, selected.ymin),
-                            std::max(box.xmax, selected.xmax), std::max(box.ymax, selected.ymax));
+            lRECT box = extent_unselected_selected(true, false, true, &set);
             if (box.is_inverted())
                 box = lRECT(0, 0, 0, 0);
             const int64_t cx = (int64_t(box.xmin) + box.xmax) / 2;
@@ -1147,14 +1142,6 @@ ODB_EXPORT_OPTIONS odb_options_from_settings() {
     o.panel_height = g_app_settings.get(settings_field::odb_panel_height).to_db();
     o.n_pads_as_hole = g_app_settings.get(settings_field::odb_n_pads_as_hole) != 0;
     return o;
-}
-
-std::vector<EXPORT_LAYER> odb_export_layers() {
-    std::vector<EXPORT_LAYER> out;
-    for (int l = 1; l <= 255; ++l)
-        if (layer_has_data(l))
-            out.push_back(export_layer_of(l));
-    return out;
 }
 
 ODB_EXPORT_RESULT write_odb_job(const fs::path& target, const std::vector<EXPORT_LAYER>& layers,

@@ -63,9 +63,6 @@ ODB_EXPORT_RESULT write_odb_job(const std::filesystem::path& target,
                                 const std::vector<EXPORT_LAYER>& layers,
                                 const ODB_EXPORT_OPTIONS& options);
 
-// The layer records of every layer of the job that holds elements, ascending.
-std::vector<EXPORT_LAYER> odb_export_layers();
-
 // A layer name as ODB++ takes it: lower-case letters, digits and "_+-." (anything else becomes
 // "_"), at most 64 characters; empty gives "layer<n>".
 std::string odb_layer_name(const std::string& name, int layer);

@@ -195,16 +195,22 @@ job_file_role(const CString& path,
     return role == roles->second.end() ? GBRJOB_LAYER_ROLE{} : role->second;
 }
 
-} // namespace
-
-CString skipped_files_text(const std::vector<CString>& names) {
-    CString text =
-        count_found_text(int(names.size()), "file", "skipped") + CString(" (no known type):");
+// "3 files skipped (no known type): a, b, c": the count of `noun` and `verb`, the note, and at
+// most twenty of the names.
+CString names_text(const std::vector<CString>& names, const char* noun, const char* verb,
+                   const CString& note) {
+    CString text = count_found_text(int(names.size()), noun, verb) + note;
     for (size_t i = 0; i < names.size() && i < 20; ++i)
         text += CString(i == 0 ? " " : ", ") + file_name_of(names[i].GetString());
     if (names.size() > 20)
         text += ", ...";
     return text;
+}
+
+} // namespace
+
+CString skipped_files_text(const std::vector<CString>& names) {
+    return names_text(names, "file", "skipped", " (no known type):");
 }
 
 namespace {
@@ -504,15 +510,9 @@ std::optional<bool> import_as_odb_job(const CString& path, const fs::path& tree)
 // "2 archives not read (import an archive on its own): a.zip, b.zip"; `what` is "archive" or
 // "folder" (at most 20 names).
 CString not_read_text(const std::vector<CString>& paths, const char* what) {
-    CString text =
-        count_found_text(int(paths.size()), what, "not read") +
-        format_cstring(" (import %s %s on its own):", std::strchr("aeiou", what[0]) ? "an" : "a",
-                       what);
-    for (size_t i = 0; i < paths.size() && i < 20; ++i)
-        text += CString(i == 0 ? " " : ", ") + file_name_of(paths[i].GetString());
-    if (paths.size() > 20)
-        text += ", ...";
-    return text;
+    return names_text(paths, what, "not read",
+                      format_cstring(" (import %s %s on its own):",
+                                     std::strchr("aeiou", what[0]) ? "an" : "a", what));
 }
 
 CString archives_text(const std::vector<CString>& archives) {
