@@ -3,6 +3,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/small_numeric.h"
+#include "geometry/orientation.h"
 #include "geometry/LINE_ABC.h"
 #include "geometry/edge_intersection.h"
 #include "geometry/lARC.h"
@@ -2216,13 +2217,8 @@ bool segments_apart(const CURVE& x, const CURVE& y) {
     if (x.arc || y.arc || x.a == x.b || y.a == y.b || x.a == y.a || x.a == y.b || x.b == y.a ||
         x.b == y.b)
         return false;
-    auto side = [](lPOINT p, lPOINT a, lPOINT b) {
-        const __int128 c = __int128(int64_t(b.x) - a.x) * (int64_t(p.y) - a.y) -
-                           __int128(int64_t(b.y) - a.y) * (int64_t(p.x) - a.x);
-        return c > 0 ? 1 : (c < 0 ? -1 : 0);
-    };
-    const int s1 = side(y.a, x.a, x.b), s2 = side(y.b, x.a, x.b);
-    const int s3 = side(x.a, y.a, y.b), s4 = side(x.b, y.a, y.b);
+    const int s1 = point_side_of_line(y.a, x.a, x.b), s2 = point_side_of_line(y.b, x.a, x.b);
+    const int s3 = point_side_of_line(x.a, y.a, y.b), s4 = point_side_of_line(x.b, y.a, y.b);
     if (s1 == 0 || s2 == 0 || s3 == 0 || s4 == 0 || (s1 != s2 && s3 != s4))
         return false;
     return segment_distance(x.a, y.a, y.b) > 1.5 && segment_distance(x.b, y.a, y.b) > 1.5 &&

@@ -1173,7 +1173,7 @@ void drop_returning_detours(std::vector<PIECE>& pieces, std::vector<uint8_t>& ki
     for (size_t k = 0; k + 1 < n && left > 4; ++k) {
         const PIECE& p = pieces[k];
         const PIECE& q = pieces[k + 1];
-        if (kinds[k] == DETOUR && kinds[k + 1] == DETOUR && !gone[k] && p.x1 == q.x2 &&
+        if (kinds[k] == DETOUR && kinds[k + 1] == DETOUR && p.x1 == q.x2 &&
             p.y1 == q.y2 && (k == 0 || kinds[k - 1] != DETOUR) &&
             (k + 2 == n || kinds[k + 2] != DETOUR)) {
             gone[k] = gone[k + 1] = 1;

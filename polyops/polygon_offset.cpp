@@ -1181,6 +1181,8 @@ lPOLYGROUP_CHAIN take_lone_holes(const lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAI
                 a.alone = b.alone = false;
         }
     }
+    if (std::none_of(all.begin(), all.end(), [](const HOLE& h) { return h.alone; }))
+        return lone;
     const EDGE_GRID grid(result);
     std::vector<uint8_t> take(all.size(), 0);
     bool any = false;
@@ -1203,6 +1205,8 @@ lPOLYGROUP_CHAIN take_lone_holes(const lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAI
 // Each lone hole (take_lone_holes) goes into the group of the result whose region holds it,
 // turned clockwise; one that lies in none (outside what is left) goes.
 void link_lone_holes(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& lone) {
+    if (!lone.head)
+        return;
     std::vector<lPOLYGROUP*> groups;
     for (lPOLYGROUP* g = result.head; g; g = g->next)
         groups.push_back(g);
