@@ -218,12 +218,10 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
         delete_milestone();
         if (kind == OpenKind::Folder || kind == OpenKind::Zip || kind == OpenKind::Import) {
             // An import names the job after its file; saving goes to a job file beside it.
-            CString base = name;
-            base.TrimRight("/\\");
-            if (job_name().IsEmpty())
-                set_job_name(base);
-            path_name_ = with_extension(base, "bin");
-            title_ = file_name_of(path_name_);
+            const CString job = job_name();
+            name_after_import(name);
+            if (!job.IsEmpty())
+                set_job_name(job);
         }
     } else {
         if (!snapshot.IsEmpty()) {
@@ -247,15 +245,32 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
 
 bool CTarnDoc::ImportFiles(const std::vector<CString>& paths) {
     CWaitCursor wait;
+    const bool was_empty = database_is_empty();
     bool ok = true;
     for (const CString& path : paths) {
         ok = import_run(path);
         if (!ok)
             break;
     }
+    // A folder, zip archive or Gerber job file imported into an empty job names the job, as
+    // File > Open of it does: the caption shows it and File > Save goes beside it.
+    if (was_empty && !database_is_empty() && paths.size() == 1 &&
+        (is_directory(paths.front()) || has_extension(paths.front(), "zip") ||
+         has_extension(paths.front(), "gbrjob"))) {
+        name_after_import(paths.front());
+        state_changed();
+    }
     flush_data_changes();
     refresh_after_open();
     return ok;
+}
+
+void CTarnDoc::name_after_import(const CString& name) {
+    CString base = name;
+    base.TrimRight("/\\");
+    set_job_name(base);
+    path_name_ = with_extension(base, "bin");
+    title_ = file_name_of(path_name_);
 }
 
 bool CTarnDoc::OnSaveDocument(const char* path) {

@@ -86,6 +86,8 @@ public:
 private:
     enum class OpenKind { Folder, Zip, Job, Quote, Import };
     bool open_checked(const CString& name, OpenKind kind);
+    // The job name becomes the imported folder or file, the path a job file beside it.
+    void name_after_import(const CString& name);
     // Tells the main window that the title or the modified flag may have changed.
     static void state_changed();
 

@@ -10,6 +10,7 @@
 #include "database/element_insert.h"
 #include "database/job_file.h"
 #include "database/layer_sets.h"
+#include "database/selection_moves.h"
 #include "foundation/FoundationHooks.h"
 
 namespace {
