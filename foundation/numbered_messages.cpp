@@ -3,6 +3,7 @@
 #include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/warning_place.h"
 #include "platform/MessageSink.h"
 #include "platform/input_files.h"
 
@@ -141,8 +142,28 @@ void report_file_find_error(const char* path) {
     report_error(25, "find", path ? path : "");
 }
 
+namespace {
+thread_local WARNING_PLACE_SCOPE* t_warning_place = nullptr;
+} // namespace
+
+WARNING_PLACE_SCOPE::WARNING_PLACE_SCOPE(CString (*where)(const void*), const void* context)
+    : where_(where), context_(context), outer_(t_warning_place) {
+    t_warning_place = this;
+}
+
+WARNING_PLACE_SCOPE::~WARNING_PLACE_SCOPE() {
+    t_warning_place = outer_;
+}
+
+CString WARNING_PLACE_SCOPE::placed(const CString& text) {
+    if (!t_warning_place || !t_warning_place->where_)
+        return text;
+    const CString place = t_warning_place->where_(t_warning_place->context_);
+    return place.IsEmpty() ? text : place + ":\n" + text;
+}
+
 bool show_warning_box(int type, const char* text) {
-    CString body(text);
+    CString body = WARNING_PLACE_SCOPE::placed(text);
     if (messages_quiet()) {
         show_status_text("WARNING: " + body);
         return type != 2;
@@ -214,7 +235,7 @@ int ask_warning_3way(int code, int type, ...) {
     }
     va_list args;
     va_start(args, type);
-    CString text = format_message_v(false, code, args);
+    const CString text = WARNING_PLACE_SCOPE::placed(format_message_v(false, code, args));
     va_end(args);
     int result;
     if (messages_quiet()) {

@@ -6,6 +6,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "foundation/warning_place.h"
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 
@@ -889,6 +890,9 @@ bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offse
     mda_ = MdaApertures{};
     include_chain_.assign(1, canonical_path_text(file_.path));
     bool ok = false;
+    const WARNING_PLACE_SCOPE place(
+        [](const void* reader) { return static_cast<const GerberReader*>(reader)->location(); },
+        this);
     try {
         ok = ReadGerberFileBody();
         drop_includes();

@@ -5,6 +5,7 @@
 #include "foundation/messages.h"
 #include "foundation/point_text.h"
 #include "foundation/units.h"
+#include "foundation/warning_place.h"
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/nc_format_guess.h"
@@ -335,22 +336,27 @@ void NCImport::check_and_add_hit(lPOINT p) {
 // Messages --------------------------------------------------------------------------------
 
 void NCImport::block_warning(int code, const char* extra) {
+    // The file and line head the box (the reader's warning place).
     CString box_extra;
     if (code == 37)
-        box_extra.Format("File '%s'\nBlock will be ignored", file_name_.GetString());
+        box_extra = "Block will be ignored";
     else
-        box_extra.Format("File '%s'\n%s\nBlock will be ignored", file_name_.GetString(), extra);
+        box_extra.Format("%s\nBlock will be ignored", extra);
     if (!warn_once(box_extra.GetString(), code, block_counter_, block_.c_str(), extra))
         abort_read(code);
 }
 
-void NCImport::abort_read(int code) {
+int NCImport::block_line() const {
     int line = 1;
     if (text_) {
         const size_t end = std::min(block_start_, text_->size());
         line += int(std::count(text_->begin(), text_->begin() + long(end), '\n'));
     }
-    throw NC_READ_ABORT{code, line};
+    return line;
+}
+
+void NCImport::abort_read(int code) {
+    throw NC_READ_ABORT{code, block_line()};
 }
 
 bool NCImport::check_tool_number(int number) {
@@ -530,6 +536,14 @@ void NCImport::read(const std::string& text, const CString& file_name, double or
                     double origin_y) {
     text_ = &text;
     file_name_ = file_name;
+    const WARNING_PLACE_SCOPE place(
+        [](const void* reader) {
+            const auto& r = *static_cast<const NCImport*>(reader);
+            CString where;
+            where.Format("File '%s', line %d", r.file_name_.GetString(), r.block_line());
+            return where;
+        },
+        this);
     hits_read_ = 0;
     origin_x_ = origin_x;
     origin_y_ = origin_y;

@@ -78,6 +78,8 @@ public:
 
 private:
     friend struct NcFieldParser;
+    // The line of the file where the current block starts (from 1).
+    int block_line() const;
 
     // Blocks and fields.
     bool read_block();

@@ -347,8 +347,9 @@ TEST_F(GerberReaderTest, MacroErrorsEndTheReadWithoutHanging) {
 }
 
 // A definition spoilt by a value that cannot be evaluated is named in its warning (by its D code
-// when it calls no macro) and shown as the file states it; the import report adds the reason.
-// The first row is a line of a real board (gerbv's ekf2 example).
+// when it calls no macro) and shown as the file states it, after the file and line it is on (of
+// a folder's twenty files, the box says which); the import report adds the reason. The first
+// row is a line of a real board (gerbv's ekf2 example).
 TEST_F(GerberReaderTest, ASpoiltDefinitionIsNamedAndShown) {
     struct CASE {
         const char* file;
@@ -370,6 +371,9 @@ TEST_F(GerberReaderTest, ASpoiltDefinitionIsNamedAndShown) {
         ASSERT_EQ(sink.boxes.size(), 1u);
         const std::string box = sink.boxes.front().text.str();
         EXPECT_NE(box.find(std::string(c.name) + "\n" + c.shown), std::string::npos) << box;
+        EXPECT_NE(box.find("File '"), std::string::npos) << box;
+        // The definition is on the file's second line (after k_inch's).
+        EXPECT_NE(box.find("test.gbr', line 2:\n" + std::string(c.name)), std::string::npos) << box;
         ASSERT_EQ(reader->problems().size(), 1u);
         const std::string problem = reader->problems().front().str();
         EXPECT_EQ(problem.rfind("File '", 0), 0u) << problem;

@@ -442,3 +442,18 @@ INSTANTIATE_TEST_SUITE_P(Programs, NcToolZero, ::testing::ValuesIn(k_tool_zero_c
                          });
 
 } // namespace
+
+namespace {
+// A warning of a program's block names the file and the block's line first (of a folder's
+// files, the box says which one), then what the block holds.
+TEST_F(NcReaderTest, ABlockWarningNamesTheFileAndLine) {
+    g_verbosity = 1;
+    sink.next_answer = IDYES;
+    ASSERT_TRUE(read_text(k_inch_tz + "X1Y1\nX2Q5\nX3Y3\n"));
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    const std::string box = sink.boxes[0].text.str();
+    EXPECT_NE(box.find("---WARNING---\nFile 'test.drl', line 7:\n"), std::string::npos) << box;
+    EXPECT_NE(box.find("X2Q5"), std::string::npos) << box;
+    EXPECT_EQ(box.find("File 'test.drl'\n"), std::string::npos) << "named once: " << box;
+}
+} // namespace
