@@ -9,6 +9,7 @@
 #include "export/macro_primitives.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "foundation/time_texts.h"
 #include "foundation/units.h"
 #include "platform/AtomicOutputFile.h"
 #include "platform/settings_folder.h"
@@ -149,12 +150,11 @@ bool x2_file_negative(const EXPORT_LAYER& layer) {
 void write_output_comment_header(const char* format) {
     const std::string by = "Output by " + std::string(own_product_name().GetString()) + " V" +
                            own_file_version().GetString() + "  Korvath";
-    char when[64];
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y", &tm);
-    for (const std::string& text : {by, std::string(when)}) {
+    const std::string when = clock_time_text(tm, false).GetString();
+    for (const std::string& text : {by, when}) {
         char line[512];
         std::snprintf(line, sizeof line, format, text.c_str());
         write_text(std::string(line) + "\r\n");

@@ -2,6 +2,7 @@
 
 #include "foundation/messages.h"
 #include "foundation/programs.h"
+#include "foundation/time_texts.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -109,9 +110,9 @@ void write_log(const char* format, ...) {
             return;
         }
         const std::time_t now = std::time(nullptr);
-        char stamp[64] = "";
-        std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", std::localtime(&now));
-        std::fprintf(g_log, "\n--- Start of logging at %s ---\n", stamp);
+        std::tm local{};
+        const CString stamp = localtime_r(&now, &local) ? clock_time_text(local, true) : "";
+        std::fprintf(g_log, "\n--- Start of logging at %s ---\n", stamp.GetString());
     }
     if (!g_log)
         return;

@@ -75,6 +75,18 @@ void STOPWATCH::start_seconds(double timeout_seconds) {
     start_ms(round_half_away(timeout_seconds * 1000.0));
 }
 
+CString clock_time_text(const std::tm& tm, bool blank_padded_day) {
+    static const char* const k_days[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const k_months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* day = tm.tm_wday >= 0 && tm.tm_wday < 7 ? k_days[tm.tm_wday] : "???";
+    const char* month = tm.tm_mon >= 0 && tm.tm_mon < 12 ? k_months[tm.tm_mon] : "???";
+    CString text;
+    text.Format(blank_padded_day ? "%s %s %2d %02d:%02d:%02d %d" : "%s %s %02d %02d:%02d:%02d %d",
+                day, month, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_year + 1900);
+    return text;
+}
+
 CString STOPWATCH::elapsed_text() const {
     return duration_text(round_half_away((elapsed_ms() + 1) / 1000.0));
 }

@@ -21,6 +21,10 @@ CString duration_text_ms(int ms);
 CString elapsed_text(int ms);
 // "%u bytes" under 1024, else "%.2f KBytes", "%.2f MBytes" or "%.2f GBytes".
 CString byte_size_text(uint32_t n);
+// A clock time as the C library writes it in its own locale ("Wed Dec 30 20:06:51 2026"), with
+// English day and month names whatever the user's locale: the time stamps of output files and
+// logs stay ASCII and read alike everywhere. blank_padded_day: " 5" for the 5th, else "05".
+CString clock_time_text(const std::tm& tm, bool blank_padded_day);
 
 class STOPWATCH {
 public:

@@ -19,6 +19,7 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/progress.h"
+#include "foundation/time_texts.h"
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP.h"
 #include "polysets/GRP_QT.h"
@@ -111,11 +112,11 @@ void store_timestamp() {
         return;
     }
     const std::time_t now = std::time(nullptr);
-    char when[32] = "";
+    CString when;
     std::tm local{};
     if (localtime_r(&now, &local))
-        std::strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", &local);
-    const CString text = format_cstring("NO PROBLEMS WERE FOUND - %s", when);
+        when = clock_time_text(local, true);
+    const CString text = format_cstring("NO PROBLEMS WERE FOUND - %s", when.GetString());
     UndoStepScope step;
     const int dcode = get_round_dcode(to_db_units(14.0), 1000);
     if (dcode == 0) {

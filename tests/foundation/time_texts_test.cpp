@@ -1,4 +1,7 @@
 #include "foundation/time_texts.h"
+#include "support/comma_locale.h"
+
+#include <clocale>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,32 @@ TEST(TimeTexts, TimedStepReportsItsNameAndDuration) {
         TIMED_STEP step([&](const CString& text) { reported = text; }, "Import");
     }
     EXPECT_EQ(reported, "Import in under 1 sec");
+}
+
+} // namespace
+
+namespace {
+
+// The time stamps written into output files keep English names and ASCII under a user locale
+// whose own names differ ("Mi Dez 30" in German, where strftime's %a %b follow the locale).
+TEST(TimeTexts, ClockTimeTextIsEnglishUnderAnyLocale) {
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 5;
+    tm.tm_wday = 6;
+    tm.tm_hour = 9;
+    tm.tm_min = 7;
+    tm.tm_sec = 3;
+    const char* previous = std::setlocale(LC_TIME, nullptr);
+    const std::string saved = previous ? previous : "C";
+    ASSERT_NE(std::setlocale(LC_TIME, comma_decimal_locale().c_str()), nullptr);
+    char local[64];
+    std::strftime(local, sizeof local, "%a %b", &tm);
+    EXPECT_STRNE(local, "Sat Dec") << "the locale names days and months in its own language";
+    EXPECT_EQ(clock_time_text(tm, false).str(), "Sat Dec 05 09:07:03 2026");
+    EXPECT_EQ(clock_time_text(tm, true).str(), "Sat Dec  5 09:07:03 2026");
+    std::setlocale(LC_TIME, saved.c_str());
 }
 
 } // namespace
