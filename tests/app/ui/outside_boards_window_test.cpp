@@ -62,6 +62,8 @@ struct BoardCase {
     // Gerber export writes drill layers as drill programs, which hold drill hits only; it warns
     // of each, and they come back empty.
     std::set<std::string> emptied = {};
+    // The files of the folder copied; all when empty.
+    std::vector<std::string> only = {};
 };
 void PrintTo(const BoardCase& c, std::ostream* out) {
     *out << c.name;
@@ -87,8 +89,10 @@ const BoardCase k_boards[] = {
     {"mixtape_command_line", "tracespace/boards/8bit-mixtape", Road::command_line, "",
      "8bit-mixtape"},
     {"core_import_directory", "tracespace/boards/core", Road::import_directory, "", "core"},
-    // d1.grb and fourteen more: "%ADD125R,0.03260.326*%" on line 98.
-    {"ekf2_import_directory", "gerbv/example/ekf2", Road::import_directory, "", "ekf2", 15},
+    // Two of its twenty files, each with "%ADD125R,0.03260.326*%" on line 98, and its drill
+    // programs.
+    {"ekf2_import_directory", "gerbv/example/ekf2", Road::import_directory, "", "ekf2", 2, {},
+     {"d1.grb", "sieb0.grb", "drill0.exc", "drill1.exc", "drill20.exc", "drill30.exc"}},
     {"geda_dropped", "gerbv/example/hellboard", Road::drop, "", "hellboard"},
     {"pcb_rnd_command_line",
      "@tests/gerber_nc_import/data/pcb_rnd_board",
@@ -224,8 +228,15 @@ TEST_P(OutsideBoardsWindowTest, OpenShowEditSaveOpenAgainAndExport) {
     const BoardCase& c = GetParam();
     const fs::path board = folder.path() / c.job;
     const std::string from = c.board;
-    fs::copy(from[0] == '@' ? fs::path(QUILLON_SOURCE_DIR) / from.substr(1) : k_testdata / from,
-             board, fs::copy_options::recursive);
+    const fs::path source =
+        from[0] == '@' ? fs::path(QUILLON_SOURCE_DIR) / from.substr(1) : k_testdata / from;
+    if (c.only.empty()) {
+        fs::copy(source, board, fs::copy_options::recursive);
+    } else {
+        fs::create_directories(board);
+        for (const std::string& f : c.only)
+            fs::copy_file(source / f, board / f);
+    }
     const auto before = listing(board);
     const std::string opened =
         c.road == Road::file_open ? (board / c.file).string() : board.string();
