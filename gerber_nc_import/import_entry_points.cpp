@@ -13,6 +13,7 @@
 #include "database/layer_types.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/CFolderUtils.h"
+#include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
@@ -457,6 +458,9 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
         if (origin.x != 0 || origin.y != 0)
             mark.emplace();
         bool entry_read = false;
+        // Each file is read on its own: an error an earlier file reported (and got past) must
+        // not make the reader's sink drop this file's objects.
+        g_last_error_code = 0;
         try {
             entry_read = import_guessed_file(entry, layer, guessed);
         } catch (...) {
@@ -593,6 +597,10 @@ void show_folder_result(bool ok, const CString& name, const std::vector<CString>
 } // namespace
 
 bool import_directory(const CString& folder) {
+    // One scope for the whole folder: a warning that one file asks (a spoilt aperture that the
+    // same CAD tool wrote into each of its layers, say) is asked once, and its answer stands
+    // for the folder's other files.
+    MESSAGE_SCOPE scope;
     // The folder's zip archives are not opened here (an archive beside a board's files is
     // mostly another export of the same board, an ODB++ job say), nor its subfolders (KiCad's
     // Gerber files in a folder below its IPC-2581 file and netlist): they are named.
@@ -624,6 +632,7 @@ bool import_directory(const CString& folder) {
 }
 
 bool import_zip(const CString& archive) {
+    MESSAGE_SCOPE scope; // as for a folder
     TEMP_FOLDER_SCOPE unpacked("zip");
     if (unpacked.path().IsEmpty()) {
         show_error("Can't import zip file '%s': no private temporary folder", archive.GetString());

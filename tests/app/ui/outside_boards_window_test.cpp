@@ -89,9 +89,9 @@ const BoardCase k_boards[] = {
     {"mixtape_command_line", "tracespace/boards/8bit-mixtape", Road::command_line, "",
      "8bit-mixtape"},
     {"core_import_directory", "tracespace/boards/core", Road::import_directory, "", "core"},
-    // Two of its twenty files, each with "%ADD125R,0.03260.326*%" on line 98, and its drill
-    // programs.
-    {"ekf2_import_directory", "gerbv/example/ekf2", Road::import_directory, "", "ekf2", 2, {},
+    // Two of its twenty files, each with "%ADD125R,0.03260.326*%" on line 98 (asked once for
+    // the folder), and its drill programs.
+    {"ekf2_import_directory", "gerbv/example/ekf2", Road::import_directory, "", "ekf2", 1, {},
      {"d1.grb", "sieb0.grb", "drill0.exc", "drill1.exc", "drill20.exc", "drill30.exc"}},
     {"geda_dropped", "gerbv/example/hellboard", Road::drop, "", "hellboard"},
     {"pcb_rnd_command_line",
