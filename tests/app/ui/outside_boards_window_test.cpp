@@ -23,6 +23,7 @@
 #include "layers_dcodes/ui/CLayerColor.h"
 #include "layers_dcodes/ui/CLayersToolbar.h"
 #include "support/checkout_paths.h"
+#include "view/LayerPipeline.h"
 #include "view/ui/CTarnView.h"
 
 #include <QLineEdit>
@@ -143,6 +144,11 @@ protected:
         RealAppEnv::SetUp();
         KRV::g_packages.clear();
         reset_remembered_export_choices();
+        // The view option as the program starts (the command probe, run in the same process,
+        // leaves it switched): with drill layers drawn as scratch, the view after Undo of a
+        // Delete All differs from a fresh drawing on the pcb-rnd board's unplated hole, a fault
+        // not mended yet.
+        g_drill_as_scratch = false;
         // A box shown in its own event loop is recorded and closed: the test fails instead of
         // waiting. The save's question of the job file version is answered Yes.
         QObject::connect(&closer_, &QTimer::timeout, [this] {
