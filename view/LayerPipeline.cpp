@@ -679,6 +679,12 @@ bool goes_to_selected(bool select, int table) {
 
 // Whether painting the pending layers over the picture would leave it wrong.
 bool pending_needs_full_redraw(bool select) {
+    // Drill layers drawn as scratch are never drawn themselves and punch every other layer: the
+    // pending elements, painted on top of the picture, would show the one and skip the other.
+    if (g_drill_as_scratch)
+        for (int layer = 1; layer <= 255; ++layer)
+            if (is_scratch_drill_type(layer_desc(layer).type) && is_layer_active_with_data(layer))
+                return true;
     for (int t = 2; t <= 3; ++t) {
         const ELEMENT_TABLE& table = element_table(t);
         for (int layer = std::min(table.highest_layer, 255); layer >= 1; --layer) {

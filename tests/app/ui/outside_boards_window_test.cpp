@@ -65,6 +65,8 @@ struct BoardCase {
     std::set<std::string> emptied = {};
     // The files of the folder copied; all when empty.
     std::vector<std::string> only = {};
+    // View > Render Drill Layers as Scratch on: the drill layers punch the others.
+    bool drills_as_scratch = false;
 };
 void PrintTo(const BoardCase& c, std::ostream* out) {
     *out << c.name;
@@ -102,6 +104,10 @@ const BoardCase k_boards[] = {
      "pcb_rnd_board",
      0,
      {"tiny.global.virtual.pdrill.none.gbr", "tiny.global.virtual.udrill.none.gbr"}},
+    // The Undo of Delete All, drawn on top of the picture, showed the unplated hole as a pad.
+    {"pcb_rnd_drills_as_scratch", "@tests/gerber_nc_import/data/pcb_rnd_board",
+     Road::command_line, "", "pcb_rnd_board", 0,
+     {"tiny.global.virtual.pdrill.none.gbr", "tiny.global.virtual.udrill.none.gbr"}, {}, true},
 };
 
 // Each file of a folder tree with its size and time.
@@ -144,11 +150,9 @@ protected:
         RealAppEnv::SetUp();
         KRV::g_packages.clear();
         reset_remembered_export_choices();
-        // The view option as the program starts (the command probe, run in the same process,
-        // leaves it switched): with drill layers drawn as scratch, the view after Undo of a
-        // Delete All differs from a fresh drawing on the pcb-rnd board's unplated hole, a fault
-        // not mended yet.
-        g_drill_as_scratch = false;
+        // The view option as the case asks (the command probe, run in the same process, leaves
+        // it switched).
+        g_drill_as_scratch = GetParam().drills_as_scratch;
         // A box shown in its own event loop is recorded and closed: the test fails instead of
         // waiting. The save's question of the job file version is answered Yes.
         QObject::connect(&closer_, &QTimer::timeout, [this] {
