@@ -180,6 +180,7 @@ protected:
     }
     void TearDown() override {
         closer_.stop();
+        g_drill_as_scratch = false;
         KRV::g_packages.clear();
         reset_remembered_export_choices();
         RealAppEnv::TearDown();
