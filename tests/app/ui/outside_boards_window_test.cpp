@@ -94,7 +94,13 @@ const BoardCase k_boards[] = {
     {"core_import_directory", "tracespace/boards/core", Road::import_directory, "", "core"},
     // Two of its twenty files, each with "%ADD125R,0.03260.326*%" on line 98 (asked once for
     // the folder), and its drill programs.
-    {"ekf2_import_directory", "gerbv/example/ekf2", Road::import_directory, "", "ekf2", 1, {},
+    {"ekf2_import_directory",
+     "gerbv/example/ekf2",
+     Road::import_directory,
+     "",
+     "ekf2",
+     1,
+     {},
      {"d1.grb", "sieb0.grb", "drill0.exc", "drill1.exc", "drill20.exc", "drill30.exc"}},
     {"geda_dropped", "gerbv/example/hellboard", Road::drop, "", "hellboard"},
     {"pcb_rnd_command_line",
@@ -105,9 +111,15 @@ const BoardCase k_boards[] = {
      0,
      {"tiny.global.virtual.pdrill.none.gbr", "tiny.global.virtual.udrill.none.gbr"}},
     // The Undo of Delete All, drawn on top of the picture, showed the unplated hole as a pad.
-    {"pcb_rnd_drills_as_scratch", "@tests/gerber_nc_import/data/pcb_rnd_board",
-     Road::command_line, "", "pcb_rnd_board", 0,
-     {"tiny.global.virtual.pdrill.none.gbr", "tiny.global.virtual.udrill.none.gbr"}, {}, true},
+    {"pcb_rnd_drills_as_scratch",
+     "@tests/gerber_nc_import/data/pcb_rnd_board",
+     Road::command_line,
+     "",
+     "pcb_rnd_board",
+     0,
+     {"tiny.global.virtual.pdrill.none.gbr", "tiny.global.virtual.udrill.none.gbr"},
+     {},
+     true},
 };
 
 // Each file of a folder tree with its size and time.
