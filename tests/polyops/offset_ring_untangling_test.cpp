@@ -441,4 +441,55 @@ TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
     }
 }
 
+// A 20,000-unit square plane with thermals: each a 2,000-unit pad in a 200-unit gap cut in four
+// sides, the spokes at the pad's corners 212 units across between the gaps' ends.
+lPOLYGROUP thermal_plane(const std::vector<lPOINT>& pads) {
+    lPOLYGROUP plane(lPOLY(lRECT{0, 0, 20000, 20000}));
+    for (const lPOINT& c : pads) {
+        const int32_t x = c.x, y = c.y;
+        for (const lRECT& gap : {lRECT{x - 850, y + 1000, x + 850, y + 1200},
+                                 lRECT{x - 850, y - 1200, x + 850, y - 1000},
+                                 lRECT{x - 1200, y - 850, x - 1000, y + 850},
+                                 lRECT{x + 1000, y - 850, x + 1200, y + 850}})
+            plane.add_hole(new lPOLY(gap));
+    }
+    plane.orient(true);
+    return plane;
+}
+
+struct THERMAL_CASE {
+    const char* label;
+    std::vector<lPOINT> pads;
+    int w;
+    int groups;      // plane and islands
+    size_t clusters; // cut apart from the engine's run
+};
+
+// Shrunk by more than a spoke's half width, a thermal's four grown gaps become one ring round
+// its pad, which is left as an island; shrunk less, they overlap nowhere though their boxes
+// meet. Cut cluster by cluster, the plane and the islands are the region one engine run over
+// every hole gives; a thermal 300 units from the plane's side goes with the engine.
+TEST(OffsetHoleClusters, ThermalsCutApartGiveTheEnginesRegion) {
+    EngineGuard engine;
+    GeosContext geos;
+    const THERMAL_CASE cases[] = {
+        {"one thermal", {{10000, 10000}}, -300, 2, 1},
+        {"two thermals alike", {{6000, 6000}, {14000, 13000}}, -300, 3, 2},
+        {"gaps apart", {{10000, 10000}}, -200, 1, 1},
+        {"at the edge", {{10000, 1500}}, -300, 2, 0},
+    };
+    for (const THERMAL_CASE& c : cases) {
+        const lPOLYGROUP plane = thermal_plane(c.pads);
+        ROADS r;
+        g_offset_hole_clusters_cut = 0;
+        r.fast = lPOLYGROUP_CHAIN(offset_group(plane, c.w, false));
+        EXPECT_EQ(g_offset_hole_clusters_cut, c.clusters) << c.label;
+        g_offset_hole_clusters_apart = false;
+        r.engine = lPOLYGROUP_CHAIN(offset_group(plane, c.w, false));
+        g_offset_hole_clusters_apart = true;
+        EXPECT_EQ(r.fast.count(), c.groups) << c.label;
+        expect_same_region(geos, r, c.label);
+    }
+}
+
 } // namespace
