@@ -322,7 +322,22 @@ lPOLYGROUP shaped_group(const std::string& shape) {
     };
     constexpr double PI = 3.14159265358979323846;
     lPOLY poly;
-    if (shape == "arc corners") {
+    if (shape == "chamfered pad") {
+        // A clearance in a plane of a real layer (arduino-uno's top copper): a rectangle with
+        // chamfered corners, one chamfer broken by a short side and a dent of a true arc of
+        // 40,000 units, tighter than a growth of 50,000: the arc moves past its centre.
+        EDGE_CHAIN chain;
+        const lPOINT v[] = {{104568, 0},      {0, 104568},      {0, 431431},      {104569, 536000},
+                            {686523, 536000}, {792000, 431340}, {792000, 104660}, {778880, 91642},
+                            {769539, 82373},  {686523, 0}};
+        for (size_t k = 0; k < std::size(v); ++k) {
+            const lPOINT a = v[k], b = v[(k + 1) % std::size(v)];
+            chain.append_edge(k == 7 ? arc_edge_about({802001, 59001}, a, b, true)
+                                     : straight_edge(a, b));
+        }
+        chain.open = false;
+        poly.assign_edge_chain(chain);
+    } else if (shape == "arc corners") {
         // Corners rounded by true arcs of 3,000 units, tighter than a shrink of 5,000.
         EDGE_CHAIN chain;
         const int32_t r = 3000;
@@ -409,18 +424,22 @@ struct CORNER_CUT_CASE {
 // loop in it, near-straight corners whose loop is a needle a fraction of a unit wide, runs of
 // sites shorter than the offset whose loops overlap, an arc crossing a straight site, and
 // corner arcs tighter than a shrink (moved past their centres, between sides that cross) alike,
-// growing and shrinking. Where two sites nearly meet, their joint arc a fraction of a unit long
-// is left out. So is a short step in a side, up or down, whose neighbour crosses the joint arc
-// beyond it at a shallow angle. The outlines take the fast road once cut.
+// growing and shrinking; an arc moved past its centre between sides that do not cross goes as
+// its chord, a detour like a vertex's. Where two sites nearly meet, their joint arc a fraction of a
+// unit long is left out. So is a short step in a side, up or down, whose neighbour crosses the
+// joint arc beyond it at a shallow angle. The outlines take the fast road once cut.
 TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
     EngineGuard engine;
     GeosContext geos;
     const CORNER_CUT_CASE cases[] = {
-        {"dent", 100},           {"bump", -100},      {"dent", 10000},
-        {"notch", 10000},        {"notch", -2000},    {"round", -10000},
-        {"round", 10000},        {"holed", 10000},    {"holed", -10000},
-        {"arc bump", 10000},     {"arc dip", -2000},  {"arc corners", -10000},
-        {"arcs meeting", 10000}, {"step up", 100000}, {"step down", 100000},
+        {"dent", 100},           {"bump", -100},
+        {"dent", 10000},         {"notch", 10000},
+        {"notch", -2000},        {"round", -10000},
+        {"round", 10000},        {"holed", 10000},
+        {"holed", -10000},       {"arc bump", 10000},
+        {"arc dip", -2000},      {"arc corners", -10000},
+        {"arcs meeting", 10000}, {"step up", 100000},
+        {"step down", 100000},   {"chamfered pad", 100000},
     };
     for (const CORNER_CUT_CASE& c : cases) {
         const lPOLYGROUP group = shaped_group(c.shape);
