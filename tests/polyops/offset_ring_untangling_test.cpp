@@ -323,16 +323,17 @@ lPOLYGROUP shaped_group(const std::string& shape) {
     constexpr double PI = 3.14159265358979323846;
     lPOLY poly;
     if (shape == "chamfered pad") {
-        // A clearance in a plane of a real layer (arduino-uno's top copper): a rectangle with
-        // chamfered corners, one chamfer broken by a short side and a dent of a true arc of
-        // 40,000 units, tighter than a growth of 50,000: the arc moves past its centre.
+        // A clearance in a plane of a real layer (arduino-uno's top copper, at a tenth of its
+        // size): a rectangle with chamfered corners, one chamfer broken by a short side and a
+        // dent of a true arc of 4,000 units, tighter than a growth of 5,000: the arc moves past
+        // its centre.
         EDGE_CHAIN chain;
-        const lPOINT v[] = {{104568, 0},      {0, 104568},      {0, 431431},      {104569, 536000},
-                            {686523, 536000}, {792000, 431340}, {792000, 104660}, {778880, 91642},
-                            {769539, 82373},  {686523, 0}};
+        const lPOINT v[] = {{10457, 0},     {0, 10457},     {0, 43143},     {10457, 53600},
+                            {68652, 53600}, {79200, 43134}, {79200, 10466}, {77888, 9164},
+                            {76954, 8237},  {68652, 0}};
         for (size_t k = 0; k < std::size(v); ++k) {
             const lPOINT a = v[k], b = v[(k + 1) % std::size(v)];
-            chain.append_edge(k == 7 ? arc_edge_about({802001, 59001}, a, b, true)
+            chain.append_edge(k == 7 ? arc_edge_about({80200, 5900}, a, b, true)
                                      : straight_edge(a, b));
         }
         chain.open = false;
@@ -439,7 +440,7 @@ TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
         {"holed", -10000},       {"arc bump", 10000},
         {"arc dip", -2000},      {"arc corners", -10000},
         {"arcs meeting", 10000}, {"step up", 100000},
-        {"step down", 100000},   {"chamfered pad", 100000},
+        {"step down", 100000},   {"chamfered pad", 10000},
     };
     for (const CORNER_CUT_CASE& c : cases) {
         const lPOLYGROUP group = shaped_group(c.shape);
