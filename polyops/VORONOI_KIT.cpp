@@ -646,8 +646,20 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
             const PIECE& p = m.pieces[q];
             if (m.reversed && std::hypot(p.x2 - p.x1, p.y2 - p.y1) <= 1e-9)
                 continue;
+            if (m.reversed && !m.collapsed) {
+                // An arc moved past its centre (radius t - r about the centre c) goes as its
+                // chord, a detour like the loop through a vertex. Every point of the segment
+                // between them lies within t - r of c, so within t of every point of the site:
+                // outside a shrink, inside a grow. The arc turns the site's way about c, so its
+                // chord lowers the winding in the segment by one where the ring winds the input's
+                // way round it (a shrink) and raises it where it winds against it (a grow): the
+                // region the ring winds round stays the same.
+                out.push_back(PIECE{p.x1, p.y1, p.x2, p.y2});
+                kinds.push_back(DETOUR);
+                continue;
+            }
             out.push_back(p);
-            kinds.push_back(m.collapsed || m.reversed ? COLLAPSED : MOVED_SITE);
+            kinds.push_back(m.collapsed ? COLLAPSED : MOVED_SITE);
         }
     };
     for (size_t k = 0; k < n; ++k) {

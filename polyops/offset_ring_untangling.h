@@ -19,3 +19,9 @@ extern size_t g_offset_rings_untangled;
 // The number of rings shrunk directly (shrink_straight_outline_directly, polyops/
 // polygon_offset.h) since it was last set to 0. The switch above turns that road off too.
 extern size_t g_offset_rings_shrunk_directly;
+// Whether grown holes that overlap only one another, in clusters apart from everything else,
+// are united cluster by cluster and linked in (polyops/polygon_offset.cpp) instead of going
+// with every other hole through one engine run over the whole group; on unless a test or
+// benchmark turns it off to compare. The clusters so cut since the count was last set to 0.
+extern bool g_offset_hole_clusters_apart;
+extern size_t g_offset_hole_clusters_cut;

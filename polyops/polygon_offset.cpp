@@ -24,6 +24,8 @@
 lPOLYGROUP_CHAIN g_offset_result;
 uint32_t g_offset_magnitude = 0;
 size_t g_offset_rings_shrunk_directly = 0;
+bool g_offset_hole_clusters_apart = true;
+size_t g_offset_hole_clusters_cut = 0;
 
 namespace {
 
@@ -967,11 +969,13 @@ void subtract_by_winding(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes) {
 void subtract_in_frame(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
                        const EXACT_CORNERS& corners, EXACT_CORNERS& places) {
     lRECT box = result.get_bbox();
-    const lRECT hb = holes.get_bbox();
-    box.xmin = std::min(box.xmin, hb.xmin);
-    box.ymin = std::min(box.ymin, hb.ymin);
-    box.xmax = std::max(box.xmax, hb.xmax);
-    box.ymax = std::max(box.ymax, hb.ymax);
+    if (!holes.is_empty()) {
+        const lRECT hb = holes.get_bbox();
+        box.xmin = std::min(box.xmin, hb.xmin);
+        box.ymin = std::min(box.ymin, hb.ymin);
+        box.xmax = std::max(box.xmax, hb.xmax);
+        box.ymax = std::max(box.ymax, hb.ymax);
+    }
     const lPOINT origin{int32_t((int64_t(box.xmin) + box.xmax) / 2),
                         int32_t((int64_t(box.ymin) + box.ymax) / 2)};
     const double half = std::max({double(box.xmax) - origin.x, double(origin.x) - box.xmin,
@@ -1223,6 +1227,221 @@ void link_lone_holes(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& lone) {
     }
 }
 
+// Grown holes that overlap one another in small clusters apart from everything else (a
+// thermal's four gaps, grown into one ring round its pad) need no run of the engine over the
+// whole group: a cluster whose box, grown by LONE_GAP, meets no edge of the result's rings and
+// no box of another hole (or cluster) lies wholly inside one group's region or outside all,
+// and what it cuts there is its own union. Its members (groups without holes, at least two)
+// are taken out of `holes`, one chain a cluster, to be cut by link_hole_clusters.
+struct HOLE_CLUSTER {
+    lPOLYGROUP_CHAIN members;
+    lPOINT probe; // a point of a member, on no edge of the result
+};
+
+std::vector<HOLE_CLUSTER> take_hole_clusters(const lPOLYGROUP_CHAIN& result,
+                                             lPOLYGROUP_CHAIN& holes) {
+    std::vector<HOLE_CLUSTER> taken;
+    if (!g_offset_hole_clusters_apart)
+        return taken;
+    std::vector<lPOLYGROUP*> members;
+    std::vector<lRECT> boxes;
+    for (lPOLYGROUP* g = holes.head; g; g = g->next) {
+        lRECT b = g->polygons ? ring_box(*g->polygons) : lRECT{};
+        for (const lPOLY* p = g->holes(); p; p = p->next)
+            b = b.union_with(ring_box(*p));
+        members.push_back(g);
+        boxes.push_back(b);
+    }
+    const size_t n = members.size();
+    if (n < 2)
+        return taken;
+    std::vector<size_t> parent(n);
+    for (size_t k = 0; k < n; ++k)
+        parent[k] = k;
+    auto root = [&](size_t k) {
+        while (parent[k] != k)
+            k = parent[k] = parent[parent[k]];
+        return k;
+    };
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return boxes[a].xmin < boxes[b].xmin; });
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1;
+             j < n && int64_t(boxes[order[j]].xmin) <= int64_t(boxes[order[i]].xmax) + LONE_GAP;
+             ++j)
+            if (boxes_meet(boxes[order[i]], boxes[order[j]], LONE_GAP))
+                parent[root(order[i])] = root(order[j]);
+    // Each cluster's box, size and whether every member is one ring.
+    struct CLUSTER {
+        lRECT box;
+        size_t size = 0;
+        bool rings = true;
+        bool take = false;
+    };
+    std::vector<CLUSTER> clusters(n);
+    for (size_t k = 0; k < n; ++k) {
+        CLUSTER& c = clusters[root(k)];
+        c.box = c.size == 0 ? boxes[k] : c.box.union_with(boxes[k]);
+        ++c.size;
+        c.rings = c.rings && members[k]->polygons && !members[k]->holes();
+    }
+    std::vector<size_t> roots;
+    for (size_t k = 0; k < n; ++k)
+        if (clusters[k].size > 0)
+            roots.push_back(k);
+    if (roots.size() == n)
+        return taken; // no two holes overlap
+    // Clusters whose boxes meet are left to the engine.
+    std::vector<uint8_t> apart(n, 1);
+    std::sort(roots.begin(), roots.end(),
+              [&](size_t a, size_t b) { return clusters[a].box.xmin < clusters[b].box.xmin; });
+    for (size_t i = 0; i < roots.size(); ++i)
+        for (size_t j = i + 1;
+             j < roots.size() && int64_t(clusters[roots[j]].box.xmin) <=
+                                     int64_t(clusters[roots[i]].box.xmax) + LONE_GAP;
+             ++j)
+            if (boxes_meet(clusters[roots[i]].box, clusters[roots[j]].box, LONE_GAP))
+                apart[roots[i]] = apart[roots[j]] = 0;
+    const EDGE_GRID grid(result);
+    bool any = false;
+    for (size_t r : roots) {
+        CLUSTER& c = clusters[r];
+        c.take = c.size >= 2 && c.rings && apart[r] && !grid.near(c.box, LONE_GAP);
+        any = any || c.take;
+    }
+    if (!any)
+        return taken;
+    std::vector<size_t> index(n, 0);
+    for (size_t r : roots)
+        if (clusters[r].take) {
+            index[r] = taken.size();
+            taken.emplace_back();
+        }
+    lPOLYGROUP_CHAIN rest;
+    lPOLYGROUP* g = std::exchange(holes.head, nullptr);
+    for (size_t k = 0; g; ++k) {
+        lPOLYGROUP* next = std::exchange(g->next, nullptr);
+        const size_t r = root(k);
+        if (clusters[r].take) {
+            HOLE_CLUSTER& h = taken[index[r]];
+            if (h.members.is_empty())
+                h.probe = g->polygons->vertex_point(0);
+            h.members.push_front(g);
+        } else {
+            rest.push_front(g);
+        }
+        g = next;
+    }
+    holes = std::move(rest);
+    return taken;
+}
+
+// Each cluster (take_hole_clusters) that lies in a group of the result is united on its own
+// and cut out of that group: its union's outlines become the group's holes and the union's
+// holes new groups (a pad inside its thermal's gaps). A cluster that lies in no group goes.
+void link_hole_clusters(lPOLYGROUP_CHAIN& result, std::vector<HOLE_CLUSTER>& clusters,
+                        const EXACT_CORNERS& corners) {
+    if (clusters.empty())
+        return;
+    std::vector<lPOLYGROUP*> groups;
+    for (lPOLYGROUP* g = result.head; g; g = g->next)
+        groups.push_back(g);
+    EDGE_GRID grid(result);
+    lPOLYGROUP_CHAIN islands;
+    std::map<std::vector<int32_t>, lPOLYGROUP_CHAIN> unions;
+    for (HOLE_CLUSTER& c : clusters) {
+        const int at = grid.group_holding(c.probe);
+        if (at < 0) {
+            c.members.clear();
+            continue;
+        }
+        // Clusters of one shape (a plane's thermals about pads of one size) are united once:
+        // the union of rings moved by a whole vector is their union moved by it. Each ring is
+        // read from its lowest vertex (the least x, then y), the members in the order of those,
+        // the first one the cluster's origin.
+        auto lowest = [](const lPOLY& ring) {
+            int32_t at = 0;
+            lPOINT least = ring.vertex_point(0);
+            for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i)) {
+                const lPOINT p = ring.vertex_point(i);
+                if (p.x < least.x || (p.x == least.x && p.y < least.y)) {
+                    least = p;
+                    at = i;
+                }
+            }
+            return std::pair{at, least};
+        };
+        std::vector<std::pair<lPOINT, lPOLYGROUP*>> sorted;
+        while (lPOLYGROUP* g = c.members.pop_front())
+            sorted.push_back({lowest(*g->polygons).second, g});
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+            return a.first.x != b.first.x ? a.first.x < b.first.x : a.first.y < b.first.y;
+        });
+        for (auto k = sorted.rbegin(); k != sorted.rend(); ++k)
+            c.members.push_front(k->second);
+        c.probe = sorted.front().first;
+        std::vector<int32_t> shape;
+        for (const lPOLYGROUP* g = c.members.head; g; g = g->next) {
+            const lPOLY* ring = g->polygons;
+            shape.push_back(int32_t(ring->flags & (POLY_CLOCKWISE | POLY_ORIENT_KNOWN)));
+            shape.push_back(ring->used);
+            const int32_t from = lowest(*ring).first;
+            for (int32_t i = from;;) {
+                const int32_t* v = ring->coords + i;
+                if (ring->is_arc_vertex(i))
+                    shape.insert(shape.end(), {v[0], v[1] - c.probe.x, v[2] - c.probe.y, v[3], v[4],
+                                               v[5] - c.probe.x, v[6] - c.probe.y});
+                else
+                    shape.insert(shape.end(), {v[0] - c.probe.x, v[1] - c.probe.y});
+                i += ring->vertex_size(i);
+                if (i == ring->used)
+                    i = 0;
+                if (i == from)
+                    break;
+            }
+        }
+        auto it = unions.find(shape);
+        if (it == unions.end()) {
+            lPOLYGROUP_CHAIN joined = std::move(c.members);
+            std::vector<ARC_CIRCLE> operands;
+            collect_circles(joined, operands);
+            EXACT_CORNERS places;
+            lPOLYGROUP_CHAIN none;
+            subtract_in_frame(joined, none, corners, places);
+            settle_arc_meetings(joined, operands, places);
+            joined.translate(-c.probe);
+            it = unions.emplace(std::move(shape), std::move(joined)).first;
+        }
+        c.members.clear();
+        ++g_offset_hole_clusters_cut;
+        lPOLYGROUP_CHAIN joined(it->second);
+        joined.translate(c.probe);
+        while (lPOLYGROUP* u = joined.pop_front()) {
+            lPOLY* outline = u->polygons;
+            if (outline && outline->count >= 3) {
+                lPOLY* inner = u->detach_holes();
+                u->polygons = nullptr;
+                if (!outline->is_clockwise())
+                    outline->reverse();
+                groups[size_t(at)]->add_hole(outline);
+                while (inner) {
+                    lPOLY* ring = std::exchange(inner, inner->next);
+                    ring->next = nullptr;
+                    if (ring->is_clockwise())
+                        ring->reverse();
+                    islands.push_front(new_poly_group(ring));
+                }
+            }
+            delete u;
+        }
+    }
+    while (lPOLYGROUP* g = islands.pop_front())
+        result.push_back(g);
+}
+
 // The group as the offsets take it: outline counter-clockwise, holes clockwise, cleaned
 // (normalize(1, 10)) and oriented again where the clean-up changed it. False when nothing is
 // left.
@@ -1364,6 +1583,7 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
             result.orient(true);
             holes[i].orient(true);
             lPOLYGROUP_CHAIN lone = take_lone_holes(result, holes[i], clean_holes[i]);
+            std::vector<HOLE_CLUSTER> clusters = take_hole_clusters(result, holes[i]);
             if (!holes[i].is_empty()) {
                 std::vector<ARC_CIRCLE> operands;
                 collect_circles(result, operands);
@@ -1372,6 +1592,7 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
                 subtract_in_frame(result, holes[i], corners[i], places);
                 settle_arc_meetings(result, operands, places);
             }
+            link_hole_clusters(result, clusters, corners[i]);
             link_lone_holes(result, lone);
         }
         result.remove_empty();

@@ -322,7 +322,23 @@ lPOLYGROUP shaped_group(const std::string& shape) {
     };
     constexpr double PI = 3.14159265358979323846;
     lPOLY poly;
-    if (shape == "arc corners") {
+    if (shape == "chamfered pad") {
+        // A clearance in a plane of a real layer (arduino-uno's top copper, at a tenth of its
+        // size): a rectangle with chamfered corners, one chamfer broken by a short side and a
+        // dent of a true arc of 4,000 units, tighter than a growth of 5,000: the arc moves past
+        // its centre.
+        EDGE_CHAIN chain;
+        const lPOINT v[] = {{10457, 0},     {0, 10457},     {0, 43143},     {10457, 53600},
+                            {68652, 53600}, {79200, 43134}, {79200, 10466}, {77888, 9164},
+                            {76954, 8237},  {68652, 0}};
+        for (size_t k = 0; k < std::size(v); ++k) {
+            const lPOINT a = v[k], b = v[(k + 1) % std::size(v)];
+            chain.append_edge(k == 7 ? arc_edge_about({80200, 5900}, a, b, true)
+                                     : straight_edge(a, b));
+        }
+        chain.open = false;
+        poly.assign_edge_chain(chain);
+    } else if (shape == "arc corners") {
         // Corners rounded by true arcs of 3,000 units, tighter than a shrink of 5,000.
         EDGE_CHAIN chain;
         const int32_t r = 3000;
@@ -409,18 +425,22 @@ struct CORNER_CUT_CASE {
 // loop in it, near-straight corners whose loop is a needle a fraction of a unit wide, runs of
 // sites shorter than the offset whose loops overlap, an arc crossing a straight site, and
 // corner arcs tighter than a shrink (moved past their centres, between sides that cross) alike,
-// growing and shrinking. Where two sites nearly meet, their joint arc a fraction of a unit long
-// is left out. So is a short step in a side, up or down, whose neighbour crosses the joint arc
-// beyond it at a shallow angle. The outlines take the fast road once cut.
+// growing and shrinking; an arc moved past its centre between sides that do not cross goes as
+// its chord, a detour like a vertex's. Where two sites nearly meet, their joint arc a fraction of a
+// unit long is left out. So is a short step in a side, up or down, whose neighbour crosses the
+// joint arc beyond it at a shallow angle. The outlines take the fast road once cut.
 TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
     EngineGuard engine;
     GeosContext geos;
     const CORNER_CUT_CASE cases[] = {
-        {"dent", 100},           {"bump", -100},      {"dent", 10000},
-        {"notch", 10000},        {"notch", -2000},    {"round", -10000},
-        {"round", 10000},        {"holed", 10000},    {"holed", -10000},
-        {"arc bump", 10000},     {"arc dip", -2000},  {"arc corners", -10000},
-        {"arcs meeting", 10000}, {"step up", 100000}, {"step down", 100000},
+        {"dent", 100},           {"bump", -100},
+        {"dent", 10000},         {"notch", 10000},
+        {"notch", -2000},        {"round", -10000},
+        {"round", 10000},        {"holed", 10000},
+        {"holed", -10000},       {"arc bump", 10000},
+        {"arc dip", -2000},      {"arc corners", -10000},
+        {"arcs meeting", 10000}, {"step up", 100000},
+        {"step down", 100000},   {"chamfered pad", 10000},
     };
     for (const CORNER_CUT_CASE& c : cases) {
         const lPOLYGROUP group = shaped_group(c.shape);
@@ -438,6 +458,57 @@ TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
         g_offset_concave_corners_cut = true;
         expect_same_region(geos, r, label);
         EXPECT_GE(untangled, 1u) << label;
+    }
+}
+
+// A 20,000-unit square plane with thermals: each a 2,000-unit pad in a 200-unit gap cut in four
+// sides, the spokes at the pad's corners 212 units across between the gaps' ends.
+lPOLYGROUP thermal_plane(const std::vector<lPOINT>& pads) {
+    lPOLYGROUP plane(lPOLY(lRECT{0, 0, 20000, 20000}));
+    for (const lPOINT& c : pads) {
+        const int32_t x = c.x, y = c.y;
+        for (const lRECT& gap : {lRECT{x - 850, y + 1000, x + 850, y + 1200},
+                                 lRECT{x - 850, y - 1200, x + 850, y - 1000},
+                                 lRECT{x - 1200, y - 850, x - 1000, y + 850},
+                                 lRECT{x + 1000, y - 850, x + 1200, y + 850}})
+            plane.add_hole(new lPOLY(gap));
+    }
+    plane.orient(true);
+    return plane;
+}
+
+struct THERMAL_CASE {
+    const char* label;
+    std::vector<lPOINT> pads;
+    int w;
+    int groups;      // plane and islands
+    size_t clusters; // cut apart from the engine's run
+};
+
+// Shrunk by more than a spoke's half width, a thermal's four grown gaps become one ring round
+// its pad, which is left as an island; shrunk less, they overlap nowhere though their boxes
+// meet. Cut cluster by cluster, the plane and the islands are the region one engine run over
+// every hole gives; a thermal 300 units from the plane's side goes with the engine.
+TEST(OffsetHoleClusters, ThermalsCutApartGiveTheEnginesRegion) {
+    EngineGuard engine;
+    GeosContext geos;
+    const THERMAL_CASE cases[] = {
+        {"one thermal", {{10000, 10000}}, -300, 2, 1},
+        {"two thermals alike", {{6000, 6000}, {14000, 13000}}, -300, 3, 2},
+        {"gaps apart", {{10000, 10000}}, -200, 1, 1},
+        {"at the edge", {{10000, 1500}}, -300, 2, 0},
+    };
+    for (const THERMAL_CASE& c : cases) {
+        const lPOLYGROUP plane = thermal_plane(c.pads);
+        ROADS r;
+        g_offset_hole_clusters_cut = 0;
+        r.fast = lPOLYGROUP_CHAIN(offset_group(plane, c.w, false));
+        EXPECT_EQ(g_offset_hole_clusters_cut, c.clusters) << c.label;
+        g_offset_hole_clusters_apart = false;
+        r.engine = lPOLYGROUP_CHAIN(offset_group(plane, c.w, false));
+        g_offset_hole_clusters_apart = true;
+        EXPECT_EQ(r.fast.count(), c.groups) << c.label;
+        expect_same_region(geos, r, c.label);
     }
 }
 
