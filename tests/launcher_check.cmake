@@ -1,6 +1,6 @@
 # The launcher `quillon` without a display and with an empty home folder:
-# - it needs none of Qt's libraries (ldd lists none), and the window program neither the zip nor
-#   the archive library (loaded at their first use);
+# - it needs none of Qt's libraries (ldd lists none) nor the C++ library (linked in), and the
+#   window program neither the zip nor the archive library (loaded at their first use);
 # - its unattended render gives, byte for byte, the bitmap and report of the window program's
 #   own /makebmp run, on real boards (negative image, step and repeat, macros, a whole board),
 #   also with a /cfg settings folder, which it reads and never writes;
@@ -29,6 +29,10 @@ if(NOT rc EQUAL 0)
 endif()
 if(libraries MATCHES "libQt")
     message(FATAL_ERROR "the launcher loads Qt's libraries:\n${libraries}")
+endif()
+# Each library more is loaded and bound at every start on the way to the window program.
+if(libraries MATCHES "libstdc\\+\\+|libgcc_s")
+    message(FATAL_ERROR "the launcher loads the C++ library at its start:\n${libraries}")
 endif()
 # The window program loads the zip and archive libraries at their first use, not at its start.
 execute_process(COMMAND ldd ${QUILLON_GUI} OUTPUT_VARIABLE gui_libraries RESULT_VARIABLE rc)
