@@ -1,6 +1,7 @@
 # The launcher `quillon` without a display and with an empty home folder:
 # - it needs none of Qt's libraries (ldd lists none) nor the C++ library (linked in), and the
-#   window program neither the zip nor the archive library (loaded at their first use);
+#   window program neither the zip nor the archive library (loaded at their first use) nor the
+#   full protocol-buffer library (its records use the lite one);
 # - its unattended render gives, byte for byte, the bitmap and report of the window program's
 #   own /makebmp run, on real boards (negative image, step and repeat, macros, a whole board),
 #   also with a /cfg settings folder, which it reads and never writes;
@@ -41,6 +42,11 @@ if(NOT rc EQUAL 0)
 endif()
 if(gui_libraries MATCHES "libzip|libarchive")
     message(FATAL_ERROR "the window program loads the zip or archive library at its start:\n"
+                        "${gui_libraries}")
+endif()
+# Its records need the lite protocol-buffer runtime only (linked in where its archive is).
+if(gui_libraries MATCHES "libprotobuf\\.so")
+    message(FATAL_ERROR "the window program loads the full protocol-buffer library:\n"
                         "${gui_libraries}")
 endif()
 
