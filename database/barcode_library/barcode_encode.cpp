@@ -19,7 +19,7 @@ const ZXing::BarcodeFormat k_formats[] = {
 
 extern "C" __attribute__((visibility("default"))) bool
 quillon_barcode_library_encode(int format, const std::string& text, MODULE_MATRIX* out,
-                                    std::string* reason) {
+                               std::string* reason) {
     if (format < 0 || format >= int(std::size(k_formats))) {
         *reason = "no such barcode format";
         return false;
