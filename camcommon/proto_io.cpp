@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/message.h>
+#include <google/protobuf/message_lite.h>
 
-bool parse_message_bytes(google::protobuf::Message& message, const void* data, size_t size) {
+bool parse_message_bytes(google::protobuf::MessageLite& message, const void* data, size_t size) {
     message.Clear();
     if (size > static_cast<size_t>(k_proto_max_bytes))
         return false;
@@ -17,7 +17,7 @@ bool parse_message_bytes(google::protobuf::Message& message, const void* data, s
            message.IsInitialized();
 }
 
-bool serialize_message(const google::protobuf::Message& message, std::string& out) {
+bool serialize_message(const google::protobuf::MessageLite& message, std::string& out) {
     out.clear();
     return message.SerializeToString(&out);
 }

@@ -8,16 +8,16 @@
 #include <string>
 
 namespace google::protobuf {
-class Message;
+class MessageLite;
 }
 
 inline constexpr int k_proto_max_bytes = 64 << 20;
 inline constexpr int k_proto_max_depth = 100;
 
 // True when the bytes are exactly one valid message within the limits.
-bool parse_message_bytes(google::protobuf::Message& message, const void* data, size_t size);
+bool parse_message_bytes(google::protobuf::MessageLite& message, const void* data, size_t size);
 // The message's wire bytes; false when it could not be serialised.
-bool serialize_message(const google::protobuf::Message& message, std::string& out);
+bool serialize_message(const google::protobuf::MessageLite& message, std::string& out);
 // A text as UTF-8, for the text fields both ways: valid UTF-8 is kept as it is, any other text
 // is taken as Windows-1252 (the code page of the files of Windows programs) and converted. So
 // everything written is UTF-8, and a file's 8-bit names read as the letters they stand for.

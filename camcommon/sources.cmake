@@ -21,4 +21,11 @@ foreach(proto IN LISTS camcommon_proto_files)
     set_source_files_properties(${proto_cc} PROPERTIES COMPILE_OPTIONS "-w")
     list(APPEND CORE_SOURCES ${proto_cc})
 endforeach()
-list(APPEND CORE_LIBS protobuf::libprotobuf)
+# The records need the lite runtime only (optimize_for = LITE_RUNTIME): its static archive where
+# it is installed, so that no protocol-buffer library is loaded and bound at every start.
+find_library(QUILLON_PROTOBUF_LITE_ARCHIVE NAMES libprotobuf-lite.a)
+if(QUILLON_PROTOBUF_LITE_ARCHIVE)
+    list(APPEND CORE_LIBS ${QUILLON_PROTOBUF_LITE_ARCHIVE})
+else()
+    list(APPEND CORE_LIBS protobuf::libprotobuf-lite)
+endif()

@@ -5,20 +5,45 @@
 #include "geometry/SIN_COS.h"
 #include "geometry/bit_raster_outline.h"
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
+#include "database/barcode_library/barcode_encode.h"
+#include "foundation/program_library.h"
 
 #include <cmath>
+#include <mutex>
+
+#ifndef QUILLON_BARCODE_LIBRARY
+#define QUILLON_BARCODE_LIBRARY ""
+#endif
 
 namespace {
 
-// The zxing formats of the barcode styles, in catalogue order from "Aztec (Barcode)".
-const ZXing::BarcodeFormat k_formats[k_font_count - k_first_barcode_font] = {
-    ZXing::BarcodeFormat::Aztec,   ZXing::BarcodeFormat::Code39,     ZXing::BarcodeFormat::Code93,
-    ZXing::BarcodeFormat::Code128, ZXing::BarcodeFormat::DataMatrix, ZXing::BarcodeFormat::ITF,
-    ZXing::BarcodeFormat::PDF417,  ZXing::BarcodeFormat::QRCode,     ZXing::BarcodeFormat::UPCA,
-    ZXing::BarcodeFormat::UPCE,
+// The barcode styles, in catalogue order from "Aztec (Barcode)", are the encoder's formats 0-9.
+static_assert(k_font_count - k_first_barcode_font == 10);
+
+constexpr const char k_barcode_library_name[] = "libquillon_barcode.so";
+
+struct BARCODE_LIBRARY {
+    decltype(&quillon_barcode_library_encode) encode = nullptr;
+    std::string failure;
 };
+
+const BARCODE_LIBRARY& loaded_barcode_library() {
+    static BARCODE_LIBRARY loaded;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::string errors;
+        const std::vector<void*> entries =
+            load_program_library(k_barcode_library_name, QUILLON_BARCODE_LIBRARY,
+                                 {"quillon_barcode_library_encode"}, "barcode library", errors);
+        if (!entries.empty()) {
+            loaded.encode = reinterpret_cast<decltype(loaded.encode)>(entries[0]);
+            return;
+        }
+        loaded.failure = std::string("the barcode library (") + k_barcode_library_name +
+                         ") could not be loaded:" + errors;
+    });
+    return loaded;
+}
 constexpr int k_aztec = 14;
 constexpr int k_qr_code = 21;
 
@@ -91,24 +116,19 @@ MODULE_MATRIX encode_barcode(const BARCODE_TEXT& text) {
         message.Format("Barcode text is not valid UTF-8 (byte %ld)", at + 1);
         throw KRV_EXCEPTION(message);
     }
-    ZXing::BitMatrix bits;
-    try {
-        bits = ZXing::MultiFormatWriter(k_formats[style - k_first_barcode_font])
-                   .setMargin(-1)
-                   .setEccLevel(-1)
-                   .encode(text.text, 0, 0);
-    } catch (const std::exception& e) {
+    const BARCODE_LIBRARY& library = loaded_barcode_library();
+    if (!library.encode) {
         CString message;
-        message.Format("Barcode text refused: %s", e.what());
+        message.Format("Barcode texts cannot be made: %s", library.failure.c_str());
         throw KRV_EXCEPTION(message);
     }
     MODULE_MATRIX m;
-    m.width = bits.width();
-    m.height = bits.height();
-    m.cells.resize(size_t(m.width) * m.height);
-    for (int row = 0; row < m.height; ++row)
-        for (int col = 0; col < m.width; ++col)
-            m.cells[size_t(m.height - 1 - row) * m.width + col] = bits.get(col, row) ? 1 : 0;
+    std::string reason;
+    if (!library.encode(style - k_first_barcode_font, text.text, &m, &reason)) {
+        CString message;
+        message.Format("Barcode text refused: %s", reason.c_str());
+        throw KRV_EXCEPTION(message);
+    }
     return m;
 }
 

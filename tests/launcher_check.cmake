@@ -1,6 +1,7 @@
 # The launcher `quillon` without a display and with an empty home folder:
-# - it needs none of Qt's libraries (ldd lists none), and the window program neither the zip nor
-#   the archive library (loaded at their first use);
+# - it needs none of Qt's libraries (ldd lists none) nor the C++ library (linked in), and the
+#   window program neither the zip, the archive nor the barcode library (loaded at their first
+#   use) nor the full protocol-buffer library (its records use the lite one);
 # - its unattended render gives, byte for byte, the bitmap and report of the window program's
 #   own /makebmp run, on real boards (negative image, step and repeat, macros, a whole board),
 #   also with a /cfg settings folder, which it reads and never writes;
@@ -30,13 +31,23 @@ endif()
 if(libraries MATCHES "libQt")
     message(FATAL_ERROR "the launcher loads Qt's libraries:\n${libraries}")
 endif()
-# The window program loads the zip and archive libraries at their first use, not at its start.
+# Each library more is loaded and bound at every start on the way to the window program.
+if(libraries MATCHES "libstdc\\+\\+|libgcc_s")
+    message(FATAL_ERROR "the launcher loads the C++ library at its start:\n${libraries}")
+endif()
+# The window program loads the zip, archive and barcode libraries at their first use, not at its
+# start.
 execute_process(COMMAND ldd ${QUILLON_GUI} OUTPUT_VARIABLE gui_libraries RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "ldd ${QUILLON_GUI} failed (${rc})")
 endif()
-if(gui_libraries MATCHES "libzip|libarchive")
-    message(FATAL_ERROR "the window program loads the zip or archive library at its start:\n"
+if(gui_libraries MATCHES "libzip|libarchive|libZXing")
+    message(FATAL_ERROR "the window program loads the zip, archive or barcode library at its "
+                        "start:\n${gui_libraries}")
+endif()
+# Its records need the lite protocol-buffer runtime only (linked in where its archive is).
+if(gui_libraries MATCHES "libprotobuf\\.so")
+    message(FATAL_ERROR "the window program loads the full protocol-buffer library:\n"
                         "${gui_libraries}")
 endif()
 

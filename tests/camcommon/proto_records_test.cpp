@@ -25,7 +25,7 @@ std::string bytes_of(std::initializer_list<int> list) {
     return s;
 }
 
-std::string serialized(const google::protobuf::Message& m) {
+std::string serialized(const google::protobuf::MessageLite& m) {
     std::string out;
     EXPECT_TRUE(serialize_message(m, out));
     return out;
