@@ -3,7 +3,9 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/EL_PROP.h"
 #include "database/PATH_ITEM.h"
+#include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/region_visitors.h"
 #include "export/COMPONENT_LAYER_WRITER.h"
@@ -202,20 +204,30 @@ void write_arcs(const REGION* r) {
     }
 }
 
-// X2: the component pin (or component) a pad belongs to, as object attributes before its flash;
-// the pad is matched to the pin of a placed component that lies at the same point. Returns the
-// deletion to write after the flash ("TD.P" or "TD.C"), empty when nothing was written.
-std::string write_pad_attributes(lPOINT db_pos) {
+// X2: the component pin (or component) a pad belongs to, as object attributes before its flash:
+// the pad's own component properties (as a Gerber file's TO.P and TO.C gave them), else the
+// pin of a placed component that lies at the same point. Returns the deletion to write after
+// the flash ("TD.P" or "TD.C"), empty when nothing was written.
+std::string write_pad_attributes(const PAD_ITEM& pad, lPOINT db_pos) {
     if (!x2() || !g_export_run)
         return std::string();
-    if (!g_export_run->pad_pins_built) {
-        g_export_run->pad_pins = component_pins_by_position();
-        g_export_run->pad_pins_built = true;
+    CString own_designator, own_pin;
+    prop_list_component_name_and_pin(pad.props, own_designator, own_pin);
+    std::string designator, pin;
+    if (!own_designator.IsEmpty()) {
+        designator = own_designator.GetString();
+        pin = own_pin.GetString();
+    } else {
+        if (!g_export_run->pad_pins_built) {
+            g_export_run->pad_pins = component_pins_by_position();
+            g_export_run->pad_pins_built = true;
+        }
+        const auto found = g_export_run->pad_pins.find({db_pos.x, db_pos.y});
+        if (found == g_export_run->pad_pins.end())
+            return std::string();
+        designator = found->second.first;
+        pin = found->second.second;
     }
-    const auto found = g_export_run->pad_pins.find({db_pos.x, db_pos.y});
-    if (found == g_export_run->pad_pins.end())
-        return std::string();
-    const auto& [designator, pin] = found->second;
     if (!pin.empty()) {
         write_x2_attribute("TO.P," + escape_attribute_value(designator) + "," +
                            escape_attribute_value(pin));
@@ -255,7 +267,8 @@ void write_pads(const REGION* r, int dcode) {
         } else {
             const lPOINT at = out_point(pos);
             const lPOINT& o = g_gerber_writer.sr_offset;
-            const std::string deletion = write_pad_attributes(lPOINT(pos.x + o.x, pos.y + o.y));
+            const std::string deletion = write_pad_attributes(
+                *static_cast<const PAD_ITEM*>(i), lPOINT(pos.x + o.x, pos.y + o.y));
             write_net_attribute(static_cast<const PAD_ITEM*>(i)->net);
             write_flash(at);
             if (!deletion.empty())
