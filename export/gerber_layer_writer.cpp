@@ -2,8 +2,8 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
-#include "database/LYDESC.h"
 #include "database/EL_PROP.h"
+#include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
@@ -267,8 +267,8 @@ void write_pads(const REGION* r, int dcode) {
         } else {
             const lPOINT at = out_point(pos);
             const lPOINT& o = g_gerber_writer.sr_offset;
-            const std::string deletion = write_pad_attributes(
-                *static_cast<const PAD_ITEM*>(i), lPOINT(pos.x + o.x, pos.y + o.y));
+            const std::string deletion = write_pad_attributes(*static_cast<const PAD_ITEM*>(i),
+                                                              lPOINT(pos.x + o.x, pos.y + o.y));
             write_net_attribute(static_cast<const PAD_ITEM*>(i)->net);
             write_flash(at);
             if (!deletion.empty())

@@ -392,7 +392,8 @@ TEST_F(ContourNetlistTest, NamedNetsAreExportedByTheirNames) {
     std::stringstream text;
     text << in.rdbuf();
     for (const char* wanted : {"327GND ", "327/CLOCK-RB6 ", "Net-(D21-Pad1)-long", "327NET7 "})
-        EXPECT_NE(text.str().find(wanted), std::string::npos) << wanted << " not in\n" << text.str();
+        EXPECT_NE(text.str().find(wanted), std::string::npos) << wanted << " not in\n"
+                                                              << text.str();
     EXPECT_EQ(text.str().find("NET-"), std::string::npos) << text.str();
 }
 

@@ -3,8 +3,8 @@
 // are cut from KiCad 9's StickHub-F_Cu.gtl (a pin function as the third field, two flashes under
 // one pin, a TD that clears everything), with one TO.C of a pad without a pin added.
 
-#include "database/EL_PROP.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PROP.h"
 #include "database/element_items.h"
 #include "fine_gerber_import_env.h"
 #include "gerber_nc_import/import_dispatch.h"
@@ -53,8 +53,9 @@ std::map<long, std::string> pad_pins(int layer) {
                     const PAD_ITEM& pad = *static_cast<const PAD_ITEM*>(i);
                     CString name, pin;
                     prop_list_component_name_and_pin(pad.props, name, pin);
-                    const long key = std::lround(pad.pos.x / db_units_per(k_unit_mm) * 1000) * 1000 +
-                                     std::lround(-pad.pos.y / db_units_per(k_unit_mm) * 1000) % 1000;
+                    const long key =
+                        std::lround(pad.pos.x / db_units_per(k_unit_mm) * 1000) * 1000 +
+                        std::lround(-pad.pos.y / db_units_per(k_unit_mm) * 1000) % 1000;
                     out[key] = name.IsEmpty() && pin.IsEmpty()
                                    ? std::string()
                                    : std::string(name.GetString()) + "/" + pin.GetString();
@@ -71,8 +72,8 @@ TEST_F(X2PadPinsTest, PinsOfTheSourceAreWrittenBeforeTheirFlashesAndReadBack) {
     const std::map<long, std::string> read = pad_pins(1);
     // Keys: x in micrometres times 1000 plus the last three digits of -y in micrometres.
     const std::map<long, std::string> expected = {
-        {150400000 + 300, "D4/1"},     {150400000 + 200, "D4/2"}, {144275000 + 950, "J7/MP"},
-        {144275000 + 550, "J7/MP"},    {140000000 + 0, "H1/"},    {141000000 + 0, ""},
+        {150400000 + 300, "D4/1"},  {150400000 + 200, "D4/2"}, {144275000 + 950, "J7/MP"},
+        {144275000 + 550, "J7/MP"}, {140000000 + 0, "H1/"},    {141000000 + 0, ""},
     };
     EXPECT_EQ(read, expected);
 
@@ -82,8 +83,8 @@ TEST_F(X2PadPinsTest, PinsOfTheSourceAreWrittenBeforeTheirFlashesAndReadBack) {
     ASSERT_EQ(written.files.size(), 1u);
     const std::string text = read_whole_file(written.files[0].GetString());
     // Each pin before its flash, deleted after it; the pad without a pin names its component.
-    for (const char* in_order : {"%TO.P,D4,1*%\r\n", "%TO.P,D4,2*%\r\n", "%TO.P,J7,MP*%\r\n",
-                                 "%TO.C,H1*%\r\n"}) {
+    for (const char* in_order :
+         {"%TO.P,D4,1*%\r\n", "%TO.P,D4,2*%\r\n", "%TO.P,J7,MP*%\r\n", "%TO.C,H1*%\r\n"}) {
         const size_t at = text.find(in_order);
         EXPECT_NE(at, std::string::npos) << in_order << " not in\n" << text;
         if (at == std::string::npos)

@@ -429,8 +429,8 @@ long max_rss_kib() {
 }
 
 // Record 7 is bad and almost a gigabyte follows it (a sparse file of blank bytes): the error
-// names record 7 and the file, and comes from the first buffer read; the file is never held whole (the
-// process grows by far less than the file), and the job stays as it was.
+// names record 7 and the file, and comes from the first buffer read; the file is never held whole
+// (the process grows by far less than the file), and the job stays as it was.
 TEST_F(HostileReaders, ABadNetlistRecordIsReportedAtOnce) {
     std::string head;
     for (int n = 1; n <= 6; ++n)
