@@ -1,7 +1,8 @@
-// The component pins a Gerber file gives its flashes (TO.P, TO.C) stay with the pads and are
-// written again by the X2 export, before each flash, and read back the same. The source lines
-// are cut from KiCad 9's StickHub-F_Cu.gtl (a pin function as the third field, two flashes under
-// one pin, a TD that clears everything), with one TO.C of a pad without a pin added.
+// The component pins a Gerber file gives its flashes and regions (TO.P, TO.C) stay with the
+// pads and polygons and are written again by the X2 export, before each flash or region, and
+// read back the same. The source lines are cut from KiCad 9's StickHub-F_Cu.gtl (a pin function
+// as the third field, two flashes under one pin, a TD that clears everything), with one TO.C of
+// a pad without a pin and a region pad added.
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PROP.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,14 @@ const char* const k_source = "%TF.FileFunction,Copper,L1,Top*%\n"
                              "X140000000Y-90000000D03*\n"
                              "%TD*%\n"
                              "X141000000Y-90000000D03*\n"
+                             "%TO.P,U1,5*%\n"
+                             "G36*\n"
+                             "X142000000Y-90000000D02*\n"
+                             "X143000000Y-90000000D01*\n"
+                             "X143000000Y-91000000D01*\n"
+                             "X142000000Y-90000000D01*\n"
+                             "G37*\n"
+                             "%TD*%\n"
                              "M02*\n";
 
 // "component/pin" of each pad of the layer by its x in micrometres ("" for a pad without).
@@ -64,6 +74,24 @@ std::map<long, std::string> pad_pins(int layer) {
     return out;
 }
 
+// "component/pin" of each polygon of the layer.
+std::vector<std::string> polygon_pins(int layer) {
+    std::vector<std::string> out;
+    for (int t = 0; t < 2; ++t)
+        for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next) {
+                if (r->kind != KIND_POLYGON)
+                    continue;
+                for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    CString name, pin;
+                    prop_list_component_name_and_pin(static_cast<const POLY_ITEM*>(i)->props, name,
+                                                     pin);
+                    out.push_back(std::string(name.GetString()) + "/" + pin.GetString());
+                }
+            }
+    return out;
+}
+
 class X2PadPinsTest : public FineGerberImportEnv {};
 
 TEST_F(X2PadPinsTest, PinsOfTheSourceAreWrittenBeforeTheirFlashesAndReadBack) {
@@ -76,6 +104,7 @@ TEST_F(X2PadPinsTest, PinsOfTheSourceAreWrittenBeforeTheirFlashesAndReadBack) {
         {144275000 + 550, "J7/MP"}, {140000000 + 0, "H1/"},    {141000000 + 0, ""},
     };
     EXPECT_EQ(read, expected);
+    EXPECT_EQ(polygon_pins(1), std::vector<std::string>{"U1/5"});
 
     const GERBER_EXPORT_RESULT written =
         export_layers(request(EXPORT_X2, {layer_named(1, "out.gtl")}));
@@ -93,11 +122,17 @@ TEST_F(X2PadPinsTest, PinsOfTheSourceAreWrittenBeforeTheirFlashesAndReadBack) {
         const size_t deletion = text.find(in_order[4] == 'P' ? "%TD.P*%" : "%TD.C*%", at);
         EXPECT_LT(flash, deletion) << in_order << "\n" << text;
     }
-    EXPECT_EQ(count_of(text, "%TO.P,"), 4) << text;
+    // The region's pin before its contour, deleted after it.
+    const size_t region_pin = text.find("%TO.P,U1,5*%\r\n");
+    ASSERT_NE(region_pin, std::string::npos) << text;
+    EXPECT_LT(region_pin, text.find("G36*", region_pin)) << text;
+    EXPECT_LT(text.find("G37*", region_pin), text.find("%TD.P*%", region_pin)) << text;
+    EXPECT_EQ(count_of(text, "%TO.P,"), 5) << text;
     EXPECT_EQ(count_of(text, "%TO.C,"), 1) << text;
 
     ASSERT_TRUE(import_gerber_file(written.files[0], 2));
     EXPECT_EQ(pad_pins(2), expected);
+    EXPECT_EQ(polygon_pins(2), std::vector<std::string>{"U1/5"});
 }
 
 } // namespace
