@@ -2,7 +2,7 @@
 // pads and polygons and are written again by the X2 export, before each flash or region, and
 // read back the same. The source lines are cut from KiCad 9's StickHub-F_Cu.gtl (a pin function
 // as the third field, two flashes under one pin, a TD that clears everything), with one TO.C of
-// a pad without a pin and a region pad added.
+// a pad without a pin, an oval pad and a region pad added.
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PROP.h"
@@ -26,6 +26,7 @@ const char* const k_source = "%TF.FileFunction,Copper,L1,Top*%\n"
                              "%TA.AperFunction,SMDPad,CuDef*%\n"
                              "%ADD10R,0.600000X0.500000*%\n"
                              "%TD*%\n"
+                             "%ADD11O,0.600000X0.300000*%\n"
                              "D10*\n"
                              "%TO.P,D4,1,A1*%\n"
                              "%TO.N,GND*%\n"
@@ -41,6 +42,10 @@ const char* const k_source = "%TF.FileFunction,Copper,L1,Top*%\n"
                              "X140000000Y-90000000D03*\n"
                              "%TD*%\n"
                              "X141000000Y-90000000D03*\n"
+                             "D11*\n"
+                             "%TO.P,R5,2*%\n"
+                             "X145000000Y-92000000D03*\n"
+                             "%TD*%\n"
                              "%TO.P,U1,5*%\n"
                              "G36*\n"
                              "X142000000Y-90000000D02*\n"
@@ -102,6 +107,7 @@ TEST_F(X2PadPinsTest, PinsOfTheSourceAreWrittenBeforeTheirFlashesAndReadBack) {
     const std::map<long, std::string> expected = {
         {150400000 + 300, "D4/1"},  {150400000 + 200, "D4/2"}, {144275000 + 950, "J7/MP"},
         {144275000 + 550, "J7/MP"}, {140000000 + 0, "H1/"},    {141000000 + 0, ""},
+        {145000000 + 0, "R5/2"},
     };
     EXPECT_EQ(read, expected);
     EXPECT_EQ(polygon_pins(1), std::vector<std::string>{"U1/5"});
@@ -127,7 +133,8 @@ TEST_F(X2PadPinsTest, PinsOfTheSourceAreWrittenBeforeTheirFlashesAndReadBack) {
     ASSERT_NE(region_pin, std::string::npos) << text;
     EXPECT_LT(region_pin, text.find("G36*", region_pin)) << text;
     EXPECT_LT(text.find("G37*", region_pin), text.find("%TD.P*%", region_pin)) << text;
-    EXPECT_EQ(count_of(text, "%TO.P,"), 5) << text;
+    EXPECT_NE(text.find("%TO.P,R5,2*%\r\n"), std::string::npos) << text;
+    EXPECT_EQ(count_of(text, "%TO.P,"), 6) << text;
     EXPECT_EQ(count_of(text, "%TO.C,"), 1) << text;
 
     ASSERT_TRUE(import_gerber_file(written.files[0], 2));
