@@ -17,6 +17,7 @@
 #include "foundation/messages.h"
 #include "platform/ui/run_modal.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -91,7 +92,13 @@ void import_components_file(const char* path) {
     BUSY_GUARD busy(1);
     show_progress("Importing");
     std::vector<CString> missing;
-    KRV::import_pick_and_place(path, &missing);
+    try {
+        KRV::import_pick_and_place(path, &missing);
+    } catch (const std::runtime_error& e) {
+        // The reader's text says what is wrong; the file it lies in is named too, for a script
+        // that reads several.
+        throw std::runtime_error(std::string(e.what()) + "\nin " + path);
+    }
     show_status("Imported from %s", path);
     show_missing_packages(missing);
 }

@@ -1,6 +1,7 @@
 #include "automation/export_automation.h"
 
 #include "analyses/drc/netlist_extraction.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/layer_sets.h"
 #include "export/export_settings.h"
@@ -42,6 +43,20 @@ namespace {
 bool export_kind(const char* file_name, int kind, const char* layers, const char* folder) {
     LAYER_CHOOSER_BASE set;
     init_from_text(set, layers);
+    // A script that names no layer, or only layers without data, is told so: an empty file
+    // answered true would pass for the layer it meant.
+    if (set.count() == 0) {
+        show_error("Export: \"%s\" is no list of layers", layers ? layers : "");
+        return false;
+    }
+    bool any_data = false;
+    for (int layer = 1; layer <= 255 && !any_data; ++layer)
+        any_data = set.contains(layer) && layer_has_data(layer);
+    if (!any_data) {
+        show_error("Export: no data on the layers \"%s\": nothing was written",
+                   layers ? layers : "");
+        return false;
+    }
     mark_picked(set);
     GERBER_EXPORT_REQUEST request;
     request.kind = EXPORT_KIND(kind);

@@ -2,8 +2,10 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PROP.h"
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
+#include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/region_visitors.h"
 #include "export/COMPONENT_LAYER_WRITER.h"
@@ -202,20 +204,8 @@ void write_arcs(const REGION* r) {
     }
 }
 
-// X2: the component pin (or component) a pad belongs to, as object attributes before its flash;
-// the pad is matched to the pin of a placed component that lies at the same point. Returns the
-// deletion to write after the flash ("TD.P" or "TD.C"), empty when nothing was written.
-std::string write_pad_attributes(lPOINT db_pos) {
-    if (!x2() || !g_export_run)
-        return std::string();
-    if (!g_export_run->pad_pins_built) {
-        g_export_run->pad_pins = component_pins_by_position();
-        g_export_run->pad_pins_built = true;
-    }
-    const auto found = g_export_run->pad_pins.find({db_pos.x, db_pos.y});
-    if (found == g_export_run->pad_pins.end())
-        return std::string();
-    const auto& [designator, pin] = found->second;
+// X2: "TO.P" with the pin, else "TO.C"; returns the deletion to write after the object.
+std::string write_component_attribute(const std::string& designator, const std::string& pin) {
     if (!pin.empty()) {
         write_x2_attribute("TO.P," + escape_attribute_value(designator) + "," +
                            escape_attribute_value(pin));
@@ -223,6 +213,39 @@ std::string write_pad_attributes(lPOINT db_pos) {
     }
     write_x2_attribute("TO.C," + escape_attribute_value(designator));
     return "TD.C";
+}
+
+// X2: the component and pin an element was read with (a Gerber file's TO.P and TO.C, an
+// IPC-2581 pin reference), as object attributes before it. Returns the deletion to write after
+// it, empty when the element names no component.
+std::string write_own_component_attributes(const PROP_LIST& props) {
+    if (!x2())
+        return std::string();
+    CString designator, pin;
+    prop_list_component_name_and_pin(props, designator, pin);
+    if (designator.IsEmpty())
+        return std::string();
+    return write_component_attribute(designator.GetString(), pin.GetString());
+}
+
+// X2: the component pin (or component) a pad belongs to, as object attributes before its flash:
+// the pad's own component properties, else the pin of a placed component that lies at the same
+// point. Returns the deletion to write after the flash ("TD.P" or "TD.C"), empty when nothing
+// was written.
+std::string write_pad_attributes(const PAD_ITEM& pad, lPOINT db_pos) {
+    if (!x2() || !g_export_run)
+        return std::string();
+    const std::string own = write_own_component_attributes(pad.props);
+    if (!own.empty())
+        return own;
+    if (!g_export_run->pad_pins_built) {
+        g_export_run->pad_pins = component_pins_by_position();
+        g_export_run->pad_pins_built = true;
+    }
+    const auto found = g_export_run->pad_pins.find({db_pos.x, db_pos.y});
+    if (found == g_export_run->pad_pins.end())
+        return std::string();
+    return write_component_attribute(found->second.first, found->second.second);
 }
 
 void write_pads(const REGION* r, int dcode) {
@@ -255,7 +278,8 @@ void write_pads(const REGION* r, int dcode) {
         } else {
             const lPOINT at = out_point(pos);
             const lPOINT& o = g_gerber_writer.sr_offset;
-            const std::string deletion = write_pad_attributes(lPOINT(pos.x + o.x, pos.y + o.y));
+            const std::string deletion = write_pad_attributes(*static_cast<const PAD_ITEM*>(i),
+                                                              lPOINT(pos.x + o.x, pos.y + o.y));
             write_net_attribute(static_cast<const PAD_ITEM*>(i)->net);
             write_flash(at);
             if (!deletion.empty())
@@ -591,9 +615,12 @@ void write_polygons_as_strips(const std::vector<const POLY_ITEM*>& polys) {
     const double step = g_coord_writer.scale > 0 ? std::ceil(1.0 / g_coord_writer.scale) : 1.0;
     const int32_t tolerance = int32_t(std::clamp(step, 1.0, double(INT32_MAX / 4)));
     for (const POLY_ITEM* p : polys) {
+        const std::string deletion = write_own_component_attributes(p->props);
         write_net_attribute(p->group.tag);
         for_each_cut_polygon(
             p->group, [](const lPOLY& piece) { write_strip(piece); }, tolerance);
+        if (!deletion.empty())
+            write_x2_attribute(deletion);
     }
 }
 } // namespace
@@ -710,14 +737,17 @@ void write_polygons(const std::vector<const LIST_HOLDER*>& lists, const SUBLAYER
         return ha && box_area(a->group.outline()->box) > box_area(b->group.outline()->box);
     });
     for (const POLY_ITEM* p : polys) {
+        const std::string deletion = write_own_component_attributes(p->props);
         write_net_attribute(p->group.tag);
         write_region(*p->group.outline());
-        if (!p->group.holes())
-            continue;
-        write_polarity(sublayer, true);
-        for (const lPOLY* hole = p->group.holes(); hole; hole = hole->next)
-            write_region(*hole);
-        write_polarity(sublayer, false);
+        if (p->group.holes()) {
+            write_polarity(sublayer, true);
+            for (const lPOLY* hole = p->group.holes(); hole; hole = hole->next)
+                write_region(*hole);
+            write_polarity(sublayer, false);
+        }
+        if (!deletion.empty())
+            write_x2_attribute(deletion);
     }
 }
 

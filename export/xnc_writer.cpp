@@ -284,7 +284,9 @@ bool write_xnc_file(const CString& path, const std::string& key,
         return false;
     try {
         write_line("M48");
-        write_line("; #@! TF.GenerationSoftware,Quillon,Quillon," +
+        // The same vendor, name and version as the Gerber files and the job file of the export.
+        write_line("; #@! TF.GenerationSoftware,Korvath," +
+                   std::string(own_product_name().GetString()) + "," +
                    std::string(own_file_version().GetString()));
         write_line("; #@! TF.CreationDate," + utc_stamp());
         const std::string function = xnc_file_function(key, stack_copper_count());

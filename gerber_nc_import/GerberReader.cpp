@@ -609,6 +609,7 @@ void GerberReader::ResetGerberModal() {
     sink_->reset_net(false);
     sink_->set_component_name(CString());
     sink_->set_component_pin(CString());
+    component_from_pin_ = false;
     drop_open_blocks();
     choose_dcode(10);
     load_mirror_ = 0;

@@ -262,6 +262,8 @@ private:
     uint32_t block_counter_ = 0;
     int sublayer_position_ = -1;
     bool block_skipped_ = false;
+    // The component name in force came from a TO.P (a TD.P deletes it with the pin).
+    bool component_from_pin_ = false;
 
     // Include state: the records, stream positions and block counts of the files an include
     // interrupted (innermost last), the resolved paths of the files being read (the file of the

@@ -232,12 +232,19 @@ void GerberReader::process_attribute(const CString& statement, char kind) {
             sink_->clear_net();
             sink_->set_component_name(CString());
             sink_->set_component_pin(CString());
+            component_from_pin_ = false;
         } else if (n == ".N") {
             sink_->clear_net();
         } else if (n == ".C") {
             sink_->set_component_name(CString());
+            component_from_pin_ = false;
         } else if (n == ".P") {
             sink_->set_component_pin(CString());
+            // The reference a TO.P gave goes with it: the objects after it belong to no
+            // component (a TO.C of their own stays).
+            if (component_from_pin_)
+                sink_->set_component_name(CString());
+            component_from_pin_ = false;
         }
         return;
     }
@@ -248,12 +255,14 @@ void GerberReader::process_attribute(const CString& statement, char kind) {
             sink_->set_net(value);
         } else if (name == ".C") {
             sink_->set_component_name(value);
+            component_from_pin_ = false;
         } else if (name == ".P") {
             // Reference, pin number and an optional pin function.
             const std::vector<CString> f = split_commas(value);
             if (f.size() >= 2) {
                 sink_->set_component_name(f[0]);
                 sink_->set_component_pin(f[1]);
+                component_from_pin_ = true;
             } else {
                 sink_->set_component_pin(value);
             }

@@ -10,6 +10,7 @@
 #include "database/MACRO_BUILDER.h"
 #include "database/PATH_ITEM.h"
 #include "database/aperture_primitives.h"
+#include "database/component_attributes.h"
 #include "database/current_dcode.h"
 #include "database/db_lengths.h"
 #include "database/element_insert.h"
@@ -340,6 +341,10 @@ void ImportSink::reset_net(bool one_object) {
 
 void ImportSink::append(Item item) {
     item.net = net_;
+    if (item.kind == 0 || item.kind == 3) {
+        item.component = component_;
+        item.pin = pin_;
+    }
     if (one_object_net_)
         net_ = -64;
     kinds_ |= 1u << item.kind;
@@ -977,6 +982,9 @@ void ImportSink::ImportQueueEmit() {
             if (kind != 3 && net_word_has_net(item.net))
                 if (int32_t* w = item_net_word(kind, g_walk_cursor.item))
                     *w = item.net;
+            if (!item.component.IsEmpty() || !item.pin.IsEmpty())
+                set_component_attributes(g_walk_cursor, item.component.GetString(),
+                                         item.pin.GetString());
         }
         delete_region_if_empty(region);
     }

@@ -147,6 +147,8 @@ private:
         lARC arc;
         std::unique_ptr<lPOLYGROUP> group;
         int32_t net;
+        // The component and pin in force when a flash or a region was read (TO.C, TO.P).
+        CString component, pin;
     };
 
     void FlushImportQueue(int32_t new_dcode);

@@ -198,8 +198,13 @@ void NETLIST_READER::fatal(const char* message) const {
     fatal_with_text(message, record_text());
 }
 
+// The message names the file too (", in 'board.ipc'"): a script's log shows which of its files
+// failed.
 void NETLIST_READER::fatal_with_text(const char* message, const CString& text) const {
-    throw KRV_EXCEPTION(62, record_number, message, text.GetString());
+    const CString named = display_name.IsEmpty()
+                              ? CString(message)
+                              : format_cstring("%s, in %s", message, display_name.GetString());
+    throw KRV_EXCEPTION(62, record_number, named.GetString(), text.GetString());
 }
 
 void NETLIST_READER::ask_record_warning(int code, const char* message,
@@ -245,9 +250,7 @@ bool NETLIST_READER::next_record() {
         if (record_.size() < 80)
             record_.resize(80, ' ');
         if (++record_number > max_records)
-            fatal(format_cstring("More than %d records, the limit of one net file%s%s",
-                                 max_records, display_name.IsEmpty() ? "" : ", in ",
-                                 display_name.GetString())
+            fatal(format_cstring("More than %d records, the limit of one net file", max_records)
                       .GetString());
         return true;
     }

@@ -10,9 +10,10 @@
 #include "database/REGION.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_items.h"
-#include "foundation/UNION_FIND.h"
 #include "database/layer_types.h"
+#include "database/net_names.h"
 #include "database/via_span.h"
+#include "foundation/UNION_FIND.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
 #include "foundation/progress.h"
@@ -318,6 +319,10 @@ CString net_name_text(int32_t word) {
     if (!net_word_has_net(word))
         return CString();
     const int32_t n = word >> 6;
+    // A named net (an import's, or a name the user gave) keeps its name.
+    CString name;
+    if (n < 0 && g_net_table.name_of(name, n))
+        return name;
     return format_cstring(g_engine.options.word2 & k_cnl_net_n_names ? "N%d" : "NET%d", int(n));
 }
 

@@ -1757,13 +1757,31 @@ void IPC2581_READER::read_layer_features(int layer, const xml_node& e) {
             add_slot_cavity(layer, positive, slot, net);
         for (const xml_node pad : set.children("Pad")) {
             const lPOINT p = location_of(pad.child("Location"));
-            set_net(add_pad(layer, p, positive, pad), net);
+            const DBP added = add_pad(layer, p, positive, pad);
+            set_net(added, net);
+            // A board's own pad names its pin too (a KiCad export's copper pads).
+            set_pad_component(added, pad);
         }
     }
     release_region();
 }
 
 // ----- padstacks, packages, components and the bill of materials -----
+
+void IPC2581_READER::set_pad_component(const DBP& pad, const xml_node& e) {
+    CString component = text_attr(e, "componentRef"), pin;
+    if (component.IsEmpty()) {
+        if (const xml_node ref = e.child("PinRef")) {
+            component = text_attr(ref, "componentRef");
+            pin = text_attr(ref, "pin");
+        }
+    } else {
+        pin = text_attr(e, "pin");
+    }
+    if (!component.IsEmpty() && !pad.empty())
+        set_component_attributes(pad, component.GetString(),
+                                 pin.IsEmpty() ? nullptr : pin.GetString());
+}
 
 void IPC2581_READER::read_padstack(const xml_node& e) {
     const CString net = text_attr(e, "net");
@@ -1802,18 +1820,7 @@ void IPC2581_READER::read_padstack(const xml_node& e) {
             set_place(layer);
             const DBP pad = add_pad(layer, p, true, c);
             set_net(pad, net);
-            CString component = text_attr(c, "componentRef"), pin;
-            if (component.IsEmpty()) {
-                if (const xml_node ref = c.child("PinRef")) {
-                    component = text_attr(ref, "componentRef");
-                    pin = text_attr(ref, "pin");
-                }
-            } else {
-                pin = text_attr(c, "pin");
-            }
-            if (!component.IsEmpty() && !pad.empty())
-                set_component_attributes(pad, component.GetString(),
-                                         pin.IsEmpty() ? nullptr : pin.GetString());
+            set_pad_component(pad, c);
         } else {
             error("Unknown PadStack item: %s", c.name());
         }

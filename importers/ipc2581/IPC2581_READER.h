@@ -167,6 +167,9 @@ private:
     void add_slot_cavity(int layer, bool positive, const pugi::xml_node& e, const CString& net);
     unsigned hole_slot(const CString& plating, int32_t diameter);
     void set_net(const DBP& element, const CString& net);
+    // The component and pin the element names ("componentRef" and "pin", else a "PinRef"
+    // child) become the pad's component properties.
+    void set_pad_component(const DBP& pad, const pugi::xml_node& e);
     void add_text(const FEATURE_GROUP::TEXT_RECORD& record, const pugi::xml_node& features);
     unsigned text_dcode();
 

@@ -371,3 +371,30 @@ TEST_F(ContourNetlistTest, VectorJobFilesHoldTheEnvironmentTheDataAndTheParamete
 }
 
 } // namespace
+
+namespace {
+
+// The job's own nets (named by an IPC-2581, ODB++ or Gerber X2 import) go into the exported
+// IPC-D-356 file by their names, a long one through its NNAME record; a plain number stays
+// "NET<number>".
+TEST_F(ContourNetlistTest, NamedNetsAreExportedByTheirNames) {
+    top_a->net = parse_net_text("GND") << 6;
+    top_b->net = parse_net_text("/CLOCK-RB6") << 6;
+    top_c->net = parse_net_text("Net-(D21-Pad1)-long") << 6;
+    top_d->net = 7 << 6;
+    CEX_APP_PARAMS params;
+    const std::string file = std::string(base_.GetString()) + ".ipc";
+    make_cex_params(params, file.c_str(), true, false);
+    CNL_PARAMS options;
+    ASSERT_TRUE(export_contour_netlist(&params, &options)) << params.message.GetString();
+    std::ifstream in(std::string(base_.GetString()) + ".ipc");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* wanted : {"327GND ", "327/CLOCK-RB6 ", "Net-(D21-Pad1)-long", "327NET7 "})
+        EXPECT_NE(text.str().find(wanted), std::string::npos) << wanted << " not in\n"
+                                                              << text.str();
+    EXPECT_EQ(text.str().find("NET-"), std::string::npos) << text.str();
+}
+
+} // namespace

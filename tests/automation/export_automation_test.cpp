@@ -7,6 +7,7 @@
 #include "database/LYDESC.h"
 #include "support/export_gerber_env.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +63,37 @@ TEST_F(ExportAutomationTest, ExportWritesTheNamedFileInTheKindOfTheText) {
     EXPECT_EQ(folder.read("out.gbr").find("%TF.FileFunction"), std::string::npos);
     EXPECT_NE(folder.read("out.gbr").find("D10"), std::string::npos);
     EXPECT_FALSE(Export(target.c_str(), "X", "1"));
+}
+
+// A layer list that names no layer, or only layers without data, fails the call with its text
+// and writes nothing; a list that names a layer with data among empty ones writes it.
+TEST_F(ExportAutomationTest, ALayerListWithoutDataFailsAndWritesNothing) {
+    const struct {
+        const char* format;
+        const char* layers;
+        const char* told; // empty: the export succeeds
+    } cases[] = {
+        {"GerberX2", "abc", "Export: \"abc\" is no list of layers"},
+        {"GerberX2", "200", "Export: no data on the layers \"200\": nothing was written"},
+        {"Drill", "2-9", "Export: no data on the layers \"2-9\": nothing was written"},
+        {"DXF", "200", "Export: no data on the layers \"200\": nothing was written"},
+        {"Gerber", "1, 200", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.layers);
+        const std::string target = folder.file("out.any");
+        std::filesystem::remove(target);
+        g_last_error_text.Empty();
+        const bool written = Export(target.c_str(), c.format, c.layers);
+        if (!*c.told) {
+            EXPECT_TRUE(written) << g_last_error_text.GetString();
+            EXPECT_TRUE(std::filesystem::exists(target));
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_NE(g_last_error_text.Find(c.told), -1) << g_last_error_text.GetString();
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
 }
 
 TEST_F(ExportAutomationTest, DxfWritesTheNamedDrawing) {

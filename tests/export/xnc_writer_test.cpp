@@ -17,11 +17,13 @@
 #include "database/element_insert.h"
 #include "database/region_apertures.h"
 #include "foundation/exceptions.h"
+#include "foundation/paths.h"
 #include "gerber_nc_import/nc_import.h"
 #include "support/foundation_test_folder.h"
 #include "support/nc_import_env.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <sstream>
@@ -113,7 +115,13 @@ TEST_F(XncWriterTest, OneFilePerGroupNamedAfterTheJob) {
               "; #@! TA.AperFunction,ComponentDrill\r\nT1C0.02\r\n%\r\nT1\r\nG05\r\n"
               "X3.0Y2.0\r\nX1.0Y2.0\r\nM30\r\n")
         << plated;
-    EXPECT_EQ(plated.rfind("M48\r\n; #@! TF.GenerationSoftware,Quillon,Quillon,", 0), 0u);
+    // The vendor, name and version the Gerber files and the job file of an export state.
+    EXPECT_EQ(plated.rfind(std::string("M48\r\n; #@! TF.GenerationSoftware,Korvath,") +
+                               own_product_name().GetString() + "," +
+                               own_file_version().GetString() + "\r\n",
+                           0),
+              0u)
+        << plated;
     const std::string rout = file_text("board.rout.xnc");
     EXPECT_NE(rout.find("; #@! TA.AperFunction,CutOut"), std::string::npos) << rout;
     EXPECT_NE(rout.find("G00X0.0Y0.0\r\nM15\r\nG01X10.0Y0.0\r\n"), std::string::npos) << rout;
@@ -247,9 +255,17 @@ TEST_F(XncWriterTest, X2WritesTheDrillLayerAsXnc) {
     ASSERT_FALSE(result.job_file.IsEmpty());
     const std::string job = folder.read(fs::path(result.job_file.GetString()).filename().string());
     int with_function = 0;
+    const nlohmann::json software = nlohmann::json::parse(job)["Header"]["GenerationSoftware"];
     for (const CString& f : result.files) {
         const std::string name = fs::path(f.GetString()).filename().string();
         const std::string text = folder.read(name);
+        // Each file names the software as the job file that lists it does.
+        EXPECT_NE(text.find("; #@! TF.GenerationSoftware," + software["Vendor"].get<std::string>() +
+                            "," + software["Application"].get<std::string>() + "," +
+                            software["Version"].get<std::string>() + "\r\n"),
+                  std::string::npos)
+            << name << ":\n"
+            << text;
         const std::string tag = "; #@! TF.FileFunction,";
         const size_t at = text.find(tag);
         const size_t entry = job.find("\"Path\": \"" + name + "\"");

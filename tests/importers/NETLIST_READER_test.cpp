@@ -101,15 +101,15 @@ const ReaderCase k_cases[] = {
     {"via_without_layers_is_fatal",
      netlist_record({{1, "307V1"}, {33, "D0100P"}, {42, "X+000001Y+000001X0200"}}),
      NetlistPass::survey, -1, false,
-     "Error 62:\nRecord #1. Via record (307) has no layer info:\n307V1"},
+     "Error 62:\nRecord #1. Via record (307) has no layer info, in 'test.ipc':\n307V1"},
     {"unsupported_code_is_fatal", "385\n", NetlistPass::net_info, -1, false,
-     "Error 62:\nRecord #1. Unsupported operation code: 385:\n385"},
+     "Error 62:\nRecord #1. Unsupported operation code: 385, in 'test.ipc':\n385"},
     {"unexpected_character_is_fatal", "#hello\n", NetlistPass::net_info, -1, false,
-     "Error 62:\nRecord #1. Unexpected character encountered: 35:\n#hello"},
+     "Error 62:\nRecord #1. Unexpected character encountered: 35, in 'test.ipc':\n#hello"},
     {"missing_x_field_is_fatal", netlist_record({{1, "327A"}, {39, "A01"}, {50, "Y+000001"}}),
-     NetlistPass::net_info, -1, false, "Error 62:\nRecord #1. X field:\n327A"},
+     NetlistPass::net_info, -1, false, "Error 62:\nRecord #1. X field, in 'test.ipc':\n327A"},
     {"conductor_without_size_is_fatal", "378SIG1           L01 Z\n", NetlistPass::survey, -1, false,
-     "Error 62:\nRecord #1. Invalid trace shape:\n378SIG1           L01 Z"},
+     "Error 62:\nRecord #1. Invalid trace shape, in 'test.ipc':\n378SIG1           L01 Z"},
 };
 
 class NetlistReaderCases : public NetlistReaderEnv,
@@ -143,7 +143,7 @@ TEST_F(NetlistReaderEnv, CoordinateScaledBeyondTheRangeIsFatal) {
     EXPECT_FALSE(run_pass(text, NetlistPass::net_info, out));
     EXPECT_TRUE(out.lines.empty());
     ASSERT_FALSE(box_texts().empty());
-    EXPECT_EQ(box_texts().back().rfind("Error 62:\nRecord #2. X field:", 0), 0u)
+    EXPECT_EQ(box_texts().back().rfind("Error 62:\nRecord #2. X field, in 'test.ipc':", 0), 0u)
         << box_texts().back();
     // Within the range the same file is read.
     RecordingNetlistSink in_range;

@@ -429,8 +429,8 @@ long max_rss_kib() {
 }
 
 // Record 7 is bad and almost a gigabyte follows it (a sparse file of blank bytes): the error
-// names record 7 and comes from the first buffer read; the file is never held whole (the
-// process grows by far less than the file), and the job stays as it was.
+// names record 7 and the file, and comes from the first buffer read; the file is never held whole
+// (the process grows by far less than the file), and the job stays as it was.
 TEST_F(HostileReaders, ABadNetlistRecordIsReportedAtOnce) {
     std::string head;
     for (int n = 1; n <= 6; ++n)
@@ -441,8 +441,11 @@ TEST_F(HostileReaders, ABadNetlistRecordIsReportedAtOnce) {
     const long before_kib = max_rss_kib();
     EXPECT_FALSE(import_netlist(folder.file("bad.ipc").c_str(), "bad.ipc", 3));
     EXPECT_LT(max_rss_kib() - before_kib, 256 * 1024) << "the file was read whole";
-    EXPECT_NE(error().find("Record #7. Unexpected character encountered: 35"), std::string::npos)
+    // The record and the file it lies in.
+    EXPECT_NE(error().find("Record #7. Unexpected character encountered: 35, in "),
+              std::string::npos)
         << error();
+    EXPECT_NE(error().find("bad.ipc"), std::string::npos) << error();
     expect_job_as_before();
 }
 

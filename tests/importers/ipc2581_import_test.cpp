@@ -10,6 +10,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/EL_PROP.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
@@ -420,6 +421,34 @@ TEST_F(Ipc2581Import, PadRepeatedAtOnePlaceIsAddedOnce) {
     const CONTENT top = content_of(1);
     ASSERT_EQ(top.pads, 1);
     EXPECT_EQ(net_of(top.pad_items[0]->net), named_net("B")) << "the last net given";
+}
+
+// A board's own pads name their pins as KiCad 9 writes them (a PinRef child), or by their
+// attributes; a pad without either names none.
+TEST_F(Ipc2581Import, BoardPadsCarryTheirComponentPins) {
+    const std::string step = "<Step name=\"s\"><LayerFeature layerRef=\"TOP\">"
+                             "<Set net=\"A\"><Pad><Location x=\"1\" y=\"1\"/>"
+                             "<StandardPrimitiveRef id=\"C1\"/>"
+                             "<PinRef componentRef=\"J7\" pin=\"1\"/></Pad>"
+                             "<Pad componentRef=\"R2\" pin=\"2\"><Location x=\"2\" y=\"1\"/>"
+                             "<StandardPrimitiveRef id=\"C1\"/></Pad>"
+                             "<Pad><Location x=\"3\" y=\"1\"/>"
+                             "<StandardPrimitiveRef id=\"C1\"/></Pad></Set>"
+                             "</LayerFeature></Step>";
+    ASSERT_TRUE(import_text(document(k_one_layer, step, k_circle_dictionary)));
+    const CONTENT top = content_of(1);
+    ASSERT_EQ(top.pads, 3);
+    std::map<int32_t, std::string> pins;
+    for (const PAD_ITEM* pad : top.pad_items) {
+        CString name, pin;
+        prop_list_component_name_and_pin(pad->props, name, pin);
+        pins[pad->pos.x] = std::string(name.GetString()) + "/" + pin.GetString();
+    }
+    ASSERT_EQ(pins.size(), 3u);
+    auto it = pins.begin();
+    EXPECT_EQ(it++->second, "J7/1");
+    EXPECT_EQ(it++->second, "R2/2");
+    EXPECT_EQ(it->second, "/");
 }
 
 struct LAYER_TYPE_CASE {

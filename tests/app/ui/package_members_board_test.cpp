@@ -185,6 +185,12 @@ TEST_F(PackageMembersBoardTest, RefusalsAnswerFalseAndChangeNothing) {
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("dir")));
     EXPECT_FALSE(std::filesystem::exists(folder.file("nofolder")));
+    // The placement file's error names the file it lies in.
+    g_last_error_text = "";
+    EXPECT_EQ(method("ImportComponents", {"broken.krvpnp"}), false);
+    EXPECT_NE(g_last_error_text.str().find("\nin " + folder.file("broken.krvpnp")),
+              std::string::npos)
+        << g_last_error_text.str();
 }
 
 TEST_F(PackageMembersBoardTest, RealBoardRunsEveryPackageRow) {
