@@ -181,6 +181,12 @@ void copy_user_header_file(const char* name) {
     show_status("The header file \"%s\" was added to the output", path.GetString());
 }
 
+std::string x2_generation_software() {
+    return std::string("TF.GenerationSoftware,") + k_x2_vendor + "," +
+           escape_attribute_value(own_product_name().GetString()) + "," +
+           escape_attribute_value(own_file_version().GetString());
+}
+
 void write_gerber_header(const std::vector<EXPORT_LAYER>& layers,
                          const std::vector<EXPORT_LAYER>& all) {
     const GERBER_OUTPUT_FORMAT& f = *g_gerber_format;
@@ -188,9 +194,7 @@ void write_gerber_header(const std::vector<EXPORT_LAYER>& layers,
     bool negative = !layers.empty() && layers.front().negative;
     g_gerber_writer.file_negative = negative;
     if (f.kind == EXPORT_X2) {
-        write_x2_attribute("TF.GenerationSoftware,Korvath," +
-                           escape_attribute_value(own_product_name().GetString()) + "," +
-                           escape_attribute_value(own_file_version().GetString()));
+        write_x2_attribute(x2_generation_software());
         write_x2_attribute("TF.CreationDate," + utc_now());
         if (single) {
             std::string function = file_function_text(layers.front(), all);
@@ -228,7 +232,7 @@ std::string gbrjob_text(const std::vector<GBRJOB_FILE>& files, double width_mm, 
                         int copper_layers) {
     using nlohmann::ordered_json;
     ordered_json job;
-    job["Header"]["GenerationSoftware"] = {{"Vendor", "Korvath"},
+    job["Header"]["GenerationSoftware"] = {{"Vendor", k_x2_vendor},
                                            {"Application", own_product_name().GetString()},
                                            {"Version", own_file_version().GetString()}};
     job["Header"]["CreationDate"] = utc_now();

@@ -21,6 +21,11 @@ std::string file_function_text(const EXPORT_LAYER& layer, const std::vector<EXPO
 // soldermask holding pads (its image is the openings). The file and the job file both say it.
 bool x2_file_negative(const EXPORT_LAYER& layer);
 // The header of a file holding `layers` (ascending) in the run's kind, then its apertures.
+// The vendor every X2 file and the job file of an export name, and the whole
+// "TF.GenerationSoftware" attribute (vendor, application, version) of Gerber and drill files.
+inline constexpr const char k_x2_vendor[] = "Korvath";
+std::string x2_generation_software();
+
 void write_gerber_header(const std::vector<EXPORT_LAYER>& layers,
                          const std::vector<EXPORT_LAYER>& all);
 // Two comment lines through `format` (one "%s"): "Output by <program> V<version>  Korvath" and

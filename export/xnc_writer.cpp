@@ -15,6 +15,7 @@
 #include "export/COPPER_STACK.h"
 #include "export/NC_EXPORT_OPTIONS.h"
 #include "export/gerber_export.h"
+#include "export/gerber_header.h"
 #include "export/nc_rout_writer.h"
 #include "export/output_files.h"
 #include "foundation/TEXT_STREAM.h"
@@ -285,9 +286,7 @@ bool write_xnc_file(const CString& path, const std::string& key,
     try {
         write_line("M48");
         // The same vendor, name and version as the Gerber files and the job file of the export.
-        write_line("; #@! TF.GenerationSoftware,Korvath," +
-                   std::string(own_product_name().GetString()) + "," +
-                   std::string(own_file_version().GetString()));
+        write_line("; #@! " + x2_generation_software());
         write_line("; #@! TF.CreationDate," + utc_stamp());
         const std::string function = xnc_file_function(key, stack_copper_count());
         if (!function.empty())
