@@ -1,5 +1,6 @@
 #include "polyops/SET_OPERATION.h"
 #include "polyops/difference_both_ways.h"
+#include "polyops/radix_sort.h"
 
 #include "foundation/exceptions.h"
 #include "foundation/small_numeric.h"
@@ -52,7 +53,7 @@ void sort_points(std::vector<lPOINT>& points) {
     std::vector<uint64_t> keys(points.size());
     for (size_t i = 0; i < points.size(); ++i)
         keys[i] = key(points[i]);
-    std::sort(keys.begin(), keys.end());
+    radix_sort_keys(keys);
     for (size_t i = 0; i < points.size(); ++i)
         points[i] = lPOINT(int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u),
                            int32_t(uint32_t(keys[i]) ^ 0x80000000u));
@@ -535,7 +536,19 @@ dPOINT curve_mid_point(const CURVE& c, dPOINT* tangent) {
     return dPOINT(c.c.x + c.r * ct, c.c.y + c.r * st);
 }
 
-double curve_coord_at(const CURVE& c, double py, int axis) {
+namespace {
+
+// An arc's ends' distances from its centre as curve_coord_at reads them along `axis`.
+std::array<double, 2> reading_radii(const CURVE& c, int axis) {
+    const double ay = axis ? c.a.x : c.a.y, by = axis ? c.b.x : c.b.y;
+    const double ax = axis ? c.a.y : c.a.x, bx = axis ? c.b.y : c.b.x;
+    const double cy = axis ? c.c.x : c.c.y, cx = axis ? c.c.y : c.c.x;
+    return {std::hypot(ax - cx, ay - cy), std::hypot(bx - cx, by - cy)};
+}
+
+// curve_coord_at, with an arc's reading_radii given where they are known already (`radii`
+// null: worked out here).
+double curve_coord_at(const CURVE& c, double py, int axis, const std::array<double, 2>* radii) {
     // Axis 1 is axis 0 with x and y exchanged.
     const double ay = axis ? c.a.x : c.a.y, by = axis ? c.b.x : c.b.y;
     const double ax = axis ? c.a.y : c.a.x, bx = axis ? c.b.y : c.b.x;
@@ -551,7 +564,7 @@ double curve_coord_at(const CURVE& c, double py, int axis) {
             // along the row. Read on the circle itself, an end outside it lies on rows the
             // circle does not reach, and the piece would be read along the end's row up to the
             // circle's extreme, where it meets the neighbouring pieces' reading.
-            const double ra = std::hypot(ax - cx, ay - cy), rb = std::hypot(bx - cx, by - cy);
+            const auto [ra, rb] = radii ? *radii : reading_radii(c, axis);
             const double r = ra + (rb - ra) * (py - ay) / (by - ay);
             const double h = r * r - (py - cy) * (py - cy);
             const double x = cx + (side > 0 ? 1 : -1) * std::sqrt(std::max(h, 0.0));
@@ -559,6 +572,12 @@ double curve_coord_at(const CURVE& c, double py, int axis) {
         }
     }
     return ax + (py - ay) * (bx - ax) / (by - ay);
+}
+
+} // namespace
+
+double curve_coord_at(const CURVE& c, double py, int axis) {
+    return curve_coord_at(c, py, axis, nullptr);
 }
 
 int curve_ray_crossing(const CURVE& c, const dPOINT& p, int axis) {
@@ -1157,9 +1176,12 @@ void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles,
     for (size_t i = 0; i < items.size(); ++i)
         if (roles[i] != SWEEP_SKIPPED)
             keys.push_back(KEY{double(items[i].xmin), int32_t(i)});
-    std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) {
-        return l.xmin < r.xmin || (l.xmin == r.xmin && l.index < r.index);
-    });
+    // The keys come in the order of their indices: a stable sort by the low ends keeps it.
+    radix_sort(
+        keys, [](const KEY& k) { return double_order_key(k.xmin); },
+        [](const KEY& l, const KEY& r) {
+            return l.xmin < r.xmin || (l.xmin == r.xmin && l.index < r.index);
+        });
     order.resize(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].index;
@@ -2554,11 +2576,14 @@ public:
         // looks only through those within its window across it. Real layers crowd their
         // points (pads, the vertices of traces' ends) in a small part of their box, where one
         // cell held a hundred points.
+        // Points given in order (as the engine gives them) fill each cell in order.
+        const bool in_order = std::is_sorted(hot.begin(), hot.end());
         by_y_ = points_;
         for (size_t k = 0; k + 1 < start_.size(); ++k) {
             if (start_[k + 1] - start_[k] < 2)
                 continue;
-            std::sort(points_.begin() + start_[k], points_.begin() + start_[k + 1]);
+            if (!in_order)
+                std::sort(points_.begin() + start_[k], points_.begin() + start_[k + 1]);
             std::sort(by_y_.begin() + start_[k], by_y_.begin() + start_[k + 1],
                       [](lPOINT l, lPOINT r) { return l.y < r.y || (l.y == r.y && l.x < r.x); });
         }
@@ -2620,8 +2645,10 @@ public:
             return;
         const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
         const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
+        // The window only: the points in it are tested one by one (a plain square root).
         auto from_centre = [&](lPOINT p) {
-            return std::hypot(double(p.x) - c.c.x, double(p.y) - c.c.y);
+            const double dx = double(p.x) - c.c.x, dy = double(p.y) - c.c.y;
+            return std::sqrt(dx * dx + dy * dy);
         };
         const double ra = from_centre(c.a), rb = from_centre(c.b), r = double(c.r);
         const double lo = std::max(0.0, std::min({ra, rb, r}) - 1.0);
@@ -2830,9 +2857,14 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     sort_points(hot);
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const std::vector<lPOINT> ends = hot;
+    // The meetings' points sorted by themselves and merged in (the ends are in order already).
+    std::vector<lPOINT> at;
+    at.reserve(meetings.size());
     for (const MEETING& m : meetings)
-        hot.push_back(m.at);
-    sort_points(hot);
+        at.push_back(m.at);
+    sort_points(at);
+    hot.resize(ends.size() + at.size());
+    std::merge(ends.begin(), ends.end(), at.begin(), at.end(), hot.begin());
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const HOT_GRID grid(hot);
     // Per edge asked about, its splits' places along it with their indices, in order (ties by
@@ -3390,6 +3422,8 @@ void SET_OPERATION::count_rays() {
     // Each piece as the rays of the axis read it, by piece index; the pieces held, linked per
     // cell (next, previous; -1 ends a list) or in the list of the long ones.
     std::pmr::vector<RAY_PIECE> item(work_.get());
+    // An arc piece is read on several lines: its ends' distances from its centre, once an axis.
+    std::pmr::vector<std::array<double, 2>> radii(n, work_.get());
     std::vector<int32_t> next(n), prev(n), cell_of(n), head, tree[2];
     std::vector<int32_t> long_held, long_at(n);
     std::vector<double> starts;
@@ -3421,6 +3455,8 @@ void SET_OPERATION::count_rays() {
             const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
             item[i] = RAY_PIECE{axis ? p.ymin : p.xmin, axis ? p.ymax : p.xmax, int32_t(i),
                                 int8_t(p.operand), int8_t(axis ? -up : up)};
+            if (c.arc)
+                radii[i] = reading_radii(c, axis);
             const int32_t lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
             if (lo == hi)
                 continue;
@@ -3432,8 +3468,10 @@ void SET_OPERATION::count_rays() {
         }
         if (by_lo.empty())
             continue;
-        std::sort(by_lo.begin(), by_lo.end());
-        std::sort(by_hi.begin(), by_hi.end());
+        // The keys were made in the order of their pieces (their low halves): sorting by the
+        // high halves keeping that order sorts them whole.
+        radix_sort_keys(by_lo, 32);
+        radix_sort_keys(by_hi, 32);
         // Cells as wide as all but the longest twentieth of the pieces, not more of them than
         // twice the pieces.
         const size_t tail = spans.size() - 1 - spans.size() / 20;
@@ -3474,7 +3512,9 @@ void SET_OPERATION::count_rays() {
             if (p.near > last) {
                 before = q;
             } else {
-                const double x = curve_coord_at(pieces_[size_t(p.piece)].curve, line, axis);
+                const CURVE& c = pieces_[size_t(p.piece)].curve;
+                const double x =
+                    curve_coord_at(c, line, axis, c.arc ? &radii[size_t(p.piece)] : nullptr);
                 before = size_t(std::lower_bound(starts.begin(), starts.end(), x) - starts.begin());
             }
             add[p.operand][before] += p.beyond;
@@ -3551,11 +3591,15 @@ void SET_OPERATION::count_rays() {
                 std::array<int32_t, 2>& counts = ray_counts_[size_t(ray.bundle)];
                 counts = {sum[0], sum[1]};
                 // The representative reads on the line at the ray's start itself, which it
-                // does not lie beyond.
-                for (int32_t m = member_start[size_t(ray.bundle)];
-                     m < member_start[size_t(ray.bundle) + 1]; ++m) {
+                // does not lie beyond; most bundles have no other member.
+                const int32_t m0 = member_start[size_t(ray.bundle)],
+                              m1 = member_start[size_t(ray.bundle) + 1];
+                if (m1 - m0 < 2)
+                    continue;
+                const int32_t rep = bundles_[size_t(ray.bundle)].first;
+                for (int32_t m = m0; m < m1; ++m) {
                     const size_t i = size_t(members[size_t(m)]);
-                    if (int32_t(i) == bundles_[size_t(ray.bundle)].first)
+                    if (int32_t(i) == rep)
                         continue;
                     const CURVE& c = pieces_[i].curve;
                     const dPOINT from = axis ? dPOINT(line, ray.start) : dPOINT(ray.start, line);
@@ -3566,6 +3610,7 @@ void SET_OPERATION::count_rays() {
         }
     }
     release(item);
+    release(radii);
 }
 
 void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {
