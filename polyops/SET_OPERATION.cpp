@@ -3122,6 +3122,7 @@ void SET_OPERATION::snap_to_hot_points() {
         return true;
     };
     snapped_splits_.resize(edges_.size(), k_unsettled);
+    snapped_box_.resize(edges_.size());
     std::vector<lPOINT> known, found;
     for (size_t i = 0; i < edges_.size(); ++i) {
         EDGE& e = edges_[i];
@@ -3131,14 +3132,9 @@ void SET_OPERATION::snap_to_hot_points() {
         // A settled edge finds a new point only within a unit of the box of its pieces' ends
         // (its own ends and splits): without one there, it stays settled.
         if (settled) {
-            double x0 = std::min(e.curve.a.x, e.curve.b.x), x1 = std::max(e.curve.a.x, e.curve.b.x);
-            double y0 = std::min(e.curve.a.y, e.curve.b.y), y1 = std::max(e.curve.a.y, e.curve.b.y);
-            for (const lPOINT p : e.splits) {
-                x0 = std::min(x0, double(p.x));
-                x1 = std::max(x1, double(p.x));
-                y0 = std::min(y0, double(p.y));
-                y1 = std::max(y1, double(p.y));
-            }
+            // Its splits are the ones it settled with: the box kept then.
+            const std::array<int32_t, 4>& box = snapped_box_[i];
+            const double x0 = box[0], x1 = box[1], y0 = box[2], y1 = box[3];
             bool near = false;
             added_grid.in_box(x0 - 1.0, x1 + 1.0, y0 - 1.0, y1 + 1.0, [&](lPOINT p) {
                 near = near ||
@@ -3179,6 +3175,16 @@ void SET_OPERATION::snap_to_hot_points() {
             }
             if (found.empty()) {
                 snapped_splits_[i] = e.splits.size();
+                std::array<int32_t, 4> box = {
+                    std::min(e.curve.a.x, e.curve.b.x), std::max(e.curve.a.x, e.curve.b.x),
+                    std::min(e.curve.a.y, e.curve.b.y), std::max(e.curve.a.y, e.curve.b.y)};
+                for (const lPOINT p : e.splits) {
+                    box[0] = std::min(box[0], p.x);
+                    box[1] = std::max(box[1], p.x);
+                    box[2] = std::min(box[2], p.y);
+                    box[3] = std::max(box[3], p.y);
+                }
+                snapped_box_[i] = box;
                 break;
             }
             // In order along the hot points' sort, as the points were looked through before.
@@ -3280,27 +3286,26 @@ void SET_OPERATION::make_pieces() {
         return c.a < c.b ? std::make_pair(c.a, c.b) : std::make_pair(c.b, c.a);
     };
     std::vector<int32_t> by_ends(n);
-    {
-        // Sorted on keys of their own: the pieces themselves are large and read out of order.
-        struct KEY {
-            std::pair<lPOINT, lPOINT> ends;
-            int32_t index;
-        };
-        std::vector<KEY> keys(n);
-        for (size_t i = 0; i < n; ++i)
-            keys[i] = KEY{ends_of(i), int32_t(i)};
-        std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) {
-            return l.ends < r.ends || (l.ends == r.ends && l.index < r.index);
-        });
-        for (size_t i = 0; i < n; ++i)
-            by_ends[i] = keys[i].index;
-    }
+    // Sorted on keys of their own: the pieces themselves are large and read out of order. The
+    // runs of one pair of ends are read off the sorted keys as well.
+    struct KEY {
+        std::pair<lPOINT, lPOINT> ends;
+        int32_t index;
+    };
+    std::vector<KEY> keys(n);
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = KEY{ends_of(i), int32_t(i)};
+    std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) {
+        return l.ends < r.ends || (l.ends == r.ends && l.index < r.index);
+    });
+    for (size_t i = 0; i < n; ++i)
+        by_ends[i] = keys[i].index;
     // leader[i]: the piece that made the bundle piece i joins (itself when it makes one).
     std::vector<int32_t> leader(n);
     std::vector<int32_t> leaders;
     for (size_t run = 0; run < n;) {
         size_t end = run + 1;
-        while (end < n && ends_of(size_t(by_ends[end])) == ends_of(size_t(by_ends[run])))
+        while (end < n && keys[end].ends == keys[run].ends)
             ++end;
         leaders.clear();
         for (size_t k = run; k < end; ++k) {
