@@ -71,6 +71,14 @@ TEST_P(RadixSortCases, OrdersAsStableSortDoes) {
     std::sort(sorted.begin(), sorted.end());
     radix_sort_keys(keys, 32);
     EXPECT_EQ(keys, sorted);
+
+    // Keys that differ in one digit only: one pass, whose result lies in the other array.
+    for (uint64_t& k : keys)
+        k = (uint64_t(0x1234) << 40) | ((g() & 0xff) << 16);
+    sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    radix_sort_keys(keys);
+    EXPECT_EQ(keys, sorted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
