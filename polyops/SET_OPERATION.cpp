@@ -1,5 +1,6 @@
 #include "polyops/SET_OPERATION.h"
 #include "polyops/difference_both_ways.h"
+#include "polyops/radix_sort.h"
 
 #include "foundation/exceptions.h"
 #include "foundation/small_numeric.h"
@@ -52,7 +53,7 @@ void sort_points(std::vector<lPOINT>& points) {
     std::vector<uint64_t> keys(points.size());
     for (size_t i = 0; i < points.size(); ++i)
         keys[i] = key(points[i]);
-    std::sort(keys.begin(), keys.end());
+    radix_sort_keys(keys);
     for (size_t i = 0; i < points.size(); ++i)
         points[i] = lPOINT(int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u),
                            int32_t(uint32_t(keys[i]) ^ 0x80000000u));
@@ -535,7 +536,19 @@ dPOINT curve_mid_point(const CURVE& c, dPOINT* tangent) {
     return dPOINT(c.c.x + c.r * ct, c.c.y + c.r * st);
 }
 
-double curve_coord_at(const CURVE& c, double py, int axis) {
+namespace {
+
+// An arc's ends' distances from its centre as curve_coord_at reads them along `axis`.
+std::array<double, 2> reading_radii(const CURVE& c, int axis) {
+    const double ay = axis ? c.a.x : c.a.y, by = axis ? c.b.x : c.b.y;
+    const double ax = axis ? c.a.y : c.a.x, bx = axis ? c.b.y : c.b.x;
+    const double cy = axis ? c.c.x : c.c.y, cx = axis ? c.c.y : c.c.x;
+    return {std::hypot(ax - cx, ay - cy), std::hypot(bx - cx, by - cy)};
+}
+
+// curve_coord_at, with an arc's reading_radii given where they are known already (`radii`
+// null: worked out here).
+double curve_coord_at(const CURVE& c, double py, int axis, const std::array<double, 2>* radii) {
     // Axis 1 is axis 0 with x and y exchanged.
     const double ay = axis ? c.a.x : c.a.y, by = axis ? c.b.x : c.b.y;
     const double ax = axis ? c.a.y : c.a.x, bx = axis ? c.b.y : c.b.x;
@@ -551,7 +564,7 @@ double curve_coord_at(const CURVE& c, double py, int axis) {
             // along the row. Read on the circle itself, an end outside it lies on rows the
             // circle does not reach, and the piece would be read along the end's row up to the
             // circle's extreme, where it meets the neighbouring pieces' reading.
-            const double ra = std::hypot(ax - cx, ay - cy), rb = std::hypot(bx - cx, by - cy);
+            const auto [ra, rb] = radii ? *radii : reading_radii(c, axis);
             const double r = ra + (rb - ra) * (py - ay) / (by - ay);
             const double h = r * r - (py - cy) * (py - cy);
             const double x = cx + (side > 0 ? 1 : -1) * std::sqrt(std::max(h, 0.0));
@@ -559,6 +572,12 @@ double curve_coord_at(const CURVE& c, double py, int axis) {
         }
     }
     return ax + (py - ay) * (bx - ax) / (by - ay);
+}
+
+} // namespace
+
+double curve_coord_at(const CURVE& c, double py, int axis) {
+    return curve_coord_at(c, py, axis, nullptr);
 }
 
 int curve_ray_crossing(const CURVE& c, const dPOINT& p, int axis) {
@@ -1157,9 +1176,12 @@ void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles,
     for (size_t i = 0; i < items.size(); ++i)
         if (roles[i] != SWEEP_SKIPPED)
             keys.push_back(KEY{double(items[i].xmin), int32_t(i)});
-    std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) {
-        return l.xmin < r.xmin || (l.xmin == r.xmin && l.index < r.index);
-    });
+    // The keys come in the order of their indices: a stable sort by the low ends keeps it.
+    radix_sort(
+        keys, [](const KEY& k) { return double_order_key(k.xmin); },
+        [](const KEY& l, const KEY& r) {
+            return l.xmin < r.xmin || (l.xmin == r.xmin && l.index < r.index);
+        });
     order.resize(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].index;
@@ -2554,11 +2576,14 @@ public:
         // looks only through those within its window across it. Real layers crowd their
         // points (pads, the vertices of traces' ends) in a small part of their box, where one
         // cell held a hundred points.
+        // Points given in order (as the engine gives them) fill each cell in order.
+        const bool in_order = std::is_sorted(hot.begin(), hot.end());
         by_y_ = points_;
         for (size_t k = 0; k + 1 < start_.size(); ++k) {
             if (start_[k + 1] - start_[k] < 2)
                 continue;
-            std::sort(points_.begin() + start_[k], points_.begin() + start_[k + 1]);
+            if (!in_order)
+                std::sort(points_.begin() + start_[k], points_.begin() + start_[k + 1]);
             std::sort(by_y_.begin() + start_[k], by_y_.begin() + start_[k + 1],
                       [](lPOINT l, lPOINT r) { return l.y < r.y || (l.y == r.y && l.x < r.x); });
         }
@@ -2620,8 +2645,10 @@ public:
             return;
         const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
         const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
+        // The window only: the points in it are tested one by one (a plain square root).
         auto from_centre = [&](lPOINT p) {
-            return std::hypot(double(p.x) - c.c.x, double(p.y) - c.c.y);
+            const double dx = double(p.x) - c.c.x, dy = double(p.y) - c.c.y;
+            return std::sqrt(dx * dx + dy * dy);
         };
         const double ra = from_centre(c.a), rb = from_centre(c.b), r = double(c.r);
         const double lo = std::max(0.0, std::min({ra, rb, r}) - 1.0);
@@ -2830,9 +2857,14 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     sort_points(hot);
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const std::vector<lPOINT> ends = hot;
+    // The meetings' points sorted by themselves and merged in (the ends are in order already).
+    std::vector<lPOINT> at;
+    at.reserve(meetings.size());
     for (const MEETING& m : meetings)
-        hot.push_back(m.at);
-    sort_points(hot);
+        at.push_back(m.at);
+    sort_points(at);
+    hot.resize(ends.size() + at.size());
+    std::merge(ends.begin(), ends.end(), at.begin(), at.end(), hot.begin());
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const HOT_GRID grid(hot);
     // Per edge asked about, its splits' places along it with their indices, in order (ties by
@@ -3090,6 +3122,7 @@ void SET_OPERATION::snap_to_hot_points() {
         return true;
     };
     snapped_splits_.resize(edges_.size(), k_unsettled);
+    snapped_box_.resize(edges_.size());
     std::vector<lPOINT> known, found;
     for (size_t i = 0; i < edges_.size(); ++i) {
         EDGE& e = edges_[i];
@@ -3099,14 +3132,9 @@ void SET_OPERATION::snap_to_hot_points() {
         // A settled edge finds a new point only within a unit of the box of its pieces' ends
         // (its own ends and splits): without one there, it stays settled.
         if (settled) {
-            double x0 = std::min(e.curve.a.x, e.curve.b.x), x1 = std::max(e.curve.a.x, e.curve.b.x);
-            double y0 = std::min(e.curve.a.y, e.curve.b.y), y1 = std::max(e.curve.a.y, e.curve.b.y);
-            for (const lPOINT p : e.splits) {
-                x0 = std::min(x0, double(p.x));
-                x1 = std::max(x1, double(p.x));
-                y0 = std::min(y0, double(p.y));
-                y1 = std::max(y1, double(p.y));
-            }
+            // Its splits are the ones it settled with: the box kept then.
+            const std::array<int32_t, 4>& box = snapped_box_[i];
+            const double x0 = box[0], x1 = box[1], y0 = box[2], y1 = box[3];
             bool near = false;
             added_grid.in_box(x0 - 1.0, x1 + 1.0, y0 - 1.0, y1 + 1.0, [&](lPOINT p) {
                 near = near ||
@@ -3147,6 +3175,16 @@ void SET_OPERATION::snap_to_hot_points() {
             }
             if (found.empty()) {
                 snapped_splits_[i] = e.splits.size();
+                std::array<int32_t, 4> box = {
+                    std::min(e.curve.a.x, e.curve.b.x), std::max(e.curve.a.x, e.curve.b.x),
+                    std::min(e.curve.a.y, e.curve.b.y), std::max(e.curve.a.y, e.curve.b.y)};
+                for (const lPOINT p : e.splits) {
+                    box[0] = std::min(box[0], p.x);
+                    box[1] = std::max(box[1], p.x);
+                    box[2] = std::min(box[2], p.y);
+                    box[3] = std::max(box[3], p.y);
+                }
+                snapped_box_[i] = box;
                 break;
             }
             // In order along the hot points' sort, as the points were looked through before.
@@ -3248,27 +3286,26 @@ void SET_OPERATION::make_pieces() {
         return c.a < c.b ? std::make_pair(c.a, c.b) : std::make_pair(c.b, c.a);
     };
     std::vector<int32_t> by_ends(n);
-    {
-        // Sorted on keys of their own: the pieces themselves are large and read out of order.
-        struct KEY {
-            std::pair<lPOINT, lPOINT> ends;
-            int32_t index;
-        };
-        std::vector<KEY> keys(n);
-        for (size_t i = 0; i < n; ++i)
-            keys[i] = KEY{ends_of(i), int32_t(i)};
-        std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) {
-            return l.ends < r.ends || (l.ends == r.ends && l.index < r.index);
-        });
-        for (size_t i = 0; i < n; ++i)
-            by_ends[i] = keys[i].index;
-    }
+    // Sorted on keys of their own: the pieces themselves are large and read out of order. The
+    // runs of one pair of ends are read off the sorted keys as well.
+    struct KEY {
+        std::pair<lPOINT, lPOINT> ends;
+        int32_t index;
+    };
+    std::vector<KEY> keys(n);
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = KEY{ends_of(i), int32_t(i)};
+    std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) {
+        return l.ends < r.ends || (l.ends == r.ends && l.index < r.index);
+    });
+    for (size_t i = 0; i < n; ++i)
+        by_ends[i] = keys[i].index;
     // leader[i]: the piece that made the bundle piece i joins (itself when it makes one).
     std::vector<int32_t> leader(n);
     std::vector<int32_t> leaders;
     for (size_t run = 0; run < n;) {
         size_t end = run + 1;
-        while (end < n && ends_of(size_t(by_ends[end])) == ends_of(size_t(by_ends[run])))
+        while (end < n && keys[end].ends == keys[run].ends)
             ++end;
         leaders.clear();
         for (size_t k = run; k < end; ++k) {
@@ -3390,6 +3427,8 @@ void SET_OPERATION::count_rays() {
     // Each piece as the rays of the axis read it, by piece index; the pieces held, linked per
     // cell (next, previous; -1 ends a list) or in the list of the long ones.
     std::pmr::vector<RAY_PIECE> item(work_.get());
+    // An arc piece is read on several lines: its ends' distances from its centre, once an axis.
+    std::pmr::vector<std::array<double, 2>> radii(n, work_.get());
     std::vector<int32_t> next(n), prev(n), cell_of(n), head, tree[2];
     std::vector<int32_t> long_held, long_at(n);
     std::vector<double> starts;
@@ -3421,6 +3460,8 @@ void SET_OPERATION::count_rays() {
             const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
             item[i] = RAY_PIECE{axis ? p.ymin : p.xmin, axis ? p.ymax : p.xmax, int32_t(i),
                                 int8_t(p.operand), int8_t(axis ? -up : up)};
+            if (c.arc)
+                radii[i] = reading_radii(c, axis);
             const int32_t lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
             if (lo == hi)
                 continue;
@@ -3432,8 +3473,10 @@ void SET_OPERATION::count_rays() {
         }
         if (by_lo.empty())
             continue;
-        std::sort(by_lo.begin(), by_lo.end());
-        std::sort(by_hi.begin(), by_hi.end());
+        // The keys were made in the order of their pieces (their low halves): sorting by the
+        // high halves keeping that order sorts them whole.
+        radix_sort_keys(by_lo, 32);
+        radix_sort_keys(by_hi, 32);
         // Cells as wide as all but the longest twentieth of the pieces, not more of them than
         // twice the pieces.
         const size_t tail = spans.size() - 1 - spans.size() / 20;
@@ -3474,7 +3517,9 @@ void SET_OPERATION::count_rays() {
             if (p.near > last) {
                 before = q;
             } else {
-                const double x = curve_coord_at(pieces_[size_t(p.piece)].curve, line, axis);
+                const CURVE& c = pieces_[size_t(p.piece)].curve;
+                const double x =
+                    curve_coord_at(c, line, axis, c.arc ? &radii[size_t(p.piece)] : nullptr);
                 before = size_t(std::lower_bound(starts.begin(), starts.end(), x) - starts.begin());
             }
             add[p.operand][before] += p.beyond;
@@ -3551,11 +3596,15 @@ void SET_OPERATION::count_rays() {
                 std::array<int32_t, 2>& counts = ray_counts_[size_t(ray.bundle)];
                 counts = {sum[0], sum[1]};
                 // The representative reads on the line at the ray's start itself, which it
-                // does not lie beyond.
-                for (int32_t m = member_start[size_t(ray.bundle)];
-                     m < member_start[size_t(ray.bundle) + 1]; ++m) {
+                // does not lie beyond; most bundles have no other member.
+                const int32_t m0 = member_start[size_t(ray.bundle)],
+                              m1 = member_start[size_t(ray.bundle) + 1];
+                if (m1 - m0 < 2)
+                    continue;
+                const int32_t rep = bundles_[size_t(ray.bundle)].first;
+                for (int32_t m = m0; m < m1; ++m) {
                     const size_t i = size_t(members[size_t(m)]);
-                    if (int32_t(i) == bundles_[size_t(ray.bundle)].first)
+                    if (int32_t(i) == rep)
                         continue;
                     const CURVE& c = pieces_[i].curve;
                     const dPOINT from = axis ? dPOINT(line, ray.start) : dPOINT(ray.start, line);
@@ -3566,6 +3615,7 @@ void SET_OPERATION::count_rays() {
         }
     }
     release(item);
+    release(radii);
 }
 
 void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {

@@ -264,6 +264,8 @@ private:
     // snapping (sorted), and per edge the split count they were taken at.
     static constexpr size_t k_unsettled = ~size_t(0);
     std::vector<size_t> crossed_splits_, snapped_splits_;
+    // Per edge settled in the snapping, the box of its ends and splits then (x0, x1, y0, y1).
+    std::vector<std::array<int32_t, 4>> snapped_box_;
     // The ends of the pieces the last meeting search took, edge by edge in order along each
     // (edge i's from crossed_start_[i] up to crossed_start_[i + 1]).
     std::vector<std::pair<lPOINT, lPOINT>> crossed_pieces_;

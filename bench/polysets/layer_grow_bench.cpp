@@ -140,8 +140,16 @@
 // their shared end or not at all (the same digests; our union alone, each build in turns, ms):
 // arduino 776-808 -> 712-735, StickHub 84-90 -> 77-78, hellboard 464-482 -> 442-453, ekf2 l0
 // 705-729 -> 651-699; with segments apart by 1.5 units passed over too, arduino 725-738 ->
-// 696-713, StickHub 83-84 -> 77-80, hellboard 466-467 -> 399-418, ekf2 l0 689-694 -> 637-647;
-// with the peers and the panel (layer 4) in bench/README.md.
+// 696-713, StickHub 83-84 -> 77-80, hellboard 466-467 -> 399-418, ekf2 l0 689-694 -> 637-647.
+// Against Clipper then (ours / Clipper, before -> after, one run of each): arduino 4.2 -> 4.0 at
+// 0.05 mil, 1.95 -> 1.85 at 0.01; StickHub 5.1 -> 4.8, 3.0 -> 2.7; hellboard 2.3 -> 1.96, 1.84
+// -> 1.67; ekf2 l0 0.67 -> 0.66; the panel 2.3 at 0.05 mil (22.0 s against 9.4), 1.01 at 0.01.
+//
+// Then stable radix sorts of the engine's large key arrays, an arc piece's end radii read once
+// an axis in the ray count, a settled edge's box kept from the snapping round it settled in
+// (the same digests; our union alone, each build three times in turns, load 19-21, ms):
+// arduino 747-761 -> 678-704, StickHub 77-81 -> 74-75, hellboard 427-446 -> 406-430, ekf2 l0
+// 665-707 -> 645-680; with the peers and the panel (layer 4) in bench/README.md.
 //
 // QUILLON_GROW_BENCH_LAYER names another layer (testdata-relative) in place of the list below;
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
