@@ -451,10 +451,15 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
             if (marks[i] != 0 && marks[i] == marks[j])
                 continue;
             const size_t ri = component_root(parent, i), rj = component_root(parent, j);
-            if (ri == rj)
-                continue;
             pkPOLY& a = *entries[i];
             pkPOLY& b = *entries[j];
+            if (ri == rj) {
+                // Joined already: only whether one is covered by the other is left to learn.
+                if (!covered[i] && !covered[j] && bj.strictly_inside(bi) &&
+                    a.interaction(b) == INTERACTION_SECOND_INSIDE && adds_nothing_inside(b, a))
+                    covered[j] = 1;
+                continue;
+            }
             const INTERACTION_RESULT r = a.interaction(b);
             if (r == INTERACTION_APART)
                 continue;
