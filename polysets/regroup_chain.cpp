@@ -325,8 +325,7 @@ void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, PKPOLY_LIST&
 bool adds_nothing_inside(pkPOLY& inner, pkPOLY& outer) {
     if (!outer.hole_tree)
         return true;
-    return !outer.hole_tree->any_entry([](BOX_TREE_ENTRY&) { return true; },
-                                       inner.outline_box());
+    return !outer.hole_tree->any_entry([](BOX_TREE_ENTRY&) { return true; }, inner.outline_box());
 }
 
 // The range of the strip axis (y) inside which a component is finished: one that reaches to
