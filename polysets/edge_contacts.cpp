@@ -18,10 +18,15 @@ namespace {
 // A value no winding count takes, marking a point on the boundary.
 constexpr int ON_EDGE = 0x40000000;
 
+// lRECT::is_disjoint, inlined for the walks below (most of their node pairs end at it).
+inline bool boxes_apart(const lRECT& a, const lRECT& b) {
+    return a.xmin > b.xmax || a.xmax < b.xmin || a.ymin > b.ymax || a.ymax < b.ymin;
+}
+
 // Calls fn(edge of a, edge of b) for the leaf pairs whose boxes meet, a's left subtree before
 // its right, until fn answers true.
 template <class FN> bool dual_walk(const BBNODE* a, const BBNODE* b, FN& fn) {
-    if (!a || !b || a->box.is_disjoint(b->box))
+    if (!a || !b || boxes_apart(a->box, b->box))
         return false;
     if (!a->is_leaf())
         return dual_walk(a->left.get(), b, fn) || dual_walk(a->right.get(), b, fn);

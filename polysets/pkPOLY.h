@@ -53,6 +53,11 @@ public:
     std::unique_ptr<lPOLYGROUP> group;
     std::unique_ptr<pkPOLY_PG> outline_index;
     std::unique_ptr<BOX_TREE> hole_tree;
+    // Scratch of the chain union's sweep (polysets/regroup_chain.cpp), read only by the sweep
+    // that follows the one that wrote it in the same union: 0, or the sweep's number with the
+    // entry's standing after it (found apart from the others of its list, or a member of one
+    // component not united yet).
+    uint64_t sweep_mark = 0;
 
     pkPOLY();
     // Takes the group (not indexed yet).

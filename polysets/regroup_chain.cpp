@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -42,8 +43,7 @@ namespace {
 
 // By the box's low end on the axis, then the other low end ascending; then the high ends
 // descending, the axis first.
-int compare_boxes_on(const pkPOLY& a, const pkPOLY& b, int axis) {
-    const lRECT p = a.outline_box(), q = b.outline_box();
+int compare_rects_on(const lRECT& p, const lRECT& q, int axis) {
     const int32_t pk[4] = {box_start(p, axis), box_start(p, 1 - axis), box_end(p, axis),
                            box_end(p, 1 - axis)};
     const int32_t qk[4] = {box_start(q, axis), box_start(q, 1 - axis), box_end(q, axis),
@@ -60,11 +60,11 @@ int compare_boxes_on(const pkPOLY& a, const pkPOLY& b, int axis) {
 } // namespace
 
 int compare_boxes_x(const pkPOLY& a, const pkPOLY& b) {
-    return compare_boxes_on(a, b, 0);
+    return compare_rects_on(a.outline_box(), b.outline_box(), 0);
 }
 
 int compare_boxes_y(const pkPOLY& a, const pkPOLY& b) {
-    return compare_boxes_on(a, b, 1);
+    return compare_rects_on(a.outline_box(), b.outline_box(), 1);
 }
 
 void sort_group_list(PKPOLY_LIST& list, int (*compare)(const pkPOLY&, const pkPOLY&)) {
@@ -319,6 +319,15 @@ void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, PKPOLY_LIST&
     }
 }
 
+// Whether `inner`, whose outline the interaction test found inside `outer`'s area with the two
+// boundaries apart, adds nothing to their union: `outer` has no hole whose box meets `inner`'s
+// outline box (a hole of `outer` inside `inner`'s outline would be filled by `inner`).
+bool adds_nothing_inside(pkPOLY& inner, pkPOLY& outer) {
+    if (!outer.hole_tree)
+        return true;
+    return !outer.hole_tree->any_entry([](BOX_TREE_ENTRY&) { return true; }, inner.outline_box());
+}
+
 // The range of the strip axis (y) inside which a component is finished: one that reaches to
 // `low` or below, or to `high` or above, may still grow by groups of a neighbouring strip. A
 // component one of whose members a group still to join may meet (`waits` true for the member's
@@ -334,31 +343,63 @@ struct OPEN_RANGE {
 // finished, instead of again at every doubling step of the strip union.
 void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range);
 
+// The sweeps' marks (pkPOLY::sweep_mark): the sweep's number above 24 bits of the entry's
+// standing, k_mark_apart for an entry the sweep left as it was (found apart from every other
+// such entry of its list whose box meets its own), else the index of the first entry of its
+// component not united yet. A union trusts only the marks of its own sweeps (numbers from
+// g_first_sweep on): a caller's entries may have changed since an earlier union marked them.
+uint64_t g_sweep_count = 0;
+uint64_t g_first_sweep = 1;
+constexpr uint64_t k_mark_apart = (uint64_t(1) << 24) - 1;
+
+void start_marked_union() {
+    g_first_sweep = g_sweep_count + 1;
+}
+
+uint64_t sweep_mark(uint64_t sweep, uint64_t standing) {
+    return sweep << 24 | standing;
+}
+
 } // namespace
 
 void merge_sorted_groups(PKPOLY_LIST& list) {
+    start_marked_union();
     merge_components(list, nullptr, OPEN_RANGE{});
 }
 
 namespace {
 
 void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
+    // The boxes are read once and sorted beside their entries (a stable sort by the boxes'
+    // order, as sort_group_list's).
+    std::vector<std::unique_ptr<pkPOLY>> given;
+    std::vector<lRECT> given_boxes;
+    given.reserve(list.size());
+    given_boxes.reserve(list.size());
     size_t tall = 0;
-    for (const auto& e : list) {
+    for (std::unique_ptr<pkPOLY>& e : list) {
         const lRECT b = e->outline_box();
         if (b.height() > b.width())
             ++tall;
+        given_boxes.push_back(b);
+        given.push_back(std::move(e));
     }
-    const int axis = tall > list.size() - tall ? 0 : 1;
-    sort_group_list(list, axis == 0 ? compare_boxes_x : compare_boxes_y);
+    list.clear();
+    const int axis = tall > given.size() - tall ? 0 : 1;
+    std::vector<uint32_t> order(given.size());
+    for (uint32_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return compare_rects_on(given_boxes[a], given_boxes[b], axis) < 0;
+    });
     std::vector<std::unique_ptr<pkPOLY>> entries;
-    entries.reserve(list.size());
-    for (std::unique_ptr<pkPOLY>& e : list) {
+    entries.reserve(given.size());
+    for (const uint32_t k : order) {
+        std::unique_ptr<pkPOLY>& e = given[k];
         e->ensure_index(true);
         if (!entry_is_empty(*e))
             entries.push_back(std::move(e));
     }
-    list.clear();
     // The sweep: an entry meets only the later entries whose box starts before its own box
     // ends; the pairs that share area join one component.
     // The boxes are read from an array of their own: a long group's box reaches over most of
@@ -369,6 +410,33 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
         parent[i] = i;
         boxes[i] = entries[i]->outline_box();
     }
+    // What the previous sweeps of this union found: the members of a component they left open
+    // start joined (the pairs that joined them are not tested again), and two entries that one
+    // sweep left as they were are apart (not tested again either). The roots stay the first
+    // entries of their components.
+    const uint64_t sweep = ++g_sweep_count;
+    const bool marking = entries.size() < k_mark_apart;
+    std::vector<uint64_t> marks(entries.size(), 0);
+    {
+        std::unordered_map<uint64_t, size_t> first_of;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const uint64_t m = entries[i]->sweep_mark;
+            if ((m >> 24) < g_first_sweep)
+                continue;
+            if ((m & k_mark_apart) == k_mark_apart) {
+                marks[i] = m;
+                continue;
+            }
+            const auto [at, first] = first_of.emplace(m, i);
+            if (!first)
+                parent[i] = at->second;
+        }
+    }
+    // An entry found inside another's area (the boundaries apart, no hole of the other in the
+    // way) or a copy of another adds nothing to its component's union: it is left out of the
+    // engine run (`covered`). Whatever meets it meets the other too, so the components stay
+    // the same.
+    std::vector<char> covered(entries.size(), 0);
     for (size_t i = 0; i < entries.size(); ++i) {
         g_progress_tick();
         const lRECT bi = boxes[i];
@@ -379,12 +447,33 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
             if (box_start(bj, 1 - axis) > box_end(bi, 1 - axis) ||
                 box_start(bi, 1 - axis) > box_end(bj, 1 - axis))
                 continue;
+            if (marks[i] != 0 && marks[i] == marks[j])
+                continue;
             const size_t ri = component_root(parent, i), rj = component_root(parent, j);
-            if (ri != rj && entries[i]->interaction(*entries[j]) != INTERACTION_APART)
-                parent[std::max(ri, rj)] = std::min(ri, rj);
+            pkPOLY& a = *entries[i];
+            pkPOLY& b = *entries[j];
+            if (ri == rj) {
+                // Joined already: only whether one is covered by the other is left to learn.
+                if (!covered[i] && !covered[j] && bj.strictly_inside(bi) &&
+                    a.interaction(b) == INTERACTION_SECOND_INSIDE && adds_nothing_inside(b, a))
+                    covered[j] = 1;
+                continue;
+            }
+            const INTERACTION_RESULT r = a.interaction(b);
+            if (r == INTERACTION_APART)
+                continue;
+            parent[std::max(ri, rj)] = std::min(ri, rj);
+            if (r == INTERACTION_SECOND_INSIDE && adds_nothing_inside(b, a))
+                covered[j] = 1;
+            else if (r == INTERACTION_FIRST_INSIDE && adds_nothing_inside(a, b))
+                covered[i] = 1;
+            else if (r == INTERACTION_MEET && bi == bj && !covered[i] && a.group->equals(*b.group))
+                covered[j] = 1;
         }
     }
-    // Components in the order of their first entries; an entry alone stays as it is.
+    // Components in the order of their first entries; an entry alone stays as it is, and so
+    // does the one entry of a component whose other entries are covered (it takes the first
+    // entry's polygon id and outline mark, as a union's result does).
     std::vector<std::vector<size_t>> members(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
         members[component_root(parent, i)].push_back(i);
@@ -392,8 +481,27 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     for (size_t r = 0; r < members.size(); ++r) {
         if (members[r].empty())
             continue;
+        if (members[r].size() > 1) {
+            std::vector<size_t> kept;
+            bool marked = false;
+            for (size_t i : members[r]) {
+                const lPOLYGROUP& g = *entries[i]->group;
+                marked |= g.polygons && (g.polygons->flags & POLY_MARK);
+                if (!covered[i])
+                    kept.push_back(i);
+            }
+            if (!kept.empty() && kept.size() < members[r].size()) {
+                lPOLYGROUP& g = *entries[kept.front()]->group;
+                g.tag = (entries[r]->group->tag & ~63) | (g.tag & 63);
+                if (marked && g.polygons)
+                    g.polygons->flags |= POLY_MARK;
+                members[r] = std::move(kept);
+            }
+        }
         if (members[r].size() == 1) {
-            out.push_back(std::move(entries[r]));
+            std::unique_ptr<pkPOLY>& e = entries[members[r][0]];
+            e->sweep_mark = marking ? sweep_mark(sweep, k_mark_apart) : 0;
+            out.push_back(std::move(e));
             continue;
         }
         if (open) {
@@ -408,8 +516,10 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
                     return range.waits(entries[i]->outline_box());
                 });
             if (low <= range.low || high >= range.high || waiting) {
-                for (size_t i : members[r])
+                for (size_t i : members[r]) {
+                    entries[i]->sweep_mark = marking ? sweep_mark(sweep, r) : 0;
                     open->push_back(std::move(entries[i]));
+                }
                 continue;
             }
         }
@@ -594,6 +704,7 @@ TALL_PLACE tall_place(int32_t k0, int32_t k1) {
 } // namespace
 
 void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
+    start_marked_union();
     STRIPS strips(plan_chain_strips(chain), chain.get_bbox());
     const int32_t count = int32_t(strips.strips.size());
     std::vector<std::unique_ptr<lPOLYGROUP>> out;
@@ -632,21 +743,31 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     // finished groups and many tall ones).
     // The boxes are kept beside the places (the box around them first): every finished group
     // asks, and the groups' own boxes lie far apart in memory.
-    std::map<std::pair<int32_t, int32_t>, std::vector<lRECT>> tall_boxes;
+    // In one array, each place's run of boxes led by the box around them; a place whose groups
+    // have joined has its leading box emptied (`tall_runs` holds each place's leading index).
+    std::vector<lRECT> tall_boxes;
+    std::map<std::pair<int32_t, int32_t>, size_t> tall_runs;
     for (const auto& [place, list] : tall) {
-        std::vector<lRECT>& boxes = tall_boxes[place];
-        boxes.push_back(lRECT::empty());
+        const size_t lead = tall_boxes.size();
+        tall_runs[place] = lead;
+        tall_boxes.push_back(lRECT::empty());
         for (const std::unique_ptr<pkPOLY>& e : list) {
-            boxes.push_back(e->outline_box());
-            boxes.front().include(boxes.back());
+            tall_boxes.push_back(e->outline_box());
+            tall_boxes[lead].include(tall_boxes.back());
         }
     }
+    std::vector<std::pair<size_t, size_t>> runs; // [lead, end) of each place, in place order
+    for (const auto& [place, lead] : tall_runs)
+        runs.push_back({lead, lead + 1 + tall.at(place).size()});
+    auto apart = [](const lRECT& p, const lRECT& q) {
+        return p.xmin > q.xmax || p.xmax < q.xmin || p.ymin > q.ymax || p.ymax < q.ymin;
+    };
     auto held = [&](const lRECT& b) {
-        for (const auto& [place, boxes] : tall_boxes) {
-            if (boxes.front().is_disjoint(b))
+        for (const auto& [lead, end] : runs) {
+            if (apart(tall_boxes[lead], b))
                 continue;
-            for (size_t k = 1; k < boxes.size(); ++k)
-                if (!boxes[k].is_disjoint(b))
+            for (size_t k = lead + 1; k < end; ++k)
+                if (!apart(tall_boxes[k], b))
                     return true;
         }
         return false;
@@ -681,7 +802,8 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
                 joined = !it->second.empty();
                 a.list.splice(a.list.end(), it->second);
                 tall.erase(it);
-                tall_boxes.erase({step, i});
+                if (auto run = tall_runs.find({step, i}); run != tall_runs.end())
+                    tall_boxes[run->second] = lRECT::empty();
             }
             // Open members are merged again even beside an empty strip: the merged strip's
             // wider range may finish them.

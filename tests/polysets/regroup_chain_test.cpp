@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <list>
 #include <memory>
@@ -592,3 +593,78 @@ TEST_F(RegroupChain, GroupOverEveryStripIsUnitedOnceAfterTheStrips) {
     EXPECT_DOUBLE_EQ(chain_area_of(chain), 100.0 * 16000 + 16 * 200.0 * 200);
     EXPECT_TRUE(group_chains_same_area(chain, expected));
 }
+
+namespace {
+
+struct CoveredCase {
+    std::string name;
+    std::vector<std::array<int32_t, 4>> squares; // the first may have the hole
+    std::array<int32_t, 4> hole;                 // none when empty (x2 <= x1)
+    int engine_runs;
+    int holes;
+    double area;
+};
+
+class RegroupCovered : public RegroupChain, public ::testing::WithParamInterface<CoveredCase> {};
+
+} // namespace
+
+// A group inside another's area (the boundaries apart) or a copy of another adds nothing to the
+// union and goes to no engine run; the other is kept word for word. A hole of the other that the
+// inner group surrounds is filled, through the engine.
+TEST_P(RegroupCovered, GroupsAddingNothingSkipTheEngine) {
+    const CoveredCase& c = GetParam();
+    g_counted_clean = g_boolean_engine.clean;
+    g_boolean_engine.clean = counting_clean;
+    for (bool strips : {false, true}) {
+        lPOLYGROUP_CHAIN chain;
+        for (const auto& s : c.squares) {
+            lPOLYGROUP* g = rect_group(s[0], s[1], s[2], s[3]);
+            if (chain.is_empty() && c.hole[2] > c.hole[0])
+                g->add_hole(new lPOLY(rect_cw(c.hole[0], c.hole[1], c.hole[2], c.hole[3])));
+            chain.push_back(g);
+        }
+        const lPOLYGROUP first(*chain.head);
+        g_clean_runs = 0;
+        regroup_chain(chain, strips);
+        EXPECT_EQ(g_clean_runs, c.engine_runs) << strips;
+        ASSERT_EQ(chain.count(), 1) << strips;
+        int holes = 0;
+        for (const lPOLY* h = chain.head->holes(); h; h = h->next)
+            ++holes;
+        EXPECT_EQ(holes, c.holes) << strips;
+        EXPECT_DOUBLE_EQ(chain.area(), c.area) << strips;
+        if (c.engine_runs == 0)
+            EXPECT_TRUE(*chain.head->outline() == *first.outline()) << strips;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegroupCovered,
+    ::testing::Values(
+        CoveredCase{"NestedSquares",
+                    {{0, 0, 1000, 1000},
+                     {100, 100, 200, 200},
+                     {300, 300, 900, 900},
+                     {400, 400, 500, 500},
+                     {700, 100, 800, 200},
+                     {100, 700, 200, 800}},
+                    {},
+                    0,
+                    0,
+                    1e6},
+        CoveredCase{
+            "Copies", {{0, 0, 1000, 1000}, {0, 0, 1000, 1000}, {0, 0, 1000, 1000}}, {}, 0, 0, 1e6},
+        CoveredCase{"InsideAwayFromTheHole",
+                    {{0, 0, 1000, 1000}, {500, 500, 700, 700}},
+                    {100, 100, 200, 200},
+                    0,
+                    1,
+                    1e6 - 1e4},
+        CoveredCase{"AroundTheHole",
+                    {{0, 0, 1000, 1000}, {300, 300, 700, 700}},
+                    {400, 400, 600, 600},
+                    1,
+                    0,
+                    1e6}),
+    [](const ::testing::TestParamInfo<CoveredCase>& info) { return info.param.name; });
