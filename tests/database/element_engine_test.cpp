@@ -404,9 +404,11 @@ public:
         for (const REF_ELEMENT& e : actual)
             ++uses[e.slot * 8 + e.kind];
         for (int slot = 0; slot < k_no_dcode_slot; ++slot)
-            for (int kind : {KIND_PAD, KIND_TRACE, KIND_ARC})
-                ASSERT_EQ(*use_counter(kind, slot), uses[slot * 8 + kind])
+            for (int kind : {KIND_PAD, KIND_TRACE, KIND_ARC}) {
+                const auto held = uses.find(slot * 8 + kind);
+                ASSERT_EQ(*use_counter(kind, slot), held == uses.end() ? 0 : held->second)
                     << "slot " << slot << " kind " << kind;
+            }
         std::sort(actual.begin(), actual.end());
         std::vector<REF_ELEMENT> expected = model;
         std::sort(expected.begin(), expected.end());
