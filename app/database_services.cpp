@@ -29,7 +29,7 @@
 void install_database_services() {
     static bool installed = false;
     install_database_hooks();
-    install_aperture_db_services();
+    install_tool_diameters();
     // Line selection tests a pad against its aperture's true outline.
     install_frame_pad_outline_builder();
     install_job_state_services();

@@ -8,7 +8,7 @@
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/TEXT_BLOCK.h"
-#include "database/db_services.h"
+#include "database/aperture_services.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "database/sr_blocks.h"
@@ -210,9 +210,9 @@ lRECT DBP::extent(bool with_aperture) const {
     if (with_aperture && !box.is_inverted()) {
         int32_t hx = 0, hy = 0;
         if (region->kind <= KIND_ARC)
-            g_db_services.aperture_half_size(region->slot, &hx, &hy);
+            aperture_half_size(region->slot, &hx, &hy);
         else if (region->kind == KIND_PATH)
-            hx = hy = g_db_services.tool_half_diameter(region->slot);
+            hx = hy = tool_half_diameter(region->slot);
         box.inflate_xy(hx, hy);
     }
     return box;

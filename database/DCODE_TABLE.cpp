@@ -275,13 +275,14 @@ void clear_dcode_table() {
     set_sentinel();
     for (int pos = t.count - 1; pos >= 0; --pos) {
         DIX_DESC& e = t.entries[t.index[pos].slot];
-        e.flashes = e.traces = e.arcs = 0;
         e.aperture.reset(k_shape_undefined);
         e.number = 0;
     }
-    // Transcoding duplicates are not in the index; free them as well.
+    // Transcoding duplicates are not in the index; free them as well. No element is left to
+    // count in any slot, in the index or not.
     for (int s = 0; s < k_dcode_slots; ++s) {
         DIX_DESC& e = t.entries[s];
+        e.flashes = e.traces = e.arcs = 0;
         if (e.number || e.transcode_link) {
             e.aperture.reset(k_shape_undefined);
             e.number = 0;

@@ -1,7 +1,7 @@
 #include "database/EL_COUNTER.h"
 
 #include "database/REGION.h"
-#include "database/db_services.h"
+#include "database/aperture_services.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +19,7 @@ void EL_COUNTER::bind(REGION* region) {
     case KIND_TRACE:
     case KIND_ARC:
     case KIND_PATH:
-        main = g_db_services.use_counter(region->kind, region->slot);
+        main = use_counter(region->kind, region->slot);
         break;
     case KIND_POLYGON:
     case KIND_COMPONENT:

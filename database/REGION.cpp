@@ -3,6 +3,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/TEXT_BLOCK.h"
+#include "database/aperture_services.h"
 #include "database/db_services.h"
 #include "database/kind_actions.h"
 
@@ -236,9 +237,9 @@ lRECT REGION::extent(bool grow, bool visible_only) const {
         if (grow && !r.is_inverted()) {
             int32_t hx = 0, hy = 0;
             if (kind <= KIND_ARC)
-                g_db_services.aperture_half_size(slot, &hx, &hy);
+                aperture_half_size(slot, &hx, &hy);
             else if (kind == KIND_PATH)
-                hx = hy = g_db_services.tool_half_diameter(slot);
+                hx = hy = tool_half_diameter(slot);
             r.inflate_xy(hx, hy);
         }
         return r;

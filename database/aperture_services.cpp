@@ -3,7 +3,6 @@
 #include "database/DCODE_TABLE.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
-#include "database/db_services.h"
 #include "foundation/geometry_types.h"
 #include "geometry/ROUTING_PATH.h"
 
@@ -202,11 +201,8 @@ uint8_t aperture_shape(int slot) {
     return a ? a->shape : k_shape_undefined;
 }
 
-void install_aperture_db_services() {
-    g_db_services.aperture_half_size = aperture_half_size;
-    g_db_services.tool_half_diameter = tool_half_diameter;
-    g_db_services.use_counter = use_counter;
-    g_rout_tool_diameter = tool_diameter;
+void install_tool_diameters() {
+    g_routing_path_services.tool_diameter = tool_diameter;
 }
 
 void clear_aperture_tables() {

@@ -1,11 +1,9 @@
 #pragma once
-// What the element store asks of the D-code and tool tables, called directly (the shape of a
-// slot's aperture, the segment test) or through g_db_services (the sizes and counters): half the
-// extent of a slot's rotated aperture, half a tool's diameter, the use counters (flashes, traces
-// and arcs of a D code; routing paths of a tool), the shape and the test whether a segment
-// (relative to a pad) meets the dark primitives of a slot's aperture; a segment that crosses only
-// clear parts still meets the dark ones around them. Blanked slots: dcode_slot_is_blanked
-// (DCODE_TABLE.h).
+// What the element store asks of the D-code and tool tables, as plain calls: half the extent of
+// a slot's rotated aperture, half a tool's diameter, the use counters (flashes, traces and arcs
+// of a D code; routing paths of a tool), the shape and the test whether a segment (relative to a
+// pad) meets the dark primitives of a slot's aperture; a segment that crosses only clear parts
+// still meets the dark ones around them. Blanked slots: dcode_slot_is_blanked (DCODE_TABLE.h).
 
 #include <cstdint>
 
@@ -24,10 +22,10 @@ bool aperture_meets_segment(int slot, const END_PTS* segment);
 // The shape code of a slot's aperture (12 undefined when there is none).
 uint8_t aperture_shape(int slot);
 
-// Installs the sizes and counters above into g_db_services (whose defaults are still in place
-// in plain tests) and gives the routing paths (geometry/ROUTING_PATH.h) their tool diameters
-// from the tool table. Called once at start-up.
-void install_aperture_db_services();
+// Gives the routing paths (geometry/ROUTING_PATH.h, a layer below) their tool diameters from
+// the tool table: the seam entry ROUTING_PATH_SERVICES::tool_diameter. Called at start-up with
+// the element database; a plain test that measures or draws paths by their tools calls it too.
+void install_tool_diameters();
 
 // The D-code and tool part of clearing the job: the table holds only an undefined D10, every
 // tool is unmapped at the default diameter with no uses, and the chains are empty.

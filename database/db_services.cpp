@@ -16,15 +16,6 @@ namespace {
 unsigned default_layer_state(int) {
     return LAYER_VISIBLE;
 }
-void no_aperture_size(int, int32_t* hx, int32_t* hy) {
-    *hx = *hy = 0;
-}
-int32_t no_tool_size(int) {
-    return 0;
-}
-int32_t* no_counter(int, int) {
-    return nullptr;
-}
 bool pass_all(int, int) {
     return true;
 }
@@ -61,9 +52,6 @@ void ignore_point(const lPOINT&) {}
 // Constant-initialised, so the defaults are in place before any static initialiser runs.
 constexpr DB_SERVICES default_services{
     .layer_state = default_layer_state,
-    .aperture_half_size = no_aperture_size,
-    .tool_half_diameter = no_tool_size,
-    .use_counter = no_counter,
     .passes_dcode_filter = pass_all,
     .redraw_view = nothing,
     .draw_pending_elements = ignore_bool,
@@ -104,9 +92,6 @@ namespace {
 std::vector<const char*> unfilled_db_services(SeamProgram program) {
     std::vector<const char*> missing;
     note_unfilled(missing, g_db_services.layer_state != nullptr, "layer_state");
-    note_unfilled(missing, g_db_services.aperture_half_size != nullptr, "aperture_half_size");
-    note_unfilled(missing, g_db_services.tool_half_diameter != nullptr, "tool_half_diameter");
-    note_unfilled(missing, g_db_services.use_counter != nullptr, "use_counter");
     note_unfilled(missing, g_db_services.passes_dcode_filter != nullptr, "passes_dcode_filter");
     note_unfilled(missing, g_db_services.redraw_view != nullptr, "redraw_view");
     note_unfilled(missing, g_db_services.draw_pending_elements != nullptr, "draw_pending_elements");

@@ -1,10 +1,11 @@
 #pragma once
 // What the element store asks of the layers above it (the view, the selection state, the
-// window's net picker) and, until they become direct calls, of the database's own layer
-// descriptors, aperture sizes, tool sizes and use counters. Each entry is a plain function
-// pointer with a neutral default (the path vertex text: none), so that the store works on its
-// own (every layer Visible, no sizes, no view) and the owning subsystems install their own
-// functions when they start. All of it is process-wide and used on the UI thread only.
+// window's net picker) and, until it becomes a direct call, of the database's own layer
+// descriptors (the layer state). Each entry is a plain function pointer with a neutral default
+// (the path vertex text: none), so that the store works on its own (every layer Visible, no
+// view) and the owning subsystems install their own functions when they start. Aperture and
+// tool sizes and use counters are direct calls (database/aperture_services.h). All of it is
+// process-wide and used on the UI thread only.
 
 #include <cstdint>
 
@@ -29,12 +30,6 @@ extern unsigned char ELEMENT_DISPLAY_MASK; // all bits set at start
 struct DB_SERVICES {
     // Layer descriptors: the state bits of a layer (default: Visible only).
     unsigned (*layer_state)(int layer);
-    // Apertures and tools: half the rotated aperture size {(w+1)/2,(h+1)/2}, half a tool's
-    // diameter, and the use counter that elements of a kind (0 pad, 1 trace, 2 arc) count in for
-    // a slot, or for a tool (kind 4). Null counters count nowhere.
-    void (*aperture_half_size)(int slot, int32_t* hx, int32_t* hy);
-    int32_t (*tool_half_diameter)(int tool);
-    int32_t* (*use_counter)(int kind, int slot);
     // The selection state's D-code filter (kind and slot of a group).
     bool (*passes_dcode_filter)(int kind, int slot);
     // The view: repaint request, drawing of pending elements before a commit, data changed.

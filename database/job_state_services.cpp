@@ -41,5 +41,5 @@ void start_headless_job_database(IMessageSink& sink) {
     set_message_sink(&sink);
     run_startup_tables();
     install_job_state_services();
-    install_aperture_db_services();
+    install_tool_diameters();
 }

@@ -154,7 +154,7 @@ lRECT visible_extent() {
 
 lPOINT APERTURE_BOX::set_from_slot(int slot) {
     shape = aperture_shape(slot);
-    g_db_services.aperture_half_size(slot, &half_x, &half_y);
+    aperture_half_size(slot, &half_x, &half_y);
     return lPOINT(half_x, half_y);
 }
 
@@ -168,7 +168,7 @@ void APERTURE_BOX::set_from_region(const REGION* region) {
         break;
     case KIND_PATH:
         shape = 15;
-        half_x = half_y = g_db_services.tool_half_diameter(region->slot);
+        half_x = half_y = tool_half_diameter(region->slot);
         break;
     default:
         shape = 12;

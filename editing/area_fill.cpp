@@ -6,8 +6,8 @@
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/REGION.h"
+#include "database/aperture_services.h"
 #include "database/database_units.h"
-#include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
@@ -509,8 +509,7 @@ std::vector<FILL_OBSTACLE> layer_fill_obstacles(int layer, int32_t grow) {
                 if (!a || a->shape == k_shape_fill)
                     continue;
                 int32_t hx = 0, hy = 0;
-                if (g_db_services.aperture_half_size)
-                    g_db_services.aperture_half_size(r->slot, &hx, &hy);
+                aperture_half_size(r->slot, &hx, &hy);
                 const char letter = shape_letter(a->shape);
                 // Shrunk (filling inside elements), an element narrower than twice the
                 // shrink has no inside left.

@@ -6,8 +6,8 @@
 #include "database/ELEMENT_VALUE.h"
 #include "database/LAYER_DATA.h"
 #include "database/REGION.h"
+#include "database/aperture_services.h"
 #include "database/db_lengths.h"
-#include "database/db_services.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "foundation/exceptions.h"
@@ -170,8 +170,7 @@ bool classify_pad_zone(bool strict) {
 
 bool classify_pad_zone(bool strict, int shape) {
     int32_t hx = 0, hy = 0;
-    if (g_db_services.aperture_half_size)
-        g_db_services.aperture_half_size(g_current_slot[0], &hx, &hy);
+    aperture_half_size(g_current_slot[0], &hx, &hy);
     g_pad_half_extent = {hx, hy};
     const char letter = shape_letter(shape);
     switch (letter) {
@@ -205,8 +204,7 @@ bool classify_pad_zone(bool strict, int shape) {
 bool prepare_trace_zone(const REGION& group) {
     const APERTURE* aperture = aperture_of_slot(group.slot);
     int32_t hx = 0, hy = 0;
-    if (g_db_services.aperture_half_size)
-        g_db_services.aperture_half_size(group.slot, &hx, &hy);
+    aperture_half_size(group.slot, &hx, &hy);
     if (!aperture || hx == 0 || hy == 0)
         return false;
     if (aperture->shape == k_shape_rectangle)

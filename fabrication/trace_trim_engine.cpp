@@ -5,6 +5,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/ELEMENT_VALUE.h"
 #include "database/REGION.h"
+#include "database/aperture_services.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/element_items.h"
@@ -92,8 +93,7 @@ lPOINT point_along(const END_PTS& s, double t) {
 
 bool TRACE_TRIM_ENGINE::classify_shape(int shape, int32_t slot, bool any_shape) {
     int32_t hx = 0, hy = 0;
-    if (g_db_services.aperture_half_size)
-        g_db_services.aperture_half_size(slot, &hx, &hy);
+    aperture_half_size(slot, &hx, &hy);
     hx_ = hx;
     hy_ = hy;
     switch (shape) {

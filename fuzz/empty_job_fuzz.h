@@ -13,7 +13,7 @@ inline void prepare_empty_job_fuzz_run() {
     static const bool started = [] {
         run_startup_tables();
         install_job_state_services();
-        install_aperture_db_services();
+        install_tool_diameters();
         return true;
     }();
     (void)started;

@@ -34,7 +34,7 @@ void install_services() {
     run_startup_tables();
     install_database_hooks();
     install_job_state_services();
-    install_aperture_db_services();
+    install_tool_diameters();
     // A cleared job also empties the D-code and tool tables, so inputs do not see each other.
     register_clear_hook(clear_aperture_tables);
 }

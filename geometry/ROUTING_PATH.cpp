@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-int32_t (*g_rout_tool_diameter)(int32_t tool) = nullptr;
-
 ROUTING_PATH_SERVICES g_routing_path_services;
 
 namespace {
@@ -21,6 +19,7 @@ std::vector<const char*> unfilled_routing_path_services(SeamProgram) {
     note_unfilled(missing, g_routing_path_services.offset != nullptr, "offset");
     note_unfilled(missing, g_routing_path_services.ring_crosses_itself != nullptr,
                   "ring_crosses_itself");
+    note_unfilled(missing, g_routing_path_services.tool_diameter != nullptr, "tool_diameter");
     return missing;
 }
 
@@ -132,7 +131,8 @@ int32_t ROUTING_PATH::memory_size() const {
 }
 
 int32_t ROUTING_PATH::tool_diameter() const {
-    return g_rout_tool_diameter ? g_rout_tool_diameter(tool) : 0;
+    const auto diameter = g_routing_path_services.tool_diameter;
+    return diameter ? diameter(tool) : 0;
 }
 
 int ROUTING_PATH::compensation() const {

@@ -71,25 +71,26 @@ enum : uint8_t {
     k_rout_open_offsets = 0x8,  // closed paths offset as polylines
 };
 
-// Tool diameter (database units) of a tool number from the job's tool table; installed by the
-// database at start-up. Unset, every tool has diameter 0.
-extern int32_t (*g_rout_tool_diameter)(int32_t tool);
-
 class ROUTING_PATH;
 
-// The polygon work a routing path needs from the layers above it: the offset that gives its
-// compensated path (the polygon operations) and whether a ring crosses itself (the edge trees).
-// The compensated path is part of the path wherever it is stored, read, drawn and measured, the
-// element database and the polygon sets included, so the path reaches both through this seam:
-// filled before main by polyops/routing_path_offset.cpp (the polygon operations library's link
-// options keep that object in every program) and checked at start-up. A path that needs an
-// empty entry throws std::logic_error naming the seam and the entry.
+// What a routing path needs from the layers above it: the offset that gives its compensated
+// path (the polygon operations), whether a ring crosses itself (the edge trees) and its tool's
+// diameter (the job's tool table in the element database). The compensated path is part of the
+// path wherever it is stored, read, drawn and measured, the element database and the polygon
+// sets included, so the path reaches them through this seam, checked at start-up. The offset
+// and the crossing test are filled before main by polyops/routing_path_offset.cpp (the polygon
+// operations library's link options keep that object in every program); a path that needs one
+// of them empty throws std::logic_error naming the seam and the entry.
 struct ROUTING_PATH_SERVICES {
     // offset_routing_path (polyops/routing_path_offset.h).
     std::unique_ptr<lPOLY> (*offset)(const ROUTING_PATH& path, int32_t d,
                                      bool polyline_mode) = nullptr;
     // lPOLY::has_crossings(false) (polysets/edge_contacts.cpp).
     bool (*ring_crosses_itself)(const lPOLY& ring) = nullptr;
+    // The diameter (database units) of a tool number in the job's tool table, filled with the
+    // element database at start-up (install_tool_diameters, database/aperture_services.h).
+    // Empty in a plain test of the layers below the database: every tool has diameter 0.
+    int32_t (*tool_diameter)(int32_t tool) = nullptr;
 };
 extern ROUTING_PATH_SERVICES g_routing_path_services;
 

@@ -7,6 +7,7 @@
 #include "database/REGION.h"
 #include "database/TEXT_BLOCK.h"
 #include "database/VIEW_WINDOW.h"
+#include "database/aperture_services.h"
 #include "database/db_services.h"
 #include "database/element_walks.h"
 #include "foundation/messages.h"
@@ -91,8 +92,8 @@ lRECT pick_box(const SEARCH_KINDS& kinds, const REGION* region) {
     if (kinds.visible.is_inverted())
         return lRECT(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
     int32_t hx = 0, hy = 0;
-    if (region->kind <= KIND_ARC && g_db_services.aperture_half_size)
-        g_db_services.aperture_half_size(region->slot, &hx, &hy);
+    if (region->kind <= KIND_ARC)
+        aperture_half_size(region->slot, &hx, &hy);
     lRECT box = kinds.visible;
     box.inflate_xy(hx, hy);
     return box.offset_by(lPOINT(-CURRENT_SR_OFFSET.x, -CURRENT_SR_OFFSET.y));

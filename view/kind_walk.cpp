@@ -8,6 +8,7 @@
 #include "database/LAYER_DATA.h"
 #include "database/REGION.h"
 #include "database/TEXT_BLOCK.h"
+#include "database/aperture_services.h"
 #include "database/db_services.h"
 #include "database/element_walks.h"
 #include "geometry/lPOLYGROUP.h"
@@ -32,8 +33,7 @@ lPOINT copy_offset() {
 void group_half_size(const REGION* r, int32_t& hx, int32_t& hy) {
     hx = hy = 0;
     if (r->kind == KIND_PATH) {
-        if (g_db_services.tool_half_diameter)
-            hx = hy = g_db_services.tool_half_diameter(r->slot);
+        hx = hy = tool_half_diameter(r->slot);
         return;
     }
     if (r->kind > KIND_ARC)

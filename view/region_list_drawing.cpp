@@ -5,7 +5,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/REGION.h"
 #include "database/TEXT_BLOCK.h"
-#include "database/db_services.h"
+#include "database/aperture_services.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "view/RenderState.h"
@@ -72,9 +72,7 @@ void make_group_aperture_current(const REGION& region, int32_t& hx, int32_t& hy)
         set_current_aperture(g_current_aperture);
         return;
     case KIND_PATH: {
-        const int32_t half = g_db_services.tool_half_diameter
-                                 ? g_db_services.tool_half_diameter(region.slot)
-                                 : 0;
+        const int32_t half = tool_half_diameter(region.slot);
         APERTURE round;
         round.reset(k_shape_circle);
         round.x = round.y = half * 2;
@@ -89,8 +87,7 @@ void make_group_aperture_current(const REGION& region, int32_t& hx, int32_t& hy)
         set_current_aperture(*aperture);
     else
         g_current_aperture.reset(k_shape_undefined);
-    if (g_db_services.aperture_half_size)
-        g_db_services.aperture_half_size(region.slot, &hx, &hy);
+    aperture_half_size(region.slot, &hx, &hy);
     // A trace drawn with a non-rectangular aperture and an arc sweep the aperture in every
     // direction: the x extent holds both ways.
     const bool rectangular =

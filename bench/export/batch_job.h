@@ -13,7 +13,7 @@ inline void prepare_batch_job() {
     RESOLUTION = 1000;
     set_display_unit(k_unit_mil);
     g_verbosity = 0;
-    install_aperture_db_services();
+    install_tool_diameters();
     install_layer_db_services();
     for (int layer = 0; layer < 256; ++layer)
         reset_layer_desc(layer);

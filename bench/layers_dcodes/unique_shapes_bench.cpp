@@ -69,7 +69,7 @@ void BM_UniqueShapes(benchmark::State& state) {
     static HeadlessMessageSink sink(nullptr);
     set_message_sink(&sink);
     g_verbosity = 0;
-    install_aperture_db_services();
+    install_tool_diameters();
     set_undo_memory_limit(k_undo_memory_ceiling);
     double merge = 0;
     double sort = 0;

@@ -17,7 +17,7 @@ inline void empty_import_job() {
     install_database_hooks();
     clear_database(true, true);
     clear_aperture_tables();
-    install_aperture_db_services();
+    install_tool_diameters();
     reset_all_layer_descs();
     g_import_transform = IMPORT_TRANSFORM{};
     init_gerber_options(g_import_options, true);

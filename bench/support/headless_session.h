@@ -15,7 +15,7 @@ inline void start_headless_session() {
     set_message_sink(&sink);
     g_verbosity = 0;
     RESOLUTION = 1000;
-    install_aperture_db_services();
+    install_tool_diameters();
     install_selection_services();
     init_gerber_options(g_import_options, true);
 }

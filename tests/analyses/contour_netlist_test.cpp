@@ -42,7 +42,7 @@ class ContourNetlistTest : public NetlistJobEnv {
 protected:
     void SetUp() override {
         NetlistJobEnv::SetUp();
-        install_aperture_db_services();
+        install_tool_diameters();
         folder_ = std::make_unique<TEMP_FOLDER_SCOPE>("netlist-test");
         base_ = CFolderUtils::StandardName(folder_->path().GetString()) + "board";
         result_windows() = RESULT_WINDOWS();

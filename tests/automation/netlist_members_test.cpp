@@ -35,7 +35,7 @@ class NetlistMembers : public DatabaseTestEnv {
 protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
-        install_aperture_db_services();
+        install_tool_diameters();
         install_netlist_automation_members();
         clear_dcode_table();
         reset_all_layer_descs();

@@ -6,7 +6,6 @@
 #include "automation/automation_request.h"
 #include "automation/query_members.h"
 #include "database/DCODE_TABLE.h"
-#include "database/aperture_services.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
@@ -34,7 +33,6 @@ protected:
         SlotAperturesEnv::SetUp();
         clear_database(true, false);
         clear_dcode_table();
-        install_aperture_db_services(); // element extents grown by their apertures
         install_query_automation_members();
         install_analysis_automation_members();
         g_last_error_code = 0;

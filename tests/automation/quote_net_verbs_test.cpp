@@ -55,7 +55,7 @@ class QuoteNetVerbsTest : public NetlistJobEnv {
 protected:
     void SetUp() override {
         NetlistJobEnv::SetUp();
-        install_aperture_db_services();
+        install_tool_diameters();
         result_windows() = RESULT_WINDOWS();
         set_display_unit(1); // mils
         g_quote_hooks = QUOTE_HOOKS();

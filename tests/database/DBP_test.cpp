@@ -39,7 +39,7 @@ public:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         clear_aperture_tables();
-        install_aperture_db_services();
+        install_tool_diameters();
     }
     void TearDown() override {
         clear_database(true, true);

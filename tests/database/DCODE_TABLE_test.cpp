@@ -30,6 +30,22 @@ TEST_F(DcodeTableTest, ClearedTableHoldsOnlyAnUndefinedD10) {
     EXPECT_EQ(g_dcode_table.index[1].slot, k_no_dcode_slot);
 }
 
+// A cleared table counts no uses anywhere: in a D code's slot, and in a slot that holds no D code
+// (where a transcoding duplicate was, or where a caller put elements of no D code).
+TEST_F(DcodeTableTest, ClearingLeavesNoUsesInAnySlot) {
+    ASSERT_TRUE(define_dcode(circle(100), 20));
+    find_dcode(20)->flashes = 3;
+    DIX_DESC& outside = g_dcode_table.entries[k_dcode_slots - 1];
+    ASSERT_EQ(outside.number, 0);
+    outside.traces = 2;
+    outside.arcs = 1;
+    clear_dcode_table();
+    for (int slot = 0; slot < k_dcode_slots; ++slot) {
+        const DIX_DESC& e = g_dcode_table.entries[slot];
+        ASSERT_EQ(e.flashes + e.traces + e.arcs, 0u) << "slot " << slot;
+    }
+}
+
 TEST_F(DcodeTableTest, NumbersAndLookups) {
     EXPECT_TRUE(check_dcode_number(4));
     EXPECT_TRUE(check_dcode_number(99999));

@@ -371,7 +371,7 @@ namespace {
 class ApertureExtents : public DatabaseTestEnv {};
 
 TEST_F(ApertureExtents, GrowByHalfTheApertureSize) {
-    install_aperture_db_services();
+    install_tool_diameters();
     ASSERT_TRUE(define_dcode(simple_aperture(k_shape_rectangle, 10, 6), 20)); // half 5 x 3
     REGION* t = trace(0, 1, 0, dcode_slot_of(20), END_PTS(0, 0, 100, 0));
     EXPECT_EQ(t->extent(true, false), lRECT(-5, -3, 105, 3));

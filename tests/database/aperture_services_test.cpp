@@ -17,7 +17,7 @@ protected:
 };
 
 TEST_F(ApertureServicesTest, TheStoreCountsAndMeasuresThroughTheTables) {
-    install_aperture_db_services();
+    install_tool_diameters();
     APERTURE r;
     r.reset(k_shape_rectangle);
     r.x = 11;
@@ -35,8 +35,8 @@ TEST_F(ApertureServicesTest, TheStoreCountsAndMeasuresThroughTheTables) {
     *use_counter(4, 9) += 2;
     EXPECT_EQ(tool_use_count(9), 2u);
     EXPECT_EQ(tool_half_diameter(9), 20 * k_mil);
-    EXPECT_EQ(g_rout_tool_diameter(9), 40 * k_mil);
-    EXPECT_EQ(g_rout_tool_diameter(0), 0);
+    EXPECT_EQ(g_routing_path_services.tool_diameter(9), 40 * k_mil);
+    EXPECT_EQ(g_routing_path_services.tool_diameter(0), 0);
     find_dcode(20)->aperture.toggle_blank();
     EXPECT_TRUE(dcode_slot_is_blanked(slot));
     find_dcode(20)->traces = 0;
@@ -44,7 +44,7 @@ TEST_F(ApertureServicesTest, TheStoreCountsAndMeasuresThroughTheTables) {
 }
 
 TEST_F(ApertureServicesTest, SegmentsMeetingPads) {
-    install_aperture_db_services();
+    install_tool_diameters();
     ASSERT_TRUE(define_dcode(make(k_shape_circle, 100, 0), 20));
     ASSERT_TRUE(define_dcode(make(k_shape_rectangle, 100, 40, 45), 21));
     const int round = dcode_slot_of(20), turned = dcode_slot_of(21);

@@ -80,7 +80,7 @@ public:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         clear_aperture_tables();
-        install_aperture_db_services();
+        install_tool_diameters();
         slot_ = define_test_dcode(10, k_shape_circle, 1000, 1000);
     }
     void TearDown() override {

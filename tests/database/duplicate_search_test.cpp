@@ -267,7 +267,7 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         clear_aperture_tables();
-        install_aperture_db_services();
+        install_tool_diameters();
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
         g_verbosity = 0;

@@ -1,3 +1,4 @@
+#include "database/aperture_services.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"
 #include "database/element_visits.h"
@@ -244,10 +245,7 @@ struct REF_ELEMENT {
 class EngineAgainstModel : public DatabaseTestEnv {
 public:
     std::vector<REF_ELEMENT> model;
-    std::map<int, int32_t> dcode_uses; // slot * 8 + kind
     int next_id = 1;
-
-    static EngineAgainstModel* self;
 
     static int decide(uint32_t seed, int id, int range) {
         uint32_t h = seed * 2654435761u ^ static_cast<uint32_t>(id) * 40503u;
@@ -401,11 +399,16 @@ public:
         for (int l = 1; l <= 255; ++l)
             for (int k = 0; k < 6; ++k)
                 ASSERT_EQ(g_layer_element_counts[l].n[k], per_layer[l][k]) << l << "/" << k;
+        // The D codes' own use counters hold what the tables hold, slot by slot.
         std::map<int, int32_t> uses;
         for (const REF_ELEMENT& e : actual)
             ++uses[e.slot * 8 + e.kind];
-        std::erase_if(dcode_uses, [](const auto& p) { return p.second == 0; });
-        ASSERT_EQ(uses, dcode_uses);
+        for (int slot = 0; slot < k_no_dcode_slot; ++slot)
+            for (int kind : {KIND_PAD, KIND_TRACE, KIND_ARC}) {
+                const auto held = uses.find(slot * 8 + kind);
+                ASSERT_EQ(*use_counter(kind, slot), held == uses.end() ? 0 : held->second)
+                    << "slot " << slot << " kind " << kind;
+            }
         std::sort(actual.begin(), actual.end());
         std::vector<REF_ELEMENT> expected = model;
         std::sort(expected.begin(), expected.end());
@@ -414,13 +417,7 @@ public:
     }
 };
 
-EngineAgainstModel* EngineAgainstModel::self = nullptr;
-
 TEST_F(EngineAgainstModel, RandomMovesDeletesAndExplosionsMatchReference) {
-    self = this;
-    g_db_services.use_counter = [](int kind, int slot) -> int32_t* {
-        return &self->dcode_uses[slot * 8 + kind];
-    };
     std::mt19937 rng(12345);
     add_random(rng, 300);
     check_database();
@@ -435,7 +432,6 @@ TEST_F(EngineAgainstModel, RandomMovesDeletesAndExplosionsMatchReference) {
     }
     check_database();
     clear_database(true, true);
-    self = nullptr;
 }
 
 } // namespace

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         clear_aperture_tables();
-        install_aperture_db_services();
+        install_tool_diameters();
     }
     void TearDown() override {
         clear_database(true, true);

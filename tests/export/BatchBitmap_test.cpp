@@ -19,7 +19,7 @@ class BatchBitmap : public DatabaseTestEnv {
 protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
-        install_aperture_db_services();
+        install_tool_diameters();
         g_verbosity = 0;
         imports = 0;
         // Stands in for the Gerber import: a 100 x 50 mil rectangle at (0, 0).

@@ -21,7 +21,7 @@ class BmpOutput : public DatabaseTestEnv {
 protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
-        install_aperture_db_services();
+        install_tool_diameters();
         g_verbosity = 0;
     }
     void TearDown() override {

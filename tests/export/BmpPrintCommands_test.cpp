@@ -46,7 +46,7 @@ class BmpPrint : public DatabaseTestEnv {
 protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
-        install_aperture_db_services();
+        install_tool_diameters();
         saved_frame = job_frame();
         g_verbosity = 0;
     }

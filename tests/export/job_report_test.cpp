@@ -21,7 +21,7 @@ protected:
         GerberExportEnv::SetUp();
         // The D codes count their uses as in the program.
         clear_aperture_tables();
-        install_aperture_db_services();
+        install_tool_diameters();
         reset_all_layer_descs();
         g_report_file = folder.file("report.txt").c_str();
     }

@@ -757,7 +757,7 @@ TEST_P(NcRoundTripTest, EverySharedDrillFileReadsBackTheSame) {
         SCOPED_TRACE(relative);
         clear_database(true, true);
         clear_aperture_tables();
-        install_aperture_db_services();
+        install_tool_diameters();
         init_rout_path_numbering();
         const std::string source = std::string(QUILLON_TESTDATA_DIR) + "/" + relative;
         if (!import_nc_file(source.c_str(), 1))

@@ -19,7 +19,7 @@ class PrintLayout : public DatabaseTestEnv {
 protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
-        install_aperture_db_services();
+        install_tool_diameters();
         install_layer_db_services();
         reset_all_layer_descs();
         APERTURE& a = g_dcode_table.entries[1].aperture;

@@ -44,7 +44,7 @@ class SvgWriter : public DatabaseTestEnv {
 protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
-        install_aperture_db_services();
+        install_tool_diameters();
         install_layer_db_services();
         reset_all_layer_descs();
         g_verbosity = 0;

@@ -213,7 +213,7 @@ TEST_F(ToolTranscoding, RoutingPathsFollowMergesAndRenumberingsWithTheirCopies) 
 }
 
 TEST_F(ToolTranscoding, RenumberingIsOneUndoStep) {
-    install_aperture_db_services();
+    install_tool_diameters();
     set_undo_memory_limit(k_undo_memory_ceiling);
     clear_undo();
     ASSERT_TRUE(g_tool_table.set_diameter(6, 1000));

@@ -6,6 +6,7 @@
 #include "fabrication/trace_pad_contacts.h"
 
 #include "database/APERTURE.h"
+#include "database/aperture_services.h"
 #include "database/kind_actions.h"
 #include "database/region_apertures.h"
 #include "foundation/messages.h"
@@ -346,7 +347,7 @@ TEST_F(TracePadContacts, Rs232CmTopAgainstGeos) {
             END_PTS ordered = segment;
             order_segment(ordered);
             int32_t trace_hx = 0, trace_hy = 0;
-            g_db_services.aperture_half_size(element.region->slot, &trace_hx, &trace_hy);
+            aperture_half_size(element.region->slot, &trace_hx, &trace_hy);
             std::vector<GEOSGeometry*> zones;
             for (size_t i = 1; i + 1 < g_candidate_table.stored(); ++i)
                 zones.push_back(zone_geometry(g, g_candidate_table[i].p1,

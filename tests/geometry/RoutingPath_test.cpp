@@ -19,13 +19,15 @@ constexpr double PI = 3.14159265358979323846;
 class RoutingPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = g_rout_tool_diameter;
+        saved_ = g_routing_path_services.tool_diameter;
         saved_mil_ = g_db_units_per_mil;
-        g_rout_tool_diameter = [](int32_t tool) { return tool == 99 ? 1 : 10 * tool; };
+        g_routing_path_services.tool_diameter = [](int32_t tool) {
+            return tool == 99 ? 1 : 10 * tool;
+        };
         g_db_units_per_mil = 100;
     }
     void TearDown() override {
-        g_rout_tool_diameter = saved_;
+        g_routing_path_services.tool_diameter = saved_;
         g_db_units_per_mil = saved_mil_;
     }
 
@@ -134,10 +136,10 @@ TEST_F(RoutingPathTest, NamesAndSides) {
     EXPECT_STREQ(p.orientation_name(), "Open");
 }
 
-TEST_F(RoutingPathTest, ToolDiameterComesFromTheHook) {
+TEST_F(RoutingPathTest, ToolDiameterComesFromTheSeam) {
     ROUTING_PATH p(square(100), 7, 0, 0);
     EXPECT_EQ(p.tool_diameter(), 70);
-    g_rout_tool_diameter = nullptr;
+    g_routing_path_services.tool_diameter = nullptr;
     EXPECT_EQ(p.tool_diameter(), 0);
 }
 

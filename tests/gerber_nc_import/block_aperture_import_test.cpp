@@ -165,7 +165,7 @@ protected:
     static void start_job() {
         clear_database(true, false);
         clear_aperture_tables();
-        install_aperture_db_services();
+        install_tool_diameters();
         // The outline of a custom pad is cached by its slot across jobs.
         free_cached_outline();
     }

@@ -3,6 +3,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
+#include "database/aperture_services.h"
 #include "database/element_counts.h"
 #include "database/selection_moves.h"
 #include "foundation/exceptions.h"
@@ -23,12 +24,15 @@ class GerberImport : public GerberReaderTest {
 protected:
     void SetUp() override {
         GerberReaderTest::SetUp();
+        // A new job, as the program clears one: no elements and no D codes.
         clear_database(true, false);
+        clear_aperture_tables();
         init_gerber_options(g_import_options, true);
         g_verbosity = 0;
     }
     void TearDown() override {
         clear_database(true, false);
+        clear_aperture_tables();
         GerberReaderTest::TearDown();
     }
     std::string write(const std::string& text) {
@@ -103,7 +107,10 @@ TEST_F(GerberImport, PolarityPartsOfAStepAndRepeatBlockGetTheirOwnSublayers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
+        // A new job for each file, as above: the file's D codes keep their numbers (the
+        // transcoder would map a number that an earlier file's elements still use to another).
         clear_database(true, false);
+        clear_aperture_tables();
         const std::string path =
             std::string(QUILLON_TESTDATA_DIR) + "/tracespace/gerbers/step-repeats/" + c.file;
         ASSERT_TRUE(std::filesystem::exists(path));

@@ -147,7 +147,7 @@ protected:
         units_ = std::make_unique<UnitsScope>(1000, 0);
         clear_database(true, false);
         clear_aperture_tables();
-        install_aperture_db_services();
+        install_tool_diameters();
         saved_settings_ = g_gerber_import_settings;
         g_import_kind = 0;
         g_verbosity = 0;

@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         clear_aperture_tables();
-        install_aperture_db_services();
+        install_tool_diameters();
         reset_all_layer_descs();
         g_import_transform = IMPORT_TRANSFORM{};
         g_nc_drill_settings = NC_DRILL_SETTINGS{};

@@ -153,7 +153,7 @@ protected:
     void SetUp() override {
         NetlistJobEnv::SetUp();
         // The D codes count their uses, as in the program.
-        install_aperture_db_services();
+        install_tool_diameters();
     }
     TestFolder folder_;
 };

@@ -4,7 +4,6 @@
 // build walked by an inspector.
 
 #include "database/LYDESC.h"
-#include "database/aperture_services.h"
 #include "database/db_services.h"
 #include "foundation/APP_SETTINGS.h"
 #include "geometry/POLY_OP_SCOPE.h"
@@ -27,7 +26,6 @@ class LayerOutlineStack : public DatabaseTestEnv {
 protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
-        install_aperture_db_services(); // element boxes include their aperture
         clear_dcode_table();
         round_ = define_test_dcode(10, k_shape_circle, 1000, 0);
         square_ = define_test_dcode(11, k_shape_square, 3000, 0);

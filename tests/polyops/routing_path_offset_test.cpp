@@ -11,10 +11,10 @@ namespace {
 class RoutingPathOffset : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = g_rout_tool_diameter;
-        g_rout_tool_diameter = [](int32_t tool) { return 10 * tool; };
+        saved_ = g_routing_path_services.tool_diameter;
+        g_routing_path_services.tool_diameter = [](int32_t tool) { return 10 * tool; };
     }
-    void TearDown() override { g_rout_tool_diameter = saved_; }
+    void TearDown() override { g_routing_path_services.tool_diameter = saved_; }
 
 private:
     int32_t (*saved_)(int32_t) = nullptr;

@@ -164,16 +164,16 @@ TEST(DrawGroup, ZeroSizeApertureGivesNothing) {
 
 TEST(RoutPathSweep, ToolOfDiameterZeroGivesNoGroup) {
     EngineGuard engine;
-    auto* saved = g_rout_tool_diameter;
-    g_rout_tool_diameter = [](int32_t) { return int32_t(0); };
+    auto* saved = g_routing_path_services.tool_diameter;
+    g_routing_path_services.tool_diameter = [](int32_t) { return int32_t(0); };
     const lPOINT pts[3] = {{0, 0}, {10000, 0}, {10000, 10000}};
     ROUTING_PATH path(lPOLY(pts, 3), 1, 0, 0);
     EXPECT_FALSE(rout_path_swept_group(path));
-    g_rout_tool_diameter = [](int32_t) { return int32_t(1000); };
+    g_routing_path_services.tool_diameter = [](int32_t) { return int32_t(1000); };
     ROUTING_PATH cut(lPOLY(pts, 3), 1, 0, 0);
     const auto g = rout_path_swept_group(cut);
     EXPECT_TRUE(g);
-    g_rout_tool_diameter = saved;
+    g_routing_path_services.tool_diameter = saved;
 }
 
 TEST(PolarityStack, ClearRunOnAnEmptyStackIsDropped) {

@@ -4,7 +4,6 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/MACRO_BUILDER.h"
-#include "database/aperture_services.h"
 #include "database/aperture_primitives.h"
 #include "database/selection_frame.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
@@ -48,7 +47,6 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         clear_dcode_table();
-        install_aperture_db_services(); // a pad group's box grows by its aperture
         install_frame_pad_outline_builder();
     }
     void TearDown() override {

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         LayerTestEnv::SetUp();
         clear_dcode_table();
-        install_aperture_db_services();
+        install_tool_diameters();
         for (int n = 10; n <= 13; ++n)
             define_dcode(circle(100 * n), n);
         clear_undo();

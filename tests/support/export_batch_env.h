@@ -13,7 +13,7 @@ class BatchRunEnv : public DatabaseTestEnv {
 protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
-        install_aperture_db_services();
+        install_tool_diameters();
         install_layer_db_services();
         reset_all_layer_descs();
         install_gerber_batch_importer();

@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         SlotAperturesEnv::SetUp();
         install_layer_db_services();
-        install_aperture_db_services();
+        install_tool_diameters();
         reset_all_layer_descs();
         clear_database(true, false);
         init_gerber_options(g_import_options, true);

@@ -6,7 +6,7 @@
 #include "database/APERTURE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/REGION.h"
-#include "database/db_services.h"
+#include "database/aperture_services.h"
 #include "database/element_items.h"
 #include "support/program_output.h"
 
@@ -27,7 +27,7 @@ inline void write_oracle_shapes(const std::string& path, int layer, bool pads, b
                 if (!r->is_leaf() || !a)
                     continue;
                 int32_t hx = 0, hy = 0;
-                g_db_services.aperture_half_size(r->slot, &hx, &hy);
+                aperture_half_size(r->slot, &hx, &hy);
                 for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
                     if (r->kind == KIND_TRACE && traces) {
                         const bool round = a->shape == k_shape_circle;

@@ -94,8 +94,10 @@ TEST_F(ElementRendering, PolygonsWithHolesAreFilledEvenOdd) {
 }
 
 TEST_F(ElementRendering, RoutingPathsShowTheAreaTheirToolSweeps) {
-    int32_t (*saved)(int32_t) = g_rout_tool_diameter;
-    g_rout_tool_diameter = [](int32_t tool) { return tool == 3 ? 100 : 0; }; // 10 pixels
+    int32_t (*saved)(int32_t) = g_routing_path_services.tool_diameter;
+    g_routing_path_services.tool_diameter = [](int32_t tool) {
+        return tool == 3 ? 100 : 0;
+    }; // 10 pixels
     // A closed square ring of side 200 pixels: the band between the square grown by the tool's
     // radius (with round outer corners) and the square shrunk by it.
     ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1},
@@ -125,7 +127,7 @@ TEST_F(ElementRendering, RoutingPathsShowTheAreaTheirToolSweeps) {
     ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1}, ROUTING_PATH(quarter, 3, 0, 0)));
     expect_near_area(rendered_pixels(),
                      std::numbers::pi * (105 * 105 - 95 * 95) / 4 + std::numbers::pi * r * r, 0.01);
-    g_rout_tool_diameter = saved;
+    g_routing_path_services.tool_diameter = saved;
 }
 
 TEST_F(ElementRendering, StepAndRepeatCopiesAreAllDrawn) {

@@ -234,8 +234,8 @@ TEST_F(LayerPipeline, PadsOfAMixedSublayerTakeTheContrastColour) {
 }
 
 TEST_F(LayerPipeline, RoutLayersShowTheCutOrItsCentreLineWithTheToolAtTheStart) {
-    int32_t (*saved)(int32_t) = g_rout_tool_diameter;
-    g_rout_tool_diameter = [](int32_t) { return 100; }; // 10 pixels
+    int32_t (*saved)(int32_t) = g_routing_path_services.tool_diameter;
+    g_routing_path_services.tool_diameter = [](int32_t) { return 100; }; // 10 pixels
     ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1},
                                    ROUTING_PATH(lPOLY(lRECT(-300, -300, 300, 300)), 3, 0, 0)));
     auto dark = [&] {
@@ -262,7 +262,7 @@ TEST_F(LayerPipeline, RoutLayersShowTheCutOrItsCentreLineWithTheToolAtTheStart) 
     EXPECT_GT(dark(), 4 * 60 + 15);
     EXPECT_LT(dark(), 4 * 60 + 60);
     g_view_display_flags &= uint8_t(~2);
-    g_rout_tool_diameter = saved;
+    g_routing_path_services.tool_diameter = saved;
 }
 
 } // namespace
@@ -273,10 +273,7 @@ namespace {
 // 3 x 1 step-and-repeat block are drawn once, at the block's own place, and every copy in view
 // gets a thin frame round the box of the contents; with full details every copy is drawn.
 TEST_F(LayerPipeline, BlocksAsBoxesDrawTheContentsOnceAndFrameEveryCopy) {
-    // The contents' box grows by the apertures (here the slots' own).
-    g_db_services.aperture_half_size = [](int slot, int32_t* hx, int32_t* hy) {
-        *hx = *hy = (g_dcode_table.entries[slot].aperture.x + 1) / 2;
-    };
+    // The contents' box grows by the slot's aperture.
     SR_BLOCK* sr = sr_block(layer(0, 1).get_sublayer(1), 3, 1, 250, 0, 4);
     pad_in(sr, 2, -300, 0); // copies at -300, -50 and 200, radius 5 pixels
     const uint8_t saved = g_view_display_flags;

@@ -2,7 +2,6 @@
 // via layers drawn into a board layer, a scratch first layer, board layers kept apart off
 // screen; and the database visitor and flash collector the same callers use.
 #include "database/LYDESC.h"
-#include "database/aperture_services.h"
 #include "database/element_counts.h"
 #include "database/layer_types.h"
 #include "database/sr_blocks.h"
@@ -32,7 +31,6 @@ protected:
     void SetUp() override {
         SlotAperturesEnv::SetUp();
         install_layer_db_services();
-        install_aperture_db_services(); // extents include the apertures
         for (int layer = 1; layer <= 4; ++layer)
             reset_layer_desc(layer); // Visible, board layer = layer number
         rectangle(1, 1000, 1000);    // 100 x 100 pixels

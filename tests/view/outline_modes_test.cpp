@@ -69,7 +69,7 @@ protected:
     void SetUp() override {
         SlotAperturesEnv::SetUp();
         install_layer_db_services();
-        install_aperture_db_services();
+        install_tool_diameters();
         clear_database(true, false);
         init_gerber_options(g_import_options, true);
         g_verbosity = 0;

@@ -1,6 +1,7 @@
 #include "view/region_list_drawing.h"
 
 #include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
 #include "database/element_walks.h"
 #include "support/database_test_env.h"
 #include "view/RenderState.h"
@@ -36,8 +37,12 @@ protected:
         g_sr_copy_cells = {};
         g_render_options = 0;
         g_view_box = {-100000, -100000, 100000, 100000};
+        // The pads stand on slot 10, which holds no D code: its undefined aperture is made a
+        // point, so that a pad's box is its position.
+        g_dcode_table.entries[10].aperture.x = 0;
     }
     void TearDown() override {
+        g_dcode_table.entries[10].aperture.reset(k_shape_undefined);
         g_view_box = saved_box_;
         g_sr_copy_cells = saved_cells_;
         g_render_options = 0;

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         SelectionTestEnv::SetUp();
         clear_aperture_tables();
-        install_aperture_db_services();
+        install_tool_diameters();
         install_selection_services();
     }
     void TearDown() override {

@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         SlotAperturesEnv::SetUp();
         install_layer_db_services();
-        install_aperture_db_services();
+        install_tool_diameters();
         clear_database(true, false);
         init_gerber_options(g_import_options, true);
         g_verbosity = 0;
@@ -188,8 +188,8 @@ TEST_P(ThickArcView, TheViewDrawsTheRingOfTheArc) {
 // units (16 pixels), drawn by the view; its edge carries no quadrant byte, which the drawing
 // works out from its ends.
 TEST_F(ThickArcView, ARoutingPathsArcIsTheRingOfItsTool) {
-    int32_t (*saved)(int32_t) = g_rout_tool_diameter;
-    g_rout_tool_diameter = [](int32_t tool) { return tool == 3 ? 100 : 0; };
+    int32_t (*saved)(int32_t) = g_routing_path_services.tool_diameter;
+    g_routing_path_services.tool_diameter = [](int32_t tool) { return tool == 3 ? 100 : 0; };
     lPOLY quarter = lPOLY::from_text("(500 0)M(300 400)(0 500)");
     quarter.flags |= POLY_OPEN;
     ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1}, ROUTING_PATH(quarter, 3, 0, 0)));
@@ -241,7 +241,7 @@ TEST_F(ThickArcView, ARoutingPathsArcIsTheRingOfItsTool) {
         }
     EXPECT_GT(lit, 1000);
     EXPECT_EQ(differing, 0) << "the path's arc is not the ring of its tool";
-    g_rout_tool_diameter = saved;
+    g_routing_path_services.tool_diameter = saved;
 }
 
 // At "Zero Width" a polygon's arc edges are the one-pixel outlines of their circles: a half disc

@@ -445,6 +445,8 @@ TEST_F(ApplicationTest, AnUnfilledSeamEntryFailsTheStartNamingTheSeamAndEntry) {
          [&] { return empty_fn(g_routing_path_services.offset); }},
         {true, "ROUTING_PATH_SERVICES", "ring_crosses_itself",
          [&] { return empty_fn(g_routing_path_services.ring_crosses_itself); }},
+        {false, "ROUTING_PATH_SERVICES", "tool_diameter",
+         [&] { return empty_fn(g_routing_path_services.tool_diameter); }},
         {true, "JOB_COMPONENT_RECORDS", "read_packages",
          [&] {
              const JOB_COMPONENT_RECORDS kept = job_component_records();

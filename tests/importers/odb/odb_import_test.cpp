@@ -15,6 +15,7 @@
 #include "database/REGION.h"
 #include "database/TEXT_BLOCK.h"
 #include "database/TOOL_TABLE.h"
+#include "database/aperture_services.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
@@ -950,8 +951,9 @@ TEST_F(NeutralReaderTest, RoutPathsBecomeRoutingPathsAndTracesOnTheLegacyRoad) {
             EXPECT_NE(std::string(e.what()).find("f.txt"), std::string::npos) << e.what();
         }
     }
+    // A new job, as the program clears one: no elements, no tools mapped, none in use.
     clear_database(true, false);
-    g_tool_table.reset();
+    clear_aperture_tables();
     std::ofstream(dir / "f.txt", std::ios::binary | std::ios::trunc)
         << "0,Path,T3,0,0,17\nLine,0,0,0,0,1,0\nLine,0,0,1,0,1,1\nPath,End\n";
     {

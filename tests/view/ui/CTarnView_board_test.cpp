@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         test_application();
         DatabaseTestEnv::SetUp();
-        install_aperture_db_services();
+        install_tool_diameters();
         install_layer_db_services();
         import_arduino_layers();
         if (HasFatalFailure())
