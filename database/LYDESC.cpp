@@ -280,7 +280,3 @@ int first_paste_or_mask_layer(int side) {
     const int paste = first_paste_layer(side);
     return paste ? paste : first_mask_layer(side);
 }
-
-void install_layer_db_services() {
-    g_db_services.layer_state = descriptor_state;
-}

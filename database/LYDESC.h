@@ -130,6 +130,3 @@ int first_paste_layer(int side);
 int first_mask_layer(int side);
 int first_silkscreen_layer(int side);
 int first_paste_or_mask_layer(int side);
-
-// Installs the descriptors' state bits as the element store's layer state.
-void install_layer_db_services();

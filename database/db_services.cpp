@@ -1,6 +1,7 @@
 #include "database/db_services.h"
 
 #include "database/EL_PROP.h"
+#include "database/LYDESC.h"
 #include "database/PROP_LIST.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/element_counts.h"
@@ -13,9 +14,7 @@ unsigned char ELEMENT_DISPLAY_MASK = 0x1F;
 
 namespace {
 
-unsigned default_layer_state(int) {
-    return LAYER_VISIBLE;
-}
+int g_scratch_marked_layer = 0;
 bool pass_all(int, int) {
     return true;
 }
@@ -51,7 +50,6 @@ void ignore_point(const lPOINT&) {}
 
 // Constant-initialised, so the defaults are in place before any static initialiser runs.
 constexpr DB_SERVICES default_services{
-    .layer_state = default_layer_state,
     .passes_dcode_filter = pass_all,
     .redraw_view = nothing,
     .draw_pending_elements = ignore_bool,
@@ -75,6 +73,23 @@ constexpr DB_SERVICES default_services{
 
 DB_SERVICES g_db_services = default_services;
 
+unsigned layer_state_bits(int layer) {
+    if (layer < 1 || layer > 255)
+        return 0;
+    const unsigned state = LAYER_DESCRIPTORS[layer].state;
+    return layer == g_scratch_marked_layer ? state | LAYER_SCRATCH : state;
+}
+
+LayerScratchMark::LayerScratchMark(int layer) : marking_(g_scratch_marked_layer == 0) {
+    if (marking_)
+        g_scratch_marked_layer = layer;
+}
+
+LayerScratchMark::~LayerScratchMark() {
+    if (marking_)
+        g_scratch_marked_layer = 0;
+}
+
 void reset_db_services() {
     g_db_services = default_services;
 }
@@ -91,7 +106,6 @@ namespace {
 // install_rendering_services), but the net picker, which only the window program's frame has.
 std::vector<const char*> unfilled_db_services(SeamProgram program) {
     std::vector<const char*> missing;
-    note_unfilled(missing, g_db_services.layer_state != nullptr, "layer_state");
     note_unfilled(missing, g_db_services.passes_dcode_filter != nullptr, "passes_dcode_filter");
     note_unfilled(missing, g_db_services.redraw_view != nullptr, "redraw_view");
     note_unfilled(missing, g_db_services.draw_pending_elements != nullptr, "draw_pending_elements");

@@ -1,10 +1,10 @@
 #pragma once
 // What the element store asks of the layers above it (the view, the selection state, the
-// window's net picker) and, until it becomes a direct call, of the database's own layer
-// descriptors (the layer state). Each entry is a plain function pointer with a neutral default
-// (the path vertex text: none), so that the store works on its own (every layer Visible, no
-// view) and the owning subsystems install their own functions when they start. Aperture and
-// tool sizes and use counters are direct calls (database/aperture_services.h). All of it is
+// window's net picker), and the store's own query of a layer's state bits. Each entry is a plain
+// function pointer with a neutral default (the path vertex text: none), so that the store works
+// on its own (no view) and the owning subsystems install their own functions when they start.
+// The layer state comes from the layer descriptors, and aperture and tool sizes and use
+// counters from their tables (database/aperture_services.h), as direct calls. All of it is
 // process-wide and used on the UI thread only.
 
 #include <cstdint>
@@ -28,8 +28,6 @@ constexpr unsigned char DISPLAY_POLYGONS = 16;
 extern unsigned char ELEMENT_DISPLAY_MASK; // all bits set at start
 
 struct DB_SERVICES {
-    // Layer descriptors: the state bits of a layer (default: Visible only).
-    unsigned (*layer_state)(int layer);
     // The selection state's D-code filter (kind and slot of a group).
     bool (*passes_dcode_filter)(int kind, int slot);
     // The view: repaint request, drawing of pending elements before a commit, data changed.
@@ -79,9 +77,23 @@ void reset_db_services();
 // Puts only the current layer entries back to their defaults, layer 1 current (tests use it).
 void reset_current_layer_services();
 
-inline unsigned layer_state_bits(int layer) {
-    return g_db_services.layer_state(layer);
-}
+// The state bits of a layer as the element store sees them: its descriptor's (database/LYDESC.h;
+// 0 outside 1..255), with the Scratch bit on the layer a LayerScratchMark holds.
+unsigned layer_state_bits(int layer);
 inline bool layer_is_visible(int layer) {
     return (layer_state_bits(layer) & LAYER_VISIBLE) != 0;
 }
+
+// While it lives, its layer reads as Scratch in layer_state_bits (the render pipeline draws a
+// job's via layer so, whatever the descriptor says). A mark made while another is held marks
+// nothing; the first one's end takes the bit away.
+class LayerScratchMark {
+public:
+    explicit LayerScratchMark(int layer);
+    ~LayerScratchMark();
+    LayerScratchMark(const LayerScratchMark&) = delete;
+    LayerScratchMark& operator=(const LayerScratchMark&) = delete;
+
+private:
+    bool marking_;
+};

@@ -27,7 +27,6 @@ const StartupTableRegistration g_job_state_reg("layers, properties, undo and uni
 
 void install_job_state_services() {
     static bool installed = false;
-    install_layer_db_services();
     install_database_units();
     if (installed)
         return;

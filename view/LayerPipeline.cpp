@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 std::pair<uint32_t, uint32_t> g_colour_pair;
 uint8_t g_layer_colour_mode[256];
@@ -483,20 +484,6 @@ void draw_layer(int table, int layer) {
     }
 }
 
-namespace {
-
-// While a job draws a via layer as scratch, the layer state of that layer carries the scratch
-// bit, whoever supplies the states.
-int g_marked_scratch_layer = 0;
-unsigned (*g_unmarked_layer_state)(int layer) = nullptr;
-
-unsigned marked_layer_state(int layer) {
-    const unsigned state = g_unmarked_layer_state(layer);
-    return layer == g_marked_scratch_layer ? state | LAYER_SCRATCH : state;
-}
-
-} // namespace
-
 bool draw_layer_for_job(uint32_t table_mask, int layer, bool mark_scratch, bool keep_board) {
     if (layer < 1 || layer > 255)
         return true;
@@ -504,22 +491,17 @@ bool draw_layer_for_job(uint32_t table_mask, int layer, bool mark_scratch, bool 
     const uint8_t board = desc.bnum;
     if (keep_board && g_board_layer >= 0)
         desc.bnum = static_cast<uint8_t>(g_board_layer);
-    const bool marking = mark_scratch && g_marked_scratch_layer == 0;
-    if (marking) {
-        g_unmarked_layer_state = g_db_services.layer_state;
-        g_marked_scratch_layer = layer;
-        g_db_services.layer_state = marked_layer_state;
-    }
+    // A job's via layer drawn as scratch: the layer's state carries the Scratch bit meanwhile.
+    std::optional<LayerScratchMark> scratch_mark;
+    if (mark_scratch)
+        scratch_mark.emplace(layer);
     // The job chose the layer: it is drawn whether or not the view shows it.
     const bool drawing_hidden = g_draw_hidden_layers;
     g_draw_hidden_layers = true;
     const auto restore = [&] {
         g_draw_hidden_layers = drawing_hidden;
         desc.bnum = board;
-        if (marking) {
-            g_db_services.layer_state = g_unmarked_layer_state;
-            g_marked_scratch_layer = 0;
-        }
+        scratch_mark.reset();
     };
     try {
         g_render_flags |= k_render_layer_start;

@@ -69,6 +69,26 @@ bool render_layer_bytes(const std::vector<int>& layers, const lRECT& extent, dou
 
 namespace {
 
+// For its span the Negative bit of a set of layers is off in their descriptors, so that the
+// render job draws their data as drawn (it would otherwise turn a negative layer over itself);
+// the bits come back when it ends, also on an exception.
+class DrawnAsDrawn {
+public:
+    explicit DrawnAsDrawn(const std::vector<int>& layers) : layers_(layers) {
+        for (int layer : layers_)
+            layer_desc(layer).state &= uint8_t(~LAYER_NEGATIVE);
+    }
+    ~DrawnAsDrawn() {
+        for (int layer : layers_)
+            layer_desc(layer).state |= uint8_t(LAYER_NEGATIVE);
+    }
+    DrawnAsDrawn(const DrawnAsDrawn&) = delete;
+    DrawnAsDrawn& operator=(const DrawnAsDrawn&) = delete;
+
+private:
+    const std::vector<int>& layers_;
+};
+
 // The copper of a board layer's layers rendered into the image (and its pads, when asked): a
 // negative layer's copper is its drawn image turned over inside the clear border, the plane its
 // data is cut from, and has no pads. False when nothing could be rendered.
@@ -87,8 +107,12 @@ bool render_board_copper(const std::vector<int>& members, const lRECT& extent, d
             im.pad.assign(im.copper.size(), 0);
     }
     std::vector<uint8_t> drawn;
-    if (!negative.empty() &&
-        render_layer_bytes(negative, extent, pixel_mils, frame, all, im, drawn)) {
+    bool drew_negative = false;
+    if (!negative.empty()) {
+        const DrawnAsDrawn as_drawn(negative);
+        drew_negative = render_layer_bytes(negative, extent, pixel_mils, frame, all, im, drawn);
+    }
+    if (drew_negative) {
         if (!any) {
             im.copper.assign(drawn.size(), 0);
             im.pad.assign(drawn.size(), 0);

@@ -14,7 +14,6 @@ inline void prepare_batch_job() {
     set_display_unit(k_unit_mil);
     g_verbosity = 0;
     install_tool_diameters();
-    install_layer_db_services();
     for (int layer = 0; layer < 256; ++layer)
         reset_layer_desc(layer);
     clear_database(true, true);

@@ -41,7 +41,6 @@ TEST_P(SoldermaskSource, ChoosesTheLayerItStartsWith) {
     }
     if (c.hidden)
         layer_desc(c.hidden).state &= uint8_t(~LAYER_VISIBLE);
-    g_db_services.layer_state = [](int l) -> unsigned { return layer_desc(l).state; };
     g_current = c.current;
     g_db_services.current_layer = [] { return g_current; };
     EXPECT_EQ(ChooseSoldermaskSourceLayer(), c.expected);

@@ -26,7 +26,6 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         install_edit_automation_members();
-        g_db_services.layer_state = [](int l) -> unsigned { return layer_desc(l).state; };
         for (int l = 0; l < 4; ++l)
             reset_layer_desc(l);
         g_current_dcode_slot = define_test_dcode(10, k_shape_circle, 1000, 0);

@@ -209,7 +209,6 @@ TEST_F(RenderQueryMembers, PointIsInsideSelectionTestsTheSelectedShapes) {
 }
 
 TEST_F(RenderQueryMembers, LayerColourRunsRoundAndStateBitsFollowWrites) {
-    g_db_services.layer_state = [](int l) -> unsigned { return layer_desc(l).state; };
     reset_layer_desc(3);
     pad(0, 3, 1, 1, 0, 0);
     const auto put = [this](const char* member, long layer, long value) {

@@ -2,6 +2,7 @@
 #include "database/element_counts.h"
 #include "database/layer_operations.h"
 #include "support/database_test_env.h"
+#include "support/layer_states_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +206,7 @@ TEST_F(ElementTables, VisibilityByLayerKindAndBlanking) {
     EXPECT_FALSE(p->is_visible());
     find_dcode(20)->aperture.toggle_blank();
     EXPECT_TRUE(p->is_visible());
-    g_db_services.layer_state = [](int l) { return l == 2 ? 0u : LAYER_VISIBLE; };
+    const LayerStatesScope states([](int l) { return l == 2 ? 0u : LAYER_VISIBLE; });
     EXPECT_FALSE(p->is_visible());
     EXPECT_FALSE(layer(0, 2).is_shown());
 }
@@ -215,7 +216,7 @@ TEST_F(ElementTables, ScratchPolarityFollowsLayerBit) {
     REGION* scratch = pad(0, 6, 2, 10, 0, 0);
     EXPECT_FALSE(paint->is_scratch());
     EXPECT_TRUE(scratch->is_scratch());
-    g_db_services.layer_state = [](int) { return LAYER_VISIBLE | LAYER_SCRATCH; };
+    const LayerStatesScope states([](int) { return LAYER_VISIBLE | LAYER_SCRATCH; });
     EXPECT_TRUE(paint->is_scratch());
     EXPECT_FALSE(scratch->is_scratch());
 }

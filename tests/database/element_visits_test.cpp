@@ -2,6 +2,7 @@
 
 #include "geometry/lARC.h"
 #include "support/database_test_env.h"
+#include "support/layer_states_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST_F(ElementVisits, DeletingAVisibleGroupCountsAndMarksDirty) {
     for (int x = 1; x <= 3; ++x)
         pad(0, 2, 0, 10, x, 0);
     pad(0, 5, 0, 10, 9, 0);
-    g_db_services.layer_state = [](int l) { return l == 5 ? 0u : LAYER_VISIBLE; };
+    const LayerStatesScope states([](int l) { return l == 5 ? 0u : LAYER_VISIBLE; });
     EXPECT_TRUE(table_visit(
         ELEMENT_TABLES[0], [] { return 4; }, 2));
     EXPECT_EQ(g_op_count, 3);
@@ -117,7 +118,7 @@ TEST_F(ElementVisits, CollectsVisiblePaintTracesAndArcs) {
     g_insert_list_override = block;
     trace(0, 2, 1, 10, END_PTS(0, 9, 10, 9)); // collected once
     g_insert_list_override = nullptr;
-    g_db_services.layer_state = [](int l) { return l == 4 ? 0u : LAYER_VISIBLE; };
+    const LayerStatesScope states([](int l) { return l == 4 ? 0u : LAYER_VISIBLE; });
     DBP_LIST list;
     collect_visible_paint_traces(ELEMENT_TABLES[0], list);
     std::vector<int32_t> ys;

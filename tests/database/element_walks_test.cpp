@@ -1,6 +1,7 @@
 #include "database/element_counts.h"
 #include "database/element_walks.h"
 #include "support/database_test_env.h"
+#include "support/layer_states_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,7 @@ TEST_F(ElementWalks, SelectedWalkDescendsAndSkipsInactiveLayers) {
     pad(1, 2, 0, 10, 0, 0);
     pad(1, 5, 0, 10, 0, 0);
     pad(1, 7, 0, 10, 0, 0);
-    g_db_services.layer_state = [](int l) { return l == 5 ? 0u : LAYER_VISIBLE; };
+    const LayerStatesScope states([](int l) { return l == 5 ? 0u : LAYER_VISIBLE; });
     std::vector<int> layers;
     auto cb = [](REGION* r, void* c) {
         static_cast<std::vector<int>*>(c)->push_back(r->layer());

@@ -3,6 +3,7 @@
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
 #include "support/database_test_env.h"
+#include "support/layer_states_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_F(SelectionMoves, DeleteSelectedOnVisibleLayersRecordsUndo) {
     clear_undo();
     pad(1, 1, 0, 10, 0, 0);
     pad(1, 2, 0, 10, 0, 0);
-    g_db_services.layer_state = [](int l) { return l == 2 ? 0u : LAYER_VISIBLE; };
+    const LayerStatesScope states([](int l) { return l == 2 ? 0u : LAYER_VISIBLE; });
     {
         const UndoStepScope step;
         EXPECT_EQ(delete_selected_on_visible_layers(), 1);

@@ -4,11 +4,13 @@
 #include "database/aperture_services.h"
 #include "database/layer_operations.h"
 #include "support/database_test_env.h"
+#include "support/layer_states_scope.h"
 
 #include "foundation/messages.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -84,10 +86,14 @@ protected:
         g_frames_set = 0;
         g_db_services.set_frame_rect = record_frame;
         // Layer 3 is a scratch layer.
-        g_db_services.layer_state = [](int l) {
-            return l == 3 ? LAYER_VISIBLE | LAYER_SCRATCH : LAYER_VISIBLE;
-        };
+        states_.emplace(
+            [](int l) { return l == 3 ? LAYER_VISIBLE | LAYER_SCRATCH : LAYER_VISIBLE; });
     }
+    void TearDown() override {
+        states_.reset();
+        TableExtents::TearDown();
+    }
+    std::optional<LayerStatesScope> states_;
 };
 
 // The extent of both tables over the set, widened by the margins and kept in the coordinate

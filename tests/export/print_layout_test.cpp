@@ -20,7 +20,6 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         install_tool_diameters();
-        install_layer_db_services();
         reset_all_layer_descs();
         APERTURE& a = g_dcode_table.entries[1].aperture;
         a.reset(k_shape_circle);

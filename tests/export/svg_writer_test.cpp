@@ -45,7 +45,6 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         install_tool_diameters();
-        install_layer_db_services();
         reset_all_layer_descs();
         g_verbosity = 0;
     }

@@ -166,7 +166,6 @@ INSTANTIATE_TEST_SUITE_P(Rules, AlignToGuide,
 // The guide is counted among the selected elements of the Visible layers: one selected on a
 // hidden layer does not make a second guide.
 TEST_F(AlignToGuide, ASelectionOnAHiddenLayerIsNoSecondGuide) {
-    install_layer_db_services(); // layer visibility from the descriptors, as in the program
     LAYER_DESCRIPTORS[3].state &= ~LAYER_VISIBLE;
     pad(1, 3, dcode_slot_of(11), {3000, 3000});
     refresh_highest_layers(15);

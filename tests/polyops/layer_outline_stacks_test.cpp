@@ -11,6 +11,7 @@
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
 #include "support/database_test_env.h"
+#include "support/layer_states_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -196,12 +197,13 @@ TEST_F(LayerOutlineStack, ActionsSkipOrDeleteALeadingScratchSublayer) {
 
 TEST_F(LayerOutlineStack, ActionsOnAHiddenLayerGiveTheEmptyStack) {
     pad(0, 5, 1, round_, 0, 0);
-    const auto saved = g_db_services.layer_state;
-    g_db_services.layer_state = [](int l) { return l == 5 ? 0u : unsigned(LAYER_VISIBLE); };
     POLARITY_STACK stack;
     stack.ok = false;
-    const bool ok = outline_layer_with_actions(stack, ELEMENT_TABLES[0].layers[5], 31, false);
-    g_db_services.layer_state = saved;
+    bool ok = false;
+    {
+        const LayerStatesScope states([](int l) { return l == 5 ? 0u : unsigned(LAYER_VISIBLE); });
+        ok = outline_layer_with_actions(stack, ELEMENT_TABLES[0].layers[5], 31, false);
+    }
     EXPECT_TRUE(ok);
     EXPECT_TRUE(stack.ok);
     EXPECT_TRUE(stack.empty());

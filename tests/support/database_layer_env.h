@@ -1,6 +1,6 @@
 #pragma once
 // A fixture for the layer code: the element-store fixture with every layer descriptor reset to
-// its defaults, the descriptors' state bits installed as the store's layer state, the default
+// its defaults (the store reads their state bits as its layer state), the default
 // layer scope and a fresh palette, before and after each test.
 
 #include "database/LYDESC.h"
@@ -25,7 +25,6 @@ protected:
         g_app_settings.reset_to_defaults();
         keep_reports_out_of_test_data();
         reset_all_layer_descs();
-        install_layer_db_services();
         reset_current_layer_services();
         reset_layer_palette();
         g_op_board_layer = 0;

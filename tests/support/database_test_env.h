@@ -1,7 +1,8 @@
 #pragma once
 // A fixture for element-store tests: the foundation fixture plus empty element tables, an empty
-// D-code table (only D10), neutral database services, all display bits on and no
-// step-and-repeat state, before and after each test. Small builders place pads, traces and
+// D-code table (only D10), neutral database services, every layer descriptor's state Visible only
+// (put back as it was after the test), all display bits on and no step-and-repeat state, before
+// and after each test. Small builders place pads, traces and
 // blocks directly into the tables.
 
 #include "database/DCODE_TABLE.h"
@@ -17,7 +18,9 @@
 #include "database/selection_moves.h"
 #include "foundation/exceptions.h"
 #include "support/foundation_test_env.h"
+#include "support/layer_states_scope.h"
 
+#include <optional>
 #include <vector>
 
 class DatabaseTestEnv : public FoundationTestEnv {
@@ -25,9 +28,11 @@ protected:
     void SetUp() override {
         FoundationTestEnv::SetUp();
         reset_database();
+        layer_states_.emplace([](int) { return LAYER_VISIBLE; });
     }
     void TearDown() override {
         reset_database();
+        layer_states_.reset();
         FoundationTestEnv::TearDown();
     }
 
@@ -105,4 +110,8 @@ protected:
     }
 
     static LAYER_DATA& layer(int table, int l) { return ELEMENT_TABLES[table].layers[l]; }
+
+private:
+    // Every layer Visible while the test runs, as a cleared job's descriptors are.
+    std::optional<LayerStatesScope> layer_states_;
 };

@@ -14,7 +14,6 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         install_tool_diameters();
-        install_layer_db_services();
         reset_all_layer_descs();
         install_gerber_batch_importer();
         g_verbosity = 0;

@@ -15,7 +15,6 @@ class ImportedBoardEnv : public SlotAperturesEnv {
 protected:
     void SetUp() override {
         SlotAperturesEnv::SetUp();
-        install_layer_db_services();
         install_tool_diameters();
         reset_all_layer_descs();
         clear_database(true, false);

@@ -8,6 +8,7 @@
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
+#include "support/layer_states_scope.h"
 #include "support/view_slot_apertures_env.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
@@ -231,7 +232,7 @@ TEST_F(ElementRendering, NegativeLayersAreInvertedOverTheWholeImage) {
     rectangle(1, 1000, 1000);
     pad(0, 1, 1, 1, -1500, -1500); // 100 x 100 in a corner on a positive layer
     pad(0, 2, 1, 1, 0, 0);         // a negative layer: everything but its square is dark
-    g_db_services.layer_state = negative_layer_two;
+    const LayerStatesScope states(negative_layer_two);
     const int64_t all = 400 * 400;
     const int64_t negative_only = rendered_pixels({2});
     EXPECT_NEAR(double(negative_only), double(all - 10000), 0.01 * all);
@@ -279,7 +280,7 @@ TEST_F(BoardLayers, AScratchLayerTakesAwayFromItsBoardLayerOnly) {
     pad(0, 1, 1, 1, 0, 0); // paint square, board 1
     pad(0, 2, 1, 2, 0, 0); // the disc on a scratch layer, board 1
     pad(0, 3, 1, 1, 0, 0); // the same square again, board 2
-    g_db_services.layer_state = scratch_layer_two;
+    const LayerStatesScope states(scratch_layer_two);
     LAYER_DESCRIPTORS[1].bnum = 1;
     LAYER_DESCRIPTORS[2].bnum = 1;
     LAYER_DESCRIPTORS[3].bnum = 2;
@@ -296,7 +297,7 @@ TEST_F(BoardLayers, NegativeLayersCombineWithinTheirBoardLayer) {
     pad(0, 1, 1, 1, -1500, -1500); // positive corner square, board 1
     pad(0, 2, 1, 1, 0, 0);         // negative layer: all but the middle square, board 1
     pad(0, 3, 1, 1, 1500, 1500);   // positive square in the other corner, board 2
-    g_db_services.layer_state = negative_layer_two;
+    const LayerStatesScope states(negative_layer_two);
     LAYER_DESCRIPTORS[1].bnum = 1;
     LAYER_DESCRIPTORS[2].bnum = 1;
     LAYER_DESCRIPTORS[3].bnum = 2;

@@ -28,7 +28,6 @@ class LayerPipeline : public SlotAperturesEnv {
 protected:
     void SetUp() override {
         SlotAperturesEnv::SetUp();
-        install_layer_db_services();
         g_layer_palette[0] = k_black;
         g_layer_palette[1] = k_red;
         g_layer_palette[2] = k_green;

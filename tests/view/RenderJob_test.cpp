@@ -30,7 +30,6 @@ class RenderJob : public SlotAperturesEnv {
 protected:
     void SetUp() override {
         SlotAperturesEnv::SetUp();
-        install_layer_db_services();
         for (int layer = 1; layer <= 4; ++layer)
             reset_layer_desc(layer); // Visible, board layer = layer number
         rectangle(1, 1000, 1000);    // 100 x 100 pixels

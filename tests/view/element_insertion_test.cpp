@@ -2,29 +2,25 @@
 // later sublayer of the other polarity covers it there), the compact renumbering of sublayers,
 // the layers an insertion applies to and the error for no layer.
 #include "database/db_services.h"
+#include "support/layer_states_scope.h"
 #include "view/element_insertion.h"
 #include "view/selection_test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
-
-unsigned g_negative_layer = 0;
-unsigned test_layer_state(int layer) {
-    return LAYER_VISIBLE | (unsigned(layer) == g_negative_layer ? LAYER_NEGATIVE : 0u);
-}
 
 class InsertionTest : public SelectionTestEnv {
 protected:
     void SetUp() override {
         SelectionTestEnv::SetUp();
         install_selection_services();
-        g_negative_layer = 0;
-        g_db_services.layer_state = test_layer_state;
     }
     void TearDown() override {
+        layer_states_.reset();
         g_insert_as_scratch = 0;
         g_insert_layers = INSERT_LAYERS();
         g_dcode_override = 0;
@@ -34,6 +30,12 @@ protected:
     static void paint_under_scratch(int scratch_x) {
         pad(0, 1, 1, NO_SLOT, 0, 0);
         pad(0, 1, 2, NO_SLOT, scratch_x, 0);
+    }
+    // Every layer Visible (the fixture's); set_negative_layer makes one Negative as well.
+    std::optional<LayerStatesScope> layer_states_;
+    void set_negative_layer(int negative) {
+        layer_states_.emplace(
+            [negative](int l) { return LAYER_VISIBLE | (l == negative ? LAYER_NEGATIVE : 0u); });
     }
 };
 
@@ -70,7 +72,7 @@ TEST_F(InsertionTest, EmptyLayerGivesTheTopCodes) {
 
 TEST_F(InsertionTest, NegativeLayerExchangesPaintAndScratch) {
     pad(0, 3, 1, NO_SLOT, 0, 0);
-    g_negative_layer = 3;
+    set_negative_layer(3);
     // Paint on a negative layer is drawn by the even sublayers: none yet, above the top one.
     EXPECT_EQ(choose_sublayer_number(false, 3, lRECT(0, 0, 1, 1)), 2);
     EXPECT_EQ(choose_sublayer_number(true, 3, lRECT(0, 0, 1, 1)), 1);

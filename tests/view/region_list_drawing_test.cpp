@@ -4,6 +4,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/element_walks.h"
 #include "support/database_test_env.h"
+#include "support/layer_states_scope.h"
 #include "view/RenderState.h"
 
 #include <gtest/gtest.h>
@@ -156,26 +157,24 @@ TEST_F(RegionListDrawing, ItemsOutsideTheViewArePassedOverWhenTheGroupSticksOut)
 TEST_F(RegionListDrawing, GroupsOfHiddenLayersAreNotPrepared) {
     REGION* r = pad(0, 1, 1, 10, 0, 0);
     ASSERT_TRUE(prepare_region_for_drawing(r));
-    const auto shown = g_db_services.layer_state;
-    g_db_services.layer_state = [](int) { return 0u; };
+    const LayerStatesScope hidden([](int) { return 0u; });
     EXPECT_FALSE(prepare_region_for_drawing(r));
     g_draw_hidden_layers = true;
     EXPECT_TRUE(prepare_region_for_drawing(r)) << "a render job draws the layer it chose";
     g_draw_hidden_layers = false;
-    g_db_services.layer_state = shown;
 }
 
 TEST_F(RegionListDrawing, ARenderJobDrawsTheBlocksOfAHiddenLayer) {
     SR_BLOCK* sr = sr_block(sublayer(), 2, 1, 100, 0);
     pad_in(sr, 10, 0, 0);
-    const auto shown = g_db_services.layer_state;
-    g_db_services.layer_state = [](int) { return 0u; };
-    draw_region_list(sublayer(), pads_only);
-    EXPECT_TRUE(g_drawn.empty()) << "the view draws nothing of a hidden layer";
-    g_draw_hidden_layers = true;
-    draw_region_list(sublayer(), pads_only);
-    g_draw_hidden_layers = false;
-    g_db_services.layer_state = shown;
+    {
+        const LayerStatesScope hidden([](int) { return 0u; });
+        draw_region_list(sublayer(), pads_only);
+        EXPECT_TRUE(g_drawn.empty()) << "the view draws nothing of a hidden layer";
+        g_draw_hidden_layers = true;
+        draw_region_list(sublayer(), pads_only);
+        g_draw_hidden_layers = false;
+    }
     EXPECT_EQ(g_drawn, (std::vector<DRAWN>{{100, 0, 0, 0}, {0, 0, 0, 0}}));
 }
 

@@ -30,7 +30,6 @@ class SelectionSummaryTest : public TraceRepairEnv {
 protected:
     void SetUp() override {
         TraceRepairEnv::SetUp();
-        install_layer_db_services(); // layer visibility from the descriptors
         d10_ = define_test_dcode(10, k_shape_circle, 300, 0);
         d11_ = define_test_dcode(11, k_shape_circle, 200, 0);
         for (int l : {1, 2, 3})

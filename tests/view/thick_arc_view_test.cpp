@@ -52,7 +52,6 @@ class ThickArcView : public SlotAperturesEnv, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         SlotAperturesEnv::SetUp();
-        install_layer_db_services();
         install_tool_diameters();
         clear_database(true, false);
         init_gerber_options(g_import_options, true);

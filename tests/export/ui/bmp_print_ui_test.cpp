@@ -133,7 +133,6 @@ protected:
         ShellHooksEnv::SetUp();
         saved_frame = job_frame();
         saved_state = g_bmp_output_state;
-        install_layer_db_services();
         import_arduino_layers();
         if (HasFatalFailure())
             return;

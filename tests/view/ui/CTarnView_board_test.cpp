@@ -46,7 +46,6 @@ protected:
         test_application();
         DatabaseTestEnv::SetUp();
         install_tool_diameters();
-        install_layer_db_services();
         import_arduino_layers();
         if (HasFatalFailure())
             return;
