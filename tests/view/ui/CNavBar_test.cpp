@@ -12,6 +12,7 @@
 #include "view/view_window_seam.h"
 
 #include "support/database_test_env.h"
+#include "support/layer_states_scope.h"
 #include "support/foundation_units_scope.h"
 
 #include <QApplication>
@@ -105,6 +106,7 @@ TEST_F(NavBarTest, PaintsDataGreenAndFollowsTheTracker) {
     reset_db_services();
     install_database_hooks();
     ELEMENT_DISPLAY_MASK = 0x1F;
+    const LayerStatesScope shown([](int) { return LAYER_VISIBLE; }); // as a cleared job's
     EL_PLACE{0, 2, 1}.add_region(KIND_PAD, 10);
     add_pad_item(lPOINT(10000000, 10000000));
     EL_PLACE{0, 3, 1}.add_region(KIND_PAD, 10);
