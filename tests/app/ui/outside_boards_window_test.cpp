@@ -10,6 +10,7 @@
 // modified mark; the copy of the board's folder keeps its files and times (a job saved beside an
 // opened file aside). A dialog nobody expected fails the test; it never waits for a click.
 #include "chosen_file_driver.h"
+#include "job_layers_seen.h"
 #include "real_app_env.h"
 #include "view_mouse_events.h"
 #include "view_shows_job.h"
@@ -131,30 +132,6 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> listing(const fs
     return out;
 }
 
-struct LayerSeen {
-    std::string name;
-    std::string counts;
-    uint32_t colour;
-    bool visible;
-    bool operator==(const LayerSeen&) const = default;
-};
-void PrintTo(const LayerSeen& l, std::ostream* out) {
-    *out << l.name << " [" << l.counts << "] " << l.colour << (l.visible ? " shown" : " hidden");
-}
-std::map<int, LayerSeen> job_layers() {
-    std::map<int, LayerSeen> layers;
-    for (int layer = 1; layer <= 255; ++layer) {
-        if (!layer_has_data(layer))
-            continue;
-        const ELEMENT_COUNTS c = layer_kind_counts_both(layer, false);
-        std::string counts;
-        for (int k = 0; k < 6; ++k)
-            counts += std::to_string(c.n[k]) + " ";
-        layers[layer] = {layer_desc(layer).name.str(), counts, layer_color(layer),
-                         LAYER_DESCRIPTORS[layer].is_visible()};
-    }
-    return layers;
-}
 
 class OutsideBoardsWindowTest : public RealAppEnv, public ::testing::WithParamInterface<BoardCase> {
 protected:
@@ -198,27 +175,6 @@ protected:
         RealAppEnv::TearDown();
     }
 
-    void menu(unsigned id, std::vector<std::function<void(QDialog&)>> drives = {},
-              bool from_layer_bar = false) {
-        size_t n = 0;
-        g_modal_driver = [&](QDialog& dialog) {
-            if (n < drives.size()) {
-                drives[n++](dialog);
-            } else {
-                ADD_FAILURE() << "command " << id << ": unexpected dialog "
-                              << dialog.windowTitle().toStdString();
-                dialog.reject();
-            }
-        };
-        if (from_layer_bar) {
-            EXPECT_TRUE(app->commands().dispatch(id)) << id;
-            QApplication::processEvents();
-        } else {
-            run_menu_item(id);
-        }
-        g_modal_driver = nullptr;
-        EXPECT_EQ(n, drives.size()) << "dialogs of command " << id;
-    }
     static std::function<void(QDialog&)> chosen(const std::string& path) {
         return [path](QDialog& d) { choose_file(d, path); };
     }

@@ -16,6 +16,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/test_paths.h"
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
@@ -42,6 +43,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <functional>
 #include <vector>
 
 // A real board folder of the shared test data.
@@ -217,6 +219,31 @@ protected:
         ASSERT_TRUE(item->isEnabled()) << id;
         item->trigger();
         QApplication::processEvents();
+    }
+
+    // A menu command whose dialogs are answered in turn by `drives`; a further dialog fails the
+    // test and is cancelled. from_layer_bar: a command of the layer bar's menu (for the current
+    // layer), not of the main menu.
+    void menu(unsigned id, std::vector<std::function<void(QDialog&)>> drives = {},
+              bool from_layer_bar = false) {
+        size_t n = 0;
+        g_modal_driver = [&](QDialog& dialog) {
+            if (n < drives.size()) {
+                drives[n++](dialog);
+            } else {
+                ADD_FAILURE() << "command " << id << ": unexpected dialog "
+                              << dialog.windowTitle().toStdString();
+                dialog.reject();
+            }
+        };
+        if (from_layer_bar) {
+            EXPECT_TRUE(app->commands().dispatch(id)) << id;
+            QApplication::processEvents();
+        } else {
+            run_menu_item(id);
+        }
+        g_modal_driver = nullptr;
+        EXPECT_EQ(n, drives.size()) << "dialogs of command " << id;
     }
 
     TestFolder folder;
