@@ -162,8 +162,7 @@ protected:
         RealAppEnv::SetUp();
         KRV::g_packages.clear();
         reset_remembered_export_choices();
-        // The view option as the case asks (the command probe, run in the same process, leaves
-        // it switched).
+        // The view option as the case asks.
         g_drill_as_scratch = GetParam().drills_as_scratch;
         // A box shown in its own event loop is recorded and closed: the test fails instead of
         // waiting. The save's question of the job file version is answered Yes.
@@ -192,7 +191,6 @@ protected:
     }
     void TearDown() override {
         closer_.stop();
-        g_drill_as_scratch = false;
         KRV::g_packages.clear();
         reset_remembered_export_choices();
         RealAppEnv::TearDown();

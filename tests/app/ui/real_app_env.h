@@ -30,6 +30,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "platform/settings_folder.h"
+#include "view/LayerPipeline.h"
 #include "view/RenderState.h"
 #include "view/view_rendering.h"
 #include "view/view_window_seam.h"
@@ -152,6 +153,10 @@ protected:
         ShellHooksEnv::TearDown();
     }
     static void reset_globals() {
+        // The view's switches start off in each run of the program; a test that walks every
+        // menu item leaves some on for the tests after it in the same process.
+        g_drill_as_scratch = false;
+        g_view_display_flags = 0;
         g_app_state = 0;
         g_app_mode = APP_MODE();
         g_batch_exit_status = 0;
