@@ -29,8 +29,8 @@
 #include "support/checkout_paths.h"
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 

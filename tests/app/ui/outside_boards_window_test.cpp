@@ -272,7 +272,7 @@ TEST_P(OutsideBoardsWindowTest, OpenShowEditSaveOpenAgainAndExport) {
     }
     const auto before = listing(board);
     const auto zips_before = c.road == Road::import_zip ? listing(zips) : decltype(before)();
-    const std::string opened = c.road == Road::file_open  ? (board / c.file).string()
+    const std::string opened = c.road == Road::file_open    ? (board / c.file).string()
                                : c.road == Road::import_zip ? zip.string()
                                                             : board.string();
 
