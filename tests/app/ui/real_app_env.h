@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "components/PackageStore.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -127,6 +128,9 @@ protected:
         reset_globals();
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
+        // The job's packages are not cleared with its elements: a test that adds some (a
+        // placement import, say) would leave them to the tests after it in the same process.
+        KRV::g_packages.clear();
         // Links and help files are recorded, never handed to a desktop program.
         CMainFrame::set_url_opener([this](const QString& url) {
             opened_urls.push_back(url.toStdString());
@@ -145,6 +149,7 @@ protected:
         g_view_window_seam.draw_view = saved_draw_view_;
         g_view_window_seam.data_extent = saved_data_extent_;
         clear_database(true, false);
+        KRV::g_packages.clear();
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
         g_view_window = VIEW_WINDOW();
