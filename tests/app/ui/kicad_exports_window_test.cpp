@@ -36,7 +36,6 @@ namespace fs = std::filesystem;
 
 const fs::path k_kicad9 = fs::path(QUILLON_TESTDATA_DIR) / "kicad9";
 
-
 struct ExportCase {
     const char* name;
     // What the user opens (a file or a folder of a board's exports), copied into the test's

@@ -136,7 +136,6 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> listing(const fs
     return out;
 }
 
-
 class OutsideBoardsWindowTest : public RealAppEnv, public ::testing::WithParamInterface<BoardCase> {
 protected:
     void SetUp() override {

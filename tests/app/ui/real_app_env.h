@@ -16,8 +16,8 @@
 #include "support/foundation_test_folder.h"
 #include "support/test_paths.h"
 #include <QAction>
-#include <QDialog>
 #include <QApplication>
+#include <QDialog>
 #include <QPixmap>
 #include <QWidget>
 
@@ -42,10 +42,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <functional>
 #include <vector>
 
 // A real board folder of the shared test data.
