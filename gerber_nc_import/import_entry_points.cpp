@@ -214,6 +214,10 @@ CString skipped_files_text(const std::vector<CString>& names) {
     return names_text(names, "file", "skipped", " (no known type):");
 }
 
+CString empty_files_text(const std::vector<CString>& names) {
+    return names_text(names, "file", "read", " without a single element:");
+}
+
 namespace {
 
 // The aperture lists of the Gerber file's folder, read before it; a folder without one is fine.
@@ -351,7 +355,7 @@ void order_new_copper_layers(int first_new) {
 } // namespace
 
 bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CString>* skipped_out,
-                    lPOINT origin) {
+                    lPOINT origin, std::vector<CString>* empty_out) {
     if (entries.empty())
         return false;
     // The files come in as one operation: the view shows the job once they are all in, not the
@@ -387,6 +391,9 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
     // Files of no known kind (a licence, a read-me, a PDF beside the CAM files) are passed over
     // and named once at the end: they never stop the files that were chosen with them.
     std::vector<CString> skipped;
+    // Files read that brought not a single element (a drill program with its tools and no hits):
+    // named at the end as well, so that a layer missing from the job is never left unexplained.
+    std::vector<CString> empty;
     // What the Gerber job files of each folder say of its data files, read once per folder.
     std::map<std::string, std::map<std::string, GBRJOB_LAYER_ROLE>> roles_by_folder;
     // An import that ends before its last file says where it stopped and what came in, so that
@@ -458,6 +465,7 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
         if (origin.x != 0 || origin.y != 0)
             mark.emplace();
         bool entry_read = false;
+        const bool had_data = layer_has_data(layer);
         // Each file is read on its own: an error an earlier file reported (and got past) must
         // not make the reader's sink drop this file's objects.
         g_last_error_code = 0;
@@ -476,12 +484,23 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries, std::vector<CStrin
         // named layer, kept by the files after it.
         if (!layer_has_data(layer) && !layer_desc(layer).name.IsEmpty())
             ELEMENT_TABLES[0].raise_highest(layer);
+        if (!had_data && !layer_has_data(layer) && entries.size() > 1)
+            empty.push_back(shown_import_path(entry.path));
         ++read;
     }
     if (skipped_out)
         *skipped_out = skipped;
-    else if (!skipped.empty())
-        show_status("%s", skipped_files_text(skipped).GetString());
+    if (empty_out)
+        *empty_out = empty;
+    {
+        CString text;
+        if (!skipped_out && !skipped.empty())
+            text = skipped_files_text(skipped);
+        if (!empty_out && !empty.empty())
+            text += (text.IsEmpty() ? "" : "; ") + empty_files_text(empty);
+        if (!text.IsEmpty())
+            show_status("%s", text.GetString());
+    }
     if (entries.size() > 1 && read > 0)
         show_status_text(count_found_text(read, "file", "imported").GetString());
     if (next < entries.size()) {
@@ -569,24 +588,28 @@ std::vector<CString> readable_subfolders(const CString& folder) {
 
 // One line for a folder or archive: what was imported and which files were passed over.
 void show_folder_result(bool ok, const CString& name, const std::vector<CString>& skipped,
-                        const PASSED_OVER& passed = {}) {
+                        const std::vector<CString>& empty, const PASSED_OVER& passed = {}) {
     CString text;
     if (ok)
         text.Format("Imported: \"%s\"", name.GetString());
     if (!skipped.empty())
         text += (text.IsEmpty() ? "" : "; ") + skipped_files_text(skipped);
+    if (!empty.empty())
+        text += (text.IsEmpty() ? "" : "; ") + empty_files_text(empty);
     const CString passed_text = passed.text();
     if (!passed_text.IsEmpty())
         text += (text.IsEmpty() ? "" : "; ") + passed_text;
     if (!text.IsEmpty())
         show_status_text(text.GetString());
     // The report of the import names every file passed over, not only the first twenty.
-    if (skipped.empty() && passed_text.IsEmpty())
+    if (skipped.empty() && empty.empty() && passed_text.IsEmpty())
         return;
     CString heading, lines;
     heading.Format("Importing '%s'", name.GetString());
     for (const CString& file : skipped)
         lines += "Skipped (no known type): " + file + "\n";
+    for (const CString& file : empty)
+        lines += "Read without a single element: " + file + "\n";
     for (const CString& file : passed.archives)
         lines += "Not read (an archive, imported on its own): " + file + "\n";
     for (const CString& sub : passed.folders)
@@ -625,9 +648,9 @@ bool import_directory(const CString& folder) {
     // The reports of the folder's files and the list of those passed over go where the
     // Transcode Report setting says (the folder itself only when the user chose so).
     TRANSCODE_REPORT_SCOPE report_scope(folder);
-    std::vector<CString> skipped;
-    const bool ok = import_entries(entries, &skipped);
-    show_folder_result(ok, folder, skipped, passed);
+    std::vector<CString> skipped, empty;
+    const bool ok = import_entries(entries, &skipped, lPOINT(), &empty);
+    show_folder_result(ok, folder, skipped, empty, passed);
     return ok;
 }
 
@@ -658,9 +681,9 @@ bool import_zip(const CString& archive) {
     }
     // Reports go beside the archive (To Import Folder), never into the folder it was unpacked to.
     TRANSCODE_REPORT_SCOPE report_scope(folder_of(archive.GetString()));
-    std::vector<CString> skipped;
-    const bool ok = import_entries(entries, &skipped);
-    show_folder_result(ok, archive, skipped);
+    std::vector<CString> skipped, empty;
+    const bool ok = import_entries(entries, &skipped, lPOINT(), &empty);
+    show_folder_result(ok, archive, skipped, empty);
     return ok;
 }
 

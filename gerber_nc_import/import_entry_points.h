@@ -75,16 +75,22 @@ std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive)
 // job file in its folder says of it (type and polarity), else by its name. Entries that find no
 // layer at or below 255 are not read and are reported by name. Entries of the kind none are
 // passed over without a question and named once: into *skipped when given, else on the status
-// line (skipped_files_text). Data lying far from the origin (the guess's far_away) ask warning
-// 62 once: accepted, that file and every later file of the run are moved by the floored centre
-// of its extent; declined, the run stops before it. False when any entry was not read; reading
-// stops at the first file that fails. Stopping shows "Aborted". An origin other than (0, 0)
-// moves what each file read by it once the file is read (a file whose data it would push out of
-// the coordinate range stays where it was, and the run stops there).
+// line (skipped_files_text). Files read without a single element (a drill program with tools
+// but no hits, say), when the run holds more than one file, are named the same way: into *empty
+// when given, else on the status line beside the skipped ones (empty_files_text). Data lying far
+// from the origin (the guess's far_away) ask warning 62 once: accepted, that file and every later
+// file of the run are moved by the floored centre of its extent; declined, the run stops before it.
+// False when any entry was not read; reading stops at the first file that fails. Stopping shows
+// "Aborted". An origin other than (0, 0) moves what each file read by it once the file is read (a
+// file whose data it would push out of the coordinate range stays where it was, and the run stops
+// there).
 bool import_entries(const std::vector<IMPORT_ENTRY>& entries,
-                    std::vector<CString>* skipped = nullptr, lPOINT origin = lPOINT());
+                    std::vector<CString>* skipped = nullptr, lPOINT origin = lPOINT(),
+                    std::vector<CString>* empty = nullptr);
 // "3 files skipped (no known type): LICENSE, README.md, board.pdf" (at most 20 names).
 CString skipped_files_text(const std::vector<CString>& names);
+// "One file read without a single element: empty.drl" (at most 20 names).
+CString empty_files_text(const std::vector<CString>& names);
 
 // The dispatcher: routes the path by its kind (above). False (reported) when nothing or not
 // everything was imported.

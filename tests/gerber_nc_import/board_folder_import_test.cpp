@@ -607,6 +607,23 @@ TEST_F(BoardFolderImport, AnArchiveBesideTheBoardIsNamedAsNotRead) {
     EXPECT_NE(r.report.find("odb.zip"), std::string::npos) << r.report;
 }
 
+// A drill program with its tools and no hits, beside files that bring data, leaves no element:
+// the folder import names it (the status line and the report), as it names the skipped files.
+TEST_F(BoardFolderImport, AFileThatBroughtNothingIsNamed) {
+    const FolderResult& r = imported("tracespace/boards/arduino-uno",
+                                     {{"empty.drl", "M48\nINCH\nT01C0.0300\n%\nT01\nM30\n"}});
+    EXPECT_TRUE(r.ok) << r.status;
+    EXPECT_TRUE(r.untouched) << "written into the folder read:" << r.written;
+    EXPECT_NE(r.status.find("; One file read without a single element: empty.drl"),
+              std::string::npos)
+        << r.status;
+    EXPECT_NE(r.report.find("Read without a single element: "), std::string::npos) << r.report;
+    EXPECT_NE(r.report.find("empty.drl"), std::string::npos) << r.report;
+    // The board's own files are not named.
+    EXPECT_EQ(r.status.find(".drl,"), std::string::npos) << r.status;
+    EXPECT_EQ(r.status.find(", empty.drl"), std::string::npos) << r.status;
+}
+
 // The folders inside a board folder are not read by its import, and those an import of their
 // own would read are named, as its archives are (an ODB++ job as a tar archive too): in the status
 // line and the report on success (an older release of the board below the new one), in the error

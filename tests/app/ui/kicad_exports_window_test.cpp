@@ -7,6 +7,7 @@
 // layers with the same element counts and the same picture. A dialog nobody expected fails the
 // test (it is cancelled or closed), it never waits for a click.
 #include "chosen_file_driver.h"
+#include "job_layers_seen.h"
 #include "real_app_env.h"
 #include "view_mouse_events.h"
 #include "view_shows_job.h"
@@ -34,30 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path k_kicad9 = fs::path(QUILLON_TESTDATA_DIR) / "kicad9";
-
-// A layer as the test sees it: its name and its element counts per kind.
-struct LayerSeen {
-    std::string name;
-    std::string counts;
-    bool operator==(const LayerSeen&) const = default;
-};
-void PrintTo(const LayerSeen& l, std::ostream* out) {
-    *out << l.name << " [" << l.counts << "]";
-}
-
-std::map<int, LayerSeen> job_layers() {
-    std::map<int, LayerSeen> layers;
-    for (int layer = 1; layer <= 255; ++layer) {
-        if (!layer_has_data(layer))
-            continue;
-        const ELEMENT_COUNTS c = layer_kind_counts_both(layer, false);
-        std::string counts;
-        for (int k = 0; k < 6; ++k)
-            counts += std::to_string(c.n[k]) + " ";
-        layers[layer] = {layer_desc(layer).name.str(), counts};
-    }
-    return layers;
-}
 
 struct ExportCase {
     const char* name;

@@ -29,8 +29,10 @@
 #include "support/checkout_paths.h"
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -210,6 +212,47 @@ TEST_F(NetlistMenuTest, EveryRoadOfANetlistBuildsTheNetlistCommandsLayers) {
     }
     EXPECT_GE(std::count(made_by_command.begin(), made_by_command.end(), '\n'), 4)
         << made_by_command;
+}
+
+// KiCad 9's IPC-D-356 netlists of its two boards through File > Import > Netlist: the nets the
+// program gives the reference layers' pads are the nets the file's test records name (KiCad cuts
+// a long name to the record's fourteen columns).
+TEST_F(NetlistMenuTest, KicadNetlistsGiveThePadsTheFilesNets) {
+    for (const char* board : {"StickHub", "pic_programmer"}) {
+        SCOPED_TRACE(board);
+        clear_database(true, false);
+        const std::string source =
+            std::string(QUILLON_TESTDATA_DIR "/kicad9/") + board + "/" + board + ".d356";
+        const std::string copy = copy_of(source);
+        // The file's nets: columns 4 to 17 of each test record (3xx).
+        std::set<std::string> want;
+        {
+            std::ifstream in(source);
+            std::string line;
+            while (std::getline(in, line))
+                if (line.size() > 17 && line[0] == '3') {
+                    std::string net = line.substr(3, 14);
+                    net.erase(net.find_last_not_of(' ') + 1);
+                    want.insert(net);
+                }
+        }
+        ASSERT_GT(want.size(), 10u);
+        run_with_choice(32774, copy);
+        const int first = g_job_setup.reference_start_layer;
+        ASSERT_GE(first, 1) << g_last_error_text.GetString();
+        std::set<std::string> got;
+        for (int layer = first; layer <= highest_layer_in_use(); ++layer)
+            for (const auto& [name, n] : pad_nets(layer)) {
+                std::string net = name;
+                // A net of one point carries the no-connection mark.
+                if (net.size() > 4 && net.ends_with(" N/C"))
+                    net.resize(net.size() - 4);
+                got.insert(net);
+            }
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(fs::file_size(copy), fs::file_size(source));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // modified mark; the copy of the board's folder keeps its files and times (a job saved beside an
 // opened file aside). A dialog nobody expected fails the test; it never waits for a click.
 #include "chosen_file_driver.h"
+#include "job_layers_seen.h"
 #include "real_app_env.h"
 #include "view_mouse_events.h"
 #include "view_shows_job.h"
@@ -19,6 +20,7 @@
 #include "components/PackageStore.h"
 #include "database/layer_palette.h"
 #include "export/export_settings.h"
+#include "export/zip_folder.h"
 #include "layers_dcodes/layer_bar_rows.h"
 #include "layers_dcodes/ui/CLayerColor.h"
 #include "layers_dcodes/ui/CLayersToolbar.h"
@@ -46,7 +48,7 @@ namespace fs = std::filesystem;
 
 const fs::path k_testdata = QUILLON_TESTDATA_DIR;
 
-enum class Road { command_line, import_directory, drop, file_open };
+enum class Road { command_line, import_directory, drop, file_open, import_zip };
 
 struct BoardCase {
     const char* name;
@@ -103,6 +105,9 @@ const BoardCase k_boards[] = {
      {},
      {"d1.grb", "sieb0.grb", "drill0.exc", "drill1.exc", "drill20.exc", "drill30.exc"}},
     {"geda_dropped", "gerbv/example/hellboard", Road::drop, "", "hellboard"},
+    // The board's folder packed into a zip beside it (the archive as mailed by a customer).
+    {"eagle_import_zip", "tracespace/boards/arduino-uno", Road::import_zip, "", "arduino-uno"},
+    {"protel_import_zip", "gerbv/example/protel-pnp", Road::import_zip, "", "protel-pnp", 1},
     {"pcb_rnd_command_line",
      "@tests/gerber_nc_import/data/pcb_rnd_board",
      Road::command_line,
@@ -131,39 +136,13 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> listing(const fs
     return out;
 }
 
-struct LayerSeen {
-    std::string name;
-    std::string counts;
-    uint32_t colour;
-    bool visible;
-    bool operator==(const LayerSeen&) const = default;
-};
-void PrintTo(const LayerSeen& l, std::ostream* out) {
-    *out << l.name << " [" << l.counts << "] " << l.colour << (l.visible ? " shown" : " hidden");
-}
-std::map<int, LayerSeen> job_layers() {
-    std::map<int, LayerSeen> layers;
-    for (int layer = 1; layer <= 255; ++layer) {
-        if (!layer_has_data(layer))
-            continue;
-        const ELEMENT_COUNTS c = layer_kind_counts_both(layer, false);
-        std::string counts;
-        for (int k = 0; k < 6; ++k)
-            counts += std::to_string(c.n[k]) + " ";
-        layers[layer] = {layer_desc(layer).name.str(), counts, layer_color(layer),
-                         LAYER_DESCRIPTORS[layer].is_visible()};
-    }
-    return layers;
-}
-
 class OutsideBoardsWindowTest : public RealAppEnv, public ::testing::WithParamInterface<BoardCase> {
 protected:
     void SetUp() override {
         RealAppEnv::SetUp();
         KRV::g_packages.clear();
         reset_remembered_export_choices();
-        // The view option as the case asks (the command probe, run in the same process, leaves
-        // it switched).
+        // The view option as the case asks.
         g_drill_as_scratch = GetParam().drills_as_scratch;
         // A box shown in its own event loop is recorded and closed: the test fails instead of
         // waiting. The save's question of the job file version is answered Yes.
@@ -192,33 +171,11 @@ protected:
     }
     void TearDown() override {
         closer_.stop();
-        g_drill_as_scratch = false;
         KRV::g_packages.clear();
         reset_remembered_export_choices();
         RealAppEnv::TearDown();
     }
 
-    void menu(unsigned id, std::vector<std::function<void(QDialog&)>> drives = {},
-              bool from_layer_bar = false) {
-        size_t n = 0;
-        g_modal_driver = [&](QDialog& dialog) {
-            if (n < drives.size()) {
-                drives[n++](dialog);
-            } else {
-                ADD_FAILURE() << "command " << id << ": unexpected dialog "
-                              << dialog.windowTitle().toStdString();
-                dialog.reject();
-            }
-        };
-        if (from_layer_bar) {
-            EXPECT_TRUE(app->commands().dispatch(id)) << id;
-            QApplication::processEvents();
-        } else {
-            run_menu_item(id);
-        }
-        g_modal_driver = nullptr;
-        EXPECT_EQ(n, drives.size()) << "dialogs of command " << id;
-    }
     static std::function<void(QDialog&)> chosen(const std::string& path) {
         return [path](QDialog& d) { choose_file(d, path); };
     }
@@ -260,9 +217,19 @@ TEST_P(OutsideBoardsWindowTest, OpenShowEditSaveOpenAgainAndExport) {
         for (const std::string& f : c.only)
             fs::copy_file(source / f, board / f);
     }
+    // A zip of the folder, in a folder of its own beside it.
+    const fs::path zips = folder.path() / "zips";
+    const fs::path zip = zips / (std::string(c.job) + ".zip");
+    if (c.road == Road::import_zip) {
+        fs::create_directories(zips);
+        CString error;
+        ASSERT_TRUE(zip_folder(board.c_str(), zip.c_str(), &error)) << error.GetString();
+    }
     const auto before = listing(board);
-    const std::string opened =
-        c.road == Road::file_open ? (board / c.file).string() : board.string();
+    const auto zips_before = c.road == Road::import_zip ? listing(zips) : decltype(before)();
+    const std::string opened = c.road == Road::file_open    ? (board / c.file).string()
+                               : c.road == Road::import_zip ? zip.string()
+                                                            : board.string();
 
     start(c.road == Road::command_line ? std::vector<std::string>{opened}
                                        : std::vector<std::string>{});
@@ -275,6 +242,9 @@ TEST_P(OutsideBoardsWindowTest, OpenShowEditSaveOpenAgainAndExport) {
         break;
     case Road::import_directory:
         menu(33225, {chosen(opened)});
+        break;
+    case Road::import_zip:
+        menu(33230, {chosen(opened)});
         break;
     case Road::file_open:
         menu(57601, {chosen(opened)});
@@ -296,7 +266,9 @@ TEST_P(OutsideBoardsWindowTest, OpenShowEditSaveOpenAgainAndExport) {
     // Each warning of a file of the folder says which file and line.
     EXPECT_EQ(int(warnings.size()), c.warnings) << ::testing::PrintToString(warnings);
     for (const std::string& w : warnings)
-        EXPECT_NE(w.find("File '" + board.string() + "/"), std::string::npos) << w;
+        EXPECT_NE(w.find("File '" + (c.road == Road::import_zip ? zip : board).string() + "/"),
+                  std::string::npos)
+            << w;
     warnings.clear();
     check("import");
     const std::map<int, LayerSeen> imported = job_layers();
@@ -364,8 +336,11 @@ TEST_P(OutsideBoardsWindowTest, OpenShowEditSaveOpenAgainAndExport) {
     }
     EXPECT_EQ(layer_dcode_signature(), dcodes);
 
-    // Save, New, Open: the job file goes beside the folder imported, or beside the file opened.
-    const fs::path saved_in = c.road == Road::file_open ? board : folder.path();
+    // Save, New, Open: the job file goes beside the folder or the zip imported, or beside the
+    // file opened.
+    const fs::path saved_in = c.road == Road::file_open    ? board
+                              : c.road == Road::import_zip ? zips
+                                                           : folder.path();
     const std::string saved = (saved_in / (std::string(c.job) + ".bin")).string();
     const QImage picture = view()->layer_image();
     set_messages_mode(1);
@@ -443,6 +418,12 @@ TEST_P(OutsideBoardsWindowTest, OpenShowEditSaveOpenAgainAndExport) {
     if (c.road == Road::file_open)
         after.erase(fs::path(saved).filename().string());
     EXPECT_EQ(after, before) << "the board's folder after the export";
+    if (c.road == Road::import_zip) {
+        // The zip's folder: only the saved job added.
+        auto zips_after = listing(zips);
+        zips_after.erase(fs::path(saved).filename().string());
+        EXPECT_EQ(zips_after, zips_before) << "the zip's folder";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OutsideBoards, OutsideBoardsWindowTest, ::testing::ValuesIn(k_boards),

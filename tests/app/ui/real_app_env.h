@@ -17,9 +17,11 @@
 #include "support/test_paths.h"
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPixmap>
 #include <QWidget>
 
+#include "components/PackageStore.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -30,6 +32,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "platform/settings_folder.h"
+#include "view/LayerPipeline.h"
 #include "view/RenderState.h"
 #include "view/view_rendering.h"
 #include "view/view_window_seam.h"
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -126,6 +130,9 @@ protected:
         reset_globals();
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
+        // The job's packages are not cleared with its elements: a test that adds some (a
+        // placement import, say) would leave them to the tests after it in the same process.
+        KRV::g_packages.clear();
         // Links and help files are recorded, never handed to a desktop program.
         CMainFrame::set_url_opener([this](const QString& url) {
             opened_urls.push_back(url.toStdString());
@@ -144,6 +151,7 @@ protected:
         g_view_window_seam.draw_view = saved_draw_view_;
         g_view_window_seam.data_extent = saved_data_extent_;
         clear_database(true, false);
+        KRV::g_packages.clear();
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
         g_view_window = VIEW_WINDOW();
@@ -152,6 +160,10 @@ protected:
         ShellHooksEnv::TearDown();
     }
     static void reset_globals() {
+        // The view's switches start off in each run of the program; a test that walks every
+        // menu item leaves some on for the tests after it in the same process.
+        g_drill_as_scratch = false;
+        g_view_display_flags = 0;
         g_app_state = 0;
         g_app_mode = APP_MODE();
         g_batch_exit_status = 0;
@@ -217,6 +229,31 @@ protected:
         ASSERT_TRUE(item->isEnabled()) << id;
         item->trigger();
         QApplication::processEvents();
+    }
+
+    // A menu command whose dialogs are answered in turn by `drives`; a further dialog fails the
+    // test and is cancelled. from_layer_bar: a command of the layer bar's menu (for the current
+    // layer), not of the main menu.
+    void menu(unsigned id, std::vector<std::function<void(QDialog&)>> drives = {},
+              bool from_layer_bar = false) {
+        size_t n = 0;
+        g_modal_driver = [&](QDialog& dialog) {
+            if (n < drives.size()) {
+                drives[n++](dialog);
+            } else {
+                ADD_FAILURE() << "command " << id << ": unexpected dialog "
+                              << dialog.windowTitle().toStdString();
+                dialog.reject();
+            }
+        };
+        if (from_layer_bar) {
+            EXPECT_TRUE(app->commands().dispatch(id)) << id;
+            QApplication::processEvents();
+        } else {
+            run_menu_item(id);
+        }
+        g_modal_driver = nullptr;
+        EXPECT_EQ(n, drives.size()) << "dialogs of command " << id;
     }
 
     TestFolder folder;

@@ -72,29 +72,7 @@ public:
     CTarnApp& program() { return *app; }
     CLayersToolbar* bar() { return CLayersToolbar::current(); }
 
-    // A menu command whose dialogs are answered in turn by `drives` (further ones cancelled);
-    // from_layer_bar: a command of the layer bar's menu (for the current layer), not of the
-    // main menu.
-    void menu(unsigned id, std::vector<std::function<void(QDialog&)>> drives = {},
-              bool from_layer_bar = false) {
-        size_t n = 0;
-        g_modal_driver = [&](QDialog& dialog) {
-            if (n < drives.size())
-                drives[n++](dialog);
-            else {
-                ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
-                dialog.reject();
-            }
-        };
-        if (from_layer_bar) {
-            EXPECT_TRUE(app->commands().dispatch(id)) << id;
-            QApplication::processEvents();
-        } else {
-            run_menu_item(id);
-        }
-        g_modal_driver = nullptr;
-        EXPECT_EQ(n, drives.size()) << "dialogs of command " << id;
-    }
+    using RealAppEnv::menu;
     void layer_bar_command(unsigned id, std::vector<std::function<void(QDialog&)>> drives = {}) {
         menu(id, std::move(drives), true);
     }
