@@ -12,8 +12,8 @@
 #include "view/view_window_seam.h"
 
 #include "support/database_test_env.h"
-#include "support/layer_states_scope.h"
 #include "support/foundation_units_scope.h"
+#include "support/layer_states_scope.h"
 
 #include <QApplication>
 #include <QMainWindow>
