@@ -80,6 +80,7 @@
 #include "app/result_windows_install.h"
 #include "app/session_bus_check.h"
 #include "app/soldermask_commands.h"
+#include "app/start_file_read.h"
 #include "app/startup_settings.h"
 #include "app/step_repeat_commands.h"
 #include "app/text_font_commands.h"
@@ -97,6 +98,7 @@
 #include "foundation/paths.h"
 #include "foundation/programs.h"
 #include "foundation/seam_check.h"
+#include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "importers/DXF_IMPORT.h"
 #include "importers/GDS_TXT.h"
@@ -157,9 +159,14 @@ bool CTarnApp::display_available() {
     return display_reachable();
 }
 
-void CTarnApp::ensure_qt(bool offscreen) {
-    if (QApplication::instance())
+void CTarnApp::ensure_qt(bool offscreen, START_FILE_READ* read_ahead) {
+    if (QApplication::instance()) {
+        if (read_ahead) {
+            read_ahead->start();
+            read_ahead->join();
+        }
         return;
+    }
     if (offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The menus are the window's own menu bar on every desktop, the bar that the custom toolbars'
@@ -172,7 +179,14 @@ void CTarnApp::ensure_qt(bool offscreen) {
     std::optional<NO_BUS_LAUNCH_SCOPE> no_bus_launch;
     if (!offscreen)
         no_bus_launch.emplace();
+    // The environment is as the application object wants it; the read changes none of it. The
+    // object's making touches nothing of the job, the settings or the message sinks.
+    if (read_ahead)
+        read_ahead->start();
     qt_ = std::make_unique<QApplication>(argc_, argv_);
+    // Before the scope puts the environment back.
+    if (read_ahead)
+        read_ahead->join();
     if (no_bus_launch && no_bus_launch->active())
         QAccessible::isActive();
 }
@@ -273,15 +287,32 @@ bool CTarnApp::InitInstance() {
         return false;
     }
 
+    // A window start with a file to import reads it while the window system comes up.
+    if (reads_start_file_ahead()) {
+        // Its reports are held until the job is on the screen, as those of the ordinary open.
+        report_hold_ = std::make_unique<IMPORT_REPORT_HOLD>();
+        reports_before_read_ahead_ = held_import_reports();
+        read_ahead_ =
+            std::make_unique<START_FILE_READ>(command_line_.file_name, [](const CString& path) {
+                // What the ordinary open does before it reads, then its read.
+                new_job(false);
+                return import_any_path(path);
+            });
+    }
+
     // A second start with a file hands it to the running program and ends, changing nothing.
     if (!g_app_mode.batch && g_app_mode.show_mode != 0 &&
         command_line_.shell_command == CAMCommandLineInfo::FileOpen) {
-        ensure_qt(false);
+        ensure_qt(false, read_ahead_.get());
+        if (read_ahead_)
+            end_read_ahead(read_ahead_->join());
         std::error_code ec;
         const std::filesystem::path file =
             std::filesystem::absolute(command_line_.file_name.GetString(), ec);
         if (!ec && ShellOpenChannel::hand_over(ShellOpenChannel::socket_path(g_settings_path),
                                                file.c_str())) {
+            // The job read here is nobody's.
+            end_read_ahead(false);
             settings_loaded_ = false;
             exit_status_ = 0;
             return false;
@@ -294,8 +325,12 @@ bool CTarnApp::InitInstance() {
         return false;
     }
 
-    ensure_qt(g_app_mode.batch || !display);
+    ensure_qt(g_app_mode.batch || !display, read_ahead_.get());
+    if (read_ahead_)
+        end_read_ahead(read_ahead_->join());
     document_ = std::make_unique<CTarnDoc>();
+    if (read_ahead_)
+        document_->adopt_read_ahead(std::move(read_ahead_), reports_before_read_ahead_);
     register_app_commands();
     register_document_commands();
     load_outside_data_folders(product_->registry_key());
@@ -415,6 +450,25 @@ bool CTarnApp::InitInstance() {
     }
     show_status("Settings loaded from: %s", g_settings_path.GetString());
     return true;
+}
+
+bool CTarnApp::reads_start_file_ahead() const {
+    if (g_app_mode.batch || command_line_.run_embedded || command_line_.run_automated ||
+        command_line_.shell_command != CAMCommandLineInfo::FileOpen ||
+        command_line_.file_name.IsEmpty())
+        return false;
+    const CString& name = command_line_.file_name;
+    return !has_extension(name, "bin") && !has_extension(name, "rnq") &&
+           !has_extension(name, "xml");
+}
+
+void CTarnApp::end_read_ahead(bool keep) {
+    // A read that brought nothing is done again: the document names an empty job otherwise.
+    if (!read_ahead_ || (keep && !database_is_empty()))
+        return;
+    read_ahead_.reset();
+    // The job is as before the read; the ordinary open reads the file again, boxes and all.
+    CTarnDoc::undo_read_ahead(reports_before_read_ahead_);
 }
 
 bool CTarnApp::open_or_new() {

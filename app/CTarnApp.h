@@ -32,6 +32,7 @@ class PRODUCT_INFO_holder;
 class QApplication;
 class QTimer;
 class ShellOpenChannel;
+class START_FILE_READ;
 struct PRODUCT_INFO;
 
 class CTarnApp {
@@ -75,7 +76,15 @@ public:
 private:
     void register_app_commands();
     void register_document_commands();
-    void ensure_qt(bool offscreen);
+    // Makes the application object (once). A read of the start's file ahead of time runs on its
+    // worker while the object connects to the window system, and has ended when this returns.
+    void ensure_qt(bool offscreen, START_FILE_READ* read_ahead = nullptr);
+    // Whether the start's file is read ahead of the window: a window start (not a batch run nor
+    // a client's) that opens a folder, an archive or a file to import (a job file, a quote
+    // file: the ordinary way).
+    bool reads_start_file_ahead() const;
+    // After the read ahead has ended: its job stays for the document to take, or is undone.
+    void end_read_ahead(bool keep);
     bool open_or_new();
     // Sweeps the 3-D viewer's abandoned data once the events queued now (the window's first
     // picture) are through.
@@ -122,5 +131,8 @@ private:
     bool sweep_after_start_ = false;
     // The start file's import reports, kept until its first picture.
     std::unique_ptr<IMPORT_REPORT_HOLD> report_hold_;
+    // The start's file read while the window system comes up, until the document takes it.
+    std::unique_ptr<START_FILE_READ> read_ahead_;
+    int reports_before_read_ahead_ = 0;
     bool serve_in_window_ = false;
 };

@@ -7,12 +7,16 @@
 #include "app/frame_requests.h"
 #include "app/import_run.h"
 #include "app/job_saving.h"
+#include "app/start_file_read.h"
+#include "database/DCODE_TRANSCODER.h"
 #include "database/JOB_STREAM.h"
 #include "database/job_file.h"
 #include "export/BatchBitmap.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
+#include "foundation/progress.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "platform/input_files.h"
 
@@ -55,6 +59,7 @@ CTarnDoc::CTarnDoc() {
 }
 
 CTarnDoc::~CTarnDoc() {
+    read_ahead_.reset();
     if (shell_hooks().quote_window_open && shell_hooks().quote_window_open() &&
         shell_hooks().close_quote_window)
         shell_hooks().close_quote_window();
@@ -94,6 +99,7 @@ void CTarnDoc::SetModifiedFlag(bool modified) {
 }
 
 bool CTarnDoc::OnNewDocument() {
+    drop_read_ahead();
     DeleteContents();
     path_name_.Empty();
     title_ = "Untitled";
@@ -116,6 +122,14 @@ bool CTarnDoc::OnOpenDocument(const char* path) {
         return true;
     }
     CWaitCursor wait;
+    // A read ahead of time of another file gives way first: the job is as at the start. One
+    // of this file that the open does not take (the file is gone now, say) goes at the end.
+    if (read_ahead_ && read_ahead_->path() != name)
+        drop_read_ahead();
+    struct READ_AHEAD_END {
+        CTarnDoc& doc;
+        ~READ_AHEAD_END() { doc.drop_read_ahead(); }
+    } read_ahead_end{*this};
 
     if (g_app_mode.render_to_bitmap) {
         delete_milestone();
@@ -176,11 +190,46 @@ bool CTarnDoc::OnOpenDocument(const char* path) {
     return open_checked(name, kind);
 }
 
+void CTarnDoc::adopt_read_ahead(std::unique_ptr<START_FILE_READ> read, int held_reports_before) {
+    drop_read_ahead();
+    read_ahead_ = std::move(read);
+    read_ahead_reports_ = held_reports_before;
+}
+
+void CTarnDoc::undo_read_ahead(int held_reports_before) {
+    new_job(true);
+    drop_held_import_reports(held_reports_before);
+    clear_user_abort();
+    g_last_error_code = 0;
+    set_job_name("New_job");
+}
+
+void CTarnDoc::drop_read_ahead() {
+    if (!read_ahead_)
+        return;
+    read_ahead_.reset();
+    undo_read_ahead(read_ahead_reports_);
+}
+
+std::unique_ptr<START_FILE_READ> CTarnDoc::take_read_ahead(const CString& name, OpenKind kind) {
+    if (!read_ahead_)
+        return nullptr;
+    if (read_ahead_->path() != name ||
+        (kind != OpenKind::Folder && kind != OpenKind::Zip && kind != OpenKind::Import)) {
+        drop_read_ahead();
+        return nullptr;
+    }
+    return std::move(read_ahead_);
+}
+
 bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
+    // The start's file read ahead of time: its job is in the store already.
+    const std::unique_ptr<START_FILE_READ> read_ahead = take_read_ahead(name, kind);
+    opened_read_ahead_ = read_ahead != nullptr;
     // A reader can still fail half-way (a damaged body, an unknown format): a snapshot of the
     // current job lets it come back then.
     CString snapshot;
-    if (kind != OpenKind::Quote && !database_is_empty()) {
+    if (!read_ahead && kind != OpenKind::Quote && !database_is_empty()) {
         snapshot = unique_temp_file_name("bin");
         if (!snapshot.IsEmpty() && !save_job_copy(snapshot))
             remove_temp_file(snapshot);
@@ -191,27 +240,43 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
     const bool old_modified = modified_;
     const std::vector<CString> old_inputs = input_files();
 
-    new_job(false);
     bool ok = false;
-    switch (kind) {
-    case OpenKind::Folder:
-    case OpenKind::Zip:
-    case OpenKind::Import:
-        // The import dispatcher guesses a file's type and reads it by that type.
-        ok = import_run(name);
-        break;
-    case OpenKind::Job:
-        ok = open_job_file(name, true);
-        if (ok) {
-            set_job_path(name);
-            set_current_directory_to_folder_of(name);
-        }
-        break;
-    case OpenKind::Quote:
-        quote_file = name;
-        post_frame_command(33603);
+    if (read_ahead) {
+        // What the read showed is shown now, in its order; then the import's end as after any
+        // import (the view fitted, the document told of the new layers).
+        components_text.Empty();
+        SetModifiedFlag(false);
+        // The ordinary read lets the window system's events through at its polls, the view's
+        // drawing locked (the shown window takes its final size then, and the view draws the
+        // job once, afterwards): so does this.
+        count_redraw_lock(true);
+        message_sink().pump_messages();
+        count_redraw_lock(false);
+        read_ahead->replay();
+        end_import_run();
         ok = true;
-        break;
+    } else {
+        new_job(false);
+        switch (kind) {
+        case OpenKind::Folder:
+        case OpenKind::Zip:
+        case OpenKind::Import:
+            // The import dispatcher guesses a file's type and reads it by that type.
+            ok = import_run(name);
+            break;
+        case OpenKind::Job:
+            ok = open_job_file(name, true);
+            if (ok) {
+                set_job_path(name);
+                set_current_directory_to_folder_of(name);
+            }
+            break;
+        case OpenKind::Quote:
+            quote_file = name;
+            post_frame_command(33603);
+            ok = true;
+            break;
+        }
     }
 
     if (ok) {
@@ -245,6 +310,7 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
 
 bool CTarnDoc::ImportFiles(const std::vector<CString>& paths) {
     CWaitCursor wait;
+    drop_read_ahead();
     const bool was_empty = database_is_empty();
     bool ok = true;
     for (const CString& path : paths) {

@@ -10,7 +10,10 @@
 #include "foundation/APP_SETTINGS.h"
 #include "platform/CString.h"
 
+#include <memory>
 #include <vector>
+
+class START_FILE_READ;
 
 namespace settings_field {
 // The job-file version that saves write (2 to 14; negative: automatic).
@@ -76,6 +79,18 @@ public:
     static bool set_job_save_preferences(int version, bool blocks);
     static const char* job_save_info_text();
 
+    // A read of the start's file made ahead of the window (app/start_file_read.h), whose job
+    // the store holds: the next OnOpenDocument of that same name takes it over as if it had
+    // read the file then (its status lines shown, the view fitted, the job named and marked as
+    // after any import). Any other open, an import or a new job first undoes it.
+    // `held_reports_before`: the import reports kept before the read began.
+    void adopt_read_ahead(std::unique_ptr<START_FILE_READ> read, int held_reports_before);
+    // Whether the last open took over a read made ahead of time.
+    bool opened_read_ahead() const { return opened_read_ahead_; }
+    // Takes back what a read ahead of time put into the job: the store as a new job, the import
+    // reports it kept forgotten, its abort and error state cleared.
+    static void undo_read_ahead(int held_reports_before);
+
     // A file to open once the main frame is ready (consumed by the application's idle work).
     CString pending_file;
     // The text of View > Info > Components Text; emptied by every job reset.
@@ -86,6 +101,10 @@ public:
 private:
     enum class OpenKind { Folder, Zip, Job, Quote, Import };
     bool open_checked(const CString& name, OpenKind kind);
+    // The read ahead of time when it read `name` as an import of `kind`, else null (a read of
+    // another name undone first).
+    std::unique_ptr<START_FILE_READ> take_read_ahead(const CString& name, OpenKind kind);
+    void drop_read_ahead();
     // The job name becomes the imported folder or file, the path a job file beside it.
     void name_after_import(const CString& name);
     // Tells the main window that the title or the modified flag may have changed.
@@ -94,4 +113,7 @@ private:
     CString path_name_;
     CString title_;
     bool modified_ = false;
+    std::unique_ptr<START_FILE_READ> read_ahead_;
+    int read_ahead_reports_ = 0;
+    bool opened_read_ahead_ = false;
 };

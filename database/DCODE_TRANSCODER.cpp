@@ -192,6 +192,11 @@ int held_import_reports() {
     return int(g_held_reports.size());
 }
 
+void drop_held_import_reports(int keep) {
+    if (keep >= 0 && size_t(keep) < g_held_reports.size())
+        g_held_reports.erase(g_held_reports.begin() + keep, g_held_reports.end());
+}
+
 bool TRANSCODE_REPORT_SCOPE::active() {
     return g_scope_depth > 0;
 }

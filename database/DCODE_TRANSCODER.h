@@ -117,6 +117,9 @@ public:
 void write_held_import_reports();
 // How many import commands' reports are kept unwritten.
 int held_import_reports();
+// Forgets the kept reports after the first `keep`, unwritten: those of an import that was undone
+// (a read made ahead of time that gave way to the ordinary one, which reports again).
+void drop_held_import_reports(int keep);
 
 // "Transcode Report.txt" in the program's report folder (the settings folder), where imports
 // report when no report file is named; the folder is made when a report is first written.

@@ -8,11 +8,18 @@ HeadlessMessageSink& default_sink() {
 }
 
 IMessageSink* g_sink = nullptr;
+thread_local IMessageSink* t_thread_sink = nullptr;
 
 } // namespace
 
 IMessageSink& message_sink() {
+    if (t_thread_sink)
+        return *t_thread_sink;
     return g_sink ? *g_sink : default_sink();
+}
+
+void set_thread_message_sink(IMessageSink* sink) {
+    t_thread_sink = sink;
 }
 
 IMessageSink* set_message_sink(IMessageSink* sink) {

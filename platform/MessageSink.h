@@ -65,7 +65,12 @@ public:
     virtual bool shows_windows() const { return true; }
 };
 
-// The installed sink; the headless one until a GUI installs its own. Never null.
+// The installed sink; the headless one until a GUI installs its own. Never null. A thread that
+// set a sink of its own gets that one instead.
 IMessageSink& message_sink();
 // Installs `sink` (not owned; null restores the headless sink) and returns the previous one.
 IMessageSink* set_message_sink(IMessageSink* sink);
+// The calling thread's own sink (not owned), ahead of the installed one; null ends it. A worker
+// that runs core code while the user-interface thread is busy with something else hears its
+// messages there, and nothing it says reaches the other thread's sink.
+void set_thread_message_sink(IMessageSink* sink);

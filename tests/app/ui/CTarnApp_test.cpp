@@ -216,11 +216,12 @@ TEST_F(ApplicationTest, AStartWithABoardFolderPaintsTheWindowOnceTheFolderIsIn) 
     g_view_frame_drawn = [&drawn] { drawn = true; };
     auto app = start({k_board});
     ASSERT_TRUE(started_);
-    // The readers' abort polls let the window's events through while the folder comes in.
-    EXPECT_EQ(paints.at_show, std::vector<int>{0}) << "the window is shown before the board";
     EXPECT_EQ(TestJob::layers().size(), 10u) << "one layer per Gerber or drill file";
     const int board = MainWindowPaints::elements();
     ASSERT_GT(board, 0);
+    // The folder is read while the window system comes up: the window is shown with it whole.
+    EXPECT_TRUE(app->document()->opened_read_ahead());
+    EXPECT_EQ(paints.at_show, std::vector<int>{board}) << "shown with the board";
     EXPECT_TRUE(app->main_frame()->updatesEnabled());
     for (int round = 0; round < 50 && !drawn; ++round)
         QApplication::processEvents();
