@@ -585,6 +585,9 @@ int CTarnApp::ExitInstance() {
         return exit_status_;
     exited_ = true;
     g_view_frame_drawn = nullptr;
+    // The reports of a start file read ahead of time but never opened are nobody's.
+    if (document_)
+        document_->drop_read_ahead();
     // A start file's report not yet written is not lost.
     report_hold_.reset();
     write_held_import_reports();

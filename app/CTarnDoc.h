@@ -85,6 +85,9 @@ public:
     // after any import). Any other open, an import or a new job first undoes it.
     // `held_reports_before`: the import reports kept before the read began.
     void adopt_read_ahead(std::unique_ptr<START_FILE_READ> read, int held_reports_before);
+    // Undoes a read made ahead of time that no open took (a run that ends before its idle time
+    // opened the start's file); nothing when there is none.
+    void drop_read_ahead();
     // Whether the last open took over a read made ahead of time.
     bool opened_read_ahead() const { return opened_read_ahead_; }
     // Takes back what a read ahead of time put into the job: the store as a new job, the import
@@ -104,7 +107,6 @@ private:
     // The read ahead of time when it read `name` as an import of `kind`, else null (a read of
     // another name undone first).
     std::unique_ptr<START_FILE_READ> take_read_ahead(const CString& name, OpenKind kind);
-    void drop_read_ahead();
     // The job name becomes the imported folder or file, the path a job file beside it.
     void name_after_import(const CString& name);
     // Tells the main window that the title or the modified flag may have changed.

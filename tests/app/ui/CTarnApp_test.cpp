@@ -294,6 +294,30 @@ TEST_F(ApplicationTest, AStartWritesItsImportReportAfterItsFirstPicture) {
     g_app_settings.set(settings_field::transcode_report_mode, mode);
 }
 
+// A run that ends before its idle time opened the start's board folder (read while the window
+// system came up) writes no report of it and leaves no job behind.
+TEST_F(ApplicationTest, AStartEndedBeforeItsFileOpenedWritesNoReportOfIt) {
+    const std::filesystem::path board = std::filesystem::path(folder.path()) / "board";
+    std::filesystem::copy(k_board, board, std::filesystem::copy_options::recursive);
+    const uint8_t mode = g_app_settings.get(settings_field::transcode_report_mode);
+    g_app_settings.set(settings_field::transcode_report_mode, uint8_t(1));
+    std::vector<std::string> args = {"quillon", "/cfg", folder.file("cfg"), board.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    int argc = int(argv.size());
+    {
+        CTarnApp app(argc, argv.data());
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_FALSE(app.document()->pending_file.IsEmpty()) << "not opened yet";
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(board / k_transcode_report_file));
+    EXPECT_EQ(held_import_reports(), 0);
+    EXPECT_TRUE(TestJob::layers().empty()) << "the job read ahead is undone";
+    g_app_settings.set(settings_field::transcode_report_mode, mode);
+}
+
 TEST_F(ApplicationTest, FailedOpenFromIdleTimeKeepsThePreviousJob) {
     auto app = start({});
     ASSERT_TRUE(started_);
