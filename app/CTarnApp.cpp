@@ -90,6 +90,7 @@
 #include "app/view_table_rows.h"
 #include "automation/AutomationSocketServer.h"
 #include "database/DCODE_TRANSCODER.h"
+#include "database/import_take_back.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -294,9 +295,13 @@ bool CTarnApp::InitInstance() {
         reports_before_read_ahead_ = held_import_reports();
         read_ahead_ =
             std::make_unique<START_FILE_READ>(command_line_.file_name, [](const CString& path) {
-                // What the ordinary open does before it reads, then its read.
+                // What the ordinary open does before it reads, then its read; a file it would
+                // take back makes the ordinary open read the whole again, so no file's read
+                // needs a copy of the job first.
+                const IMPORT_TAKE_BACK_OFF no_copies;
                 new_job(false);
-                return import_any_path(path);
+                const bool ok = import_any_path(path);
+                return ok && !IMPORT_TAKE_BACK_OFF::skipped();
             });
     }
 

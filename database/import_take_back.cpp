@@ -13,6 +13,9 @@ namespace {
 
 // The innermost live scope: scopes live on the stack of the user-interface thread.
 IMPORT_SCOPE* g_innermost_scope = nullptr;
+// IMPORT_TAKE_BACK_OFF of this thread: how many live, and whether a take-back was skipped.
+thread_local int t_take_back_off = 0;
+thread_local bool t_take_back_skipped = false;
 
 template <class F> void for_each_group(F&& f) {
     // The selected table too: some readers put what they read there (DXF lines of no width).
@@ -29,7 +32,7 @@ template <class F> void for_each_group(F&& f) {
 
 IMPORT_SCOPE::IMPORT_SCOPE() : outer_(g_innermost_scope) {
     g_innermost_scope = this;
-    if (!outer_)
+    if (!outer_ && t_take_back_off == 0)
         snapshot_ = std::make_unique<JOB_SNAPSHOT>("", "the failed import", "the failed import");
 }
 
@@ -71,6 +74,11 @@ void IMPORT_SCOPE::take_back() {
         outer_->inner_failed_ = true;
         return;
     }
+    if (!snapshot_) {
+        // Copied nothing (IMPORT_TAKE_BACK_OFF): the caller throws the whole read away.
+        t_take_back_skipped = true;
+        return;
+    }
     if (!snapshot_->saved())
         return;
     // The reload shows its progress on the status line: the reason the import ended stays.
@@ -81,6 +89,19 @@ void IMPORT_SCOPE::take_back() {
     g_view_dirty = 1;
     if (g_db_services.notify_data_changed)
         g_db_services.notify_data_changed();
+}
+
+IMPORT_TAKE_BACK_OFF::IMPORT_TAKE_BACK_OFF() {
+    if (t_take_back_off++ == 0)
+        t_take_back_skipped = false;
+}
+
+IMPORT_TAKE_BACK_OFF::~IMPORT_TAKE_BACK_OFF() {
+    --t_take_back_off;
+}
+
+bool IMPORT_TAKE_BACK_OFF::skipped() {
+    return t_take_back_skipped;
 }
 
 IMPORT_ADDED_MARK::IMPORT_ADDED_MARK() : restores_(job_restore_count()) {

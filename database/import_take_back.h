@@ -53,6 +53,19 @@ private:
     bool inner_failed_ = false;
 };
 
+// While one lives on a thread, the import scopes of that thread copy nothing and put nothing
+// back: the caller throws the whole read away when any of them would have (a read made ahead of
+// time, which then gives way to the ordinary open with its take-backs). skipped() tells whether
+// one would have since the outermost of these began. Nests.
+class IMPORT_TAKE_BACK_OFF {
+public:
+    IMPORT_TAKE_BACK_OFF();
+    ~IMPORT_TAKE_BACK_OFF();
+    IMPORT_TAKE_BACK_OFF(const IMPORT_TAKE_BACK_OFF&) = delete;
+    IMPORT_TAKE_BACK_OFF& operator=(const IMPORT_TAKE_BACK_OFF&) = delete;
+    static bool skipped();
+};
+
 // Whether the error that ended a read is one of the numbers running out (the D-code table is
 // full, error 7; no tool number is left, error 55): the status line then says that nothing of
 // the file was kept.

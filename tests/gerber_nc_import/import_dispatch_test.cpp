@@ -5,6 +5,7 @@
 #include "database/LAYER_DATA.h"
 #include "database/aperture_services.h"
 #include "database/element_counts.h"
+#include "database/import_take_back.h"
 #include "database/selection_moves.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -213,6 +214,35 @@ TEST_F(GerberImport, AFailedReadAddsNothing) {
                                    "X99999999999999999999999Y0D03*M02*");
     EXPECT_FALSE(import_gerber_file(path.c_str(), 1));
     EXPECT_EQ(layer_kind_counts_both(1, false).total(), 0);
+}
+
+// A read that is thrown away whole when any file of it fails (the start's read made ahead of
+// time) copies nothing before each file: a file that would be taken back is only noted.
+TEST_F(GerberImport, WithoutTakeBacksAFailedReadIsNoted) {
+    struct ROW {
+        const char* what;
+        const char* text;
+        bool fails;
+    };
+    const ROW rows[] = {
+        {"a good file", "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X1Y1D03*M02*", false},
+        {"a file out of range",
+         "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X1Y1D03*X99999999999999999999999Y0D03*M02*", true},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.what);
+        clear_database(true, false);
+        const std::string path = write(row.text);
+        {
+            const IMPORT_TAKE_BACK_OFF no_copies;
+            EXPECT_EQ(import_gerber_file(path.c_str(), 1), !row.fails);
+            EXPECT_EQ(IMPORT_TAKE_BACK_OFF::skipped(), row.fails);
+        }
+        // Outside it a failed file is put back as ever.
+        clear_database(true, false);
+        EXPECT_EQ(import_gerber_file(path.c_str(), 1), !row.fails);
+        EXPECT_EQ(layer_kind_counts_both(1, false).total() == 0, row.fails);
+    }
 }
 
 TEST_F(GerberImport, CustomAperturesReachTheTable) {
