@@ -4,7 +4,9 @@
 // InitInstance brings the program up in a fixed order (product record, command line, settings
 // folder and file, job-file association requests, batch mode, the document, the main frame, the
 // shell command); false means the run is over (help, register, a failed start) and exit_status()
-// says how it ended. A run without a display, or with /makebmp, is a batch run: no window is
+// says how it ended. A window start with a folder, archive or file to import reads it on a
+// worker thread while the application object is made (app/start_file_read.h); the open from
+// idle time takes that job over (app/CTarnDoc.h, adopt_read_ahead). A run without a display, or with /makebmp, is a batch run: no window is
 // made (Qt runs on its offscreen platform), the verbosity is -1, messages go to stderr, the named
 // file is opened (or rendered) at once and the exit status tells whether that worked; settings
 // are never saved after it. A run started by an automation client (/Automation, /Embedding)
