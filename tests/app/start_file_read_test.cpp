@@ -16,9 +16,9 @@
 namespace {
 
 // What the read writes: touched by the worker until the join, by the test afterwards.
-std::vector<int> g_store;
+std::vector<int> g_read_store;
 
-struct CASE {
+struct START_READ_CASE {
     const char* what;
     // What the read does between its status lines.
     int (*middle)();
@@ -30,7 +30,7 @@ struct CASE {
 class StartFileReadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_store.clear();
+        g_read_store.clear();
         previous_ = set_message_sink(&sink_);
     }
     void TearDown() override { set_message_sink(previous_); }
@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(StartFileReadTest, KeepsAQuietReadAndGivesWayToOneThatAsksOrThrows) {
-    const CASE cases[] = {
+    const START_READ_CASE cases[] = {
         {"quiet", [] { return 0; }, true, false, false},
         {"a box", [] { return message_sink().message_box("Warning", "Continue?", MB_YESNO); },
          false, true, false},
@@ -53,19 +53,19 @@ TEST_F(StartFileReadTest, KeepsAQuietReadAndGivesWayToOneThatAsksOrThrows) {
          false},
         {"a throw", []() -> int { throw std::runtime_error("damaged"); }, false, false, true},
     };
-    for (const CASE& c : cases) {
+    for (const START_READ_CASE& c : cases) {
         SCOPED_TRACE(c.what);
-        g_store.clear();
+        g_read_store.clear();
         sink_.panes[1].Empty();
         std::atomic<int> polls_after_middle{-1};
         START_FILE_READ read("board", [&c, &polls_after_middle](const CString& path) {
             IMessageSink& sink = message_sink();
             sink.set_status_pane(1, "Reading " + path);
-            g_store.push_back(1);
+            g_read_store.push_back(1);
             const int answer = c.middle();
             // A reader that asked stops at its next abort poll.
             polls_after_middle = sink.poll_abort_key() ? 1 : 0;
-            g_store.push_back(answer);
+            g_read_store.push_back(answer);
             sink.beep(MB_ICONWARNING);
             sink.set_status_pane(1, "Imported: \"" + path + "\"");
             return true;
@@ -79,13 +79,13 @@ TEST_F(StartFileReadTest, KeepsAQuietReadAndGivesWayToOneThatAsksOrThrows) {
         EXPECT_EQ(read.asked(), c.asked);
         if (!c.throws) {
             EXPECT_EQ(polls_after_middle.load(), c.asked ? 1 : 0);
-            ASSERT_EQ(g_store.size(), 2u);
+            ASSERT_EQ(g_read_store.size(), 2u);
             if (c.asked)
-                EXPECT_EQ(g_store[1], c.what == std::string("a box") ? IDNO : 0)
+                EXPECT_EQ(g_read_store[1], c.what == std::string("a box") ? IDNO : 0)
                     << "answered No or Cancel";
             EXPECT_EQ(read.recorded(), 3u);
         } else {
-            EXPECT_EQ(g_store.size(), 1u);
+            EXPECT_EQ(g_read_store.size(), 1u);
         }
         EXPECT_TRUE(sink_.panes[1].IsEmpty()) << "nothing reached this thread's sink";
         EXPECT_TRUE(sink_.boxes.empty());
@@ -97,11 +97,11 @@ TEST_F(StartFileReadTest, KeepsAQuietReadAndGivesWayToOneThatAsksOrThrows) {
 
 TEST_F(StartFileReadTest, AReadNeverStartedIsNotKept) {
     START_FILE_READ read("board", [](const CString&) {
-        g_store.push_back(1);
+        g_read_store.push_back(1);
         return true;
     });
     EXPECT_FALSE(read.join());
-    EXPECT_TRUE(g_store.empty());
+    EXPECT_TRUE(g_read_store.empty());
 }
 
 } // namespace
