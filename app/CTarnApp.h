@@ -6,13 +6,14 @@
 // shell command); false means the run is over (help, register, a failed start) and exit_status()
 // says how it ended. A window start with a folder, archive or file to import reads it on a
 // worker thread while the application object is made (app/start_file_read.h); the open from
-// idle time takes that job over (app/CTarnDoc.h, adopt_read_ahead). A run without a display, or with /makebmp, is a batch run: no window is
-// made (Qt runs on its offscreen platform), the verbosity is -1, messages go to stderr, the named
-// file is opened (or rendered) at once and the exit status tells whether that worked; settings
-// are never saved after it. A run started by an automation client (/Automation, /Embedding)
-// is never a batch run: it shows no window (offscreen without a display), holds an invisible
-// document, answers quietly (messages mode Batch: no box waits for a user nobody sees) and
-// serves its clients (app/automation_shell_members.h) until one asks it to quit or it idles. A quit posted during the run ends the event loop, or, posted before
+// idle time takes that job over (app/CTarnDoc.h, adopt_read_ahead). A run without a display, or
+// with /makebmp, is a batch run: no window is made (Qt runs on its offscreen platform), the
+// verbosity is -1, messages go to stderr, the named file is opened (or rendered) at once and the
+// exit status tells whether that worked; settings are never saved after it. A run started by an
+// automation client (/Automation, /Embedding) is never a batch run: it shows no window (offscreen
+// without a display), holds an invisible document, answers quietly (messages mode Batch: no box
+// waits for a user nobody sees) and serves its clients (app/automation_shell_members.h) until one
+// asks it to quit or it idles. A quit posted during the run ends the event loop, or, posted before
 // it starts, keeps it from starting. ExitInstance forgets that quit, saves the settings file of an
 // interactive run, or deletes what Restore Factory Defaults asked for.
 
