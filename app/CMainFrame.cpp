@@ -1386,7 +1386,9 @@ void CMainFrame::dock_default_layout() {
             removeToolBar(toolbar);
             addToolBar(toolbar_area(desc.area), toolbar);
         } else if (auto* dock = qobject_cast<QDockWidget*>(widget)) {
-            dock->setFloating(false);
+            // Docking a docked bar again hides and shows it (and lays out the window twice).
+            if (dock->isFloating())
+                dock->setFloating(false);
             addDockWidget(dock_area(desc.area), dock);
         }
     }
