@@ -1434,6 +1434,11 @@ CString CMainFrame::ToolbarsStateSection(QSize screen) {
 }
 
 void CMainFrame::RestoreToolbars() {
+    PlaceToolbars();
+    creation_state_ = 2;
+}
+
+void CMainFrame::PlaceToolbars() {
     const QSize screen = screen_size();
     const CString section = profile_key_ + "\\" + ToolbarsStateSection(screen);
     const CString summary = section + "-Summary";
@@ -1461,7 +1466,6 @@ void CMainFrame::RestoreToolbars() {
             show_bar_set(FirstRun);
         }
     }
-    creation_state_ = 2;
 }
 
 void CMainFrame::SaveToolbars() {

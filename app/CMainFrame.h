@@ -54,6 +54,11 @@ public:
     // time gets the first-run set; a damaged stored layout gives the default one) and reaches
     // state 2.
     void RestoreToolbars();
+    // The two halves of RestoreToolbars: the layout applied (before the window shows, so that
+    // its bars are laid out once, with it), then state 2 reached (from then on files may open at
+    // once).
+    void PlaceToolbars();
+    void toolbars_restored() { creation_state_ = 2; }
     // Stores the bar layout for the primary screen's size; only in creation state 2 of a run with
     // a window, and only once a profile key is known.
     void SaveToolbars();
