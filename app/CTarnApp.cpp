@@ -320,9 +320,10 @@ bool CTarnApp::InitInstance() {
         return true;
     }
 
-    // The splash shows for an interactive start whose Splash Screen preference is on.
+    // The splash shows for an interactive start whose Splash Screen preference is on, and not
+    // for a job named on the command line: its first picture is the job's.
     CSplashWnd::enable_splash(g_app_mode.show_mode != 0 && is_interactive() &&
-                              command_line_.show_splash &&
+                              command_line_.show_splash && command_line_.file_name.IsEmpty() &&
                               (g_app_settings.get(settings_field::select_flags) & 0x40) == 0);
     session_ = std::make_unique<GuiSession>();
     install_list_chooser(session_->sink());

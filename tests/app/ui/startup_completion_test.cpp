@@ -465,44 +465,33 @@ TEST_F(StartupCompletionTest, TheSplashGoesByItselfAndOnlyOneShows) {
     EXPECT_TRUE(wait_for([] { return CSplashWnd::current() == nullptr; }, 4000));
 }
 
-// The splash goes with the first picture of the job: a board folder named on the command line
-// keeps it up while the empty window paints and until idle time has opened and drawn the board,
-// long before its display time. /nosplash shows none.
-TEST_F(StartupCompletionTest, TheSplashGoesWithTheFirstPictureOfTheJob) {
+// A job named on the command line shows no splash: the window's first picture is the job's,
+// drawn with every layer of the board in, and nothing stands over it. /nosplash shows none
+// either; without a job the splash shows (the tests above).
+TEST_F(StartupCompletionTest, AJobOnTheCommandLineShowsNoSplashOverItsFirstPicture) {
     CSplashWnd::set_allowed(true);
     start_program({k_real_app_board});
     if (HasFatalFailure())
         return;
-    ASSERT_NE(CSplashWnd::current(), nullptr);
+    EXPECT_EQ(CSplashWnd::current(), nullptr) << "no splash over the board";
     ASSERT_FALSE(app->document()->pending_file.IsEmpty()) << "idle time opens the board";
-    // The layers with data when the splash closes: the board's whole, not the part of it read
-    // when a picture was drawn while its files came in.
-    const auto layers_with_data = [] {
-        int n = 0;
-        for (int layer = 1; layer <= 255; ++layer)
-            n += is_layer_active_with_data(layer) ? 1 : 0;
-        return n;
-    };
-    struct CloseWatch : QObject {
-        std::function<int()> count;
-        int at_close = -1;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Close && at_close < 0)
-                at_close = count();
+    // No splash is made while the board comes in and is drawn either.
+    struct SplashWatch : QObject {
+        bool seen = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            seen |= e->type() == QEvent::Show && qobject_cast<CSplashWnd*>(o) != nullptr;
             return false;
         }
     } watch;
-    watch.count = layers_with_data;
-    CSplashWnd::current()->installEventFilter(&watch);
+    qApp->installEventFilter(&watch);
     frame()->show();
+    ASSERT_TRUE(wait_for([this] { return app->document()->pending_file.IsEmpty(); }, 4000));
     frame()->view_area()->repaint();
-    EXPECT_NE(CSplashWnd::current(), nullptr) << "the empty window is not the job";
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(wait_for([] { return CSplashWnd::current() == nullptr; }, 2400));
-    EXPECT_LT(clock.elapsed(), 2400) << "before its display time";
-    EXPECT_GT(ELEMENT_TABLES[0].highest_layer, 1) << "the board was open when it went";
-    EXPECT_EQ(watch.at_close, layers_with_data()) << "every layer of the board was in";
+    QApplication::processEvents();
+    qApp->removeEventFilter(&watch);
+    EXPECT_FALSE(watch.seen);
+    EXPECT_EQ(CSplashWnd::current(), nullptr);
+    EXPECT_GT(ELEMENT_TABLES[0].highest_layer, 1) << "the board is open";
     stop();
 
     start_program({"/nosplash"});
