@@ -1438,6 +1438,11 @@ void CMainFrame::RestoreToolbars() {
     creation_state_ = 2;
 }
 
+void CMainFrame::toolbars_restored() {
+    creation_state_ = 2;
+    update_menu_states();
+}
+
 void CMainFrame::PlaceToolbars() {
     const QSize screen = screen_size();
     const CString section = profile_key_ + "\\" + ToolbarsStateSection(screen);

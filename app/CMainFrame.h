@@ -56,9 +56,10 @@ public:
     void RestoreToolbars();
     // The two halves of RestoreToolbars: the layout applied (before the window shows, so that
     // its bars are laid out once, with it), then state 2 reached (from then on files may open at
-    // once).
+    // once) with the items' states as the job now gives them (the buttons of the first picture
+    // show them, not those of the start before the job was made).
     void PlaceToolbars();
-    void toolbars_restored() { creation_state_ = 2; }
+    void toolbars_restored();
     // Stores the bar layout for the primary screen's size; only in creation state 2 of a run with
     // a window, and only once a profile key is known.
     void SaveToolbars();

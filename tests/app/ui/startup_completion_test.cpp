@@ -13,6 +13,7 @@
 #include "app/dialogs/CExchangeDialog.h"
 #include "app/dialogs/CUpdateDlg.h"
 #include "app/job_file_association.h"
+#include "app/main_menu.h"
 #include "app/sibling_programs.h"
 #include "app/startup_settings.h"
 #include "app/update_check.h"
@@ -498,6 +499,31 @@ TEST_F(StartupCompletionTest, AJobOnTheCommandLineShowsNoSplashOverItsFirstPictu
     if (HasFatalFailure())
         return;
     EXPECT_EQ(CSplashWnd::current(), nullptr);
+}
+
+// The bars are placed before the window shows; their buttons' states are those of the job the
+// start made, not those before it: the window's first picture shows no button that the next
+// look round of the states (a quarter of a second later) changes. Without a job and with one.
+TEST_F(StartupCompletionTest, TheFirstPicturesButtonsShowTheStatesOfTheStartedJob) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{k_real_app_board}}) {
+        start_program(args);
+        if (HasFatalFailure())
+            return;
+        int buttons = 0;
+        for (const BAR_DESC& bar : main_bars())
+            for (unsigned id : bar.buttons) {
+                QAction* item = frame()->action(id);
+                ASSERT_NE(item, nullptr) << id;
+                const CCmdUI ui = app->commands().update(id);
+                EXPECT_EQ(item->isEnabled(), ui.enabled) << bar.title << " " << id;
+                if (ui.checked >= 0)
+                    EXPECT_EQ(item->isChecked(), ui.checked == 1) << bar.title << " " << id;
+                ++buttons;
+            }
+        EXPECT_GT(buttons, 80);
+        stop();
+    }
 }
 
 TEST_F(StartupCompletionTest, AboutShowsTheVersionLinksAndComponents) {
