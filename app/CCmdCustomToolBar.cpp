@@ -1,4 +1,5 @@
 #include "app/CCmdCustomToolBar.h"
+#include "app/CMainFrame.h"
 
 #include "app/CCustomFileDialog.h"
 #include "app/ShellHooks.h"
@@ -23,6 +24,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+namespace {
+
+// The window's menu bar with every menu filled (the window fills a menu when it is first
+// opened): the buttons' menu paths are looked up, and picked, in the whole tree.
+QMenuBar* filled_menu_bar(QMainWindow* frame) {
+    if (auto* main = qobject_cast<CMainFrame*>(frame))
+        main->fill_menus();
+    return frame->menuBar();
+}
+
+} // namespace
 
 namespace {
 
@@ -106,7 +119,7 @@ void CCmdCustomToolBar::RunButton(unsigned id) {
     if (id < first_id_ || index >= buttons_.size())
         return;
     const CString path = buttons_.command(index);
-    QList<QAction*> level = frame_->menuBar()->actions();
+    QList<QAction*> level = filled_menu_bar(frame_)->actions();
     QAction* found = nullptr;
     for (const QString& part : to_qt(path).split('|')) {
         const CString wanted(part.trimmed().toUtf8().constData());
@@ -179,7 +192,7 @@ void CCmdCustomToolBar::show_info() {
 }
 
 void CCmdCustomToolBar::add_button() {
-    const CString chosen = pick_menu_item(frame_->menuBar(), '|', this);
+    const CString chosen = pick_menu_item(filled_menu_bar(frame_), '|', this);
     if (chosen.IsEmpty())
         return;
     CString message;
@@ -191,7 +204,7 @@ void CCmdCustomToolBar::add_button() {
 }
 
 void CCmdCustomToolBar::change_button(int index) {
-    const CString chosen = pick_menu_item(frame_->menuBar(), '|', this);
+    const CString chosen = pick_menu_item(filled_menu_bar(frame_), '|', this);
     if (chosen.IsEmpty())
         return;
     CString message;

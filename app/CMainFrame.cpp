@@ -89,7 +89,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
+#include <span>
 #include <system_error>
+#include <vector>
 
 CMainFrame* g_main_frame = nullptr;
 
@@ -677,26 +680,38 @@ QMenu* CMainFrame::add_menu(QMenu* parent, const char* text) {
     return menuBar()->addMenu(QString::fromUtf8(text));
 }
 
-QAction* CMainFrame::add_item(QMenu* menu, unsigned id, const char* text) {
-    QAction* item = menu->addAction(QString::fromStdString(menu_label_text(text)));
-    QAction* first = action(id);
-    if (!first)
-        set_keys(item, menu_key_text(text));
+QAction* CMainFrame::make_item(unsigned id, const char* text, const char* prompt) {
+    auto* item = new QAction(QString::fromStdString(menu_label_text(text)), this);
+    const std::string keys = menu_key_text(text);
+    set_keys(item, keys);
+    // Until its menu is filled the item belongs to the window alone: its keys act from the
+    // first frame (typing keys were given to the view).
+    if (!keys.empty() && item->shortcutContext() != Qt::WidgetShortcut)
+        addAction(item);
     item->setData(id);
+    if (prompt)
+        item->setStatusTip(QString::fromUtf8(prompt));
     connect(item, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
-    if (first) {
-        // A command shown in two menus: the first item takes the keys and the updates, this one
-        // follows its state and keeps its own text.
-        const auto follow = [first, item] {
-            item->setEnabled(first->isEnabled());
-            item->setCheckable(first->isCheckable());
-            item->setChecked(first->isChecked());
-        };
-        connect(first, &QAction::changed, item, follow);
-        follow();
-        return item;
-    }
     actions_[id] = item;
+    return item;
+}
+
+QAction* CMainFrame::make_follower(QAction* first, unsigned id, const char* text,
+                                   const char* prompt) {
+    // A command shown in two menus: the first item takes the keys and the updates, this one
+    // follows its state and keeps its own text.
+    auto* item = new QAction(QString::fromStdString(menu_label_text(text)), this);
+    item->setData(id);
+    if (prompt)
+        item->setStatusTip(QString::fromUtf8(prompt));
+    connect(item, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
+    const auto follow = [first, item] {
+        item->setEnabled(first->isEnabled());
+        item->setCheckable(first->isCheckable());
+        item->setChecked(first->isChecked());
+    };
+    connect(first, &QAction::changed, item, follow);
+    follow();
     return item;
 }
 
@@ -718,17 +733,62 @@ void CMainFrame::set_keys(QAction* item, const std::string& keys) {
 }
 
 void CMainFrame::build_menus() {
-    std::vector<QMenu*> stack;
-    for (const MENU_ITEM& item : main_menu_items()) {
+    // The menu bar's menus and every command's action now; the menus' rows when each is first
+    // opened (some hundred items and ninety popups cost the first frame milliseconds).
+    const std::span<const MENU_ITEM> rows = main_menu_items();
+    int depth = 0;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const MENU_ITEM& item = rows[row];
+        switch (item.kind) {
+        case MENU_ITEM::Item:
+            // Items with keys now, so that the keys act from the first frame; the others when
+            // first asked for (action).
+            if (!menu_key_text(item.text).empty() && actions_.find(item.id) == actions_.end())
+                make_item(item.id, item.text, item.prompt);
+            break;
+        case MENU_ITEM::Popup:
+            if (depth++ == 0) {
+                QMenu* menu = add_menu(nullptr, item.text);
+                unfilled_menus_[menu] = row + 1;
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+                    fill_menu(menu);
+                    update_menu_states();
+                });
+            }
+            break;
+        case MENU_ITEM::End:
+            --depth;
+            break;
+        case MENU_ITEM::Separator:
+            break;
+        }
+    }
+    // The items take their states once the bars are made too (create_bars).
+}
+
+void CMainFrame::fill_menu(QMenu* top) {
+    const auto unfilled = unfilled_menus_.find(top);
+    if (unfilled == unfilled_menus_.end())
+        return;
+    const std::span<const MENU_ITEM> rows = main_menu_items();
+    // The first row of each id made its action at start; later rows of the same id follow it.
+    std::set<unsigned> seen;
+    for (size_t row = 0; row < unfilled->second; ++row)
+        if (rows[row].kind == MENU_ITEM::Item)
+            seen.insert(rows[row].id);
+    std::vector<QMenu*> stack{top};
+    for (size_t row = unfilled->second; row < rows.size() && !stack.empty(); ++row) {
+        const MENU_ITEM& item = rows[row];
         switch (item.kind) {
         case MENU_ITEM::Item: {
-            QAction* action = add_item(stack.back(), item.id, item.text);
-            if (item.prompt)
-                action->setStatusTip(QString::fromUtf8(item.prompt));
+            QAction* first = action(item.id);
+            stack.back()->addAction(seen.insert(item.id).second
+                                        ? first
+                                        : make_follower(first, item.id, item.text, item.prompt));
             break;
         }
         case MENU_ITEM::Popup: {
-            QMenu* menu = add_menu(stack.empty() ? nullptr : stack.back(), item.text);
+            QMenu* menu = add_menu(stack.back(), item.text);
             connect(menu, &QMenu::aboutToShow, this, [this] { update_menu_states(); });
             stack.push_back(menu);
             break;
@@ -741,7 +801,12 @@ void CMainFrame::build_menus() {
             break;
         }
     }
-    // The items take their states once the bars are made too (create_bars).
+    unfilled_menus_.erase(unfilled);
+}
+
+void CMainFrame::fill_menus() {
+    while (!unfilled_menus_.empty())
+        fill_menu(unfilled_menus_.begin()->first);
 }
 
 namespace {
@@ -756,44 +821,58 @@ bool is_list_item(unsigned id) {
 } // namespace
 
 void CMainFrame::update_menu_states() {
-    for (auto& [id, item] : actions_) {
-        const CCmdUI ui = router_.update(id);
-        item->setEnabled(ui.enabled);
-        item->setCheckable(ui.checked >= 0);
-        if (ui.checked >= 0)
-            item->setChecked(ui.checked == 1);
-        if (ui.radio && !item->actionGroup()) {
-            // Shown as a radio mark; the exclusivity is the update handler's.
-            auto* group = new QActionGroup(item);
-            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-            group->addAction(item);
-        }
-        if (is_list_item(id)) {
-            // Unused entries of the recent-file and favourite lists are not shown.
-            item->setVisible(ui.enabled);
-            if (ui.enabled)
-                item->setText(to_qt(ui.text));
-        } else if (!ui.text.IsEmpty()) {
-            item->setText(QString::fromStdString(menu_label_text(ui.text)));
-        }
-        // The item's own tooltip is kept aside while the update gives another (in a table of
-        // the window's: a property looked up by name on every item cost more than the rest of
-        // the update).
-        if (!ui.tip.IsEmpty()) {
-            own_tips_.try_emplace(id, item->toolTip());
-            item->setToolTip(to_qt(ui.tip));
-        } else if (!own_tips_.empty()) {
-            if (const auto own = own_tips_.find(id); own != own_tips_.end()) {
-                item->setToolTip(own->second);
-                own_tips_.erase(own);
-            }
+    for (auto& [id, item] : actions_)
+        update_item(id, item);
+}
+
+void CMainFrame::update_item(unsigned id, QAction* item) {
+    const CCmdUI ui = router_.update(id);
+    item->setEnabled(ui.enabled);
+    item->setCheckable(ui.checked >= 0);
+    if (ui.checked >= 0)
+        item->setChecked(ui.checked == 1);
+    if (ui.radio && !item->actionGroup()) {
+        // Shown as a radio mark; the exclusivity is the update handler's.
+        auto* group = new QActionGroup(item);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+        group->addAction(item);
+    }
+    if (is_list_item(id)) {
+        // Unused entries of the recent-file and favourite lists are not shown.
+        item->setVisible(ui.enabled);
+        if (ui.enabled)
+            item->setText(to_qt(ui.text));
+    } else if (!ui.text.IsEmpty()) {
+        item->setText(QString::fromStdString(menu_label_text(ui.text)));
+    }
+    // The item's own tooltip is kept aside while the update gives another (in a table of
+    // the window's: a property looked up by name on every item cost more than the rest of
+    // the update).
+    if (!ui.tip.IsEmpty()) {
+        own_tips_.try_emplace(id, item->toolTip());
+        item->setToolTip(to_qt(ui.tip));
+    } else if (!own_tips_.empty()) {
+        if (const auto own = own_tips_.find(id); own != own_tips_.end()) {
+            item->setToolTip(own->second);
+            own_tips_.erase(own);
         }
     }
 }
 
 QAction* CMainFrame::action(unsigned id) const {
     const auto it = actions_.find(id);
-    return it == actions_.end() ? nullptr : it->second;
+    if (it != actions_.end())
+        return it->second;
+    // A menu command without keys gets its action when it is first asked for (its menu filled,
+    // a bar's button, a caller), with the state its update gives.
+    for (const MENU_ITEM& row : main_menu_items())
+        if (row.kind == MENU_ITEM::Item && row.id == id) {
+            auto* self = const_cast<CMainFrame*>(this);
+            QAction* item = self->make_item(id, row.text, row.prompt);
+            self->update_item(id, item);
+            return item;
+        }
+    return nullptr;
 }
 
 namespace {
@@ -1307,7 +1386,9 @@ void CMainFrame::dock_default_layout() {
             removeToolBar(toolbar);
             addToolBar(toolbar_area(desc.area), toolbar);
         } else if (auto* dock = qobject_cast<QDockWidget*>(widget)) {
-            dock->setFloating(false);
+            // Docking a docked bar again hides and shows it (and lays out the window twice).
+            if (dock->isFloating())
+                dock->setFloating(false);
             addDockWidget(dock_area(desc.area), dock);
         }
     }
@@ -1353,6 +1434,16 @@ CString CMainFrame::ToolbarsStateSection(QSize screen) {
 }
 
 void CMainFrame::RestoreToolbars() {
+    PlaceToolbars();
+    creation_state_ = 2;
+}
+
+void CMainFrame::toolbars_restored() {
+    creation_state_ = 2;
+    update_menu_states();
+}
+
+void CMainFrame::PlaceToolbars() {
     const QSize screen = screen_size();
     const CString section = profile_key_ + "\\" + ToolbarsStateSection(screen);
     const CString summary = section + "-Summary";
@@ -1380,7 +1471,6 @@ void CMainFrame::RestoreToolbars() {
             show_bar_set(FirstRun);
         }
     }
-    creation_state_ = 2;
 }
 
 void CMainFrame::SaveToolbars() {

@@ -54,6 +54,12 @@ public:
     // time gets the first-run set; a damaged stored layout gives the default one) and reaches
     // state 2.
     void RestoreToolbars();
+    // The two halves of RestoreToolbars: the layout applied (before the window shows, so that
+    // its bars are laid out once, with it), then state 2 reached (from then on files may open at
+    // once) with the items' states as the job now gives them (the buttons of the first picture
+    // show them, not those of the start before the job was made).
+    void PlaceToolbars();
+    void toolbars_restored();
     // Stores the bar layout for the primary screen's size; only in creation state 2 of a run with
     // a window, and only once a profile key is known.
     void SaveToolbars();
@@ -86,6 +92,10 @@ public:
     // Runs the update handler of every menu item.
     void update_menu_states();
     QAction* action(unsigned id) const;
+    // Fills every menu of the menu bar now. A menu is otherwise filled when it is first opened
+    // (the window starts sooner); its commands' actions, with their keys, exist from the start.
+    // Whatever walks the menu tree (the Favorites bar's menu paths, its picker) fills it first.
+    void fill_menus();
     // Reads the user-interface settings of the profile key: the recent-file list (57616-57625;
     // later additions are written there at once), the favourites, the remembered folders, the
     // report file name and, in an interactive run, the start-up directory and the window's
@@ -146,8 +156,15 @@ private:
         int tries = 0;
     };
     void build_menus();
+    // The rows of one menu of the menu bar, its popups with it, put in when it is first opened.
+    void fill_menu(QMenu* menu);
     QMenu* add_menu(QMenu* parent, const char* text);
-    QAction* add_item(QMenu* menu, unsigned id, const char* text);
+    // The command's action: made once per id, with its keys; a second row of the same id gets
+    // an item of its own that follows the first's state (made when its menu is filled).
+    QAction* make_item(unsigned id, const char* text, const char* prompt);
+    // Gives one item the state, text and tip its command's update gives.
+    void update_item(unsigned id, QAction* item);
+    QAction* make_follower(QAction* first, unsigned id, const char* text, const char* prompt);
     // Gives the item its keys (", " between several); typing keys act only in the view.
     void set_keys(QAction* item, const std::string& keys);
     // False when the request must wait and be tried again.
@@ -194,6 +211,8 @@ private:
     CString profile_key_;
     std::deque<Request> requests_;
     std::map<unsigned, QAction*> actions_;
+    // The menus of the menu bar not yet filled: the first row after each one's popup row.
+    std::map<QMenu*, size_t> unfilled_menus_;
     // The own tooltips of the items whose update gives another for now.
     std::map<unsigned, QString> own_tips_;
     CRecentFileList recent_files_;

@@ -360,9 +360,10 @@ bool CTarnApp::InitInstance() {
         return true;
     }
 
-    // The splash shows for an interactive start whose Splash Screen preference is on.
+    // The splash shows for an interactive start whose Splash Screen preference is on, and not
+    // for a job named on the command line: its first picture is the job's.
     CSplashWnd::enable_splash(g_app_mode.show_mode != 0 && is_interactive() &&
-                              command_line_.show_splash &&
+                              command_line_.show_splash && command_line_.file_name.IsEmpty() &&
                               (g_app_settings.get(settings_field::select_flags) & 0x40) == 0);
     session_ = std::make_unique<GuiSession>();
     install_list_chooser(session_->sink());
@@ -386,6 +387,9 @@ bool CTarnApp::InitInstance() {
     frame_->load_ui_settings(product_->registry_key());
     if (QLabel* prompt = frame_->statusBar()->findChild<QLabel*>("promptPane"))
         prompt->setMinimumWidth(QFontMetrics(frame_->font()).averageCharWidth() * 90);
+    // The bars take their stored places before the window shows: shown or hidden then, they are
+    // laid out once, with the window.
+    frame_->PlaceToolbars();
     // A client's start shows no window at all.
     if (g_app_mode.show_mode != 0) {
         frame_->show();
@@ -426,7 +430,7 @@ bool CTarnApp::InitInstance() {
         after_first_picture();
     };
     register_clipboard_format(k_clipboard_format_name);
-    frame_->RestoreToolbars();
+    frame_->toolbars_restored();
     // The file named on the command line opens as soon as the main loop runs, not at the idle
     // timer's first tick: its picture is what the window is for. The window is mapped already;
     // its first picture is the job's, not an empty one drawn just before it (a long import

@@ -3,6 +3,12 @@ find_package(PkgConfig REQUIRED)
 if(NOT TARGET PkgConfig::DXFLIB)
     pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET GLOBAL dxflib)
 endif()
+# Its static archive where it is installed, ahead of the shared library: the window program
+# (linked --as-needed) then loads and binds no DXF library at its start.
+find_library(QUILLON_DXFLIB_ARCHIVE NAMES libdxflib.a)
+if(QUILLON_DXFLIB_ARCHIVE)
+    list(APPEND CORE_LIBS ${QUILLON_DXFLIB_ARCHIVE})
+endif()
 list(APPEND CORE_LIBS PkgConfig::DXFLIB)
 
 # ODB++ archives (tgz, tar, gz, bz2, zip) are unpacked into the import's work folder with
@@ -15,6 +21,11 @@ list(APPEND CORE_LIBS PkgConfig::LIBARCHIVE)
 # IPC-2581 files are XML, read with pugixml (Debian libpugixml-dev).
 if(NOT TARGET PkgConfig::PUGIXML)
     pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET GLOBAL pugixml)
+endif()
+# Its static archive first, as dxflib's.
+find_library(QUILLON_PUGIXML_ARCHIVE NAMES libpugixml.a)
+if(QUILLON_PUGIXML_ARCHIVE)
+    list(APPEND CORE_LIBS ${QUILLON_PUGIXML_ARCHIVE})
 endif()
 list(APPEND CORE_LIBS PkgConfig::PUGIXML)
 

@@ -598,6 +598,7 @@ print('bad', bad)
 
     // Components > Insert Component... is the same tool from the Components menu.
     QAction* row = nullptr;
+    app->main_frame()->fill_menus();
     for (QAction* top : app->main_frame()->menuBar()->actions())
         if (top->menu() && top->text() == "C&omponents")
             for (QAction* a : top->menu()->actions())

@@ -60,6 +60,7 @@ protected:
 // The two commands sit in File > Import with their texts and key.
 TEST_F(ImportMenuTest, ImportPopupOffersDirectoryAndZip) {
     QMenu* import = nullptr;
+    frame()->fill_menus();
     for (QAction* top : frame()->menuBar()->actions())
         if (top->text() == "&File")
             for (QAction* item : top->menu()->actions())

@@ -37,6 +37,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -63,6 +64,7 @@ protected:
     std::map<unsigned, FoundItem> menu_items() {
         std::map<unsigned, FoundItem> items;
         std::vector<std::pair<QMenu*, std::string>> todo;
+        frame()->fill_menus();
         for (QAction* top : frame()->menuBar()->actions())
             if (top->menu())
                 todo.emplace_back(top->menu(), top->text().toStdString());
@@ -346,6 +348,7 @@ TEST_F(MainMenuTest, ACommandInTwoMenusRunsFromBothWithOneState) {
     const auto rows_of = [&](unsigned id) {
         std::map<std::string, QAction*> rows;
         std::vector<std::pair<QMenu*, std::string>> todo;
+        frame()->fill_menus();
         for (QAction* top : frame()->menuBar()->actions())
             if (top->menu())
                 todo.emplace_back(top->menu(), top->text().toStdString());
@@ -397,6 +400,77 @@ TEST_F(MainMenuTest, ACommandInTwoMenusRunsFromBothWithOneState) {
     QApplication::processEvents();
     frame()->update_menu_states();
     EXPECT_EQ(components_row->isChecked(), checked);
+}
+
+// The window's start builds the menu bar's menus empty: each is filled when it is first opened,
+// while every item's keys act from the first frame, window keys and the view's typing keys alike.
+TEST_F(MainMenuTest, MenusFillWhenFirstOpenedAndEveryKeyActsBefore) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    frame()->show();
+    QApplication::setActiveWindow(frame());
+    QApplication::processEvents();
+    std::map<std::string, QMenu*> tops;
+    for (QAction* top : frame()->menuBar()->actions())
+        if (top->menu()) {
+            tops[top->text().toStdString()] = top->menu();
+            EXPECT_TRUE(top->menu()->actions().isEmpty()) << top->text().toStdString();
+        }
+    ASSERT_TRUE(tops.count("&View"));
+    int keyed = 0;
+    for (const MENU_ITEM& row : main_menu_items()) {
+        if (row.kind != MENU_ITEM::Item || menu_key_text(row.text).empty())
+            continue;
+        QAction* a = frame()->action(row.id);
+        ASSERT_NE(a, nullptr) << row.text;
+        EXPECT_FALSE(a->shortcut().isEmpty()) << row.text;
+        EXPECT_TRUE(frame()->actions().contains(a) || frame()->view_area()->actions().contains(a))
+            << row.text << " belongs to no widget of the window";
+        ++keyed;
+    }
+    EXPECT_GT(keyed, 90);
+
+    struct KeyCase {
+        const char* key;
+        unsigned id;
+        bool in_view;
+    };
+    const KeyCase keys[] = {{"Shift+F12", 59407, false}, {"G", 32789, true}};
+    frame()->view_area()->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    for (const KeyCase& k : keys) {
+        QWidget* target = k.in_view ? static_cast<QWidget*>(frame()->view_area()) : frame();
+        const int before = app->commands().update(k.id).checked;
+        ASSERT_GE(before, 0) << k.key;
+        QTest::keySequence(target, QKeySequence(k.key));
+        QApplication::processEvents();
+        EXPECT_NE(app->commands().update(k.id).checked, before) << k.key << " acted";
+        QTest::keySequence(target, QKeySequence(k.key));
+        QApplication::processEvents();
+        EXPECT_EQ(app->commands().update(k.id).checked, before) << k.key;
+    }
+    for (const auto& [text, menu] : tops)
+        EXPECT_TRUE(menu->actions().isEmpty()) << text << " filled by a key";
+
+    // Opening View fills it, its popups with it, and no other menu.
+    QMenu* view = tops.at("&View");
+    view->popup(frame()->mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    EXPECT_FALSE(view->actions().isEmpty());
+    bool popup = false;
+    for (QAction* a : view->actions())
+        popup = popup || (a->menu() && !a->menu()->actions().isEmpty());
+    EXPECT_TRUE(popup) << "View's popups are filled with it";
+    bool grid_item = false;
+    for (QAction* a : view->actions())
+        if (a->menu() && a->text() == "&Grid")
+            grid_item = a->menu()->actions().contains(frame()->action(32789));
+    EXPECT_TRUE(grid_item) << "View > Grid holds the action its key used";
+    view->hide();
+    for (const auto& [text, menu] : tops)
+        if (menu != view)
+            EXPECT_TRUE(menu->actions().isEmpty()) << text;
 }
 
 TEST_F(MainMenuTest, TypingKeysActOnlyInTheView) {

@@ -13,6 +13,7 @@
 #include "app/dialogs/CExchangeDialog.h"
 #include "app/dialogs/CUpdateDlg.h"
 #include "app/job_file_association.h"
+#include "app/main_menu.h"
 #include "app/sibling_programs.h"
 #include "app/startup_settings.h"
 #include "app/update_check.h"
@@ -465,50 +466,64 @@ TEST_F(StartupCompletionTest, TheSplashGoesByItselfAndOnlyOneShows) {
     EXPECT_TRUE(wait_for([] { return CSplashWnd::current() == nullptr; }, 4000));
 }
 
-// The splash goes with the first picture of the job: a board folder named on the command line
-// keeps it up while the empty window paints and until idle time has opened and drawn the board,
-// long before its display time. /nosplash shows none.
-TEST_F(StartupCompletionTest, TheSplashGoesWithTheFirstPictureOfTheJob) {
+// A job named on the command line shows no splash: the window's first picture is the job's,
+// drawn with every layer of the board in, and nothing stands over it. /nosplash shows none
+// either; without a job the splash shows (the tests above).
+TEST_F(StartupCompletionTest, AJobOnTheCommandLineShowsNoSplashOverItsFirstPicture) {
     CSplashWnd::set_allowed(true);
     start_program({k_real_app_board});
     if (HasFatalFailure())
         return;
-    ASSERT_NE(CSplashWnd::current(), nullptr);
+    EXPECT_EQ(CSplashWnd::current(), nullptr) << "no splash over the board";
     ASSERT_FALSE(app->document()->pending_file.IsEmpty()) << "idle time opens the board";
-    // The layers with data when the splash closes: the board's whole, not the part of it read
-    // when a picture was drawn while its files came in.
-    const auto layers_with_data = [] {
-        int n = 0;
-        for (int layer = 1; layer <= 255; ++layer)
-            n += is_layer_active_with_data(layer) ? 1 : 0;
-        return n;
-    };
-    struct CloseWatch : QObject {
-        std::function<int()> count;
-        int at_close = -1;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Close && at_close < 0)
-                at_close = count();
+    // No splash is made while the board comes in and is drawn either.
+    struct SplashWatch : QObject {
+        bool seen = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            seen |= e->type() == QEvent::Show && qobject_cast<CSplashWnd*>(o) != nullptr;
             return false;
         }
     } watch;
-    watch.count = layers_with_data;
-    CSplashWnd::current()->installEventFilter(&watch);
+    qApp->installEventFilter(&watch);
     frame()->show();
+    ASSERT_TRUE(wait_for([this] { return app->document()->pending_file.IsEmpty(); }, 4000));
     frame()->view_area()->repaint();
-    EXPECT_NE(CSplashWnd::current(), nullptr) << "the empty window is not the job";
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(wait_for([] { return CSplashWnd::current() == nullptr; }, 2400));
-    EXPECT_LT(clock.elapsed(), 2400) << "before its display time";
-    EXPECT_GT(ELEMENT_TABLES[0].highest_layer, 1) << "the board was open when it went";
-    EXPECT_EQ(watch.at_close, layers_with_data()) << "every layer of the board was in";
+    QApplication::processEvents();
+    qApp->removeEventFilter(&watch);
+    EXPECT_FALSE(watch.seen);
+    EXPECT_EQ(CSplashWnd::current(), nullptr);
+    EXPECT_GT(ELEMENT_TABLES[0].highest_layer, 1) << "the board is open";
     stop();
 
     start_program({"/nosplash"});
     if (HasFatalFailure())
         return;
     EXPECT_EQ(CSplashWnd::current(), nullptr);
+}
+
+// The bars are placed before the window shows; their buttons' states are those of the job the
+// start made, not those before it: the window's first picture shows no button that the next
+// look round of the states (a quarter of a second later) changes. Without a job and with one.
+TEST_F(StartupCompletionTest, TheFirstPicturesButtonsShowTheStatesOfTheStartedJob) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{k_real_app_board}}) {
+        start_program(args);
+        if (HasFatalFailure())
+            return;
+        int buttons = 0;
+        for (const BAR_DESC& bar : main_bars())
+            for (unsigned id : bar.buttons) {
+                QAction* item = frame()->action(id);
+                ASSERT_NE(item, nullptr) << id;
+                const CCmdUI ui = app->commands().update(id);
+                EXPECT_EQ(item->isEnabled(), ui.enabled) << bar.title << " " << id;
+                if (ui.checked >= 0)
+                    EXPECT_EQ(item->isChecked(), ui.checked == 1) << bar.title << " " << id;
+                ++buttons;
+            }
+        EXPECT_GT(buttons, 80);
+        stop();
+    }
 }
 
 TEST_F(StartupCompletionTest, AboutShowsTheVersionLinksAndComponents) {

@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+# The window start's timeline from kernel probes: each build's launcher is started with a copy of
+# the arduino-uno board folder, ROUNDS times in turns (after one warming round) under an Xvfb of
+# its own; user probes on the entries and returns of the start's functions (in a trace buffer of
+# their own, removed at the end) give the medians of each step in ms from the launcher's exec.
+# Run as root (tracefs): start_timeline.py ROUNDS NAME=BUILD_DIR [NAME=BUILD_DIR ...]
+# START_TIMELINE_ARGS_<NAME> adds arguments before the board folder (e.g. /nosplash).
+import os, re, shutil, signal, statistics, subprocess, sys, tempfile, time
+
+T = "/sys/kernel/tracing"
+INST = T + "/instances/quillon_start"
+GROUP = "quillon_start"
+FUNCS = [  # (label, mangled symbol, entry/return)
+    ("start", "_start", "p"),
+    ("main", "main", "p"),
+    ("init", "_ZN8CTarnApp12InitInstanceEv", "p"),
+    ("qt_in", "_ZN8CTarnApp9ensure_qtEb", "p"),
+    ("qt_out", "_ZN8CTarnApp9ensure_qtEb", "r"),
+    ("frame_in", "_ZN10CMainFrameC2ER13CommandRouter", "p"),
+    ("frame_out", "_ZN10CMainFrameC2ER13CommandRouter", "r"),
+    ("menus_in", "_ZN10CMainFrame11build_menusEv", "p"),
+    ("menus_out", "_ZN10CMainFrame11build_menusEv", "r"),
+    ("bars_in", "_ZN10CMainFrame11create_barsEv", "p"),
+    ("bars_out", "_ZN10CMainFrame11create_barsEv", "r"),
+    ("ui_in", "_ZN10CMainFrame16load_ui_settingsEPKc", "p"),
+    ("ui_out", "_ZN10CMainFrame16load_ui_settingsEPKc", "r"),
+    ("splash_in", "_ZN10CSplashWnd11show_splashEP7QWidgetd", "p"),
+    ("splash_out", "_ZN10CSplashWnd11show_splashEP7QWidgetd", "r"),
+    ("listen_in", "_ZN16ShellOpenChannel6listenERK7CStringSt8functionIFvS2_EE", "p"),
+    ("listen_out", "_ZN16ShellOpenChannel6listenERK7CStringSt8functionIFvS2_EE", "r"),
+    ("restore_in", "_ZN10CMainFrame15RestoreToolbarsEv", "p"),
+    ("restore_out", "_ZN10CMainFrame15RestoreToolbarsEv", "r"),
+    ("upd_in", "_Z21schedule_update_checkRK12PRODUCT_INFORK7CString", "p"),
+    ("upd_out", "_Z21schedule_update_checkRK12PRODUCT_INFORK7CString", "r"),
+    ("clip_in", "_Z25register_clipboard_formatPKc", "p"),
+    ("clip_out", "_Z25register_clipboard_formatPKc", "r"),
+    ("seams_in", "_Z20check_seams_at_start11SeamProgram", "p"),
+    ("seams_out", "_Z20check_seams_at_start11SeamProgram", "r"),
+    ("open_in", "_ZN8CTarnApp11open_or_newEv", "p"),
+    ("open_out", "_ZN8CTarnApp11open_or_newEv", "r"),
+    ("init_out", "_ZN8CTarnApp12InitInstanceEv", "r"),
+    ("run_in", "_ZN8CTarnApp3RunEv", "p"),
+    ("paint_in", "_ZN9CTarnView10paintEventEP11QPaintEvent", "p"),
+    ("paint_out", "_ZN9CTarnView10paintEventEP11QPaintEvent", "r"),
+]
+BOARD = "/work/shared/testdata/tracespace/boards/arduino-uno"
+
+
+def wr(path, text, mode="w"):
+    fd = os.open(path, os.O_WRONLY | (os.O_APPEND if mode == "a" else os.O_TRUNC))
+    try:
+        os.write(fd, text.encode())
+    finally:
+        os.close(fd)
+
+
+def symbols(binary):
+    out = subprocess.run(["nm", binary], capture_output=True, text=True).stdout
+    syms = {}
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3:
+            syms.setdefault(parts[2], int(parts[0], 16))
+    segs = []
+    for line in subprocess.run(["readelf", "-lW", binary], capture_output=True,
+                               text=True).stdout.splitlines():
+        p = line.split()
+        if p and p[0] == "LOAD":
+            segs.append((int(p[1], 16), int(p[2], 16), int(p[5], 16)))
+    return syms, segs
+
+
+def file_offset(vaddr, segs):
+    for off, va, size in segs:
+        if va <= vaddr < va + size:
+            return vaddr - va + off
+    raise RuntimeError("no segment for %x" % vaddr)
+
+
+def setup(builds):
+    if not os.path.isdir(INST):
+        os.mkdir(INST)
+    defs = []
+    for name, d in builds:
+        gui = os.path.join(d, "quillon-gui")
+        syms, segs = symbols(gui)
+        for label, sym, kind in FUNCS:
+            if sym not in syms:
+                continue
+            defs.append("%s:%s/%s_%s %s:0x%x" % (kind, GROUP, name, label, gui,
+                                                file_offset(syms[sym], segs)))
+    for d in defs:
+        wr(T + "/uprobe_events", d + "\n", "a")
+    wr(INST + "/events/%s/enable" % GROUP, "1")
+    wr(INST + "/events/sched/sched_process_exec/enable", "1")
+    wr(INST + "/buffer_size_kb", "8192")
+
+
+def teardown():
+    try:
+        wr(INST + "/events/%s/enable" % GROUP, "0")
+        wr(INST + "/events/sched/sched_process_exec/enable", "0")
+    except OSError:
+        pass
+    with open(T + "/uprobe_events") as f:
+        mine = [l.split()[0].split(":", 1)[1] for l in f if (":%s/" % GROUP) in l]
+    for ev in mine:
+        wr(T + "/uprobe_events", "-:%s\n" % ev, "a")
+    try:
+        os.rmdir(INST)
+    except OSError:
+        pass
+
+
+def one_start(name, build, env, board):
+    wr(INST + "/trace", "")
+    extra = os.environ.get("START_TIMELINE_ARGS_" + name, "")
+    p = subprocess.Popen([os.path.join(build, "quillon")] + extra.split() + [board], env=env,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.time() + 5
+    text = ""
+    while time.time() < deadline:
+        time.sleep(0.1)
+        with open(INST + "/trace") as f:
+            text = f.read()
+        if "%s_paint_out" % name in text:
+            time.sleep(0.3)
+            with open(INST + "/trace") as f:
+                text = f.read()
+            break
+    p.send_signal(signal.SIGTERM)
+    try:
+        p.wait(3)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+    t0 = None
+    times = {}
+    for line in text.splitlines():
+        m = re.search(r"\s(\d+\.\d+): (\S+?):", line)
+        if not m:
+            continue
+        ts, ev = float(m.group(1)), m.group(2)
+        if ev == "sched_process_exec" and t0 is None and "/quillon " in line + " ":
+            t0 = ts
+        elif ev.startswith(name + "_"):
+            label = ev[len(name) + 1:]
+            times.setdefault(label, ts)
+            if label == "paint_out" and "first_paint_count" not in times:
+                times["first_paint_count"] = 1
+    if t0 is None:
+        for line in text.splitlines():
+            if "sched_process_exec" in line:
+                m = re.search(r"\s(\d+\.\d+): ", line)
+                t0 = float(m.group(1))
+                break
+    return {k: (v - t0) * 1000 for k, v in times.items() if k != "first_paint_count"}
+
+
+def main():
+    rounds = int(sys.argv[1])
+    builds = [tuple(a.split("=", 1)) for a in sys.argv[2:]]
+    scratch = tempfile.mkdtemp(prefix="start_timeline")
+    board = os.path.join(scratch, "board")
+    shutil.copytree(BOARD, board)
+    home = os.path.join(scratch, "home")
+    os.makedirs(home + "/.config")
+    os.makedirs(scratch + "/settings")
+    disp = ":%d" % (90 + os.getpid() % 9)
+    xv = subprocess.Popen(["Xvfb", disp, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    env = dict(os.environ, DISPLAY=disp, HOME=home, KORVATH_HOME=scratch + "/settings",
+               XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share")
+    env.pop("QT_QPA_PLATFORM", None)
+    results = {n: [] for n, _ in builds}
+    teardown()
+    setup(builds)
+    try:
+        for r in range(rounds + 1):
+            order = builds if r % 2 == 0 else builds[::-1]
+            for name, d in order:
+                res = one_start(name, d, env, board)
+                if r > 0:  # the first round warms the caches and writes the settings
+                    results[name].append(res)
+    finally:
+        teardown()
+        xv.terminate()
+        xv.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+    steps = [("exec->_start", None, "start"), ("_start->main", "start", "main"), ("exec->main", None, "main"), ("main->init", "main", "init"),
+             ("app object", "qt_in", "qt_out"), ("qt_out->frame", "qt_out", "frame_in"),
+             ("frame ctor", "frame_in", "frame_out"), ("  menus", "menus_in", "menus_out"),
+             ("  bars", "bars_in", "bars_out"), ("frame->ui", "frame_out", "ui_in"),
+             ("ui settings", "ui_in", "ui_out"), ("ui->splash", "ui_out", "splash_in"),
+             ("splash", "splash_in", "splash_out"), ("listen", "listen_in", "listen_out"),
+             ("listen->open", "listen_out", "open_in"), ("open_or_new", "open_in", "open_out"), ("open->init_out", "open_out", "init_out"), ("  clipboard", "clip_in", "clip_out"), ("  restore bars", "restore_in", "restore_out"), ("  update check", "upd_in", "upd_out"), ("seams check", "seams_in", "seams_out"), ("init_out->run", "init_out", "run_in"), ("frame_out->run", "frame_out", "run_in"),
+             ("run->paint", "run_in", "paint_in"), ("paint", "paint_in", "paint_out"),
+             ("FIRST PAINT END", None, "paint_out")]
+    print("%-18s" % "step" + "".join("%12s" % n for n, _ in builds))
+    for label, a, b in steps:
+        row = "%-18s" % label
+        for n, _ in builds:
+            vals = [x[b] - (x[a] if a else 0) for x in results[n] if b in x and (not a or a in x)]
+            row += "%12s" % ("%.2f" % statistics.median(vals) if vals else "-")
+        print(row)
+    print("starts:", {n: len(v) for n, v in results.items()}, "load", open("/proc/loadavg").read().split()[:3])
+
+
+main()
