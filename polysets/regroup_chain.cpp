@@ -5,6 +5,7 @@
 #include "geometry/POLY_OP_SCOPE.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polysets/boolean_engine.h"
+#include "polysets/box_pairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -436,17 +437,17 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // way) or a copy of another adds nothing to its component's union: it is left out of the
     // engine run (`covered`). Whatever meets it meets the other too, so the components stay
     // the same.
+    // The pairs come in the sweep's order (by i, then j), as the covered marks depend on it;
+    // BOX_PAIRS finds them without testing every later entry that starts before i ends.
     std::vector<char> covered(entries.size(), 0);
+    const BOX_PAIRS pairs(boxes, axis);
+    std::vector<uint32_t> later;
     for (size_t i = 0; i < entries.size(); ++i) {
         g_progress_tick();
         const lRECT bi = boxes[i];
-        for (size_t j = i + 1; j < entries.size(); ++j) {
+        pairs.later_meeting(i, later);
+        for (const uint32_t j : later) {
             const lRECT& bj = boxes[j];
-            if (box_start(bj, axis) > box_end(bi, axis))
-                break;
-            if (box_start(bj, 1 - axis) > box_end(bi, 1 - axis) ||
-                box_start(bi, 1 - axis) > box_end(bj, 1 - axis))
-                continue;
             if (marks[i] != 0 && marks[i] == marks[j])
                 continue;
             const size_t ri = component_root(parent, i), rj = component_root(parent, j);
