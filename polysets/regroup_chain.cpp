@@ -387,15 +387,29 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     }
     list.clear();
     const int axis = tall > given.size() - tall ? 0 : 1;
-    std::vector<uint32_t> order(given.size());
-    for (uint32_t k = 0; k < order.size(); ++k)
-        order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return compare_rects_on(given_boxes[a], given_boxes[b], axis) < 0;
+    // The order of compare_rects_on with ties kept in the given order, sorted on keys kept
+    // beside the indices (the high ends complemented, so that all four keys ascend).
+    struct SORT_KEY {
+        int32_t k[4];
+        uint32_t index;
+    };
+    std::vector<SORT_KEY> order(given.size());
+    for (uint32_t k = 0; k < order.size(); ++k) {
+        const lRECT& b = given_boxes[k];
+        order[k] = SORT_KEY{{box_start(b, axis), box_start(b, 1 - axis), ~box_end(b, axis),
+                             ~box_end(b, 1 - axis)},
+                            k};
+    }
+    std::sort(order.begin(), order.end(), [](const SORT_KEY& a, const SORT_KEY& b) {
+        for (int i = 0; i < 4; ++i)
+            if (a.k[i] != b.k[i])
+                return a.k[i] < b.k[i];
+        return a.index < b.index;
     });
     std::vector<std::unique_ptr<pkPOLY>> entries;
     entries.reserve(given.size());
-    for (const uint32_t k : order) {
+    for (const SORT_KEY& key : order) {
+        const uint32_t k = key.index;
         std::unique_ptr<pkPOLY>& e = given[k];
         e->ensure_index(true);
         if (!entry_is_empty(*e))
