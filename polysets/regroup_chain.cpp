@@ -396,9 +396,9 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     std::vector<SORT_KEY> order(given.size());
     for (uint32_t k = 0; k < order.size(); ++k) {
         const lRECT& b = given_boxes[k];
-        order[k] = SORT_KEY{{box_start(b, axis), box_start(b, 1 - axis), ~box_end(b, axis),
-                             ~box_end(b, 1 - axis)},
-                            k};
+        order[k] = SORT_KEY{
+            {box_start(b, axis), box_start(b, 1 - axis), ~box_end(b, axis), ~box_end(b, 1 - axis)},
+            k};
     }
     std::sort(order.begin(), order.end(), [](const SORT_KEY& a, const SORT_KEY& b) {
         for (int i = 0; i < 4; ++i)

@@ -63,7 +63,8 @@ TEST_P(BoxPairsCases, FindTheSweepsPairsInItsOrder) {
             b0 = c.origin;
             db = c.range_across + c.across_hi;
         }
-        boxes.push_back(c.axis == 0 ? lRECT(a, b0, a + da, b0 + db) : lRECT(b0, a, b0 + db, a + da));
+        boxes.push_back(c.axis == 0 ? lRECT(a, b0, a + da, b0 + db)
+                                    : lRECT(b0, a, b0 + db, a + da));
     }
     std::stable_sort(boxes.begin(), boxes.end(), [&](const lRECT& p, const lRECT& q) {
         return low_on(p, c.axis) < low_on(q, c.axis);
