@@ -5,6 +5,7 @@
 #include "geometry/POLY_OP_SCOPE.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polysets/boolean_engine.h"
+#include "polysets/box_pairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -386,15 +387,29 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     }
     list.clear();
     const int axis = tall > given.size() - tall ? 0 : 1;
-    std::vector<uint32_t> order(given.size());
-    for (uint32_t k = 0; k < order.size(); ++k)
-        order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return compare_rects_on(given_boxes[a], given_boxes[b], axis) < 0;
+    // The order of compare_rects_on with ties kept in the given order, sorted on keys kept
+    // beside the indices (the high ends complemented, so that all four keys ascend).
+    struct SORT_KEY {
+        int32_t k[4];
+        uint32_t index;
+    };
+    std::vector<SORT_KEY> order(given.size());
+    for (uint32_t k = 0; k < order.size(); ++k) {
+        const lRECT& b = given_boxes[k];
+        order[k] = SORT_KEY{
+            {box_start(b, axis), box_start(b, 1 - axis), ~box_end(b, axis), ~box_end(b, 1 - axis)},
+            k};
+    }
+    std::sort(order.begin(), order.end(), [](const SORT_KEY& a, const SORT_KEY& b) {
+        for (int i = 0; i < 4; ++i)
+            if (a.k[i] != b.k[i])
+                return a.k[i] < b.k[i];
+        return a.index < b.index;
     });
     std::vector<std::unique_ptr<pkPOLY>> entries;
     entries.reserve(given.size());
-    for (const uint32_t k : order) {
+    for (const SORT_KEY& key : order) {
+        const uint32_t k = key.index;
         std::unique_ptr<pkPOLY>& e = given[k];
         e->ensure_index(true);
         if (!entry_is_empty(*e))
@@ -436,17 +451,17 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // way) or a copy of another adds nothing to its component's union: it is left out of the
     // engine run (`covered`). Whatever meets it meets the other too, so the components stay
     // the same.
+    // The pairs come in the sweep's order (by i, then j), as the covered marks depend on it;
+    // BOX_PAIRS finds them without testing every later entry that starts before i ends.
     std::vector<char> covered(entries.size(), 0);
+    const BOX_PAIRS pairs(boxes, axis);
+    std::vector<uint32_t> later;
     for (size_t i = 0; i < entries.size(); ++i) {
         g_progress_tick();
         const lRECT bi = boxes[i];
-        for (size_t j = i + 1; j < entries.size(); ++j) {
+        pairs.later_meeting(i, later);
+        for (const uint32_t j : later) {
             const lRECT& bj = boxes[j];
-            if (box_start(bj, axis) > box_end(bi, axis))
-                break;
-            if (box_start(bj, 1 - axis) > box_end(bi, 1 - axis) ||
-                box_start(bi, 1 - axis) > box_end(bj, 1 - axis))
-                continue;
             if (marks[i] != 0 && marks[i] == marks[j])
                 continue;
             const size_t ri = component_root(parent, i), rj = component_root(parent, j);

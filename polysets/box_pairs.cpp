@@ -1,0 +1,119 @@
+#include "polysets/box_pairs.h"
+
+#include <algorithm>
+
+namespace {
+
+// Fewer boxes than this are swept plainly.
+constexpr size_t k_plain_below = 256;
+// A box covering more cells than this is wide: kept in a list of its own.
+constexpr int64_t k_max_cells = 8;
+
+int32_t low_on(const lRECT& b, int axis) {
+    return axis == 0 ? b.xmin : b.ymin;
+}
+
+int32_t high_on(const lRECT& b, int axis) {
+    return axis == 0 ? b.xmax : b.ymax;
+}
+
+} // namespace
+
+BOX_PAIRS::BOX_PAIRS(const std::vector<lRECT>& boxes, int axis) : boxes_(boxes), axis_(axis) {
+    const size_t n = boxes.size();
+    if (n < k_plain_below)
+        return;
+    const int other = 1 - axis;
+    // The cell width: twice the median extent on the other axis, so that most boxes cover one
+    // or two cells; at most about 2n cells.
+    std::vector<int64_t> extents(n);
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (size_t k = 0; k < n; ++k) {
+        extents[k] = int64_t(high_on(boxes[k], other)) - low_on(boxes[k], other);
+        lo = std::min<int64_t>(lo, low_on(boxes[k], other));
+        hi = std::max<int64_t>(hi, high_on(boxes[k], other));
+    }
+    std::nth_element(extents.begin(), extents.begin() + n / 2, extents.end());
+    int64_t width = std::max<int64_t>(1, 2 * extents[n / 2]);
+    width = std::max(width, (hi - lo) / int64_t(2 * n) + 1);
+    const int64_t cells = (hi - lo) / width + 1;
+    if (cells < 4)
+        return; // the boxes lie in a few cells: the plain sweep is as good
+    plain_ = false;
+    low_ = lo;
+    width_ = width;
+    cells_ = int32_t(cells);
+    is_wide_.assign(n, 0);
+    start_.assign(size_t(cells_) + 1, 0);
+    for (size_t k = 0; k < n; ++k) {
+        const int32_t c0 = cell_of(low_on(boxes[k], other)), c1 = cell_of(high_on(boxes[k], other));
+        if (c1 - c0 >= k_max_cells) {
+            is_wide_[k] = 1;
+            wide_.push_back(uint32_t(k));
+            continue;
+        }
+        for (int32_t c = c0; c <= c1; ++c)
+            ++start_[size_t(c) + 1];
+    }
+    for (size_t c = 0; c < size_t(cells_); ++c)
+        start_[c + 1] += start_[c];
+    filed_.resize(start_.back());
+    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    for (size_t k = 0; k < n; ++k) {
+        if (is_wide_[k])
+            continue;
+        const int32_t c0 = cell_of(low_on(boxes[k], other)), c1 = cell_of(high_on(boxes[k], other));
+        for (int32_t c = c0; c <= c1; ++c)
+            filed_[fill[size_t(c)]++] = uint32_t(k);
+    }
+}
+
+int32_t BOX_PAIRS::cell_of(int32_t v) const {
+    const int64_t c = (int64_t(v) - low_) / width_;
+    return int32_t(std::clamp<int64_t>(c, 0, cells_ - 1));
+}
+
+bool BOX_PAIRS::meet(size_t i, size_t j) const {
+    const int other = 1 - axis_;
+    const lRECT& a = boxes_[i];
+    const lRECT& b = boxes_[j];
+    return low_on(b, other) <= high_on(a, other) && low_on(a, other) <= high_on(b, other);
+}
+
+void BOX_PAIRS::scan(size_t i, const uint32_t* begin, const uint32_t* end, int32_t cell,
+                     std::vector<uint32_t>& out) const {
+    const int32_t stop = high_on(boxes_[i], axis_);
+    const int other = 1 - axis_;
+    const int32_t own_first = cell_of(low_on(boxes_[i], other));
+    for (const uint32_t* p = std::upper_bound(begin, end, uint32_t(i)); p != end; ++p) {
+        const size_t j = *p;
+        if (low_on(boxes_[j], axis_) > stop)
+            break;
+        // A pair filed in several common cells is reported from the first of them only.
+        if (cell >= 0 && cell != std::max(own_first, cell_of(low_on(boxes_[j], other))))
+            continue;
+        if (meet(i, j))
+            out.push_back(uint32_t(j));
+    }
+}
+
+void BOX_PAIRS::later_meeting(size_t i, std::vector<uint32_t>& out) const {
+    out.clear();
+    const size_t n = boxes_.size();
+    if (plain_ || is_wide_[i]) {
+        const int32_t stop = high_on(boxes_[i], axis_);
+        for (size_t j = i + 1; j < n; ++j) {
+            if (low_on(boxes_[j], axis_) > stop)
+                break;
+            if (meet(i, j))
+                out.push_back(uint32_t(j));
+        }
+        return;
+    }
+    const int other = 1 - axis_;
+    const int32_t c0 = cell_of(low_on(boxes_[i], other)), c1 = cell_of(high_on(boxes_[i], other));
+    for (int32_t c = c0; c <= c1; ++c)
+        scan(i, filed_.data() + start_[size_t(c)], filed_.data() + start_[size_t(c) + 1], c, out);
+    scan(i, wide_.data(), wide_.data() + wide_.size(), -1, out);
+    std::sort(out.begin(), out.end());
+}
