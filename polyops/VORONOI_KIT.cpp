@@ -1629,7 +1629,7 @@ std::array<double, 4> site_box(const SITE& st) {
 // must lie within t - h of a site or beyond the ring from Q. No other site may come within the
 // pocket's box. Where the test cannot tell, it declines.
 bool pocket_closes(const std::vector<SITE>& sites, size_t first, size_t last, size_t ia, size_t ib,
-                   double da, double db, double t, int sd,
+                   size_t run, size_t run_end, double da, double db, double t, int sd,
                    const std::vector<std::array<double, 4>>& boxes, SITE& cut_a, SITE& q,
                    SITE& cut_b) {
     const size_t n = last - first;
@@ -1683,11 +1683,12 @@ bool pocket_closes(const std::vector<SITE>& sites, size_t first, size_t last, si
     auto at = [&](double cu, double cv) {
         return dPOINT(ax + cu * ux + cv * vx, ay + cu * uy + cv * vy);
     };
-    // The run's own sites, which most samples lie within reach of.
+    // The sites of the run about the pocket (from `run` to `run_end`), which most samples lie
+    // within reach of.
     std::vector<const SITE*> near;
-    for (size_t k = ia;; k = (k + 1) % n) {
+    for (size_t k = run;; k = (k + 1) % n) {
         near.push_back(&sites[first + k]);
-        if (k == ib)
+        if (k == run_end)
             break;
     }
     const size_t run_sites = near.size();
@@ -1719,9 +1720,14 @@ bool pocket_closes(const std::vector<SITE>& sites, size_t first, size_t last, si
         py1 = std::max(py1, p.y);
     }
     for (size_t k = 0; k < n; ++k) {
-        if ((k + n - ia) % n <= (ib + n - ia) % n)
-            continue; // a site of the run
         const auto& [x0, y0, x1, y1] = boxes[k];
+        if ((k + n - run) % n <= (run_end + n - run) % n) {
+            if ((k + n - ia) % n <= (ib + n - ia) % n)
+                continue; // a site about the pocket
+            if (x1 >= px0 - 1 && x0 <= px1 + 1 && y1 >= py0 - 1 && y0 <= py1 + 1)
+                return false;
+            continue; // in `near` already
+        }
         if (x1 >= px0 - 1 && x0 <= px1 + 1 && y1 >= py0 - 1 && y0 <= py1 + 1)
             return false;
         if (x1 >= sx0 - t && x0 <= sx1 + t && y1 >= sy0 - t && y0 <= sy1 + t)
@@ -1904,8 +1910,8 @@ bool close_pockets(const std::vector<SITE>& sites, size_t first, size_t last, do
             if (boxes.empty())
                 for (size_t k = 0; k < n; ++k)
                     boxes.push_back(site_box(sites[first + k]));
-            if (pocket_closes(sites, first, last, ia, ib, m / 2, m / 2, t, sd, boxes, cut.a, cut.q,
-                              cut.b)) {
+            if (pocket_closes(sites, first, last, ia, ib, run, (run + len - 1) % n, m / 2, m / 2, t,
+                              sd, boxes, cut.a, cut.q, cut.b)) {
                 cuts.push_back(cut);
                 break;
             }

@@ -487,15 +487,16 @@ struct POCKET_CASE {
 // A slot narrower than twice the offset that a grow fills, and a finger as narrow that a shrink
 // takes away, are cut off before the raw ring is built (their short end sites no longer leave
 // loops crossing one another), and the region is the one the engine gives the raw ring with
-// every loop in it. A slot too wide for the grow, one too shallow to close a segment across it
-// and a grow too small keep their pockets, and their regions too.
+// every loop in it; where the slot's walls are too short for a cut across them, the cut goes
+// across its round end. A slot too wide for the grow and a grow too small keep their pockets,
+// and their regions too.
 TEST(OffsetRingUntangling, PocketsTheOffsetClosesAreCutOffFirst) {
     EngineGuard engine;
     GeosContext geos;
     const POCKET_CASE cases[] = {
-        {"slot", 10000, true},          {"slot", 14000, true}, {"finger", -10000, true},
-        {"wide slot", 10000, false},    {"slot", 2000, false}, {"finger", 10000, false},
-        {"shallow slot", 10000, false},
+        {"slot", 10000, true},         {"slot", 14000, true}, {"finger", -10000, true},
+        {"wide slot", 10000, false},   {"slot", 2000, false}, {"finger", 10000, false},
+        {"shallow slot", 10000, true},
     };
     for (const POCKET_CASE& c : cases) {
         const lPOLYGROUP group = shaped_group(c.shape);
