@@ -12,6 +12,7 @@
 #include <boost/polygon/voronoi.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -22,6 +23,8 @@ VORONOI_KIT g_voronoi_kit;
 bool g_offset_rings_always_cleaned = false;
 bool g_offset_concave_corners_cut = true;
 bool g_offset_short_joints_joined = true;
+bool g_offset_pockets_closed = true;
+size_t g_offset_pockets_closed_count = 0;
 size_t g_offset_rings_untangled = 0;
 
 namespace {
@@ -1578,6 +1581,379 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
     return true;
 }
 
+// The box of a site: an arc's ends and the points where it crosses its circle's axes.
+std::array<double, 4> site_box(const SITE& st) {
+    double x0, y0, x1, y1;
+    if (st.is_arc()) {
+        // The ends and the points where the arc crosses its circle's axes.
+        const double r = st.radius();
+        x0 = std::min(st.sx, st.ex);
+        x1 = std::max(st.sx, st.ex);
+        y0 = std::min(st.sy, st.ey);
+        y1 = std::max(st.sy, st.ey);
+        const double from = angle_of(st.sx - st.cx, st.sy - st.cy), sweep = site_sweep(st);
+        for (int q = 0; q < 4; ++q) {
+            const double at = q * PI / 2;
+            const double along =
+                st.orientation > 0 ? ccw_sweep(from, at, false) : ccw_sweep(at, from, false);
+            if (along <= sweep) {
+                const double x = st.cx + r * std::cos(at), y = st.cy + r * std::sin(at);
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    } else {
+        x0 = std::min(st.sx, st.ex);
+        x1 = std::max(st.sx, st.ex);
+        y0 = std::min(st.sy, st.ey);
+        y1 = std::max(st.sy, st.ey);
+    }
+    return {x0, y0, x1, y1};
+}
+
+// A pocket on the offset side of a ring: a run of straight sites a, inner ones, b whose joints
+// all turn away from that side (a slot or notch the offset fills, the far end of a finger the
+// shrink takes away), cut off by a segment Q from the point A of a, da before its end, to the
+// point B of b, db after its start. Where every point within t of Q and every point of the
+// pocket lies within t of the ring, the ring with the pocket cut off (a up to A, Q, b from B)
+// has the same offset: a grow of the ring with the pocket filled adds only points within t of
+// the pocket, which lie within t of the ring already (a shrink likewise, with the ring's
+// outside for its inside). Its raw ring has no loops in the pocket: the short sites at the end
+// of a slot narrower than twice the offset each left a loop through their vertices crossing
+// every other, hundreds of crossings a slot for the Boolean engine.
+//
+// The test samples the pocket and Q's band on a grid of step h in Q's own axes: the distance to
+// the ring changes by at most h / sqrt 2 between a point and its nearest sample, so every sample
+// must lie within t - h of a site or beyond the ring from Q. No other site may come within the
+// pocket's box. Where the test cannot tell, it declines.
+bool pocket_closes(const std::vector<SITE>& sites, size_t first, size_t last, size_t ia, size_t ib,
+                   size_t run, size_t run_end, double da, double db, double t, int sd,
+                   const std::vector<std::array<double, 4>>& boxes, SITE& cut_a, SITE& q,
+                   SITE& cut_b) {
+    const size_t n = last - first;
+    const SITE& a = sites[first + ia];
+    const SITE& b = sites[first + ib];
+    const double la = std::hypot(a.ex - a.sx, a.ey - a.sy);
+    const double lb = std::hypot(b.ex - b.sx, b.ey - b.sy);
+    if (!(da > 0 && da < la && db > 0 && db < lb))
+        return false;
+    const double ax = a.ex - (a.ex - a.sx) * (da / la), ay = a.ey - (a.ey - a.sy) * (da / la);
+    const double bx = b.sx + (b.ex - b.sx) * (db / lb), by = b.sy + (b.ey - b.sy) * (db / lb);
+    const double ql = std::hypot(bx - ax, by - ay);
+    if (!(ql > 0))
+        return false;
+    // The pocket: A, a's end, the inner sites' ends (the last is b's start), B.
+    std::vector<dPOINT> pocket{dPOINT(ax, ay), dPOINT(a.ex, a.ey)};
+    for (size_t k = (ia + 1) % n; k != ib; k = (k + 1) % n)
+        pocket.push_back(dPOINT(sites[first + k].ex, sites[first + k].ey));
+    pocket.push_back(dPOINT(bx, by));
+    double area2 = 0;
+    for (size_t k = 0; k < pocket.size(); ++k) {
+        const dPOINT& p0 = pocket[k];
+        const dPOINT& p1 = pocket[(k + 1) % pocket.size()];
+        area2 += p0.x * p1.y - p1.x * p0.y;
+    }
+    // The run has the pocket on the offset side (right of travel for sd +1): the pocket turns
+    // clockwise for sd +1, so lies left of A -> B, and counter-clockwise for sd -1.
+    if (!(area2 * sd < 0))
+        return false;
+    // Q's axes: u along A -> B, v across it towards the pocket, where every vertex of the
+    // pocket but A and B must lie.
+    const double ux = (bx - ax) / ql, uy = (by - ay) / ql;
+    const double vx = area2 < 0 ? -uy : uy, vy = area2 < 0 ? ux : -ux;
+    double umin = 0, umax = ql, vmax = 0;
+    for (size_t k = 1; k + 1 < pocket.size(); ++k) {
+        const double du = pocket[k].x - ax, dv = pocket[k].y - ay;
+        const double u = du * ux + dv * uy, v = du * vx + dv * vy;
+        if (!(v > 0))
+            return false;
+        umin = std::min(umin, u);
+        umax = std::max(umax, u);
+        vmax = std::max(vmax, v);
+    }
+    const double h = t / 8, reach = t - h;
+    const double u0 = std::min(umin, -t) - h, u1 = std::max(umax, ql + t) + h;
+    const double v0 = -t - h, v1 = std::max(vmax, t) + h;
+    const size_t nu = size_t(std::ceil((u1 - u0) / h)) + 1;
+    const size_t nv = size_t(std::ceil((v1 - v0) / h)) + 1;
+    if (nu * nv > 6000)
+        return false;
+    auto at = [&](double cu, double cv) {
+        return dPOINT(ax + cu * ux + cv * vx, ay + cu * uy + cv * vy);
+    };
+    // The sites of the run about the pocket (from `run` to `run_end`), which most samples lie
+    // within reach of.
+    std::vector<const SITE*> near;
+    for (size_t k = run;; k = (k + 1) % n) {
+        near.push_back(&sites[first + k]);
+        if (k == run_end)
+            break;
+    }
+    const size_t run_sites = near.size();
+    auto within_reach = [&](dPOINT p, size_t count) {
+        for (size_t k = 0; k < count; ++k)
+            if (distance_to_site(*near[k], p.x, p.y) <= reach)
+                return true;
+        return false;
+    };
+    // A quick look first: the far side of Q's band, measured to the run's sites alone.
+    for (const double cu : {0.0, ql / 2, ql})
+        if (!within_reach(at(cu, -t), run_sites))
+            return false;
+    // The other sites that can come within t of the sampled box; none may meet the pocket's.
+    double sx0 = std::numeric_limits<double>::max(), sy0 = sx0, sx1 = -sx0, sy1 = -sx0;
+    for (const double cu : {u0, u1})
+        for (const double cv : {v0, v1}) {
+            const dPOINT p = at(cu, cv);
+            sx0 = std::min(sx0, p.x);
+            sx1 = std::max(sx1, p.x);
+            sy0 = std::min(sy0, p.y);
+            sy1 = std::max(sy1, p.y);
+        }
+    double px0 = std::numeric_limits<double>::max(), py0 = px0, px1 = -px0, py1 = -px0;
+    for (const dPOINT& p : pocket) {
+        px0 = std::min(px0, p.x);
+        px1 = std::max(px1, p.x);
+        py0 = std::min(py0, p.y);
+        py1 = std::max(py1, p.y);
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const auto& [x0, y0, x1, y1] = boxes[k];
+        if ((k + n - run) % n <= (run_end + n - run) % n) {
+            if ((k + n - ia) % n <= (ib + n - ia) % n)
+                continue; // a site about the pocket
+            if (x1 >= px0 - 1 && x0 <= px1 + 1 && y1 >= py0 - 1 && y0 <= py1 + 1)
+                return false;
+            continue; // in `near` already
+        }
+        if (x1 >= px0 - 1 && x0 <= px1 + 1 && y1 >= py0 - 1 && y0 <= py1 + 1)
+            return false;
+        if (x1 >= sx0 - t && x0 <= sx1 + t && y1 >= sy0 - t && y0 <= sy1 + t)
+            near.push_back(&sites[first + k]);
+    }
+    auto inside_pocket = [&](dPOINT p) {
+        bool in = false;
+        for (size_t k = 0, j = pocket.size() - 1; k < pocket.size(); j = k++) {
+            const dPOINT& p0 = pocket[j];
+            const dPOINT& p1 = pocket[k];
+            if ((p0.y > p.y) != (p1.y > p.y) &&
+                p.x < p0.x + (p.y - p0.y) * (p1.x - p0.x) / (p1.y - p0.y))
+                in = !in;
+        }
+        return in;
+    };
+    // Whether a point lies on the far side of the ring from Q (inside the ring's region for a
+    // grow, outside it for a shrink), by the parity of the sites the segment to it from Q's
+    // middle crosses: 1 far side, 0 Q's side, -1 where the segment comes too near a site's end
+    // or touches a site (not told). The offset keeps (a grow) or leaves out (a shrink) every
+    // point of the far side, and a point of Q's side within h / sqrt 2 of one lies within that
+    // of the ring.
+    const dPOINT mid = at(ql / 2, 0);
+    auto in_region = [&](dPOINT p) {
+        const double dx = p.x - mid.x, dy = p.y - mid.y, len = std::hypot(dx, dy);
+        constexpr double CLEAR = 1e-6;
+        int crossings = 0;
+        for (const SITE* st : near) {
+            if (!st->is_arc()) {
+                const double ex = st->ex - st->sx, ey = st->ey - st->sy;
+                const double d1 = dx * (st->sy - mid.y) - dy * (st->sx - mid.x);
+                const double d2 = dx * (st->ey - mid.y) - dy * (st->ex - mid.x);
+                const double d3 = ex * (mid.y - st->sy) - ey * (mid.x - st->sx);
+                const double d4 = ex * (p.y - st->sy) - ey * (p.x - st->sx);
+                const double el = std::hypot(ex, ey);
+                if (std::fabs(d1) <= CLEAR * len || std::fabs(d2) <= CLEAR * len ||
+                    std::fabs(d3) <= CLEAR * el || std::fabs(d4) <= CLEAR * el) {
+                    // On a line through the other: crossing only where both straddle.
+                    if ((d1 > 0) != (d2 > 0) && (d3 > 0) != (d4 > 0))
+                        return -1;
+                    if (std::fabs(d1) <= CLEAR * len && std::fabs(d2) <= CLEAR * len)
+                        continue; // in line, apart or not: counted by its neighbours' ends
+                    const bool near_s =
+                        distance_to_site(SITE{mid.x, mid.y, p.x, p.y}, st->sx, st->sy) <= 1;
+                    const bool near_e =
+                        distance_to_site(SITE{mid.x, mid.y, p.x, p.y}, st->ex, st->ey) <= 1;
+                    if (near_s || near_e || distance_to_site(*st, p.x, p.y) <= 1 ||
+                        distance_to_site(*st, mid.x, mid.y) <= 1)
+                        return -1;
+                    continue;
+                }
+                if ((d1 > 0) != (d2 > 0) && (d3 > 0) != (d4 > 0))
+                    ++crossings;
+                continue;
+            }
+            // The segment's points at the arc's radius, within its sweep.
+            const double r = st->radius();
+            const double fx = mid.x - st->cx, fy = mid.y - st->cy;
+            const double qa = dx * dx + dy * dy, qb = 2 * (fx * dx + fy * dy);
+            const double qc = fx * fx + fy * fy - r * r;
+            const double disc = qb * qb - 4 * qa * qc;
+            if (qa == 0)
+                return -1;
+            if (disc < 0) {
+                if (disc > -1e-9 * qb * qb)
+                    return -1;
+                continue;
+            }
+            const double root = std::sqrt(disc);
+            if (root <= 1e-9 * std::fabs(qb))
+                return -1; // tangent
+            for (const double sgn : {-1.0, 1.0}) {
+                const double w = (-qb + sgn * root) / (2 * qa);
+                if (w < -1e-9 || w > 1 + 1e-9)
+                    continue;
+                if (w < 1e-9 || w > 1 - 1e-9)
+                    return -1;
+                const double x = mid.x + w * dx, y = mid.y + w * dy;
+                if (std::hypot(x - st->sx, y - st->sy) <= 1 ||
+                    std::hypot(x - st->ex, y - st->ey) <= 1)
+                    return -1;
+                const double from = angle_of(st->sx - st->cx, st->sy - st->cy);
+                const double along = st->orientation > 0
+                                         ? ccw_sweep(from, angle_of(x - st->cx, y - st->cy), false)
+                                         : ccw_sweep(angle_of(x - st->cx, y - st->cy), from, false);
+                if (st->full_circle() || along <= site_sweep(*st))
+                    ++crossings;
+            }
+        }
+        return crossings % 2;
+    };
+    for (size_t i = 0; i < nu; ++i) {
+        const double cu = u0 + double(i) * h;
+        const double off_q = cu < 0 ? -cu : (cu > ql ? cu - ql : 0);
+        for (size_t j = 0; j < nv; ++j) {
+            const double cv = v0 + double(j) * h;
+            const dPOINT p = at(cu, cv);
+            const bool by_q = std::hypot(off_q, cv) <= t + h;
+            if (!by_q && !inside_pocket(p))
+                continue;
+            if (!within_reach(p, near.size()) && !(by_q && in_region(p) == 1))
+                return false;
+        }
+    }
+    cut_a = a;
+    cut_a.ex = ax;
+    cut_a.ey = ay;
+    q = SITE{ax, ay, bx, by};
+    cut_b = b;
+    cut_b.sx = bx;
+    cut_b.sy = by;
+    return true;
+}
+
+// The ring's sites with the pockets that pocket_closes allows cut off, in `out`; false (out
+// untouched) where there is none.
+bool close_pockets(const std::vector<SITE>& sites, size_t first, size_t last, double t, int sd,
+                   std::vector<SITE>& out) {
+    const size_t n = last - first;
+    if (n < 6)
+        return false;
+    // parts[k]: the joint before site k parts (a joint arc closes it).
+    std::vector<uint8_t> parts(n);
+    for (size_t k = 0; k < n; ++k) {
+        double ux, uy, wx, wy;
+        site_tangent(sites[first + (k + n - 1) % n], true, ux, uy);
+        site_tangent(sites[first + k], false, wx, wy);
+        const double turn = ux * wy - uy * wx;
+        parts[k] = sd * turn > 1e-12 || (std::fabs(turn) <= 1e-12 && ux * wx + uy * wy < 0);
+    }
+    size_t start = n;
+    for (size_t k = 0; k < n; ++k)
+        if (parts[k]) {
+            start = k;
+            break;
+        }
+    if (start == n)
+        return false;
+    struct CUT {
+        size_t ia, ib;
+        SITE a, q, b;
+    };
+    std::vector<CUT> cuts;
+    std::vector<std::array<double, 4>> boxes;
+    // The runs of sites between one parting joint and the next.
+    for (size_t c = 0; c < n;) {
+        const size_t run = (start + c) % n;
+        size_t len = 1;
+        while (len < n && !parts[(run + len) % n])
+            ++len;
+        c += len;
+        if (len < 5 || len + 2 > n)
+            continue;
+        // a and b: the longest straight sites of the run's two halves, with at least three
+        // sites between them, all straight.
+        auto length_at = [&](size_t k) {
+            const SITE& st = sites[first + (run + k) % n];
+            return st.is_arc() ? -1.0 : std::hypot(st.ex - st.sx, st.ey - st.sy);
+        };
+        size_t ka = 0, kb = len - 1;
+        for (size_t k = 0; k < len / 2; ++k)
+            if (length_at(k) > length_at(ka))
+                ka = k;
+        for (size_t k = len / 2; k < len; ++k)
+            if (length_at(k) > length_at(kb))
+                kb = k;
+        if (kb < ka + 4 || length_at(ka) <= 0 || length_at(kb) <= 0)
+            continue;
+        bool straight = true;
+        for (size_t k = ka + 1; k < kb && straight; ++k)
+            straight = length_at(k) >= 0;
+        if (!straight)
+            continue;
+        // Q from a to b first; where that does not close, between sites nearer the run's
+        // middle (a slot whose short walls leave its mouth too wide: Q deeper in its end).
+        for (size_t j = 0; kb >= ka + 2 * j + 4 && j < 8; ++j) {
+            const size_t ia = (run + ka + j) % n, ib = (run + kb - j) % n;
+            const double m = std::min(length_at(ka + j), length_at(kb - j));
+            CUT cut{ia, ib, {}, {}, {}};
+            if (boxes.empty())
+                for (size_t k = 0; k < n; ++k)
+                    boxes.push_back(site_box(sites[first + k]));
+            if (pocket_closes(sites, first, last, ia, ib, run, (run + len - 1) % n, m / 2, m / 2, t,
+                              sd, boxes, cut.a, cut.q, cut.b)) {
+                cuts.push_back(cut);
+                break;
+            }
+        }
+    }
+    if (cuts.empty())
+        return false;
+    std::vector<int> cut_at(n, -1);
+    std::vector<uint8_t> gone(n, 0);
+    for (size_t c = 0; c < cuts.size(); ++c) {
+        cut_at[cuts[c].ia] = int(c);
+        for (size_t k = (cuts[c].ia + 1) % n; k != cuts[c].ib; k = (k + 1) % n)
+            gone[k] = 1;
+        gone[cuts[c].ib] = 1;
+    }
+    out.clear();
+    // From a site that stays whole, so that each cut's three sites go in order.
+    size_t from = n;
+    for (size_t k = 0; k < n; ++k)
+        if (!gone[k] && cut_at[k] < 0) {
+            from = k;
+            break;
+        }
+    if (from == n)
+        return false;
+    for (size_t c = 0; c < n; ++c) {
+        const size_t k = (from + c) % n;
+        if (gone[k])
+            continue;
+        if (cut_at[k] >= 0) {
+            const CUT& cut = cuts[size_t(cut_at[k])];
+            out.push_back(cut.a);
+            out.push_back(cut.q);
+            out.push_back(cut.b);
+        } else {
+            out.push_back(sites[first + k]);
+        }
+    }
+    g_offset_pockets_closed_count += cuts.size();
+    return true;
+}
+
 } // namespace
 
 void VORONOI_KIT::compute_offset(double t, bool left_side) {
@@ -1593,7 +1969,12 @@ void VORONOI_KIT::compute_offset(double t, bool left_side) {
             const double area2 = ring_area2(s.sites, first, last);
             if (area2 == 0)
                 continue;
-            const std::vector<PIECE> raw = raw_offset_ring(s.sites, first, last, t, sd, kinds);
+            std::vector<SITE> closed;
+            const bool pockets = g_offset_pockets_closed && !g_offset_rings_always_cleaned &&
+                                 close_pockets(s.sites, first, last, t, sd, closed);
+            const std::vector<PIECE> raw =
+                pockets ? raw_offset_ring(closed, 0, closed.size(), t, sd, kinds)
+                        : raw_offset_ring(s.sites, first, last, t, sd, kinds);
             const RING_FRAME frame(raw);
             std::vector<PIECE> pieces = pieces_in_frame(raw, frame);
             if (g_offset_short_joints_joined)

@@ -14,6 +14,13 @@ extern bool g_offset_concave_corners_cut;
 // Whether a joint arc that the frame's rounding leaves shorter than a few steps is left out and
 // its two sites meet at the middle of its chord; on unless a test or benchmark turns it off.
 extern bool g_offset_short_joints_joined;
+// Whether a pocket of a ring on the offset side (a slot or notch the offset fills, a run of
+// sites whose joints all turn away from that side) is cut off before the raw ring is built,
+// where that leaves the offset as it is (polyops/VORONOI_KIT.cpp, pocket_closes); on unless a
+// test or benchmark turns it off to compare. The pockets so cut since the count was last set
+// to 0.
+extern bool g_offset_pockets_closed;
+extern size_t g_offset_pockets_closed_count;
 // The number of rings that skipped the clean-up since it was last set to 0.
 extern size_t g_offset_rings_untangled;
 // The number of rings shrunk directly (shrink_straight_outline_directly, polyops/

@@ -390,6 +390,23 @@ lPOLYGROUP shaped_group(const std::string& shape) {
             // (a concave joint, then a convex one) or down.
             const int32_t to = shape == "step up" ? 20001 : 19999;
             ring = {{0, 0}, {40000, 0}, {40000, 20000}, {20100, 20000}, {19950, to}, {0, to}};
+        } else if (shape == "slot" || shape == "wide slot" || shape == "shallow slot") {
+            // A slot in the top side with a round end in chords of 660 units, 5,800 units wide
+            // and 11,000 deep to its end's centre (as a real pour draws the gap between two
+            // pads), 12,000 wide, or with walls of 2,000 only.
+            const int32_t half = shape == "wide slot" ? 6000 : 2900;
+            const int32_t end = shape == "shallow slot" ? 18000 : 9000;
+            ring = {{0, 0}, {40000, 0}, {40000, 20000}, {20000 + half, 20000}};
+            chorded(ring, {20000, end}, half, 0, -PI, 660);
+            ring.push_back({20000 - half, 20000});
+            ring.push_back({0, 20000});
+        } else if (shape == "finger") {
+            // A finger 5,800 units wide and 11,000 long on the top side, its end round in
+            // chords of 660.
+            ring = {{0, 0}, {40000, 0}, {40000, 20000}, {22900, 20000}};
+            chorded(ring, {20000, 31000}, 2900, 0, PI, 660);
+            ring.push_back({17100, 20000});
+            ring.push_back({0, 20000});
         } else if (shape == "notch") {
             // A half-round notch of radius 8,000 in the top side, in chords of 900 units.
             ring = {{0, 0}, {40000, 0}, {40000, 20000}};
@@ -458,6 +475,45 @@ TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
         g_offset_concave_corners_cut = true;
         expect_same_region(geos, r, label);
         EXPECT_GE(untangled, 1u) << label;
+    }
+}
+
+struct POCKET_CASE {
+    const char* shape;
+    int w;
+    bool closes; // the pocket is cut off before the raw ring is built
+};
+
+// A slot narrower than twice the offset that a grow fills, and a finger as narrow that a shrink
+// takes away, are cut off before the raw ring is built (their short end sites no longer leave
+// loops crossing one another), and the region is the one the engine gives the raw ring with
+// every loop in it; where the slot's walls are too short for a cut across them, the cut goes
+// across its round end. A slot too wide for the grow and a grow too small keep their pockets,
+// and their regions too.
+TEST(OffsetRingUntangling, PocketsTheOffsetClosesAreCutOffFirst) {
+    EngineGuard engine;
+    GeosContext geos;
+    const POCKET_CASE cases[] = {
+        {"slot", 10000, true},         {"slot", 14000, true}, {"finger", -10000, true},
+        {"wide slot", 10000, false},   {"slot", 2000, false}, {"finger", 10000, false},
+        {"shallow slot", 10000, true},
+    };
+    for (const POCKET_CASE& c : cases) {
+        const lPOLYGROUP group = shaped_group(c.shape);
+        const std::string label = std::string(c.shape) + " w " + std::to_string(c.w);
+        ROADS r;
+        g_offset_pockets_closed_count = 0;
+        r.fast = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
+        const size_t closed = g_offset_pockets_closed_count;
+        g_offset_concave_corners_cut = false;
+        g_offset_short_joints_joined = false;
+        g_offset_rings_always_cleaned = true;
+        r.engine = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
+        g_offset_rings_always_cleaned = false;
+        g_offset_short_joints_joined = true;
+        g_offset_concave_corners_cut = true;
+        expect_same_region(geos, r, label);
+        EXPECT_EQ(closed > 0, c.closes) << label;
     }
 }
 
