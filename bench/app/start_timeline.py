@@ -49,8 +49,12 @@ FUNCS = [  # (label, mangled symbol, entry/return)
     ("idle_in", "_ZN8CTarnApp6OnIdleEv", "p"),
     ("doc_open_in", "_ZN8CTarnDoc14OnOpenDocumentEPKc", "p"),
     ("doc_open_out", "_ZN8CTarnDoc14OnOpenDocumentEPKc", "r"),
-    ("render_in", "_Z17render_job_layersR10RENDER_JOBij", "p"),
-    ("render_out", "_Z17render_job_layersR10RENDER_JOBij", "r"),
+    ("take_in", "_ZN8CTarnDoc15take_read_aheadERK7CStringNS_8OpenKindE", "p"),
+    ("take_out", "_ZN8CTarnDoc15take_read_aheadERK7CStringNS_8OpenKindE", "r"),
+    ("render_in", "_Z11render_viewR8RgbFrame", "p"),
+    ("render_out", "_Z11render_viewR8RgbFrame", "r"),
+    ("convert_in", "_ZN9CTarnView13convert_frameERK8RgbFrameR6QImage", "p"),
+    ("convert_out", "_ZN9CTarnView13convert_frameERK8RgbFrameR6QImage", "r"),
     ("paint_in", "_ZN9CTarnView10paintEventEP11QPaintEvent", "p"),
     ("paint_out", "_ZN9CTarnView10paintEventEP11QPaintEvent", "r"),
 ]
@@ -208,8 +212,10 @@ def main():
              ("listen->open", "listen_out", "open_in"), ("open_or_new", "open_in", "open_out"), ("open->init_out", "open_out", "init_out"), ("  clipboard", "clip_in", "clip_out"), ("  restore bars", "restore_in", "restore_out"), ("  update check", "upd_in", "upd_out"), ("seams check", "seams_in", "seams_out"), ("init_out->run", "init_out", "run_in"), ("frame_out->run", "frame_out", "run_in"),
              ("  read (worker)", "read_in", "read_out"), ("  join wait", "join_in", "join_out"),
              ("run->idle", "run_in", "idle_in"), ("open (idle)", "doc_open_in", "doc_open_out"),
-             ("open->render", "doc_open_out", "render_in"), ("render", "render_in", "render_out"),
-             ("render->paint", "render_out", "paint_in"),
+             ("  take over", "take_in", "take_out"), ("open->render", "doc_open_out", "render_in"),
+             ("idle->render", "idle_in", "render_in"), ("render", "render_in", "render_out"),
+             ("render->convert", "render_out", "convert_in"), ("convert", "convert_in", "convert_out"),
+             ("convert->paint", "convert_out", "paint_in"), ("render->paint", "render_out", "paint_in"),
              ("run->paint", "run_in", "paint_in"), ("paint", "paint_in", "paint_out"),
              ("FIRST PAINT END", None, "paint_out")]
     print("%-18s" % "step" + "".join("%12s" % n for n, _ in builds))
