@@ -15,11 +15,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <sanitizer/asan_interface.h>
@@ -40,6 +43,137 @@ void step_checkpoint() {
         throw KRV_EXCEPTION("Set operation step fault");
     }
 }
+
+// The run's stages timed and counted, for finding where a run's time goes: with
+// QUILLON_ENGINE_STAGES=N set, every run of at least N edges prints one line of CPU
+// milliseconds per stage and of counts to stderr, and the process prints the sums over all runs
+// (of any size) when it ends. Off (one test of a flag per stage) when the variable is not set.
+enum ENGINE_STAGE : int {
+    STAGE_EDGES,
+    STAGE_MEETINGS,
+    STAGE_APART,
+    STAGE_BENDS,
+    STAGE_SNAP,
+    STAGE_PIECE_SPANS,
+    STAGE_PIECE_MEETINGS,
+    STAGE_PIECES,
+    STAGE_RAYS,
+    STAGE_SELECT,
+    STAGE_WALK,
+    STAGE_ASSEMBLE,
+    STAGE_COUNT
+};
+enum ENGINE_TALLY : int {
+    TALLY_RUNS,
+    TALLY_EDGES,
+    TALLY_PAIRS,
+    TALLY_PAIRS_INTERSECTED,
+    TALLY_MEETINGS,
+    TALLY_HOT_POINTS,
+    TALLY_SNAP_ROUNDS,
+    TALLY_PIECE_PAIRS,
+    TALLY_PIECES,
+    TALLY_BUNDLES,
+    TALLY_RAYS,
+    TALLY_RAY_READS,
+    TALLY_RAY_VISITS,
+    TALLY_RAY_LONG,
+    TALLY_RAY_LINES,
+    TALLY_REPEATS,
+    TALLY_COUNT
+};
+struct ENGINE_LOG {
+    double ms[STAGE_COUNT]{};
+    uint64_t tally[TALLY_COUNT]{};
+    void add(const ENGINE_LOG& o) {
+        for (int k = 0; k < STAGE_COUNT; ++k)
+            ms[k] += o.ms[k];
+        for (int k = 0; k < TALLY_COUNT; ++k)
+            tally[k] += o.tally[k];
+    }
+    void print(const char* what) const {
+        static const char* const stage_names[STAGE_COUNT] = {
+            "edges", "meetings", "apart", "bends", "snap", "piece_spans", "piece_meetings",
+            "pieces", "rays", "select", "walk", "assemble"};
+        static const char* const tally_names[TALLY_COUNT] = {
+            "runs", "edges", "pairs", "intersected", "meetings", "hot", "snap_rounds",
+            "piece_pairs", "pieces", "bundles", "rays", "ray_reads", "ray_visits", "ray_long", "ray_lines", "repeats"};
+        double total = 0;
+        for (double v : ms)
+            total += v;
+        std::fprintf(stderr, "engine %s: %.1f ms;", what, total);
+        for (int k = 0; k < STAGE_COUNT; ++k)
+            std::fprintf(stderr, " %s %.1f", stage_names[k], ms[k]);
+        std::fprintf(stderr, ";");
+        for (int k = 0; k < TALLY_COUNT; ++k)
+            std::fprintf(stderr, " %s %llu", tally_names[k], (unsigned long long)tally[k]);
+        std::fprintf(stderr, "\n");
+    }
+};
+// The smallest run printed; negative when the variable is not set.
+long long engine_log_least() {
+    static const long long least = [] {
+        const char* v = std::getenv("QUILLON_ENGINE_STAGES");
+        return v ? std::atoll(v) : -1LL;
+    }();
+    return least;
+}
+bool g_engine_log_on = engine_log_least() >= 0;
+ENGINE_LOG g_engine_run;
+struct ENGINE_TOTAL {
+    ENGINE_LOG sum;
+    ~ENGINE_TOTAL() {
+        if (g_engine_log_on && sum.tally[TALLY_RUNS] > 0)
+            sum.print("all runs");
+    }
+} g_engine_total;
+// Runs inside runs (none today) are not logged on their own.
+int g_engine_depth = 0;
+
+inline void tally(ENGINE_TALLY t, uint64_t n = 1) {
+    if (g_engine_log_on)
+        g_engine_run.tally[t] += n;
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+class STAGE_TIMER {
+public:
+    explicit STAGE_TIMER(ENGINE_STAGE s) : stage_(s), start_(g_engine_log_on ? thread_cpu_ms() : 0) {}
+    ~STAGE_TIMER() {
+        if (g_engine_log_on)
+            g_engine_run.ms[stage_] += thread_cpu_ms() - start_;
+    }
+    STAGE_TIMER(const STAGE_TIMER&) = delete;
+    STAGE_TIMER& operator=(const STAGE_TIMER&) = delete;
+
+private:
+    ENGINE_STAGE stage_;
+    double start_;
+};
+
+// One run's log: started with the run, printed and summed when it ends.
+class RUN_LOG {
+public:
+    RUN_LOG() {
+        if (g_engine_log_on && g_engine_depth++ == 0)
+            g_engine_run = ENGINE_LOG{};
+    }
+    ~RUN_LOG() {
+        if (!g_engine_log_on || --g_engine_depth != 0)
+            return;
+        g_engine_run.tally[TALLY_RUNS] = 1;
+        if (g_engine_run.tally[TALLY_EDGES] >= uint64_t(engine_log_least()))
+            g_engine_run.print("run");
+        g_engine_total.sum.add(g_engine_run);
+    }
+    RUN_LOG(const RUN_LOG&) = delete;
+    RUN_LOG& operator=(const RUN_LOG&) = delete;
+};
 
 constexpr double k_two_pi = 6.283185307179586476925286766559;
 
@@ -775,6 +909,7 @@ std::pair<lPOLYGROUP*, lPOLYGROUP*> difference_both_ways(const lPOLYGROUP* a, co
 }
 
 lPOLYGROUP* SET_OPERATION::run() {
+    RUN_LOG log;
     both_ways_ = false;
     run_to_rings(nullptr);
     return assemble();
@@ -783,6 +918,7 @@ lPOLYGROUP* SET_OPERATION::run() {
 std::pair<lPOLYGROUP*, lPOLYGROUP*> SET_OPERATION::run_both_ways() {
     if (mode_ != SET_DIFFERENCE)
         throw std::logic_error("Both ways are run for a difference only.");
+    RUN_LOG log;
     both_ways_ = true;
     std::vector<std::vector<CURVE>> reverse_rings;
     run_to_rings(&reverse_rings);
@@ -860,11 +996,13 @@ void SET_OPERATION::run_to_rings(std::vector<std::vector<CURVE>>* reverse_rings)
                 rings_ = std::move(forward);
             }
             if (!fallback_run_ && result_passes_far_end(reverse_rings)) {
+                tally(TALLY_REPEATS);
                 fallback_run_ = true;
                 continue;
             }
             return;
         } catch (const WALK_STOPPED& stop) {
+            tally(TALLY_REPEATS);
             // A stop of the first run: the fallback run is made, and the searches of the
             // readings are for its stops.
             if (!fallback_run_) {
@@ -951,6 +1089,7 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
 
 void SET_OPERATION::collect_edges() {
     step_checkpoint();
+    STAGE_TIMER timer(STAGE_EDGES);
     edges_.clear();
     const bool self = mode_ == SET_CLEAN_WINDING || mode_ == SET_CLEAN_OUTLINE ||
                       mode_ == SET_CLEAN_POSITIVE;
@@ -968,6 +1107,8 @@ void SET_OPERATION::collect_edges() {
         for (const lPOLYGROUP* g = b_; g; g = g->next)
             for (const lPOLY* p = g->polygons; p; p = p->next)
                 add_ring(*p, 1);
+    if (g_engine_log_on)
+        g_engine_run.tally[TALLY_EDGES] = edges_.size();
 }
 
 namespace {
@@ -1515,6 +1656,7 @@ bool pair_cannot_meet(const CURVE& o, const CURVE& s) {
 
 void SET_OPERATION::collect_crossings() {
     step_checkpoint();
+    std::optional<STAGE_TIMER> timer(std::in_place, STAGE_MEETINGS);
     std::pmr::vector<lPOLY_EDGE> as_edges(edges_.size(), work_.get());
     for (size_t i = 0; i < edges_.size(); ++i)
         as_edges[i] = curve_edge(edges_[i].curve);
@@ -1538,12 +1680,15 @@ void SET_OPERATION::collect_crossings() {
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
         EDGE& o = edges_[k];
         EDGE& e = edges_[i];
+        tally(TALLY_PAIRS);
         // Most pairs whose boxes meet are neighbours along a ring, or pieces near each other:
         // a few exact products tell apart those whose meeting is only the end they share (no
         // split, and a meeting at an end of both moves no other) or that cannot meet at all.
         if (pair_meets_only_at_shared_end(o.curve, e.curve) || pair_cannot_meet(o.curve, e.curve))
             return;
+        tally(TALLY_PAIRS_INTERSECTED);
         rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i], points, &exact);
+        tally(TALLY_MEETINGS, points.size());
         for (size_t m = 0; m < points.size(); ++m) {
             const lPOINT p = points[m];
             const bool to_e = splits_at_end_of(e.curve, o.curve, p);
@@ -1555,19 +1700,27 @@ void SET_OPERATION::collect_crossings() {
             meetings.push_back(MEETING{p, exact[m], k, i, to_o && to_e});
         }
     });
+    timer.reset();
+    timer.emplace(STAGE_APART);
     keep_crossings_apart(meetings);
+    timer.reset();
+    timer.emplace(STAGE_BENDS);
     keep_bends_clear(meetings);
     release(meetings);
     release(as_edges);
+    timer.reset();
     // Snap rounding bends pieces onto rounded points, and bent pieces can cross one another
     // where no edge of the operands crossed (a segment bent past an arc's cap, pieces bent
     // onto different points beside a spike). Their meeting points are found again and rounded,
     // and snapped to, until no new point appears.
     for (int round = 0;; ++round) {
+        tally(TALLY_SNAP_ROUNDS);
         snap_to_hot_points();
         if (round == k_snap_rounds || !split_at_piece_crossings())
             break;
     }
+    if (g_engine_log_on)
+        g_engine_run.tally[TALLY_HOT_POINTS] = snapped_hot_.size();
     release(spans_);
     hot_index_.reset();
     make_pieces();
@@ -2344,6 +2497,7 @@ bool crosses_beside_end(const CURVE& c, const CURVE& other, lPOINT p) {
 
 bool SET_OPERATION::split_at_piece_crossings() {
     step_checkpoint();
+    std::optional<STAGE_TIMER> timer(std::in_place, STAGE_PIECE_SPANS);
     std::pmr::vector<SPAN>& spans = spans_;
     const bool seen_before = crossed_start_.size() == edges_.size() + 1;
     // The last round's pieces: an edge with no new splits has them still. On the first round
@@ -2420,11 +2574,14 @@ bool SET_OPERATION::split_at_piece_crossings() {
     // its course.
     if (fresh_bent == 0 && (old_bent == 0 || fresh_straight == 0))
         return false;
+    timer.reset();
+    timer.emplace(STAGE_PIECE_MEETINGS);
     std::vector<std::pair<int32_t, lPOINT>> found;
     std::vector<lPOINT> points;
     // Meetings that are an end of neither piece split both, once their points are settled.
     std::vector<PIECE_MEETING> movable;
     auto meet = [&](int32_t k, int32_t i) {
+        tally(TALLY_PIECE_PAIRS);
         const SPAN& o = spans[k];
         const SPAN& s = spans[i];
         // Most pairs are neighbours along a ring, or pieces ending at one meeting point, or
@@ -3034,6 +3191,7 @@ void SET_OPERATION::keep_piece_meetings_clear(std::vector<PIECE_MEETING>& meetin
 }
 
 void SET_OPERATION::snap_to_hot_points() {
+    STAGE_TIMER timer(STAGE_SNAP);
     // Every point where pieces will end (edge ends and meeting points) is a hot point: a piece
     // that passes through its pixel (the unit square about it) is split there too. Otherwise a
     // piece bent onto a rounded meeting point could pass a vertex of the other side that its old
@@ -3249,6 +3407,7 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
 
 void SET_OPERATION::make_pieces() {
     step_checkpoint();
+    STAGE_TIMER timer(STAGE_PIECES);
     pieces_.clear();
     size_t count = 0;
     for (const EDGE& e : edges_)
@@ -3397,6 +3556,7 @@ struct RAY_PIECE {
 } // namespace
 
 void SET_OPERATION::count_rays() {
+    STAGE_TIMER timer(STAGE_RAYS);
     // A ray counts every other piece whose span across it holds its line (half-open) and that
     // the line meets beyond the ray's start; the rays along one line meet the same pieces, so
     // one sweep across the lines keeps the pieces a line holds (they enter at the low end of
@@ -3444,6 +3604,7 @@ void SET_OPERATION::count_rays() {
         }
         if (rays.empty())
             continue;
+        tally(TALLY_RAYS, rays.size());
         std::sort(rays.begin(), rays.end(), [](const RAY& l, const RAY& r) {
             return l.line < r.line || (l.line == r.line && l.start < r.start);
         });
@@ -3518,6 +3679,7 @@ void SET_OPERATION::count_rays() {
                 before = q;
             } else {
                 const CURVE& c = pieces_[size_t(p.piece)].curve;
+                tally(TALLY_RAY_READS);
                 const double x =
                     curve_coord_at(c, line, axis, c.arc ? &radii[size_t(p.piece)] : nullptr);
                 before = size_t(std::lower_bound(starts.begin(), starts.end(), x) - starts.begin());
@@ -3583,9 +3745,13 @@ void SET_OPERATION::count_rays() {
             const int32_t c_last = cell(last);
             for (int op = 0; op < 2; ++op)
                 add[op][q] += held[op] - (c_last < 0 ? 0 : tree_sum(op, c_last));
+            tally(TALLY_RAY_LINES);
+            tally(TALLY_RAY_LONG, long_held.size());
             for (int32_t c = c_first; c <= std::min(c_last, cells - 1); ++c)
-                for (int32_t i = head[size_t(c)]; i >= 0; i = next[size_t(i)])
+                for (int32_t i = head[size_t(c)]; i >= 0; i = next[size_t(i)]) {
+                    tally(TALLY_RAY_VISITS);
                     count_piece(item[size_t(i)], line, first, last, q);
+                }
             for (const int32_t i : long_held)
                 count_piece(item[size_t(i)], line, first, last, q);
             int32_t sum[2] = {0, 0};
@@ -3793,6 +3959,9 @@ void SET_OPERATION::classify() {
     };
     std::vector<size_t> flat, reverse_flat;
     count_rays();
+    STAGE_TIMER timer(STAGE_SELECT);
+    tally(TALLY_PIECES, pieces_.size());
+    tally(TALLY_BUNDLES, bundles_.size());
     for (const BUNDLE& b : bundles_) {
         int32_t left[2], right[2];
         winding_beside(b, left, right);
@@ -3832,6 +4001,7 @@ void SET_OPERATION::walk_stopped(lPOINT at) const {
 
 void SET_OPERATION::walk_rings() {
     step_checkpoint();
+    STAGE_TIMER timer(STAGE_WALK);
     rings_.clear();
     const size_t n = selected_.size();
     // The pieces leaving each point, by point.
@@ -3907,6 +4077,7 @@ void SET_OPERATION::walk_rings() {
 
 lPOLYGROUP* SET_OPERATION::assemble() {
     step_checkpoint();
+    STAGE_TIMER timer(STAGE_ASSEMBLE);
     struct RING {
         lPOLY poly;
         double area;
