@@ -3677,6 +3677,13 @@ void SET_OPERATION::count_rays() {
                 return;
             if (p.near > last) {
                 before = q;
+            } else if (const auto lo = std::lower_bound(starts.begin(), starts.end(),
+                                                        double(p.near) - 1.0);
+                       lo == starts.end() || *lo > double(p.far) + 1.0) {
+                // No start lies within a unit of the piece's span: its reading on the line
+                // (within the span, up to the arithmetic's last bits) lies after the same
+                // starts as the span does.
+                before = size_t(lo - starts.begin());
             } else {
                 const CURVE& c = pieces_[size_t(p.piece)].curve;
                 tally(TALLY_RAY_READS);
