@@ -3454,9 +3454,22 @@ void SET_OPERATION::make_pieces() {
     std::vector<KEY> keys(n);
     for (size_t i = 0; i < n; ++i)
         keys[i] = KEY{ends_of(i), int32_t(i)};
-    std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) {
+    // Stable sorts by the second end, then by the first, of keys made in index order: the order
+    // of (ends, index).
+    auto point_key = [](lPOINT p) {
+        return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
+    };
+    auto key_less = [](const KEY& l, const KEY& r) {
         return l.ends < r.ends || (l.ends == r.ends && l.index < r.index);
-    });
+    };
+    if (n < 256) {
+        std::sort(keys.begin(), keys.end(), key_less);
+    } else {
+        radix_sort(
+            keys, [&](const KEY& k) { return point_key(k.ends.second); }, key_less);
+        radix_sort(
+            keys, [&](const KEY& k) { return point_key(k.ends.first); }, key_less);
+    }
     for (size_t i = 0; i < n; ++i)
         by_ends[i] = keys[i].index;
     // leader[i]: the piece that made the bundle piece i joins (itself when it makes one).
@@ -3605,9 +3618,19 @@ void SET_OPERATION::count_rays() {
         if (rays.empty())
             continue;
         tally(TALLY_RAYS, rays.size());
-        std::sort(rays.begin(), rays.end(), [](const RAY& l, const RAY& r) {
+        // By line, then start (stable sorts by the start, then by the line). Rays of one line
+        // and start get the same counts, whatever their order.
+        auto ray_less = [](const RAY& l, const RAY& r) {
             return l.line < r.line || (l.line == r.line && l.start < r.start);
-        });
+        };
+        if (rays.size() < 256) {
+            std::sort(rays.begin(), rays.end(), ray_less);
+        } else {
+            radix_sort(
+                rays, [](const RAY& r) { return double_order_key(r.start); }, ray_less);
+            radix_sort(
+                rays, [](const RAY& r) { return double_order_key(r.line); }, ray_less);
+        }
         // The pieces by the low and by the high end of their spans across the rays; one whose
         // span is a single value holds no line.
         by_lo.clear();
