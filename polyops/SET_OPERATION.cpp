@@ -72,6 +72,7 @@ enum ENGINE_TALLY : int {
     TALLY_HOT_POINTS,
     TALLY_SNAP_ROUNDS,
     TALLY_PIECE_PAIRS,
+    TALLY_PIECE_PAIRS_INTERSECTED,
     TALLY_PIECES,
     TALLY_BUNDLES,
     TALLY_RAYS,
@@ -97,7 +98,7 @@ struct ENGINE_LOG {
             "pieces", "rays", "select", "walk", "assemble"};
         static const char* const tally_names[TALLY_COUNT] = {
             "runs", "edges", "pairs", "intersected", "meetings", "hot", "snap_rounds",
-            "piece_pairs", "pieces", "bundles", "rays", "ray_reads", "ray_visits", "ray_long", "ray_lines", "repeats"};
+            "piece_pairs", "piece_intersected", "pieces", "bundles", "rays", "ray_reads", "ray_visits", "ray_long", "ray_lines", "repeats"};
         double total = 0;
         for (double v : ms)
             total += v;
@@ -1618,6 +1619,7 @@ namespace {
 bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
 bool one_circle_pieces_apart(const CURVE& o, const CURVE& s);
 bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y);
+bool segment_crosses_arc_circles_at_end(const CURVE& x, const CURVE& y);
 bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
 bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
 bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y);
@@ -2338,6 +2340,55 @@ double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
     return filter_length(wx - u * ux, wy - u * uy);
 }
 
+// Whether a segment piece and an arc piece that share one end e meet only there, wherever the
+// segment heads from e: straight out of or into every circle the edge meeting answer reads the
+// arc on (its radius and its ends' rounded distances from the centre, lo the least and hi the
+// greatest of them), and crossing each within 0.9 of e. The segment's distance from the centre is convex along it, and
+// its slope at e is g (e's offset from the centre along the segment's direction): heading out
+// (g >= 2) it grows, and a circle of radius R beyond e's distance d0 is crossed
+// (R^2 - d0^2) / (2 g) along at most; heading in (g <= -2) the crossing of a circle inside d0 lies
+// (d0^2 - R^2) / |g| along at most, and the segment's other end f lies 2 inside every circle,
+// so that it leaves none again. The other crossings of each circle's line lie behind e, or
+// beyond f, by more than a unit. The answer takes its points from ends within 0.7 of the other
+// curve (f lies more than a unit off every circle, the arc's other end more than a unit from the
+// segment: only e is one) and from line-circle points on the segment, each within 2 of e, which
+// it gives as e; the courses' meetings within a unit of e are left out: only e is left.
+bool segment_crosses_arc_circles_at_end(const CURVE& x, const CURVE& y) {
+    if (x.arc == y.arc)
+        return false;
+    const CURVE& arc = x.arc ? x : y;
+    const CURVE& seg = x.arc ? y : x;
+    if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b)
+        return false;
+    const bool at_a = seg.a == arc.a || seg.b == arc.a, at_b = seg.a == arc.b || seg.b == arc.b;
+    if (at_a == at_b)
+        return false;
+    const lPOINT e = at_a ? arc.a : arc.b, arc_far = at_a ? arc.b : arc.a;
+    const lPOINT f = seg.a == e ? seg.b : seg.a;
+    const int64_t ex = int64_t(e.x) - arc.c.x, ey = int64_t(e.y) - arc.c.y;
+    const int64_t ux = int64_t(f.x) - e.x, uy = int64_t(f.y) - e.y;
+    const __int128 dot = __int128(ux) * ex + __int128(uy) * ey;
+    const double len = filter_length(double(ux), double(uy));
+    const double g = double(dot) / len;
+    if (!(std::fabs(g) >= 2.0))
+        return false;
+    // The radii the answer tries, as it works them out.
+    const double ra = std::round(vector_length_xy(double(arc.a.x) - arc.c.x, double(arc.a.y) - arc.c.y));
+    const double rb = std::round(vector_length_xy(double(arc.b.x) - arc.c.x, double(arc.b.y) - arc.c.y));
+    const int64_t lo = int64_t(std::min({double(arc.r), ra, rb}));
+    const int64_t hi = int64_t(std::max({double(arc.r), ra, rb}));
+    const __int128 d0_squared = __int128(ex) * ex + __int128(ey) * ey;
+    const double df = filter_length(double(f.x) - arc.c.x, double(f.y) - arc.c.y);
+    if (g > 0) {
+        if (double(__int128(hi) * hi - d0_squared) > 1.8 * g || df < double(hi) + 1.0)
+            return false;
+    } else if (double(d0_squared - __int128(lo) * lo) > 0.9 * -g || df > double(lo) - 2.0 ||
+               lo <= 2) {
+        return false;
+    }
+    return segment_distance(arc_far, seg.a, seg.b) > 1.0;
+}
+
 // Whether a segment piece and an arc piece that share no end cannot meet: the arc's ends more
 // than 0.8 from the segment, and the segment either wholly more than 2.5 beyond the farthest
 // of the arc's radius and its ends' distances from the centre, or wholly 3 inside the least of
@@ -2595,12 +2646,15 @@ bool SET_OPERATION::split_at_piece_crossings() {
             return;
         if (!search_readings_ && segment_leaves_arc_at_end(o.curve, s.curve))
             return;
+        if (!search_readings_ && segment_crosses_arc_circles_at_end(o.curve, s.curve))
+            return;
         if (!search_readings_ && segment_clear_of_arc(o.curve, s.curve))
             return;
         if (!search_readings_ && arcs_clear_of_each_other(o.curve, s.curve))
             return;
         if (!search_readings_ && arc_leaves_arc_at_end(o.curve, s.curve))
             return;
+        tally(TALLY_PIECE_PAIRS_INTERSECTED);
         rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
         if (o.curve.arc && o.bent)
             keep_read_meetings(o.curve, s.curve, points);
