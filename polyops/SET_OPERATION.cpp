@@ -3746,17 +3746,20 @@ void SET_OPERATION::count_rays() {
         auto value = [](uint64_t k) { return double(int32_t(uint32_t(k >> 32) ^ 0x80000000u)); };
         auto index = [](uint64_t k) { return size_t(uint32_t(k)); };
         auto is_long = [&](const RAY_PIECE& p) { return double(p.far) - p.near > width; };
-        auto count_piece = [&](const RAY_PIECE& p, double line, double first, double last,
-                               size_t q) {
-            // How many of the line's rays start before the piece's reading on the line.
+        // The piece counted for the rays j0 to j1 - 1 of the line whose starts its reading
+        // lies beyond (ray k's count is the sum of add from k + 1 on: the piece is added where
+        // the first ray past its reading is, and taken off again before ray j0).
+        auto count_piece = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1) {
+            const auto from = starts.begin() + std::ptrdiff_t(j0),
+                       to = starts.begin() + std::ptrdiff_t(j1);
+            // How many of those rays start before the piece's reading on the line.
             size_t before;
-            if (!(p.far > first))
+            if (!(p.far > *from))
                 return;
-            if (p.near > last) {
-                before = q;
-            } else if (const auto lo = std::lower_bound(starts.begin(), starts.end(),
-                                                        double(p.near) - 1.0);
-                       lo == starts.end() || *lo > double(p.far) + 1.0) {
+            if (p.near > *(to - 1)) {
+                before = j1;
+            } else if (const auto lo = std::lower_bound(from, to, double(p.near) - 1.0);
+                       lo == to || *lo > double(p.far) + 1.0) {
                 // No start lies within a unit of the piece's span: its reading on the line
                 // (within the span, up to the arithmetic's last bits) lies after the same
                 // starts as the span does.
@@ -3766,9 +3769,10 @@ void SET_OPERATION::count_rays() {
                 tally(TALLY_RAY_READS);
                 const double x =
                     curve_coord_at(c, line, axis, c.arc ? &radii[size_t(p.piece)] : nullptr);
-                before = size_t(std::lower_bound(starts.begin(), starts.end(), x) - starts.begin());
+                before = size_t(std::lower_bound(from, to, x) - starts.begin());
             }
             add[p.operand][before] += p.beyond;
+            add[p.operand][j0] -= p.beyond;
         };
         size_t next_lo = 0, next_hi = 0;
         for (size_t g = 0; g < rays.size();) {
@@ -3818,26 +3822,36 @@ void SET_OPERATION::count_rays() {
             starts.resize(q);
             for (size_t k = 0; k < q; ++k)
                 starts[k] = rays[g + k].start;
-            const double first = starts.front(), last = starts.back();
             for (std::vector<int32_t>& a : add)
                 a.assign(q + 1, 0);
-            // The cells between: from the cell of a unit more than a cell before the first
-            // start (a piece no longer than a cell whose near end lies in an earlier cell ends
-            // before the first start) to the cell of the last start (one in a later cell lies
-            // beyond it).
-            const int32_t c_first = std::max(0, cell(first - width - 1.0));
-            const int32_t c_last = cell(last);
-            for (int op = 0; op < 2; ++op)
-                add[op][q] += held[op] - (c_last < 0 ? 0 : tree_sum(op, c_last));
+            // The rays in runs whose cells meet, each run read on its own: from the cell of a
+            // unit more than a cell before its first start (a piece no longer than a cell whose
+            // near end lies in an earlier cell ends more than a unit before that start) to the
+            // cell of a unit beyond its last start (one in a later cell lies more than a unit
+            // beyond it). A line's rays far apart read only the pieces near each, not all those
+            // between.
             tally(TALLY_RAY_LINES);
             tally(TALLY_RAY_LONG, long_held.size());
-            for (int32_t c = c_first; c <= std::min(c_last, cells - 1); ++c)
-                for (int32_t i = head[size_t(c)]; i >= 0; i = next[size_t(i)]) {
-                    tally(TALLY_RAY_VISITS);
-                    count_piece(item[size_t(i)], line, first, last, q);
+            for (size_t j0 = 0; j0 < q;) {
+                const int32_t c_first = std::max(0, cell(starts[j0] - width - 1.0));
+                int32_t c_last = cell(starts[j0] + 1.0);
+                size_t j1 = j0 + 1;
+                for (; j1 < q && std::max(0, cell(starts[j1] - width - 1.0)) <= c_last; ++j1)
+                    c_last = cell(starts[j1] + 1.0);
+                for (int op = 0; op < 2; ++op) {
+                    const int32_t beyond = held[op] - (c_last < 0 ? 0 : tree_sum(op, c_last));
+                    add[op][j1] += beyond;
+                    add[op][j0] -= beyond;
                 }
+                for (int32_t c = c_first; c <= std::min(c_last, cells - 1); ++c)
+                    for (int32_t i = head[size_t(c)]; i >= 0; i = next[size_t(i)]) {
+                        tally(TALLY_RAY_VISITS);
+                        count_piece(item[size_t(i)], line, j0, j1);
+                    }
+                j0 = j1;
+            }
             for (const int32_t i : long_held)
-                count_piece(item[size_t(i)], line, first, last, q);
+                count_piece(item[size_t(i)], line, 0, q);
             int32_t sum[2] = {0, 0};
             for (size_t k = q; k > 0; --k) {
                 for (int op = 0; op < 2; ++op)
