@@ -3656,7 +3656,31 @@ void SET_OPERATION::count_rays() {
     std::pmr::vector<RAY_PIECE> item(work_.get());
     // An arc piece is read on several lines: its ends' distances from its centre, once an axis.
     std::pmr::vector<std::array<double, 2>> radii(n, work_.get());
-    std::vector<int32_t> next(n), prev(n), cell_of(n), head, tree[2];
+    std::vector<int32_t> next(n), prev(n), cell_of(n);
+    // The pieces held, in two tiers of cells: the first as wide as all but the longest
+    // twentieth of the pieces, the second as all but the longest twentieth of those; the
+    // longest of all in a list.
+    struct TIER {
+        double width = 1, v0 = 0;
+        int32_t cells = 1;
+        std::vector<int32_t> head, tree[2];
+        int32_t held[2] = {0, 0};
+        int32_t cell(double v) const {
+            return int32_t(std::clamp(std::floor((v - v0) / width), -1.0, double(cells)));
+        }
+        void tree_add(int op, int32_t c, int32_t v) {
+            for (size_t k = size_t(c) + 1; k <= size_t(cells); k += k & (~k + 1))
+                tree[op][k] += v;
+        }
+        // The counts of the pieces held in cells 0 to c.
+        int32_t tree_sum(int op, int32_t c) const {
+            int32_t sum = 0;
+            for (size_t k = size_t(std::min(c, cells - 1) + 1); k > 0; k -= k & (~k + 1))
+                sum += tree[op][k];
+            return sum;
+        }
+    };
+    TIER tiers[2];
     std::vector<int32_t> long_held, long_at(n);
     std::vector<double> starts;
     std::vector<int32_t> add[2];
@@ -3715,37 +3739,40 @@ void SET_OPERATION::count_rays() {
         // high halves keeping that order sorts them whole.
         radix_sort_keys(by_lo, 32);
         radix_sort_keys(by_hi, 32);
-        // Cells as wide as all but the longest twentieth of the pieces, not more of them than
-        // twice the pieces.
-        const size_t tail = spans.size() - 1 - spans.size() / 20;
-        std::nth_element(spans.begin(), spans.begin() + std::ptrdiff_t(tail), spans.end());
+        // Each tier's cells as wide as all but the longest twentieth of its pieces, not more of
+        // them than twice its pieces.
         const double extent = double(v_hi - v_lo) + 1;
-        const double width =
-            std::max({1.0, double(spans[tail]), std::ceil(extent / double(2 * spans.size()))});
-        const int32_t cells = int32_t(std::min(extent / width, double(2 * spans.size()))) + 1;
-        const double v0 = double(v_lo);
-        auto cell = [&](double v) {
-            return int32_t(std::clamp(std::floor((v - v0) / width), -1.0, double(cells)));
-        };
-        head.assign(size_t(cells), -1);
-        for (std::vector<int32_t>& t : tree)
-            t.assign(size_t(cells) + 1, 0);
-        int32_t held[2] = {0, 0};
-        auto tree_add = [&](int op, int32_t c, int32_t v) {
-            for (size_t k = size_t(c) + 1; k <= size_t(cells); k += k & (~k + 1))
-                tree[op][k] += v;
-        };
-        // The counts of the pieces held in cells 0 to c.
-        auto tree_sum = [&](int op, int32_t c) {
-            int32_t sum = 0;
-            for (size_t k = size_t(std::min(c, cells - 1) + 1); k > 0; k -= k & (~k + 1))
-                sum += tree[op][k];
-            return sum;
-        };
+        for (TIER& t : tiers) {
+            if (spans.empty()) {
+                t.width = std::numeric_limits<double>::infinity();
+                t.cells = 0;
+                continue;
+            }
+            const size_t tail = spans.size() - 1 - spans.size() / 20;
+            std::nth_element(spans.begin(), spans.begin() + std::ptrdiff_t(tail), spans.end());
+            t.width =
+                std::max({1.0, double(spans[tail]), std::ceil(extent / double(2 * spans.size()))});
+            t.cells = int32_t(std::min(extent / t.width, double(2 * spans.size()))) + 1;
+            t.v0 = double(v_lo);
+            t.head.assign(size_t(t.cells), -1);
+            for (std::vector<int32_t>& tree : t.tree)
+                tree.assign(size_t(t.cells) + 1, 0);
+            t.held[0] = t.held[1] = 0;
+            // The longer pieces for the next tier.
+            const double width = t.width;
+            spans.erase(std::remove_if(spans.begin(), spans.end(),
+                                       [&](int64_t v) { return !(double(v) > width); }),
+                        spans.end());
+        }
         long_held.clear();
         auto value = [](uint64_t k) { return double(int32_t(uint32_t(k >> 32) ^ 0x80000000u)); };
         auto index = [](uint64_t k) { return size_t(uint32_t(k)); };
-        auto is_long = [&](const RAY_PIECE& p) { return double(p.far) - p.near > width; };
+        // The tier a piece is held in; 2: the list of the longest.
+        auto tier_of = [&](const RAY_PIECE& p) {
+            const double span = double(p.far) - p.near;
+            return span > tiers[0].width ? (tiers[1].cells == 0 || span > tiers[1].width ? 2 : 1)
+                                         : 0;
+        };
         // The piece counted for the rays j0 to j1 - 1 of the line whose starts its reading
         // lies beyond (ray k's count is the sum of add from k + 1 on: the piece is added where
         // the first ray past its reading is, and taken off again before ray j0).
@@ -3783,40 +3810,44 @@ void SET_OPERATION::count_rays() {
             for (; next_lo < by_lo.size() && value(by_lo[next_lo]) <= line; ++next_lo) {
                 const size_t i = index(by_lo[next_lo]);
                 const RAY_PIECE& p = item[i];
-                if (is_long(p)) {
+                const int tier = tier_of(p);
+                if (tier == 2) {
                     long_at[i] = int32_t(long_held.size());
                     long_held.push_back(int32_t(i));
                     continue;
                 }
-                const int32_t c = cell(double(p.near));
+                TIER& t = tiers[tier];
+                const int32_t c = t.cell(double(p.near));
                 cell_of[i] = c;
-                next[i] = head[size_t(c)];
+                next[i] = t.head[size_t(c)];
                 prev[i] = -1;
-                if (head[size_t(c)] >= 0)
-                    prev[size_t(head[size_t(c)])] = int32_t(i);
-                head[size_t(c)] = int32_t(i);
-                tree_add(p.operand, c, p.beyond);
-                held[p.operand] += p.beyond;
+                if (t.head[size_t(c)] >= 0)
+                    prev[size_t(t.head[size_t(c)])] = int32_t(i);
+                t.head[size_t(c)] = int32_t(i);
+                t.tree_add(p.operand, c, p.beyond);
+                t.held[p.operand] += p.beyond;
             }
             for (; next_hi < by_hi.size() && value(by_hi[next_hi]) <= line; ++next_hi) {
                 const size_t i = index(by_hi[next_hi]);
                 const RAY_PIECE& p = item[i];
-                if (is_long(p)) {
+                const int tier = tier_of(p);
+                if (tier == 2) {
                     const int32_t at = long_at[i];
                     long_held[size_t(at)] = long_held.back();
                     long_at[size_t(long_held[size_t(at)])] = at;
                     long_held.pop_back();
                     continue;
                 }
+                TIER& t = tiers[tier];
                 const int32_t c = cell_of[i];
                 if (prev[i] >= 0)
                     next[size_t(prev[i])] = next[i];
                 else
-                    head[size_t(c)] = next[i];
+                    t.head[size_t(c)] = next[i];
                 if (next[i] >= 0)
                     prev[size_t(next[i])] = prev[i];
-                tree_add(p.operand, c, -p.beyond);
-                held[p.operand] -= p.beyond;
+                t.tree_add(p.operand, c, -p.beyond);
+                t.held[p.operand] -= p.beyond;
             }
             const size_t q = g1 - g;
             starts.resize(q);
@@ -3832,23 +3863,29 @@ void SET_OPERATION::count_rays() {
             // between.
             tally(TALLY_RAY_LINES);
             tally(TALLY_RAY_LONG, long_held.size());
-            for (size_t j0 = 0; j0 < q;) {
-                const int32_t c_first = std::max(0, cell(starts[j0] - width - 1.0));
-                int32_t c_last = cell(starts[j0] + 1.0);
-                size_t j1 = j0 + 1;
-                for (; j1 < q && std::max(0, cell(starts[j1] - width - 1.0)) <= c_last; ++j1)
-                    c_last = cell(starts[j1] + 1.0);
-                for (int op = 0; op < 2; ++op) {
-                    const int32_t beyond = held[op] - (c_last < 0 ? 0 : tree_sum(op, c_last));
-                    add[op][j1] += beyond;
-                    add[op][j0] -= beyond;
-                }
-                for (int32_t c = c_first; c <= std::min(c_last, cells - 1); ++c)
-                    for (int32_t i = head[size_t(c)]; i >= 0; i = next[size_t(i)]) {
-                        tally(TALLY_RAY_VISITS);
-                        count_piece(item[size_t(i)], line, j0, j1);
+            for (const TIER& t : tiers) {
+                if (t.cells == 0)
+                    continue;
+                for (size_t j0 = 0; j0 < q;) {
+                    const int32_t c_first = std::max(0, t.cell(starts[j0] - t.width - 1.0));
+                    int32_t c_last = t.cell(starts[j0] + 1.0);
+                    size_t j1 = j0 + 1;
+                    for (; j1 < q && std::max(0, t.cell(starts[j1] - t.width - 1.0)) <= c_last;
+                         ++j1)
+                        c_last = t.cell(starts[j1] + 1.0);
+                    for (int op = 0; op < 2; ++op) {
+                        const int32_t beyond =
+                            t.held[op] - (c_last < 0 ? 0 : t.tree_sum(op, c_last));
+                        add[op][j1] += beyond;
+                        add[op][j0] -= beyond;
                     }
-                j0 = j1;
+                    for (int32_t c = c_first; c <= std::min(c_last, t.cells - 1); ++c)
+                        for (int32_t i = t.head[size_t(c)]; i >= 0; i = next[size_t(i)]) {
+                            tally(TALLY_RAY_VISITS);
+                            count_piece(item[size_t(i)], line, j0, j1);
+                        }
+                    j0 = j1;
+                }
             }
             for (const int32_t i : long_held)
                 count_piece(item[size_t(i)], line, 0, q);
