@@ -94,11 +94,13 @@ struct ENGINE_LOG {
     }
     void print(const char* what) const {
         static const char* const stage_names[STAGE_COUNT] = {
-            "edges", "meetings", "apart", "bends", "snap", "piece_spans", "piece_meetings",
-            "pieces", "rays", "select", "walk", "assemble"};
+            "edges",          "meetings", "apart", "bends",  "snap", "piece_spans",
+            "piece_meetings", "pieces",   "rays",  "select", "walk", "assemble"};
         static const char* const tally_names[TALLY_COUNT] = {
-            "runs", "edges", "pairs", "intersected", "meetings", "hot", "snap_rounds",
-            "piece_pairs", "piece_intersected", "pieces", "bundles", "rays", "ray_reads", "ray_visits", "ray_long", "ray_lines", "repeats"};
+            "runs",      "edges",       "pairs",       "intersected",       "meetings",
+            "hot",       "snap_rounds", "piece_pairs", "piece_intersected", "pieces",
+            "bundles",   "rays",        "ray_reads",   "ray_visits",        "ray_long",
+            "ray_lines", "repeats"};
         double total = 0;
         for (double v : ms)
             total += v;
@@ -144,7 +146,8 @@ double thread_cpu_ms() {
 
 class STAGE_TIMER {
 public:
-    explicit STAGE_TIMER(ENGINE_STAGE s) : stage_(s), start_(g_engine_log_on ? thread_cpu_ms() : 0) {}
+    explicit STAGE_TIMER(ENGINE_STAGE s)
+        : stage_(s), start_(g_engine_log_on ? thread_cpu_ms() : 0) {}
     ~STAGE_TIMER() {
         if (g_engine_log_on)
             g_engine_run.ms[stage_] += thread_cpu_ms() - start_;
@@ -2343,12 +2346,12 @@ double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
 // Whether a segment piece and an arc piece that share one end e meet only there, wherever the
 // segment heads from e: straight out of or into every circle the edge meeting answer reads the
 // arc on (its radius and its ends' rounded distances from the centre, lo the least and hi the
-// greatest of them), and crossing each within 0.9 of e. The segment's distance from the centre is convex along it, and
-// its slope at e is g (e's offset from the centre along the segment's direction): heading out
-// (g >= 2) it grows, and a circle of radius R beyond e's distance d0 is crossed
-// (R^2 - d0^2) / (2 g) along at most; heading in (g <= -2) the crossing of a circle inside d0 lies
-// (d0^2 - R^2) / |g| along at most, and the segment's other end f lies 2 inside every circle,
-// so that it leaves none again. The other crossings of each circle's line lie behind e, or
+// greatest of them), and crossing each within 0.9 of e. The segment's distance from the centre is
+// convex along it, and its slope at e is g (e's offset from the centre along the segment's
+// direction): heading out (g >= 2) it grows, and a circle of radius R beyond e's distance d0 is
+// crossed (R^2 - d0^2) / (2 g) along at most; heading in (g <= -2) the crossing of a circle inside
+// d0 lies (d0^2 - R^2) / |g| along at most, and the segment's other end f lies 2 inside every
+// circle, so that it leaves none again. The other crossings of each circle's line lie behind e, or
 // beyond f, by more than a unit. The answer takes its points from ends within 0.7 of the other
 // curve (f lies more than a unit off every circle, the arc's other end more than a unit from the
 // segment: only e is one) and from line-circle points on the segment, each within 2 of e, which
@@ -2373,8 +2376,10 @@ bool segment_crosses_arc_circles_at_end(const CURVE& x, const CURVE& y) {
     if (!(std::fabs(g) >= 2.0))
         return false;
     // The radii the answer tries, as it works them out.
-    const double ra = std::round(vector_length_xy(double(arc.a.x) - arc.c.x, double(arc.a.y) - arc.c.y));
-    const double rb = std::round(vector_length_xy(double(arc.b.x) - arc.c.x, double(arc.b.y) - arc.c.y));
+    const double ra =
+        std::round(vector_length_xy(double(arc.a.x) - arc.c.x, double(arc.a.y) - arc.c.y));
+    const double rb =
+        std::round(vector_length_xy(double(arc.b.x) - arc.c.x, double(arc.b.y) - arc.c.y));
     const int64_t lo = int64_t(std::min({double(arc.r), ra, rb}));
     const int64_t hi = int64_t(std::max({double(arc.r), ra, rb}));
     const __int128 d0_squared = __int128(ex) * ex + __int128(ey) * ey;
@@ -3508,22 +3513,9 @@ void SET_OPERATION::make_pieces() {
     std::vector<KEY> keys(n);
     for (size_t i = 0; i < n; ++i)
         keys[i] = KEY{ends_of(i), int32_t(i)};
-    // Stable sorts by the second end, then by the first, of keys made in index order: the order
-    // of (ends, index).
-    auto point_key = [](lPOINT p) {
-        return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
-    };
-    auto key_less = [](const KEY& l, const KEY& r) {
+    std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) {
         return l.ends < r.ends || (l.ends == r.ends && l.index < r.index);
-    };
-    if (n < 256) {
-        std::sort(keys.begin(), keys.end(), key_less);
-    } else {
-        radix_sort(
-            keys, [&](const KEY& k) { return point_key(k.ends.second); }, key_less);
-        radix_sort(
-            keys, [&](const KEY& k) { return point_key(k.ends.first); }, key_less);
-    }
+    });
     for (size_t i = 0; i < n; ++i)
         by_ends[i] = keys[i].index;
     // leader[i]: the piece that made the bundle piece i joins (itself when it makes one).
