@@ -15,11 +15,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <sanitizer/asan_interface.h>
@@ -40,6 +43,141 @@ void step_checkpoint() {
         throw KRV_EXCEPTION("Set operation step fault");
     }
 }
+
+// The run's stages timed and counted, for finding where a run's time goes: with
+// QUILLON_ENGINE_STAGES=N set, every run of at least N edges prints one line of CPU
+// milliseconds per stage and of counts to stderr, and the process prints the sums over all runs
+// (of any size) when it ends. Off (one test of a flag per stage) when the variable is not set.
+enum ENGINE_STAGE : int {
+    STAGE_EDGES,
+    STAGE_MEETINGS,
+    STAGE_APART,
+    STAGE_BENDS,
+    STAGE_SNAP,
+    STAGE_PIECE_SPANS,
+    STAGE_PIECE_MEETINGS,
+    STAGE_PIECES,
+    STAGE_RAYS,
+    STAGE_SELECT,
+    STAGE_WALK,
+    STAGE_ASSEMBLE,
+    STAGE_COUNT
+};
+enum ENGINE_TALLY : int {
+    TALLY_RUNS,
+    TALLY_EDGES,
+    TALLY_PAIRS,
+    TALLY_PAIRS_INTERSECTED,
+    TALLY_MEETINGS,
+    TALLY_HOT_POINTS,
+    TALLY_SNAP_ROUNDS,
+    TALLY_PIECE_PAIRS,
+    TALLY_PIECE_PAIRS_INTERSECTED,
+    TALLY_PIECES,
+    TALLY_BUNDLES,
+    TALLY_RAYS,
+    TALLY_RAY_READS,
+    TALLY_RAY_VISITS,
+    TALLY_RAY_LONG,
+    TALLY_RAY_LINES,
+    TALLY_REPEATS,
+    TALLY_COUNT
+};
+struct ENGINE_LOG {
+    double ms[STAGE_COUNT]{};
+    uint64_t tally[TALLY_COUNT]{};
+    void add(const ENGINE_LOG& o) {
+        for (int k = 0; k < STAGE_COUNT; ++k)
+            ms[k] += o.ms[k];
+        for (int k = 0; k < TALLY_COUNT; ++k)
+            tally[k] += o.tally[k];
+    }
+    void print(const char* what) const {
+        static const char* const stage_names[STAGE_COUNT] = {
+            "edges",          "meetings", "apart", "bends",  "snap", "piece_spans",
+            "piece_meetings", "pieces",   "rays",  "select", "walk", "assemble"};
+        static const char* const tally_names[TALLY_COUNT] = {
+            "runs",      "edges",       "pairs",       "intersected",       "meetings",
+            "hot",       "snap_rounds", "piece_pairs", "piece_intersected", "pieces",
+            "bundles",   "rays",        "ray_reads",   "ray_visits",        "ray_long",
+            "ray_lines", "repeats"};
+        double total = 0;
+        for (double v : ms)
+            total += v;
+        std::fprintf(stderr, "engine %s: %.1f ms;", what, total);
+        for (int k = 0; k < STAGE_COUNT; ++k)
+            std::fprintf(stderr, " %s %.1f", stage_names[k], ms[k]);
+        std::fprintf(stderr, ";");
+        for (int k = 0; k < TALLY_COUNT; ++k)
+            std::fprintf(stderr, " %s %llu", tally_names[k], (unsigned long long)tally[k]);
+        std::fprintf(stderr, "\n");
+    }
+};
+// The smallest run printed; negative when the variable is not set.
+long long engine_log_least() {
+    static const long long least = [] {
+        const char* v = std::getenv("QUILLON_ENGINE_STAGES");
+        return v ? std::atoll(v) : -1LL;
+    }();
+    return least;
+}
+bool g_engine_log_on = engine_log_least() >= 0;
+ENGINE_LOG g_engine_run;
+struct ENGINE_TOTAL {
+    ENGINE_LOG sum;
+    ~ENGINE_TOTAL() {
+        if (g_engine_log_on && sum.tally[TALLY_RUNS] > 0)
+            sum.print("all runs");
+    }
+} g_engine_total;
+// Runs inside runs (none today) are not logged on their own.
+int g_engine_depth = 0;
+
+inline void tally(ENGINE_TALLY t, uint64_t n = 1) {
+    if (g_engine_log_on)
+        g_engine_run.tally[t] += n;
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+class STAGE_TIMER {
+public:
+    explicit STAGE_TIMER(ENGINE_STAGE s)
+        : stage_(s), start_(g_engine_log_on ? thread_cpu_ms() : 0) {}
+    ~STAGE_TIMER() {
+        if (g_engine_log_on)
+            g_engine_run.ms[stage_] += thread_cpu_ms() - start_;
+    }
+    STAGE_TIMER(const STAGE_TIMER&) = delete;
+    STAGE_TIMER& operator=(const STAGE_TIMER&) = delete;
+
+private:
+    ENGINE_STAGE stage_;
+    double start_;
+};
+
+// One run's log: started with the run, printed and summed when it ends.
+class RUN_LOG {
+public:
+    RUN_LOG() {
+        if (g_engine_log_on && g_engine_depth++ == 0)
+            g_engine_run = ENGINE_LOG{};
+    }
+    ~RUN_LOG() {
+        if (!g_engine_log_on || --g_engine_depth != 0)
+            return;
+        g_engine_run.tally[TALLY_RUNS] = 1;
+        if (g_engine_run.tally[TALLY_EDGES] >= uint64_t(engine_log_least()))
+            g_engine_run.print("run");
+        g_engine_total.sum.add(g_engine_run);
+    }
+    RUN_LOG(const RUN_LOG&) = delete;
+    RUN_LOG& operator=(const RUN_LOG&) = delete;
+};
 
 constexpr double k_two_pi = 6.283185307179586476925286766559;
 
@@ -775,6 +913,7 @@ std::pair<lPOLYGROUP*, lPOLYGROUP*> difference_both_ways(const lPOLYGROUP* a, co
 }
 
 lPOLYGROUP* SET_OPERATION::run() {
+    RUN_LOG log;
     both_ways_ = false;
     run_to_rings(nullptr);
     return assemble();
@@ -783,6 +922,7 @@ lPOLYGROUP* SET_OPERATION::run() {
 std::pair<lPOLYGROUP*, lPOLYGROUP*> SET_OPERATION::run_both_ways() {
     if (mode_ != SET_DIFFERENCE)
         throw std::logic_error("Both ways are run for a difference only.");
+    RUN_LOG log;
     both_ways_ = true;
     std::vector<std::vector<CURVE>> reverse_rings;
     run_to_rings(&reverse_rings);
@@ -860,11 +1000,13 @@ void SET_OPERATION::run_to_rings(std::vector<std::vector<CURVE>>* reverse_rings)
                 rings_ = std::move(forward);
             }
             if (!fallback_run_ && result_passes_far_end(reverse_rings)) {
+                tally(TALLY_REPEATS);
                 fallback_run_ = true;
                 continue;
             }
             return;
         } catch (const WALK_STOPPED& stop) {
+            tally(TALLY_REPEATS);
             // A stop of the first run: the fallback run is made, and the searches of the
             // readings are for its stops.
             if (!fallback_run_) {
@@ -951,6 +1093,7 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
 
 void SET_OPERATION::collect_edges() {
     step_checkpoint();
+    STAGE_TIMER timer(STAGE_EDGES);
     edges_.clear();
     const bool self = mode_ == SET_CLEAN_WINDING || mode_ == SET_CLEAN_OUTLINE ||
                       mode_ == SET_CLEAN_POSITIVE;
@@ -968,6 +1111,8 @@ void SET_OPERATION::collect_edges() {
         for (const lPOLYGROUP* g = b_; g; g = g->next)
             for (const lPOLY* p = g->polygons; p; p = p->next)
                 add_ring(*p, 1);
+    if (g_engine_log_on)
+        g_engine_run.tally[TALLY_EDGES] = edges_.size();
 }
 
 namespace {
@@ -1477,6 +1622,7 @@ namespace {
 bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
 bool one_circle_pieces_apart(const CURVE& o, const CURVE& s);
 bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y);
+bool segment_crosses_arc_circles_at_end(const CURVE& x, const CURVE& y);
 bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
 bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
 bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y);
@@ -1515,6 +1661,7 @@ bool pair_cannot_meet(const CURVE& o, const CURVE& s) {
 
 void SET_OPERATION::collect_crossings() {
     step_checkpoint();
+    std::optional<STAGE_TIMER> timer(std::in_place, STAGE_MEETINGS);
     std::pmr::vector<lPOLY_EDGE> as_edges(edges_.size(), work_.get());
     for (size_t i = 0; i < edges_.size(); ++i)
         as_edges[i] = curve_edge(edges_[i].curve);
@@ -1538,12 +1685,15 @@ void SET_OPERATION::collect_crossings() {
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
         EDGE& o = edges_[k];
         EDGE& e = edges_[i];
+        tally(TALLY_PAIRS);
         // Most pairs whose boxes meet are neighbours along a ring, or pieces near each other:
         // a few exact products tell apart those whose meeting is only the end they share (no
         // split, and a meeting at an end of both moves no other) or that cannot meet at all.
         if (pair_meets_only_at_shared_end(o.curve, e.curve) || pair_cannot_meet(o.curve, e.curve))
             return;
+        tally(TALLY_PAIRS_INTERSECTED);
         rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i], points, &exact);
+        tally(TALLY_MEETINGS, points.size());
         for (size_t m = 0; m < points.size(); ++m) {
             const lPOINT p = points[m];
             const bool to_e = splits_at_end_of(e.curve, o.curve, p);
@@ -1555,19 +1705,27 @@ void SET_OPERATION::collect_crossings() {
             meetings.push_back(MEETING{p, exact[m], k, i, to_o && to_e});
         }
     });
+    timer.reset();
+    timer.emplace(STAGE_APART);
     keep_crossings_apart(meetings);
+    timer.reset();
+    timer.emplace(STAGE_BENDS);
     keep_bends_clear(meetings);
     release(meetings);
     release(as_edges);
+    timer.reset();
     // Snap rounding bends pieces onto rounded points, and bent pieces can cross one another
     // where no edge of the operands crossed (a segment bent past an arc's cap, pieces bent
     // onto different points beside a spike). Their meeting points are found again and rounded,
     // and snapped to, until no new point appears.
     for (int round = 0;; ++round) {
+        tally(TALLY_SNAP_ROUNDS);
         snap_to_hot_points();
         if (round == k_snap_rounds || !split_at_piece_crossings())
             break;
     }
+    if (g_engine_log_on)
+        g_engine_run.tally[TALLY_HOT_POINTS] = snapped_hot_.size();
     release(spans_);
     hot_index_.reset();
     make_pieces();
@@ -2185,6 +2343,57 @@ double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
     return filter_length(wx - u * ux, wy - u * uy);
 }
 
+// Whether a segment piece and an arc piece that share one end e meet only there, wherever the
+// segment heads from e: straight out of or into every circle the edge meeting answer reads the
+// arc on (its radius and its ends' rounded distances from the centre, lo the least and hi the
+// greatest of them), and crossing each within 0.9 of e. The segment's distance from the centre is
+// convex along it, and its slope at e is g (e's offset from the centre along the segment's
+// direction): heading out (g >= 2) it grows, and a circle of radius R beyond e's distance d0 is
+// crossed (R^2 - d0^2) / (2 g) along at most; heading in (g <= -2) the crossing of a circle inside
+// d0 lies (d0^2 - R^2) / |g| along at most, and the segment's other end f lies 2 inside every
+// circle, so that it leaves none again. The other crossings of each circle's line lie behind e, or
+// beyond f, by more than a unit. The answer takes its points from ends within 0.7 of the other
+// curve (f lies more than a unit off every circle, the arc's other end more than a unit from the
+// segment: only e is one) and from line-circle points on the segment, each within 2 of e, which
+// it gives as e; the courses' meetings within a unit of e are left out: only e is left.
+bool segment_crosses_arc_circles_at_end(const CURVE& x, const CURVE& y) {
+    if (x.arc == y.arc)
+        return false;
+    const CURVE& arc = x.arc ? x : y;
+    const CURVE& seg = x.arc ? y : x;
+    if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b)
+        return false;
+    const bool at_a = seg.a == arc.a || seg.b == arc.a, at_b = seg.a == arc.b || seg.b == arc.b;
+    if (at_a == at_b)
+        return false;
+    const lPOINT e = at_a ? arc.a : arc.b, arc_far = at_a ? arc.b : arc.a;
+    const lPOINT f = seg.a == e ? seg.b : seg.a;
+    const int64_t ex = int64_t(e.x) - arc.c.x, ey = int64_t(e.y) - arc.c.y;
+    const int64_t ux = int64_t(f.x) - e.x, uy = int64_t(f.y) - e.y;
+    const __int128 dot = __int128(ux) * ex + __int128(uy) * ey;
+    const double len = filter_length(double(ux), double(uy));
+    const double g = double(dot) / len;
+    if (!(std::fabs(g) >= 2.0))
+        return false;
+    // The radii the answer tries, as it works them out.
+    const double ra =
+        std::round(vector_length_xy(double(arc.a.x) - arc.c.x, double(arc.a.y) - arc.c.y));
+    const double rb =
+        std::round(vector_length_xy(double(arc.b.x) - arc.c.x, double(arc.b.y) - arc.c.y));
+    const int64_t lo = int64_t(std::min({double(arc.r), ra, rb}));
+    const int64_t hi = int64_t(std::max({double(arc.r), ra, rb}));
+    const __int128 d0_squared = __int128(ex) * ex + __int128(ey) * ey;
+    const double df = filter_length(double(f.x) - arc.c.x, double(f.y) - arc.c.y);
+    if (g > 0) {
+        if (double(__int128(hi) * hi - d0_squared) > 1.8 * g || df < double(hi) + 1.0)
+            return false;
+    } else if (double(d0_squared - __int128(lo) * lo) > 0.9 * -g || df > double(lo) - 2.0 ||
+               lo <= 2) {
+        return false;
+    }
+    return segment_distance(arc_far, seg.a, seg.b) > 1.0;
+}
+
 // Whether a segment piece and an arc piece that share no end cannot meet: the arc's ends more
 // than 0.8 from the segment, and the segment either wholly more than 2.5 beyond the farthest
 // of the arc's radius and its ends' distances from the centre, or wholly 3 inside the least of
@@ -2344,6 +2553,7 @@ bool crosses_beside_end(const CURVE& c, const CURVE& other, lPOINT p) {
 
 bool SET_OPERATION::split_at_piece_crossings() {
     step_checkpoint();
+    std::optional<STAGE_TIMER> timer(std::in_place, STAGE_PIECE_SPANS);
     std::pmr::vector<SPAN>& spans = spans_;
     const bool seen_before = crossed_start_.size() == edges_.size() + 1;
     // The last round's pieces: an edge with no new splits has them still. On the first round
@@ -2420,11 +2630,14 @@ bool SET_OPERATION::split_at_piece_crossings() {
     // its course.
     if (fresh_bent == 0 && (old_bent == 0 || fresh_straight == 0))
         return false;
+    timer.reset();
+    timer.emplace(STAGE_PIECE_MEETINGS);
     std::vector<std::pair<int32_t, lPOINT>> found;
     std::vector<lPOINT> points;
     // Meetings that are an end of neither piece split both, once their points are settled.
     std::vector<PIECE_MEETING> movable;
     auto meet = [&](int32_t k, int32_t i) {
+        tally(TALLY_PIECE_PAIRS);
         const SPAN& o = spans[k];
         const SPAN& s = spans[i];
         // Most pairs are neighbours along a ring, or pieces ending at one meeting point, or
@@ -2438,12 +2651,15 @@ bool SET_OPERATION::split_at_piece_crossings() {
             return;
         if (!search_readings_ && segment_leaves_arc_at_end(o.curve, s.curve))
             return;
+        if (!search_readings_ && segment_crosses_arc_circles_at_end(o.curve, s.curve))
+            return;
         if (!search_readings_ && segment_clear_of_arc(o.curve, s.curve))
             return;
         if (!search_readings_ && arcs_clear_of_each_other(o.curve, s.curve))
             return;
         if (!search_readings_ && arc_leaves_arc_at_end(o.curve, s.curve))
             return;
+        tally(TALLY_PIECE_PAIRS_INTERSECTED);
         rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
         if (o.curve.arc && o.bent)
             keep_read_meetings(o.curve, s.curve, points);
@@ -3034,6 +3250,7 @@ void SET_OPERATION::keep_piece_meetings_clear(std::vector<PIECE_MEETING>& meetin
 }
 
 void SET_OPERATION::snap_to_hot_points() {
+    STAGE_TIMER timer(STAGE_SNAP);
     // Every point where pieces will end (edge ends and meeting points) is a hot point: a piece
     // that passes through its pixel (the unit square about it) is split there too. Otherwise a
     // piece bent onto a rounded meeting point could pass a vertex of the other side that its old
@@ -3249,6 +3466,7 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
 
 void SET_OPERATION::make_pieces() {
     step_checkpoint();
+    STAGE_TIMER timer(STAGE_PIECES);
     pieces_.clear();
     size_t count = 0;
     for (const EDGE& e : edges_)
@@ -3397,6 +3615,7 @@ struct RAY_PIECE {
 } // namespace
 
 void SET_OPERATION::count_rays() {
+    STAGE_TIMER timer(STAGE_RAYS);
     // A ray counts every other piece whose span across it holds its line (half-open) and that
     // the line meets beyond the ray's start; the rays along one line meet the same pieces, so
     // one sweep across the lines keeps the pieces a line holds (they enter at the low end of
@@ -3429,7 +3648,31 @@ void SET_OPERATION::count_rays() {
     std::pmr::vector<RAY_PIECE> item(work_.get());
     // An arc piece is read on several lines: its ends' distances from its centre, once an axis.
     std::pmr::vector<std::array<double, 2>> radii(n, work_.get());
-    std::vector<int32_t> next(n), prev(n), cell_of(n), head, tree[2];
+    std::vector<int32_t> next(n), prev(n), cell_of(n);
+    // The pieces held, in two tiers of cells: the first as wide as all but the longest
+    // twentieth of the pieces, the second as all but the longest twentieth of those; the
+    // longest of all in a list.
+    struct TIER {
+        double width = 1, v0 = 0;
+        int32_t cells = 1;
+        std::vector<int32_t> head, tree[2];
+        int32_t held[2] = {0, 0};
+        int32_t cell(double v) const {
+            return int32_t(std::clamp(std::floor((v - v0) / width), -1.0, double(cells)));
+        }
+        void tree_add(int op, int32_t c, int32_t v) {
+            for (size_t k = size_t(c) + 1; k <= size_t(cells); k += k & (~k + 1))
+                tree[op][k] += v;
+        }
+        // The counts of the pieces held in cells 0 to c.
+        int32_t tree_sum(int op, int32_t c) const {
+            int32_t sum = 0;
+            for (size_t k = size_t(std::min(c, cells - 1) + 1); k > 0; k -= k & (~k + 1))
+                sum += tree[op][k];
+            return sum;
+        }
+    };
+    TIER tiers[2];
     std::vector<int32_t> long_held, long_at(n);
     std::vector<double> starts;
     std::vector<int32_t> add[2];
@@ -3444,9 +3687,20 @@ void SET_OPERATION::count_rays() {
         }
         if (rays.empty())
             continue;
-        std::sort(rays.begin(), rays.end(), [](const RAY& l, const RAY& r) {
+        tally(TALLY_RAYS, rays.size());
+        // By line, then start (stable sorts by the start, then by the line). Rays of one line
+        // and start get the same counts, whatever their order.
+        auto ray_less = [](const RAY& l, const RAY& r) {
             return l.line < r.line || (l.line == r.line && l.start < r.start);
-        });
+        };
+        if (rays.size() < 256) {
+            std::sort(rays.begin(), rays.end(), ray_less);
+        } else {
+            radix_sort(
+                rays, [](const RAY& r) { return double_order_key(r.start); }, ray_less);
+            radix_sort(
+                rays, [](const RAY& r) { return double_order_key(r.line); }, ray_less);
+        }
         // The pieces by the low and by the high end of their spans across the rays; one whose
         // span is a single value holds no line.
         by_lo.clear();
@@ -3477,52 +3731,67 @@ void SET_OPERATION::count_rays() {
         // high halves keeping that order sorts them whole.
         radix_sort_keys(by_lo, 32);
         radix_sort_keys(by_hi, 32);
-        // Cells as wide as all but the longest twentieth of the pieces, not more of them than
-        // twice the pieces.
-        const size_t tail = spans.size() - 1 - spans.size() / 20;
-        std::nth_element(spans.begin(), spans.begin() + std::ptrdiff_t(tail), spans.end());
+        // Each tier's cells as wide as all but the longest twentieth of its pieces, not more of
+        // them than twice its pieces.
         const double extent = double(v_hi - v_lo) + 1;
-        const double width =
-            std::max({1.0, double(spans[tail]), std::ceil(extent / double(2 * spans.size()))});
-        const int32_t cells = int32_t(std::min(extent / width, double(2 * spans.size()))) + 1;
-        const double v0 = double(v_lo);
-        auto cell = [&](double v) {
-            return int32_t(std::clamp(std::floor((v - v0) / width), -1.0, double(cells)));
-        };
-        head.assign(size_t(cells), -1);
-        for (std::vector<int32_t>& t : tree)
-            t.assign(size_t(cells) + 1, 0);
-        int32_t held[2] = {0, 0};
-        auto tree_add = [&](int op, int32_t c, int32_t v) {
-            for (size_t k = size_t(c) + 1; k <= size_t(cells); k += k & (~k + 1))
-                tree[op][k] += v;
-        };
-        // The counts of the pieces held in cells 0 to c.
-        auto tree_sum = [&](int op, int32_t c) {
-            int32_t sum = 0;
-            for (size_t k = size_t(std::min(c, cells - 1) + 1); k > 0; k -= k & (~k + 1))
-                sum += tree[op][k];
-            return sum;
-        };
+        for (TIER& t : tiers) {
+            if (spans.empty()) {
+                t.width = std::numeric_limits<double>::infinity();
+                t.cells = 0;
+                continue;
+            }
+            const size_t tail = spans.size() - 1 - spans.size() / 20;
+            std::nth_element(spans.begin(), spans.begin() + std::ptrdiff_t(tail), spans.end());
+            t.width =
+                std::max({1.0, double(spans[tail]), std::ceil(extent / double(2 * spans.size()))});
+            t.cells = int32_t(std::min(extent / t.width, double(2 * spans.size()))) + 1;
+            t.v0 = double(v_lo);
+            t.head.assign(size_t(t.cells), -1);
+            for (std::vector<int32_t>& tree : t.tree)
+                tree.assign(size_t(t.cells) + 1, 0);
+            t.held[0] = t.held[1] = 0;
+            // The longer pieces for the next tier.
+            const double width = t.width;
+            spans.erase(std::remove_if(spans.begin(), spans.end(),
+                                       [&](int64_t v) { return !(double(v) > width); }),
+                        spans.end());
+        }
         long_held.clear();
         auto value = [](uint64_t k) { return double(int32_t(uint32_t(k >> 32) ^ 0x80000000u)); };
         auto index = [](uint64_t k) { return size_t(uint32_t(k)); };
-        auto is_long = [&](const RAY_PIECE& p) { return double(p.far) - p.near > width; };
-        auto count_piece = [&](const RAY_PIECE& p, double line, double first, double last,
-                               size_t q) {
-            // How many of the line's rays start before the piece's reading on the line.
+        // The tier a piece is held in; 2: the list of the longest.
+        auto tier_of = [&](const RAY_PIECE& p) {
+            const double span = double(p.far) - p.near;
+            return span > tiers[0].width ? (tiers[1].cells == 0 || span > tiers[1].width ? 2 : 1)
+                                         : 0;
+        };
+        // The piece counted for the rays j0 to j1 - 1 of the line whose starts its reading
+        // lies beyond (ray k's count is the sum of add from k + 1 on: the piece is added where
+        // the first ray past its reading is, and taken off again before ray j0).
+        auto count_piece = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1) {
+            const auto from = starts.begin() + std::ptrdiff_t(j0),
+                       to = starts.begin() + std::ptrdiff_t(j1);
+            // How many of those rays start before the piece's reading on the line.
             size_t before;
-            if (!(p.far > first))
+            if (!(p.far > *from))
                 return;
-            if (p.near > last) {
-                before = q;
+            if (p.near > *(to - 1)) {
+                before = j1;
+            } else if (const auto lo = std::lower_bound(from, to, double(p.near) - 1.0);
+                       lo == to || *lo > double(p.far) + 1.0) {
+                // No start lies within a unit of the piece's span: its reading on the line
+                // (within the span, up to the arithmetic's last bits) lies after the same
+                // starts as the span does.
+                before = size_t(lo - starts.begin());
             } else {
                 const CURVE& c = pieces_[size_t(p.piece)].curve;
+                tally(TALLY_RAY_READS);
                 const double x =
                     curve_coord_at(c, line, axis, c.arc ? &radii[size_t(p.piece)] : nullptr);
-                before = size_t(std::lower_bound(starts.begin(), starts.end(), x) - starts.begin());
+                before = size_t(std::lower_bound(from, to, x) - starts.begin());
             }
             add[p.operand][before] += p.beyond;
+            add[p.operand][j0] -= p.beyond;
         };
         size_t next_lo = 0, next_hi = 0;
         for (size_t g = 0; g < rays.size();) {
@@ -3533,61 +3802,85 @@ void SET_OPERATION::count_rays() {
             for (; next_lo < by_lo.size() && value(by_lo[next_lo]) <= line; ++next_lo) {
                 const size_t i = index(by_lo[next_lo]);
                 const RAY_PIECE& p = item[i];
-                if (is_long(p)) {
+                const int tier = tier_of(p);
+                if (tier == 2) {
                     long_at[i] = int32_t(long_held.size());
                     long_held.push_back(int32_t(i));
                     continue;
                 }
-                const int32_t c = cell(double(p.near));
+                TIER& t = tiers[tier];
+                const int32_t c = t.cell(double(p.near));
                 cell_of[i] = c;
-                next[i] = head[size_t(c)];
+                next[i] = t.head[size_t(c)];
                 prev[i] = -1;
-                if (head[size_t(c)] >= 0)
-                    prev[size_t(head[size_t(c)])] = int32_t(i);
-                head[size_t(c)] = int32_t(i);
-                tree_add(p.operand, c, p.beyond);
-                held[p.operand] += p.beyond;
+                if (t.head[size_t(c)] >= 0)
+                    prev[size_t(t.head[size_t(c)])] = int32_t(i);
+                t.head[size_t(c)] = int32_t(i);
+                t.tree_add(p.operand, c, p.beyond);
+                t.held[p.operand] += p.beyond;
             }
             for (; next_hi < by_hi.size() && value(by_hi[next_hi]) <= line; ++next_hi) {
                 const size_t i = index(by_hi[next_hi]);
                 const RAY_PIECE& p = item[i];
-                if (is_long(p)) {
+                const int tier = tier_of(p);
+                if (tier == 2) {
                     const int32_t at = long_at[i];
                     long_held[size_t(at)] = long_held.back();
                     long_at[size_t(long_held[size_t(at)])] = at;
                     long_held.pop_back();
                     continue;
                 }
+                TIER& t = tiers[tier];
                 const int32_t c = cell_of[i];
                 if (prev[i] >= 0)
                     next[size_t(prev[i])] = next[i];
                 else
-                    head[size_t(c)] = next[i];
+                    t.head[size_t(c)] = next[i];
                 if (next[i] >= 0)
                     prev[size_t(next[i])] = prev[i];
-                tree_add(p.operand, c, -p.beyond);
-                held[p.operand] -= p.beyond;
+                t.tree_add(p.operand, c, -p.beyond);
+                t.held[p.operand] -= p.beyond;
             }
             const size_t q = g1 - g;
             starts.resize(q);
             for (size_t k = 0; k < q; ++k)
                 starts[k] = rays[g + k].start;
-            const double first = starts.front(), last = starts.back();
             for (std::vector<int32_t>& a : add)
                 a.assign(q + 1, 0);
-            // The cells between: from the cell of a unit more than a cell before the first
-            // start (a piece no longer than a cell whose near end lies in an earlier cell ends
-            // before the first start) to the cell of the last start (one in a later cell lies
-            // beyond it).
-            const int32_t c_first = std::max(0, cell(first - width - 1.0));
-            const int32_t c_last = cell(last);
-            for (int op = 0; op < 2; ++op)
-                add[op][q] += held[op] - (c_last < 0 ? 0 : tree_sum(op, c_last));
-            for (int32_t c = c_first; c <= std::min(c_last, cells - 1); ++c)
-                for (int32_t i = head[size_t(c)]; i >= 0; i = next[size_t(i)])
-                    count_piece(item[size_t(i)], line, first, last, q);
+            // The rays in runs whose cells meet, each run read on its own: from the cell of a
+            // unit more than a cell before its first start (a piece no longer than a cell whose
+            // near end lies in an earlier cell ends more than a unit before that start) to the
+            // cell of a unit beyond its last start (one in a later cell lies more than a unit
+            // beyond it). A line's rays far apart read only the pieces near each, not all those
+            // between.
+            tally(TALLY_RAY_LINES);
+            tally(TALLY_RAY_LONG, long_held.size());
+            for (const TIER& t : tiers) {
+                if (t.cells == 0)
+                    continue;
+                for (size_t j0 = 0; j0 < q;) {
+                    const int32_t c_first = std::max(0, t.cell(starts[j0] - t.width - 1.0));
+                    int32_t c_last = t.cell(starts[j0] + 1.0);
+                    size_t j1 = j0 + 1;
+                    for (; j1 < q && std::max(0, t.cell(starts[j1] - t.width - 1.0)) <= c_last;
+                         ++j1)
+                        c_last = t.cell(starts[j1] + 1.0);
+                    for (int op = 0; op < 2; ++op) {
+                        const int32_t beyond =
+                            t.held[op] - (c_last < 0 ? 0 : t.tree_sum(op, c_last));
+                        add[op][j1] += beyond;
+                        add[op][j0] -= beyond;
+                    }
+                    for (int32_t c = c_first; c <= std::min(c_last, t.cells - 1); ++c)
+                        for (int32_t i = t.head[size_t(c)]; i >= 0; i = next[size_t(i)]) {
+                            tally(TALLY_RAY_VISITS);
+                            count_piece(item[size_t(i)], line, j0, j1);
+                        }
+                    j0 = j1;
+                }
+            }
             for (const int32_t i : long_held)
-                count_piece(item[size_t(i)], line, first, last, q);
+                count_piece(item[size_t(i)], line, 0, q);
             int32_t sum[2] = {0, 0};
             for (size_t k = q; k > 0; --k) {
                 for (int op = 0; op < 2; ++op)
@@ -3793,6 +4086,9 @@ void SET_OPERATION::classify() {
     };
     std::vector<size_t> flat, reverse_flat;
     count_rays();
+    STAGE_TIMER timer(STAGE_SELECT);
+    tally(TALLY_PIECES, pieces_.size());
+    tally(TALLY_BUNDLES, bundles_.size());
     for (const BUNDLE& b : bundles_) {
         int32_t left[2], right[2];
         winding_beside(b, left, right);
@@ -3832,6 +4128,7 @@ void SET_OPERATION::walk_stopped(lPOINT at) const {
 
 void SET_OPERATION::walk_rings() {
     step_checkpoint();
+    STAGE_TIMER timer(STAGE_WALK);
     rings_.clear();
     const size_t n = selected_.size();
     // The pieces leaving each point, by point.
@@ -3907,6 +4204,7 @@ void SET_OPERATION::walk_rings() {
 
 lPOLYGROUP* SET_OPERATION::assemble() {
     step_checkpoint();
+    STAGE_TIMER timer(STAGE_ASSEMBLE);
     struct RING {
         lPOLY poly;
         double area;
