@@ -2257,6 +2257,28 @@ inline double filter_length(double x, double y) {
     return std::sqrt(x * x + y * y);
 }
 
+// A segment and an arc sharing one end (and only one): the two, that end e, the arc's other
+// end and the segment's other end f.
+struct SEGMENT_ARC_END {
+    const CURVE* arc;
+    const CURVE* seg;
+    lPOINT e, arc_far, f;
+};
+
+std::optional<SEGMENT_ARC_END> segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
+    if (x.arc == y.arc)
+        return std::nullopt;
+    const CURVE& arc = x.arc ? x : y;
+    const CURVE& seg = x.arc ? y : x;
+    if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b)
+        return std::nullopt;
+    const bool at_a = seg.a == arc.a || seg.b == arc.a, at_b = seg.a == arc.b || seg.b == arc.b;
+    if (at_a == at_b)
+        return std::nullopt;
+    const lPOINT e = at_a ? arc.a : arc.b;
+    return SEGMENT_ARC_END{&arc, &seg, e, at_a ? arc.b : arc.a, seg.a == e ? seg.b : seg.a};
+}
+
 // Whether a segment piece and an arc piece that share one end meet only there: the arc's
 // sweep under a half turn, the segment leaving the shared end clearly on the far side of the
 // line through the centre and that end (the sweep lies on the near side, so that the segment
@@ -2268,17 +2290,11 @@ inline double filter_length(double x, double y) {
 // the segment's angle at the centre (a sine of 1e-12) keeps the arithmetic's sweep tests on the
 // same side for every point of the segment more than a hair from that end.
 bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y) {
-    if (x.arc == y.arc)
+    const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
+    if (!ends)
         return false;
-    const CURVE& arc = x.arc ? x : y;
-    const CURVE& seg = x.arc ? y : x;
-    if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b)
-        return false;
-    const bool at_a = seg.a == arc.a || seg.b == arc.a, at_b = seg.a == arc.b || seg.b == arc.b;
-    if (at_a == at_b)
-        return false;
-    const lPOINT e = at_a ? arc.a : arc.b, arc_far = at_a ? arc.b : arc.a;
-    const lPOINT f = seg.a == e ? seg.b : seg.a;
+    const CURVE& arc = *ends->arc;
+    const lPOINT e = ends->e, arc_far = ends->arc_far, f = ends->f;
     const int64_t cx = arc.c.x, cy = arc.c.y;
     // The sweep counterclockwise from s to t.
     const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
@@ -2357,17 +2373,12 @@ double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
 // segment: only e is one) and from line-circle points on the segment, each within 2 of e, which
 // it gives as e; the courses' meetings within a unit of e are left out: only e is left.
 bool segment_crosses_arc_circles_at_end(const CURVE& x, const CURVE& y) {
-    if (x.arc == y.arc)
+    const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
+    if (!ends)
         return false;
-    const CURVE& arc = x.arc ? x : y;
-    const CURVE& seg = x.arc ? y : x;
-    if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b)
-        return false;
-    const bool at_a = seg.a == arc.a || seg.b == arc.a, at_b = seg.a == arc.b || seg.b == arc.b;
-    if (at_a == at_b)
-        return false;
-    const lPOINT e = at_a ? arc.a : arc.b, arc_far = at_a ? arc.b : arc.a;
-    const lPOINT f = seg.a == e ? seg.b : seg.a;
+    const CURVE& arc = *ends->arc;
+    const CURVE& seg = *ends->seg;
+    const lPOINT e = ends->e, arc_far = ends->arc_far, f = ends->f;
     const int64_t ex = int64_t(e.x) - arc.c.x, ey = int64_t(e.y) - arc.c.y;
     const int64_t ux = int64_t(f.x) - e.x, uy = int64_t(f.y) - e.y;
     const __int128 dot = __int128(ux) * ex + __int128(uy) * ey;

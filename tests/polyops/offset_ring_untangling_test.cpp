@@ -94,6 +94,19 @@ ROADS offset_both_ways(const lPOLYGROUP& group, int w) {
     return r;
 }
 
+// The offset with no corner cut, no short joints joined and every raw ring cleaned by the
+// engine: the region the quick untangling's shortcuts must give.
+lPOLYGROUP_CHAIN offset_with_every_loop_to_the_engine(const lPOLYGROUP& group, int w) {
+    g_offset_concave_corners_cut = false;
+    g_offset_short_joints_joined = false;
+    g_offset_rings_always_cleaned = true;
+    lPOLYGROUP_CHAIN engine(offset_group(group, w, false));
+    g_offset_rings_always_cleaned = false;
+    g_offset_short_joints_joined = true;
+    g_offset_concave_corners_cut = true;
+    return engine;
+}
+
 double perimeter_of(const lPOLYGROUP_CHAIN& c) {
     double p = 0;
     for (const lPOLYGROUP* g = c.head; g; g = g->next)
@@ -466,13 +479,7 @@ TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
         g_offset_rings_untangled = 0;
         r.fast = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
         const size_t untangled = g_offset_rings_untangled;
-        g_offset_concave_corners_cut = false;
-        g_offset_short_joints_joined = false;
-        g_offset_rings_always_cleaned = true;
-        r.engine = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
-        g_offset_rings_always_cleaned = false;
-        g_offset_short_joints_joined = true;
-        g_offset_concave_corners_cut = true;
+        r.engine = offset_with_every_loop_to_the_engine(group, c.w);
         expect_same_region(geos, r, label);
         EXPECT_GE(untangled, 1u) << label;
     }
@@ -505,13 +512,7 @@ TEST(OffsetRingUntangling, PocketsTheOffsetClosesAreCutOffFirst) {
         g_offset_pockets_closed_count = 0;
         r.fast = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
         const size_t closed = g_offset_pockets_closed_count;
-        g_offset_concave_corners_cut = false;
-        g_offset_short_joints_joined = false;
-        g_offset_rings_always_cleaned = true;
-        r.engine = lPOLYGROUP_CHAIN(offset_group(group, c.w, false));
-        g_offset_rings_always_cleaned = false;
-        g_offset_short_joints_joined = true;
-        g_offset_concave_corners_cut = true;
+        r.engine = offset_with_every_loop_to_the_engine(group, c.w);
         expect_same_region(geos, r, label);
         EXPECT_EQ(closed > 0, c.closes) << label;
     }
