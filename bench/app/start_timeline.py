@@ -4,12 +4,15 @@
 # its own; user probes on the entries and returns of the start's functions (in a trace buffer of
 # their own, removed at the end) give the medians of each step in ms from the launcher's exec.
 # Run as root (tracefs): start_timeline.py ROUNDS NAME=BUILD_DIR [NAME=BUILD_DIR ...]
-# START_TIMELINE_ARGS_<NAME> adds arguments before the board folder (e.g. /nosplash).
+# START_TIMELINE_ARGS_<NAME> adds arguments before the board folder (e.g. /nosplash);
+# START_TIMELINE_ENV_<NAME>="VAR=VALUE ..." adds to that start's environment (one build can then
+# be named twice, NAME=DIR and OTHER=DIR, to compare two settings of it in the same rounds).
 import os, re, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 T = "/sys/kernel/tracing"
-INST = T + "/instances/quillon_start"
-GROUP = "quillon_start"
+# One instance and probe group per run, so that runs beside each other keep their own probes.
+GROUP = "quillon_start_%d" % os.getpid()
+INST = T + "/instances/" + GROUP
 FUNCS = [  # (label, mangled symbol, entry/return)
     ("start", "_start", "p"),
     ("main", "main", "p"),
@@ -20,6 +23,8 @@ FUNCS = [  # (label, mangled symbol, entry/return)
     ("qt_out", "_ZN8CTarnApp9ensure_qtEbP15START_FILE_READ", "r"),
     ("read_in", "_ZNSt6thread11_State_implINS_8_InvokerISt5tupleIJZN15START_FILE_READ5startEvEUlvE_EEEEE6_M_runEv", "p"),
     ("read_out", "_ZNSt6thread11_State_implINS_8_InvokerISt5tupleIJZN15START_FILE_READ5startEvEUlvE_EEEEE6_M_runEv", "r"),
+    ("read_in", "_ZN15START_FILE_READ3runEv", "p"),
+    ("read_out", "_ZN15START_FILE_READ3runEv", "r"),
     ("join_in", "_ZN15START_FILE_READ4joinEv", "p"),
     ("join_out", "_ZN15START_FILE_READ4joinEv", "r"),
     ("frame_in", "_ZN10CMainFrameC2ER13CommandRouter", "p"),
@@ -130,6 +135,8 @@ def teardown():
 def one_start(name, build, env, board):
     wr(INST + "/trace", "")
     extra = os.environ.get("START_TIMELINE_ARGS_" + name, "")
+    own = os.environ.get("START_TIMELINE_ENV_" + name, "")
+    env = dict(env, **dict(kv.split("=", 1) for kv in own.split()))
     p = subprocess.Popen([os.path.join(build, "quillon")] + extra.split() + [board], env=env,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     deadline = time.time() + 5
