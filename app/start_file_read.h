@@ -60,7 +60,7 @@ private:
     std::unique_ptr<RECORDER> recorder_;
     pthread_t worker_{};
     bool running_ = false;
-    // The processors the process may run on, given back to the worker when it begins, and
+    // The processors the calling thread may run on, given back to the worker as it begins, and
     // whether it began away from the calling thread's processor.
     cpu_set_t allowed_{};
     bool kept_apart_ = false;
