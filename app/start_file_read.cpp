@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <clocale>
 #include <locale.h>
+#include <sched.h>
 
 namespace {
 
@@ -82,35 +83,68 @@ void START_FILE_READ::start() {
     if (started_)
         return;
     started_ = true;
-    worker_ = std::thread([this] {
-        // The locale the ordinary open reads under: the environment's, numbers as in C.
-        locale_t own = newlocale(LC_ALL_MASK, "", locale_t(0));
-        if (!own)
-            own = newlocale(LC_ALL_MASK, "C", locale_t(0));
-        if (own)
-            if (const locale_t numeric = newlocale(LC_NUMERIC_MASK, "C", own))
-                own = numeric;
-        const locale_t previous = own ? uselocale(own) : locale_t(0);
-        std::fesetround(FE_TONEAREST);
-        set_thread_message_sink(recorder_.get());
-        try {
-            ok_ = read_(path_);
-        } catch (...) {
-            threw_ = true;
-        }
-        set_thread_message_sink(nullptr);
-        if (own) {
-            uselocale(previous);
-            freelocale(own);
-        }
-    });
+    // A new thread is queued on its maker's processor, where it takes turns with the
+    // user-interface thread for milliseconds (while that thread brings the window system up)
+    // until the scheduler moves one of them, though other processors stand idle. The worker
+    // begins on another processor the process may use and is given them all back at once.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    const int here = sched_getcpu();
+    if (here >= 0 && pthread_getaffinity_np(pthread_self(), sizeof allowed_, &allowed_) == 0 &&
+        CPU_ISSET(here, &allowed_) && CPU_COUNT(&allowed_) > 1) {
+        cpu_set_t elsewhere = allowed_;
+        CPU_CLR(here, &elsewhere);
+        kept_apart_ = pthread_attr_setaffinity_np(&attr, sizeof elsewhere, &elsewhere) == 0;
+    }
+    const auto body = [](void* self) -> void* {
+        static_cast<START_FILE_READ*>(self)->run();
+        return nullptr;
+    };
+    running_ = pthread_create(&worker_, &attr, body, this) == 0;
+    if (!running_ && kept_apart_) {
+        // Without the placement rather than not at all.
+        kept_apart_ = false;
+        pthread_attr_destroy(&attr);
+        pthread_attr_init(&attr);
+        running_ = pthread_create(&worker_, &attr, body, this) == 0;
+    }
+    pthread_attr_destroy(&attr);
+    if (!running_)
+        threw_ = true;
+}
+
+void START_FILE_READ::run() {
+    begun_on_ = sched_getcpu();
+    if (kept_apart_)
+        pthread_setaffinity_np(pthread_self(), sizeof allowed_, &allowed_);
+    // The locale the ordinary open reads under: the environment's, numbers as in C.
+    locale_t own = newlocale(LC_ALL_MASK, "", locale_t(0));
+    if (!own)
+        own = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (own)
+        if (const locale_t numeric = newlocale(LC_NUMERIC_MASK, "C", own))
+            own = numeric;
+    const locale_t previous = own ? uselocale(own) : locale_t(0);
+    std::fesetround(FE_TONEAREST);
+    set_thread_message_sink(recorder_.get());
+    try {
+        ok_ = read_(path_);
+    } catch (...) {
+        threw_ = true;
+    }
+    set_thread_message_sink(nullptr);
+    if (own) {
+        uselocale(previous);
+        freelocale(own);
+    }
 }
 
 bool START_FILE_READ::join() {
     if (!joined_) {
         joined_ = true;
-        if (worker_.joinable())
-            worker_.join();
+        if (running_)
+            pthread_join(worker_, nullptr);
+        running_ = false;
     }
     return started_ && ok_ && !threw_ && !recorder_->asked;
 }

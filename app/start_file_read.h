@@ -19,8 +19,9 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 class START_FILE_READ {
 public:
@@ -45,14 +46,25 @@ public:
     void replay() const;
     // After join(): how many status lines and beeps were recorded.
     size_t recorded() const;
+    // After join(): the processor the worker began on (-1 when not known).
+    int begun_on() const { return begun_on_; }
 
     struct RECORDER;
 
 private:
+    // The worker's body.
+    void run();
+
     CString path_;
     std::function<bool(const CString&)> read_;
     std::unique_ptr<RECORDER> recorder_;
-    std::thread worker_;
+    pthread_t worker_{};
+    bool running_ = false;
+    // The processors the calling thread may run on, given back to the worker as it begins, and
+    // whether it began away from the calling thread's processor.
+    cpu_set_t allowed_{};
+    bool kept_apart_ = false;
+    int begun_on_ = -1;
     bool started_ = false;
     bool joined_ = false;
     bool ok_ = false;

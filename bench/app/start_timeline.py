@@ -4,13 +4,16 @@
 # its own; user probes on the entries and returns of the start's functions (in a trace buffer of
 # their own, removed at the end) give the medians of each step in ms from the launcher's exec.
 # Run as root (tracefs): start_timeline.py ROUNDS NAME=BUILD_DIR [NAME=BUILD_DIR ...]
-# START_TIMELINE_ARGS_<NAME> adds arguments before the board folder (e.g. /nosplash).
+# START_TIMELINE_ARGS_<NAME> adds arguments before the board folder (e.g. /nosplash);
+# START_TIMELINE_ENV_<NAME>="VAR=VALUE ..." adds to that start's environment (one build can then
+# be named twice, NAME=DIR and OTHER=DIR, to compare two settings of it in the same rounds).
 import os, re, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 T = "/sys/kernel/tracing"
-INST = T + "/instances/quillon_start"
-GROUP = "quillon_start"
-FUNCS = [  # (label, mangled symbol, entry/return)
+# One instance and probe group per run, so that runs beside each other keep their own probes.
+GROUP = "quillon_start_%d" % os.getpid()
+INST = T + "/instances/" + GROUP
+FUNCS = [  # (label, mangled symbol, entry/return[, shared library of the system])
     ("start", "_start", "p"),
     ("main", "main", "p"),
     ("init", "_ZN8CTarnApp12InitInstanceEv", "p"),
@@ -20,6 +23,8 @@ FUNCS = [  # (label, mangled symbol, entry/return)
     ("qt_out", "_ZN8CTarnApp9ensure_qtEbP15START_FILE_READ", "r"),
     ("read_in", "_ZNSt6thread11_State_implINS_8_InvokerISt5tupleIJZN15START_FILE_READ5startEvEUlvE_EEEEE6_M_runEv", "p"),
     ("read_out", "_ZNSt6thread11_State_implINS_8_InvokerISt5tupleIJZN15START_FILE_READ5startEvEUlvE_EEEEE6_M_runEv", "r"),
+    ("read_in", "_ZN15START_FILE_READ3runEv", "p"),
+    ("read_out", "_ZN15START_FILE_READ3runEv", "r"),
     ("join_in", "_ZN15START_FILE_READ4joinEv", "p"),
     ("join_out", "_ZN15START_FILE_READ4joinEv", "r"),
     ("frame_in", "_ZN10CMainFrameC2ER13CommandRouter", "p"),
@@ -57,7 +62,13 @@ FUNCS = [  # (label, mangled symbol, entry/return)
     ("convert_out", "_ZN9CTarnView13convert_frameERK8RgbFrameR6QImage", "r"),
     ("paint_in", "_ZN9CTarnView10paintEventEP11QPaintEvent", "p"),
     ("paint_out", "_ZN9CTarnView10paintEventEP11QPaintEvent", "r"),
+    # The window's backing store: the first paint of all its widgets, then its flush to the
+    # X server (the picture reaches the screen with the flush, not with the view's paint).
+    ("pf_in", "_ZN21QWidgetRepaintManager13paintAndFlushEv", "p", "libQt6Widgets.so.6"),
+    ("flush_in", "_ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint", "p", "libQt6Gui.so.6"),
+    ("flush_out", "_ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint", "r", "libQt6Gui.so.6"),
 ]
+LIBS = "/lib/x86_64-linux-gnu"
 BOARD = "/work/shared/testdata/tracespace/boards/arduino-uno"
 
 
@@ -69,13 +80,14 @@ def wr(path, text, mode="w"):
         os.close(fd)
 
 
-def symbols(binary):
-    out = subprocess.run(["nm", binary], capture_output=True, text=True).stdout
+def symbols(binary, dynamic=False):
+    out = subprocess.run(["nm"] + (["-D", "--defined-only"] if dynamic else []) + [binary],
+                         capture_output=True, text=True).stdout
     syms = {}
     for line in out.splitlines():
         parts = line.split()
         if len(parts) == 3:
-            syms.setdefault(parts[2], int(parts[0], 16))
+            syms.setdefault(parts[2].split("@")[0], int(parts[0], 16))
     segs = []
     for line in subprocess.run(["readelf", "-lW", binary], capture_output=True,
                                text=True).stdout.splitlines():
@@ -96,14 +108,20 @@ def setup(builds):
     if not os.path.isdir(INST):
         os.mkdir(INST)
     defs = []
+    libs = {}
     for name, d in builds:
         gui = os.path.join(d, "quillon-gui")
         syms, segs = symbols(gui)
-        for label, sym, kind in FUNCS:
-            if sym not in syms:
+        for label, sym, kind, *lib in FUNCS:
+            # A library's probe fires in every build's start: each start reads its own names.
+            binary = os.path.realpath(os.path.join(LIBS, lib[0])) if lib else gui
+            if lib and binary not in libs:
+                libs[binary] = symbols(binary, True) if os.path.exists(binary) else ({}, [])
+            bsyms, bsegs = libs[binary] if lib else (syms, segs)
+            if sym not in bsyms:
                 continue
-            defs.append("%s:%s/%s_%s %s:0x%x" % (kind, GROUP, name, label, gui,
-                                                file_offset(syms[sym], segs)))
+            defs.append("%s:%s/%s_%s %s:0x%x" % (kind, GROUP, name, label, binary,
+                                                file_offset(bsyms[sym], bsegs)))
     for d in defs:
         wr(T + "/uprobe_events", d + "\n", "a")
     wr(INST + "/events/%s/enable" % GROUP, "1")
@@ -130,6 +148,8 @@ def teardown():
 def one_start(name, build, env, board):
     wr(INST + "/trace", "")
     extra = os.environ.get("START_TIMELINE_ARGS_" + name, "")
+    own = os.environ.get("START_TIMELINE_ENV_" + name, "")
+    env = dict(env, **dict(kv.split("=", 1) for kv in own.split()))
     p = subprocess.Popen([os.path.join(build, "quillon")] + extra.split() + [board], env=env,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     deadline = time.time() + 5
@@ -151,6 +171,7 @@ def one_start(name, build, env, board):
         p.wait()
     t0 = None
     times = {}
+    every = {}
     for line in text.splitlines():
         m = re.search(r"\s(\d+\.\d+): (\S+?):", line)
         if not m:
@@ -161,8 +182,22 @@ def one_start(name, build, env, board):
         elif ev.startswith(name + "_"):
             label = ev[len(name) + 1:]
             times.setdefault(label, ts)
+            every.setdefault(label, []).append(ts)
             if label == "paint_out" and "first_paint_count" not in times:
                 times["first_paint_count"] = 1
+    # The window's paint that holds the view's first paint, and the flush that follows it.
+    for label in ("pf_in", "flush_in", "flush_out"):
+        times.pop(label, None)
+    if "paint_in" in times:
+        before = [t for t in every.get("pf_in", []) if t <= times["paint_in"]]
+        if before:
+            times["pf_in"] = before[-1]
+        after = [t for t in every.get("flush_in", []) if t >= times["paint_out"]]
+        if after:
+            times["flush_in"] = after[0]
+            out = [t for t in every.get("flush_out", []) if t >= after[0]]
+            if out:
+                times["flush_out"] = out[0]
     if t0 is None:
         for line in text.splitlines():
             if "sched_process_exec" in line:
@@ -217,7 +252,8 @@ def main():
              ("render->convert", "render_out", "convert_in"), ("convert", "convert_in", "convert_out"),
              ("convert->paint", "convert_out", "paint_in"), ("render->paint", "render_out", "paint_in"),
              ("run->paint", "run_in", "paint_in"), ("paint", "paint_in", "paint_out"),
-             ("FIRST PAINT END", None, "paint_out")]
+             ("FIRST PAINT END", None, "paint_out"), ("  widgets->view", "pf_in", "paint_in"),
+             ("  view->flush", "paint_out", "flush_in"), ("FIRST FLUSH END", None, "flush_out")]
     print("%-18s" % "step" + "".join("%12s" % n for n, _ in builds))
     for label, a, b in steps:
         row = "%-18s" % label

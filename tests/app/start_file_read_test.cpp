@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -102,6 +105,40 @@ TEST_F(StartFileReadTest, AReadNeverStartedIsNotKept) {
     });
     EXPECT_FALSE(read.join());
     EXPECT_TRUE(g_read_store.empty());
+}
+
+// The worker begins away from the processor of the thread that starts it (the two would take
+// turns there while other processors stand idle), and may then use every processor the caller
+// may.
+TEST_F(StartFileReadTest, TheWorkerBeginsOffTheCallersProcessorAndMayThenUseAllOfItsOwn) {
+    cpu_set_t original;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof original, &original), 0);
+    std::vector<int> mine;
+    for (int cpu = 0; cpu < CPU_SETSIZE && mine.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+            mine.push_back(cpu);
+    if (mine.size() < 2)
+        GTEST_SKIP() << "one processor only";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    CPU_SET(mine[0], &two);
+    CPU_SET(mine[1], &two);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof two, &two), 0);
+    cpu_set_t seen;
+    CPU_ZERO(&seen);
+    START_FILE_READ read("board", [&seen](const CString&) {
+        pthread_getaffinity_np(pthread_self(), sizeof seen, &seen);
+        return true;
+    });
+    const int before = sched_getcpu();
+    read.start();
+    const int after = sched_getcpu();
+    EXPECT_TRUE(read.join());
+    pthread_setaffinity_np(pthread_self(), sizeof original, &original);
+    EXPECT_TRUE(CPU_EQUAL(&seen, &two)) << "the worker may use both of the caller's processors";
+    EXPECT_TRUE(read.begun_on() == mine[0] || read.begun_on() == mine[1]) << read.begun_on();
+    if (before == after)
+        EXPECT_NE(read.begun_on(), before);
 }
 
 } // namespace
