@@ -10,7 +10,6 @@
 #include "foundation/paths.h"
 #include "foundation/program_library.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,27 +28,10 @@ constexpr int k_answer_limit = 4096;
 
 constexpr const char k_http_library_name[] = "libquillon_http.so";
 
-struct HTTP_LIBRARY {
-    decltype(&quillon_http_library_get) get = nullptr;
-    std::string failure;
-};
-
-const HTTP_LIBRARY& loaded_http_library() {
-    static HTTP_LIBRARY loaded;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::string errors;
-        const std::vector<void*> entries =
-            load_program_library(k_http_library_name, QUILLON_HTTP_LIBRARY,
-                                 {"quillon_http_library_get"}, "HTTP library", errors);
-        if (!entries.empty()) {
-            loaded.get = reinterpret_cast<decltype(loaded.get)>(entries[0]);
-            return;
-        }
-        loaded.failure = std::string("The update service cannot be asked: the HTTP library (") +
-                         k_http_library_name + ") could not be loaded:" + errors;
-    });
-    return loaded;
+const PROGRAM_LIBRARY& http_library() {
+    static const PROGRAM_LIBRARY library = open_program_library(
+        k_http_library_name, QUILLON_HTTP_LIBRARY, {"quillon_http_library_get"}, "HTTP library");
+    return library;
 }
 
 } // namespace
@@ -86,12 +68,13 @@ CString update_address_query(const char* address, const PRODUCT_INFO& product) {
 CString ask_update_address(const char* url, int timeout_ms) {
     if (!is_update_address(url))
         return CString();
-    const HTTP_LIBRARY& http = loaded_http_library();
-    if (!http.get) {
-        show_status("%s", http.failure.c_str());
+    const PROGRAM_LIBRARY& http = http_library();
+    if (!http.loaded()) {
+        show_status("The update service cannot be asked: %s", http.failure.c_str());
         return CString();
     }
     char bytes[k_answer_limit];
-    const int read = http.get(url, timeout_ms, bytes, k_answer_limit);
+    const int read =
+        http.entry<decltype(&quillon_http_library_get)>(0)(url, timeout_ms, bytes, k_answer_limit);
     return read < 0 ? CString() : read_version_answer(bytes, size_t(read));
 }

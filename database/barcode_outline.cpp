@@ -9,7 +9,6 @@
 #include "foundation/program_library.h"
 
 #include <cmath>
-#include <mutex>
 
 #ifndef QUILLON_BARCODE_LIBRARY
 #define QUILLON_BARCODE_LIBRARY ""
@@ -22,27 +21,11 @@ static_assert(k_font_count - k_first_barcode_font == 10);
 
 constexpr const char k_barcode_library_name[] = "libquillon_barcode.so";
 
-struct BARCODE_LIBRARY {
-    decltype(&quillon_barcode_library_encode) encode = nullptr;
-    std::string failure;
-};
-
-const BARCODE_LIBRARY& loaded_barcode_library() {
-    static BARCODE_LIBRARY loaded;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::string errors;
-        const std::vector<void*> entries =
-            load_program_library(k_barcode_library_name, QUILLON_BARCODE_LIBRARY,
-                                 {"quillon_barcode_library_encode"}, "barcode library", errors);
-        if (!entries.empty()) {
-            loaded.encode = reinterpret_cast<decltype(loaded.encode)>(entries[0]);
-            return;
-        }
-        loaded.failure = std::string("the barcode library (") + k_barcode_library_name +
-                         ") could not be loaded:" + errors;
-    });
-    return loaded;
+const PROGRAM_LIBRARY& barcode_library() {
+    static const PROGRAM_LIBRARY library =
+        open_program_library(k_barcode_library_name, QUILLON_BARCODE_LIBRARY,
+                             {"quillon_barcode_library_encode"}, "barcode library");
+    return library;
 }
 constexpr int k_aztec = 14;
 constexpr int k_qr_code = 21;
@@ -116,15 +99,16 @@ MODULE_MATRIX encode_barcode(const BARCODE_TEXT& text) {
         message.Format("Barcode text is not valid UTF-8 (byte %ld)", at + 1);
         throw KRV_EXCEPTION(message);
     }
-    const BARCODE_LIBRARY& library = loaded_barcode_library();
-    if (!library.encode) {
+    const PROGRAM_LIBRARY& library = barcode_library();
+    if (!library.loaded()) {
         CString message;
         message.Format("Barcode texts cannot be made: %s", library.failure.c_str());
         throw KRV_EXCEPTION(message);
     }
     MODULE_MATRIX m;
     std::string reason;
-    if (!library.encode(style - k_first_barcode_font, text.text, &m, &reason)) {
+    const auto encode = library.entry<decltype(&quillon_barcode_library_encode)>(0);
+    if (!encode(style - k_first_barcode_font, text.text, &m, &reason)) {
         CString message;
         message.Format("Barcode text refused: %s", reason.c_str());
         throw KRV_EXCEPTION(message);

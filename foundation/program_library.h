@@ -1,5 +1,6 @@
 #pragma once
-// The program's own libraries loaded at their first use (the PDF reader, the HTTP client): looked
+// The program's own libraries loaded at their first use (the PDF reader, the HTTP client, the
+// barcode encoder): looked
 // for beside the running program, in the lib folder beside its bin folder (an installed program),
 // where the build put it, and last wherever the system's loader looks.
 
@@ -45,4 +46,30 @@ inline std::vector<void*> load_program_library(const char* name, const char* bui
         ::dlclose(handle);
     }
     return {};
+}
+
+// A program library's entry points in the order named, or none with `failure` saying why
+// ("the <what> (<name>) could not be loaded:" and the loader's reasons).
+struct PROGRAM_LIBRARY {
+    std::vector<void*> entries;
+    std::string failure;
+
+    bool loaded() const { return !entries.empty(); }
+    template <class FUNCTION> FUNCTION entry(size_t index) const {
+        return reinterpret_cast<FUNCTION>(entries[index]);
+    }
+};
+
+// Opens a library once per caller: hold the answer in a function's static, made at the first
+// use (and by one thread only).
+inline PROGRAM_LIBRARY open_program_library(const char* name, const char* built_path,
+                                            const std::vector<const char*>& entry_points,
+                                            const char* what) {
+    PROGRAM_LIBRARY library;
+    std::string errors;
+    library.entries = load_program_library(name, built_path, entry_points, what, errors);
+    if (!library.loaded())
+        library.failure =
+            std::string("the ") + what + " (" + name + ") could not be loaded:" + errors;
+    return library;
 }
