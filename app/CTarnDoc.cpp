@@ -26,6 +26,9 @@
 
 namespace {
 
+// The name of a job nothing was read into.
+constexpr const char k_new_job_name[] = "New_job";
+
 void refresh_after_open() {
     clear_progress_text();
     if (shell_hooks().refresh_layers_ui)
@@ -55,7 +58,7 @@ CTarnDoc::CTarnDoc() {
     g_current_doc = this;
     title_ = "Untitled";
     if (database_is_empty())
-        set_job_name("New_job");
+        set_job_name(k_new_job_name);
 }
 
 CTarnDoc::~CTarnDoc() {
@@ -104,7 +107,7 @@ bool CTarnDoc::OnNewDocument() {
     path_name_.Empty();
     title_ = "Untitled";
     if (database_is_empty())
-        set_job_name("New_job");
+        set_job_name(k_new_job_name);
     modified_ = false;
     state_changed();
     return true;
@@ -201,7 +204,7 @@ void CTarnDoc::undo_read_ahead(int held_reports_before) {
     drop_held_import_reports(held_reports_before);
     clear_user_abort();
     g_last_error_code = 0;
-    set_job_name("New_job");
+    set_job_name(k_new_job_name);
 }
 
 void CTarnDoc::drop_read_ahead() {
