@@ -3043,11 +3043,29 @@ private:
 
 namespace {
 
+// Whether p lies on the straight edge's segment, its ends included (exactly, on whole numbers).
+bool on_segment(const CURVE& edge, lPOINT p) {
+    const int64_t ux = int64_t(edge.b.x) - edge.a.x, uy = int64_t(edge.b.y) - edge.a.y;
+    const int64_t vx = int64_t(p.x) - edge.a.x, vy = int64_t(p.y) - edge.a.y;
+    if (__int128(ux) * vy - __int128(uy) * vx != 0)
+        return false;
+    const __int128 along = __int128(ux) * vx + __int128(uy) * vy;
+    return along >= 0 && along <= __int128(ux) * ux + __int128(uy) * uy;
+}
+
 // Whether the piece passes the pixel of a hot point of the grid, other than its ends and those
 // `skipped` refuses, that lies more than one rounding from its edge's own course (`course`).
 template <class SKIP, class GRID>
 bool passes_far_point(const CURVE& c, const CURVE& course, const GRID& grid, SKIP skipped) {
     if (c.a == c.b)
+        return false;
+    // A straight piece with both ends on its straight edge is a part of the edge. The pixels it
+    // passes (open unit squares, passes_pixel) hold a point of it, so their centres lie less
+    // than half a unit square's diagonal (0.70711) from the edge, within one rounding (0.7072,
+    // far more than the arithmetic's error): it passes no far point and the grid need not be
+    // looked through. An axis-parallel edge (a pad's side, a trace) cut at a rounded meeting
+    // with its rounded coordinate on the edge's own line keeps such pieces.
+    if (!c.arc && !course.arc && on_segment(course, c.a) && on_segment(course, c.b))
         return false;
     bool far = false;
     auto look = [&](lPOINT h) {
