@@ -2562,6 +2562,138 @@ bool crosses_beside_end(const CURVE& c, const CURVE& other, lPOINT p) {
 
 } // namespace
 
+namespace {
+
+// A box (x0, x1, y0, y1); empty as made.
+struct PIECE_BOX {
+    double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
+};
+
+} // namespace
+
+// Per edge the box of its pieces' boxes, and these boxes in a grid of about one cell an edge,
+// each edge listed in the cells its box covered when the grid was made (an edge covering more
+// than 64 is listed aside, and looked at by every question). An edge's box can grow from round
+// to round (a new split a hair beyond its ends): one that outgrows its cells is listed aside
+// too. The grid is made on the first question and kept: a later round changes a few edges.
+class SET_OPERATION::PIECE_GRID {
+public:
+    explicit PIECE_GRID(size_t edges) : boxes_(edges), stamp_(edges, 0), aside_(edges, 0) {}
+
+    // Edge i's box, made again from nothing (the start of its pieces) or grown by one piece's.
+    void clear(size_t i) { boxes_[i] = PIECE_BOX{}; }
+    void hold(size_t i, double x0, double x1, double y0, double y1) {
+        PIECE_BOX& b = boxes_[i];
+        b.x0 = std::min(b.x0, x0);
+        b.x1 = std::max(b.x1, x1);
+        b.y0 = std::min(b.y0, y0);
+        b.y1 = std::max(b.y1, y1);
+    }
+    // After edge i's box was made again: lists it aside where it left its cells.
+    void settle(size_t i) {
+        if (start_.empty() || aside_[i])
+            return;
+        const PIECE_BOX& b = boxes_[i];
+        const std::array<int32_t, 4>& c = cells_[i];
+        if (b.x0 <= b.x1 && (column(b.x0) < c[0] || column(b.x1) > c[1] || row(b.y0) < c[2] ||
+                             row(b.y1) > c[3] || b.x0 < x0_ || b.x1 > x1_ || b.y0 < y0_ ||
+                             b.y1 > y1_)) {
+            aside_[i] = 1;
+            wide_.push_back(int32_t(i));
+        }
+    }
+
+    // fn(edge) once for every edge whose box meets [x0, x1] x [y0, y1] (closed).
+    template <class FN> void meeting(double x0, double x1, double y0, double y1, FN&& fn) {
+        if (start_.empty())
+            make();
+        ++round_;
+        auto look = [&](int32_t i) {
+            const PIECE_BOX& b = boxes_[size_t(i)];
+            if (stamp_[size_t(i)] == round_ || b.x1 < x0 || b.x0 > x1 || b.y1 < y0 || b.y0 > y1)
+                return;
+            stamp_[size_t(i)] = round_;
+            fn(i);
+        };
+        for (const int32_t i : wide_)
+            look(i);
+        if (x1 < x0_ || x0 > x1_ || y1 < y0_ || y0 > y1_)
+            return;
+        for (int32_t r = row(y0), rb = row(y1); r <= rb; ++r)
+            for (int32_t c = column(x0), cb = column(x1); c <= cb; ++c) {
+                const size_t k = size_t(r) * size_t(side_) + size_t(c);
+                for (int32_t n = start_[k]; n < start_[k + 1]; ++n)
+                    look(listed_[size_t(n)]);
+            }
+    }
+
+private:
+    std::vector<PIECE_BOX> boxes_;
+    std::vector<uint32_t> stamp_;
+    std::vector<uint8_t> aside_;
+    std::vector<std::array<int32_t, 4>> cells_; // columns and rows listed, per edge
+    double x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;
+    double cw_ = 1, ch_ = 1;
+    int32_t side_ = 1;
+    std::vector<int32_t> start_, listed_, wide_;
+    uint32_t round_ = 0;
+
+    int32_t column(double x) const {
+        return int32_t(std::clamp(std::floor((x - x0_) / cw_), 0.0, double(side_ - 1)));
+    }
+    int32_t row(double y) const {
+        return int32_t(std::clamp(std::floor((y - y0_) / ch_), 0.0, double(side_ - 1)));
+    }
+
+    void make() {
+        size_t n = 0;
+        x0_ = y0_ = std::numeric_limits<double>::infinity();
+        x1_ = y1_ = -x0_;
+        for (const PIECE_BOX& b : boxes_)
+            if (b.x0 <= b.x1) {
+                x0_ = std::min(x0_, b.x0);
+                x1_ = std::max(x1_, b.x1);
+                y0_ = std::min(y0_, b.y0);
+                y1_ = std::max(y1_, b.y1);
+                ++n;
+            }
+        if (n == 0)
+            x0_ = x1_ = y0_ = y1_ = 0;
+        side_ = int32_t(std::clamp(std::sqrt(double(n)), 1.0, 2048.0));
+        cw_ = std::max((x1_ - x0_) / side_, 1e-9);
+        ch_ = std::max((y1_ - y0_) / side_, 1e-9);
+        start_.assign(size_t(side_) * size_t(side_) + 1, 0);
+        cells_.assign(boxes_.size(), {1, 0, 1, 0});
+        for (size_t i = 0; i < boxes_.size(); ++i) {
+            const PIECE_BOX& b = boxes_[i];
+            if (!(b.x0 <= b.x1))
+                continue;
+            const std::array<int32_t, 4> c = {column(b.x0), column(b.x1), row(b.y0), row(b.y1)};
+            if (int64_t(c[1] - c[0] + 1) * int64_t(c[3] - c[2] + 1) > 64) {
+                aside_[i] = 1;
+                wide_.push_back(int32_t(i));
+                continue;
+            }
+            cells_[i] = c;
+            for (int32_t r = c[2]; r <= c[3]; ++r)
+                for (int32_t k = c[0]; k <= c[1]; ++k)
+                    ++start_[size_t(r) * size_t(side_) + size_t(k) + 1];
+        }
+        for (size_t k = 1; k < start_.size(); ++k)
+            start_[k] += start_[k - 1];
+        listed_.resize(size_t(start_.back()));
+        std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
+        for (size_t i = 0; i < boxes_.size(); ++i) {
+            if (aside_[i] || !(boxes_[i].x0 <= boxes_[i].x1))
+                continue;
+            const std::array<int32_t, 4>& c = cells_[i];
+            for (int32_t r = c[2]; r <= c[3]; ++r)
+                for (int32_t k = c[0]; k <= c[1]; ++k)
+                    listed_[size_t(fill[size_t(r) * size_t(side_) + size_t(k)]++)] = int32_t(i);
+        }
+    }
+};
+
 bool SET_OPERATION::split_at_piece_crossings() {
     step_checkpoint();
     std::optional<STAGE_TIMER> timer(std::in_place, STAGE_PIECE_SPANS);
@@ -2588,6 +2720,12 @@ bool SET_OPERATION::split_at_piece_crossings() {
     std::vector<int32_t> round_start;
     round_pieces.reserve(pieces);
     round_start.reserve(edges_.size() + 1);
+    // Per edge the box of its pieces' boxes (made again for an edge with new splits), and the
+    // fresh pieces, bent and straight (for the later rounds' pairs, below).
+    if (!seen_before || !piece_grid_)
+        piece_grid_ = std::make_unique<PIECE_GRID>(edges_.size());
+    PIECE_GRID& grid = *piece_grid_;
+    std::vector<int32_t> fresh_bent_at, fresh_straight_at;
     for (size_t i = 0; i < edges_.size(); ++i) {
         const bool edge_fresh = crossed_splits_[i] != edges_[i].splits.size();
         crossed_splits_[i] = edges_[i].splits.size();
@@ -2603,6 +2741,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
             }
             continue;
         }
+        grid.clear(i);
         edge_pieces(edges_[i], piece_scratch_);
         auto before = crossed_pieces_.begin() + (seen_before ? crossed_start_[i] : 0);
         const auto before_end = crossed_pieces_.begin() + (seen_before ? crossed_start_[i + 1] : 0);
@@ -2623,11 +2762,16 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 ++old_bent;
             else if (fresh)
                 ++fresh_straight;
+            if (seen_before && fresh)
+                (off ? fresh_bent_at : fresh_straight_at).push_back(int32_t(spans.size()));
             spans.push_back(
                 SPAN{c, int32_t(i), off, fresh, double(std::min(c.a.x, c.b.x)) - 1.0,
                      double(std::max(c.a.x, c.b.x)) + 1.0, double(std::min(c.a.y, c.b.y)) - 1.0,
                      double(std::max(c.a.y, c.b.y)) + 1.0});
+            const SPAN& t = spans.back();
+            grid.hold(i, t.xmin, t.xmax, t.ymin, t.ymax);
         }
+        grid.settle(i);
     }
     release(last);
     round_start.push_back(int32_t(round_pieces.size()));
@@ -2733,12 +2877,82 @@ bool SET_OPERATION::split_at_piece_crossings() {
             }
         }
     };
-    if (fresh_bent > 0)
+    // In a later round the fresh pieces are a few among a layer's hundred thousand, and a sweep
+    // through all of them, for a few hundred pairs, was most of the round. Their pairs are then
+    // found through a grid of the edges' boxes (each holds its pieces' boxes, so that a piece
+    // whose box meets a fresh one's is a piece of an edge whose box does) and met as the sweep
+    // meets them: the same pairs, each once, in the same orientation and order (by the later
+    // piece's place in the sweep; for a marked later piece its marked partners before the
+    // others; then by the partner's place).
+    const size_t n_spans = spans.size();
+    const bool few_bent = seen_before && fresh_bent * 16 < n_spans - fresh_bent;
+    const bool few_straight = seen_before && fresh_straight * 16 < old_bent;
+    // The sweep's place of a piece: by the low end of its box on x, ties by index.
+    auto before = [&](int32_t l, int32_t r) {
+        return spans[size_t(l)].xmin < spans[size_t(r)].xmin ||
+               (spans[size_t(l)].xmin == spans[size_t(r)].xmin && l < r);
+    };
+    struct PAIR {
+        int32_t earlier, later;
+        int group;
+    };
+    std::vector<PAIR> pairs;
+    // fn(j) for every piece j other than t whose box meets t's (closed).
+    auto meeting_pieces = [&](int32_t t, auto&& fn) {
+        const SPAN& a = spans[size_t(t)];
+        grid.meeting(a.xmin, a.xmax, a.ymin, a.ymax, [&](int32_t edge) {
+            for (int32_t j = crossed_start_[size_t(edge)]; j < crossed_start_[size_t(edge) + 1]; ++j) {
+                const SPAN& b = spans[size_t(j)];
+                if (j != t && b.xmax >= a.xmin && b.xmin <= a.xmax && b.ymax >= a.ymin &&
+                    b.ymin <= a.ymax)
+                    fn(j);
+            }
+        });
+    };
+    auto meet_in_sweep_order = [&] {
+        std::sort(pairs.begin(), pairs.end(), [&](const PAIR& l, const PAIR& r) {
+            if (l.later != r.later)
+                return before(l.later, r.later);
+            if (l.group != r.group)
+                return l.group < r.group;
+            return before(l.earlier, r.earlier);
+        });
+        for (const PAIR& p : pairs)
+            meet(p.earlier, p.later);
+        pairs.clear();
+    };
+    if (few_bent) {
+        // Marked: the fresh bent pieces; every other piece is plain.
+        for (const int32_t m : fresh_bent_at)
+            meeting_pieces(m, [&](int32_t j) {
+                const SPAN& b = spans[size_t(j)];
+                if (b.bent && b.fresh) {
+                    // Two marked pieces: taken once, from the later.
+                    if (before(j, m))
+                        pairs.push_back(PAIR{j, m, 0});
+                } else if (before(j, m)) {
+                    pairs.push_back(PAIR{j, m, 1});
+                } else {
+                    pairs.push_back(PAIR{m, j, 0});
+                }
+            });
+        meet_in_sweep_order();
+    } else if (fresh_bent > 0) {
         for_each_meeting_pair_in_order(
             spans,
             [&](int32_t i) { return spans[i].bent && spans[i].fresh ? SWEEP_MARKED : SWEEP_PLAIN; },
             meet);
-    if (old_bent > 0 && fresh_straight > 0)
+    }
+    if (old_bent > 0 && fresh_straight > 0 && few_straight) {
+        // Marked: the bent pieces seen before; plain: the fresh straight ones (no two marked).
+        for (const int32_t f : fresh_straight_at)
+            meeting_pieces(f, [&](int32_t j) {
+                const SPAN& b = spans[size_t(j)];
+                if (b.bent && !b.fresh)
+                    pairs.push_back(before(j, f) ? PAIR{j, f, 0} : PAIR{f, j, 0});
+            });
+        meet_in_sweep_order();
+    } else if (old_bent > 0 && fresh_straight > 0)
         for_each_meeting_pair_in_order(
             spans,
             [&](int32_t i) {
