@@ -2595,9 +2595,9 @@ public:
             return;
         const PIECE_BOX& b = boxes_[i];
         const std::array<int32_t, 4>& c = cells_[i];
-        if (b.x0 <= b.x1 && (column(b.x0) < c[0] || column(b.x1) > c[1] || row(b.y0) < c[2] ||
-                             row(b.y1) > c[3] || b.x0 < x0_ || b.x1 > x1_ || b.y0 < y0_ ||
-                             b.y1 > y1_)) {
+        if (b.x0 <= b.x1 &&
+            (column(b.x0) < c[0] || column(b.x1) > c[1] || row(b.y0) < c[2] || row(b.y1) > c[3] ||
+             b.x0 < x0_ || b.x1 > x1_ || b.y0 < y0_ || b.y1 > y1_)) {
             aside_[i] = 1;
             wide_.push_back(int32_t(i));
         }
@@ -2901,7 +2901,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
     auto meeting_pieces = [&](int32_t t, auto&& fn) {
         const SPAN& a = spans[size_t(t)];
         grid.meeting(a.xmin, a.xmax, a.ymin, a.ymax, [&](int32_t edge) {
-            for (int32_t j = crossed_start_[size_t(edge)]; j < crossed_start_[size_t(edge) + 1]; ++j) {
+            for (int32_t j = crossed_start_[size_t(edge)]; j < crossed_start_[size_t(edge) + 1];
+                 ++j) {
                 const SPAN& b = spans[size_t(j)];
                 if (j != t && b.xmax >= a.xmin && b.xmin <= a.xmax && b.ymax >= a.ymin &&
                     b.ymin <= a.ymax)
