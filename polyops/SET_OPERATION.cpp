@@ -2575,10 +2575,19 @@ struct PIECE_BOX {
 // each edge listed in the cells its box covered when the grid was made (an edge covering more
 // than 64 is listed aside, and looked at by every question). An edge's box can grow from round
 // to round (a new split a hair beyond its ends): one that outgrows its cells is listed aside
-// too. The grid is made on the first question and kept: a later round changes a few edges.
+// too. Made from the pieces of a round (edge i's from start[i] up to start[i + 1]) and kept: a
+// later round changes a few edges.
 class SET_OPERATION::PIECE_GRID {
 public:
-    explicit PIECE_GRID(size_t edges) : boxes_(edges), stamp_(edges, 0), aside_(edges, 0) {}
+    PIECE_GRID(const std::pmr::vector<SPAN>& spans, const std::vector<int32_t>& start)
+        : boxes_(start.size() - 1), stamp_(start.size() - 1, 0), aside_(start.size() - 1, 0) {
+        for (size_t i = 0; i + 1 < start.size(); ++i)
+            for (int32_t k = start[i]; k < start[i + 1]; ++k) {
+                const SPAN& t = spans[size_t(k)];
+                hold(i, t.xmin, t.xmax, t.ymin, t.ymax);
+            }
+        make();
+    }
 
     // Edge i's box, made again from nothing (the start of its pieces) or grown by one piece's.
     void clear(size_t i) { boxes_[i] = PIECE_BOX{}; }
@@ -2591,7 +2600,7 @@ public:
     }
     // After edge i's box was made again: lists it aside where it left its cells.
     void settle(size_t i) {
-        if (start_.empty() || aside_[i])
+        if (aside_[i])
             return;
         const PIECE_BOX& b = boxes_[i];
         const std::array<int32_t, 4>& c = cells_[i];
@@ -2605,8 +2614,6 @@ public:
 
     // fn(edge) once for every edge whose box meets [x0, x1] x [y0, y1] (closed).
     template <class FN> void meeting(double x0, double x1, double y0, double y1, FN&& fn) {
-        if (start_.empty())
-            make();
         ++round_;
         auto look = [&](int32_t i) {
             const PIECE_BOX& b = boxes_[size_t(i)];
@@ -2720,11 +2727,14 @@ bool SET_OPERATION::split_at_piece_crossings() {
     std::vector<int32_t> round_start;
     round_pieces.reserve(pieces);
     round_start.reserve(edges_.size() + 1);
-    // Per edge the box of its pieces' boxes (made again for an edge with new splits), and the
-    // fresh pieces, bent and straight (for the later rounds' pairs, below).
-    if (!seen_before || !piece_grid_)
-        piece_grid_ = std::make_unique<PIECE_GRID>(edges_.size());
-    PIECE_GRID& grid = *piece_grid_;
+    // The fresh pieces, bent and straight, and the grid's boxes of the edges with new splits
+    // made again (for the later rounds' pairs, below).
+    if (!seen_before) {
+        piece_grid_.reset();
+        piece_rounds_ = 0;
+    }
+    ++piece_rounds_;
+    PIECE_GRID* grid = piece_grid_.get();
     std::vector<int32_t> fresh_bent_at, fresh_straight_at;
     for (size_t i = 0; i < edges_.size(); ++i) {
         const bool edge_fresh = crossed_splits_[i] != edges_[i].splits.size();
@@ -2741,7 +2751,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
             }
             continue;
         }
-        grid.clear(i);
+        if (grid)
+            grid->clear(i);
         edge_pieces(edges_[i], piece_scratch_);
         auto before = crossed_pieces_.begin() + (seen_before ? crossed_start_[i] : 0);
         const auto before_end = crossed_pieces_.begin() + (seen_before ? crossed_start_[i + 1] : 0);
@@ -2768,10 +2779,13 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 SPAN{c, int32_t(i), off, fresh, double(std::min(c.a.x, c.b.x)) - 1.0,
                      double(std::max(c.a.x, c.b.x)) + 1.0, double(std::min(c.a.y, c.b.y)) - 1.0,
                      double(std::max(c.a.y, c.b.y)) + 1.0});
-            const SPAN& t = spans.back();
-            grid.hold(i, t.xmin, t.xmax, t.ymin, t.ymax);
+            if (grid) {
+                const SPAN& t = spans.back();
+                grid->hold(i, t.xmin, t.xmax, t.ymin, t.ymax);
+            }
         }
-        grid.settle(i);
+        if (grid)
+            grid->settle(i);
     }
     release(last);
     round_start.push_back(int32_t(round_pieces.size()));
@@ -2884,9 +2898,16 @@ bool SET_OPERATION::split_at_piece_crossings() {
     // meets them: the same pairs, each once, in the same orientation and order (by the later
     // piece's place in the sweep; for a marked later piece its marked partners before the
     // others; then by the partner's place).
+    // The grid costs about one sweep to make: it is made in the third round, where later rounds
+    // are likely (a layer that settles in two rounds is swept as before).
     const size_t n_spans = spans.size();
-    const bool few_bent = seen_before && fresh_bent * 16 < n_spans - fresh_bent;
-    const bool few_straight = seen_before && fresh_straight * 16 < old_bent;
+    const bool later = piece_rounds_ >= 3;
+    const bool few_bent = later && fresh_bent * 16 < n_spans - fresh_bent;
+    const bool few_straight = later && fresh_straight * 16 < old_bent;
+    if ((few_bent || few_straight) && !grid) {
+        piece_grid_ = std::make_unique<PIECE_GRID>(spans, crossed_start_);
+        grid = piece_grid_.get();
+    }
     // The sweep's place of a piece: by the low end of its box on x, ties by index.
     auto before = [&](int32_t l, int32_t r) {
         return spans[size_t(l)].xmin < spans[size_t(r)].xmin ||
@@ -2900,7 +2921,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
     // fn(j) for every piece j other than t whose box meets t's (closed).
     auto meeting_pieces = [&](int32_t t, auto&& fn) {
         const SPAN& a = spans[size_t(t)];
-        grid.meeting(a.xmin, a.xmax, a.ymin, a.ymax, [&](int32_t edge) {
+        grid->meeting(a.xmin, a.xmax, a.ymin, a.ymax, [&](int32_t edge) {
             for (int32_t j = crossed_start_[size_t(edge)]; j < crossed_start_[size_t(edge) + 1];
                  ++j) {
                 const SPAN& b = spans[size_t(j)];

@@ -276,9 +276,11 @@ private:
     class HOT_INDEX;
     std::unique_ptr<HOT_INDEX> hot_index_;
     // The edges' boxes of their pieces in a grid, kept from round to round of the search for
-    // bent pieces' meetings (split_at_piece_crossings).
+    // bent pieces' meetings (split_at_piece_crossings), made in its third round; the rounds of
+    // that search so far in this run.
     class PIECE_GRID;
     std::unique_ptr<PIECE_GRID> piece_grid_;
+    int piece_rounds_ = 0;
     // The largest work arrays and the work memory are kept between runs (cleared, their room
     // kept, up to a bound): memory fresh from the system costs a page fault per page on first
     // touch, which was a sixth of a layer compare made of many runs. A run takes them when it is
