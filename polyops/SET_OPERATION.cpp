@@ -2562,15 +2562,6 @@ bool crosses_beside_end(const CURVE& c, const CURVE& other, lPOINT p) {
 
 } // namespace
 
-namespace {
-
-// A box (x0, x1, y0, y1); empty as made.
-struct PIECE_BOX {
-    double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
-};
-
-} // namespace
-
 // Per edge the box of its pieces' boxes, and these boxes in a grid of about one cell an edge,
 // each edge listed in the cells its box covered when the grid was made (an edge covering more
 // than 64 is listed aside, and looked at by every question). An edge's box can grow from round
@@ -2579,6 +2570,10 @@ struct PIECE_BOX {
 // later round changes a few edges.
 class SET_OPERATION::PIECE_GRID {
 public:
+    // A box (x0, x1, y0, y1); empty as made.
+    struct PIECE_BOX {
+        double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
+    };
     PIECE_GRID(const std::pmr::vector<SPAN>& spans, const std::vector<int32_t>& start)
         : boxes_(start.size() - 1), stamp_(start.size() - 1, 0), aside_(start.size() - 1, 0) {
         for (size_t i = 0; i + 1 < start.size(); ++i)
