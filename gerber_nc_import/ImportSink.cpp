@@ -149,6 +149,7 @@ ImportSink::~ImportSink() = default;
 
 void ImportSink::reset(int table, int layer, bool one_object_nets) {
     queue_.clear();
+    names_.clear();
     boundary_.clear();
     has_boundary_ = false;
     kinds_ = 0;
@@ -341,9 +342,11 @@ void ImportSink::reset_net(bool one_object) {
 
 void ImportSink::append(Item item) {
     item.net = net_;
-    if (item.kind == 0 || item.kind == 3) {
-        item.component = component_;
-        item.pin = pin_;
+    item.names = 0;
+    if ((item.kind == 0 || item.kind == 3) && (!component_.IsEmpty() || !pin_.IsEmpty())) {
+        if (names_.empty() || names_.back().first != component_ || names_.back().second != pin_)
+            names_.emplace_back(component_, pin_);
+        item.names = int32_t(names_.size());
     }
     if (one_object_net_)
         net_ = -64;
@@ -982,9 +985,10 @@ void ImportSink::ImportQueueEmit() {
             if (kind != 3 && net_word_has_net(item.net))
                 if (int32_t* w = item_net_word(kind, g_walk_cursor.item))
                     *w = item.net;
-            if (!item.component.IsEmpty() || !item.pin.IsEmpty())
-                set_component_attributes(g_walk_cursor, item.component.GetString(),
-                                         item.pin.GetString());
+            if (item.names > 0) {
+                const auto& [component, pin] = names_[size_t(item.names - 1)];
+                set_component_attributes(g_walk_cursor, component.GetString(), pin.GetString());
+            }
         }
         delete_region_if_empty(region);
     }
