@@ -43,6 +43,11 @@
 ImportSink g_import_sink;
 
 namespace {
+// The items the queue first makes room for (1.3 MB of address space).
+constexpr size_t k_queue_room = 16384;
+} // namespace
+
+namespace {
 int g_import_run_first_layer = 0;
 } // namespace
 
@@ -149,6 +154,10 @@ ImportSink::~ImportSink() = default;
 
 void ImportSink::reset(int table, int layer, bool one_object_nets) {
     queue_.clear();
+    // Room for a long queue asked once: memory the queue does not reach is never touched, and
+    // the queue neither moves nor touches a smaller copy of itself on each doubling.
+    if (queue_.capacity() < k_queue_room)
+        queue_.reserve(k_queue_room);
     names_.clear();
     boundary_.clear();
     has_boundary_ = false;
