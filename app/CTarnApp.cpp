@@ -81,6 +81,7 @@
 #include "app/session_bus_check.h"
 #include "app/soldermask_commands.h"
 #include "app/start_file_read.h"
+#include "app/start_font_config.h"
 #include "app/startup_settings.h"
 #include "app/step_repeat_commands.h"
 #include "app/text_font_commands.h"
@@ -184,10 +185,15 @@ void CTarnApp::ensure_qt(bool offscreen, START_FILE_READ* read_ahead) {
     // object's making touches nothing of the job, the settings or the message sinks.
     if (read_ahead)
         read_ahead->start();
+    // The system's font configuration is loaded meanwhile, for the main window's first font.
+    START_FONT_CONFIG fonts;
+    if (!offscreen)
+        fonts.start();
     qt_ = std::make_unique<QApplication>(argc_, argv_);
     // Before the scope puts the environment back.
     if (read_ahead)
         read_ahead->join();
+    fonts.join();
     if (no_bus_launch && no_bus_launch->active())
         QAccessible::isActive();
 }

@@ -64,6 +64,11 @@ FUNCS = [  # (label, mangled symbol, entry/return[, shared library of the system
     ("paint_out", "_ZN9CTarnView10paintEventEP11QPaintEvent", "r"),
     # The window's backing store: the first paint of all its widgets, then its flush to the
     # X server (the picture reaches the screen with the flush, not with the view's paint).
+    # The font database, filled at the first font's metrics (the main window's status bar).
+    ("fontdb_in", "_ZN19QFontconfigDatabase20populateFontDatabaseEv", "p", "libQt6Gui.so.6"),
+    ("fontdb_out", "_ZN19QFontconfigDatabase20populateFontDatabaseEv", "r", "libQt6Gui.so.6"),
+    ("fcinit_in", "FcInit", "p", "libfontconfig.so.1"),
+    ("fcinit_out", "FcInit", "r", "libfontconfig.so.1"),
     ("pf_in", "_ZN21QWidgetRepaintManager13paintAndFlushEv", "p", "libQt6Widgets.so.6"),
     ("flush_in", "_ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint", "p", "libQt6Gui.so.6"),
     ("flush_out", "_ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint", "r", "libQt6Gui.so.6"),
@@ -241,7 +246,7 @@ def main():
     steps = [("exec->_start", None, "start"), ("_start->main", "start", "main"), ("exec->main", None, "main"), ("main->init", "main", "init"),
              ("app object", "qt_in", "qt_out"), ("qt_out->frame", "qt_out", "frame_in"),
              ("frame ctor", "frame_in", "frame_out"), ("  menus", "menus_in", "menus_out"),
-             ("  bars", "bars_in", "bars_out"), ("frame->ui", "frame_out", "ui_in"),
+             ("  bars", "bars_in", "bars_out"), ("  font database", "fontdb_in", "fontdb_out"), ("    its FcInit", "fcinit_in", "fcinit_out"), ("frame->ui", "frame_out", "ui_in"),
              ("ui settings", "ui_in", "ui_out"), ("ui->splash", "ui_out", "splash_in"),
              ("splash", "splash_in", "splash_out"), ("listen", "listen_in", "listen_out"),
              ("listen->open", "listen_out", "open_in"), ("open_or_new", "open_in", "open_out"), ("open->init_out", "open_out", "init_out"), ("  clipboard", "clip_in", "clip_out"), ("  restore bars", "restore_in", "restore_out"), ("  update check", "upd_in", "upd_out"), ("seams check", "seams_in", "seams_out"), ("init_out->run", "init_out", "run_in"), ("frame_out->run", "frame_out", "run_in"),
