@@ -1,7 +1,6 @@
 #include "app/start_font_config.h"
 
 #include <dlfcn.h>
-#include <sched.h>
 
 namespace {
 
@@ -24,28 +23,15 @@ bool START_FONT_CONFIG::start() {
     started_ = true;
     if (!font_config_load())
         return false;
-    // As the start's file read (app/start_file_read.cpp): a new thread is queued on its maker's
-    // processor, where it takes turns with the user-interface thread; it begins on another
-    // processor of the process and is given them all back at once.
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    const int here = sched_getcpu();
-    if (here >= 0 && pthread_getaffinity_np(pthread_self(), sizeof allowed_, &allowed_) == 0 &&
-        CPU_ISSET(here, &allowed_) && CPU_COUNT(&allowed_) > 1) {
-        cpu_set_t elsewhere = allowed_;
-        CPU_CLR(here, &elsewhere);
-        kept_apart_ = pthread_attr_setaffinity_np(&attr, sizeof elsewhere, &elsewhere) == 0;
-    }
+    // Begun off this processor, as the start's file read is (app/start_thread.h).
     const auto body = [](void* self) -> void* {
         auto* me = static_cast<START_FONT_CONFIG*>(self);
-        if (me->kept_apart_)
-            pthread_setaffinity_np(pthread_self(), sizeof me->allowed_, &me->allowed_);
+        take_back_processors(me->placement_);
         if (const FC_INIT load = font_config_load())
             me->loaded_ = load() != 0;
         return nullptr;
     };
-    running_ = pthread_create(&worker_, &attr, body, this) == 0;
-    pthread_attr_destroy(&attr);
+    running_ = start_thread_off_this_processor(worker_, body, this, placement_);
     return running_;
 }
 

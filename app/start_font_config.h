@@ -9,6 +9,8 @@
 //
 // The environment must stay unchanged between start() and join(): the load reads it.
 
+#include "app/start_thread.h"
+
 #include <pthread.h>
 
 class START_FONT_CONFIG {
@@ -29,6 +31,5 @@ private:
     bool started_ = false;
     bool running_ = false;
     bool loaded_ = false;
-    cpu_set_t allowed_{};
-    bool kept_apart_ = false;
+    START_THREAD_PLACEMENT placement_;
 };
