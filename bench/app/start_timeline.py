@@ -84,6 +84,14 @@ FUNCS = [  # (label, mangled symbol, entry/return[, shared library of the system
     ("flush_in", "_ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint", "p", "libQt6Gui.so.6"),
     ("flush_out", "_ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint", "r", "libQt6Gui.so.6"),
 ]
+# Widgets painted many times in the window's first paint: the sum of their paints' times from
+# the window's paint to its first flush (the rows "sum ..."), each an entry and return pair.
+SUMS = [(name, "_ZN%s10paintEventEP11QPaintEvent" % mangled) for name, mangled in (
+    ("QToolBar", "8QToolBar"), ("QToolButton", "11QToolButton"), ("QMenuBar", "8QMenuBar"),
+    ("QListView", "9QListView"), ("QComboBox", "9QComboBox"), ("QScrollBar", "10QScrollBar"),
+    ("QLineEdit", "9QLineEdit"), ("QStatusBar", "10QStatusBar"), ("QDockWidget", "11QDockWidget"))]
+FUNCS += [("sum_%s_%s" % (name, "in" if kind == "p" else "out"), sym, kind, "libQt6Widgets.so.6")
+          for name, sym in SUMS for kind in ("p", "r")]
 LIBS = "/lib/x86_64-linux-gnu"
 BOARD = "/work/shared/testdata/tracespace/boards/arduino-uno"
 
@@ -214,13 +222,24 @@ def one_start(name, build, env, board):
             out = [t for t in every.get("flush_out", []) if t >= after[0]]
             if out:
                 times["flush_out"] = out[0]
+    sums = {}
+    if "pf_in" in times and "flush_out" in times:
+        for name, _ in SUMS:
+            ins = [t for t in every.get("sum_%s_in" % name, [])
+                   if times["pf_in"] <= t <= times["flush_out"]]
+            outs = [t for t in every.get("sum_%s_out" % name, [])
+                    if times["pf_in"] <= t <= times["flush_out"]]
+            sums["sum " + name] = sum(b - a for a, b in zip(ins, outs)) * 1000
+    for name, _ in SUMS:
+        times.pop("sum_%s_in" % name, None)
+        times.pop("sum_%s_out" % name, None)
     if t0 is None:
         for line in text.splitlines():
             if "sched_process_exec" in line:
                 m = re.search(r"\s(\d+\.\d+): ", line)
                 t0 = float(m.group(1))
                 break
-    return {k: (v - t0) * 1000 for k, v in times.items() if k != "first_paint_count"}
+    return dict({k: (v - t0) * 1000 for k, v in times.items() if k != "first_paint_count"}, **sums)
 
 
 def main():
@@ -277,6 +296,7 @@ def main():
              ("run->paint", "run_in", "paint_in"), ("paint", "paint_in", "paint_out"),
              ("FIRST PAINT END", None, "paint_out"), ("  widgets->view", "pf_in", "paint_in"),
              ("  view->flush", "paint_out", "flush_in"), ("FIRST FLUSH END", None, "flush_out")]
+    steps += [("  " + name, None, name) for name in ["sum " + n for n, _ in SUMS]]
     print("%-18s" % "step" + "".join("%12s" % n for n, _ in builds))
     for label, a, b in steps:
         row = "%-18s" % label
