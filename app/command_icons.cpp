@@ -425,7 +425,7 @@ QIcon command_icon(unsigned id, const QString& text, int) {
 struct COMMAND_PICTURES_AHEAD::PICTURE {
     unsigned id;
     QString text;
-    QString initials;       // for an initials tile
+    QString initials;           // for an initials tile
     const COMMAND_PICTURE* own; // else our own picture
     QImage image;
 };

@@ -80,8 +80,8 @@ void FIRST_PICTURE_MEMORY::give_store(QWidget* window) {
         if (device && device->devType() == QInternal::Image) {
             const QImage* pixels = static_cast<const QImage*>(device);
             // Fresh pages, written by the window's paints only after the thread is joined.
-            store = whole_pages(const_cast<uchar*>(pixels->constBits()),
-                                size_t(pixels->sizeInBytes()));
+            store =
+                whole_pages(const_cast<uchar*>(pixels->constBits()), size_t(pixels->sizeInBytes()));
         }
     }
     store_given_.set_value(store);

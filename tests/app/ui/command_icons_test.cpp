@@ -101,8 +101,8 @@ TEST_F(CommandIconsTest, KnownCommandsShowTheThemesIconOrOursAndKeepTheirTooltip
 TEST_F(CommandIconsTest, PicturesDrawnAheadAreThoseTheButtonsDraw) {
     QIcon::setThemeName(QString()); // no desktop theme: our own pictures and the tiles
     const std::vector<COMMAND_PICTURES_AHEAD::COMMAND> commands = {
-        {57603, "&Save"}, {32894, "Pan &Left"}, {33065, "Flash to Draw"},
-        {99999, "&Open..."}, {99998, "..."}, {57603, "&Save"}};
+        {57603, "&Save"},    {32894, "Pan &Left"}, {33065, "Flash to Draw"},
+        {99999, "&Open..."}, {99998, "..."},       {57603, "&Save"}};
     for (int size : {16, 24}) {
         SCOPED_TRACE(size);
         // Drawn by the buttons' own engines, before any picture is drawn ahead.
@@ -117,8 +117,7 @@ TEST_F(CommandIconsTest, PicturesDrawnAheadAreThoseTheButtonsDraw) {
             ASSERT_FALSE(drawn.isNull());
             EXPECT_EQ(drawn.toImage(), own[i]);
             // A button asks its engine, and the engine takes the picture drawn ahead.
-            EXPECT_EQ(image_of(command_icon(commands[i].id, commands[i].text, size), size),
-                      own[i]);
+            EXPECT_EQ(image_of(command_icon(commands[i].id, commands[i].text, size), size), own[i]);
         }
         // Another size or text: nothing drawn ahead.
         EXPECT_TRUE(ahead.take(57603, "&Save", size + 8).isNull());
