@@ -22,7 +22,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -125,11 +124,7 @@ bool CTarnDoc::OnOpenDocument(const char* path) {
         pending_file = name;
         return true;
     }
-    // The start's read ahead of this file is done: taking it over keeps nobody waiting, and the
-    // wait cursor would cost the first picture the loading of its images from the cursor theme.
-    std::optional<CWaitCursor> wait;
-    if (!read_ahead_ || read_ahead_->path() != name)
-        wait.emplace();
+    CWaitCursor wait;
     // A read ahead of time of another file gives way first: the job is as at the start. One
     // of this file that the open does not take (the file is gone now, say) goes at the end.
     if (read_ahead_ && read_ahead_->path() != name)

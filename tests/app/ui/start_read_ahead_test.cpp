@@ -4,7 +4,6 @@
 // shown once.
 #include "real_app_env.h"
 
-#include "foundation/MAIN_THREAD_QUEUE.h"
 #include "platform/input_files.h"
 
 #include <QLabel>
@@ -36,43 +35,6 @@ void PrintTo(const JOB_LOOK& look, std::ostream* out) {
          << look.counts << " | " << look.status << " | " << ::testing::PrintToString(look.layers)
          << " " << look.groups.size() << " groups, " << look.inputs.size() << " inputs";
 }
-
-// The program's own sink with the wait cursors it is asked for counted.
-class WAIT_CURSOR_COUNT : public IMessageSink {
-public:
-    WAIT_CURSOR_COUNT() : inner_(&message_sink()) { set_message_sink(this); }
-    ~WAIT_CURSOR_COUNT() override { set_message_sink(inner_); }
-    int shown = 0;
-
-    void set_status_pane(int pane, const CString& text) override {
-        inner_->set_status_pane(pane, text);
-    }
-    int message_box(const CString& caption, const CString& text, unsigned style) override {
-        return inner_->message_box(caption, text, style);
-    }
-    void beep(unsigned type) override { inner_->beep(type); }
-    bool poll_abort_key() override { return inner_->poll_abort_key(); }
-    void discard_abort_keys() override { inner_->discard_abort_keys(); }
-    void pump_messages() override { inner_->pump_messages(); }
-    int wait_for_key() override { return inner_->wait_for_key(); }
-    void set_wait_cursor(bool on) override {
-        shown += on ? 1 : 0;
-        inner_->set_wait_cursor(on);
-    }
-    std::unique_ptr<IProgressDialog> create_progress_dialog(const CString& title,
-                                                            bool show) override {
-        return inner_->create_progress_dialog(title, show);
-    }
-    CString choose(const CString& caption, const CString& prompt,
-                   const std::vector<CString>& choices) override {
-        return inner_->choose(caption, prompt, choices);
-    }
-    bool refuse_window(const CString& title) override { return inner_->refuse_window(title); }
-    bool shows_windows() const override { return inner_->shows_windows(); }
-
-private:
-    IMessageSink* inner_;
-};
 
 class StartReadAheadTest : public RealAppEnv {
 protected:
@@ -128,16 +90,8 @@ protected:
         if (HasFatalFailure())
             return {};
         set_messages_mode(1);
-        // The start's idle jobs (the update check, under a wait cursor of its own) first.
-        for (size_t n = MAIN_THREAD_QUEUE::instance().size(); n > 0; --n)
-            MAIN_THREAD_QUEUE::instance().run_next();
-        {
-            // Idle time opens the file at the first events or at the pass after them.
-            const WAIT_CURSOR_COUNT count;
-            QApplication::processEvents();
-            app->OnIdle();
-            wait_cursors = count.shown;
-        }
+        QApplication::processEvents();
+        app->OnIdle();
         return look();
     }
 
@@ -149,16 +103,12 @@ protected:
         set_messages_mode(1);
         QApplication::processEvents();
         app->OnIdle();
-        const WAIT_CURSOR_COUNT count;
         EXPECT_TRUE(app->OpenDocumentFile(path.c_str())) << path;
-        wait_cursors = count.shown;
         EXPECT_FALSE(app->document()->opened_read_ahead());
         return look();
     }
 
     std::vector<std::string> boxes;
-    // The wait cursors shown by the last open.
-    int wait_cursors = 0;
 
 private:
     QTimer closer_;
@@ -182,7 +132,6 @@ TEST_F(StartReadAheadTest, TheJobIsTheOrdinaryOpensOne) {
         const JOB_LOOK ahead = start_with(row.path);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(app->document()->opened_read_ahead()) << "read while the window came up";
-        EXPECT_EQ(wait_cursors, 0) << "the take-over keeps nobody waiting";
         EXPECT_TRUE(app->document()->pending_file.IsEmpty());
         EXPECT_EQ(ahead.inputs.size(), row.layers);
         EXPECT_NE(ahead.caption.find(".bin[*]"), std::string::npos) << ahead.caption;
@@ -191,7 +140,6 @@ TEST_F(StartReadAheadTest, TheJobIsTheOrdinaryOpensOne) {
         stop();
         const JOB_LOOK ordinary = open_ordinarily(row.path);
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_GT(wait_cursors, 0) << "the ordinary open reads under the wait cursor";
         EXPECT_EQ(ahead, ordinary);
         EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
         stop();
@@ -212,7 +160,6 @@ TEST_F(StartReadAheadTest, AReaderThatAsksGivesWayToTheOrdinaryOpen) {
     const JOB_LOOK fallen_back = start_with(board.string());
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(app->document()->opened_read_ahead());
-    EXPECT_GT(wait_cursors, 0) << "the open that reads again shows the wait cursor";
     ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
     EXPECT_NE(boxes.front().find("D125: error in shape"), std::string::npos) << boxes.front();
     EXPECT_EQ(fallen_back.inputs.size(), 3u);
