@@ -545,6 +545,9 @@ void CTarnApp::OnIdle() {
             // Its import report is written once the job is on the screen.
             if (sweep_after_start_ && !report_hold_)
                 report_hold_ = std::make_unique<IMPORT_REPORT_HOLD>();
+            // The first picture's fresh memory is made ready beside the open.
+            if (CTarnView* view = CTarnView::current())
+                view->prepare_first_picture();
             OpenDocumentFile(name);
         }
         // The job's first whole picture takes the splash with it.
