@@ -1,6 +1,6 @@
 #include "app/command_icons.h"
 
-#include "app/thread_elsewhere.h"
+#include "app/start_thread.h"
 
 #include <QApplication>
 #include <QColor>
@@ -454,7 +454,7 @@ COMMAND_PICTURES_AHEAD::COMMAND_PICTURES_AHEAD(const std::vector<COMMAND>& comma
     }
     if (pictures_.empty())
         return;
-    running_ = start_thread_elsewhere(
+    running_ = start_thread_off_this_processor(
         thread_,
         [](void* self) -> void* {
             auto* ahead = static_cast<COMMAND_PICTURES_AHEAD*>(self);

@@ -24,6 +24,11 @@ bool start_thread_off_this_processor(pthread_t& thread, void* (*body)(void*), vo
     return made;
 }
 
+bool start_thread_off_this_processor(pthread_t& thread, void* (*body)(void*), void* arg) {
+    START_THREAD_PLACEMENT placement;
+    return start_thread_off_this_processor(thread, body, arg, placement);
+}
+
 void take_back_processors(const START_THREAD_PLACEMENT& placement) {
     if (placement.kept_apart)
         pthread_setaffinity_np(pthread_self(), sizeof placement.allowed, &placement.allowed);

@@ -3,7 +3,8 @@
 // its maker's processor, where it takes turns with the user-interface thread for milliseconds
 // (while that thread brings the window system up) until the scheduler moves one of them, though
 // other processors stand idle. The thread made here begins on another processor the process may
-// use and, as its first act (take_back_processors), is given them all back.
+// use; given the placement, it may take them all back as its first act (take_back_processors).
+// Without another processor it is an ordinary thread.
 
 #include <pthread.h>
 #include <sched.h>
@@ -19,6 +20,9 @@ struct START_THREAD_PLACEMENT {
 // has another (without that placement when it cannot be had). False when no thread was made.
 bool start_thread_off_this_processor(pthread_t& thread, void* (*body)(void*), void* arg,
                                      START_THREAD_PLACEMENT& placement);
+
+// The same where the thread keeps away from its maker's processor to its end.
+bool start_thread_off_this_processor(pthread_t& thread, void* (*body)(void*), void* arg);
 
 // Called first on the new thread: gives it every processor its maker may use.
 void take_back_processors(const START_THREAD_PLACEMENT& placement);

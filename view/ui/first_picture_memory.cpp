@@ -1,6 +1,6 @@
 #include "view/ui/first_picture_memory.h"
 
-#include "app/thread_elsewhere.h"
+#include "app/start_thread.h"
 
 #include <QBackingStore>
 #include <QPaintDevice>
@@ -52,7 +52,7 @@ FIRST_PICTURE_MEMORY::FIRST_PICTURE_MEMORY(int width, int height)
         touch(store.get());
     };
     // Beside the user-interface thread, not taking turns with it.
-    running_ = start_thread_elsewhere(
+    running_ = start_thread_off_this_processor(
         thread_,
         [](void* self) -> void* {
             static_cast<FIRST_PICTURE_MEMORY*>(self)->work_();
