@@ -872,6 +872,13 @@ lPOLY_EDGE edge_of_piece(const PIECE& p) {
 constexpr double NEAR_STEPS = 4;
 // Pieces leaving one point closer in direction than this (radians) may run along each other.
 constexpr double MIN_PARTING = 0.01;
+// Where two pieces cross to cut a loop off the ring, and where the loop leaves the ring there,
+// they may part at a tenth of that: the loop goes, and the ring turns by the crossing's angle
+// at a point rounded to a whole step, moved along the pieces by at most half a step over the
+// angle (500 steps here) and across them by half a step. The checks after the cuts still keep
+// the ring's pieces and the loops apart everywhere else. (A side that steps by a unit, where a
+// joint arc of a large offset crosses the moved side beyond it, went to the engine whole.)
+constexpr double MIN_CROSSING_PARTING = 0.001;
 
 using i128 = __int128;
 
@@ -1103,11 +1110,13 @@ void leaving_direction(const PIECE& p, bool at_end, double& dx, double& dy) {
 
 // Two pieces that share the point (x, y) part there and meet nowhere else.
 bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, double x,
-                  double y) {
+                  double y, double min_parting = MIN_PARTING) {
     double ux, uy, wx, wy;
     leaving_direction(p, p_at_end, ux, uy);
     leaving_direction(q, q_at_end, wx, wy);
-    if (closer_than_parting(ux, uy, wx, wy))
+    if (min_parting == MIN_PARTING ? closer_than_parting(ux, uy, wx, wy)
+                                   : std::fabs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy)) <
+                                         min_parting)
         return false;
     if (!p.arc && !q.arc)
         return true;
@@ -1279,7 +1288,7 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
             travel_direction(a, px, py, ux, uy);
             travel_direction(b, px, py, wx, wy);
             const double turn = std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy);
-            if (std::min(turn, PI - turn) < MIN_PARTING)
+            if (std::min(turn, PI - turn) < MIN_CROSSING_PARTING)
                 continue;
             const double to_end =
                 a.arc ? (a.ccw ? ccw_sweep(angle_of(px - a.cx, py - a.cy),
@@ -1512,7 +1521,8 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
                 if (at_crossing(r, o, r_end, o_end)) {
                     const double x = r_end ? r.piece->x2 : r.piece->x1;
                     const double y = r_end ? r.piece->y2 : r.piece->y1;
-                    if (!part_cleanly(*r.piece, r_end, *o.piece, o_end, x, y))
+                    if (!part_cleanly(*r.piece, r_end, *o.piece, o_end, x, y,
+                                      MIN_CROSSING_PARTING))
                         return false;
                     continue;
                 }
