@@ -36,8 +36,10 @@ constexpr double CHORD_SAGITTA = 0.25;
 // No arc is cut into more chords than this.
 constexpr int MAX_CHORDS_PER_ARC = 1 << 16;
 
-// The length of (x, y). The coordinates here lie far from where squaring them overflows or
-// loses what matters, and the library's hypot, rounded correctly, costs several square roots.
+// The length of (x, y) where it is compared or scaled, not rounded to a whole unit and kept:
+// the coordinates lie far from where squaring them overflows, and the library's hypot,
+// rounded correctly, costs several square roots. A radius rounded to whole units keeps
+// std::hypot (the two differ in the last place for a few pairs).
 inline double length_of(double x, double y) {
     return std::sqrt(x * x + y * y);
 }
@@ -821,7 +823,7 @@ std::vector<PIECE> pieces_in_frame(const std::vector<PIECE>& raw, const RING_FRA
     }
     auto circle_of = [](const PIECE& p) {
         return ARC_CIRCLE{round_point(p.cx, p.cy),
-                          int32_t(std::llround(length_of(p.x1 - p.cx, p.y1 - p.cy)))};
+                          int32_t(std::llround(std::hypot(p.x1 - p.cx, p.y1 - p.cy)))};
     };
     std::vector<ARC_CIRCLE> circles; // of the vertex at hand, kept for the whole ring
     circles.reserve(2);

@@ -37,8 +37,10 @@ constexpr int32_t SHORT_ARC = 10;
 constexpr double MITRE_MIN_ANGLE = 1.4835298641951802; // 85 degrees
 constexpr double TANGENT_MIN_ANGLE = 3.12413936106985; // 179 degrees
 
-// The length of (x, y). The coordinates here lie far from where squaring them overflows or
-// loses what matters, and the library's hypot, rounded correctly, costs several square roots.
+// The length of (x, y) where it is compared or scaled, not rounded to a whole unit and kept:
+// the coordinates lie far from where squaring them overflows, and the library's hypot,
+// rounded correctly, costs several square roots. A radius rounded to whole units keeps
+// std::hypot (the two differ in the last place for a few pairs).
 inline double length_of(double x, double y) {
     return std::sqrt(x * x + y * y);
 }
@@ -152,7 +154,7 @@ void OFFSETS_TO_POLYGONS::add_arc(double x1, double y1, double x2, double y2, do
     if (std::max(std::llabs(int64_t(a.x) - b.x), std::llabs(int64_t(a.y) - b.y)) > SHORT_ARC)
         edges_.push_back(OFFSET_EDGE{a, b, lPOINT{round_half_away(cx), round_half_away(cy)},
                                      ccw ? 1 : -1,
-                                     round_half_away(length_of(x1 - cx, y1 - cy)),
+                                     round_half_away(std::hypot(x1 - cx, y1 - cy)),
                                      dPOINT(x1, y1)});
     else
         edges_.push_back(OFFSET_EDGE{a, b, lPOINT{0, 0}, 0, 0, dPOINT(x1, y1)});
@@ -799,7 +801,7 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
     // field, rounded in the frame, may round a distance just under a half up).
     auto circle_of = [scale](const lPOLY_EDGE& e) {
         const lPOINT s = e.start_point();
-        const double d = length_of(double(s.x) - e.centre.x, double(s.y) - e.centre.y);
+        const double d = std::hypot(double(s.x) - e.centre.x, double(s.y) - e.centre.y);
         return CIRCLE{double(e.centre.x), double(e.centre.y),
                       double(std::llround(d / scale)) * scale};
     };
