@@ -957,8 +957,7 @@ double point_segment_distance(double px, double py, const PIECE& s) {
 
 double point_arc_distance(double px, double py, const PIECE& a) {
     const double dx = px - a.cx, dy = py - a.cy;
-    const double ends =
-        std::min(length_of(px - a.x1, py - a.y1), length_of(px - a.x2, py - a.y2));
+    const double ends = std::min(length_of(px - a.x1, py - a.y1), length_of(px - a.x2, py - a.y2));
     if ((dx != 0 || dy != 0) && within_sweep(a, dx, dy))
         return std::min(ends, std::fabs(length_of(dx, dy) - arc_radius(a)));
     return ends;
@@ -1080,7 +1079,7 @@ double piece_distance(const PIECE& p, const PIECE& q) {
                 for (int sq : {-1, 1})
                     if (within_sweep(p, sp * ux, sp * uy) && within_sweep(q, sq * ux, sq * uy))
                         d = std::min(d, length_of(p.cx + sp * rp * ux - (q.cx + sq * rq * ux),
-                                                   p.cy + sp * rp * uy - (q.cy + sq * rq * uy)));
+                                                  p.cy + sp * rp * uy - (q.cy + sq * rq * uy)));
         } else if (std::fabs(arc_radius(p) - arc_radius(q)) < d) {
             // Concentric: apart by the radii where their sweeps overlap.
             for (const PIECE* a : {&p, &q}) {
@@ -1111,14 +1110,14 @@ void leaving_direction(const PIECE& p, bool at_end, double& dx, double& dy) {
 }
 
 // Two pieces that share the point (x, y) part there and meet nowhere else.
-bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, double x,
-                  double y, double min_parting = MIN_PARTING) {
+bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, double x, double y,
+                  double min_parting = MIN_PARTING) {
     double ux, uy, wx, wy;
     leaving_direction(p, p_at_end, ux, uy);
     leaving_direction(q, q_at_end, wx, wy);
-    if (min_parting == MIN_PARTING ? closer_than_parting(ux, uy, wx, wy)
-                                   : std::fabs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy)) <
-                                         min_parting)
+    if (min_parting == MIN_PARTING
+            ? closer_than_parting(ux, uy, wx, wy)
+            : std::fabs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy)) < min_parting)
         return false;
     if (!p.arc && !q.arc)
         return true;
@@ -1523,8 +1522,7 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
                 if (at_crossing(r, o, r_end, o_end)) {
                     const double x = r_end ? r.piece->x2 : r.piece->x1;
                     const double y = r_end ? r.piece->y2 : r.piece->y1;
-                    if (!part_cleanly(*r.piece, r_end, *o.piece, o_end, x, y,
-                                      MIN_CROSSING_PARTING))
+                    if (!part_cleanly(*r.piece, r_end, *o.piece, o_end, x, y, MIN_CROSSING_PARTING))
                         return false;
                     continue;
                 }

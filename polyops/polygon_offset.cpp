@@ -688,9 +688,9 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
             if (dx || dy) {
                 bool near = true;
                 for (const lPOINT& q : ends)
-                    near = near && std::fabs(length_of(double(q.x) - c.centre.x,
-                                                        double(q.y) - c.centre.y) -
-                                             c.radius) <= END_REACH;
+                    near = near &&
+                           std::fabs(length_of(double(q.x) - c.centre.x, double(q.y) - c.centre.y) -
+                                     c.radius) <= END_REACH;
                 if (!near)
                     continue;
             }
