@@ -2405,6 +2405,67 @@ bool segment_crosses_arc_circles_at_end(const CURVE& x, const CURVE& y) {
     return segment_distance(arc_far, seg.a, seg.b) > 1.0;
 }
 
+// Whether the part of the segment seg that lies within a unit of the sweep of the arc piece arc
+// (under a half turn, its ends s and t in counterclockwise order) lies wholly nearer the centre
+// than lo or wholly farther than hi. That part is the stretch of the segment on the inner side
+// of both lines through the centre and an end, each moved a unit outwards (a convex wedge: a
+// parameter range along the segment, from the lines' signed distances at its two ends, exact
+// products in 128 bits). The distance from the centre is convex along a segment: the stretch's
+// greatest lies at one of its ends, its least at the foot of the perpendicular or an end, so
+// the stretch has no point at a distance between lo and hi where the greatest is below lo or
+// the least above hi. A point whose arithmetic puts it within the sweep lies within a unit of
+// it (the products' rounding is a millionth of a unit at board scale), and so does the stretch
+// its parameters, rounded, give.
+bool sweep_part_off_band(const CURVE& arc, const CURVE& seg, double lo, double hi) {
+    const int64_t cx = arc.c.x, cy = arc.c.y;
+    const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
+    const int64_t sx = s.x - cx, sy = s.y - cy, tx = t.x - cx, ty = t.y - cy;
+    const int64_t ax = int64_t(seg.a.x) - cx, ay = int64_t(seg.a.y) - cy;
+    const int64_t bx = int64_t(seg.b.x) - cx, by = int64_t(seg.b.y) - cy;
+    const double s_len = filter_length(double(sx), double(sy));
+    const double t_len = filter_length(double(tx), double(ty));
+    if (!(s_len > 0 && t_len > 0))
+        return false;
+    // Signed distances inside the lines (left of the ray through s, right of the ray through t).
+    auto left_of_s = [&](int64_t x, int64_t y) {
+        return double(__int128(sx) * y - __int128(sy) * x) / s_len;
+    };
+    auto right_of_t = [&](int64_t x, int64_t y) {
+        return double(__int128(x) * ty - __int128(y) * tx) / t_len;
+    };
+    double from = 0, to = 1;
+    // Keeps the parameters where d0 + (d1 - d0) u >= -1.
+    auto clip = [&](double d0, double d1) {
+        const double m0 = d0 + 1.0, m1 = d1 + 1.0;
+        if (m0 >= 0 && m1 >= 0)
+            return;
+        if (m0 < 0 && m1 < 0) {
+            from = 1;
+            to = 0;
+            return;
+        }
+        const double u = m0 / (m0 - m1);
+        if (m0 < 0)
+            from = std::max(from, u);
+        else
+            to = std::min(to, u);
+    };
+    clip(left_of_s(ax, ay), left_of_s(bx, by));
+    clip(right_of_t(ax, ay), right_of_t(bx, by));
+    if (from > to)
+        return true;
+    const double dx = double(bx - ax), dy = double(by - ay);
+    const double px = ax + from * dx, py = ay + from * dy;
+    const double qx = ax + to * dx, qy = ay + to * dy;
+    const double greatest = std::max(filter_length(px, py), filter_length(qx, qy));
+    if (greatest < lo)
+        return true;
+    // The least: at the foot of the perpendicular from the centre where it falls within.
+    const double ux = qx - px, uy = qy - py, uu = ux * ux + uy * uy;
+    const double w = uu > 0 ? std::clamp(-(px * ux + py * uy) / uu, 0.0, 1.0) : 0.0;
+    return filter_length(px + w * ux, py + w * uy) > hi;
+}
+
 // Whether a segment piece and an arc piece that share no end cannot meet: the arc's ends more
 // than 0.8 from the segment, and the segment either wholly more than 2.5 beyond the farthest
 // of the arc's radius and its ends' distances from the centre, or wholly 3 inside the least of
@@ -2434,21 +2495,23 @@ bool segment_clear_of_arc(const CURVE& x, const CURVE& y) {
                  fb = filter_length(seg.b.x - cx, seg.b.y - cy);
     if (std::max(fa, fb) < rmin - 3.0 || segment_distance(arc.c, seg.a, seg.b) > rmax + 2.5)
         return true;
-    if (!(std::min(fa, fb) * 1000.0 >= std::max(fa, fb)))
-        return false;
     const int64_t ix = arc.c.x, iy = arc.c.y;
     const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
     const int64_t sx = s.x - ix, sy = s.y - iy, tx = t.x - ix, ty = t.y - iy;
     if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
         return false;
-    auto beyond = [&](lPOINT f) {
-        const int64_t fx = f.x - ix, fy = f.y - iy;
-        return std::pair{clear_cross_sign(sx, sy, fx, fy, 1e-9) < 0,
-                         clear_cross_sign(fx, fy, tx, ty, 1e-9) < 0};
-    };
-    const auto [a_past_s, a_past_t] = beyond(seg.a);
-    const auto [b_past_s, b_past_t] = beyond(seg.b);
-    return (a_past_s && b_past_s) || (a_past_t && b_past_t);
+    if (std::min(fa, fb) * 1000.0 >= std::max(fa, fb)) {
+        auto beyond = [&](lPOINT f) {
+            const int64_t fx = f.x - ix, fy = f.y - iy;
+            return std::pair{clear_cross_sign(sx, sy, fx, fy, 1e-9) < 0,
+                             clear_cross_sign(fx, fy, tx, ty, 1e-9) < 0};
+        };
+        const auto [a_past_s, a_past_t] = beyond(seg.a);
+        const auto [b_past_s, b_past_t] = beyond(seg.b);
+        if ((a_past_s && b_past_s) || (a_past_t && b_past_t))
+            return true;
+    }
+    return sweep_part_off_band(arc, seg, rmin - 3.0, rmax + 2.5);
 }
 
 // Whether two segment pieces that share no end cannot meet: they do not cross or touch (exact
