@@ -1563,6 +1563,18 @@ lPOINT nearest_to_both(const CURVE& o, const CURVE& e, lPOINT p) {
     return chosen;
 }
 
+// Whether std::hypot(dx, dy) <= 1, decided by the sum of squares where it lies clear of 1 (its
+// rounding is a few ulps, far inside the margin; hypot is within an ulp of the exact length):
+// the same answer at a fraction of the cost, the meetings asking it a dozen times a pair.
+inline bool within_a_unit(double dx, double dy) {
+    const double squares = dx * dx + dy * dy;
+    if (squares < 1.0 - 1e-9)
+        return true;
+    if (squares > 1.0 + 1e-9)
+        return false;
+    return std::hypot(dx, dy) <= 1.0;
+}
+
 // The rounded points where the two curves meet (given with their edges, o entered first).
 // Into `out`, which is cleared first (a buffer reused from pair to pair: most pairs meet nowhere
 // or once, and a vector of their own cost an allocation each).
@@ -1587,14 +1599,14 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
         if (!std::isfinite(q->x))
             continue;
         for (const dPOINT near : {m.p1, m.p2, dPOINT(e.a), dPOINT(e.b), dPOINT(o.a), dPOINT(o.b)})
-            if (std::isfinite(near.x) && std::hypot(q->x - near.x, q->y - near.y) <= 1.0)
+            if (std::isfinite(near.x) && within_a_unit(q->x - near.x, q->y - near.y))
                 q->x = std::numeric_limits<double>::infinity();
     }
     // An answer with no meeting of the courses within a unit of it is where the two only come
     // near each other: rounded, it goes where it lies nearest both.
     auto courses_meet_near = [&](const dPOINT& q) {
         for (const dPOINT& c : {courses.p1, courses.p2})
-            if (std::isfinite(c.x) && std::hypot(q.x - c.x, q.y - c.y) <= 1.0)
+            if (std::isfinite(c.x) && within_a_unit(q.x - c.x, q.y - c.y))
                 return true;
         return false;
     };
