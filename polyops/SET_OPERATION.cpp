@@ -1639,6 +1639,7 @@ bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
 bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
 bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y);
 bool segments_apart(const CURVE& x, const CURVE& y);
+bool segment_tangent_at_shared_end(const CURVE& x, const CURVE& y);
 
 // Whether the edge meeting answer for the two curves is at most the one end they share (with
 // points a hair beside it, which round to it; nothing where an arc's rounded end lies off its
@@ -1652,7 +1653,7 @@ bool pair_meets_only_at_shared_end(const CURVE& o, const CURVE& s) {
     if (!o.arc && !s.arc)
         return meet_only_at_shared_end(o, s);
     if (o.arc != s.arc)
-        return segment_leaves_arc_at_end(o, s);
+        return segment_leaves_arc_at_end(o, s) || segment_tangent_at_shared_end(o, s);
     return one_circle_pieces_apart(o, s) || arc_leaves_arc_at_end(o, s);
 }
 
@@ -2369,6 +2370,37 @@ double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
     const double uu = ux * ux + uy * uy;
     const double u = uu > 0 ? std::clamp((wx * ux + wy * uy) / uu, 0.0, 1.0) : 0.0;
     return filter_length(wx - u * ux, wy - u * uy);
+}
+
+// Whether a segment piece runs along the tangent of an arc piece at the one end e they share
+// (a trace's side leaving its round end): both of the arc's ends exactly on its circle, the
+// segment at right angles to the radius through e (exact products), its other end f more than a
+// unit outside the circle and the arc's other end more than a unit from the segment. The edge
+// meeting answer then has e as its only near end (f lies a unit off the circle, the arc's other
+// end a unit off the segment), reads the arc at its own radius alone (its ends' rounded radii
+// are that radius), and finds the segment's line touching that circle at e alone (the
+// discriminant, exact in integers where the coordinates are under 2^30, is 0): the foot of the
+// perpendicular from the centre, which is e up to the arithmetic's last bits. Valid or not, the
+// answer is e; the courses' meeting there lies within a unit of e and is left out.
+bool segment_tangent_at_shared_end(const CURVE& x, const CURVE& y) {
+    const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
+    if (!ends)
+        return false;
+    const CURVE& arc = *ends->arc;
+    const lPOINT e = ends->e, g = ends->arc_far, f = ends->f;
+    const int64_t cx = arc.c.x, cy = arc.c.y;
+    constexpr int64_t limit = int64_t(1) << 30;
+    const int64_t ex = e.x - cx, ey = e.y - cy, gx = g.x - cx, gy = g.y - cy;
+    const int64_t fx = f.x - cx, fy = f.y - cy, ux = int64_t(f.x) - e.x, uy = int64_t(f.y) - e.y;
+    for (const int64_t v : {ex, ey, gx, gy, fx, fy, ux, uy})
+        if (v <= -limit || v >= limit)
+            return false;
+    const int64_t r = arc.r;
+    if (ex * ex + ey * ey != r * r || gx * gx + gy * gy != r * r || ex * ux + ey * uy != 0)
+        return false;
+    if (!(fx * fx + fy * fy > (r + 1) * (r + 1)))
+        return false;
+    return segment_distance(g, ends->seg->a, ends->seg->b) > 1.0;
 }
 
 // Whether a segment piece and an arc piece that share one end e meet only there, wherever the
