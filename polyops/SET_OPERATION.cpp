@@ -3806,8 +3806,9 @@ void SET_OPERATION::count_rays() {
         if (rays.empty())
             continue;
         tally(TALLY_RAYS, rays.size());
-        // By line, then start (stable sorts by the start, then by the line). Rays of one line
-        // and start get the same counts, whatever their order.
+        // By line, then start: a stable sort by the line (half units: its keys' low digits
+        // are all alike and cost no pass), then each line's few rays by their starts. Rays of
+        // one line and start get the same counts, whatever their order.
         auto ray_less = [](const RAY& l, const RAY& r) {
             return l.line < r.line || (l.line == r.line && l.start < r.start);
         };
@@ -3815,9 +3816,22 @@ void SET_OPERATION::count_rays() {
             std::sort(rays.begin(), rays.end(), ray_less);
         } else {
             radix_sort(
-                rays, [](const RAY& r) { return double_order_key(r.start); }, ray_less);
-            radix_sort(
                 rays, [](const RAY& r) { return double_order_key(r.line); }, ray_less);
+            auto by_start = [](const RAY& l, const RAY& r) { return l.start < r.start; };
+            for (size_t g = 0; g < rays.size();) {
+                size_t g1 = g + 1;
+                while (g1 < rays.size() && rays[g1].line == rays[g].line)
+                    ++g1;
+                if (g1 - g > 16) {
+                    std::stable_sort(rays.begin() + std::ptrdiff_t(g),
+                                     rays.begin() + std::ptrdiff_t(g1), by_start);
+                } else {
+                    for (size_t k = g + 1; k < g1; ++k)
+                        for (size_t j = k; j > g && by_start(rays[j], rays[j - 1]); --j)
+                            std::swap(rays[j], rays[j - 1]);
+                }
+                g = g1;
+            }
         }
         // The pieces by the low and by the high end of their spans across the rays; one whose
         // span is a single value holds no line.
