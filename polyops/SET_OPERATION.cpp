@@ -3416,7 +3416,14 @@ void SET_OPERATION::snap_to_hot_points() {
     // An edge that settled at the last snapping (no hot point left to split it at) and has not
     // changed since can only pass the hot points that are new: it is looked at against those
     // first.
-    const HOT_GRID added_grid(added);
+    // Made when a settled edge first asks (none has settled in a run's first snapping, where
+    // the new points are all of them).
+    std::optional<HOT_GRID> added_grid_made;
+    auto added_grid = [&]() -> const HOT_GRID& {
+        if (!added_grid_made)
+            added_grid_made.emplace(added);
+        return *added_grid_made;
+    };
     // A straight piece is kept off a point that is only the end of another straight edge running
     // to the piece's own end (or to a point both are cut at), where the piece passes more than
     // half a unit from it: the two sides of a spike, their common end its tip, one side's end a
@@ -3471,7 +3478,7 @@ void SET_OPERATION::snap_to_hot_points() {
             const std::array<int32_t, 4>& box = snapped_box_[i];
             const double x0 = box[0], x1 = box[1], y0 = box[2], y1 = box[3];
             bool near = false;
-            added_grid.in_box(x0 - 1.0, x1 + 1.0, y0 - 1.0, y1 + 1.0, [&](lPOINT p) {
+            added_grid().in_box(x0 - 1.0, x1 + 1.0, y0 - 1.0, y1 + 1.0, [&](lPOINT p) {
                 near = near ||
                        (p.x >= x0 - 1.0 && p.x <= x1 + 1.0 && p.y >= y0 - 1.0 && p.y <= y1 + 1.0);
             });
@@ -3503,9 +3510,9 @@ void SET_OPERATION::snap_to_hot_points() {
                     else
                         grid.along(c.a, c.b, 1.5, look);
                 } else if (c.arc) {
-                    added_grid.along_arc(c, look);
+                    added_grid().along_arc(c, look);
                 } else {
-                    added_grid.along(c.a, c.b, 1.5, look);
+                    added_grid().along(c.a, c.b, 1.5, look);
                 }
             }
             if (found.empty()) {
