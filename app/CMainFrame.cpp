@@ -1443,6 +1443,23 @@ void CMainFrame::toolbars_restored() {
     update_menu_states();
 }
 
+void CMainFrame::draw_bar_pictures_ahead() {
+    if (pictures_ahead_ || g_app_mode.batch)
+        return;
+    int size = g_app_settings.get(settings_field::toolbar_button_size);
+    if (size != 16 && size != 24 && size != 32 && size != 48)
+        size = 16;
+    std::vector<COMMAND_PICTURES_AHEAD::COMMAND> commands;
+    for (const BAR_DESC& desc : main_bars()) {
+        const auto* toolbar = qobject_cast<const QToolBar*>(bar(desc.id));
+        if (!toolbar || toolbar->isHidden() || desc.id == k_favorites_bar_id)
+            continue;
+        for (unsigned id : desc.buttons)
+            commands.push_back({id, bar_action(id)->text()});
+    }
+    pictures_ahead_ = std::make_unique<COMMAND_PICTURES_AHEAD>(commands, size);
+}
+
 void CMainFrame::PlaceToolbars() {
     const QSize screen = screen_size();
     const CString section = profile_key_ + "\\" + ToolbarsStateSection(screen);
@@ -1471,6 +1488,8 @@ void CMainFrame::PlaceToolbars() {
             show_bar_set(FirstRun);
         }
     }
+    // The bars that show are known now: their pictures are drawn while the window starts.
+    draw_bar_pictures_ahead();
 }
 
 void CMainFrame::SaveToolbars() {

@@ -81,6 +81,7 @@
 #include "app/session_bus_check.h"
 #include "app/soldermask_commands.h"
 #include "app/start_file_read.h"
+#include "app/start_font_config.h"
 #include "app/startup_settings.h"
 #include "app/step_repeat_commands.h"
 #include "app/text_font_commands.h"
@@ -184,10 +185,15 @@ void CTarnApp::ensure_qt(bool offscreen, START_FILE_READ* read_ahead) {
     // object's making touches nothing of the job, the settings or the message sinks.
     if (read_ahead)
         read_ahead->start();
+    // The system's font configuration is loaded meanwhile, for the main window's first font.
+    START_FONT_CONFIG fonts;
+    if (!offscreen)
+        fonts.start();
     qt_ = std::make_unique<QApplication>(argc_, argv_);
     // Before the scope puts the environment back.
     if (read_ahead)
         read_ahead->join();
+    fonts.join();
     if (no_bus_launch && no_bus_launch->active())
         QAccessible::isActive();
 }
@@ -539,6 +545,9 @@ void CTarnApp::OnIdle() {
             // Its import report is written once the job is on the screen.
             if (sweep_after_start_ && !report_hold_)
                 report_hold_ = std::make_unique<IMPORT_REPORT_HOLD>();
+            // The first picture's fresh memory is made ready beside the open.
+            if (CTarnView* view = CTarnView::current())
+                view->prepare_first_picture();
             OpenDocumentFile(name);
         }
         // The job's first whole picture takes the splash with it.

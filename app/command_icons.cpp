@@ -1,5 +1,7 @@
 #include "app/command_icons.h"
 
+#include "app/start_thread.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QFont>
@@ -70,8 +72,8 @@ const COMMAND_PICTURE* find_picture(unsigned id) {
     return nullptr;
 }
 
-// The initials tile: the command's initials on a tile whose colour follows the id.
-QPixmap initials_tile(unsigned id, const QString& text, int size) {
+// The command's initials (or its id's last digits) for its tile.
+QString tile_initials(unsigned id, const QString& text) {
     QString initials;
     for (const QString& word :
          QString(text).remove('&').remove("...").split(' ', Qt::SkipEmptyParts))
@@ -79,9 +81,12 @@ QPixmap initials_tile(unsigned id, const QString& text, int size) {
             initials += word[0].toUpper();
     if (initials.isEmpty())
         initials = QString::number(id % 100);
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    return initials;
+}
+
+// The initials tile: the command's initials on a tile whose colour follows the id, painted on a
+// transparent square of `size` pixels.
+void paint_initials_tile(QPainter& painter, unsigned id, const QString& initials, int size) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QColor::fromHsv(int(id * 37 % 360), 110, 200));
     painter.setPen(Qt::NoPen);
@@ -92,6 +97,13 @@ QPixmap initials_tile(unsigned id, const QString& text, int size) {
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, initials);
+}
+
+QPixmap initials_tile(unsigned id, const QString& text, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint_initials_tile(painter, id, tile_initials(id, text), size);
     return pixmap;
 }
 
@@ -302,13 +314,17 @@ void draw_picture(QPainter& p, PICTURE picture) {
     }
 }
 
+void paint_own_picture(QPainter& painter, PICTURE picture, int size) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 24.0, size / 24.0);
+    draw_picture(painter, picture);
+}
+
 QPixmap own_picture(PICTURE picture, int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 24.0, size / 24.0);
-    draw_picture(painter, picture);
+    paint_own_picture(painter, picture, size);
     return pixmap;
 }
 
@@ -324,6 +340,9 @@ bool has_own_command_picture(unsigned id) {
 }
 
 namespace {
+
+// The pictures drawn ahead while they are there.
+COMMAND_PICTURES_AHEAD* g_pictures_ahead = nullptr;
 
 // Whether the desktop names an icon theme of its own. Without one Qt looks in "hicolor", the
 // freedesktop fallback that holds the applications' own icons, not the actions' ones: reading
@@ -351,6 +370,8 @@ public:
             return theme->pixmap(size, mode, state);
         const int side = std::max(1, std::min(size.width(), size.height()));
         QPixmap& normal = normal_[side];
+        if (normal.isNull() && g_pictures_ahead)
+            normal = g_pictures_ahead->take(id_, text_, side);
         if (normal.isNull())
             normal =
                 picture_ ? own_picture(picture_->picture, side) : initials_tile(id_, text_, side);
@@ -399,4 +420,83 @@ private:
 
 QIcon command_icon(unsigned id, const QString& text, int) {
     return QIcon(new CommandIconEngine(id, text, find_picture(id)));
+}
+
+struct COMMAND_PICTURES_AHEAD::PICTURE {
+    unsigned id;
+    QString text;
+    QString initials;           // for an initials tile
+    const COMMAND_PICTURE* own; // else our own picture
+    QImage image;
+};
+
+COMMAND_PICTURES_AHEAD::COMMAND_PICTURES_AHEAD(const std::vector<COMMAND>& commands, int size)
+    : size_(size) {
+    if (size <= 0)
+        return;
+    const bool themed = desktop_icon_theme();
+    for (const COMMAND& command : commands) {
+        const COMMAND_PICTURE* own = find_picture(command.id);
+        // The theme's icon is looked up when the button shows it.
+        if (own && themed)
+            continue;
+        bool drawn = false;
+        for (const PICTURE& p : pictures_)
+            drawn = drawn || (p.id == command.id && p.text == command.text);
+        if (drawn)
+            continue;
+        // Made here, painted there: the image's making asks the screen for its resolution.
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        pictures_.push_back({command.id, command.text,
+                             own ? QString() : tile_initials(command.id, command.text), own,
+                             std::move(image)});
+    }
+    if (pictures_.empty())
+        return;
+    running_ = start_thread_off_this_processor(
+        thread_,
+        [](void* self) -> void* {
+            auto* ahead = static_cast<COMMAND_PICTURES_AHEAD*>(self);
+            for (PICTURE& p : ahead->pictures_) {
+                QPainter painter(&p.image);
+                if (p.own)
+                    paint_own_picture(painter, p.own->picture, ahead->size_);
+                else
+                    paint_initials_tile(painter, p.id, p.initials, ahead->size_);
+            }
+            return nullptr;
+        },
+        this);
+    if (!running_) {
+        pictures_.clear();
+        return;
+    }
+    g_pictures_ahead = this;
+}
+
+COMMAND_PICTURES_AHEAD::~COMMAND_PICTURES_AHEAD() {
+    if (g_pictures_ahead == this)
+        g_pictures_ahead = nullptr;
+    wait();
+}
+
+void COMMAND_PICTURES_AHEAD::wait() {
+    if (running_)
+        pthread_join(thread_, nullptr);
+    running_ = false;
+}
+
+QPixmap COMMAND_PICTURES_AHEAD::take(unsigned id, const QString& text, int size) {
+    if (size != size_)
+        return {};
+    wait();
+    for (const PICTURE& p : pictures_)
+        if (p.id == id && p.text == text)
+            return QPixmap::fromImage(p.image);
+    return {};
+}
+
+size_t COMMAND_PICTURES_AHEAD::count() const {
+    return pictures_.size();
 }

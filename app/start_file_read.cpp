@@ -1,5 +1,7 @@
 #include "app/start_file_read.h"
 
+#include "app/start_thread.h"
+
 #include "platform/MessageSink.h"
 
 #include <cfenv>
@@ -83,40 +85,19 @@ void START_FILE_READ::start() {
     if (started_)
         return;
     started_ = true;
-    // A new thread is queued on its maker's processor, where it takes turns with the
-    // user-interface thread for milliseconds (while that thread brings the window system up)
-    // until the scheduler moves one of them, though other processors stand idle. The worker
-    // begins on another processor the process may use and is given them all back at once.
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    const int here = sched_getcpu();
-    if (here >= 0 && pthread_getaffinity_np(pthread_self(), sizeof allowed_, &allowed_) == 0 &&
-        CPU_ISSET(here, &allowed_) && CPU_COUNT(&allowed_) > 1) {
-        cpu_set_t elsewhere = allowed_;
-        CPU_CLR(here, &elsewhere);
-        kept_apart_ = pthread_attr_setaffinity_np(&attr, sizeof elsewhere, &elsewhere) == 0;
-    }
+    // Begun off this processor (app/start_thread.h).
     const auto body = [](void* self) -> void* {
         static_cast<START_FILE_READ*>(self)->run();
         return nullptr;
     };
-    running_ = pthread_create(&worker_, &attr, body, this) == 0;
-    if (!running_ && kept_apart_) {
-        // Without the placement rather than not at all.
-        kept_apart_ = false;
-        pthread_attr_destroy(&attr);
-        pthread_attr_init(&attr);
-        running_ = pthread_create(&worker_, &attr, body, this) == 0;
-    }
-    pthread_attr_destroy(&attr);
+    running_ = start_thread_off_this_processor(worker_, body, this, placement_);
     if (!running_)
         threw_ = true;
 }
 
 void START_FILE_READ::run() {
     begun_on_ = sched_getcpu();
-    if (kept_apart_)
-        pthread_setaffinity_np(pthread_self(), sizeof allowed_, &allowed_);
+    take_back_processors(placement_);
     // The locale the ordinary open reads under: the environment's, numbers as in C.
     locale_t own = newlocale(LC_ALL_MASK, "", locale_t(0));
     if (!own)

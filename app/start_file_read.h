@@ -15,6 +15,7 @@
 // numbers as in C), untouched by the toolkit's start setting the process's meanwhile, and with
 // the rounding the user-interface thread uses.
 
+#include "app/start_thread.h"
 #include "platform/CString.h"
 
 #include <functional>
@@ -60,10 +61,8 @@ private:
     std::unique_ptr<RECORDER> recorder_;
     pthread_t worker_{};
     bool running_ = false;
-    // The processors the calling thread may run on, given back to the worker as it begins, and
-    // whether it began away from the calling thread's processor.
-    cpu_set_t allowed_{};
-    bool kept_apart_ = false;
+    // Where the worker began and the processors it is given back as it begins.
+    START_THREAD_PLACEMENT placement_;
     int begun_on_ = -1;
     bool started_ = false;
     bool joined_ = false;

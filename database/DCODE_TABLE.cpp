@@ -10,7 +10,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 
-DCODE_TABLE g_dcode_table;
+constinit DCODE_TABLE g_dcode_table;
 DcodePair g_active_dcode;
 int g_current_dcode_slot = k_no_dcode_slot;
 int g_new_element_dcode = k_no_dcode_slot;
@@ -78,15 +78,6 @@ bool aperture_same_for_table(const APERTURE& a, const APERTURE& b) {
 }
 
 } // namespace
-
-DCODE_TABLE::DCODE_TABLE() {
-    // As a cleared table: D10, undefined, in slot 0.
-    entries[k_no_dcode_slot].aperture.shape = k_shape_none;
-    entries[0].number = 10;
-    index[0] = {10, 0};
-    index[1] = k_terminator;
-    count = 1;
-}
 
 DIX_DESC* DCODE_TABLE::entry_of_aperture(const APERTURE* a) {
     const auto* base = reinterpret_cast<const uint8_t*>(entries);

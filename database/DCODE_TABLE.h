@@ -38,10 +38,19 @@ struct DcodeIndexPair {
 
 class DCODE_TABLE {
 public:
-    DCODE_TABLE();
+    // As a cleared table: D10, undefined, in slot 0. Made when the program is compiled: the
+    // process-wide table is constant-initialised, so that the start neither runs a constructor
+    // over its 10001 entries nor touches its 700 KB before the first D code is read.
+    constexpr DCODE_TABLE() {
+        entries[k_no_dcode_slot].aperture.shape = k_shape_none;
+        entries[0].number = 10;
+        index[0] = {10, 0};
+        index[1] = {0x7fffffff, k_no_dcode_slot};
+        count = 1;
+    }
     DIX_DESC entries[k_dcode_slots + 1];
     // count pairs sorted by number, then the terminator {0x7fffffff, 10000}.
-    DcodeIndexPair index[k_dcode_slots + 1];
+    DcodeIndexPair index[k_dcode_slots + 1] = {};
     int count = 0;
 
     int slot_of(const DIX_DESC* entry) const {

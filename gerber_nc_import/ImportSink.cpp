@@ -43,6 +43,11 @@
 ImportSink g_import_sink;
 
 namespace {
+// The items the queue first makes room for (1.3 MB of address space).
+constexpr size_t k_queue_room = 16384;
+} // namespace
+
+namespace {
 int g_import_run_first_layer = 0;
 } // namespace
 
@@ -149,6 +154,11 @@ ImportSink::~ImportSink() = default;
 
 void ImportSink::reset(int table, int layer, bool one_object_nets) {
     queue_.clear();
+    // Room for a long queue asked once: memory the queue does not reach is never touched, and
+    // the queue neither moves nor touches a smaller copy of itself on each doubling.
+    if (queue_.capacity() < k_queue_room)
+        queue_.reserve(k_queue_room);
+    names_.clear();
     boundary_.clear();
     has_boundary_ = false;
     kinds_ = 0;
@@ -341,9 +351,11 @@ void ImportSink::reset_net(bool one_object) {
 
 void ImportSink::append(Item item) {
     item.net = net_;
-    if (item.kind == 0 || item.kind == 3) {
-        item.component = component_;
-        item.pin = pin_;
+    item.names = 0;
+    if ((item.kind == 0 || item.kind == 3) && (!component_.IsEmpty() || !pin_.IsEmpty())) {
+        if (names_.empty() || names_.back().first != component_ || names_.back().second != pin_)
+            names_.emplace_back(component_, pin_);
+        item.names = int32_t(names_.size());
     }
     if (one_object_net_)
         net_ = -64;
@@ -982,9 +994,10 @@ void ImportSink::ImportQueueEmit() {
             if (kind != 3 && net_word_has_net(item.net))
                 if (int32_t* w = item_net_word(kind, g_walk_cursor.item))
                     *w = item.net;
-            if (!item.component.IsEmpty() || !item.pin.IsEmpty())
-                set_component_attributes(g_walk_cursor, item.component.GetString(),
-                                         item.pin.GetString());
+            if (item.names > 0) {
+                const auto& [component, pin] = names_[size_t(item.names - 1)];
+                set_component_attributes(g_walk_cursor, component.GetString(), pin.GetString());
+            }
         }
         delete_region_if_empty(region);
     }

@@ -147,9 +147,14 @@ private:
         lARC arc;
         std::unique_ptr<lPOLYGROUP> group;
         int32_t net;
-        // The component and pin in force when a flash or a region was read (TO.C, TO.P).
-        CString component, pin;
+        // The component and pin in force when a flash or a region was read (TO.C, TO.P): 0 for
+        // none, else 1 + their place in names_. A queue holds thousands of items, and an item
+        // without the two texts of its own is 80 bytes instead of 144.
+        int32_t names;
     };
+    // The component and pin pairs the file's items name, each run of equal pairs once; emptied
+    // with the queue by reset().
+    std::vector<std::pair<CString, CString>> names_;
 
     void FlushImportQueue(int32_t new_dcode);
     // The strokes of the boundary group (and of `extra`, interior strokes that become holes)

@@ -16,10 +16,11 @@
 
 namespace {
 
-std::vector<std::string_view> nonblank_lines(const std::string& text, size_t most) {
-    std::vector<std::string_view> lines;
+// Calls `take` with each nonblank line of the text, trimmed of blanks at both ends, until it
+// returns false.
+template <class Take> void for_each_nonblank_line(const std::string& text, Take take) {
     size_t pos = 0;
-    while (pos < text.size() && lines.size() < most) {
+    while (pos < text.size()) {
         // The line's end found by a plain loop: find_first_of asks memchr of its two characters
         // once for every character of the file.
         size_t end = pos;
@@ -33,8 +34,19 @@ std::vector<std::string_view> nonblank_lines(const std::string& text, size_t mos
         line.remove_prefix(first);
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);
-        lines.push_back(line);
+        if (!take(line))
+            return;
     }
+}
+
+std::vector<std::string_view> nonblank_lines(const std::string& text, size_t most) {
+    std::vector<std::string_view> lines;
+    if (most == 0)
+        return lines;
+    for_each_nonblank_line(text, [&](std::string_view line) {
+        lines.push_back(line);
+        return lines.size() < most;
+    });
     return lines;
 }
 
@@ -104,9 +116,11 @@ double coordinate_value(std::string_view digits, const IMPORT_FILE_INFO& info, d
 template <class Take> void scan_extent(const std::string& head, IMPORT_FILE_INFO& info, Take take) {
     bool any_x = false, any_y = false;
     const double divisor = std::pow(10.0, double(info.decimal_digits));
-    for (std::string_view line : nonblank_lines(head, head.size())) {
+    // Line by line as the text is walked: a list of a whole file's lines would be made, first
+    // touched and given back for one look at each.
+    for_each_nonblank_line(head, [&](std::string_view line) {
         if (!take(line))
-            continue;
+            return true;
         for (size_t i = 0; i < line.size(); ++i) {
             const char axis = line[i];
             if (axis != 'X' && axis != 'Y')
@@ -133,7 +147,8 @@ template <class Take> void scan_extent(const std::string& head, IMPORT_FILE_INFO
             }
             i = end - 1;
         }
-    }
+        return true;
+    });
     info.extent_valid = any_x && any_y && info.absolute;
     const double near = k_far_away_inches * (info.inches ? 1.0 : 25.4);
     auto far_axis = [near](double lo, double hi) { return lo > near || hi < -near; };

@@ -1563,6 +1563,18 @@ lPOINT nearest_to_both(const CURVE& o, const CURVE& e, lPOINT p) {
     return chosen;
 }
 
+// Whether std::hypot(dx, dy) <= 1, decided by the sum of squares where it lies clear of 1 (its
+// rounding is a few ulps, far inside the margin; hypot is within an ulp of the exact length):
+// the same answer at a fraction of the cost, the meetings asking it a dozen times a pair.
+inline bool within_a_unit(double dx, double dy) {
+    const double squares = dx * dx + dy * dy;
+    if (squares < 1.0 - 1e-9)
+        return true;
+    if (squares > 1.0 + 1e-9)
+        return false;
+    return std::hypot(dx, dy) <= 1.0;
+}
+
 // The rounded points where the two curves meet (given with their edges, o entered first).
 // Into `out`, which is cleared first (a buffer reused from pair to pair: most pairs meet nowhere
 // or once, and a vector of their own cost an allocation each).
@@ -1587,14 +1599,14 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
         if (!std::isfinite(q->x))
             continue;
         for (const dPOINT near : {m.p1, m.p2, dPOINT(e.a), dPOINT(e.b), dPOINT(o.a), dPOINT(o.b)})
-            if (std::isfinite(near.x) && std::hypot(q->x - near.x, q->y - near.y) <= 1.0)
+            if (std::isfinite(near.x) && within_a_unit(q->x - near.x, q->y - near.y))
                 q->x = std::numeric_limits<double>::infinity();
     }
     // An answer with no meeting of the courses within a unit of it is where the two only come
     // near each other: rounded, it goes where it lies nearest both.
     auto courses_meet_near = [&](const dPOINT& q) {
         for (const dPOINT& c : {courses.p1, courses.p2})
-            if (std::isfinite(c.x) && std::hypot(q.x - c.x, q.y - c.y) <= 1.0)
+            if (std::isfinite(c.x) && within_a_unit(q.x - c.x, q.y - c.y))
                 return true;
         return false;
     };
@@ -1627,6 +1639,7 @@ bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
 bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
 bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y);
 bool segments_apart(const CURVE& x, const CURVE& y);
+bool segment_tangent_at_shared_end(const CURVE& x, const CURVE& y);
 
 // Whether the edge meeting answer for the two curves is at most the one end they share (with
 // points a hair beside it, which round to it; nothing where an arc's rounded end lies off its
@@ -1640,7 +1653,7 @@ bool pair_meets_only_at_shared_end(const CURVE& o, const CURVE& s) {
     if (!o.arc && !s.arc)
         return meet_only_at_shared_end(o, s);
     if (o.arc != s.arc)
-        return segment_leaves_arc_at_end(o, s);
+        return segment_leaves_arc_at_end(o, s) || segment_tangent_at_shared_end(o, s);
     return one_circle_pieces_apart(o, s) || arc_leaves_arc_at_end(o, s);
 }
 
@@ -2359,6 +2372,37 @@ double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
     return filter_length(wx - u * ux, wy - u * uy);
 }
 
+// Whether a segment piece runs along the tangent of an arc piece at the one end e they share
+// (a trace's side leaving its round end): both of the arc's ends exactly on its circle, the
+// segment at right angles to the radius through e (exact products), its other end f more than a
+// unit outside the circle and the arc's other end more than a unit from the segment. The edge
+// meeting answer then has e as its only near end (f lies a unit off the circle, the arc's other
+// end a unit off the segment), reads the arc at its own radius alone (its ends' rounded radii
+// are that radius), and finds the segment's line touching that circle at e alone (the
+// discriminant, exact in integers where the coordinates are under 2^30, is 0): the foot of the
+// perpendicular from the centre, which is e up to the arithmetic's last bits. Valid or not, the
+// answer is e; the courses' meeting there lies within a unit of e and is left out.
+bool segment_tangent_at_shared_end(const CURVE& x, const CURVE& y) {
+    const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
+    if (!ends)
+        return false;
+    const CURVE& arc = *ends->arc;
+    const lPOINT e = ends->e, g = ends->arc_far, f = ends->f;
+    const int64_t cx = arc.c.x, cy = arc.c.y;
+    constexpr int64_t limit = int64_t(1) << 30;
+    const int64_t ex = e.x - cx, ey = e.y - cy, gx = g.x - cx, gy = g.y - cy;
+    const int64_t fx = f.x - cx, fy = f.y - cy, ux = int64_t(f.x) - e.x, uy = int64_t(f.y) - e.y;
+    for (const int64_t v : {ex, ey, gx, gy, fx, fy, ux, uy})
+        if (v <= -limit || v >= limit)
+            return false;
+    const int64_t r = arc.r;
+    if (ex * ex + ey * ey != r * r || gx * gx + gy * gy != r * r || ex * ux + ey * uy != 0)
+        return false;
+    if (!(fx * fx + fy * fy > (r + 1) * (r + 1)))
+        return false;
+    return segment_distance(g, ends->seg->a, ends->seg->b) > 1.0;
+}
+
 // Whether a segment piece and an arc piece that share one end e meet only there, wherever the
 // segment heads from e: straight out of or into every circle the edge meeting answer reads the
 // arc on (its radius and its ends' rounded distances from the centre, lo the least and hi the
@@ -2405,6 +2449,67 @@ bool segment_crosses_arc_circles_at_end(const CURVE& x, const CURVE& y) {
     return segment_distance(arc_far, seg.a, seg.b) > 1.0;
 }
 
+// Whether the part of the segment seg that lies within a unit of the sweep of the arc piece arc
+// (under a half turn, its ends s and t in counterclockwise order) lies wholly nearer the centre
+// than lo or wholly farther than hi. That part is the stretch of the segment on the inner side
+// of both lines through the centre and an end, each moved a unit outwards (a convex wedge: a
+// parameter range along the segment, from the lines' signed distances at its two ends, exact
+// products in 128 bits). The distance from the centre is convex along a segment: the stretch's
+// greatest lies at one of its ends, its least at the foot of the perpendicular or an end, so
+// the stretch has no point at a distance between lo and hi where the greatest is below lo or
+// the least above hi. A point whose arithmetic puts it within the sweep lies within a unit of
+// it (the products' rounding is a millionth of a unit at board scale), and so does the stretch
+// its parameters, rounded, give.
+bool sweep_part_off_band(const CURVE& arc, const CURVE& seg, double lo, double hi) {
+    const int64_t cx = arc.c.x, cy = arc.c.y;
+    const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
+    const int64_t sx = s.x - cx, sy = s.y - cy, tx = t.x - cx, ty = t.y - cy;
+    const int64_t ax = int64_t(seg.a.x) - cx, ay = int64_t(seg.a.y) - cy;
+    const int64_t bx = int64_t(seg.b.x) - cx, by = int64_t(seg.b.y) - cy;
+    const double s_len = filter_length(double(sx), double(sy));
+    const double t_len = filter_length(double(tx), double(ty));
+    if (!(s_len > 0 && t_len > 0))
+        return false;
+    // Signed distances inside the lines (left of the ray through s, right of the ray through t).
+    auto left_of_s = [&](int64_t x, int64_t y) {
+        return double(__int128(sx) * y - __int128(sy) * x) / s_len;
+    };
+    auto right_of_t = [&](int64_t x, int64_t y) {
+        return double(__int128(x) * ty - __int128(y) * tx) / t_len;
+    };
+    double from = 0, to = 1;
+    // Keeps the parameters where d0 + (d1 - d0) u >= -1.
+    auto clip = [&](double d0, double d1) {
+        const double m0 = d0 + 1.0, m1 = d1 + 1.0;
+        if (m0 >= 0 && m1 >= 0)
+            return;
+        if (m0 < 0 && m1 < 0) {
+            from = 1;
+            to = 0;
+            return;
+        }
+        const double u = m0 / (m0 - m1);
+        if (m0 < 0)
+            from = std::max(from, u);
+        else
+            to = std::min(to, u);
+    };
+    clip(left_of_s(ax, ay), left_of_s(bx, by));
+    clip(right_of_t(ax, ay), right_of_t(bx, by));
+    if (from > to)
+        return true;
+    const double dx = double(bx - ax), dy = double(by - ay);
+    const double px = ax + from * dx, py = ay + from * dy;
+    const double qx = ax + to * dx, qy = ay + to * dy;
+    const double greatest = std::max(filter_length(px, py), filter_length(qx, qy));
+    if (greatest < lo)
+        return true;
+    // The least: at the foot of the perpendicular from the centre where it falls within.
+    const double ux = qx - px, uy = qy - py, uu = ux * ux + uy * uy;
+    const double w = uu > 0 ? std::clamp(-(px * ux + py * uy) / uu, 0.0, 1.0) : 0.0;
+    return filter_length(px + w * ux, py + w * uy) > hi;
+}
+
 // Whether a segment piece and an arc piece that share no end cannot meet: the arc's ends more
 // than 0.8 from the segment, and the segment either wholly more than 2.5 beyond the farthest
 // of the arc's radius and its ends' distances from the centre, or wholly 3 inside the least of
@@ -2434,21 +2539,23 @@ bool segment_clear_of_arc(const CURVE& x, const CURVE& y) {
                  fb = filter_length(seg.b.x - cx, seg.b.y - cy);
     if (std::max(fa, fb) < rmin - 3.0 || segment_distance(arc.c, seg.a, seg.b) > rmax + 2.5)
         return true;
-    if (!(std::min(fa, fb) * 1000.0 >= std::max(fa, fb)))
-        return false;
     const int64_t ix = arc.c.x, iy = arc.c.y;
     const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
     const int64_t sx = s.x - ix, sy = s.y - iy, tx = t.x - ix, ty = t.y - iy;
     if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
         return false;
-    auto beyond = [&](lPOINT f) {
-        const int64_t fx = f.x - ix, fy = f.y - iy;
-        return std::pair{clear_cross_sign(sx, sy, fx, fy, 1e-9) < 0,
-                         clear_cross_sign(fx, fy, tx, ty, 1e-9) < 0};
-    };
-    const auto [a_past_s, a_past_t] = beyond(seg.a);
-    const auto [b_past_s, b_past_t] = beyond(seg.b);
-    return (a_past_s && b_past_s) || (a_past_t && b_past_t);
+    if (std::min(fa, fb) * 1000.0 >= std::max(fa, fb)) {
+        auto beyond = [&](lPOINT f) {
+            const int64_t fx = f.x - ix, fy = f.y - iy;
+            return std::pair{clear_cross_sign(sx, sy, fx, fy, 1e-9) < 0,
+                             clear_cross_sign(fx, fy, tx, ty, 1e-9) < 0};
+        };
+        const auto [a_past_s, a_past_t] = beyond(seg.a);
+        const auto [b_past_s, b_past_t] = beyond(seg.b);
+        if ((a_past_s && b_past_s) || (a_past_t && b_past_t))
+            return true;
+    }
+    return sweep_part_off_band(arc, seg, rmin - 3.0, rmax + 2.5);
 }
 
 // Whether two segment pieces that share no end cannot meet: they do not cross or touch (exact
@@ -3558,7 +3665,14 @@ void SET_OPERATION::snap_to_hot_points() {
     // An edge that settled at the last snapping (no hot point left to split it at) and has not
     // changed since can only pass the hot points that are new: it is looked at against those
     // first.
-    const HOT_GRID added_grid(added);
+    // Made when a settled edge first asks (none has settled in a run's first snapping, where
+    // the new points are all of them).
+    std::optional<HOT_GRID> added_grid_made;
+    auto added_grid = [&]() -> const HOT_GRID& {
+        if (!added_grid_made)
+            added_grid_made.emplace(added);
+        return *added_grid_made;
+    };
     // A straight piece is kept off a point that is only the end of another straight edge running
     // to the piece's own end (or to a point both are cut at), where the piece passes more than
     // half a unit from it: the two sides of a spike, their common end its tip, one side's end a
@@ -3613,7 +3727,7 @@ void SET_OPERATION::snap_to_hot_points() {
             const std::array<int32_t, 4>& box = snapped_box_[i];
             const double x0 = box[0], x1 = box[1], y0 = box[2], y1 = box[3];
             bool near = false;
-            added_grid.in_box(x0 - 1.0, x1 + 1.0, y0 - 1.0, y1 + 1.0, [&](lPOINT p) {
+            added_grid().in_box(x0 - 1.0, x1 + 1.0, y0 - 1.0, y1 + 1.0, [&](lPOINT p) {
                 near = near ||
                        (p.x >= x0 - 1.0 && p.x <= x1 + 1.0 && p.y >= y0 - 1.0 && p.y <= y1 + 1.0);
             });
@@ -3645,9 +3759,9 @@ void SET_OPERATION::snap_to_hot_points() {
                     else
                         grid.along(c.a, c.b, 1.5, look);
                 } else if (c.arc) {
-                    added_grid.along_arc(c, look);
+                    added_grid().along_arc(c, look);
                 } else {
-                    added_grid.along(c.a, c.b, 1.5, look);
+                    added_grid().along(c.a, c.b, 1.5, look);
                 }
             }
             if (found.empty()) {
@@ -3948,8 +4062,9 @@ void SET_OPERATION::count_rays() {
         if (rays.empty())
             continue;
         tally(TALLY_RAYS, rays.size());
-        // By line, then start (stable sorts by the start, then by the line). Rays of one line
-        // and start get the same counts, whatever their order.
+        // By line, then start: a stable sort by the line (half units: its keys' low digits
+        // are all alike and cost no pass), then each line's few rays by their starts. Rays of
+        // one line and start get the same counts, whatever their order.
         auto ray_less = [](const RAY& l, const RAY& r) {
             return l.line < r.line || (l.line == r.line && l.start < r.start);
         };
@@ -3957,9 +4072,22 @@ void SET_OPERATION::count_rays() {
             std::sort(rays.begin(), rays.end(), ray_less);
         } else {
             radix_sort(
-                rays, [](const RAY& r) { return double_order_key(r.start); }, ray_less);
-            radix_sort(
                 rays, [](const RAY& r) { return double_order_key(r.line); }, ray_less);
+            auto by_start = [](const RAY& l, const RAY& r) { return l.start < r.start; };
+            for (size_t g = 0; g < rays.size();) {
+                size_t g1 = g + 1;
+                while (g1 < rays.size() && rays[g1].line == rays[g].line)
+                    ++g1;
+                if (g1 - g > 16) {
+                    std::stable_sort(rays.begin() + std::ptrdiff_t(g),
+                                     rays.begin() + std::ptrdiff_t(g1), by_start);
+                } else {
+                    for (size_t k = g + 1; k < g1; ++k)
+                        for (size_t j = k; j > g && by_start(rays[j], rays[j - 1]); --j)
+                            std::swap(rays[j], rays[j - 1]);
+                }
+                g = g1;
+            }
         }
         // The pieces by the low and by the high end of their spans across the rays; one whose
         // span is a single value holds no line.

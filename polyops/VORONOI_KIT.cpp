@@ -36,13 +36,21 @@ constexpr double CHORD_SAGITTA = 0.25;
 // No arc is cut into more chords than this.
 constexpr int MAX_CHORDS_PER_ARC = 1 << 16;
 
+// The length of (x, y) where it is compared or scaled, not rounded to a whole unit and kept:
+// the coordinates lie far from where squaring them overflows, and the library's hypot,
+// rounded correctly, costs several square roots. A radius rounded to whole units keeps
+// std::hypot (the two differ in the last place for a few pairs).
+inline double length_of(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
 struct SITE {
     double sx, sy, ex, ey; // traversal ends
     double cx = 0, cy = 0; // centre of an arc
     int orientation = 0;   // 0 straight, +1 counter-clockwise, -1 clockwise
     bool is_arc() const { return orientation != 0; }
     bool full_circle() const { return is_arc() && sx == ex && sy == ey; }
-    double radius() const { return std::hypot(sx - cx, sy - cy); }
+    double radius() const { return length_of(sx - cx, sy - cy); }
 };
 
 struct PIECE {
@@ -83,13 +91,13 @@ double site_sweep(const SITE& s) {
 // Unit tangent of a site in its direction of travel at its start (at_end false) or end.
 void site_tangent(const SITE& s, bool at_end, double& tx, double& ty) {
     if (!s.is_arc()) {
-        const double dx = s.ex - s.sx, dy = s.ey - s.sy, len = std::hypot(dx, dy);
+        const double dx = s.ex - s.sx, dy = s.ey - s.sy, len = length_of(dx, dy);
         tx = len > 0 ? dx / len : 0;
         ty = len > 0 ? dy / len : 0;
         return;
     }
     const double px = (at_end ? s.ex : s.sx) - s.cx, py = (at_end ? s.ey : s.sy) - s.cy;
-    const double r = std::hypot(px, py);
+    const double r = length_of(px, py);
     // Counter-clockwise travel turns the radius vector left.
     tx = s.orientation > 0 ? -py / r : py / r;
     ty = s.orientation > 0 ? px / r : -px / r;
@@ -101,12 +109,12 @@ double distance_to_site(const SITE& s, double x, double y) {
         const double dx = s.ex - s.sx, dy = s.ey - s.sy, l2 = dx * dx + dy * dy;
         double t = l2 > 0 ? ((x - s.sx) * dx + (y - s.sy) * dy) / l2 : 0;
         t = std::clamp(t, 0.0, 1.0);
-        return std::hypot(x - (s.sx + t * dx), y - (s.sy + t * dy));
+        return length_of(x - (s.sx + t * dx), y - (s.sy + t * dy));
     }
     const double r = s.radius();
-    const double d_end = std::min(std::hypot(x - s.sx, y - s.sy), std::hypot(x - s.ex, y - s.ey));
+    const double d_end = std::min(length_of(x - s.sx, y - s.sy), length_of(x - s.ex, y - s.ey));
     const double px = x - s.cx, py = y - s.cy;
-    const double rho = std::hypot(px, py);
+    const double rho = length_of(px, py);
     if (rho == 0)
         return r;
     if (s.full_circle())
@@ -177,7 +185,7 @@ void VORONOI_KIT::AddVoronoiArc(double sx, double sy, double ex, double ey, doub
             fail("an arc site has a coordinate that is not a number");
     if (orientation != 1 && orientation != -1)
         fail("an arc site has an orientation other than +1 or -1");
-    if (std::hypot(sx - cx, sy - cy) <= 0)
+    if (length_of(sx - cx, sy - cy) <= 0)
         fail("an arc site has radius 0");
     state_->computed = false;
     state_->sites.push_back(SITE{sx, sy, ex, ey, cx, cy, orientation});
@@ -250,8 +258,8 @@ double piece_sweep_from(const PIECE& p, double a);
 // The length of a piece.
 double piece_length(const PIECE& p) {
     if (!p.arc)
-        return std::hypot(p.x2 - p.x1, p.y2 - p.y1);
-    return piece_sweep(p) * std::hypot(p.x1 - p.cx, p.y1 - p.cy);
+        return length_of(p.x2 - p.x1, p.y2 - p.y1);
+    return piece_sweep(p) * length_of(p.x1 - p.cx, p.y1 - p.cy);
 }
 
 // How far along a piece (0 at its start, 1 at its end) a point on it lies.
@@ -371,12 +379,12 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         const PIECE& leave = moved[(j + 1) % n].front();
         const SITE& s0 = sites[first + k];
         const SITE& s1 = sites[first + j];
-        bool near = std::hypot(in.x2 - s0.cx, in.y2 - s0.cy) <= k_at_centre &&
-                    std::hypot(leave.x1 - s1.cx, leave.y1 - s1.cy) <= k_at_centre;
+        bool near = length_of(in.x2 - s0.cx, in.y2 - s0.cy) <= k_at_centre &&
+                    length_of(leave.x1 - s1.cx, leave.y1 - s1.cy) <= k_at_centre;
         for (size_t q = k; near && q != j; q = (q + 1) % n) {
             const SITE& u = sites[first + q];
             const SITE& v = sites[first + (q + 1) % n];
-            near = std::hypot(u.cx - v.cx, u.cy - v.cy) <= k_at_centre;
+            near = length_of(u.cx - v.cx, u.cy - v.cy) <= k_at_centre;
         }
         for (size_t q = k, c = 0; near && c < len; q = (q + 1) % n, ++c)
             through_centre[q] = 1;
@@ -441,7 +449,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
                 continue;
             const PIECE& p = moved[before].pieces[0];
             const PIECE& q = moved[k].pieces[0];
-            if (std::hypot(p.x2 - q.x1, p.y2 - q.y1) <= 1e-3)
+            if (length_of(p.x2 - q.x1, p.y2 - q.y1) <= 1e-3)
                 continue;
             double ux, uy, wx, wy;
             site_tangent(sites[first + before], true, ux, uy);
@@ -540,7 +548,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         auto end_apart = [&](size_t before, size_t k) {
             const PIECE& p = moved[before].pieces[0];
             const PIECE& q = moved[k].pieces[0];
-            return std::hypot(p.x2 - q.x1, p.y2 - q.y1) > 1e-3;
+            return length_of(p.x2 - q.x1, p.y2 - q.y1) > 1e-3;
         };
         for (size_t k = 0; k < n && n > 3; ++k) {
             const size_t a = (k + n - 1) % n, b = (k + 1) % n, c = (k + 2) % n;
@@ -647,7 +655,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
     auto emit = [&](const MOVED& m) {
         for (uint8_t q = 0; q < m.count; ++q) {
             const PIECE& p = m.pieces[q];
-            if (m.reversed && std::hypot(p.x2 - p.x1, p.y2 - p.y1) <= 1e-9)
+            if (m.reversed && length_of(p.x2 - p.x1, p.y2 - p.y1) <= 1e-9)
                 continue;
             if (m.reversed && !m.collapsed) {
                 // An arc moved past its centre (radius t - r about the centre c) goes as its
@@ -679,7 +687,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         const double bx = cur.front().x1, by = cur.front().y1;
         const double vx = b.sx, vy = b.sy; // the joint's vertex
         if (joint_arc[k]) {
-            if (std::hypot(ax - bx, ay - by) > 1e-3) {
+            if (length_of(ax - bx, ay - by) > 1e-3) {
                 out.push_back(PIECE{ax, ay, bx, by, joint_cx[k], joint_cy[k], true, sd > 0});
                 kinds.push_back(JOINT_ARC);
             }
@@ -691,7 +699,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
             // arc itself and the way out to its end are left out.
             const double fx = through_centre[before] ? a.cx : ax;
             const double fy = through_centre[before] ? a.cy : ay;
-            if (std::hypot(fx - b.cx, fy - b.cy) > 1e-9) {
+            if (length_of(fx - b.cx, fy - b.cy) > 1e-9) {
                 out.push_back(PIECE{fx, fy, b.cx, b.cy});
                 kinds.push_back(DETOUR);
             }
@@ -699,7 +707,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         }
         if (through_centre[before]) {
             // Out of the centre of the arc before to the moved start of this site.
-            if (std::hypot(bx - a.cx, by - a.cy) > 1e-9) {
+            if (length_of(bx - a.cx, by - a.cy) > 1e-9) {
                 out.push_back(PIECE{a.cx, a.cy, bx, by});
                 kinds.push_back(DETOUR);
             }
@@ -708,7 +716,7 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
         }
         // Ends closer than this meet after rounding anyway; a detour through the vertex would
         // only add a needle.
-        if (std::hypot(ax - bx, ay - by) > 1e-3) {
+        if (length_of(ax - bx, ay - by) > 1e-3) {
             double ux, uy, wx, wy;
             site_tangent(a, true, ux, uy);
             site_tangent(b, false, wx, wy);
@@ -722,11 +730,11 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
             } else {
                 // Where the moved sites overlap, the loop through the vertex winds the wrong
                 // way round and goes with the clean-up.
-                if (std::hypot(ax - vx, ay - vy) > 1e-9) {
+                if (length_of(ax - vx, ay - vy) > 1e-9) {
                     out.push_back(PIECE{ax, ay, vx, vy});
                     kinds.push_back(DETOUR);
                 }
-                if (std::hypot(bx - vx, by - vy) > 1e-9) {
+                if (length_of(bx - vx, by - vy) > 1e-9) {
                     out.push_back(PIECE{vx, vy, bx, by});
                     kinds.push_back(DETOUR);
                 }
@@ -755,7 +763,7 @@ struct RING_FRAME {
             take(p.x1, p.y1);
             take(p.x2, p.y2);
             if (p.arc) {
-                const double r = std::hypot(p.x1 - p.cx, p.y1 - p.cy);
+                const double r = length_of(p.x1 - p.cx, p.y1 - p.cy);
                 take(p.cx - r, p.cy - r);
                 take(p.cx + r, p.cy + r);
             }
@@ -866,6 +874,13 @@ lPOLY_EDGE edge_of_piece(const PIECE& p) {
 constexpr double NEAR_STEPS = 4;
 // Pieces leaving one point closer in direction than this (radians) may run along each other.
 constexpr double MIN_PARTING = 0.01;
+// Where two pieces cross to cut a loop off the ring, and where the loop leaves the ring there,
+// they may part at a tenth of that: the loop goes, and the ring turns by the crossing's angle
+// at a point rounded to a whole step, moved along the pieces by at most half a step over the
+// angle (500 steps here) and across them by half a step. The checks after the cuts still keep
+// the ring's pieces and the loops apart everywhere else. (A side that steps by a unit, where a
+// joint arc of a large offset crosses the moved side beyond it, went to the engine whole.)
+constexpr double MIN_CROSSING_PARTING = 0.001;
 
 using i128 = __int128;
 
@@ -888,7 +903,7 @@ bool closer_than_parting(double ux, double uy, double wx, double wy) {
 }
 
 double arc_radius(const PIECE& p) {
-    return std::max(std::hypot(p.x1 - p.cx, p.y1 - p.cy), std::hypot(p.x2 - p.cx, p.y2 - p.cy));
+    return std::max(length_of(p.x1 - p.cx, p.y1 - p.cy), length_of(p.x2 - p.cx, p.y2 - p.cy));
 }
 
 // The sweep of an arc piece in its own sense, its start's angle `a` already taken.
@@ -937,15 +952,14 @@ BOX box_of(const PIECE& p) {
 double point_segment_distance(double px, double py, const PIECE& s) {
     const double dx = s.x2 - s.x1, dy = s.y2 - s.y1, l2 = dx * dx + dy * dy;
     const double t = l2 > 0 ? std::clamp(((px - s.x1) * dx + (py - s.y1) * dy) / l2, 0.0, 1.0) : 0;
-    return std::hypot(px - (s.x1 + t * dx), py - (s.y1 + t * dy));
+    return length_of(px - (s.x1 + t * dx), py - (s.y1 + t * dy));
 }
 
 double point_arc_distance(double px, double py, const PIECE& a) {
     const double dx = px - a.cx, dy = py - a.cy;
-    const double ends =
-        std::min(std::hypot(px - a.x1, py - a.y1), std::hypot(px - a.x2, py - a.y2));
+    const double ends = std::min(length_of(px - a.x1, py - a.y1), length_of(px - a.x2, py - a.y2));
     if ((dx != 0 || dy != 0) && within_sweep(a, dx, dy))
-        return std::min(ends, std::fabs(std::hypot(dx, dy) - arc_radius(a)));
+        return std::min(ends, std::fabs(length_of(dx, dy) - arc_radius(a)));
     return ends;
 }
 
@@ -982,7 +996,7 @@ int segment_circle_points(const PIECE& s, const PIECE& a, double out[4]) {
 // The points where the circles of two arcs meet.
 int circle_points(const PIECE& a, const PIECE& b, double out[4]) {
     const double ra = arc_radius(a), rb = arc_radius(b);
-    const double dx = b.cx - a.cx, dy = b.cy - a.cy, d = std::hypot(dx, dy);
+    const double dx = b.cx - a.cx, dy = b.cy - a.cy, d = length_of(dx, dy);
     if (d == 0 || d > ra + rb || d < std::fabs(ra - rb))
         return 0;
     const double along = (d * d + ra * ra - rb * rb) / (2 * d);
@@ -1052,20 +1066,20 @@ double piece_distance(const PIECE& p, const PIECE& q) {
         const double t = l2 > 0 ? ((a.cx - s.x1) * dx + (a.cy - s.y1) * dy) / l2 : -1;
         if (t > 0 && t < 1) {
             const double fx = s.x1 + t * dx - a.cx, fy = s.y1 + t * dy - a.cy;
-            const double f = std::hypot(fx, fy);
+            const double f = length_of(fx, fy);
             if (f > 0 && within_sweep(a, fx, fy))
                 d = std::min(d, std::fabs(f - arc_radius(a)));
         }
     } else if (p.arc) {
         // Nearest points of two circles lie on the line through their centres.
-        const double dx = q.cx - p.cx, dy = q.cy - p.cy, len = std::hypot(dx, dy);
+        const double dx = q.cx - p.cx, dy = q.cy - p.cy, len = length_of(dx, dy);
         if (len > 0) {
             const double ux = dx / len, uy = dy / len, rp = arc_radius(p), rq = arc_radius(q);
             for (int sp : {-1, 1})
                 for (int sq : {-1, 1})
                     if (within_sweep(p, sp * ux, sp * uy) && within_sweep(q, sq * ux, sq * uy))
-                        d = std::min(d, std::hypot(p.cx + sp * rp * ux - (q.cx + sq * rq * ux),
-                                                   p.cy + sp * rp * uy - (q.cy + sq * rq * uy)));
+                        d = std::min(d, length_of(p.cx + sp * rp * ux - (q.cx + sq * rq * ux),
+                                                  p.cy + sp * rp * uy - (q.cy + sq * rq * uy)));
         } else if (std::fabs(arc_radius(p) - arc_radius(q)) < d) {
             // Concentric: apart by the radii where their sweeps overlap.
             for (const PIECE* a : {&p, &q}) {
@@ -1082,13 +1096,13 @@ double piece_distance(const PIECE& p, const PIECE& q) {
 // The unit direction in which a piece leaves its end (at_end) or its start.
 void leaving_direction(const PIECE& p, bool at_end, double& dx, double& dy) {
     if (!p.arc) {
-        const double len = std::hypot(p.x2 - p.x1, p.y2 - p.y1);
+        const double len = length_of(p.x2 - p.x1, p.y2 - p.y1);
         dx = (p.x2 - p.x1) / len * (at_end ? -1 : 1);
         dy = (p.y2 - p.y1) / len * (at_end ? -1 : 1);
         return;
     }
     const double rx = (at_end ? p.x2 : p.x1) - p.cx, ry = (at_end ? p.y2 : p.y1) - p.cy;
-    const double r = std::hypot(rx, ry);
+    const double r = length_of(rx, ry);
     // Counter-clockwise travel turns the radius vector left; leaving by the end goes back.
     const bool left = p.ccw != at_end;
     dx = left ? -ry / r : ry / r;
@@ -1096,12 +1110,14 @@ void leaving_direction(const PIECE& p, bool at_end, double& dx, double& dy) {
 }
 
 // Two pieces that share the point (x, y) part there and meet nowhere else.
-bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, double x,
-                  double y) {
+bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, double x, double y,
+                  double min_parting = MIN_PARTING) {
     double ux, uy, wx, wy;
     leaving_direction(p, p_at_end, ux, uy);
     leaving_direction(q, q_at_end, wx, wy);
-    if (closer_than_parting(ux, uy, wx, wy))
+    if (min_parting == MIN_PARTING
+            ? closer_than_parting(ux, uy, wx, wy)
+            : std::fabs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy)) < min_parting)
         return false;
     if (!p.arc && !q.arc)
         return true;
@@ -1110,7 +1126,7 @@ bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, 
     double pts[4];
     const int n = circle_meeting_points(p, q, pts);
     for (int i = 0; i < n; ++i)
-        if (std::hypot(pts[2 * i] - x, pts[2 * i + 1] - y) > NEAR_STEPS &&
+        if (length_of(pts[2 * i] - x, pts[2 * i + 1] - y) > NEAR_STEPS &&
             within_sweeps(p, q, pts[2 * i], pts[2 * i + 1]))
             return false;
     return true;
@@ -1152,7 +1168,7 @@ void join_short_joints(std::vector<PIECE>& pieces, std::vector<uint8_t>& kinds) 
     const size_t n = pieces.size();
     if (n < 5 || kinds.size() != n)
         return;
-    auto length = [](const PIECE& p) { return std::hypot(p.x2 - p.x1, p.y2 - p.y1); };
+    auto length = [](const PIECE& p) { return length_of(p.x2 - p.x1, p.y2 - p.y1); };
     std::vector<uint8_t> gone(n, 0);
     size_t left = n;
     for (size_t k = 0; k < n && left > 4; ++k) {
@@ -1236,7 +1252,7 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
     double longest = -1;
     for (size_t k = 0; k < n; ++k) {
         const PIECE& p = pieces[k];
-        const double len = std::hypot(p.x2 - p.x1, p.y2 - p.y1);
+        const double len = length_of(p.x2 - p.x1, p.y2 - p.y1);
         if (kinds[k] == MOVED_SITE && !p.arc && len > longest) {
             longest = len;
             start = k;
@@ -1273,7 +1289,7 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
             travel_direction(a, px, py, ux, uy);
             travel_direction(b, px, py, wx, wy);
             const double turn = std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy);
-            if (std::min(turn, PI - turn) < MIN_PARTING)
+            if (std::min(turn, PI - turn) < MIN_CROSSING_PARTING)
                 continue;
             const double to_end =
                 a.arc ? (a.ccw ? ccw_sweep(angle_of(px - a.cx, py - a.cy),
@@ -1281,7 +1297,7 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
                                : ccw_sweep(angle_of(a.x2 - a.cx, a.y2 - a.cy),
                                            angle_of(px - a.cx, py - a.cy), false)) *
                             arc_radius(a)
-                      : std::hypot(a.x2 - px, a.y2 - py);
+                      : length_of(a.x2 - px, a.y2 - py);
             if (to_end < nearest) {
                 nearest = to_end;
                 x = std::round(px);
@@ -1506,7 +1522,7 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
                 if (at_crossing(r, o, r_end, o_end)) {
                     const double x = r_end ? r.piece->x2 : r.piece->x1;
                     const double y = r_end ? r.piece->y2 : r.piece->y1;
-                    if (!part_cleanly(*r.piece, r_end, *o.piece, o_end, x, y))
+                    if (!part_cleanly(*r.piece, r_end, *o.piece, o_end, x, y, MIN_CROSSING_PARTING))
                         return false;
                     continue;
                 }
@@ -1635,13 +1651,13 @@ bool pocket_closes(const std::vector<SITE>& sites, size_t first, size_t last, si
     const size_t n = last - first;
     const SITE& a = sites[first + ia];
     const SITE& b = sites[first + ib];
-    const double la = std::hypot(a.ex - a.sx, a.ey - a.sy);
-    const double lb = std::hypot(b.ex - b.sx, b.ey - b.sy);
+    const double la = length_of(a.ex - a.sx, a.ey - a.sy);
+    const double lb = length_of(b.ex - b.sx, b.ey - b.sy);
     if (!(da > 0 && da < la && db > 0 && db < lb))
         return false;
     const double ax = a.ex - (a.ex - a.sx) * (da / la), ay = a.ey - (a.ey - a.sy) * (da / la);
     const double bx = b.sx + (b.ex - b.sx) * (db / lb), by = b.sy + (b.ey - b.sy) * (db / lb);
-    const double ql = std::hypot(bx - ax, by - ay);
+    const double ql = length_of(bx - ax, by - ay);
     if (!(ql > 0))
         return false;
     // The pocket: A, a's end, the inner sites' ends (the last is b's start), B.
@@ -1752,7 +1768,7 @@ bool pocket_closes(const std::vector<SITE>& sites, size_t first, size_t last, si
     // of the ring.
     const dPOINT mid = at(ql / 2, 0);
     auto in_region = [&](dPOINT p) {
-        const double dx = p.x - mid.x, dy = p.y - mid.y, len = std::hypot(dx, dy);
+        const double dx = p.x - mid.x, dy = p.y - mid.y, len = length_of(dx, dy);
         constexpr double CLEAR = 1e-6;
         int crossings = 0;
         for (const SITE* st : near) {
@@ -1762,7 +1778,7 @@ bool pocket_closes(const std::vector<SITE>& sites, size_t first, size_t last, si
                 const double d2 = dx * (st->ey - mid.y) - dy * (st->ex - mid.x);
                 const double d3 = ex * (mid.y - st->sy) - ey * (mid.x - st->sx);
                 const double d4 = ex * (p.y - st->sy) - ey * (p.x - st->sx);
-                const double el = std::hypot(ex, ey);
+                const double el = length_of(ex, ey);
                 if (std::fabs(d1) <= CLEAR * len || std::fabs(d2) <= CLEAR * len ||
                     std::fabs(d3) <= CLEAR * el || std::fabs(d4) <= CLEAR * el) {
                     // On a line through the other: crossing only where both straddle.
@@ -1806,8 +1822,8 @@ bool pocket_closes(const std::vector<SITE>& sites, size_t first, size_t last, si
                 if (w < 1e-9 || w > 1 - 1e-9)
                     return -1;
                 const double x = mid.x + w * dx, y = mid.y + w * dy;
-                if (std::hypot(x - st->sx, y - st->sy) <= 1 ||
-                    std::hypot(x - st->ex, y - st->ey) <= 1)
+                if (length_of(x - st->sx, y - st->sy) <= 1 ||
+                    length_of(x - st->ex, y - st->ey) <= 1)
                     return -1;
                 const double from = angle_of(st->sx - st->cx, st->sy - st->cy);
                 const double along = st->orientation > 0
@@ -1825,7 +1841,7 @@ bool pocket_closes(const std::vector<SITE>& sites, size_t first, size_t last, si
         for (size_t j = 0; j < nv; ++j) {
             const double cv = v0 + double(j) * h;
             const dPOINT p = at(cu, cv);
-            const bool by_q = std::hypot(off_q, cv) <= t + h;
+            const bool by_q = length_of(off_q, cv) <= t + h;
             if (!by_q && !inside_pocket(p))
                 continue;
             if (!within_reach(p, near.size()) && !(by_q && in_region(p) == 1))
@@ -1885,7 +1901,7 @@ bool close_pockets(const std::vector<SITE>& sites, size_t first, size_t last, do
         // sites between them, all straight.
         auto length_at = [&](size_t k) {
             const SITE& st = sites[first + (run + k) % n];
-            return st.is_arc() ? -1.0 : std::hypot(st.ex - st.sx, st.ey - st.sy);
+            return st.is_arc() ? -1.0 : length_of(st.ex - st.sx, st.ey - st.sy);
         };
         size_t ka = 0, kb = len - 1;
         for (size_t k = 0; k < len / 2; ++k)
@@ -2020,7 +2036,7 @@ void VORONOI_KIT::EmitOffsetsToSink(iOFFSETS_TO_POLYGONS& sink) const {
     for (const CURVE& c : state_->offsets) {
         sink.begin_curve();
         for (const PIECE& p : c) {
-            if (p.arc && std::hypot(p.x2 - p.x1, p.y2 - p.y1) > 1e-5)
+            if (p.arc && length_of(p.x2 - p.x1, p.y2 - p.y1) > 1e-5)
                 sink.add_arc(p.x1, p.y1, p.x2, p.y2, p.cx, p.cy, p.ccw);
             else
                 sink.add_line(p.x1, p.y1, p.x2, p.y2);
@@ -2236,7 +2252,7 @@ std::vector<SCALED> sample_parabola(SCALED focus, const VSEGMENT& seg, SCALED a,
                                     double tolerance) {
     const double lx = seg.low().x(), ly = seg.low().y();
     double dx = seg.high().x() - lx, dy = seg.high().y() - ly;
-    const double len = std::hypot(dx, dy);
+    const double len = length_of(dx, dy);
     dx /= len;
     dy /= len;
     // Local frame: u along the segment's line from the focus's foot, w toward the focus.
@@ -2297,7 +2313,7 @@ void VORONOI_KIT::medial_axis(double angle, double distance, const MEDIAL_AXIS_C
             double clearance = 0;
             for (const SCALED& p : pts) {
                 const SCALED q = nearest_on_cell_site(*e.cell(), s.segments, p);
-                clearance = std::max(clearance, std::hypot(q.x - p.x, q.y - p.y) / s.scale);
+                clearance = std::max(clearance, length_of(q.x - p.x, q.y - p.y) / s.scale);
             }
             if (clearance < distance)
                 continue;

@@ -37,6 +37,14 @@ constexpr int32_t SHORT_ARC = 10;
 constexpr double MITRE_MIN_ANGLE = 1.4835298641951802; // 85 degrees
 constexpr double TANGENT_MIN_ANGLE = 3.12413936106985; // 179 degrees
 
+// The length of (x, y) where it is compared or scaled, not rounded to a whole unit and kept:
+// the coordinates lie far from where squaring them overflows, and the library's hypot,
+// rounded correctly, costs several square roots. A radius rounded to whole units keeps
+// std::hypot (the two differ in the last place for a few pairs).
+inline double length_of(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
 int32_t round_half_away(double v) {
     return int32_t(std::llround(v));
 }
@@ -75,7 +83,7 @@ EDGE_CHAIN traversal_chain(const lPOLY& poly) {
 void centre_on_bisector(lPOINT a, lPOINT b, lPOINT c, double& cx, double& cy) {
     const double mx = (double(a.x) + b.x) / 2, my = (double(a.y) + b.y) / 2;
     double nx = -(double(b.y) - a.y), ny = double(b.x) - a.x;
-    const double len = std::hypot(nx, ny);
+    const double len = length_of(nx, ny);
     if (len == 0) {
         cx = c.x;
         cy = c.y;
@@ -177,21 +185,21 @@ lPOINT slide_along_tangent(lPOINT p, const OFFSET_EDGE& before, const OFFSET_EDG
         if (e.direction == 0) {
             const double dx = leaving ? far.x - exact.x : exact.x - far.x;
             const double dy = leaving ? far.y - exact.y : exact.y - far.y;
-            return SIDE{dx, dy, std::hypot(dx, dy), true};
+            return SIDE{dx, dy, length_of(dx, dy), true};
         }
         // The arc's direction of travel at the meeting point: its radius there turned a
         // quarter in the arc's sense.
         const double rx = exact.x - e.centre.x, ry = exact.y - e.centre.y;
         const double dx = e.direction > 0 ? -ry : ry, dy = e.direction > 0 ? rx : -rx;
-        return SIDE{dx, dy, std::hypot(double(e.end.x) - e.start.x, double(e.end.y) - e.start.y),
+        return SIDE{dx, dy, length_of(double(e.end.x) - e.start.x, double(e.end.y) - e.start.y),
                     false};
     };
     const SIDE in = side_of(before, before_start, false), out = side_of(after, after_end, true);
     if (!in.straight && !out.straight)
         return p;
     // A straight side's length is already the norm of its direction.
-    const double nin = in.straight ? in.len : std::hypot(in.dx, in.dy);
-    const double nout = out.straight ? out.len : std::hypot(out.dx, out.dy);
+    const double nin = in.straight ? in.len : length_of(in.dx, in.dy);
+    const double nout = out.straight ? out.len : length_of(out.dx, out.dy);
     if (nin == 0 || nout == 0 || in.dx * out.dx + in.dy * out.dy <= 0 ||
         std::fabs(in.dx * out.dy - in.dy * out.dx) > std::sin(TANGENT_LIMIT) * nin * nout)
         return p;
@@ -680,9 +688,9 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
             if (dx || dy) {
                 bool near = true;
                 for (const lPOINT& q : ends)
-                    near = near && std::fabs(std::hypot(double(q.x) - c.centre.x,
-                                                        double(q.y) - c.centre.y) -
-                                             c.radius) <= END_REACH;
+                    near = near &&
+                           std::fabs(length_of(double(q.x) - c.centre.x, double(q.y) - c.centre.y) -
+                                     c.radius) <= END_REACH;
                 if (!near)
                     continue;
             }
@@ -799,7 +807,7 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
     };
     // The point of the circle nearest v.
     auto onto = [](const CIRCLE& c, double vx, double vy, double& x, double& y) {
-        const double dx = vx - c.cx, dy = vy - c.cy, d = std::hypot(dx, dy);
+        const double dx = vx - c.cx, dy = vy - c.cy, d = length_of(dx, dy);
         if (d == 0)
             return false;
         x = c.cx + dx * c.r / d;
@@ -809,7 +817,7 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
     // The meeting of two circles nearest v.
     auto meeting = [](const CIRCLE& a, const CIRCLE& b, double vx, double vy, double& x,
                       double& y) {
-        const double dx = b.cx - a.cx, dy = b.cy - a.cy, d = std::hypot(dx, dy);
+        const double dx = b.cx - a.cx, dy = b.cy - a.cy, d = length_of(dx, dy);
         if (d == 0 || d > a.r + b.r || d < std::fabs(a.r - b.r))
             return false;
         const double along = (d * d + a.r * a.r - b.r * b.r) / (2 * d);
@@ -817,7 +825,7 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
         const double mx = a.cx + dx * along / d, my = a.cy + dy * along / d;
         const double x1 = mx - dy * across / d, y1 = my + dx * across / d;
         const double x2 = mx + dy * across / d, y2 = my - dx * across / d;
-        const bool first = std::hypot(x1 - vx, y1 - vy) <= std::hypot(x2 - vx, y2 - vy);
+        const bool first = length_of(x1 - vx, y1 - vy) <= length_of(x2 - vx, y2 - vy);
         x = first ? x1 : x2;
         y = first ? y1 : y2;
         return true;
@@ -863,7 +871,7 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
                     found = meeting(circles[before], circles[k], v.x, v.y, x, y);
                 else
                     found = onto(a.is_arc() ? circles[before] : circles[k], v.x, v.y, x, y);
-                if (!found || std::hypot(x - v.x, y - v.y) > reach)
+                if (!found || length_of(x - v.x, y - v.y) > reach)
                     continue;
                 // A point whose rounded distances are the radii, so that completing the arcs
                 // keeps their centres.
@@ -1664,7 +1672,7 @@ bool within_clockwise_arc(const DIRECT_PIECE& arc, dPOINT p) {
 // Whether a point lies closer than `gap` to an arc of radius r.
 bool point_within_arc(dPOINT p, const DIRECT_PIECE& arc, double r, double gap) {
     if (within_clockwise_arc(arc, p)) {
-        return std::fabs(std::hypot(p.x - arc.centre.x, p.y - arc.centre.y) - r) < gap;
+        return std::fabs(length_of(p.x - arc.centre.x, p.y - arc.centre.y) - r) < gap;
     }
     const double g2 = gap * gap;
     return std::pow(p.x - arc.a.x, 2) + std::pow(p.y - arc.a.y, 2) < g2 ||
@@ -1771,7 +1779,7 @@ bool shrink_straight_outline_directly(const lPOLYGROUP& group, int w, lPOLYGROUP
     for (size_t i = 0; i < n; ++i) {
         const dPOINT& a = v[i];
         const dPOINT& b = v[(i + 1) % n];
-        len[i] = std::hypot(b.x - a.x, b.y - a.y);
+        len[i] = length_of(b.x - a.x, b.y - a.y);
         if (!(len[i] > 0))
             return false;
         u[i] = dPOINT((b.x - a.x) / len[i], (b.y - a.y) / len[i]);

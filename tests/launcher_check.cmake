@@ -1,5 +1,6 @@
 # The launcher `quillon` without a display and with an empty home folder:
-# - it needs none of Qt's libraries (ldd lists none) nor the C++ library (linked in), and the
+# - it needs none of Qt's libraries (ldd lists none) nor the C++ library (linked in, the C
+#   library too where its static archive is installed), and the
 #   window program neither the zip, the archive nor the barcode library (loaded at their first
 #   use) nor the full protocol-buffer library (its records use the lite one);
 # - its unattended render gives, byte for byte, the bitmap and report of the window program's
@@ -24,8 +25,10 @@ function(run program)
     set(rc "${rc}" PARENT_SCOPE)
 endfunction()
 
-execute_process(COMMAND ldd ${QUILLON} OUTPUT_VARIABLE libraries RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
+execute_process(COMMAND ldd ${QUILLON} OUTPUT_VARIABLE libraries ERROR_VARIABLE ldd_err
+                RESULT_VARIABLE rc)
+# A launcher linked whole (where the C library's static archive is installed) loads none.
+if(NOT rc EQUAL 0 AND NOT "${libraries}${ldd_err}" MATCHES "not a dynamic executable")
     message(FATAL_ERROR "ldd ${QUILLON} failed (${rc})")
 endif()
 if(libraries MATCHES "libQt")

@@ -56,6 +56,22 @@ FUNCS = [  # (label, mangled symbol, entry/return[, shared library of the system
     ("doc_open_out", "_ZN8CTarnDoc14OnOpenDocumentEPKc", "r"),
     ("take_in", "_ZN8CTarnDoc15take_read_aheadERK7CStringNS_8OpenKindE", "p"),
     ("take_out", "_ZN8CTarnDoc15take_read_aheadERK7CStringNS_8OpenKindE", "r"),
+    ("pics_in", "_ZN22COMMAND_PICTURES_AHEADC2ERKSt6vectorINS_7COMMANDESaIS1_EEi", "p"),
+    ("pics_out", "_ZN22COMMAND_PICTURES_AHEADC2ERKSt6vectorINS_7COMMANDESaIS1_EEi", "r"),
+    ("pics_thread_in", "_ZZN22COMMAND_PICTURES_AHEADC4ERKSt6vectorINS_7COMMANDESaIS1_EEiENUlPvE_4_FUNES6_", "p"),
+    ("pics_thread_out", "_ZZN22COMMAND_PICTURES_AHEADC4ERKSt6vectorINS_7COMMANDESaIS1_EEiENUlPvE_4_FUNES6_", "r"),
+    ("pics_take_in", "_ZN22COMMAND_PICTURES_AHEAD4takeEjRK7QStringi", "p"),
+    ("pics_take_out", "_ZN22COMMAND_PICTURES_AHEAD4takeEjRK7QStringi", "r"),
+    ("mem_in", "_ZN20FIRST_PICTURE_MEMORYC2Eii", "p"),
+    ("mem_out", "_ZN20FIRST_PICTURE_MEMORYC2Eii", "r"),
+    ("mem_thread_in", "_ZNSt17_Function_handlerIFvvEZN20FIRST_PICTURE_MEMORYC4EiiEUlvE_E9_M_invokeERKSt9_Any_data", "p"),
+    ("mem_thread_out", "_ZNSt17_Function_handlerIFvvEZN20FIRST_PICTURE_MEMORYC4EiiEUlvE_E9_M_invokeERKSt9_Any_data", "r"),
+    ("frame_wait_in", "_ZN20FIRST_PICTURE_MEMORY10take_frameEv", "p"),
+    ("frame_wait_out", "_ZN20FIRST_PICTURE_MEMORY10take_frameEv", "r"),
+    ("store_in", "_ZN20FIRST_PICTURE_MEMORY10give_storeEP7QWidget", "p"),
+    ("store_out", "_ZN20FIRST_PICTURE_MEMORY10give_storeEP7QWidget", "r"),
+    ("image_wait_in", "_ZN20FIRST_PICTURE_MEMORY10take_imageEv", "p"),
+    ("image_wait_out", "_ZN20FIRST_PICTURE_MEMORY10take_imageEv", "r"),
     ("render_in", "_Z11render_viewR8RgbFrame", "p"),
     ("render_out", "_Z11render_viewR8RgbFrame", "r"),
     ("convert_in", "_ZN9CTarnView13convert_frameERK8RgbFrameR6QImage", "p"),
@@ -64,10 +80,23 @@ FUNCS = [  # (label, mangled symbol, entry/return[, shared library of the system
     ("paint_out", "_ZN9CTarnView10paintEventEP11QPaintEvent", "r"),
     # The window's backing store: the first paint of all its widgets, then its flush to the
     # X server (the picture reaches the screen with the flush, not with the view's paint).
+    # The font database, filled at the first font's metrics (the main window's status bar).
+    ("fontdb_in", "_ZN19QFontconfigDatabase20populateFontDatabaseEv", "p", "libQt6Gui.so.6"),
+    ("fontdb_out", "_ZN19QFontconfigDatabase20populateFontDatabaseEv", "r", "libQt6Gui.so.6"),
+    ("fcinit_in", "FcInit", "p", "libfontconfig.so.1"),
+    ("fcinit_out", "FcInit", "r", "libfontconfig.so.1"),
     ("pf_in", "_ZN21QWidgetRepaintManager13paintAndFlushEv", "p", "libQt6Widgets.so.6"),
     ("flush_in", "_ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint", "p", "libQt6Gui.so.6"),
     ("flush_out", "_ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint", "r", "libQt6Gui.so.6"),
 ]
+# Widgets painted many times in the window's first paint: the sum of their paints' times from
+# the window's paint to its first flush (the rows "sum ..."), each an entry and return pair.
+SUMS = [(name, "_ZN%s10paintEventEP11QPaintEvent" % mangled) for name, mangled in (
+    ("QToolBar", "8QToolBar"), ("QToolButton", "11QToolButton"), ("QMenuBar", "8QMenuBar"),
+    ("QListView", "9QListView"), ("QComboBox", "9QComboBox"), ("QScrollBar", "10QScrollBar"),
+    ("QLineEdit", "9QLineEdit"), ("QStatusBar", "10QStatusBar"), ("QDockWidget", "11QDockWidget"))]
+FUNCS += [("sum_%s_%s" % (name, "in" if kind == "p" else "out"), sym, kind, "libQt6Widgets.so.6")
+          for name, sym in SUMS for kind in ("p", "r")]
 LIBS = "/lib/x86_64-linux-gnu"
 BOARD = "/work/shared/testdata/tracespace/boards/arduino-uno"
 
@@ -198,13 +227,24 @@ def one_start(name, build, env, board):
             out = [t for t in every.get("flush_out", []) if t >= after[0]]
             if out:
                 times["flush_out"] = out[0]
+    sums = {}
+    if "pf_in" in times and "flush_out" in times:
+        for name, _ in SUMS:
+            ins = [t for t in every.get("sum_%s_in" % name, [])
+                   if times["pf_in"] <= t <= times["flush_out"]]
+            outs = [t for t in every.get("sum_%s_out" % name, [])
+                    if times["pf_in"] <= t <= times["flush_out"]]
+            sums["sum " + name] = sum(b - a for a, b in zip(ins, outs)) * 1000
+    for name, _ in SUMS:
+        times.pop("sum_%s_in" % name, None)
+        times.pop("sum_%s_out" % name, None)
     if t0 is None:
         for line in text.splitlines():
             if "sched_process_exec" in line:
                 m = re.search(r"\s(\d+\.\d+): ", line)
                 t0 = float(m.group(1))
                 break
-    return {k: (v - t0) * 1000 for k, v in times.items() if k != "first_paint_count"}
+    return dict({k: (v - t0) * 1000 for k, v in times.items() if k != "first_paint_count"}, **sums)
 
 
 def main():
@@ -241,19 +281,27 @@ def main():
     steps = [("exec->_start", None, "start"), ("_start->main", "start", "main"), ("exec->main", None, "main"), ("main->init", "main", "init"),
              ("app object", "qt_in", "qt_out"), ("qt_out->frame", "qt_out", "frame_in"),
              ("frame ctor", "frame_in", "frame_out"), ("  menus", "menus_in", "menus_out"),
-             ("  bars", "bars_in", "bars_out"), ("frame->ui", "frame_out", "ui_in"),
+             ("  bars", "bars_in", "bars_out"), ("  font database", "fontdb_in", "fontdb_out"), ("    its FcInit", "fcinit_in", "fcinit_out"), ("frame->ui", "frame_out", "ui_in"),
              ("ui settings", "ui_in", "ui_out"), ("ui->splash", "ui_out", "splash_in"),
              ("splash", "splash_in", "splash_out"), ("listen", "listen_in", "listen_out"),
              ("listen->open", "listen_out", "open_in"), ("open_or_new", "open_in", "open_out"), ("open->init_out", "open_out", "init_out"), ("  clipboard", "clip_in", "clip_out"), ("  restore bars", "restore_in", "restore_out"), ("  update check", "upd_in", "upd_out"), ("seams check", "seams_in", "seams_out"), ("init_out->run", "init_out", "run_in"), ("frame_out->run", "frame_out", "run_in"),
              ("  read (worker)", "read_in", "read_out"), ("  join wait", "join_in", "join_out"),
              ("run->idle", "run_in", "idle_in"), ("open (idle)", "doc_open_in", "doc_open_out"),
-             ("  take over", "take_in", "take_out"), ("open->render", "doc_open_out", "render_in"),
+             ("  take over", "take_in", "take_out"), ("  memory ahead", "mem_in", "mem_out"),
+             ("  memory (thread)", "mem_thread_in", "mem_thread_out"),
+             ("  frame wait", "frame_wait_in", "frame_wait_out"),
+             ("  store made", "store_in", "store_out"),
+             ("pictures ahead", "pics_in", "pics_out"),
+             ("  pictures (thread)", "pics_thread_in", "pics_thread_out"),
+             ("  first take", "pics_take_in", "pics_take_out"),
+             ("  image wait", "image_wait_in", "image_wait_out"), ("open->render", "doc_open_out", "render_in"),
              ("idle->render", "idle_in", "render_in"), ("render", "render_in", "render_out"),
              ("render->convert", "render_out", "convert_in"), ("convert", "convert_in", "convert_out"),
              ("convert->paint", "convert_out", "paint_in"), ("render->paint", "render_out", "paint_in"),
              ("run->paint", "run_in", "paint_in"), ("paint", "paint_in", "paint_out"),
              ("FIRST PAINT END", None, "paint_out"), ("  widgets->view", "pf_in", "paint_in"),
              ("  view->flush", "paint_out", "flush_in"), ("FIRST FLUSH END", None, "flush_out")]
+    steps += [("  " + name, None, name) for name in ["sum " + n for n, _ in SUMS]]
     print("%-18s" % "step" + "".join("%12s" % n for n, _ in builds))
     for label, a, b in steps:
         row = "%-18s" % label
@@ -261,6 +309,14 @@ def main():
             vals = [x[b] - (x[a] if a else 0) for x in results[n] if b in x and (not a or a in x)]
             row += "%12s" % ("%.2f" % statistics.median(vals) if vals else "-")
         print(row)
+    if os.environ.get("START_TIMELINE_ABS"):  # every probe's median time from the exec
+        labels = sorted({k for n, _ in builds for x in results[n] for k in x},
+                        key=lambda k: statistics.median(
+                            [x[k] for n, _ in builds for x in results[n] if k in x]))
+        for k in labels:
+            print("%-18s" % ("@" + k) + "".join(
+                "%12s" % ("%.2f" % statistics.median(v) if v else "-")
+                for v in ([x[k] for x in results[n] if k in x] for n, _ in builds)))
     print("starts:", {n: len(v) for n, v in results.items()}, "load", open("/proc/loadavg").read().split()[:3])
 
 

@@ -1,4 +1,5 @@
 #include "view/ui/CTarnView.h"
+#include "view/ui/first_picture_memory.h"
 #include "view/ui/tracker_paths.h"
 
 #include "app/CTarnDoc.h"
@@ -479,7 +480,19 @@ void CTarnView::convert_frame(const RgbFrame& frame, QImage& image) {
     }
 }
 
+void CTarnView::prepare_first_picture() {
+    if (first_memory_ || frame_.width() > 0 || !layer_image_.isNull() || !isVisible())
+        return;
+    first_memory_ = std::make_unique<FIRST_PICTURE_MEMORY>(g_clip_size.w + 1, g_clip_size.h + 1);
+}
+
 void CTarnView::take_layer_image() {
+    if (first_memory_) {
+        QImage image = first_memory_->take_image();
+        first_memory_.reset();
+        if (layer_image_.isNull() && image.size() == QSize(frame_.width(), frame_.height()))
+            layer_image_ = std::move(image);
+    }
     // The picture of the last drawing is written over in place when nothing else holds it: a
     // new picture of the window's size would touch every page of fresh memory first.
     if (layer_image_.width() == frame_.width() && layer_image_.height() == frame_.height() &&
@@ -544,6 +557,13 @@ bool CTarnView::refresh_layer_image() {
     g_wheel_abort = false;
     g_drawing_abandoned = false;
     painted_during_drawing_ = false;
+    if (first_memory_ && frame_.width() == 0) {
+        RgbFrame made = first_memory_->take_frame();
+        if (made.width() == g_clip_size.w + 1 && made.height() == g_clip_size.h + 1)
+            frame_ = std::move(made);
+        // The drawing asks the window system nothing: the store is made now.
+        first_memory_->give_store(window());
+    }
     const bool ok = render_view(frame_);
     // An abandoned picture is incomplete: the next paint draws it all again.
     if (g_drawing_abandoned)

@@ -15,8 +15,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CommandRouter;
+class FIRST_PICTURE_MEMORY;
 
 // Painted over the view's picture after the markers, at every paint (the design-rule
 // violations of analyses/ui/CDRCErrorsDisplay.h); empty: nothing.
@@ -44,6 +46,9 @@ public:
     // data an import left for this drawing); false when the interface is locked or the drawing
     // was abandoned.
     bool refresh_layer_image();
+    // Before the view's first picture (a start that opens a job): its frame, its image and the
+    // window's backing store get their memory on a thread of their own while the job opens.
+    void prepare_first_picture();
     // The element store's draw_pending_elements while the view exists: paints the pending
     // elements over the current picture without drawing everything again, or marks the view
     // dirty when only a full drawing gives the right picture (see draw_pending_onto).
@@ -123,6 +128,8 @@ private:
     CommandRouter* router_ = nullptr;
     RgbFrame frame_;
     QImage layer_image_;
+    // The first picture's memory while it is made ready (prepare_first_picture).
+    std::unique_ptr<FIRST_PICTURE_MEMORY> first_memory_;
     // The last drawing's picture taken from the frame (written over in place when it can be).
     void take_layer_image();
     // No overlay but those that XOR single pixels (grid, frame, lines, points, mark, crosshair).

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -47,7 +48,9 @@ protected:
     QToolButton* button(unsigned id) {
         return app->main_frame()->findChild<QToolButton*>(QString("control%1").arg(id));
     }
-    static QImage image_of(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
+    static QImage image_of(const QIcon& icon, int size = 16) {
+        return icon.pixmap(size, size).toImage();
+    }
 
     QStringList saved_paths_;
     QString saved_theme_;
@@ -91,6 +94,35 @@ TEST_F(CommandIconsTest, KnownCommandsShowTheThemesIconOrOursAndKeepTheirTooltip
         << "the Open button shows the theme's icon";
     EXPECT_NE(image_of(button(57603)->icon()), image_of(command_icon(99999, "&Save", 16)))
         << "the Save button shows our picture, not the initials tile";
+}
+
+// The pictures drawn ahead for the bars that show at the start (on a thread of their own, the
+// tiles' text with that thread's fonts) are those the buttons would draw themselves.
+TEST_F(CommandIconsTest, PicturesDrawnAheadAreThoseTheButtonsDraw) {
+    QIcon::setThemeName(QString()); // no desktop theme: our own pictures and the tiles
+    const std::vector<COMMAND_PICTURES_AHEAD::COMMAND> commands = {
+        {57603, "&Save"},    {32894, "Pan &Left"}, {33065, "Flash to Draw"},
+        {99999, "&Open..."}, {99998, "..."},       {57603, "&Save"}};
+    for (int size : {16, 24}) {
+        SCOPED_TRACE(size);
+        // Drawn by the buttons' own engines, before any picture is drawn ahead.
+        std::vector<QImage> own;
+        for (const auto& c : commands)
+            own.push_back(image_of(command_icon(c.id, c.text, size), size));
+        COMMAND_PICTURES_AHEAD ahead(commands, size);
+        EXPECT_EQ(ahead.count(), commands.size() - 1) << "the same command drawn once";
+        for (size_t i = 0; i < commands.size(); ++i) {
+            SCOPED_TRACE(commands[i].id);
+            const QPixmap drawn = ahead.take(commands[i].id, commands[i].text, size);
+            ASSERT_FALSE(drawn.isNull());
+            EXPECT_EQ(drawn.toImage(), own[i]);
+            // A button asks its engine, and the engine takes the picture drawn ahead.
+            EXPECT_EQ(image_of(command_icon(commands[i].id, commands[i].text, size), size), own[i]);
+        }
+        // Another size or text: nothing drawn ahead.
+        EXPECT_TRUE(ahead.take(57603, "&Save", size + 8).isNull());
+        EXPECT_TRUE(ahead.take(57603, "Save", size).isNull());
+    }
 }
 
 } // namespace
