@@ -2763,8 +2763,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
                         continue;
                     }
                 }
-                const lPOINT beside = crossing_beside_held_end(
-                    t->curve, other.curve, p, [&](lPOINT q, bool own) {
+                const lPOINT beside =
+                    crossing_beside_held_end(t->curve, other.curve, p, [&](lPOINT q, bool own) {
                         const EDGE& e = edges_[size_t((own ? t : &other)->owner)];
                         return q == e.curve.a || q == e.curve.b ||
                                std::find(e.splits.begin(), e.splits.end(), q) != e.splits.end();
