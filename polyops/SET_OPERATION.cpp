@@ -2667,6 +2667,40 @@ bool crosses_beside_end(const CURVE& c, const CURVE& other, lPOINT p) {
     return false;
 }
 
+// Where a straight piece crosses a straight piece that ends beside it, at a point that rounds
+// to that end, and the first piece's edge already runs through that end elsewhere (so that it
+// cannot be split there), the whole point next to the end that lies within a rounding of the
+// crossing and of both pieces, an end of neither and on neither edge yet, for both to be split
+// at; else the end itself. Left crossing, the two pieces wound the regions beside them wrongly
+// (the middle of the one lay on the other, a rounded diagonal through the corner of the end's
+// pixel) and the walk stopped where their windings disagreed. held(q, true) tells whether the
+// first piece's edge runs through q, held(q, false) the other's.
+template <class HELD>
+lPOINT crossing_beside_held_end(const CURVE& c, const CURVE& d, lPOINT p, HELD held) {
+    if (c.arc || d.arc || !held(p, true))
+        return p;
+    const auto side = [](lPOINT a, lPOINT b, lPOINT q) {
+        const int64_t v = (int64_t(b.x) - a.x) * (int64_t(q.y) - a.y) -
+                          (int64_t(b.y) - a.y) * (int64_t(q.x) - a.x);
+        return (v > 0) - (v < 0);
+    };
+    const int ca = side(d.a, d.b, c.a), cb = side(d.a, d.b, c.b);
+    const int da = side(c.a, c.b, d.a), db = side(c.a, c.b, d.b);
+    if (ca == 0 || cb == 0 || ca == cb || da == 0 || db == 0 || da == db)
+        return p;
+    // The crossing of the two lines.
+    const double rx = double(c.b.x) - c.a.x, ry = double(c.b.y) - c.a.y;
+    const double sx = double(d.b.x) - d.a.x, sy = double(d.b.y) - d.a.y;
+    const double u =
+        ((double(d.a.x) - c.a.x) * sy - (double(d.a.y) - c.a.y) * sx) / (rx * sy - ry * sx);
+    const dPOINT x{c.a.x + u * rx, c.a.y + u * ry};
+    return nearest_other_point(p, x, [&](lPOINT q) {
+        return q == c.a || q == c.b || q == d.a || q == d.b || held(q, true) || held(q, false) ||
+               curve_distance(c, dPOINT(q.x, q.y)) > k_one_rounding ||
+               curve_distance(d, dPOINT(q.x, q.y)) > k_one_rounding;
+    });
+}
+
 } // namespace
 
 // Per edge the box of its pieces' boxes, and these boxes in a grid of about one cell an edge,
@@ -2988,6 +3022,16 @@ bool SET_OPERATION::split_at_piece_crossings() {
                         far_ends_left_.push_back(p);
                         continue;
                     }
+                }
+                const lPOINT beside =
+                    crossing_beside_held_end(t->curve, other.curve, p, [&](lPOINT q, bool own) {
+                        const EDGE& e = edges_[size_t((own ? t : &other)->owner)];
+                        return q == e.curve.a || q == e.curve.b ||
+                               std::find(e.splits.begin(), e.splits.end(), q) != e.splits.end();
+                    });
+                if (beside != p) {
+                    movable.push_back(PIECE_MEETING{beside, k, i});
+                    continue;
                 }
                 found.push_back({t->owner, p});
             }

@@ -169,7 +169,22 @@ INSTANTIATE_TEST_SUITE_P(
             "ConcentricArcsAUnitApart_amacro_ref_1",
             {{5126000, 1798900, M, 5123500, 1825500, 2500, 3, 5126000, 1825500, 5123500, 1828000},
              {5121519, 1823976, M, 5123501, 1825500, 2500, 3, 5123501, 1823000, M, 5123501, 1825500,
-              2500, 3, 5126001, 1825500, 5125482, 1827025}}}),
+              2500, 3, 5126001, 1825500, 5125482, 1827025}}},
+        // Raw offset rings of StickHub's front copper (areas shrunk by a quarter and by one
+        // mil, no corner cut, every ring cleaned): a large arc runs on along a diagonal after a
+        // spike out and back, all rounded into three pixels. The arc's last piece, a unit
+        // diagonal the other way, crossed the diagonal leaving the pixel beside it through
+        // that pixel's corner; the crossing rounded to the diagonal's end, which the arc's edge
+        // held already, so neither was split, the arc piece's middle lay on the diagonal, its
+        // windings were read wrong and the walk stopped. Both are now split at the point beside
+        // the crossing that is an end of neither.
+        WALK_CASE{"DiagonalThroughPixelCornerAfterSpike_StickHub_F_Cu_a",
+                  {{M, 7561080, 4544576, 432433, 3, 7331054, 4910753, 7255337, 4850384, 7227056,
+                    4878672, 7255340, 4850388, 7080796, 4675844}}},
+        WALK_CASE{"DiagonalThroughPixelCornerAfterSpike_StickHub_F_Cu_b",
+                  {{M,       -40065, -631405,  312437, 3,        204226, -436627, 180872,
+                    -410491, 294016, -297360,  180879, -410497,  M,      -957392, 954048,
+                    160000,  1,      -1070529, 840911, -1082482, 854286}}}),
     [](const ::testing::TestParamInfo<WALK_CASE>& info) { return std::string(info.param.name); });
 
 } // namespace
