@@ -932,10 +932,18 @@ QAction* CMainFrame::bar_action(unsigned id) {
     return item;
 }
 
+namespace {
+
+// The bars' button size in pixels from the settings (16 unless a size the bars offer).
+int bar_button_size() {
+    const int size = g_app_settings.get(settings_field::toolbar_button_size);
+    return size == 16 || size == 24 || size == 32 || size == 48 ? size : 16;
+}
+
+} // namespace
+
 void CMainFrame::create_bars() {
-    int size = g_app_settings.get(settings_field::toolbar_button_size);
-    if (size != 16 && size != 24 && size != 32 && size != 48)
-        size = 16;
+    const int size = bar_button_size();
     for (const BAR_DESC& desc : main_bars()) {
         const QString name = QString("bar%1").arg(desc.id);
         QWidget* created = nullptr;
@@ -1446,9 +1454,7 @@ void CMainFrame::toolbars_restored() {
 void CMainFrame::draw_bar_pictures_ahead() {
     if (pictures_ahead_ || g_app_mode.batch)
         return;
-    int size = g_app_settings.get(settings_field::toolbar_button_size);
-    if (size != 16 && size != 24 && size != 32 && size != 48)
-        size = 16;
+    const int size = bar_button_size();
     std::vector<COMMAND_PICTURES_AHEAD::COMMAND> commands;
     for (const BAR_DESC& desc : main_bars()) {
         const auto* toolbar = qobject_cast<const QToolBar*>(bar(desc.id));

@@ -28,8 +28,6 @@ class CHelpWindow;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    // The pictures of the buttons of the bars about to show, drawn beside the start.
-    void draw_bar_pictures_ahead();
     static constexpr int k_autosave_timer_id = 10;
     // The Favorites bar: its buttons' commands, and those of Alt+1 .. Alt+9.
     static constexpr unsigned k_favorites_bar_id = 59411;
@@ -230,6 +228,8 @@ private:
     bool created_ = false;
     QWidget* view_area_ = nullptr;
     CCmdCustomToolBar* favorites_bar_ = nullptr;
+    // The pictures of the buttons of the bars about to show, drawn beside the start.
+    void draw_bar_pictures_ahead();
     std::unique_ptr<COMMAND_PICTURES_AHEAD> pictures_ahead_;
 };
 

@@ -19,8 +19,6 @@ int g_dcodes_changed = 0;
 
 namespace {
 
-constexpr DcodeIndexPair k_terminator = {0x7fffffff, k_no_dcode_slot};
-
 DCODE_TABLE& T() {
     return g_dcode_table;
 }
@@ -282,7 +280,7 @@ void clear_dcode_table() {
         e.markers = 0;
     }
     t.count = 0;
-    t.index[0] = k_terminator;
+    t.index[0] = k_dcode_index_terminator;
     define_dcode(APERTURE(), 10);
 }
 

@@ -36,6 +36,9 @@ struct DcodeIndexPair {
     int32_t slot;
 };
 
+// Ends the sorted index.
+inline constexpr DcodeIndexPair k_dcode_index_terminator = {0x7fffffff, k_no_dcode_slot};
+
 class DCODE_TABLE {
 public:
     // As a cleared table: D10, undefined, in slot 0. Made when the program is compiled: the
@@ -45,7 +48,7 @@ public:
         entries[k_no_dcode_slot].aperture.shape = k_shape_none;
         entries[0].number = 10;
         index[0] = {10, 0};
-        index[1] = {0x7fffffff, k_no_dcode_slot};
+        index[1] = k_dcode_index_terminator;
         count = 1;
     }
     DIX_DESC entries[k_dcode_slots + 1];

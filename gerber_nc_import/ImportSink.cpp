@@ -45,9 +45,6 @@ ImportSink g_import_sink;
 namespace {
 // The items the queue first makes room for (1.3 MB of address space).
 constexpr size_t k_queue_room = 16384;
-} // namespace
-
-namespace {
 int g_import_run_first_layer = 0;
 } // namespace
 

@@ -2679,13 +2679,8 @@ template <class HELD>
 lPOINT crossing_beside_held_end(const CURVE& c, const CURVE& d, lPOINT p, HELD held) {
     if (c.arc || d.arc || !held(p, true))
         return p;
-    const auto side = [](lPOINT a, lPOINT b, lPOINT q) {
-        const int64_t v = (int64_t(b.x) - a.x) * (int64_t(q.y) - a.y) -
-                          (int64_t(b.y) - a.y) * (int64_t(q.x) - a.x);
-        return (v > 0) - (v < 0);
-    };
-    const int ca = side(d.a, d.b, c.a), cb = side(d.a, d.b, c.b);
-    const int da = side(c.a, c.b, d.a), db = side(c.a, c.b, d.b);
+    const int ca = point_side_of_line(c.a, d.a, d.b), cb = point_side_of_line(c.b, d.a, d.b);
+    const int da = point_side_of_line(d.a, c.a, c.b), db = point_side_of_line(d.b, c.a, c.b);
     if (ca == 0 || cb == 0 || ca == cb || da == 0 || db == 0 || da == db)
         return p;
     // The crossing of the two lines.
@@ -4413,15 +4408,10 @@ lPOINT flat_chord_bend(const CURVE& c) {
 // end it shares with them (a quarter of the distance from that end: pieces leaving the end at
 // more than about 15 degrees from a new side keep clear).
 bool clear_of_bend(const CURVE& p, lPOINT a, lPOINT m, lPOINT b) {
-    auto orient = [](lPOINT o, lPOINT u, lPOINT v) {
-        const __int128 x = __int128(int64_t(u.x) - o.x) * (int64_t(v.y) - o.y) -
-                           __int128(int64_t(u.y) - o.y) * (int64_t(v.x) - o.x);
-        return x > 0 ? 1 : (x < 0 ? -1 : 0);
-    };
-    const int turn = orient(a, m, b);
+    const int turn = point_side_of_line(b, a, m);
     for (const lPOINT e : {p.a, p.b})
-        if (e != a && e != b && orient(a, m, e) != -turn && orient(m, b, e) != -turn &&
-            orient(b, a, e) != -turn)
+        if (e != a && e != b && point_side_of_line(e, a, m) != -turn &&
+            point_side_of_line(e, m, b) != -turn && point_side_of_line(e, b, a) != -turn)
             return false;
     for (const auto& [from, to] : {std::pair{a, m}, std::pair{m, b}}) {
         const double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
