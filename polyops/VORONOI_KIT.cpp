@@ -1242,8 +1242,20 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         return false;
     for (size_t k = 0; k < n; ++k) {
         const PIECE& p = pieces[k];
-        if (kinds[k] == COLLAPSED || (p.x1 == p.x2 && p.y1 == p.y2))
+        if (kinds[k] == COLLAPSED)
             return false;
+        if (p.x1 == p.x2 && p.y1 == p.y2) {
+            // A piece the frame's rounding left with no length (a joint arc or a detour of a
+            // fraction of a step) is nothing: its neighbours meet there.
+            std::vector<PIECE> kept_pieces;
+            std::vector<uint8_t> kept_kinds;
+            for (size_t j = 0; j < n; ++j)
+                if (pieces[j].x1 != pieces[j].x2 || pieces[j].y1 != pieces[j].y2) {
+                    kept_pieces.push_back(pieces[j]);
+                    kept_kinds.push_back(kinds[j]);
+                }
+            return untangled_offset_ring(kept_pieces, kept_kinds, sense, frame, out);
+        }
         if (p.arc && (arc_radius(p) <= NEAR_STEPS || piece_sweep(p) > PI))
             return false;
     }
@@ -1387,10 +1399,17 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
     std::vector<PIECE> ring;
     std::vector<size_t> ring_index(n, 0);
     ring.reserve(n);
+    // A piece cut down to nothing (a crossing rounded onto its other end) goes: the pieces on
+    // either side of it meet at the crossing.
+    std::vector<char> emptied(n, 0);
     for (size_t i = 0; i < n; ++i) {
         if (swallowed[i])
             continue;
         const PIECE& p = trimmed[i];
+        if (p.x1 == p.x2 && p.y1 == p.y2) {
+            emptied[i] = 1;
+            continue;
+        }
         // A cut piece still runs its way: a straight one in its direction, an arc within its
         // sweep (a crossing rounded past an end turns it nearly all the way round).
         if (!p.arc &&
@@ -1411,6 +1430,25 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         RING_LOOP loop;
         loop.before = ring_index[span.first];
         loop.after = ring_index[span.last % n];
+        // Where the piece cut at the crossing went, the ring piece before it ends there (the
+        // one after it starts there).
+        if (emptied[span.first] || emptied[span.last % n]) {
+            if (ring.empty())
+                return false;
+            auto kept = [&](size_t i, size_t step) {
+                for (size_t c = 0; c < n && (swallowed[i] || emptied[i]); ++c)
+                    i = (i + step) % n;
+                return swallowed[i] || emptied[i] ? ring.size() : ring_index[i];
+            };
+            if (emptied[span.first])
+                loop.before = kept(span.first, n - 1);
+            if (emptied[span.last % n])
+                loop.after = kept(span.last % n, 1);
+            if (loop.before == ring.size() || loop.after == ring.size() ||
+                ring[loop.before].x2 != span.x || ring[loop.before].y2 != span.y ||
+                ring[loop.after].x1 != span.x || ring[loop.after].y1 != span.y)
+                return false;
+        }
         const PIECE& a = at(span.first);
         const PIECE& b = at(span.last);
         // Where the ring turns the input's way, the loop leaves it outwards and must wind the
@@ -1429,10 +1467,17 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         rest_of_a.y1 = span.y;
         start_of_b.x2 = span.x;
         start_of_b.y2 = span.y;
-        loop.pieces.push_back(rest_of_a);
+        // A crossing rounded onto the end of `a` (or the start of `b`) leaves nothing of it in
+        // the loop, which then begins (or ends) with the piece after it, at the crossing still.
+        const auto has_length = [](const PIECE& p) { return p.x1 != p.x2 || p.y1 != p.y2; };
+        if (has_length(rest_of_a))
+            loop.pieces.push_back(rest_of_a);
         for (size_t k = span.first + 1; k < span.last; ++k)
             loop.pieces.push_back(at(k));
-        loop.pieces.push_back(start_of_b);
+        if (has_length(start_of_b))
+            loop.pieces.push_back(start_of_b);
+        if (loop.pieces.size() < 2)
+            return false;
         loops.push_back(std::move(loop));
     }
     if (ring.size() < 3)

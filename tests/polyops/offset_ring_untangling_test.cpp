@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <regex>
@@ -351,6 +352,27 @@ lPOLYGROUP shaped_group(const std::string& shape) {
         }
         chain.open = false;
         poly.assign_edge_chain(chain);
+    } else if (shape == "trace fork") {
+        // Two 5-mil traces of a real layer (arduino-uno's top copper) leaving a round-ended
+        // stub, a slot of 50,000 units between them: grown by 50,000, crossings of its loops
+        // round onto the ends of the pieces they cut.
+        EDGE_CHAIN chain;
+        const lPOINT v[] = {{25000, 50000},   {0, 25000},      {25000, 0},      {175000, 0},
+                            {200000, 25000},  {175000, 50000}, {125000, 50000}, {125000, 325000},
+                            {100000, 350000}, {25000, 350000}, {0, 325000},     {25000, 300000},
+                            {75000, 300000},  {75000, 50000}};
+        const std::map<size_t, lPOINT> arc_centres{
+            {0, {25000, 25000}},   {1, {25000, 25000}},  {3, {175000, 25000}}, {4, {175000, 25000}},
+            {7, {100000, 325000}}, {9, {25000, 325000}}, {10, {25000, 325000}}};
+        for (size_t k = 0; k < std::size(v); ++k) {
+            const lPOINT a = v[k], b = v[(k + 1) % std::size(v)];
+            const auto centre = arc_centres.find(k);
+            chain.append_edge(centre != arc_centres.end()
+                                  ? arc_edge_about(centre->second, a, b, true)
+                                  : straight_edge(a, b));
+        }
+        chain.open = false;
+        poly.assign_edge_chain(chain);
     } else if (shape == "arc corners") {
         // Corners rounded by true arcs of 3,000 units, tighter than a shrink of 5,000.
         EDGE_CHAIN chain;
@@ -458,7 +480,9 @@ struct CORNER_CUT_CASE {
 // growing and shrinking; an arc moved past its centre between sides that do not cross goes as
 // its chord, a detour like a vertex's. Where two sites nearly meet, their joint arc a fraction of a
 // unit long is left out. So is a short step in a side, up or down, whose neighbour crosses the
-// joint arc beyond it at a shallow angle. The outlines take the fast road once cut.
+// joint arc beyond it at a shallow angle. Where a crossing rounds onto the end of a piece it
+// cuts, the piece goes and the loop starts (or ends) with the piece beyond. The outlines take
+// the fast road once cut.
 TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
     EngineGuard engine;
     GeosContext geos;
@@ -471,6 +495,7 @@ TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
         {"arc dip", -2000},      {"arc corners", -10000},
         {"arcs meeting", 10000}, {"step up", 100000},
         {"step down", 100000},   {"chamfered pad", 10000},
+        {"trace fork", 100000},
     };
     for (const CORNER_CUT_CASE& c : cases) {
         const lPOLYGROUP group = shaped_group(c.shape);
