@@ -37,15 +37,15 @@ template <class FN> bool dual_walk(const BBNODE* a, const BBNODE* b, FN& fn) {
     return fn(a->edge, b->edge);
 }
 
-// The same for a tree against itself: every two different leaves whose boxes meet, fn called
-// both ways round (as dual_walk(node, node, fn) calls it), until fn answers true. Each pair of
-// subtrees is gone through once where dual_walk goes through it twice.
-template <class FN> bool self_walk(const BBNODE* node, FN& fn) {
+// The same for a tree against itself: every two different leaves whose boxes meet, `pair`
+// called once for each (it answers for both ways round, as dual_walk(node, node, fn) would
+// call fn), until it answers true. Each pair of subtrees is gone through once where dual_walk
+// goes through it twice.
+template <class PAIR> bool self_walk(const BBNODE* node, PAIR& pair) {
     if (!node || node->is_leaf())
         return false;
-    auto both_ways = [&](const lpEDGE_PTR& a, const lpEDGE_PTR& b) { return fn(a, b) || fn(b, a); };
-    return self_walk(node->left.get(), fn) || self_walk(node->right.get(), fn) ||
-           dual_walk(node->left.get(), node->right.get(), both_ways);
+    return self_walk(node->left.get(), pair) || self_walk(node->right.get(), pair) ||
+           dual_walk(node->left.get(), node->right.get(), pair);
 }
 
 END_PTS meeting_points(const lpEDGE_PTR& a, const lpEDGE_PTR& b) {
@@ -215,9 +215,58 @@ int edge_contact_class(const BBNODE* a, const BBNODE* b) {
     return cls;
 }
 
+namespace {
+
+// Whether the far end p of one segment lies clear of the segment from v to c, as the edge
+// intersection's near ends count (within 1.0 of it between the perpendiculars through its
+// ends): outside those perpendiculars, or more than about 1.4 from its line (twice the square of
+// the distance 1.0, for a margin no rounding reaches). `cross` is the cross product of c - v
+// and p - v, the distance times the segment's length.
+bool far_end_clear(const lPOINT& p, const lPOINT& v, const lPOINT& c, __int128 cross) {
+    const __int128 dx = __int128(c.x) - v.x, dy = __int128(c.y) - v.y;
+    const __int128 d1 = (__int128(p.x) - v.x) * dx + (__int128(p.y) - v.y) * dy;
+    const __int128 d2 = (__int128(p.x) - c.x) * dx + (__int128(p.y) - c.y) * dy;
+    if (d1 < 0 || d2 > 0)
+        return true;
+    const long double len2 = (long double)(dx * dx + dy * dy);
+    const long double k = (long double)cross;
+    return k * k > 2 * len2;
+}
+
+// Two straight edges that follow one another (one's end the other's start, their other ends
+// apart), not in line, with neither far end near the other edge: the edge intersection answers
+// their joint alone. Its near ends are then the joint only (deviation 0); the lines cross at the
+// joint, each segment's ends straddle the other's line, and the crossing rounds to the joint.
+// False when any of this is not so (the caller then intersects the pair).
+bool meet_at_joint_only(const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
+    if (x.is_arc() || y.is_arc())
+        return false;
+    lPOINT a, v, c;
+    if (x.end == y.start && x.start != y.end) {
+        a = x.start;
+        v = x.end;
+        c = y.end;
+    } else if (x.start == y.end && x.end != y.start) {
+        a = x.end;
+        v = x.start;
+        c = y.start;
+    } else {
+        return false;
+    }
+    if (a == v || c == v)
+        return false;
+    const __int128 cross = (__int128(c.x) - v.x) * (__int128(a.y) - v.y) -
+                           (__int128(c.y) - v.y) * (__int128(a.x) - v.x);
+    return cross != 0 && far_end_clear(a, v, c, cross) && far_end_clear(c, v, a, cross);
+}
+
+} // namespace
+
 bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact) {
-    auto fn = [vertex_contact](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
-        const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
+    // Whether the contact of the pair counts (x and y their edges), the joint of two
+    // consecutive edges passed over below.
+    auto counts = [vertex_contact](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb, const lPOLY_EDGE& x,
+                                   const lPOLY_EDGE& y) {
         if (vertex_contact) {
             const lRECT bx = x.bounding_box(), by = y.bounding_box();
             if (bx.width() < 2 && bx.height() < 2 && by.width() < 2 && by.height() < 2)
@@ -246,11 +295,29 @@ bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact)
         g_intersection_point = counted;
         return true;
     };
+    // The joint of two consecutive edges is passed over in either mode; where it is their only
+    // meeting (the common case of a ring checked against itself) the intersection is spared.
+    // The answer is the same either way round.
+    auto joint_only = [](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb, const lPOLY_EDGE& x,
+                         const lPOLY_EDGE& y) {
+        return lpEDGE_PTR::adjacency(ea, eb) != 0 && meet_at_joint_only(x, y);
+    };
+    auto fn = [&](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
+        const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
+        return !joint_only(ea, eb, x, y) && counts(ea, eb, x, y);
+    };
     // A tree against itself (a ring or group checked for crossing itself) meets nothing in
-    // most calls: that answer comes from the cheaper walk. Where it finds a meeting, the full
-    // walk below gives the same first meeting point as always.
-    if (a == b && !self_walk(a, fn))
-        return false;
+    // most calls: that answer comes from the cheaper walk, each pair read once and tried both
+    // ways round. Where it finds a meeting, the full walk below gives the same first meeting
+    // point as always.
+    if (a == b) {
+        auto both_ways = [&](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
+            const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
+            return !joint_only(ea, eb, x, y) && (counts(ea, eb, x, y) || counts(eb, ea, y, x));
+        };
+        if (!self_walk(a, both_ways))
+            return false;
+    }
     return dual_walk(a, b, fn);
 }
 

@@ -718,6 +718,121 @@ TALL_PLACE tall_place(int32_t k0, int32_t k1) {
 
 } // namespace
 
+namespace {
+
+// The boxes of the tall groups still to join the strip union, by the places they join at, in a
+// grid of cells: rows of the strip partition's width and columns as wide, at most 256 of them
+// over the chain's box (each coordinate clamped to the grid, so that a box outside it lands in
+// the border cells). A box is filed in every cell it covers; where that would file more than a
+// few million entries the grid has one column, and then one cell. meets(b) is whether a box of a
+// place not joined yet meets b: every box that meets b shares a cell with it.
+class TALL_BOX_GRID {
+public:
+    TALL_BOX_GRID(const STRIP_PARTITION& partition, const lRECT& chain_box)
+        : row_start_(partition.start), row_width_(std::max(1, partition.width)),
+          rows_(std::max(1, partition.count)) {
+        if (!chain_box.is_inverted()) {
+            column_start_ = chain_box.xmin;
+            column_span_ = int64_t(chain_box.xmax) - chain_box.xmin + 1;
+        }
+    }
+
+    void add(const lRECT& box, uint32_t place) {
+        boxes_.push_back(box);
+        places_.push_back(place);
+    }
+
+    // Files the boxes into their cells.
+    void finish(uint32_t place_count) {
+        joined_.assign(place_count, 0);
+        seen_.assign(boxes_.size(), 0);
+        const size_t limit = 4000000 + 8 * boxes_.size();
+        set_columns(int32_t(std::clamp<int64_t>(column_span_ / row_width_ + 1, 1, 256)));
+        if (filed_count() > limit)
+            set_columns(1);
+        if (filed_count() > limit)
+            rows_ = 1;
+        first_.assign(size_t(rows_) * size_t(columns_) + 1, 0);
+        for_each_filing([&](size_t cell, uint32_t) { ++first_[cell + 1]; });
+        for (size_t c = 1; c < first_.size(); ++c)
+            first_[c] += first_[c - 1];
+        members_.resize(first_.back());
+        std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
+        for_each_filing([&](size_t cell, uint32_t k) { members_[next[cell]++] = k; });
+    }
+
+    void join(uint32_t place) { joined_[place] = 1; }
+
+    bool meets(const lRECT& b) {
+        if (boxes_.empty())
+            return false;
+        if (++query_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0);
+            query_ = 1;
+        }
+        for (int32_t r = row_of(b.ymin); r <= row_of(b.ymax); ++r)
+            for (int32_t c = column_of(b.xmin); c <= column_of(b.xmax); ++c) {
+                const size_t cell = size_t(r) * size_t(columns_) + size_t(c);
+                for (uint32_t m = first_[cell]; m < first_[cell + 1]; ++m) {
+                    const uint32_t k = members_[m];
+                    if (seen_[k] == query_)
+                        continue;
+                    seen_[k] = query_;
+                    const lRECT& t = boxes_[k];
+                    if (!joined_[places_[k]] && t.xmin <= b.xmax && t.xmax >= b.xmin &&
+                        t.ymin <= b.ymax && t.ymax >= b.ymin)
+                        return true;
+                }
+            }
+        return false;
+    }
+
+private:
+    void set_columns(int32_t columns) {
+        columns_ = columns;
+        column_width_ = std::max<int64_t>(1, (column_span_ + columns_ - 1) / columns_);
+    }
+    size_t filed_count() const {
+        size_t n = 0;
+        for (const lRECT& b : boxes_)
+            n += size_t(row_of(b.ymax) - row_of(b.ymin) + 1) *
+                 size_t(column_of(b.xmax) - column_of(b.xmin) + 1);
+        return n;
+    }
+    template <class FN> void for_each_filing(FN fn) const {
+        for (uint32_t k = 0; k < boxes_.size(); ++k) {
+            const lRECT& b = boxes_[k];
+            for (int32_t r = row_of(b.ymin); r <= row_of(b.ymax); ++r)
+                for (int32_t c = column_of(b.xmin); c <= column_of(b.xmax); ++c)
+                    fn(size_t(r) * size_t(columns_) + size_t(c), k);
+        }
+    }
+    int32_t row_of(int64_t y) const {
+        return int32_t(std::clamp<int64_t>(floor_div(y - row_start_, row_width_), 0, rows_ - 1));
+    }
+    int32_t column_of(int64_t x) const {
+        return int32_t(
+            std::clamp<int64_t>(floor_div(x - column_start_, column_width_), 0, columns_ - 1));
+    }
+
+    int64_t row_start_ = 0;
+    int64_t row_width_ = 1;
+    int32_t rows_ = 1;
+    int64_t column_start_ = 0;
+    int64_t column_span_ = 1;
+    int64_t column_width_ = 1;
+    int32_t columns_ = 1;
+    std::vector<lRECT> boxes_;
+    std::vector<uint32_t> places_;
+    std::vector<char> joined_;
+    std::vector<uint32_t> seen_;
+    uint32_t query_ = 0;
+    std::vector<uint32_t> first_;
+    std::vector<uint32_t> members_;
+};
+
+} // namespace
+
 void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     start_marked_union();
     STRIPS strips(plan_chain_strips(chain), chain.get_bbox());
@@ -753,40 +868,20 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
             tall[{place.step, place.first}].push_back(std::make_unique<pkPOLY>(std::move(copy)));
         }
     }
-    // A finished group that a tall group still to join may meet waits for it. Each place's
-    // groups are looked at only when the box around them meets the group's (a panel holds many
-    // finished groups and many tall ones).
-    // The boxes are kept beside the places (the box around them first): every finished group
-    // asks, and the groups' own boxes lie far apart in memory.
-    // In one array, each place's run of boxes led by the box around them; a place whose groups
-    // have joined has its leading box emptied (`tall_runs` holds each place's leading index).
-    std::vector<lRECT> tall_boxes;
-    std::map<std::pair<int32_t, int32_t>, size_t> tall_runs;
+    // A finished group that a tall group still to join may meet waits for it. The tall groups'
+    // boxes are looked up through a grid of cells (every finished group asks, a panel holds
+    // many tall groups, and most lie far from the asking group), each box in every cell it
+    // covers; a place whose groups have joined is marked and its boxes no longer hold anything.
+    TALL_BOX_GRID waiting(strips.partition, chain.get_bbox());
+    std::map<std::pair<int32_t, int32_t>, uint32_t> place_numbers;
     for (const auto& [place, list] : tall) {
-        const size_t lead = tall_boxes.size();
-        tall_runs[place] = lead;
-        tall_boxes.push_back(lRECT::empty());
-        for (const std::unique_ptr<pkPOLY>& e : list) {
-            tall_boxes.push_back(e->outline_box());
-            tall_boxes[lead].include(tall_boxes.back());
-        }
+        const uint32_t number = uint32_t(place_numbers.size());
+        place_numbers[place] = number;
+        for (const std::unique_ptr<pkPOLY>& e : list)
+            waiting.add(e->outline_box(), number);
     }
-    std::vector<std::pair<size_t, size_t>> runs; // [lead, end) of each place, in place order
-    for (const auto& [place, lead] : tall_runs)
-        runs.push_back({lead, lead + 1 + tall.at(place).size()});
-    auto apart = [](const lRECT& p, const lRECT& q) {
-        return p.xmin > q.xmax || p.xmax < q.xmin || p.ymin > q.ymax || p.ymax < q.ymin;
-    };
-    auto held = [&](const lRECT& b) {
-        for (const auto& [lead, end] : runs) {
-            if (apart(tall_boxes[lead], b))
-                continue;
-            for (size_t k = lead + 1; k < end; ++k)
-                if (!apart(tall_boxes[k], b))
-                    return true;
-        }
-        return false;
-    };
+    waiting.finish(uint32_t(place_numbers.size()));
+    auto held = [&](const lRECT& b) { return waiting.meets(b); };
     PROGRESS_RANGE_SCOPE merging(1, 2, 1);
     const int32_t merges = 2 * count - 1;
     int32_t merge_index = 0;
@@ -817,8 +912,8 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
                 joined = !it->second.empty();
                 a.list.splice(a.list.end(), it->second);
                 tall.erase(it);
-                if (auto run = tall_runs.find({step, i}); run != tall_runs.end())
-                    tall_boxes[run->second] = lRECT::empty();
+                if (auto number = place_numbers.find({step, i}); number != place_numbers.end())
+                    waiting.join(number->second);
             }
             // Open members are merged again even beside an empty strip: the merged strip's
             // wider range may finish them.

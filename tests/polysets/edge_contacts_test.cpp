@@ -102,6 +102,41 @@ TEST(EdgeContacts, FigureEightMeetsItselfOnlyWithoutTheVertexContactFlag) {
     EXPECT_FALSE(t.has_crossings(true));
 }
 
+// The joint of two consecutive sides is passed over when it is their only meeting; where a far
+// end of one lies within a unit of the other, or the sides fold back along one line, the pair
+// still counts.
+struct JointCase {
+    std::string name;
+    std::vector<lPOINT> ring;
+    bool crosses;         // has_crossings(false)
+    bool crosses_at_ends; // has_crossings(true)
+};
+
+class ConsecutiveSides : public ::testing::TestWithParam<JointCase> {};
+
+TEST_P(ConsecutiveSides, MeetBeyondTheirJointOnlyWhereTheyReachEachOther) {
+    const lPOLY ring = ring_of_points(GetParam().ring);
+    EXPECT_EQ(ring.has_crossings(false), GetParam().crosses);
+    EXPECT_EQ(ring.has_crossings(true), GetParam().crosses_at_ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeContacts, ConsecutiveSides,
+    ::testing::Values(
+        JointCase{
+            "VertexInTheMiddleOfASide", {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, false, false},
+        JointCase{"ThinTriangleItsFarEndsThreeUnitsOff", {{0, 0}, {1000, 0}, {0, 3}}, false, false},
+        JointCase{"ThinTriangleItsFarEndsAUnitOff", {{0, 0}, {1000, 0}, {0, 1}}, false, false},
+        JointCase{"SideFoldingBackAlongItsLine",
+                  {{0, 0}, {20, 0}, {10, 0}, {10, 10}, {0, 10}},
+                  true,
+                  true},
+        JointCase{"FarEndHalfAUnitFromTheNextSide",
+                  {{0, 0}, {100, 0}, {-100, 1}, {-100, 50}},
+                  true,
+                  true}),
+    [](const ::testing::TestParamInfo<JointCase>& i) { return i.param.name; });
+
 TEST(EdgeContacts, IdenticalTreesMeetAtTheFirstCommonVertex) {
     lPOLY a = square_ring(0, 0, 10), b = square_ring(0, 0, 10);
     const pkPOLY_PG ta(a), tb(b);
