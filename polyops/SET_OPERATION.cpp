@@ -1278,6 +1278,15 @@ bool meet_only_at_shared_end(const CURVE& o, const CURVE& s) {
     return far_from(other_o, s.a, s.b) && far_from(other_s, o.a, o.b);
 }
 
+// Whether two straight pieces join the same two points (a bundle of pieces of different
+// edges bent onto one course): the edge meeting answer for a segment and itself is its ends
+// (near ends at no distance, no crossing of parallel lines), which are ends of both pieces and
+// split neither.
+bool same_straight_piece(const CURVE& o, const CURVE& s) {
+    return !o.arc && !s.arc && o.a != o.b &&
+           ((o.a == s.a && o.b == s.b) || (o.a == s.b && o.b == s.a));
+}
+
 bool splits_at_end_of(const CURVE& c, const CURVE& other, lPOINT p) {
     if (p == c.a || p == c.b || (p != other.a && p != other.b))
         return true;
@@ -2943,6 +2952,16 @@ bool SET_OPERATION::split_at_piece_crossings() {
         // Most pairs are neighbours along a ring, or pieces ending at one meeting point, or
         // pieces near each other that do not meet: a few exact products tell most such pairs
         // apart before their meetings are worked out.
+        if (same_straight_piece(o.curve, s.curve)) {
+#ifndef NDEBUG
+            // Debug builds check that the meetings passed over are the pieces' ends alone.
+            rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
+            for (const lPOINT p : points)
+                if (p != o.curve.a && p != o.curve.b)
+                    std::abort();
+#endif
+            return;
+        }
         if (meet_only_at_shared_end(o.curve, s.curve))
             return;
         if (one_circle_pieces_apart(o.curve, s.curve))

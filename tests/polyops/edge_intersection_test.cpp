@@ -219,6 +219,37 @@ TEST(EdgeIntersection, SharedEndIsAnsweredFromTheCandidates) {
     EXPECT_FALSE(rec.answer_flags & EDGE_ANSWER_FROM_ENDS);
 }
 
+// The engine passes over two straight pieces joining the same two points: their meeting is
+// their ends alone, whichever way each runs and at any snap tolerance, and their courses (the
+// lines) give no crossing of their own.
+TEST(EdgeIntersection, SegmentMeetsItselfOnlyAtItsEnds) {
+    const lPOLY_EDGE segments[] = {
+        seg(0, 0, 1, 0),
+        seg(0, 0, 0, 1),
+        seg(0, 0, 1, 1),
+        seg(0, 0, 2, 1),
+        seg(5, 5, -20, 5),
+        seg(3, -7, 3, 40),
+        seg(0, 0, 1000, 999),
+        seg(-3, 8, 2, -4),
+        seg(941377, 1745569, 928499, 1714222),
+        seg(2000000000, 7, -2000000000, 11),
+    };
+    for (const double snap : {0.0, 0.49, 1.0})
+        for (const lPOLY_EDGE& e : segments) {
+            END_SNAP_TOLERANCE_SCOPE scope(snap);
+            const lPOLY_EDGE r = seg(e.end.x, e.end.y, e.start.x, e.start.y);
+            for (const lPOLY_EDGE& other : {e, r}) {
+                const auto got = dend_points(intersect_edges_real(e, other));
+                EXPECT_FALSE(got.empty());
+                for (const dPOINT& p : got)
+                    EXPECT_TRUE(p == dPOINT(e.start) || p == dPOINT(e.end))
+                        << text(got) << " snap " << snap;
+                EXPECT_TRUE(dend_points(edge_courses_meet(e, other)).empty());
+            }
+        }
+}
+
 TEST(EdgeIntersection, SnapToleranceScopeRestoresAlsoOnException) {
     ASSERT_EQ(end_snap_tolerance, 0.49);
     try {
