@@ -2281,29 +2281,39 @@ int clear_cross_sign(int64_t ux, int64_t uy, int64_t vx, int64_t vy, double leas
     return cross > 0 ? 1 : -1;
 }
 
-// Whether the point p lies clearly outside the sweep of the arc piece c (seen from its centre):
-// false where it lies inside, or so near a boundary ray, or the arc so near a half or whole turn,
-// that the answer is better left to the full meeting test. The cross products are exact; "near"
-// is an angle under 1e-9, far above the rounding of the angles the meeting test compares.
-bool clearly_outside_sweep(const CURVE& c, lPOINT p) {
-    const int64_t ax = int64_t(c.a.x) - c.c.x, ay = int64_t(c.a.y) - c.c.y;
-    const int64_t bx = int64_t(c.b.x) - c.c.x, by = int64_t(c.b.y) - c.c.y;
-    const int64_t px = int64_t(p.x) - c.c.x, py = int64_t(p.y) - c.c.y;
-    // The sweep counterclockwise from s to e.
-    const int64_t sx = c.ccw ? ax : bx, sy = c.ccw ? ay : by;
-    const int64_t ex = c.ccw ? bx : ax, ey = c.ccw ? by : ay;
-    auto clear_sign = [](int64_t ux, int64_t uy, int64_t vx, int64_t vy) {
+// Whether points lie clearly outside the sweep of the arc piece c (seen from its centre), the
+// sweep's own turn taken once for them: false where one lies inside, or so near a boundary ray,
+// or the arc so near a half or whole turn, that the answer is better left to the full meeting
+// test. The cross products are exact; "near" is an angle under 1e-9, far above the rounding of
+// the angles the meeting test compares.
+class CLEAR_SWEEP {
+public:
+    explicit CLEAR_SWEEP(const CURVE& c)
+        : c_(c), sx_(c.ccw ? int64_t(c.a.x) - c.c.x : int64_t(c.b.x) - c.c.x),
+          sy_(c.ccw ? int64_t(c.a.y) - c.c.y : int64_t(c.b.y) - c.c.y),
+          ex_(c.ccw ? int64_t(c.b.x) - c.c.x : int64_t(c.a.x) - c.c.x),
+          ey_(c.ccw ? int64_t(c.b.y) - c.c.y : int64_t(c.a.y) - c.c.y),
+          // The sweep counterclockwise from s to e.
+          sweep_(clear_sign(sx_, sy_, ex_, ey_)) {}
+    bool outside(lPOINT p) const {
+        if (sweep_ == 0)
+            return false;
+        const int64_t px = int64_t(p.x) - c_.c.x, py = int64_t(p.y) - c_.c.y;
+        const int from_start = clear_sign(sx_, sy_, px, py), to_end = clear_sign(px, py, ex_, ey_);
+        // Under a half turn: past either boundary ray. Over one: past both.
+        if (sweep_ > 0)
+            return from_start < 0 || to_end < 0;
+        return from_start < 0 && to_end < 0;
+    }
+
+private:
+    static int clear_sign(int64_t ux, int64_t uy, int64_t vx, int64_t vy) {
         return clear_cross_sign(ux, uy, vx, vy, 1e-9);
-    };
-    const int sweep = clear_sign(sx, sy, ex, ey);
-    if (sweep == 0)
-        return false;
-    const int from_start = clear_sign(sx, sy, px, py), to_end = clear_sign(px, py, ex, ey);
-    // Under a half turn: past either boundary ray. Over one: past both.
-    if (sweep > 0)
-        return from_start < 0 || to_end < 0;
-    return from_start < 0 && to_end < 0;
-}
+    }
+    const CURVE& c_;
+    int64_t sx_, sy_, ex_, ey_;
+    int sweep_;
+};
 
 // Whether two arc pieces of one circle (one centre, one radius) can meet only at ends they
 // share: every end of either that is not an end of the other lies clearly outside the other's
@@ -2314,10 +2324,16 @@ bool clearly_outside_sweep(const CURVE& c, lPOINT p) {
 bool one_circle_pieces_apart(const CURVE& o, const CURVE& s) {
     if (!o.arc || !s.arc || o.c != s.c || o.r != s.r || o.r <= 0 || o.a == o.b || s.a == s.b)
         return false;
+    // Each sweep's sign taken once for both ends tested against it.
     auto apart = [](const CURVE& x, const CURVE& y) {
+        std::optional<CLEAR_SWEEP> sweep;
         for (const lPOINT p : {x.a, x.b})
-            if (p != y.a && p != y.b && !clearly_outside_sweep(y, p))
-                return false;
+            if (p != y.a && p != y.b) {
+                if (!sweep)
+                    sweep.emplace(y);
+                if (!sweep->outside(p))
+                    return false;
+            }
         return true;
     };
     return apart(o, s) && apart(s, o);
@@ -2653,9 +2669,17 @@ ARC_BAND arc_band(const CURVE& c) {
 bool band_off_band(const CURVE& x, const CURVE& y) {
     const ARC_BAND xb = arc_band(x), yb = arc_band(y);
     const double px = x.c.x, py = x.c.y, cx = y.c.x, cy = y.c.y;
+    const double d = filter_length(px - cx, py - cy);
+    // Where some of the circles the answer tries (radii within the bands) could touch inside
+    // each other, the answer's touching point lies off both by up to a fraction of the radius
+    // over their difference: such pairs are left to it. Most pairs of arcs whose boxes meet are
+    // of circles that cross (round ends over one another): told first, from the bands alone.
+    const double diff_lo = std::max({0.0, xb.lo - yb.hi, yb.lo - xb.hi});
+    const double diff_hi = std::max(xb.hi - yb.lo, yb.hi - xb.lo);
+    if (d >= diff_lo - 0.1 && d <= diff_hi + 0.1)
+        return false;
     const double ya = filter_length(y.a.x - cx, y.a.y - cy),
                  yl = filter_length(y.b.x - cx, y.b.y - cy);
-    const double d = filter_length(px - cx, py - cy);
     if (!(ya > 0 && yl > 0 && d > 0))
         return false;
     const lPOINT ys = y.ccw ? y.a : y.b, yt = y.ccw ? y.b : y.a;
@@ -2684,13 +2708,6 @@ bool band_off_band(const CURVE& x, const CURVE& y) {
             farthest = std::max(farthest, filter_length(px - (cx + r * ex), py - (cy + r * ey)));
     if (within(-tx, -ty))
         farthest = std::max(farthest, d + yb.hi);
-    // Where some of the circles the answer tries (radii within the bands) could touch inside
-    // each other, the answer's touching point lies off both by up to a fraction of the radius
-    // over their difference: such pairs are left to it.
-    const double diff_lo = std::max({0.0, xb.lo - yb.hi, yb.lo - xb.hi});
-    const double diff_hi = std::max(xb.hi - yb.lo, yb.hi - xb.lo);
-    if (d >= diff_lo - 0.1 && d <= diff_hi + 0.1)
-        return false;
     return nearest > xb.hi + 1e-3 || farthest < xb.lo - 1e-3;
 }
 
