@@ -4061,6 +4061,9 @@ void SET_OPERATION::make_pieces() {
     // meets the neighbouring pieces.
     for (size_t i = 0; i < pieces_.size(); ++i) {
         BUNDLE& b = bundles_[pieces_[i].bundle];
+        // A piece is not nearer its circle than itself (most bundles are of one piece).
+        if (b.first == int32_t(i))
+            continue;
         const CURVE& rep = pieces_[b.first].curve;
         const CURVE& c = pieces_[i].curve;
         if (!rep.arc || !c.arc || arc_end_error(c) >= arc_end_error(rep))
