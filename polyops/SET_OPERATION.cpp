@@ -211,16 +211,34 @@ double sweep_between(double from, double to, bool ccw) {
     return s;
 }
 
-// Where along the curve a point lies: the projection for a segment, the swept angle for an arc.
-double curve_param(const CURVE& c, lPOINT p) {
-    if (!c.arc) {
-        const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
-        return ((double(p.x) - c.a.x) * dx + (double(p.y) - c.a.y) * dy) / (dx * dx + dy * dy);
+// Where along the curve points lie: the projection for a segment, the swept angle for an arc.
+// The arc's own angles are taken once for all the points asked about (an edge's splits).
+class CURVE_PLACES {
+public:
+    explicit CURVE_PLACES(const CURVE& c) : c_(c) {
+        if (c.arc) {
+            a0_ = angle_of(c.a, c.c);
+            total_ = sweep_between(a0_, angle_of(c.b, c.c), c.ccw);
+        }
     }
-    const double total = sweep_between(angle_of(c.a, c.c), angle_of(c.b, c.c), c.ccw);
-    const double s = sweep_between(angle_of(c.a, c.c), angle_of(p, c.c), c.ccw);
-    // A point a little before the start (rounding) wraps round to nearly a full turn.
-    return s > total + (k_two_pi - total) / 2 ? 0.0 : s;
+    double of(lPOINT p) const {
+        if (!c_.arc) {
+            const double dx = double(c_.b.x) - c_.a.x, dy = double(c_.b.y) - c_.a.y;
+            return ((double(p.x) - c_.a.x) * dx + (double(p.y) - c_.a.y) * dy) /
+                   (dx * dx + dy * dy);
+        }
+        const double s = sweep_between(a0_, angle_of(p, c_.c), c_.ccw);
+        // A point a little before the start (rounding) wraps round to nearly a full turn.
+        return s > total_ + (k_two_pi - total_) / 2 ? 0.0 : s;
+    }
+
+private:
+    CURVE c_;
+    double a0_ = 0, total_ = 0;
+};
+
+double curve_param(const CURVE& c, lPOINT p) {
+    return CURVE_PLACES(c).of(p);
 }
 
 struct DIRECTION {
@@ -1131,27 +1149,117 @@ enum class ARC_RADIUS { READ, STORED };
 // the nearer end outside it). Measured from the circle itself, a piece bent onto a point beside
 // its circle would pass hot points that its reading crosses or comes within a third of a unit
 // of, unsplit, and its reading would cross the pieces there: the pieces' tests read the arc.
-double curve_distance(const CURVE& c, dPOINT p, ARC_RADIUS radius = ARC_RADIUS::READ) {
-    auto to_end = [&](lPOINT e) { return std::hypot(p.x - e.x, p.y - e.y); };
-    if (!c.arc) {
-        const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
-        const double t = ((p.x - c.a.x) * dx + (p.y - c.a.y) * dy) / (dx * dx + dy * dy);
-        if (!(t > 0 && t < 1))
+bool within_one_quadrant(const CURVE& c);
+
+// The distance of points from one curve (curve_distance) and whether it passes their pixels
+// (passes_pixel), what they read of an arc (its start angle and sweep, its ends' distances from
+// the centre) taken once, on the first point that needs it, for all the points asked about: the
+// snapping and the bends' checks ask about every hot point near a piece.
+class CURVE_MEASURE {
+public:
+    explicit CURVE_MEASURE(const CURVE& c) : c_(c) {}
+
+    double distance(dPOINT p, ARC_RADIUS radius = ARC_RADIUS::READ) const {
+        const CURVE& c = c_;
+        auto to_end = [&](lPOINT e) { return std::hypot(p.x - e.x, p.y - e.y); };
+        if (!c.arc) {
+            const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
+            const double t = ((p.x - c.a.x) * dx + (p.y - c.a.y) * dy) / (dx * dx + dy * dy);
+            if (!(t > 0 && t < 1))
+                return std::min(to_end(c.a), to_end(c.b));
+            return std::abs((p.x - c.a.x) * dy - (p.y - c.a.y) * dx) / std::hypot(dx, dy);
+        }
+        take_angles();
+        const double at = sweep_between(a0_, std::atan2(p.y - c.c.y, p.x - c.c.x), c.ccw);
+        if (at > total_)
             return std::min(to_end(c.a), to_end(c.b));
-        return std::abs((p.x - c.a.x) * dy - (p.y - c.a.y) * dx) / std::hypot(dx, dy);
+        double r = double(c.r);
+        if (radius == ARC_RADIUS::READ && total_ > 0) {
+            if (!has_radii_) {
+                ra_ = std::hypot(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
+                rb_ = std::hypot(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
+                has_radii_ = true;
+            }
+            r = ra_ + (rb_ - ra_) * at / total_;
+        }
+        return std::abs(std::hypot(p.x - c.c.x, p.y - c.c.y) - r);
     }
-    const double a0 = angle_of(c.a, c.c);
-    const double total = sweep_between(a0, angle_of(c.b, c.c), c.ccw);
-    const double at = sweep_between(a0, std::atan2(p.y - c.c.y, p.x - c.c.x), c.ccw);
-    if (at > total)
-        return std::min(to_end(c.a), to_end(c.b));
-    double r = double(c.r);
-    if (radius == ARC_RADIUS::READ && total > 0) {
-        const double ra = std::hypot(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
-        const double rb = std::hypot(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
-        r = ra + (rb - ra) * at / total;
+    double distance(lPOINT p) const { return distance(dPOINT(p)); }
+
+    // Whether the curve passes through the hot pixel of p, the open unit square about it: a
+    // piece that only grazes its border or corner (a triangle of area 1 past its vertex) is not
+    // bent onto p. An arc is taken to pass when it comes within half the square's diagonal.
+    bool passes_pixel(lPOINT p) const {
+        const CURVE& c = c_;
+        if (c.arc) {
+            // Far from both ends and from every radius the arc is read with (between its ends'
+            // distances from the centre, or its own), it does not come near: said without the
+            // angles.
+            constexpr double clear = 0.75;
+            auto d2 = [](lPOINT u, lPOINT v) {
+                const double dx = double(u.x) - v.x, dy = double(u.y) - v.y;
+                return dx * dx + dy * dy;
+            };
+            if (!has_span_) {
+                const double ra2 = d2(c.a, c.c), rb2 = d2(c.b, c.c), r = double(c.r);
+                quadrant_ = within_one_quadrant(c);
+                end_radii_apart_ = std::abs(std::sqrt(ra2) - std::sqrt(rb2));
+                lo_ = std::min({std::sqrt(std::min(ra2, rb2)), r});
+                hi_ = std::max({std::sqrt(std::max(ra2, rb2)), r});
+                has_span_ = true;
+            }
+            // Far outside the box of its ends (by more than their difference of radius), an arc
+            // within one quadrant does not come near: said without the angles either.
+            const double beyond = std::max(
+                {double(std::min(c.a.x, c.b.x)) - p.x, double(p.x) - std::max(c.a.x, c.b.x),
+                 double(std::min(c.a.y, c.b.y)) - p.y, double(p.y) - std::max(c.a.y, c.b.y)});
+            if (beyond > clear && quadrant_ && beyond > clear + end_radii_apart_)
+                return false;
+            if (d2(p, c.a) >= clear * clear && d2(p, c.b) >= clear * clear) {
+                const double d = std::sqrt(d2(p, c.c));
+                if (d < lo_ - clear || d > hi_ + clear)
+                    return false;
+            }
+            return distance(p) < 0.7071;
+        }
+        // The open square meets the segment only within the segment's box.
+        if (p.x > std::max(c.a.x, c.b.x) || p.x < std::min(c.a.x, c.b.x) ||
+            p.y > std::max(c.a.y, c.b.y) || p.y < std::min(c.a.y, c.b.y))
+            return false;
+        // The segment clipped to the square's open slabs (Liang-Barsky).
+        const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
+        double t0 = 0, t1 = 1;
+        auto clip = [&](double d, double lo, double hi) {
+            // lo < start + t d < hi
+            if (d == 0)
+                return lo < 0 && 0 < hi;
+            double ta = lo / d, tb = hi / d;
+            if (ta > tb)
+                std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            return t0 < t1;
+        };
+        return clip(dx, double(p.x) - c.a.x - 0.5, double(p.x) - c.a.x + 0.5) &&
+               clip(dy, double(p.y) - c.a.y - 0.5, double(p.y) - c.a.y + 0.5);
     }
-    return std::abs(std::hypot(p.x - c.c.x, p.y - c.c.y) - r);
+
+private:
+    void take_angles() const {
+        if (has_angles_)
+            return;
+        a0_ = angle_of(c_.a, c_.c);
+        total_ = sweep_between(a0_, angle_of(c_.b, c_.c), c_.ccw);
+        has_angles_ = true;
+    }
+
+    CURVE c_;
+    mutable bool has_angles_ = false, has_radii_ = false, has_span_ = false, quadrant_ = false;
+    mutable double a0_ = 0, total_ = 0, ra_ = 0, rb_ = 0, end_radii_apart_ = 0, lo_ = 0, hi_ = 0;
+};
+
+double curve_distance(const CURVE& c, dPOINT p, ARC_RADIUS radius = ARC_RADIUS::READ) {
+    return CURVE_MEASURE(c).distance(p, radius);
 }
 
 double curve_distance(const CURVE& c, lPOINT p) { return curve_distance(c, dPOINT(p)); }
@@ -1190,57 +1298,8 @@ bool within_one_quadrant(const CURVE& c) {
     return c.ccw ? cross > 0 : cross < 0;
 }
 
-// Whether the curve passes through the hot pixel of p, the open unit square about it: a piece
-// that only grazes its border or corner (a triangle of area 1 past its vertex) is not bent onto
-// p. An arc is taken to pass when it comes within half the square's diagonal.
 bool passes_pixel(const CURVE& c, lPOINT p) {
-    if (c.arc) {
-        // Far from both ends and from every radius the arc is read with (between its ends'
-        // distances from the centre, or its own), it does not come near: said without the
-        // angles.
-        constexpr double clear = 0.75;
-        auto d2 = [](lPOINT u, lPOINT v) {
-            const double dx = double(u.x) - v.x, dy = double(u.y) - v.y;
-            return dx * dx + dy * dy;
-        };
-        // Far outside the box of its ends (by more than their difference of radius), an arc
-        // within one quadrant does not come near: said without the angles either.
-        const double beyond =
-            std::max({double(std::min(c.a.x, c.b.x)) - p.x, double(p.x) - std::max(c.a.x, c.b.x),
-                      double(std::min(c.a.y, c.b.y)) - p.y, double(p.y) - std::max(c.a.y, c.b.y)});
-        if (beyond > clear && within_one_quadrant(c) &&
-            beyond > clear + std::abs(std::sqrt(d2(c.a, c.c)) - std::sqrt(d2(c.b, c.c))))
-            return false;
-        if (d2(p, c.a) >= clear * clear && d2(p, c.b) >= clear * clear) {
-            const double ra2 = d2(c.a, c.c), rb2 = d2(c.b, c.c), r = double(c.r);
-            const double lo = std::min({std::sqrt(std::min(ra2, rb2)), r});
-            const double hi = std::max({std::sqrt(std::max(ra2, rb2)), r});
-            const double d = std::sqrt(d2(p, c.c));
-            if (d < lo - clear || d > hi + clear)
-                return false;
-        }
-        return curve_distance(c, p) < 0.7071;
-    }
-    // The open square meets the segment only within the segment's box.
-    if (p.x > std::max(c.a.x, c.b.x) || p.x < std::min(c.a.x, c.b.x) ||
-        p.y > std::max(c.a.y, c.b.y) || p.y < std::min(c.a.y, c.b.y))
-        return false;
-    // The segment clipped to the square's open slabs (Liang-Barsky).
-    const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
-    double t0 = 0, t1 = 1;
-    auto clip = [&](double d, double lo, double hi) {
-        // lo < start + t d < hi
-        if (d == 0)
-            return lo < 0 && 0 < hi;
-        double ta = lo / d, tb = hi / d;
-        if (ta > tb)
-            std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        return t0 < t1;
-    };
-    return clip(dx, double(p.x) - c.a.x - 0.5, double(p.x) - c.a.x + 0.5) &&
-           clip(dy, double(p.y) - c.a.y - 0.5, double(p.y) - c.a.y + 0.5);
+    return CURVE_MEASURE(c).passes_pixel(p);
 }
 
 // Whether a meeting point p of the curve with `other` is to split the curve. An end of the
@@ -2231,29 +2290,39 @@ int clear_cross_sign(int64_t ux, int64_t uy, int64_t vx, int64_t vy, double leas
     return cross > 0 ? 1 : -1;
 }
 
-// Whether the point p lies clearly outside the sweep of the arc piece c (seen from its centre):
-// false where it lies inside, or so near a boundary ray, or the arc so near a half or whole turn,
-// that the answer is better left to the full meeting test. The cross products are exact; "near"
-// is an angle under 1e-9, far above the rounding of the angles the meeting test compares.
-bool clearly_outside_sweep(const CURVE& c, lPOINT p) {
-    const int64_t ax = int64_t(c.a.x) - c.c.x, ay = int64_t(c.a.y) - c.c.y;
-    const int64_t bx = int64_t(c.b.x) - c.c.x, by = int64_t(c.b.y) - c.c.y;
-    const int64_t px = int64_t(p.x) - c.c.x, py = int64_t(p.y) - c.c.y;
-    // The sweep counterclockwise from s to e.
-    const int64_t sx = c.ccw ? ax : bx, sy = c.ccw ? ay : by;
-    const int64_t ex = c.ccw ? bx : ax, ey = c.ccw ? by : ay;
-    auto clear_sign = [](int64_t ux, int64_t uy, int64_t vx, int64_t vy) {
+// Whether points lie clearly outside the sweep of the arc piece c (seen from its centre), the
+// sweep's own turn taken once for them: false where one lies inside, or so near a boundary ray,
+// or the arc so near a half or whole turn, that the answer is better left to the full meeting
+// test. The cross products are exact; "near" is an angle under 1e-9, far above the rounding of
+// the angles the meeting test compares.
+class CLEAR_SWEEP {
+public:
+    explicit CLEAR_SWEEP(const CURVE& c)
+        : c_(c), sx_(c.ccw ? int64_t(c.a.x) - c.c.x : int64_t(c.b.x) - c.c.x),
+          sy_(c.ccw ? int64_t(c.a.y) - c.c.y : int64_t(c.b.y) - c.c.y),
+          ex_(c.ccw ? int64_t(c.b.x) - c.c.x : int64_t(c.a.x) - c.c.x),
+          ey_(c.ccw ? int64_t(c.b.y) - c.c.y : int64_t(c.a.y) - c.c.y),
+          // The sweep counterclockwise from s to e.
+          sweep_(clear_sign(sx_, sy_, ex_, ey_)) {}
+    bool outside(lPOINT p) const {
+        if (sweep_ == 0)
+            return false;
+        const int64_t px = int64_t(p.x) - c_.c.x, py = int64_t(p.y) - c_.c.y;
+        const int from_start = clear_sign(sx_, sy_, px, py), to_end = clear_sign(px, py, ex_, ey_);
+        // Under a half turn: past either boundary ray. Over one: past both.
+        if (sweep_ > 0)
+            return from_start < 0 || to_end < 0;
+        return from_start < 0 && to_end < 0;
+    }
+
+private:
+    static int clear_sign(int64_t ux, int64_t uy, int64_t vx, int64_t vy) {
         return clear_cross_sign(ux, uy, vx, vy, 1e-9);
-    };
-    const int sweep = clear_sign(sx, sy, ex, ey);
-    if (sweep == 0)
-        return false;
-    const int from_start = clear_sign(sx, sy, px, py), to_end = clear_sign(px, py, ex, ey);
-    // Under a half turn: past either boundary ray. Over one: past both.
-    if (sweep > 0)
-        return from_start < 0 || to_end < 0;
-    return from_start < 0 && to_end < 0;
-}
+    }
+    const CURVE& c_;
+    int64_t sx_, sy_, ex_, ey_;
+    int sweep_;
+};
 
 // Whether two arc pieces of one circle (one centre, one radius) can meet only at ends they
 // share: every end of either that is not an end of the other lies clearly outside the other's
@@ -2264,10 +2333,16 @@ bool clearly_outside_sweep(const CURVE& c, lPOINT p) {
 bool one_circle_pieces_apart(const CURVE& o, const CURVE& s) {
     if (!o.arc || !s.arc || o.c != s.c || o.r != s.r || o.r <= 0 || o.a == o.b || s.a == s.b)
         return false;
+    // Each sweep's sign taken once for both ends tested against it.
     auto apart = [](const CURVE& x, const CURVE& y) {
+        std::optional<CLEAR_SWEEP> sweep;
         for (const lPOINT p : {x.a, x.b})
-            if (p != y.a && p != y.b && !clearly_outside_sweep(y, p))
-                return false;
+            if (p != y.a && p != y.b) {
+                if (!sweep)
+                    sweep.emplace(y);
+                if (!sweep->outside(p))
+                    return false;
+            }
         return true;
     };
     return apart(o, s) && apart(s, o);
@@ -2603,9 +2678,17 @@ ARC_BAND arc_band(const CURVE& c) {
 bool band_off_band(const CURVE& x, const CURVE& y) {
     const ARC_BAND xb = arc_band(x), yb = arc_band(y);
     const double px = x.c.x, py = x.c.y, cx = y.c.x, cy = y.c.y;
+    const double d = filter_length(px - cx, py - cy);
+    // Where some of the circles the answer tries (radii within the bands) could touch inside
+    // each other, the answer's touching point lies off both by up to a fraction of the radius
+    // over their difference: such pairs are left to it. Most pairs of arcs whose boxes meet are
+    // of circles that cross (round ends over one another): told first, from the bands alone.
+    const double diff_lo = std::max({0.0, xb.lo - yb.hi, yb.lo - xb.hi});
+    const double diff_hi = std::max(xb.hi - yb.lo, yb.hi - xb.lo);
+    if (d >= diff_lo - 0.1 && d <= diff_hi + 0.1)
+        return false;
     const double ya = filter_length(y.a.x - cx, y.a.y - cy),
                  yl = filter_length(y.b.x - cx, y.b.y - cy);
-    const double d = filter_length(px - cx, py - cy);
     if (!(ya > 0 && yl > 0 && d > 0))
         return false;
     const lPOINT ys = y.ccw ? y.a : y.b, yt = y.ccw ? y.b : y.a;
@@ -2634,13 +2717,6 @@ bool band_off_band(const CURVE& x, const CURVE& y) {
             farthest = std::max(farthest, filter_length(px - (cx + r * ex), py - (cy + r * ey)));
     if (within(-tx, -ty))
         farthest = std::max(farthest, d + yb.hi);
-    // Where some of the circles the answer tries (radii within the bands) could touch inside
-    // each other, the answer's touching point lies off both by up to a fraction of the radius
-    // over their difference: such pairs are left to it.
-    const double diff_lo = std::max({0.0, xb.lo - yb.hi, yb.lo - xb.hi});
-    const double diff_hi = std::max(xb.hi - yb.lo, yb.hi - xb.lo);
-    if (d >= diff_lo - 0.1 && d <= diff_hi + 0.1)
-        return false;
     return nearest > xb.hi + 1e-3 || farthest < xb.lo - 1e-3;
 }
 
@@ -3464,10 +3540,11 @@ bool passes_far_point(const CURVE& c, const CURVE& course, const GRID& grid, SKI
     if (!c.arc && !course.arc && on_segment(course, c.a) && on_segment(course, c.b))
         return false;
     bool far = false;
+    const CURVE_MEASURE piece(c), along(course);
     auto look = [&](lPOINT h) {
         if (far || h == c.a || h == c.b || skipped(h))
             return;
-        if (passes_pixel(c, h) && curve_distance(course, h) > k_one_rounding)
+        if (piece.passes_pixel(h) && along.distance(h) > k_one_rounding)
             far = true;
     };
     if (c.arc)
@@ -3519,8 +3596,9 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             const EDGE& e = edges_[size_t(f)];
             at.clear();
             // A place that is not a number (an edge of no length) is never nearest.
+            const CURVE_PLACES places(e.curve);
             for (size_t k = 0; k < e.splits.size(); ++k)
-                if (const double t = curve_param(e.curve, e.splits[k]); !std::isnan(t))
+                if (const double t = places.of(e.splits[k]); !std::isnan(t))
                     at.emplace_back(t, int32_t(k));
             std::sort(at.begin(), at.end());
             placed[size_t(f)] = 1;
@@ -3794,18 +3872,20 @@ void SET_OPERATION::snap_to_hot_points() {
         }
         known = e.splits;
         snapped_splits_[i] = k_unsettled;
+        const CURVE_MEASURE course(e.curve);
         for (int round = 0; round < 4; ++round) {
             found.clear();
             edge_pieces(e, piece_scratch_);
             for (const CURVE& c : piece_scratch_) {
                 const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
                 const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
+                const CURVE_MEASURE piece(c);
                 auto look = [&](const lPOINT p) {
                     if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1 || p == c.a || p == c.b ||
                         std::find(known.begin(), known.end(), p) != known.end() ||
                         std::find(found.begin(), found.end(), p) != found.end())
                         return;
-                    if (passes_pixel(c, p) && curve_distance(e.curve, p) <= k_one_rounding &&
+                    if (piece.passes_pixel(p) && course.distance(p) <= k_one_rounding &&
                         !keeps_off(i, c, p))
                         found.push_back(p);
                 };
@@ -3874,8 +3954,11 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
         e.ordered = 0;
     }
     const size_t known = at.size();
-    for (size_t k = e.ordered; k < e.splits.size(); ++k)
-        at.push_back({curve_param(e.curve, e.splits[k]), e.splits[k]});
+    if (e.ordered < e.splits.size()) {
+        const CURVE_PLACES places(e.curve);
+        for (size_t k = e.ordered; k < e.splits.size(); ++k)
+            at.push_back({places.of(e.splits[k]), e.splits[k]});
+    }
     e.ordered = e.splits.size();
     auto before = [](const std::pair<double, lPOINT>& l, const std::pair<double, lPOINT>& r) {
         return l.first < r.first || (l.first == r.first && l.second < r.second);
@@ -3997,6 +4080,9 @@ void SET_OPERATION::make_pieces() {
     // meets the neighbouring pieces.
     for (size_t i = 0; i < pieces_.size(); ++i) {
         BUNDLE& b = bundles_[pieces_[i].bundle];
+        // A piece is not nearer its circle than itself (most bundles are of one piece).
+        if (b.first == int32_t(i))
+            continue;
         const CURVE& rep = pieces_[b.first].curve;
         const CURVE& c = pieces_[i].curve;
         if (!rep.arc || !c.arc || arc_end_error(c) >= arc_end_error(rep))
