@@ -4022,94 +4022,10 @@ RAY ray_of(const CURVE& rep, int axis, int32_t bundle) {
 struct RAY_PIECE {
     int32_t near, far;
     int32_t piece;
-    int32_t across_hi; // the high end of its span across the rays
     int8_t operand, beyond;
 };
 
 } // namespace
-
-namespace {
-
-// The checking mode of the chained windings (QUILLON_WINDING_CHECK set): every bundle is given
-// its ray, the windings carried along the chains are compared with the rays' and the rays'
-// kept; the bundles carried and those whose windings differ are printed when the process ends.
-struct WINDING_CHECK_TOTAL {
-    uint64_t carried = 0, differ = 0;
-    ~WINDING_CHECK_TOTAL() {
-        if (carried > 0)
-            std::fprintf(stderr,
-                         "winding check: bundles carried %llu, differing from the rays %llu\n",
-                         (unsigned long long)carried, (unsigned long long)differ);
-    }
-} g_winding_check;
-
-bool winding_check_on() {
-    static const bool on = std::getenv("QUILLON_WINDING_CHECK") != nullptr;
-    return on;
-}
-
-} // namespace
-
-void SET_OPERATION::chain_bundles(std::vector<int32_t>& chain_of,
-                                  std::vector<uint8_t>& turned) const {
-    const size_t nb = bundles_.size();
-    // The bundles' ends sorted by a hash of their points (end 2b is where bundle b's
-    // representative starts, 2b + 1 where it ends): the ends of one point come together, with
-    // those of the few other points of the same hash. Only a run of exactly two ends, of two
-    // bundles, at one point links them; any other run leaves its bundles their own rays.
-    auto end_at = [&](uint32_t end) {
-        const CURVE& c = pieces_[size_t(bundles_[end / 2].first)].curve;
-        return end & 1 ? c.b : c.a;
-    };
-    std::vector<uint64_t> ends(2 * nb);
-    for (size_t b = 0; b < nb; ++b) {
-        const CURVE& c = pieces_[size_t(bundles_[b].first)].curve;
-        for (int e = 0; e < 2; ++e) {
-            const lPOINT p = e ? c.b : c.a;
-            const uint64_t v =
-                ((uint64_t(uint32_t(p.x)) << 32) | uint32_t(p.y)) * 0x9E3779B97F4A7C15ull;
-            ends[2 * b + size_t(e)] = (v & ~uint64_t(0xFFFFFFFFu)) | uint64_t(2 * b + size_t(e));
-        }
-    }
-    radix_sort_keys(ends, 32);
-    // The end that meets each end alone at its point; -1 where there is none.
-    std::vector<int32_t> partner(2 * nb, -1);
-    for (size_t k = 0; k < ends.size();) {
-        size_t k1 = k + 1;
-        while (k1 < ends.size() && (ends[k1] >> 32) == (ends[k] >> 32))
-            ++k1;
-        const uint32_t e0 = uint32_t(ends[k]), e1 = uint32_t(ends[k + 1 < k1 ? k + 1 : k]);
-        if (k1 - k == 2 && e0 / 2 != e1 / 2 && end_at(e0) == end_at(e1)) {
-            partner[e0] = int32_t(e1);
-            partner[e1] = int32_t(e0);
-        }
-        k = k1;
-    }
-    std::fill(chain_of.begin(), chain_of.end(), -1);
-    std::vector<int32_t> stack;
-    for (size_t b0 = 0; b0 < nb; ++b0) {
-        if (chain_of[b0] >= 0)
-            continue;
-        chain_of[b0] = int32_t(b0);
-        turned[b0] = 0;
-        stack.push_back(int32_t(b0));
-        while (!stack.empty()) {
-            const int32_t b = stack.back();
-            stack.pop_back();
-            for (int e = 0; e < 2; ++e) {
-                const int32_t other = partner[size_t(2 * b + e)];
-                if (other < 0 || chain_of[size_t(other / 2)] >= 0)
-                    continue;
-                // One arriving and one leaving: the same sides; both arriving or both leaving:
-                // the sides exchanged.
-                const size_t o = size_t(other / 2);
-                chain_of[o] = int32_t(b0);
-                turned[o] = uint8_t(turned[size_t(b)] ^ ((other & 1) == e));
-                stack.push_back(int32_t(o));
-            }
-        }
-    }
-}
 
 void SET_OPERATION::count_rays() {
     STAGE_TIMER timer(STAGE_RAYS);
@@ -4128,20 +4044,6 @@ void SET_OPERATION::count_rays() {
     // does).
     const size_t nb = bundles_.size(), n = pieces_.size();
     ray_counts_.assign(nb, {0, 0});
-    // Bundles that meet end to end at a point where no other bundle ends have the same
-    // windings on their sides there, so a chain of them needs one ray: the chains are followed
-    // from point to point, and only each chain's first bundle is given a ray (chain_of, with
-    // turned set where a bundle runs against its chain's first, its sides exchanged).
-    std::vector<int32_t> chain_of(nb);
-    std::vector<uint8_t> turned(nb, 0);
-    // QUILLON_NO_CHAINS set: every bundle is given its own ray (to time the chains).
-    static const bool no_chains = std::getenv("QUILLON_NO_CHAINS") != nullptr;
-    if (no_chains)
-        for (size_t b = 0; b < nb; ++b)
-            chain_of[b] = int32_t(b);
-    else
-        chain_bundles(chain_of, turned);
-    const bool checking = winding_check_on();
     std::vector<int32_t> member_start(nb + 1, 0), members(n);
     for (const PIECE& p : pieces_)
         ++member_start[size_t(p.bundle) + 1];
@@ -4160,7 +4062,6 @@ void SET_OPERATION::count_rays() {
     // An arc piece is read on several lines: its ends' distances from its centre, once an axis.
     std::pmr::vector<std::array<double, 2>> radii(n, work_.get());
     std::vector<int32_t> next(n), prev(n), cell_of(n);
-    constexpr int32_t k_held_by_none = INT32_MIN;
     // The pieces held, in two tiers of cells: the first as wide as all but the longest
     // twentieth of the pieces, the second as all but the longest twentieth of those; the
     // longest of all in a list.
@@ -4194,7 +4095,7 @@ void SET_OPERATION::count_rays() {
         rays.clear();
         for (size_t b = 0; b < nb; ++b) {
             const CURVE& rep = pieces_[size_t(bundles_[b].first)].curve;
-            if (ray_axis(rep) == axis && (checking || chain_of[b] == int32_t(b)))
+            if (ray_axis(rep) == axis)
                 rays.push_back(ray_of(rep, axis, int32_t(b)));
         }
         if (rays.empty())
@@ -4238,12 +4139,10 @@ void SET_OPERATION::count_rays() {
             const PIECE& p = pieces_[i];
             const CURVE& c = p.curve;
             const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
-            item[i] =
-                RAY_PIECE{axis ? p.ymin : p.xmin, axis ? p.ymax : p.xmax, int32_t(i),
-                          axis ? p.xmax : p.ymax, int8_t(p.operand),      int8_t(axis ? -up : up)};
-            // Worked out where the piece is first read on a line.
+            item[i] = RAY_PIECE{axis ? p.ymin : p.xmin, axis ? p.ymax : p.xmax, int32_t(i),
+                                int8_t(p.operand), int8_t(axis ? -up : up)};
             if (c.arc)
-                radii[i][0] = -1;
+                radii[i] = reading_radii(c, axis);
             const int32_t lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
             if (lo == hi)
                 continue;
@@ -4314,10 +4213,8 @@ void SET_OPERATION::count_rays() {
             } else {
                 const CURVE& c = pieces_[size_t(p.piece)].curve;
                 tally(TALLY_RAY_READS);
-                std::array<double, 2>& r = radii[size_t(p.piece)];
-                if (c.arc && r[0] < 0)
-                    r = reading_radii(c, axis);
-                const double x = curve_coord_at(c, line, axis, c.arc ? &r : nullptr);
+                const double x =
+                    curve_coord_at(c, line, axis, c.arc ? &radii[size_t(p.piece)] : nullptr);
                 before = size_t(std::lower_bound(from, to, x) - starts.begin());
             }
             add[p.operand][before] += p.beyond;
@@ -4332,13 +4229,6 @@ void SET_OPERATION::count_rays() {
             for (; next_lo < by_lo.size() && value(by_lo[next_lo]) <= line; ++next_lo) {
                 const size_t i = index(by_lo[next_lo]);
                 const RAY_PIECE& p = item[i];
-                // A piece that leaves again before this line (its span lies between two lines)
-                // holds no line: it is passed over here and where it leaves.
-                if (double(p.across_hi) <= line) {
-                    cell_of[i] = k_held_by_none;
-                    continue;
-                }
-                cell_of[i] = 0;
                 const int tier = tier_of(p);
                 if (tier == 2) {
                     long_at[i] = int32_t(long_held.size());
@@ -4358,8 +4248,6 @@ void SET_OPERATION::count_rays() {
             }
             for (; next_hi < by_hi.size() && value(by_hi[next_hi]) <= line; ++next_hi) {
                 const size_t i = index(by_hi[next_hi]);
-                if (cell_of[i] == k_held_by_none)
-                    continue;
                 const RAY_PIECE& p = item[i];
                 const int tier = tier_of(p);
                 if (tier == 2) {
@@ -4448,39 +4336,6 @@ void SET_OPERATION::count_rays() {
     }
     release(item);
     release(radii);
-    // The other bundles of each chain: their sides are its first bundle's (exchanged where
-    // turned), written as the counts winding_beside reads.
-    for (size_t b = 0; b < nb; ++b) {
-        const size_t first = size_t(chain_of[b]);
-        if (first == b)
-            continue;
-        int32_t l[2], r[2];
-        winding_beside(bundles_[first], l, r);
-        if (turned[b])
-            for (int op = 0; op < 2; ++op)
-                std::swap(l[op], r[op]);
-        if (checking) {
-            int32_t rl[2], rr[2];
-            winding_beside(bundles_[b], rl, rr);
-            ++g_winding_check.carried;
-            if (rl[0] != l[0] || rl[1] != l[1] || rr[0] != r[0] || rr[1] != r[1]) {
-                ++g_winding_check.differ;
-                const CURVE& c = pieces_[size_t(bundles_[b].first)].curve;
-                std::fprintf(stderr,
-                             "winding check: bundle %zu (%d,%d)-(%d,%d)%s of %zu differs: rays "
-                             "%d/%d %d/%d, carried %d/%d %d/%d%s\n",
-                             b, c.a.x, c.a.y, c.b.x, c.b.y, c.arc ? " arc" : "", nb, rl[0], rl[1],
-                             rr[0], rr[1], l[0], l[1], r[0], r[1],
-                             fallback_run_ ? " (fallback run)" : "");
-            }
-            continue;
-        }
-        // winding_beside adds the bundle's own members to the side its ray meets.
-        const CURVE& rep = pieces_[size_t(bundles_[b].first)].curve;
-        const bool left_meets = ray_axis(rep) ? rep.b.x < rep.a.x : rep.b.y > rep.a.y;
-        ray_counts_[b] =
-            left_meets ? std::array<int32_t, 2>{r[0], r[1]} : std::array<int32_t, 2>{l[0], l[1]};
-    }
 }
 
 void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {

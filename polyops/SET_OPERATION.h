@@ -44,16 +44,12 @@
 //    bundle's own members add their crossings to the side where the ray meets them (the rays
 //    along one line are counted together, in one sweep across the lines that keeps the pieces
 //    each line meets: `count_rays`). This gives both operands' winding counts on either side
-//    of the bundle. Bundles that meet end to end at a point where no other bundle ends have
-//    the same counts on their sides there, so a chain of them is given one ray, its first
-//    bundle's, and the counts are carried along it (`chain_bundles`; QUILLON_WINDING_CHECK set,
-//    every bundle is given its ray and the carried counts are compared with the rays', which
-//    are kept, the differences printed when the process ends). The bundle is a boundary piece of
-//    the result when the mode's rule (below) answers differently for its two sides, and it is
-//    directed with the result on its left. A selected bundle of one piece that is a flat arc
-//    piece's chord lying more than one rounding inside its circle at its middle (both ends rounded
-//    inside) becomes two straight pieces through the whole point nearest the arc's middle, where no
-//    other selected piece comes within 0.75 of them.
+//    of the bundle; the bundle is a boundary piece of the result when the mode's rule (below)
+//    answers differently for its two sides, and it is directed with the result on its left. A
+//    selected bundle of one piece that is a flat arc piece's chord lying more than one
+//    rounding inside its circle at its middle (both ends rounded inside) becomes two straight
+//    pieces through the whole point nearest the arc's middle, where no other selected piece
+//    comes within 0.75 of them.
 // 4. `walk_rings`: the result's pieces are linked into rings. Arriving at a point, the walk
 //    leaves by the first piece clockwise from the way it came that is not walked yet (exact
 //    integer tangents, ties by curvature), so rings that touch at a point come out as separate
@@ -299,10 +295,6 @@ private:
     // by count_rays before the bundles are classified, all the rays along one line together.
     std::vector<std::array<int32_t, 2>> ray_counts_;
     void count_rays();
-    // The chains of bundles that meet end to end at points where no other bundle ends: per
-    // bundle, the first bundle of its chain (chain_of) and whether it runs against that one
-    // (turned: its sides exchanged). A chain's bundles have the same windings on their sides.
-    void chain_bundles(std::vector<int32_t>& chain_of, std::vector<uint8_t>& turned) const;
 };
 
 // The point of the curve halfway along it, and the traversal direction there.
