@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -114,10 +114,29 @@ void add_sites(VORONOI_KIT& kit, const EDGE_CHAIN& chain) {
     }
 }
 
+// Whole-unit points as keys of hashed maps.
+struct POINT_KEY_HASH {
+    size_t operator()(const std::pair<int32_t, int32_t>& p) const {
+        uint64_t k = (uint64_t(uint32_t(p.first)) << 32) | uint32_t(p.second);
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdull;
+        k ^= k >> 33;
+        return size_t(k);
+    }
+};
+// Shapes (a ring's or a cluster's words about its origin) as keys of hashed maps.
+struct SHAPE_HASH {
+    size_t operator()(const std::vector<int32_t>& words) const {
+        uint64_t h = 1469598103934665603ull;
+        for (const int32_t w : words)
+            h = (h ^ uint32_t(w)) * 1099511628211ull;
+        return size_t(h ^ (h >> 29));
+    }
+};
 // Exact places of whole-unit vertices, by the vertex (NaN where different places rounded to the
 // same vertex): the kit's meeting points of two straight edges as the receiver rounded them, for
 // the hole subtraction's frame, and the frame's own places of the vertices it made.
-using EXACT_CORNERS = std::map<std::pair<int32_t, int32_t>, dPOINT>;
+using EXACT_CORNERS = std::unordered_map<std::pair<int32_t, int32_t>, dPOINT, POINT_KEY_HASH>;
 EXACT_CORNERS g_exact_corners;
 
 void add_exact_corner(EXACT_CORNERS& corners, lPOINT at, dPOINT exact) {
@@ -703,6 +722,8 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
         }
         return best;
     };
+    std::vector<ARC_CIRCLE> circles; // of the vertex at hand, kept for the whole chain
+    circles.reserve(2);
     for (lPOLYGROUP* g = chain.head; g; g = g->next)
         for (lPOLY* p = g->polygons; p; p = p->next) {
             if (!p->has_arcs())
@@ -717,7 +738,7 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
                 if (next == it || (!it->is_arc() && !next->is_arc()) ||
                     it->end_point() != next->start_point())
                     continue;
-                std::vector<ARC_CIRCLE> circles;
+                circles.clear();
                 bool off_radius = false;
                 lPOINT it_centre = it->centre, next_centre = next->centre;
                 for (const lPOLY_EDGE* e : {&*it, &*next}) {
@@ -790,7 +811,7 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
 // meeting point (`corners`, by the whole-unit vertex; the chain lies about `origin`): rounded to
 // whole units it turned a moved edge by half a unit, and where that edge met a grown hole's arc
 // at a shallow angle eight units on, the wedge between them lost 1.3 units of its tip.
-using FRAME_MOVES = std::map<std::pair<int32_t, int32_t>, lPOINT>;
+using FRAME_MOVES = std::unordered_map<std::pair<int32_t, int32_t>, lPOINT, POINT_KEY_HASH>;
 
 void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& moved,
                              const EXACT_CORNERS& corners, lPOINT origin) {
@@ -835,8 +856,22 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
         for (lPOLY* p = g->polygons; p; p = p->next) {
             if (!p->has_arcs() && corners.empty())
                 continue;
-            EDGE_CHAIN chain_edges(*p, false);
-            std::vector<lPOLY_EDGE> edges(chain_edges.edges.begin(), chain_edges.edges.end());
+            // The ring's edges as EDGE_CHAIN(*p, false) reads them, without its list.
+            std::vector<lPOLY_EDGE> edges;
+            if (p->coords && p->count >= 2) {
+                const bool open = p->is_open();
+                const int32_t last = p->last_vertex_index();
+                for (int32_t i = 0;;) {
+                    if (open && i == last)
+                        break;
+                    lPOLY_EDGE e;
+                    p->next_edge(e, i);
+                    if (!e.is_degenerate())
+                        edges.push_back(e);
+                    if (i == 0)
+                        break;
+                }
+            }
             for (lPOLY_EDGE& e : edges)
                 e.from_clockwise_form();
             const size_t n = edges.size();
@@ -895,16 +930,19 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
             }
             if (!any_moved)
                 continue;
-            chain_edges.edges.clear();
+            std::vector<lPOLY_EDGE> moved_edges;
+            moved_edges.reserve(n);
             for (size_t k = 0; k < n; ++k) {
                 const lPOLY_EDGE& e = edges[k];
                 const lPOINT from = starts[k], to = starts[(k + 1) % n];
-                chain_edges.append_edge(e.is_arc() ? arc_edge_about(e.centre, from, to, e.is_ccw())
-                                                   : straight_edge(from, to));
+                const lPOLY_EDGE m = e.is_arc() ? arc_edge_about(e.centre, from, to, e.is_ccw())
+                                                : straight_edge(from, to);
+                if (!m.is_degenerate())
+                    moved_edges.push_back(m);
             }
             const uint32_t keep = p->flags & (POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
             lPOLY* after = p->next;
-            p->assign_edge_chain(chain_edges);
+            assign_edge_array(*p, moved_edges, p->is_open());
             p->next = after;
             p->flags |= keep;
         }
@@ -1359,7 +1397,7 @@ void link_hole_clusters(lPOLYGROUP_CHAIN& result, std::vector<HOLE_CLUSTER>& clu
         groups.push_back(g);
     EDGE_GRID grid(result);
     lPOLYGROUP_CHAIN islands;
-    std::map<std::vector<int32_t>, lPOLYGROUP_CHAIN> unions;
+    std::unordered_map<std::vector<int32_t>, lPOLYGROUP_CHAIN, SHAPE_HASH> unions;
     for (HOLE_CLUSTER& c : clusters) {
         const int at = grid.group_holding(c.probe);
         if (at < 0) {
@@ -1537,7 +1575,7 @@ std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
         std::vector<uint8_t> clean;
     };
     std::vector<std::vector<const lPOLYGROUP*>> clean_holes(moving.size());
-    std::map<std::vector<int32_t>, RING_OFFSETS> shapes;
+    std::unordered_map<std::vector<int32_t>, RING_OFFSETS, SHAPE_HASH> shapes;
     for (const lPOLY* hole = outline_left ? copy.holes() : nullptr; hole; hole = hole->next) {
         if (progress)
             progress();
