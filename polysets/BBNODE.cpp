@@ -51,7 +51,8 @@ public:
             slot = fresh_;
             fresh_ += k_slot;
         }
-        ASAN_UNPOISON_MEMORY_REGION(slot + k_header, k_slot - k_header);
+        // A fresh slot's header lies in the poisoned block too.
+        ASAN_UNPOISON_MEMORY_REGION(slot, k_slot);
         header_of(slot) = k_from_pool;
         ++live_;
         return slot;
