@@ -293,6 +293,7 @@ void lPOLY::reverse() {
     if (!coords || count < 1)
         return;
     std::vector<int32_t> idx;
+    idx.reserve(size_t(std::max(count, 0)));
     for (int32_t i = 0; i < used; i += vertex_size(i))
         idx.push_back(i);
     const size_t n = idx.size();

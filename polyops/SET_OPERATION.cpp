@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include <sanitizer/asan_interface.h>
@@ -873,6 +874,11 @@ struct SET_OPERATION::BUFFERS {
     std::vector<BUNDLE> bundles;
     std::vector<CURVE> selected, reverse_selected;
     std::vector<std::array<int32_t, 2>> ray_counts;
+    std::vector<std::pair<double, int32_t>> places;
+    std::vector<std::array<uint32_t, 2>> place_at;
+    std::vector<std::vector<lPOINT>> spare_splits;
+    std::vector<std::vector<std::pair<double, lPOINT>>> spare_orders;
+    std::vector<std::pair<double, lPOINT>> merge_scratch;
     std::unique_ptr<WORK_MEMORY> work;
 };
 
@@ -907,15 +913,30 @@ SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE 
     selected_.swap(spare.selected);
     reverse_selected_.swap(spare.reverse_selected);
     ray_counts_.swap(spare.ray_counts);
+    places_.swap(spare.places);
+    place_at_.swap(spare.place_at);
+    spare_splits_.swap(spare.spare_splits);
+    spare_orders_.swap(spare.spare_orders);
+    merge_scratch_.swap(spare.merge_scratch);
 }
 
 SET_OPERATION::~SET_OPERATION() {
     BUFFERS& spare = spare_buffers();
+    // The edges' emptied lists: the larger stock is kept.
+    for (EDGE& e : edges_)
+        spare_lists_of(e);
+    if (spare_splits_.size() > spare.spare_splits.size())
+        spare_splits_.swap(spare.spare_splits);
+    if (spare_orders_.size() > spare.spare_orders.size())
+        spare_orders_.swap(spare.spare_orders);
     give_back(edges_, spare.edges);
     give_back(bundles_, spare.bundles);
     give_back(selected_, spare.selected);
     give_back(reverse_selected_, spare.reverse_selected);
     give_back(ray_counts_, spare.ray_counts);
+    give_back(places_, spare.places);
+    give_back(place_at_, spare.place_at);
+    give_back(merge_scratch_, spare.merge_scratch);
     // The arrays on the work memory give their blocks back before it goes.
     release(pieces_);
     release(spans_);
@@ -1109,9 +1130,53 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
     }
 }
 
+namespace {
+
+// An emptied list of an edge is kept for another edge where it holds at most this many entries,
+// and at most this many lists are kept.
+constexpr size_t k_spare_list_room = 64;
+constexpr size_t k_spare_lists = size_t(1) << 16;
+// A list made new has room for a few entries from its first: grown a step at a time it would ask
+// the heap at its first, second, third and fifth entry.
+constexpr size_t k_first_list_room = 4;
+
+template <class T> void spare_list(std::vector<T>& list, std::vector<std::vector<T>>& spare) {
+    if (list.capacity() == 0)
+        return;
+    if (list.capacity() > k_spare_list_room || spare.size() >= k_spare_lists) {
+        std::vector<T>().swap(list);
+        return;
+    }
+    list.clear();
+    spare.emplace_back();
+    spare.back().swap(list);
+}
+
+} // namespace
+
+void SET_OPERATION::push_split(EDGE& e, lPOINT p) {
+    if (e.splits.capacity() == 0) {
+        if (spare_splits_.empty()) {
+            e.splits.reserve(k_first_list_room);
+        } else {
+            e.splits.swap(spare_splits_.back());
+            spare_splits_.pop_back();
+        }
+    }
+    e.splits.push_back(p);
+}
+
+void SET_OPERATION::spare_lists_of(EDGE& e) {
+    spare_list(e.splits, spare_splits_);
+    spare_list(e.order, spare_orders_);
+    e.ordered = 0;
+}
+
 void SET_OPERATION::collect_edges() {
     step_checkpoint();
     STAGE_TIMER timer(STAGE_EDGES);
+    for (EDGE& e : edges_)
+        spare_lists_of(e);
     edges_.clear();
     const bool self = mode_ == SET_CLEAN_WINDING || mode_ == SET_CLEAN_OUTLINE ||
                       mode_ == SET_CLEAN_POSITIVE;
@@ -1746,9 +1811,9 @@ void SET_OPERATION::collect_crossings() {
     std::pmr::vector<lPOLY_EDGE> as_edges(edges_.size(), work_.get());
     for (size_t i = 0; i < edges_.size(); ++i)
         as_edges[i] = curve_edge(edges_[i].curve);
-    auto add_split = [](EDGE& e, lPOINT p) {
+    auto add_split = [this](EDGE& e, lPOINT p) {
         if (p != e.curve.a && p != e.curve.b)
-            e.splits.push_back(p);
+            push_split(e, p);
     };
     std::vector<lPOINT> points;
     std::vector<dPOINT> exact;
@@ -3231,7 +3296,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
         if (p == e.curve.a || p == e.curve.b ||
             std::find(e.splits.begin(), e.splits.end(), p) != e.splits.end())
             continue;
-        e.splits.push_back(p);
+        push_split(e, p);
         added = true;
     }
     return added;
@@ -3587,23 +3652,28 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     const HOT_GRID grid(hot);
     // Per edge asked about, its splits' places along it with their indices, in order (ties by
     // index), made on the first question and again after a meeting of the edge moves: a long
-    // edge crossing many others is asked about at each of its meetings.
-    std::vector<std::vector<std::pair<double, int32_t>>> places(edges_.size());
-    std::vector<uint8_t> placed(edges_.size(), 0);
-    auto places_of = [&](int32_t f) -> const std::vector<std::pair<double, int32_t>>& {
-        std::vector<std::pair<double, int32_t>>& at = places[size_t(f)];
-        if (!placed[size_t(f)]) {
+    // edge crossing many others is asked about at each of its meetings. All edges' lists lie in
+    // one array kept from run to run (edge f's from place_at_[f][0], place_at_[f][1] of them; a
+    // list made again goes to the end), where a list of its own cost each edge asked an
+    // allocation.
+    using PLACE = std::pair<double, int32_t>;
+    constexpr uint32_t k_unplaced = ~uint32_t(0);
+    places_.clear();
+    place_at_.assign(edges_.size(), {k_unplaced, 0});
+    auto places_of = [&](int32_t f) -> std::span<const PLACE> {
+        std::array<uint32_t, 2>& at = place_at_[size_t(f)];
+        if (at[0] == k_unplaced) {
             const EDGE& e = edges_[size_t(f)];
-            at.clear();
+            const size_t from = places_.size();
             // A place that is not a number (an edge of no length) is never nearest.
             const CURVE_PLACES places(e.curve);
             for (size_t k = 0; k < e.splits.size(); ++k)
                 if (const double t = places.of(e.splits[k]); !std::isnan(t))
-                    at.emplace_back(t, int32_t(k));
-            std::sort(at.begin(), at.end());
-            placed[size_t(f)] = 1;
+                    places_.emplace_back(t, int32_t(k));
+            std::sort(places_.begin() + std::ptrdiff_t(from), places_.end());
+            at = {uint32_t(from), uint32_t(places_.size() - from)};
         }
-        return at;
+        return std::span<const PLACE>(places_.data() + at[0], at[1]);
     };
     // The pieces of edge f on either side of its split at p, were p at q: from the split
     // nearest before p (the first of those at one place, in the splits' order) or the edge's
@@ -3613,8 +3683,8 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
         const std::vector<lPOINT>& splits = edges_[size_t(f)].splits;
         const double at = curve_param(c, p);
         lPOINT before = c.a, after = c.b;
-        static const std::vector<std::pair<double, int32_t>> none;
-        const std::vector<std::pair<double, int32_t>>& order = std::isnan(at) ? none : places_of(f);
+        const std::span<const PLACE> order =
+            std::isnan(at) ? std::span<const PLACE>() : places_of(f);
         const auto first_at =
             std::lower_bound(order.begin(), order.end(), std::pair<double, int32_t>(at, INT32_MIN));
         if (first_at != order.begin()) {
@@ -3679,7 +3749,7 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
         });
         if (best != m.at) {
             move_meeting(m, best);
-            placed[size_t(m.o)] = placed[size_t(m.e)] = 0;
+            place_at_[size_t(m.o)][0] = place_at_[size_t(m.e)][0] = k_unplaced;
         }
     }
 }
@@ -3921,7 +3991,7 @@ void SET_OPERATION::snap_to_hot_points() {
             for (lPOINT p : found)
                 if (p != e.curve.a && p != e.curve.b) {
                     known.push_back(p);
-                    e.splits.push_back(p);
+                    push_split(e, p);
                 }
         }
     }
@@ -3949,6 +4019,14 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
     }
     // The splits added since the last call are placed and merged into the order kept.
     std::vector<std::pair<double, lPOINT>>& at = e.order;
+    if (at.capacity() == 0) {
+        if (spare_orders_.empty()) {
+            at.reserve(std::max(k_first_list_room, e.splits.size()));
+        } else {
+            at.swap(spare_orders_.back());
+            spare_orders_.pop_back();
+        }
+    }
     if (e.ordered > e.splits.size()) {
         at.clear();
         e.ordered = 0;
@@ -3965,8 +4043,15 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
     };
     if (known < at.size()) {
         std::sort(at.begin() + std::ptrdiff_t(known), at.end(), before);
-        if (known > 0)
-            std::inplace_merge(at.begin(), at.begin() + std::ptrdiff_t(known), at.end(), before);
+        // Merged through a buffer kept between calls (std::inplace_merge asks the heap for one
+        // each time); both keep the earlier of equal places first.
+        if (known > 0) {
+            merge_scratch_.resize(at.size());
+            std::merge(at.begin(), at.begin() + std::ptrdiff_t(known),
+                       at.begin() + std::ptrdiff_t(known), at.end(), merge_scratch_.begin(),
+                       before);
+            std::copy(merge_scratch_.begin(), merge_scratch_.end(), at.begin());
+        }
     }
     lPOINT from = e.curve.a;
     for (const auto& [param, to] : at) {
@@ -4004,9 +4089,7 @@ void SET_OPERATION::make_pieces() {
             p.ymax = std::max(c.a.y, c.b.y);
             pieces_.push_back(p);
         }
-        std::vector<lPOINT>().swap(e.splits);
-        std::vector<std::pair<double, lPOINT>>().swap(e.order);
-        e.ordered = 0;
+        spare_lists_of(e);
     }
     // Bundles: pieces joining the same two points along the same course. Pieces are taken in
     // order; each joins the first bundle of its two ends (in the order the bundles were made)

@@ -210,6 +210,9 @@ private:
     };
     void keep_crossings_apart(std::pmr::vector<MEETING>& meetings);
     void keep_bends_clear(std::pmr::vector<MEETING>& meetings);
+    // keep_bends_clear's lists of the edges' splits by their places, kept between runs.
+    std::vector<std::pair<double, int32_t>> places_;
+    std::vector<std::array<uint32_t, 2>> place_at_;
     // Moves the meeting, and both its edges' splits at its point, to `to`.
     void move_meeting(MEETING& m, lPOINT to);
     void snap_to_hot_points();
@@ -228,6 +231,15 @@ private:
     void edge_pieces(const EDGE& e, std::vector<CURVE>& out) const;
     // Scratch space of edge_pieces' callers, kept between calls.
     std::vector<CURVE> piece_scratch_;
+    // Emptied split and order lists of earlier edges (and runs), their room kept: an edge's
+    // first split, and its first order, take one, where a list of its own cost an allocation
+    // or a few for each edge split. Lists go back at make_pieces and when the edges go.
+    std::vector<std::vector<lPOINT>> spare_splits_;
+    mutable std::vector<std::vector<std::pair<double, lPOINT>>> spare_orders_;
+    // edge_pieces' buffer for merging an order with its new places.
+    mutable std::vector<std::pair<double, lPOINT>> merge_scratch_;
+    void push_split(EDGE& e, lPOINT p);
+    void spare_lists_of(EDGE& e);
     void make_pieces();
     void winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const;
     bool inside(const int32_t w[2]) const;

@@ -5,7 +5,159 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <thread>
 #include <tuple>
+#include <vector>
+
+#include <sanitizer/asan_interface.h>
+
+namespace {
+
+// A slot of the node pool: a header word, then the node. The header of a node in use tells a
+// pooled node from one of the heap; a free slot's holds the next free slot (the list is taken
+// from its head, so the nodes freed last are made first, still in the cache).
+constexpr uintptr_t k_from_pool = 1;
+constexpr uintptr_t k_from_heap = 2;
+constexpr size_t k_header = sizeof(uintptr_t);
+constexpr size_t k_slot =
+    k_header + (sizeof(BBNODE) + alignof(BBNODE) - 1) / alignof(BBNODE) * alignof(BBNODE);
+constexpr size_t k_block_bytes = 2048 * k_slot;
+
+uintptr_t& header_of(char* slot) {
+    return *reinterpret_cast<uintptr_t*>(slot);
+}
+
+// The pool is the process's: any thread makes and frees nodes (a tree read on a worker is freed
+// on the window's thread), one at a time under a lock held for a few instructions, uncontended in
+// a union.
+class NODE_POOL {
+public:
+    class HOLD {
+    public:
+        explicit HOLD(NODE_POOL& pool) : pool_(pool) {
+            while (pool_.held_.exchange(true, std::memory_order_acquire))
+                while (pool_.held_.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+        }
+        ~HOLD() { pool_.held_.store(false, std::memory_order_release); }
+        HOLD(const HOLD&) = delete;
+        HOLD& operator=(const HOLD&) = delete;
+
+    private:
+        NODE_POOL& pool_;
+    };
+
+    char* take() {
+        char* slot;
+        if (free_) {
+            slot = free_;
+            free_ = reinterpret_cast<char*>(header_of(slot));
+        } else {
+            if (fresh_ == fresh_end_)
+                add_block();
+            slot = fresh_;
+            fresh_ += k_slot;
+        }
+        // A fresh slot's header lies in the poisoned block too.
+        ASAN_UNPOISON_MEMORY_REGION(slot, k_slot);
+        header_of(slot) = k_from_pool;
+        ++live_;
+        return slot;
+    }
+
+    void give(char* slot) {
+        header_of(slot) = reinterpret_cast<uintptr_t>(free_);
+        free_ = slot;
+        ASAN_POISON_MEMORY_REGION(slot + k_header, k_slot - k_header);
+        if (--live_ == 0)
+            empty();
+    }
+
+    size_t live() const { return live_; }
+    size_t blocks() const { return blocks_.size(); }
+
+private:
+    std::atomic<bool> held_{false};
+    std::vector<char*> blocks_;
+    char* free_ = nullptr;
+    char* fresh_ = nullptr;
+    char* fresh_end_ = nullptr;
+    size_t live_ = 0;
+
+    void add_block() {
+        blocks_.reserve(blocks_.size() + 1);
+        char* block = static_cast<char*>(::operator new(k_block_bytes));
+        blocks_.push_back(block);
+        ASAN_POISON_MEMORY_REGION(block, k_block_bytes);
+        fresh_ = block;
+        fresh_end_ = block + k_block_bytes;
+    }
+
+    // No node is left: every block but the first goes back to the heap, and the first is
+    // made again from its start.
+    void empty() {
+        for (size_t k = 1; k < blocks_.size(); ++k) {
+            ASAN_UNPOISON_MEMORY_REGION(blocks_[k], k_block_bytes);
+            ::operator delete(blocks_[k]);
+        }
+        blocks_.resize(std::min<size_t>(blocks_.size(), 1));
+        free_ = nullptr;
+        fresh_ = fresh_end_ = nullptr;
+        if (!blocks_.empty()) {
+            ASAN_POISON_MEMORY_REGION(blocks_[0], k_block_bytes);
+            fresh_ = blocks_[0];
+            fresh_end_ = blocks_[0] + k_block_bytes;
+        }
+    }
+};
+
+// Never destroyed: a tree held by a static object may be freed after the pool would have gone.
+NODE_POOL& node_pool() {
+    static NODE_POOL* const pool = new NODE_POOL;
+    return *pool;
+}
+
+} // namespace
+
+void* BBNODE::operator new(size_t bytes) {
+    NODE_POOL& pool = node_pool();
+    char* slot;
+    if (bytes == sizeof(BBNODE)) {
+        const NODE_POOL::HOLD hold(pool);
+        slot = pool.take();
+    } else {
+        slot = static_cast<char*>(::operator new(k_header + bytes));
+        header_of(slot) = k_from_heap;
+    }
+    return slot + k_header;
+}
+
+void BBNODE::operator delete(void* node, size_t bytes) noexcept {
+    if (!node)
+        return;
+    char* slot = static_cast<char*>(node) - k_header;
+    if (header_of(slot) == k_from_heap) {
+        ::operator delete(slot, k_header + bytes);
+    } else {
+        NODE_POOL& pool = node_pool();
+        const NODE_POOL::HOLD hold(pool);
+        pool.give(slot);
+    }
+}
+
+size_t BBNODE::pooled_nodes() {
+    NODE_POOL& pool = node_pool();
+    const NODE_POOL::HOLD hold(pool);
+    return pool.live();
+}
+
+size_t BBNODE::pool_blocks() {
+    NODE_POOL& pool = node_pool();
+    const NODE_POOL::HOLD hold(pool);
+    return pool.blocks();
+}
 
 std::unique_ptr<BBNODE> BBNODE::join(std::unique_ptr<BBNODE> left, std::unique_ptr<BBNODE> right) {
     if (!left && !right)

@@ -8,9 +8,15 @@
 // Builders validate the vertex array first (lPOLY::count_vertices_checked) and throw
 // KRV_EXCEPTION for a malformed one, so no tree or walk reads past an array. Allocation failure
 // throws std::bad_alloc.
+//
+// Nodes come from a pool of their own (a union of a layer makes and frees a quarter of a million
+// a round, one at a time): freed nodes are taken again first, and the pool's blocks go back to
+// the heap when no node is left. The pool is the process's, under a lock of its own: a tree
+// made on one thread may be freed on another.
 
 #include "geometry/lpEDGE_PTR.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +32,11 @@ struct BBNODE {
     lpEDGE_PTR edge; // edge.poly null for an inner node
 
     bool is_leaf() const { return edge.poly != nullptr; }
+    static void* operator new(size_t bytes);
+    static void operator delete(void* node, size_t bytes) noexcept;
+    // The nodes alive in the pool and its blocks (for tests).
+    static size_t pooled_nodes();
+    static size_t pool_blocks();
     // A new inner node over the two (either may be null; both null gives null).
     static std::unique_ptr<BBNODE> join(std::unique_ptr<BBNODE> left,
                                         std::unique_ptr<BBNODE> right);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -385,7 +386,18 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
         given_boxes.push_back(b);
         given.push_back(std::move(e));
     }
-    list.clear();
+    // The list's nodes (emptied) carry the entries that go out as they are, where a node of
+    // their own cost each an allocation.
+    PKPOLY_LIST nodes;
+    nodes.splice(nodes.end(), list);
+    auto push_to = [&nodes](PKPOLY_LIST& to, std::unique_ptr<pkPOLY> e) {
+        if (nodes.empty()) {
+            to.push_back(std::move(e));
+            return;
+        }
+        to.splice(to.end(), nodes, nodes.begin());
+        to.back() = std::move(e);
+    };
     const int axis = tall > given.size() - tall ? 0 : 1;
     // The order of compare_rects_on with ties kept in the given order, sorted on keys kept
     // beside the indices (the high ends complemented, so that all four keys ascend).
@@ -489,59 +501,78 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // Components in the order of their first entries; an entry alone stays as it is, and so
     // does the one entry of a component whose other entries are covered (it takes the first
     // entry's polygon id and outline mark, as a union's result does).
-    std::vector<std::vector<size_t>> members(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        members[component_root(parent, i)].push_back(i);
+    // Each component's members (in the order of the entries) one after another in one array,
+    // the component of root r from member_start[r], member_count[r] of them.
+    std::vector<size_t> root_of(entries.size());
+    std::vector<uint32_t> member_count(entries.size(), 0), member_start(entries.size() + 1, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        root_of[i] = component_root(parent, i);
+        ++member_start[root_of[i] + 1];
+    }
+    for (size_t r = 0; r < entries.size(); ++r)
+        member_start[r + 1] += member_start[r];
+    std::vector<size_t> member_list(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const size_t r = root_of[i];
+        member_list[member_start[r] + member_count[r]++] = i;
+    }
     PKPOLY_LIST out;
-    for (size_t r = 0; r < members.size(); ++r) {
-        if (members[r].empty())
+    std::vector<std::unique_ptr<pkPOLY>> component;
+    for (size_t r = 0; r < entries.size(); ++r) {
+        std::span<size_t> members(member_list.data() + member_start[r], member_count[r]);
+        if (members.empty())
             continue;
-        if (members[r].size() > 1) {
-            std::vector<size_t> kept;
+        if (members.size() > 1) {
+            // The members left when the covered ones are left out.
+            size_t kept = 0, first_kept = 0;
             bool marked = false;
-            for (size_t i : members[r]) {
+            for (size_t i : members) {
                 const lPOLYGROUP& g = *entries[i]->group;
                 marked |= g.polygons && (g.polygons->flags & POLY_MARK);
-                if (!covered[i])
-                    kept.push_back(i);
+                if (!covered[i] && kept++ == 0)
+                    first_kept = i;
             }
-            if (!kept.empty() && kept.size() < members[r].size()) {
-                lPOLYGROUP& g = *entries[kept.front()]->group;
+            if (kept > 0 && kept < members.size()) {
+                lPOLYGROUP& g = *entries[first_kept]->group;
                 g.tag = (entries[r]->group->tag & ~63) | (g.tag & 63);
                 if (marked && g.polygons)
                     g.polygons->flags |= POLY_MARK;
-                members[r] = std::move(kept);
+                size_t to = 0;
+                for (size_t i : members)
+                    if (!covered[i])
+                        members[to++] = i;
+                members = members.first(kept);
             }
         }
-        if (members[r].size() == 1) {
-            std::unique_ptr<pkPOLY>& e = entries[members[r][0]];
+        if (members.size() == 1) {
+            std::unique_ptr<pkPOLY>& e = entries[members[0]];
             e->sweep_mark = marking ? sweep_mark(sweep, k_mark_apart) : 0;
-            out.push_back(std::move(e));
+            push_to(out, std::move(e));
             continue;
         }
         if (open) {
             int64_t low = INT64_MAX, high = INT64_MIN;
-            for (size_t i : members[r]) {
+            for (size_t i : members) {
                 const lRECT b = entries[i]->outline_box();
                 low = std::min<int64_t>(low, b.ymin);
                 high = std::max<int64_t>(high, b.ymax);
             }
             const bool waiting =
-                range.waits && std::any_of(members[r].begin(), members[r].end(), [&](size_t i) {
+                range.waits && std::any_of(members.begin(), members.end(), [&](size_t i) {
                     return range.waits(entries[i]->outline_box());
                 });
             if (low <= range.low || high >= range.high || waiting) {
-                for (size_t i : members[r]) {
+                for (size_t i : members) {
                     entries[i]->sweep_mark = marking ? sweep_mark(sweep, r) : 0;
-                    open->push_back(std::move(entries[i]));
+                    push_to(*open, std::move(entries[i]));
                 }
                 continue;
             }
         }
-        std::vector<std::unique_ptr<pkPOLY>> component;
-        for (size_t i : members[r])
+        for (size_t i : members)
             component.push_back(std::move(entries[i]));
         unite_component(component, out);
+        component.clear();
     }
     list = std::move(out);
 }

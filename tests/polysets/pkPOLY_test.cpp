@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,6 +66,59 @@ TEST(EdgeTree, GroupAndChainTrees) {
     auto chain_tree = build_chain_edge_tree(chain);
     EXPECT_EQ(BBNODE::leaf_count(chain_tree.get()), 16u);
     EXPECT_EQ(chain_tree->box, (lRECT{0, 0, 300, 100}));
+}
+
+// The nodes come from a pool: freed ones are taken again, the blocks go back when none is left
+// but the first, and trees made and freed on other threads at once, or made on one thread and
+// freed on another, keep the pool's count.
+TEST(EdgeTree, NodesComeFromAPoolThatEmpties) {
+    std::vector<int32_t> words;
+    for (int32_t k = 0; k < 3000; ++k) {
+        words.push_back(k);
+        words.push_back((k % 2) * 7);
+    }
+    words.push_back(3000);
+    words.push_back(-100);
+    words.push_back(-1);
+    words.push_back(-100);
+    const lPOLY zigzag = poly_from_words(words);
+    const size_t before = BBNODE::pooled_nodes();
+    std::vector<std::unique_ptr<BBNODE>> trees;
+    for (int k = 0; k < 4; ++k)
+        trees.push_back(build_edge_tree(zigzag));
+    // 3,002 leaves and 3,001 inner nodes a tree.
+    EXPECT_EQ(BBNODE::pooled_nodes(), before + 4 * 6003u);
+    EXPECT_GE(BBNODE::pool_blocks(), 2u);
+    trees.erase(trees.begin() + 1);
+    trees.push_back(build_edge_tree(zigzag));
+    EXPECT_EQ(BBNODE::pooled_nodes(), before + 4 * 6003u);
+    std::unique_ptr<BBNODE> elsewhere;
+    std::thread([&] { elsewhere = build_edge_tree(zigzag); }).join();
+    EXPECT_EQ(BBNODE::pooled_nodes(), before + 5 * 6003u);
+    EXPECT_EQ(BBNODE::leaf_count(elsewhere.get()), 3002u);
+    {
+        std::vector<std::thread> makers;
+        for (int k = 0; k < 4; ++k)
+            makers.emplace_back([&] {
+                for (int round = 0; round < 20; ++round) {
+                    std::unique_ptr<BBNODE> tree = build_edge_tree(zigzag);
+                    ASSERT_EQ(BBNODE::leaf_count(tree.get()), 3002u);
+                }
+            });
+        for (std::thread& t : makers)
+            t.join();
+    }
+    EXPECT_EQ(BBNODE::pooled_nodes(), before + 5 * 6003u);
+    EXPECT_EQ(elsewhere->box, zigzag.box);
+    for (const std::unique_ptr<BBNODE>& t : trees) {
+        EXPECT_EQ(BBNODE::leaf_count(t.get()), 3002u);
+        EXPECT_EQ(t->box, zigzag.box);
+    }
+    elsewhere.reset();
+    trees.clear();
+    EXPECT_EQ(BBNODE::pooled_nodes(), before);
+    if (before == 0)
+        EXPECT_EQ(BBNODE::pool_blocks(), 1u);
 }
 
 TEST(IndexedGroup, DegenerateOutlineFreesTheGroup) {
