@@ -49,7 +49,8 @@ BOX_PAIRS::BOX_PAIRS(const std::vector<lRECT>& boxes, int axis) : boxes_(boxes),
         const int32_t c0 = cell_of(low_on(boxes[k], other)), c1 = cell_of(high_on(boxes[k], other));
         if (c1 - c0 >= k_max_cells) {
             is_wide_[k] = 1;
-            wide_.push_back(uint32_t(k));
+            wide_.push_back(FILED{low_on(boxes[k], axis), low_on(boxes[k], other),
+                                  high_on(boxes[k], other), c0, uint32_t(k)});
             continue;
         }
         for (int32_t c = c0; c <= c1; ++c)
@@ -58,13 +59,16 @@ BOX_PAIRS::BOX_PAIRS(const std::vector<lRECT>& boxes, int axis) : boxes_(boxes),
     for (size_t c = 0; c < size_t(cells_); ++c)
         start_[c + 1] += start_[c];
     filed_.resize(start_.back());
+    cursor_.assign(size_t(cells_), 0);
     std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
     for (size_t k = 0; k < n; ++k) {
         if (is_wide_[k])
             continue;
         const int32_t c0 = cell_of(low_on(boxes[k], other)), c1 = cell_of(high_on(boxes[k], other));
+        const FILED f{low_on(boxes[k], axis), low_on(boxes[k], other), high_on(boxes[k], other), c0,
+                      uint32_t(k)};
         for (int32_t c = c0; c <= c1; ++c)
-            filed_[fill[size_t(c)]++] = uint32_t(k);
+            filed_[fill[size_t(c)]++] = f;
     }
 }
 
@@ -80,24 +84,28 @@ bool BOX_PAIRS::meet(size_t i, size_t j) const {
     return low_on(b, other) <= high_on(a, other) && low_on(a, other) <= high_on(b, other);
 }
 
-void BOX_PAIRS::scan(size_t i, const uint32_t* begin, const uint32_t* end, int32_t cell,
-                     std::vector<uint32_t>& out) const {
-    const int32_t stop = high_on(boxes_[i], axis_);
+void BOX_PAIRS::scan(size_t i, const FILED* begin, const FILED* end, uint32_t& cursor,
+                     bool first_only, int32_t cell, std::vector<uint32_t>& out) const {
+    const lRECT& b = boxes_[i];
+    const int32_t stop = high_on(b, axis_);
     const int other = 1 - axis_;
-    const int32_t own_first = cell_of(low_on(boxes_[i], other));
-    for (const uint32_t* p = std::upper_bound(begin, end, uint32_t(i)); p != end; ++p) {
-        const size_t j = *p;
-        if (low_on(boxes_[j], axis_) > stop)
+    const int32_t low = low_on(b, other), high = high_on(b, other);
+    // The cursor stands past the indices up to last_i_ <= i: move it past those up to i.
+    const FILED* p = begin + cursor;
+    while (p != end && p->index <= i)
+        ++p;
+    cursor = uint32_t(p - begin);
+    for (; p != end; ++p) {
+        if (p->start > stop)
             break;
-        // A pair filed in several common cells is reported from the first of them only.
-        if (cell >= 0 && cell != std::max(own_first, cell_of(low_on(boxes_[j], other))))
+        if (first_only && p->first_cell != cell)
             continue;
-        if (meet(i, j))
-            out.push_back(uint32_t(j));
+        if (p->low <= high && low <= p->high)
+            out.push_back(p->index);
     }
 }
 
-void BOX_PAIRS::later_meeting(size_t i, std::vector<uint32_t>& out) const {
+void BOX_PAIRS::later_meeting(size_t i, std::vector<uint32_t>& out) {
     out.clear();
     const size_t n = boxes_.size();
     if (plain_ || is_wide_[i]) {
@@ -110,10 +118,16 @@ void BOX_PAIRS::later_meeting(size_t i, std::vector<uint32_t>& out) const {
         }
         return;
     }
+    if (i < last_i_) {
+        std::fill(cursor_.begin(), cursor_.end(), 0);
+        wide_cursor_ = 0;
+    }
+    last_i_ = i;
     const int other = 1 - axis_;
     const int32_t c0 = cell_of(low_on(boxes_[i], other)), c1 = cell_of(high_on(boxes_[i], other));
     for (int32_t c = c0; c <= c1; ++c)
-        scan(i, filed_.data() + start_[size_t(c)], filed_.data() + start_[size_t(c) + 1], c, out);
-    scan(i, wide_.data(), wide_.data() + wide_.size(), -1, out);
+        scan(i, filed_.data() + start_[size_t(c)], filed_.data() + start_[size_t(c) + 1],
+             cursor_[size_t(c)], c > c0, c, out);
+    scan(i, wide_.data(), wide_.data() + wide_.size(), wide_cursor_, false, -1, out);
     std::sort(out.begin(), out.end());
 }

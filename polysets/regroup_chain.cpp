@@ -224,6 +224,20 @@ PROGRESS_RANGE_SCOPE::~PROGRESS_RANGE_SCOPE() {
 
 namespace {
 
+// A box's sort key in a sweep's list: two words compared in turn, then the given index.
+struct SORT_KEY {
+    uint64_t high;
+    uint64_t low;
+    uint32_t index;
+    bool operator<(const SORT_KEY& o) const {
+        if (high != o.high)
+            return high < o.high;
+        if (low != o.low)
+            return low < o.low;
+        return index < o.index;
+    }
+};
+
 // The root of an entry's component (with path halving).
 size_t component_root(std::vector<size_t>& parent, size_t i) {
     while (parent[i] != i)
@@ -372,19 +386,61 @@ void merge_sorted_groups(PKPOLY_LIST& list) {
 namespace {
 
 void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
-    // The boxes are read once and sorted beside their entries (a stable sort by the boxes'
-    // order, as sort_group_list's).
+    // The entries are indexed, and their boxes and sweep marks read, in one pass in the given
+    // order (each entry's memory is read once, not again in the sorted order); the empty ones
+    // are dropped. The boxes are sorted beside their entries (a stable sort by the boxes' order,
+    // as sort_group_list's).
     std::vector<std::unique_ptr<pkPOLY>> given;
     std::vector<lRECT> given_boxes;
+    std::vector<uint64_t> given_marks;
     given.reserve(list.size());
     given_boxes.reserve(list.size());
+    given_marks.reserve(list.size());
+    // The sweep axis counts the entries that indexing leaves empty too.
     size_t tall = 0;
-    for (std::unique_ptr<pkPOLY>& e : list) {
-        const lRECT b = e->outline_box();
-        if (b.height() > b.width())
-            ++tall;
-        given_boxes.push_back(b);
-        given.push_back(std::move(e));
+    const size_t listed = list.size();
+    // The list's entries, their indexes and polygons lie anywhere in memory: three iterators
+    // ahead of this one ask for them in turn, so that the reads overlap.
+    auto lead = [&](size_t ahead) {
+        auto it = list.begin();
+        for (size_t k = 0; k < ahead && it != list.end(); ++k)
+            ++it;
+        return it;
+    };
+    auto entry_ahead = lead(12), index_ahead = lead(8), polygon_ahead = lead(4);
+    // Indexing may throw (a malformed polygon, no memory): the list is then left empty, its
+    // entries freed, as when the sorted entries are indexed after the list is cleared.
+    try {
+        for (std::unique_ptr<pkPOLY>& e : list) {
+            if (entry_ahead != list.end())
+                __builtin_prefetch((entry_ahead++)->get());
+            if (index_ahead != list.end()) {
+                const pkPOLY& q = **index_ahead++;
+                __builtin_prefetch(q.outline_index.get());
+                __builtin_prefetch(q.group.get());
+            }
+            if (polygon_ahead != list.end()) {
+                const pkPOLY& q = **polygon_ahead++;
+                if (q.outline_index)
+                    __builtin_prefetch(q.outline_index->poly);
+                else if (q.group)
+                    __builtin_prefetch(q.group->polygons);
+            }
+            const lRECT b = e->outline_box();
+            if (b.height() > b.width())
+                ++tall;
+            e->ensure_index(true);
+            if (entry_is_empty(*e)) {
+                e.reset();
+                continue;
+            }
+            given_boxes.push_back(b);
+            given_marks.push_back(e->sweep_mark);
+            given.push_back(std::move(e));
+        }
+    } catch (...) {
+        list.clear();
+        throw;
     }
     // The list's nodes (emptied) carry the entries that go out as they are, where a node of
     // their own cost each an allocation.
@@ -398,44 +454,35 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
         to.splice(to.end(), nodes, nodes.begin());
         to.back() = std::move(e);
     };
-    const int axis = tall > given.size() - tall ? 0 : 1;
-    // The order of compare_rects_on with ties kept in the given order, sorted on keys kept
-    // beside the indices (the high ends complemented, so that all four keys ascend).
-    struct SORT_KEY {
-        int32_t k[4];
-        uint32_t index;
+    const int axis = tall > listed - tall ? 0 : 1;
+    // The order of compare_rects_on with ties kept in the given order: the four keys (the high
+    // ends complemented, so that all four ascend) packed into two unsigned words (SORT_KEY).
+    // Lists that come in that order already are not sorted again.
+    auto two = [](int32_t a, int32_t b) {
+        return uint64_t(uint32_t(a) ^ 0x80000000u) << 32 | (uint32_t(b) ^ 0x80000000u);
     };
     std::vector<SORT_KEY> order(given.size());
     for (uint32_t k = 0; k < order.size(); ++k) {
         const lRECT& b = given_boxes[k];
-        order[k] = SORT_KEY{
-            {box_start(b, axis), box_start(b, 1 - axis), ~box_end(b, axis), ~box_end(b, 1 - axis)},
-            k};
+        order[k] = SORT_KEY{two(box_start(b, axis), box_start(b, 1 - axis)),
+                            two(~box_end(b, axis), ~box_end(b, 1 - axis)), k};
     }
-    std::sort(order.begin(), order.end(), [](const SORT_KEY& a, const SORT_KEY& b) {
-        for (int i = 0; i < 4; ++i)
-            if (a.k[i] != b.k[i])
-                return a.k[i] < b.k[i];
-        return a.index < b.index;
-    });
-    std::vector<std::unique_ptr<pkPOLY>> entries;
-    entries.reserve(given.size());
-    for (const SORT_KEY& key : order) {
-        const uint32_t k = key.index;
-        std::unique_ptr<pkPOLY>& e = given[k];
-        e->ensure_index(true);
-        if (!entry_is_empty(*e))
-            entries.push_back(std::move(e));
-    }
+    if (!std::is_sorted(order.begin(), order.end()))
+        std::sort(order.begin(), order.end());
     // The sweep: an entry meets only the later entries whose box starts before its own box
     // ends; the pairs that share area join one component.
     // The boxes are read from an array of their own: a long group's box reaches over most of
     // the others, and each is read many times.
-    std::vector<size_t> parent(entries.size());
-    std::vector<lRECT> boxes(entries.size());
-    for (size_t i = 0; i < parent.size(); ++i) {
+    std::vector<std::unique_ptr<pkPOLY>> entries(given.size());
+    std::vector<size_t> parent(given.size());
+    std::vector<lRECT> boxes(given.size());
+    std::vector<uint64_t> entry_marks(given.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const uint32_t k = order[i].index;
+        entries[i] = std::move(given[k]);
         parent[i] = i;
-        boxes[i] = entries[i]->outline_box();
+        boxes[i] = given_boxes[k];
+        entry_marks[i] = given_marks[k];
     }
     // What the previous sweeps of this union found: the members of a component they left open
     // start joined (the pairs that joined them are not tested again), and two entries that one
@@ -447,7 +494,7 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     {
         std::unordered_map<uint64_t, size_t> first_of;
         for (size_t i = 0; i < entries.size(); ++i) {
-            const uint64_t m = entries[i]->sweep_mark;
+            const uint64_t m = entry_marks[i];
             if ((m >> 24) < g_first_sweep)
                 continue;
             if ((m & k_mark_apart) == k_mark_apart) {
@@ -466,7 +513,7 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // The pairs come in the sweep's order (by i, then j), as the covered marks depend on it;
     // BOX_PAIRS finds them without testing every later entry that starts before i ends.
     std::vector<char> covered(entries.size(), 0);
-    const BOX_PAIRS pairs(boxes, axis);
+    BOX_PAIRS pairs(boxes, axis);
     std::vector<uint32_t> later;
     for (size_t i = 0; i < entries.size(); ++i) {
         g_progress_tick();

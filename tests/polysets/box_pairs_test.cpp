@@ -69,7 +69,7 @@ TEST_P(BoxPairsCases, FindTheSweepsPairsInItsOrder) {
     std::stable_sort(boxes.begin(), boxes.end(), [&](const lRECT& p, const lRECT& q) {
         return low_on(p, c.axis) < low_on(q, c.axis);
     });
-    const BOX_PAIRS pairs(boxes, c.axis);
+    BOX_PAIRS pairs(boxes, c.axis);
     std::vector<std::pair<uint32_t, uint32_t>> found;
     std::vector<uint32_t> later;
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -80,6 +80,16 @@ TEST_P(BoxPairsCases, FindTheSweepsPairsInItsOrder) {
     const auto expected = swept_pairs(boxes, c.axis);
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(found, expected);
+    // Asked out of order (the cells' cursors go back), the answers are the same.
+    std::vector<std::pair<uint32_t, uint32_t>> again;
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const size_t i = (k * 7919) % boxes.size();
+        pairs.later_meeting(i, later);
+        for (const uint32_t j : later)
+            again.push_back({uint32_t(i), j});
+    }
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
