@@ -1227,6 +1227,56 @@ double shoelace2(const std::vector<PIECE>& ring) {
     return a;
 }
 
+// Whether a loop cut off the ring winds `sign`'s way (+1 counter-clockwise) round every point it
+// winds round at all: its pieces, but for consecutive ones, keep more than half a step apart,
+// or two straight ones cross at a single point and the loop split there into two loops (each
+// running from the crossing round to it again) does so on both sides. The loop's winding is the
+// sum of its two parts', each a simple loop winding `sign`'s way round its inside. A concave
+// corner's loop whose swallowed sites cross each other is split so; anything else near itself
+// (a touch, an arc) is left to the engine.
+bool loop_winds_one_way(const std::vector<PIECE>& loop, int sign, int depth = 0) {
+    const size_t n = loop.size();
+    if (n < 3 || n > 64)
+        return false;
+    std::vector<BOX> boxes(n);
+    for (size_t k = 0; k < n; ++k)
+        boxes[k] = box_of(loop[k]);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j + 1 == n)
+                continue; // consecutive round the loop's end
+            const BOX& a = boxes[i];
+            const BOX& b = boxes[j];
+            if (b.x0 > a.x1 + 1 || b.x1 < a.x0 - 1 || b.y0 > a.y1 + 1 || b.y1 < a.y0 - 1)
+                continue;
+            if (piece_distance(loop[i], loop[j]) > 0.5)
+                continue;
+            double pts[8];
+            if (depth >= 8 || loop[i].arc || loop[j].arc ||
+                meeting_points(loop[i], loop[j], pts) != 1)
+                return false;
+            const double x = pts[0], y = pts[1];
+            PIECE i_to = loop[i], i_from = loop[i], j_to = loop[j], j_from = loop[j];
+            i_to.x2 = i_from.x1 = j_to.x2 = j_from.x1 = x;
+            i_to.y2 = i_from.y1 = j_to.y2 = j_from.y1 = y;
+            for (const PIECE* p : {&i_to, &i_from, &j_to, &j_from})
+                if (!(length_of(p->x2 - p->x1, p->y2 - p->y1) > 0))
+                    return false;
+            std::vector<PIECE> inner{i_from}, outer{j_from};
+            for (size_t k = i + 1; k < j; ++k)
+                inner.push_back(loop[k]);
+            inner.push_back(j_to);
+            for (size_t k = j + 1; k < n; ++k)
+                outer.push_back(loop[k]);
+            for (size_t k = 0; k < i; ++k)
+                outer.push_back(loop[k]);
+            outer.push_back(i_to);
+            return loop_winds_one_way(inner, sign, depth + 1) &&
+                   loop_winds_one_way(outer, sign, depth + 1);
+        }
+    return sign * shoelace2(loop) > 0;
+}
+
 // A ring whose only tangles are the loops through the vertices of joints whose moved sites
 // overlap needs no clean-up: each loop is cut off where its two pieces cross, and what is left
 // is the region. This holds when the trimmed ring is simple and turns the input's way (sense
@@ -1535,6 +1585,7 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
     };
     std::sort(all.begin(), all.end(),
               [](const ENTRY& a, const ENTRY& b) { return a.box.x0 < b.box.x0; });
+    std::vector<uint8_t> self_meeting(loops.size(), 0);
     for (size_t i = 0; i < all.size(); ++i) {
         const ENTRY& e = all[i];
         for (size_t j = i + 1; j < all.size() && all[j].box.x0 <= e.box.x1 + NEAR_STEPS; ++j) {
@@ -1572,11 +1623,19 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
                     continue;
                 }
             }
-            // A loop meeting the ring, or itself, away from its crossing.
-            if (piece_distance(*e.piece, *f.piece) <= 0.5)
-                return false;
+            // A loop meeting the ring, or itself, away from its crossing (where it crosses
+            // itself, it is split below).
+            if (piece_distance(*e.piece, *f.piece) <= 0.5) {
+                if (e.chain == 0 || e.chain != f.chain)
+                    return false;
+                self_meeting[size_t(e.chain - 1)] = 1;
+            }
         }
     }
+    for (size_t l = 0; l < loops.size(); ++l)
+        if (self_meeting[l] &&
+            !loop_winds_one_way(loops[l].pieces, loops[l].inward ? sense : -sense))
+            return false;
 
     // Pieces in line become one and arcs flatter than half a step their chords, as the engine
     // gives them; the ring goes out turning the input's way.

@@ -373,6 +373,36 @@ lPOLYGROUP shaped_group(const std::string& shape) {
         }
         chain.open = false;
         poly.assign_edge_chain(chain);
+    } else if (shape == "pad neck") {
+        // A real layer's outline (StickHub's front copper, shifted): a small round-cornered
+        // pad joined to a larger one by a neck 59,054 units wide, narrower than a growth of
+        // 50,000 on each side; the loop through the neck's swallowed sites crosses itself.
+        EDGE_CHAIN chain;
+        const lPOINT v[] = {
+            {1279044, 182538}, {1180619, 280963}, {1091461, 224232}, {1082356, 227146},
+            {1088583, 253540}, {1088583, 371656}, {1029531, 430708}, {537399, 430708},
+            {478347, 371656},  {478347, 361810},  {330708, 361810},  {330708, 391339},
+            {311024, 411023},  {114172, 411023},  {94488, 391339},   {94488, 273227},
+            {114172, 253543},  {311024, 253543},  {330708, 273227},  {330708, 302756},
+            {478347, 302756},  {478347, 253540},  {537399, 194488},  {1010024, 194488},
+            {1083762, 165013}, {1083767, 165012}, {1180619, 84113}};
+        const std::map<size_t, std::pair<lPOINT, bool>> arcs{
+            {0, {{1180619, 182538}, true}},  {1, {{1180619, 182538}, true}},
+            {2, {{1173894, 497481}, false}}, {3, {{1029531, 253540}, true}},
+            {5, {{1029531, 371656}, true}},  {7, {{537399, 371656}, true}},
+            {11, {{311024, 391339}, true}},  {13, {{114172, 391339}, true}},
+            {15, {{114172, 273227}, true}},  {17, {{311024, 273227}, true}},
+            {21, {{537399, 253540}, true}},  {23, {{1173898, 497480}, true}},
+            {25, {{1180619, 182538}, true}}, {26, {{1180619, 182538}, true}}};
+        for (size_t k = 0; k < std::size(v); ++k) {
+            const lPOINT a = v[k], b = v[(k + 1) % std::size(v)];
+            const auto arc = arcs.find(k);
+            chain.append_edge(arc != arcs.end()
+                                  ? arc_edge_about(arc->second.first, a, b, arc->second.second)
+                                  : straight_edge(a, b));
+        }
+        chain.open = false;
+        poly.assign_edge_chain(chain);
     } else if (shape == "arc corners") {
         // Corners rounded by true arcs of 3,000 units, tighter than a shrink of 5,000.
         EDGE_CHAIN chain;
@@ -481,8 +511,9 @@ struct CORNER_CUT_CASE {
 // its chord, a detour like a vertex's. Where two sites nearly meet, their joint arc a fraction of a
 // unit long is left out. So is a short step in a side, up or down, whose neighbour crosses the
 // joint arc beyond it at a shallow angle. Where a crossing rounds onto the end of a piece it
-// cuts, the piece goes and the loop starts (or ends) with the piece beyond. The outlines take
-// the fast road once cut.
+// cuts, the piece goes and the loop starts (or ends) with the piece beyond. A loop whose
+// swallowed sites cross each other (a neck between two pads) is split where it crosses. The
+// outlines take the fast road once cut.
 TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
     EngineGuard engine;
     GeosContext geos;
@@ -495,7 +526,7 @@ TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
         {"arc dip", -2000},      {"arc corners", -10000},
         {"arcs meeting", 10000}, {"step up", 100000},
         {"step down", 100000},   {"chamfered pad", 10000},
-        {"trace fork", 100000},
+        {"trace fork", 100000},  {"pad neck", 50000},
     };
     for (const CORNER_CUT_CASE& c : cases) {
         const lPOLYGROUP group = shaped_group(c.shape);
