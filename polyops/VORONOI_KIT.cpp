@@ -61,6 +61,11 @@ struct PIECE {
 };
 using CURVE = std::vector<PIECE>;
 
+// A piece the frame's rounding left with both ends at one point.
+bool has_no_length(const PIECE& p) {
+    return p.x1 == p.x2 && p.y1 == p.y2;
+}
+
 using VPOINT = boost::polygon::point_data<int32_t>;
 using VSEGMENT = boost::polygon::segment_data<int32_t>;
 using DIAGRAM = boost::polygon::voronoi_diagram<double>;
@@ -1294,13 +1299,13 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         const PIECE& p = pieces[k];
         if (kinds[k] == COLLAPSED)
             return false;
-        if (p.x1 == p.x2 && p.y1 == p.y2) {
+        if (has_no_length(p)) {
             // A piece the frame's rounding left with no length (a joint arc or a detour of a
             // fraction of a step) is nothing: its neighbours meet there.
             std::vector<PIECE> kept_pieces;
             std::vector<uint8_t> kept_kinds;
             for (size_t j = 0; j < n; ++j)
-                if (pieces[j].x1 != pieces[j].x2 || pieces[j].y1 != pieces[j].y2) {
+                if (!has_no_length(pieces[j])) {
                     kept_pieces.push_back(pieces[j]);
                     kept_kinds.push_back(kinds[j]);
                 }
@@ -1456,7 +1461,7 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         if (swallowed[i])
             continue;
         const PIECE& p = trimmed[i];
-        if (p.x1 == p.x2 && p.y1 == p.y2) {
+        if (has_no_length(p)) {
             emptied[i] = 1;
             continue;
         }
@@ -1519,12 +1524,11 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         start_of_b.y2 = span.y;
         // A crossing rounded onto the end of `a` (or the start of `b`) leaves nothing of it in
         // the loop, which then begins (or ends) with the piece after it, at the crossing still.
-        const auto has_length = [](const PIECE& p) { return p.x1 != p.x2 || p.y1 != p.y2; };
-        if (has_length(rest_of_a))
+        if (!has_no_length(rest_of_a))
             loop.pieces.push_back(rest_of_a);
         for (size_t k = span.first + 1; k < span.last; ++k)
             loop.pieces.push_back(at(k));
-        if (has_length(start_of_b))
+        if (!has_no_length(start_of_b))
             loop.pieces.push_back(start_of_b);
         if (loop.pieces.size() < 2)
             return false;
@@ -1534,11 +1538,11 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         return false;
     const size_t m = ring.size();
     for (const PIECE& p : ring)
-        if (p.x1 == p.x2 && p.y1 == p.y2)
+        if (has_no_length(p))
             return false;
     for (const RING_LOOP& loop : loops) {
         for (const PIECE& p : loop.pieces)
-            if (p.x1 == p.x2 && p.y1 == p.y2)
+            if (has_no_length(p))
                 return false;
         const double winding = sense * shoelace2(loop.pieces);
         if (loop.inward ? winding < 0 : winding > 0)
