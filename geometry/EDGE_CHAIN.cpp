@@ -8,9 +8,14 @@
 #include <utility>
 #include <vector>
 
-EDGE_CHAIN::EDGE_CHAIN(const lPOLY& poly, bool join_arcs) : open(poly.is_open()) {
+namespace {
+
+// Calls `fn` with each of the polygon's edges once round (an open one's to its end), arcs
+// joined where `join_arcs` says.
+template <class FN> void for_each_poly_edge(const lPOLY& poly, bool join_arcs, FN fn) {
     if (!poly.coords || poly.count < 2)
         return;
+    const bool open = poly.is_open();
     const int32_t last = poly.last_vertex_index();
     for (int32_t i = 0;;) {
         if (open && i == last)
@@ -20,10 +25,25 @@ EDGE_CHAIN::EDGE_CHAIN(const lPOLY& poly, bool join_arcs) : open(poly.is_open())
             poly.next_merged_edge(e, &i);
         else
             poly.next_edge(e, i);
-        append_edge(e);
+        fn(e);
         if (i == 0)
             break;
     }
+}
+
+} // namespace
+
+EDGE_CHAIN::EDGE_CHAIN(const lPOLY& poly, bool join_arcs) : open(poly.is_open()) {
+    for_each_poly_edge(poly, join_arcs, [this](const lPOLY_EDGE& e) { append_edge(e); });
+}
+
+std::vector<lPOLY_EDGE> edge_array_of(const lPOLY& poly, bool join_arcs) {
+    std::vector<lPOLY_EDGE> edges;
+    for_each_poly_edge(poly, join_arcs, [&edges](const lPOLY_EDGE& e) {
+        if (!e.is_degenerate())
+            edges.push_back(e);
+    });
+    return edges;
 }
 
 EDGE_CHAIN EDGE_CHAIN::from_points(std::list<lPOINT>& points, bool open_chain) {

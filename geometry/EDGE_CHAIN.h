@@ -105,5 +105,9 @@ void split_arc_edge(const lPOLY_EDGE& arc, std::list<lPOLY_EDGE>& out);
 // lPOLY::assign_edge_chain from edges in an array (the open flag given): for builders that make a
 // whole ring at once, without a list node per edge.
 void assign_edge_array(lPOLY& poly, std::span<const lPOLY_EDGE> edges, bool open);
+// The polygon's edges once round (an open one's to its end), as EDGE_CHAIN(poly, join_arcs)
+// holds them (degenerate ones left out), in an array: for readers that want no list node per
+// edge.
+std::vector<lPOLY_EDGE> edge_array_of(const lPOLY& poly, bool join_arcs);
 // True when the contour turns counter-clockwise where `first` ends and `second` starts.
 bool joint_turns_left(const lPOLY_EDGE& first, const lPOLY_EDGE& second);

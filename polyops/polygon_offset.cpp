@@ -856,22 +856,7 @@ void arc_vertices_on_circles(lPOLYGROUP_CHAIN& chain, int scale, FRAME_MOVES& mo
         for (lPOLY* p = g->polygons; p; p = p->next) {
             if (!p->has_arcs() && corners.empty())
                 continue;
-            // The ring's edges as EDGE_CHAIN(*p, false) reads them, without its list.
-            std::vector<lPOLY_EDGE> edges;
-            if (p->coords && p->count >= 2) {
-                const bool open = p->is_open();
-                const int32_t last = p->last_vertex_index();
-                for (int32_t i = 0;;) {
-                    if (open && i == last)
-                        break;
-                    lPOLY_EDGE e;
-                    p->next_edge(e, i);
-                    if (!e.is_degenerate())
-                        edges.push_back(e);
-                    if (i == 0)
-                        break;
-                }
-            }
+            std::vector<lPOLY_EDGE> edges = edge_array_of(*p, false);
             for (lPOLY_EDGE& e : edges)
                 e.from_clockwise_form();
             const size_t n = edges.size();
