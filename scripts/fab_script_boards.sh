@@ -11,7 +11,8 @@
 #   x2       every X2 file names Korvath as its vendor; the file function it states beside the
 #            layer type; gerbv draws it like its source at 200 dpi over the layer's extent
 #            (pixels differing / picture size; small macro pads and drill files whose format
-#            gerbv guesses differ by a few pixels)
+#            gerbv guesses differ by a few pixels; an RS-274D source, which gerbv cannot draw
+#            without its aperture table, is named and not compared)
 #   folder   the board folder's listing, sizes and times unchanged
 # Run by hand from a built tree (gerbv and ImageMagick installed); nothing of it runs in CI.
 #   scripts/fab_script_boards.sh [build folder] [scratch folder]
@@ -122,8 +123,15 @@ one_board() {
         read -r origin window < <(echo "$rest" | sed -n 's/.* extent=\([-0-9.e]*\), \([-0-9.e]*\), \([-0-9.e]*\), \([-0-9.e]*\) .*/\1 \2 \3 \4/p' |
             awk '{ printf "%gx%g %gx%g\n", $1 - 0.05, $2 - 0.05, $3 - $1 + 0.1, $4 - $2 + 0.1 }')
         [ -n "$window" ] || { echo "x2 $name L$l $file ($type) [$function]: no extent"; continue; }
-        render "$work/board/$file" "$work/png/in_$l.png" "$origin" "$window"
         render "$out" "$work/png/out_$l.png" "$origin" "$window"
+        # A Gerber file without aperture definitions (RS-274D, its apertures in a table beside
+        # it) is one gerbv cannot draw: it shows nothing, so there is no picture to hold the
+        # export against.
+        if grep -aq 'D0*[123]\*' "$work/board/$file" && ! grep -aq '%AD' "$work/board/$file"; then
+            echo "x2 $name L$l $file ($type) [$function]: RS-274D source, not drawn by gerbv"
+            continue
+        fi
+        render "$work/board/$file" "$work/png/in_$l.png" "$origin" "$window"
         local a b
         a=$(identify -format %wx%h "$work/png/in_$l.png" 2>/dev/null)
         b=$(identify -format %wx%h "$work/png/out_$l.png" 2>/dev/null)
