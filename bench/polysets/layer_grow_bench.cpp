@@ -5,7 +5,10 @@
 // shrink of the merged layer by 5 mil (offset_group_chain and regroup_chain against Clipper's
 // ClipperOffset with round joins at the same arc tolerance and GEOS's buffer with as many
 // segments a quarter circle as that tolerance takes). Each figure is CPU time of this thread;
-// the counters *_vs_clipper and *_vs_geos are our time over theirs (below 1: faster).
+// the counters *_vs_clipper and *_vs_geos are our time over theirs (below 1: faster). The
+// unions' peak heap (the most each holds at once, its result with it) is counted in runs of
+// their own: union_heap_mb, union_clipper_heap_mb, union_geos_heap_mb, and our peak over theirs
+// in union_heap_vs_clipper and union_heap_vs_geos.
 //
 // The grown and shrunk layers are also compared with Clipper's: diff_ppm is the area of the
 // symmetric difference in millionths of our area, and widest_piece_mil the inscribed width of the
@@ -25,6 +28,7 @@
 
 #include "bench/export/child_run.h"
 #include "bench/support/empty_import_job.h"
+#include "bench/support/heap_meter.h"
 #include "bench/support/thread_cpu_clock.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/import_dispatch.h"
@@ -211,13 +215,16 @@ DIFFERENCE compare(GEOSContextHandle_t ctx, const GEOSGeometry* ours, const GEOS
 struct LAYER {
     lPOLYGROUP_CHAIN merged;
     double merge_cpu = 0;
+    int64_t merge_heap = -1;
     int outlines = 0;
     ClipperLib::Paths stack_paths;
     std::vector<lPOLYGROUP_CHAIN*> dark_chains;
 };
 
+// The merge is timed, or with `metered` its peak heap is counted instead (a run of its own: the
+// meter's counting is not in any timed run).
 bool load_layer(const std::string& path, double sagitta, LAYER& out, GEOSContextHandle_t ctx,
-                GEOSGeometry*& geos_stack) {
+                GEOSGeometry*& geos_stack, bool metered = false) {
     empty_import_job();
     if (!import_gerber_file(path.c_str(), 1))
         return false;
@@ -244,6 +251,10 @@ bool load_layer(const std::string& path, double sagitta, LAYER& out, GEOSContext
         GEOSGeom_destroy_r(ctx, polys[k]);
     if (polys.size() > 1)
         GEOSGeom_destroy_r(ctx, polys[0]);
+    if (metered) {
+        out.merge_heap = heap_peak_of([&] { out.merged = merge_polarity_stack(stack); });
+        return true;
+    }
     const double cpu = thread_cpu_seconds();
     out.merged = merge_polarity_stack(stack);
     out.merge_cpu = thread_cpu_seconds() - cpu;
@@ -326,6 +337,43 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
             GEOSGeom_destroy_r(ctx, geos_stack);
         }
         state.counters["outlines"] = layer.outlines;
+        // The most heap each union holds at once, its result with it, in runs of their own
+        // (after a fresh import, so that ours starts from the same state as the timed run).
+        if (heap_meter_available()) {
+            LAYER metered;
+            GEOSGeometry* metered_stack = nullptr;
+            if (load_layer(path, sagitta, metered, ctx, metered_stack, true)) {
+                const int64_t clipper_heap = heap_peak_of([&] {
+                    ClipperLib::Clipper c;
+                    c.AddPaths(metered.stack_paths, ClipperLib::ptSubject, true);
+                    ClipperLib::Paths united;
+                    c.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero,
+                              ClipperLib::pftNonZero);
+                    benchmark::DoNotOptimize(united);
+                });
+                int64_t geos_heap = -1;
+                if (metered_stack) {
+                    GEOSGeometry* u = nullptr;
+                    geos_heap = heap_peak_of([&] { u = GEOSUnaryUnion_r(ctx, metered_stack); });
+                    GEOSGeom_destroy_r(ctx, u);
+                    GEOSGeom_destroy_r(ctx, metered_stack);
+                }
+                constexpr double mb = 1024.0 * 1024.0;
+                state.counters["union_heap_mb"] = double(metered.merge_heap) / mb;
+                state.counters["union_clipper_heap_mb"] = double(clipper_heap) / mb;
+                state.counters["union_heap_vs_clipper"] =
+                    double(metered.merge_heap) / double(clipper_heap);
+                if (geos_heap > 0) {
+                    state.counters["union_geos_heap_mb"] = double(geos_heap) / mb;
+                    state.counters["union_heap_vs_geos"] =
+                        double(metered.merge_heap) / double(geos_heap);
+                }
+                std::printf("union %s at %.2f mil: peak heap ours %.1f MB, Clipper %.1f MB, "
+                            "GEOS %.1f MB\n",
+                            path.c_str(), sagitta_mil, double(metered.merge_heap) / mb,
+                            double(clipper_heap) / mb, double(geos_heap) / mb);
+            }
+        }
         if (state.range(0) == k_panel_layer) {
             state.counters["areas"] = layer.merged.count();
             state.counters["union_cpu_ms"] = 1000 * layer.merge_cpu;
