@@ -5,6 +5,7 @@
 #include "geometry/intersection.h"
 #include "geometry/lPOLY.h"
 #include "polyops/arc_circles.h"
+#include "polyops/crossing_rings_union.h"
 #include "polyops/group_chain_repair.h"
 #include "polyops/group_polygons.h"
 #include "polyops/offset_ring_untangling.h"
@@ -26,6 +27,8 @@ uint32_t g_offset_magnitude = 0;
 size_t g_offset_rings_shrunk_directly = 0;
 bool g_offset_hole_clusters_apart = true;
 size_t g_offset_hole_clusters_cut = 0;
+bool g_offset_hole_clusters_walked = true;
+size_t g_offset_hole_clusters_walked_count = 0;
 
 namespace {
 
@@ -1436,12 +1439,27 @@ void link_hole_clusters(lPOLYGROUP_CHAIN& result, std::vector<HOLE_CLUSTER>& clu
         }
         auto it = unions.find(shape);
         if (it == unions.end()) {
-            lPOLYGROUP_CHAIN joined = std::move(c.members);
             std::vector<ARC_CIRCLE> operands;
-            collect_circles(joined, operands);
+            collect_circles(c.members, operands);
             EXACT_CORNERS places;
-            lPOLYGROUP_CHAIN none;
-            subtract_in_frame(joined, none, corners, places);
+            lPOLYGROUP_CHAIN joined;
+            // Most clusters (a thermal's four gaps) cross only at a few clean places: their
+            // union is walked along the rings, and the engine takes the others.
+            std::vector<const lPOLY*> rings;
+            for (const lPOLYGROUP* g = c.members.head; g; g = g->next)
+                rings.push_back(g->polygons);
+            std::vector<std::pair<lPOINT, dPOINT>> crossings;
+            if (g_offset_hole_clusters_walked &&
+                union_of_crossing_rings(rings, joined, crossings)) {
+                ++g_offset_hole_clusters_walked_count;
+                for (const auto& [at, exact] : crossings)
+                    add_exact_corner(places, at, exact);
+                c.members.clear();
+            } else {
+                joined = std::move(c.members);
+                lPOLYGROUP_CHAIN none;
+                subtract_in_frame(joined, none, corners, places);
+            }
             settle_arc_meetings(joined, operands, places);
             joined.translate(-c.probe);
             it = unions.emplace(std::move(shape), std::move(joined)).first;
