@@ -238,7 +238,9 @@ MEETING meet(const EDGE& p, const EDGE& q) {
 // Whether p lies inside the ring (its edges, each within one quadrant, so monotone in y):
 // the parity of the ring's crossings with the ray from p towards +x, each edge counted where
 // it spans p's y half-open.
-bool inside(const std::vector<EDGE>& ring, D2 p) {
+bool inside(const std::vector<EDGE>& ring, const lRECT& box, D2 p) {
+    if (p.x < box.xmin || p.x > box.xmax || p.y < box.ymin || p.y > box.ymax)
+        return false;
     bool in = false;
     for (const EDGE& e : ring) {
         if ((e.a.y > p.y) == (e.b.y > p.y))
@@ -292,17 +294,23 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
         if (ring.count < 3 || ring.is_open() || (ring.flags & POLY_ORIENT_KNOWN) == 0 ||
             (ring.flags & POLY_CLOCKWISE) != 0)
             return false;
-        EDGE_CHAIN chain(ring, false);
-        for (lPOLY_EDGE& e : chain.edges) {
+        for (lPOLY_EDGE& e : edge_array_of(ring, false)) {
             e.from_clockwise_form();
             edges[r].push_back(edge_record(e, r, edges[r].size()));
             if (!(edges[r].back().length > 0) || (edges[r].back().arc && edges[r].back().r <= 0))
                 return false;
         }
+        if (edges[r].size() < 2)
+            return false;
     }
-    for (auto& ring : edges)
-        for (const EDGE& e : ring)
+    std::vector<lRECT> boxes(nr);
+    for (size_t r = 0; r < nr; ++r) {
+        boxes[r] = edges[r].front().box;
+        for (const EDGE& e : edges[r]) {
             all.push_back(&e);
+            boxes[r] = boxes[r].union_with(e.box);
+        }
+    }
     std::sort(all.begin(), all.end(),
               [](const EDGE* l, const EDGE* r) { return l->box.xmin < r->box.xmin; });
     // Every pair of edges of different rings whose boxes come within NEAR, met; an edge pair
@@ -350,7 +358,7 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
     // The pieces, each told kept where a point of it lies inside no other ring.
     auto outside_others = [&](size_t r, D2 p) {
         for (size_t o = 0; o < nr; ++o)
-            if (o != r && inside(edges[o], p))
+            if (o != r && inside(edges[o], boxes[o], p))
                 return false;
         return true;
     };
@@ -424,7 +432,11 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
     for (size_t start = 0; start < pieces.size(); ++start) {
         if (!pieces[start].kept || pieces[start].used)
             continue;
-        EDGE_CHAIN chain;
+        std::vector<lPOLY_EDGE> chain;
+        auto append = [&chain](const lPOLY_EDGE& e) {
+            if (!e.is_degenerate())
+                chain.push_back(e);
+        };
         size_t at = start;
         do {
             PIECE& p = pieces[at];
@@ -436,19 +448,18 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
             const CUT& to = cuts[p.ring][p.to];
             const lPOINT a = crossings[from.crossing].at, b = crossings[to.crossing].at;
             if (from.edge == to.edge && to.along > from.along) {
-                chain.append_edge(part(ring[from.edge], a, b));
+                append(part(ring[from.edge], a, b));
             } else {
                 const size_t n = ring.size();
-                chain.append_edge(part(ring[from.edge], a, ring[from.edge].e.end_point()));
+                append(part(ring[from.edge], a, ring[from.edge].e.end_point()));
                 for (size_t e = (from.edge + 1) % n; e != to.edge; e = (e + 1) % n)
-                    chain.append_edge(ring[e].e);
-                chain.append_edge(part(ring[to.edge], ring[to.edge].e.start_point(), b));
+                    append(ring[e].e);
+                append(part(ring[to.edge], ring[to.edge].e.start_point(), b));
             }
             at = p.next;
         } while (at != start);
         auto poly = std::make_unique<lPOLY>();
-        chain.open = false;
-        poly->assign_edge_chain(chain);
+        assign_edge_array(*poly, chain, false);
         if (poly->is_degenerate())
             return false;
         walked.push_back(std::move(poly));
