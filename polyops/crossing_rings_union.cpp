@@ -284,7 +284,7 @@ struct PIECE {
 };
 
 bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
-                  std::vector<std::pair<lPOINT, dPOINT>>& places) {
+                  std::vector<std::pair<lPOINT, dPOINT>>& places, std::vector<lPOINT>& cut_ends) {
     const size_t nr = rings.size();
     std::vector<std::vector<EDGE>> edges(nr);
     std::vector<const EDGE*> all;
@@ -475,8 +475,14 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
     }
     if (outlines.empty() || (outlines.size() > 1 && !holes.empty()))
         return false;
-    for (const CROSSING& c : crossings)
+    for (const CROSSING& c : crossings) {
         places.emplace_back(c.at, dPOINT(c.exact.x, c.exact.y));
+        for (const size_t side : c.edge) {
+            const lPOLY_EDGE& e = edges[side >> 32][side & 0xffffffffull].e;
+            cut_ends.push_back(e.start_point());
+            cut_ends.push_back(e.end_point());
+        }
+    }
     for (auto& o : outlines) {
         lPOLYGROUP* g = new_poly_group(o.release());
         out.push_back(g);
@@ -491,6 +497,7 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
 } // namespace crossing_rings
 
 bool union_of_crossing_rings(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
-                             std::vector<std::pair<lPOINT, dPOINT>>& places) {
-    return crossing_rings::walked_union(rings, out, places);
+                             std::vector<std::pair<lPOINT, dPOINT>>& places,
+                             std::vector<lPOINT>& cut_ends) {
+    return crossing_rings::walked_union(rings, out, places, cut_ends);
 }

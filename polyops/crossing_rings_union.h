@@ -22,7 +22,10 @@
 
 constexpr double CROSSING_RINGS_END_GAP = 32;
 
-// The union as groups (outline counter-clockwise, holes clockwise) appended to `out`, and each
-// crossing's whole-unit point with its exact place appended to `places`; false when declined.
+// The union as groups (outline counter-clockwise, holes clockwise) appended to `out`, each
+// crossing's whole-unit point with its exact place appended to `places`, and the ends of every
+// edge cut at a crossing appended to `cut_ends` (the union's only vertices next to an edge that
+// is not one of the rings' own); false when declined, with nothing appended.
 bool union_of_crossing_rings(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
-                             std::vector<std::pair<lPOINT, dPOINT>>& places);
+                             std::vector<std::pair<lPOINT, dPOINT>>& places,
+                             std::vector<lPOINT>& cut_ends);

@@ -137,11 +137,13 @@ TEST(CrossingRingsUnion, WalkedRegionsAndDeclinedCases) {
             rings.push_back(&r);
         lPOLYGROUP_CHAIN out;
         std::vector<std::pair<lPOINT, dPOINT>> places;
-        const bool walked = union_of_crossing_rings(rings, out, places);
+        std::vector<lPOINT> cut_ends;
+        const bool walked = union_of_crossing_rings(rings, out, places, cut_ends);
         ASSERT_EQ(walked, c.walked) << c.label;
         if (!walked) {
             EXPECT_TRUE(out.is_empty()) << c.label;
             EXPECT_TRUE(places.empty()) << c.label;
+            EXPECT_TRUE(cut_ends.empty()) << c.label;
             continue;
         }
         EXPECT_EQ(out.count(), c.outlines) << c.label;
@@ -154,6 +156,7 @@ TEST(CrossingRingsUnion, WalkedRegionsAndDeclinedCases) {
         EXPECT_EQ(holes, c.holes) << c.label;
         EXPECT_NEAR(out.area(), c.area, c.allowance) << c.label;
         EXPECT_EQ(places.size(), c.crossings) << c.label;
+        EXPECT_EQ(cut_ends.size(), 4 * c.crossings) << c.label;
         for (const auto& [at, exact] : places) {
             EXPECT_LE(std::fabs(at.x - exact.x), 0.5) << c.label;
             EXPECT_LE(std::fabs(at.y - exact.y), 0.5) << c.label;
