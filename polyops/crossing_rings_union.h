@@ -7,12 +7,13 @@
 //
 // It answers only where that is plainly the union: every crossing of two rings' edges a single
 // point at least CROSSING_RINGS_END_GAP units from both edges' ends and from every other
-// crossing, the edges crossing at more than about eleven degrees, and any two edges of
+// crossing, the edges crossing at more than about six degrees, and any two edges of
 // different rings that do not cross at least two units apart. Otherwise (touching or
-// overlapping edges, a crossing at a vertex, a third ring through a crossing's corner, a union
-// of several outlines with holes) it declines and leaves `out` as it was: the caller then runs
-// the engine. The rings must each be simple and counter-clockwise (a ring that is not is
-// declined too). Pure function of its arguments; any thread; std::bad_alloc reaches the caller.
+// overlapping edges, a crossing at a vertex, a third ring's edge near a crossing, a union of
+// several outlines with holes) it declines and leaves `out` as it was: the caller then runs the
+// engine. Each ring must be simple (not checked: the offsets' grown holes are) and marked
+// counter-clockwise (one that is not is declined). Pure function of its arguments; any thread;
+// std::bad_alloc reaches the caller.
 
 #include "foundation/geometry_types.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
