@@ -32,3 +32,9 @@ extern size_t g_offset_rings_shrunk_directly;
 // benchmark turns it off to compare. The clusters so cut since the count was last set to 0.
 extern bool g_offset_hole_clusters_apart;
 extern size_t g_offset_hole_clusters_cut;
+// Whether such a cluster whose rings cross only at a few clean places is united by walking its
+// rings (polyops/crossing_rings_union.h) instead of by a run of the engine; on unless a test or
+// benchmark turns it off to compare. The cluster shapes so united since the count was last set
+// to 0.
+extern bool g_offset_hole_clusters_walked;
+extern size_t g_offset_hole_clusters_walked_count;

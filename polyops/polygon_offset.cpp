@@ -5,6 +5,7 @@
 #include "geometry/intersection.h"
 #include "geometry/lPOLY.h"
 #include "polyops/arc_circles.h"
+#include "polyops/crossing_rings_union.h"
 #include "polyops/group_chain_repair.h"
 #include "polyops/group_polygons.h"
 #include "polyops/offset_ring_untangling.h"
@@ -26,6 +27,8 @@ uint32_t g_offset_magnitude = 0;
 size_t g_offset_rings_shrunk_directly = 0;
 bool g_offset_hole_clusters_apart = true;
 size_t g_offset_hole_clusters_cut = 0;
+bool g_offset_hole_clusters_walked = true;
+size_t g_offset_hole_clusters_walked_count = 0;
 
 namespace {
 
@@ -669,8 +672,10 @@ void collect_circles(const lPOLYGROUP_CHAIN& chain, std::vector<ARC_CIRCLE>& out
 // circles is taken from there, not from the rounded vertex: from the rounded tip of a thin wedge,
 // a point a unit along the arc towards the tip tied with one a unit across, and the tip came
 // out 1.6 units long).
+// With `only_at` (sorted), only the vertices at those points are looked at: a union walked along
+// its operands' own edges (union_of_crossing_rings) changed no arc but where it cut one.
 void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>& operands,
-                         const EXACT_CORNERS& places) {
+                         const EXACT_CORNERS& places, const std::vector<lPOINT>* only_at = nullptr) {
     // How far a completed arc's centre may have moved (its ends staying within two units of
     // the operand's circle).
     constexpr int32_t CENTRE_REACH = 16;
@@ -737,6 +742,9 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
                     std::next(it) == edges.edges.end() ? edges.edges.begin() : std::next(it);
                 if (next == it || (!it->is_arc() && !next->is_arc()) ||
                     it->end_point() != next->start_point())
+                    continue;
+                if (only_at &&
+                    !std::binary_search(only_at->begin(), only_at->end(), it->end_point()))
                     continue;
                 circles.clear();
                 bool off_radius = false;
@@ -1436,13 +1444,33 @@ void link_hole_clusters(lPOLYGROUP_CHAIN& result, std::vector<HOLE_CLUSTER>& clu
         }
         auto it = unions.find(shape);
         if (it == unions.end()) {
-            lPOLYGROUP_CHAIN joined = std::move(c.members);
             std::vector<ARC_CIRCLE> operands;
-            collect_circles(joined, operands);
+            collect_circles(c.members, operands);
             EXACT_CORNERS places;
-            lPOLYGROUP_CHAIN none;
-            subtract_in_frame(joined, none, corners, places);
-            settle_arc_meetings(joined, operands, places);
+            lPOLYGROUP_CHAIN joined;
+            // Most clusters (a thermal's four gaps) cross only at a few clean places: their
+            // union is walked along the rings, and the engine takes the others.
+            std::vector<const lPOLY*> rings;
+            for (const lPOLYGROUP* g = c.members.head; g; g = g->next)
+                rings.push_back(g->polygons);
+            std::vector<std::pair<lPOINT, dPOINT>> crossings;
+            std::vector<lPOINT> cut_ends;
+            if (g_offset_hole_clusters_walked &&
+                union_of_crossing_rings(rings, joined, crossings, cut_ends)) {
+                ++g_offset_hole_clusters_walked_count;
+                for (const auto& [at, exact] : crossings) {
+                    add_exact_corner(places, at, exact);
+                    cut_ends.push_back(at);
+                }
+                std::sort(cut_ends.begin(), cut_ends.end());
+                c.members.clear();
+                settle_arc_meetings(joined, operands, places, &cut_ends);
+            } else {
+                joined = std::move(c.members);
+                lPOLYGROUP_CHAIN none;
+                subtract_in_frame(joined, none, corners, places);
+                settle_arc_meetings(joined, operands, places);
+            }
             joined.translate(-c.probe);
             it = unions.emplace(std::move(shape), std::move(joined)).first;
         }

@@ -596,32 +596,48 @@ struct THERMAL_CASE {
     int w;
     int groups;      // plane and islands
     size_t clusters; // cut apart from the engine's run
+    size_t walked;   // cluster shapes united by walking their rings
 };
 
 // Shrunk by more than a spoke's half width, a thermal's four grown gaps become one ring round
 // its pad, which is left as an island; shrunk less, they overlap nowhere though their boxes
 // meet. Cut cluster by cluster, the plane and the islands are the region one engine run over
-// every hole gives; a thermal 300 units from the plane's side goes with the engine.
+// every hole gives; a thermal 300 units from the plane's side goes with the engine. A cluster
+// whose grown gaps cross cleanly (shrunk by 400) is united by walking its rings, and gives the
+// region the engine gives it; where the gaps' moved sides meet end to end (300) or the gaps
+// touch (212), the engine unites them.
 TEST(OffsetHoleClusters, ThermalsCutApartGiveTheEnginesRegion) {
     EngineGuard engine;
     GeosContext geos;
     const THERMAL_CASE cases[] = {
-        {"one thermal", {{10000, 10000}}, -300, 2, 1},
-        {"two thermals alike", {{6000, 6000}, {14000, 13000}}, -300, 3, 2},
-        {"gaps apart", {{10000, 10000}}, -200, 1, 1},
-        {"at the edge", {{10000, 1500}}, -300, 2, 0},
+        {"one thermal", {{10000, 10000}}, -300, 2, 1, 0},
+        {"one thermal shrunk more", {{10000, 10000}}, -400, 2, 1, 1},
+        {"two thermals alike", {{6000, 6000}, {14000, 13000}}, -300, 3, 2, 0},
+        {"two thermals alike shrunk more", {{6000, 6000}, {14000, 13000}}, -400, 3, 2, 1},
+        {"gaps apart", {{10000, 10000}}, -200, 1, 1, 1},
+        {"gaps touching", {{10000, 10000}}, -212, 1, 1, 0},
+        {"at the edge", {{10000, 1500}}, -300, 2, 0, 0},
     };
     for (const THERMAL_CASE& c : cases) {
         const lPOLYGROUP plane = thermal_plane(c.pads);
         ROADS r;
         g_offset_hole_clusters_cut = 0;
+        g_offset_hole_clusters_walked_count = 0;
         r.fast = lPOLYGROUP_CHAIN(offset_group(plane, c.w, false));
         EXPECT_EQ(g_offset_hole_clusters_cut, c.clusters) << c.label;
+        EXPECT_EQ(g_offset_hole_clusters_walked_count, c.walked) << c.label;
         g_offset_hole_clusters_apart = false;
         r.engine = lPOLYGROUP_CHAIN(offset_group(plane, c.w, false));
         g_offset_hole_clusters_apart = true;
         EXPECT_EQ(r.fast.count(), c.groups) << c.label;
         expect_same_region(geos, r, c.label);
+        // The walked clusters against the same clusters united by the engine.
+        ROADS walked;
+        walked.fast = r.fast;
+        g_offset_hole_clusters_walked = false;
+        walked.engine = lPOLYGROUP_CHAIN(offset_group(plane, c.w, false));
+        g_offset_hole_clusters_walked = true;
+        expect_same_region(geos, walked, std::string(c.label) + ", walked");
     }
 }
 

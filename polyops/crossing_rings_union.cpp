@@ -1,0 +1,503 @@
+#include "polyops/crossing_rings_union.h"
+
+#include "geometry/EDGE_CHAIN.h"
+#include "geometry/edge_builders.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace crossing_rings {
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+// Edges of different rings that do not cross keep at least this far apart: nearer, the
+// engine would join them, and a test point beside them would be ill-conditioned.
+constexpr double NEAR = 2;
+// The sine of the least angle at which two edges may cross: shallower, the crossing's place
+// moves far along the edges for a small move across them.
+constexpr double MIN_SINE = 0.1;
+
+struct D2 {
+    double x, y;
+};
+D2 operator-(D2 a, D2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+D2 operator+(D2 a, D2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+D2 operator*(double k, D2 a) {
+    return {k * a.x, k * a.y};
+}
+double dot(D2 a, D2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+double cross(D2 a, D2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+double norm(D2 a) {
+    return std::sqrt(dot(a, a));
+}
+D2 d2(lPOINT p) {
+    return {double(p.x), double(p.y)};
+}
+// An angle taken into [0, 2 pi).
+double wrapped(double a) {
+    a = std::fmod(a, 2 * PI);
+    return a < 0 ? a + 2 * PI : a;
+}
+
+// One edge of a ring, with what the tests need: its ends, and for an arc its circle, start
+// angle and sweep (positive, turning the arc's way).
+struct EDGE {
+    lPOLY_EDGE e;
+    D2 a, b;
+    bool arc = false;
+    bool ccw = false;
+    D2 c{0, 0};
+    double r = 0, start = 0, sweep = 0, length = 0;
+    lRECT box;
+    size_t ring = 0, index = 0;
+
+    // How far along the arc's turn the direction to p lies from the start (0 to 2 pi).
+    double turn_to(D2 p) const {
+        const double phi = std::atan2(p.y - c.y, p.x - c.x);
+        return wrapped(ccw ? phi - start : start - phi);
+    }
+    bool within_sweep(D2 p) const { return turn_to(p) <= sweep; }
+    // The distance along the edge from its start to the point p on it.
+    double along(D2 p) const { return arc ? turn_to(p) * r : dot(p - a, b - a) / length; }
+    // The unit direction of travel at p on the edge.
+    D2 direction_at(D2 p) const {
+        if (!arc)
+            return (1 / length) * (b - a);
+        const D2 radial = (1 / r) * (p - c);
+        return ccw ? D2{-radial.y, radial.x} : D2{radial.y, -radial.x};
+    }
+    double distance_to(D2 p) const {
+        if (!arc) {
+            const double t = std::clamp(dot(p - a, b - a) / (length * length), 0.0, 1.0);
+            return norm(p - (a + t * (b - a)));
+        }
+        if (within_sweep(p))
+            return std::fabs(norm(p - c) - r);
+        return std::min(norm(p - a), norm(p - b));
+    }
+};
+
+EDGE edge_record(const lPOLY_EDGE& e, size_t ring, size_t index) {
+    EDGE r;
+    r.e = e;
+    r.a = d2(e.start_point());
+    r.b = d2(e.end_point());
+    r.ring = ring;
+    r.index = index;
+    r.box = e.bounding_box();
+    r.arc = e.is_arc();
+    if (!r.arc) {
+        r.length = norm(r.b - r.a);
+        return r;
+    }
+    r.ccw = e.is_ccw();
+    r.c = d2(e.centre);
+    r.r = double(e.radius);
+    r.start = std::atan2(r.a.y - r.c.y, r.a.x - r.c.x);
+    r.sweep = r.turn_to(r.b);
+    r.length = r.sweep * r.r;
+    return r;
+}
+
+// Where two edges meet: up to two crossing points; `clean` false where they touch, overlap,
+// cross too shallowly or too near an end, or come nearer than NEAR without crossing.
+struct MEETING {
+    D2 at[2];
+    int count = 0;
+    bool clean = true;
+};
+
+// Points of the circle (c, r) on the line through a with unit direction u, as distances t
+// along the line from a.
+int line_circle(D2 a, D2 u, D2 c, double r, double t[2], double& half) {
+    const double foot = dot(c - a, u);
+    const double d = cross(u, c - a);
+    const double h2 = r * r - d * d;
+    if (h2 < 0)
+        return 0;
+    half = std::sqrt(h2);
+    t[0] = foot - half;
+    t[1] = foot + half;
+    return 2;
+}
+
+// The least distance between two edges that do not cross (their ends against the other edge,
+// and the pairs of points where both edges' normals run along one line).
+double apart(const EDGE& p, const EDGE& q) {
+    double d =
+        std::min({q.distance_to(p.a), q.distance_to(p.b), p.distance_to(q.a), p.distance_to(q.b)});
+    if (p.arc && q.arc) {
+        const D2 cc = q.c - p.c;
+        const double l = norm(cc);
+        if (l > 0) {
+            const D2 u = (1 / l) * cc;
+            for (const double sp : {1.0, -1.0})
+                for (const double sq : {1.0, -1.0}) {
+                    const D2 on_p = p.c + (sp * p.r) * u, on_q = q.c + (sq * q.r) * u;
+                    if (p.within_sweep(on_p) && q.within_sweep(on_q))
+                        d = std::min(d, norm(on_p - on_q));
+                }
+        }
+    } else if (p.arc != q.arc) {
+        const EDGE& s = p.arc ? q : p;
+        const EDGE& arc = p.arc ? p : q;
+        const D2 u = (1 / s.length) * (s.b - s.a);
+        const double t = dot(arc.c - s.a, u);
+        if (t > 0 && t < s.length) {
+            const D2 foot = s.a + t * u;
+            const double l = norm(foot - arc.c);
+            if (l > 0) {
+                const D2 on_arc = arc.c + (arc.r / l) * (foot - arc.c);
+                if (arc.within_sweep(on_arc))
+                    d = std::min(d, std::fabs(l - arc.r));
+            }
+        }
+    }
+    return d;
+}
+
+MEETING meet(const EDGE& p, const EDGE& q) {
+    MEETING m;
+    D2 found[2];
+    int n = 0;
+    if (!p.arc && !q.arc) {
+        const D2 dp = p.b - p.a, dq = q.b - q.a;
+        const double den = cross(dp, dq);
+        if (den != 0) {
+            const double s = cross(q.a - p.a, dq) / den, t = cross(q.a - p.a, dp) / den;
+            if (s >= 0 && s <= 1 && t >= 0 && t <= 1)
+                found[n++] = p.a + s * dp;
+        }
+    } else if (p.arc && q.arc) {
+        const D2 cc = q.c - p.c;
+        const double l = norm(cc);
+        if (l < 1e-9) {
+            // One circle: the arcs may overlap; only apart is clean.
+            m.clean = apart(p, q) >= NEAR;
+            return m;
+        }
+        const double x = (l * l + p.r * p.r - q.r * q.r) / (2 * l);
+        const double h2 = p.r * p.r - x * x;
+        if (h2 >= 0) {
+            const double h = std::sqrt(h2);
+            const D2 u = (1 / l) * cc, v{-u.y, u.x};
+            for (const double s : {-1.0, 1.0}) {
+                const D2 at = p.c + x * u + (s * h) * v;
+                if (p.within_sweep(at) && q.within_sweep(at))
+                    found[n++] = at;
+            }
+        }
+    } else {
+        const EDGE& s = p.arc ? q : p;
+        const EDGE& arc = p.arc ? p : q;
+        const D2 u = (1 / s.length) * (s.b - s.a);
+        double t[2], half = 0;
+        if (line_circle(s.a, u, arc.c, arc.r, t, half) == 2)
+            for (const double ti : t) {
+                const D2 at = s.a + ti * u;
+                if (ti >= 0 && ti <= s.length && arc.within_sweep(at))
+                    found[n++] = at;
+            }
+    }
+    if (n == 0) {
+        m.clean = apart(p, q) >= NEAR;
+        return m;
+    }
+    for (int k = 0; k < n; ++k) {
+        const D2 at = found[k];
+        const double sine = std::fabs(cross(p.direction_at(at), q.direction_at(at)));
+        const double on_p = p.along(at), on_q = q.along(at);
+        if (sine < MIN_SINE || on_p < CROSSING_RINGS_END_GAP ||
+            on_p > p.length - CROSSING_RINGS_END_GAP || on_q < CROSSING_RINGS_END_GAP ||
+            on_q > q.length - CROSSING_RINGS_END_GAP) {
+            m.clean = false;
+            return m;
+        }
+        m.at[m.count++] = at;
+    }
+    // Apart from their crossings, the edges keep their ends clear of each other (an arc of a
+    // small radius may bend back towards the other edge's end).
+    if ((n == 2 && norm(found[0] - found[1]) < CROSSING_RINGS_END_GAP) ||
+        std::min({q.distance_to(p.a), q.distance_to(p.b), p.distance_to(q.a), p.distance_to(q.b)}) <
+            NEAR)
+        m.clean = false;
+    return m;
+}
+
+// Whether p lies inside the ring (its edges, each within one quadrant, so monotone in y):
+// the parity of the ring's crossings with the ray from p towards +x, each edge counted where
+// it spans p's y half-open.
+bool inside(const std::vector<EDGE>& ring, const lRECT& box, D2 p) {
+    if (p.x < box.xmin || p.x > box.xmax || p.y < box.ymin || p.y > box.ymax)
+        return false;
+    bool in = false;
+    for (const EDGE& e : ring) {
+        if ((e.a.y > p.y) == (e.b.y > p.y))
+            continue;
+        double x;
+        if (!e.arc) {
+            x = e.a.x + (p.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y);
+        } else {
+            const double dy = p.y - e.c.y;
+            const double dx = std::sqrt(std::max(0.0, e.r * e.r - dy * dy));
+            // The arc keeps to one side of its centre; its chord's midpoint tells which.
+            x = (e.a.x + e.b.x) / 2 >= e.c.x ? e.c.x + dx : e.c.x - dx;
+        }
+        if (x > p.x)
+            in = !in;
+    }
+    return in;
+}
+
+struct CROSSING {
+    D2 exact;
+    lPOINT at;
+    size_t edge[2]; // the ring (high 32 bits) and its edge, on each side
+};
+
+// A place where a ring is cut: a crossing, on one of its edges.
+struct CUT {
+    size_t edge; // index within the ring
+    double along;
+    size_t crossing;
+    int side; // which of the crossing's two edges
+};
+
+// A ring's stretch from one cut to the next.
+struct PIECE {
+    size_t ring;
+    size_t from, to; // indices into the ring's cuts
+    bool kept = false;
+    size_t next = SIZE_MAX; // the kept piece that follows at its end
+    bool used = false;
+};
+
+bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
+                  std::vector<std::pair<lPOINT, dPOINT>>& places, std::vector<lPOINT>& cut_ends) {
+    const size_t nr = rings.size();
+    std::vector<std::vector<EDGE>> edges(nr);
+    std::vector<const EDGE*> all;
+    for (size_t r = 0; r < nr; ++r) {
+        const lPOLY& ring = *rings[r];
+        // Oriented counter-clockwise, as the offsets leave a grown hole.
+        if (ring.count < 3 || ring.is_open() || (ring.flags & POLY_ORIENT_KNOWN) == 0 ||
+            (ring.flags & POLY_CLOCKWISE) != 0)
+            return false;
+        for (lPOLY_EDGE& e : edge_array_of(ring, false)) {
+            e.from_clockwise_form();
+            edges[r].push_back(edge_record(e, r, edges[r].size()));
+            if (!(edges[r].back().length > 0) || (edges[r].back().arc && edges[r].back().r <= 0))
+                return false;
+        }
+        if (edges[r].size() < 2)
+            return false;
+    }
+    std::vector<lRECT> boxes(nr);
+    for (size_t r = 0; r < nr; ++r) {
+        boxes[r] = edges[r].front().box;
+        for (const EDGE& e : edges[r]) {
+            all.push_back(&e);
+            boxes[r] = boxes[r].union_with(e.box);
+        }
+    }
+    std::sort(all.begin(), all.end(),
+              [](const EDGE* l, const EDGE* r) { return l->box.xmin < r->box.xmin; });
+    // Every pair of edges of different rings whose boxes come within NEAR, met; an edge pair
+    // that is not clean declines the whole union.
+    std::vector<CROSSING> crossings;
+    const int32_t reach = int32_t(NEAR) + 1;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const EDGE& p = *all[i];
+        for (size_t j = i + 1;
+             j < all.size() && int64_t(all[j]->box.xmin) <= int64_t(p.box.xmax) + reach; ++j) {
+            const EDGE& q = *all[j];
+            if (q.ring == p.ring || int64_t(q.box.ymin) > int64_t(p.box.ymax) + reach ||
+                int64_t(p.box.ymin) > int64_t(q.box.ymax) + reach)
+                continue;
+            const MEETING m = meet(p, q);
+            if (!m.clean)
+                return false;
+            for (int k = 0; k < m.count; ++k) {
+                CROSSING c;
+                c.exact = m.at[k];
+                c.at = lPOINT{int32_t(std::llround(c.exact.x)), int32_t(std::llround(c.exact.y))};
+                c.edge[0] = (p.ring << 32) | p.index;
+                c.edge[1] = (q.ring << 32) | q.index;
+                crossings.push_back(c);
+            }
+        }
+    }
+    // Crossings apart from one another.
+    for (size_t i = 0; i < crossings.size(); ++i)
+        for (size_t j = i + 1; j < crossings.size(); ++j)
+            if (norm(crossings[i].exact - crossings[j].exact) < CROSSING_RINGS_END_GAP)
+                return false;
+    // Each ring's cuts in order along it.
+    std::vector<std::vector<CUT>> cuts(nr);
+    for (size_t k = 0; k < crossings.size(); ++k)
+        for (int side = 0; side < 2; ++side) {
+            const size_t r = size_t(crossings[k].edge[side] >> 32);
+            const size_t e = size_t(crossings[k].edge[side] & 0xffffffffull);
+            cuts[r].push_back(CUT{e, edges[r][e].along(crossings[k].exact), k, side});
+        }
+    for (auto& c : cuts)
+        std::sort(c.begin(), c.end(), [](const CUT& l, const CUT& r) {
+            return l.edge != r.edge ? l.edge < r.edge : l.along < r.along;
+        });
+    // The pieces, each told kept where a point of it lies inside no other ring.
+    auto outside_others = [&](size_t r, D2 p) {
+        for (size_t o = 0; o < nr; ++o)
+            if (o != r && inside(edges[o], boxes[o], p))
+                return false;
+        return true;
+    };
+    std::vector<PIECE> pieces;
+    // For each crossing and side: the piece arriving there and the piece leaving.
+    std::vector<size_t> arriving(2 * crossings.size(), SIZE_MAX),
+        leaving(2 * crossings.size(), SIZE_MAX);
+    std::vector<uint8_t> whole(nr, 0);
+    for (size_t r = 0; r < nr; ++r) {
+        const std::vector<CUT>& c = cuts[r];
+        const std::vector<EDGE>& ring = edges[r];
+        if (c.empty()) {
+            whole[r] = outside_others(r, ring.front().a) ? 1 : 0;
+            continue;
+        }
+        for (size_t k = 0; k < c.size(); ++k) {
+            const CUT& from = c[k];
+            const CUT& to = c[(k + 1) % c.size()];
+            D2 probe;
+            if (from.edge == to.edge && to.along > from.along) {
+                const EDGE& e = ring[from.edge];
+                const double mid = (from.along + to.along) / 2;
+                if (e.arc) {
+                    const double a = e.start + (e.ccw ? 1 : -1) * mid / e.r;
+                    probe = e.c + e.r * D2{std::cos(a), std::sin(a)};
+                } else {
+                    probe = e.a + (mid / e.length) * (e.b - e.a);
+                }
+            } else {
+                // The vertex midway along the piece (its vertices are the starts of the edges
+                // after the first cut's up to the second cut's).
+                const size_t n = ring.size();
+                const size_t span = (to.edge + n - from.edge) % n;
+                const size_t count = span == 0 ? n : span;
+                probe = ring[(from.edge + 1 + (count - 1) / 2) % n].a;
+            }
+            PIECE p;
+            p.ring = r;
+            p.from = k;
+            p.to = (k + 1) % c.size();
+            p.kept = outside_others(r, probe);
+            leaving[2 * from.crossing + size_t(from.side)] = pieces.size();
+            arriving[2 * to.crossing + size_t(to.side)] = pieces.size();
+            pieces.push_back(p);
+        }
+    }
+    // At each crossing the boundary arrives on one ring and leaves on the other, or the
+    // crossing lies inside a third ring and no kept piece meets it.
+    for (size_t k = 0; k < crossings.size(); ++k) {
+        const size_t in0 = arriving[2 * k], in1 = arriving[2 * k + 1];
+        const size_t out0 = leaving[2 * k], out1 = leaving[2 * k + 1];
+        if (in0 == SIZE_MAX || in1 == SIZE_MAX || out0 == SIZE_MAX || out1 == SIZE_MAX)
+            return false;
+        const int ins = int(pieces[in0].kept) + int(pieces[in1].kept);
+        const int outs = int(pieces[out0].kept) + int(pieces[out1].kept);
+        if (ins != outs || ins > 1)
+            return false;
+        if (ins == 0)
+            continue;
+        const size_t in = pieces[in0].kept ? in0 : in1;
+        const size_t leave = pieces[out0].kept ? out0 : out1;
+        if (pieces[in].ring == pieces[leave].ring)
+            return false;
+        pieces[in].next = leave;
+    }
+    // The rings of the union: the kept pieces walked, and the whole rings kept.
+    auto part = [](const EDGE& e, lPOINT from, lPOINT to) {
+        return e.arc ? arc_edge_about(e.e.centre, from, to, e.ccw) : straight_edge(from, to);
+    };
+    std::vector<std::unique_ptr<lPOLY>> walked;
+    for (size_t start = 0; start < pieces.size(); ++start) {
+        if (!pieces[start].kept || pieces[start].used)
+            continue;
+        std::vector<lPOLY_EDGE> chain;
+        auto append = [&chain](const lPOLY_EDGE& e) {
+            if (!e.is_degenerate())
+                chain.push_back(e);
+        };
+        size_t at = start;
+        do {
+            PIECE& p = pieces[at];
+            if (!p.kept || p.used || p.next == SIZE_MAX)
+                return false;
+            p.used = true;
+            const std::vector<EDGE>& ring = edges[p.ring];
+            const CUT& from = cuts[p.ring][p.from];
+            const CUT& to = cuts[p.ring][p.to];
+            const lPOINT a = crossings[from.crossing].at, b = crossings[to.crossing].at;
+            if (from.edge == to.edge && to.along > from.along) {
+                append(part(ring[from.edge], a, b));
+            } else {
+                const size_t n = ring.size();
+                append(part(ring[from.edge], a, ring[from.edge].e.end_point()));
+                for (size_t e = (from.edge + 1) % n; e != to.edge; e = (e + 1) % n)
+                    append(ring[e].e);
+                append(part(ring[to.edge], ring[to.edge].e.start_point(), b));
+            }
+            at = p.next;
+        } while (at != start);
+        auto poly = std::make_unique<lPOLY>();
+        assign_edge_array(*poly, chain, false);
+        if (poly->is_degenerate())
+            return false;
+        walked.push_back(std::move(poly));
+    }
+    for (size_t r = 0; r < nr; ++r)
+        if (whole[r])
+            walked.push_back(std::make_unique<lPOLY>(*rings[r]));
+    std::vector<std::unique_ptr<lPOLY>> outlines, holes;
+    for (auto& p : walked) {
+        p->next = nullptr;
+        p->flags &= ~(POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
+        (p->is_clockwise() ? holes : outlines).push_back(std::move(p));
+    }
+    if (outlines.empty() || (outlines.size() > 1 && !holes.empty()))
+        return false;
+    for (const CROSSING& c : crossings) {
+        places.emplace_back(c.at, dPOINT(c.exact.x, c.exact.y));
+        for (const size_t side : c.edge) {
+            const lPOLY_EDGE& e = edges[side >> 32][side & 0xffffffffull].e;
+            cut_ends.push_back(e.start_point());
+            cut_ends.push_back(e.end_point());
+        }
+    }
+    for (auto& o : outlines) {
+        lPOLYGROUP* g = new_poly_group(o.release());
+        out.push_back(g);
+        if (outlines.size() == 1)
+            for (auto& h : holes)
+                g->add_hole(h.release());
+    }
+    return true;
+}
+
+} // namespace
+} // namespace crossing_rings
+
+bool union_of_crossing_rings(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
+                             std::vector<std::pair<lPOINT, dPOINT>>& places,
+                             std::vector<lPOINT>& cut_ends) {
+    return crossing_rings::walked_union(rings, out, places, cut_ends);
+}

@@ -1,0 +1,167 @@
+// The union of a few crossing rings walked along them (polyops/crossing_rings_union.h): the
+// regions it gives, and the places where it must leave the union to the engine.
+
+#include "geometry/lPOLY.h"
+#include "polyops/crossing_rings_union.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace crossing_rings_union_test {
+
+lPOLY ccw_ring(std::initializer_list<lPOINT> pts) {
+    const std::vector<lPOINT> v(pts);
+    lPOLY p(v.data(), int(v.size()));
+    p.orient(false);
+    return p;
+}
+
+lPOLY ccw_box(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return ccw_ring({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+lPOLY ccw_circle(int32_t x, int32_t y, int32_t r) {
+    lPOLY p = lPOLY::from_circle(x, y, r);
+    p.orient(false);
+    return p;
+}
+
+struct UNION_CASE {
+    const char* label;
+    std::vector<lPOLY> rings;
+    bool walked;
+    int outlines, holes;
+    double area;      // of the union, holes taken away
+    double allowance; // of the area (the crossings rounded to whole units)
+    size_t crossings;
+};
+
+std::vector<UNION_CASE> union_cases() {
+    std::vector<UNION_CASE> c;
+    c.push_back({"two boxes crossing",
+                 {ccw_box(0, 0, 1000, 1000), ccw_box(500, 500, 1500, 1500)},
+                 true,
+                 1,
+                 0,
+                 1750000,
+                 0,
+                 2});
+    // Four bars round a square: one outline and a hole, as a thermal's four grown gaps.
+    c.push_back({"frame of four bars",
+                 {ccw_box(-100, 0, 1100, 200), ccw_box(800, -100, 1000, 1100),
+                  ccw_box(-100, 800, 1100, 1000), ccw_box(0, -100, 200, 1100)},
+                 true,
+                 1,
+                 1,
+                 800000,
+                 0,
+                 16});
+    c.push_back(
+        {"box and circle",
+         {ccw_box(0, 0, 2000, 2000), ccw_circle(2100, 1000, 600)},
+         true,
+         1,
+         0,
+         // The box and the circle's part beyond x = 2000 (a segment of height 500).
+         4e6 + 600.0 * 600 * std::acos(-100.0 / 600) + 100 * std::sqrt(600.0 * 600 - 100 * 100),
+         60,
+         2});
+    c.push_back({"a third ring over a crossing",
+                 {ccw_box(0, 0, 1000, 1000), ccw_box(500, 500, 1500, 1500),
+                  ccw_box(-500, -500, 2000, 2000)},
+                 true,
+                 1,
+                 0,
+                 2500.0 * 2500,
+                 0,
+                 2});
+    c.push_back(
+        {"a ring inside another and one apart",
+         {ccw_box(0, 0, 1000, 1000), ccw_box(200, 200, 400, 400), ccw_box(2000, 0, 2100, 100)},
+         true,
+         2,
+         0,
+         1010000,
+         0,
+         0});
+    // Declined: the engine joins edges that touch or overlap, and a crossing at a vertex or at
+    // a shallow angle is no clean cut.
+    c.push_back({"boxes sharing a side",
+                 {ccw_box(0, 0, 1000, 1000), ccw_box(1000, 200, 2000, 800)},
+                 false,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0});
+    c.push_back({"boxes a unit apart",
+                 {ccw_box(0, 0, 1000, 1000), ccw_box(1001, 200, 2000, 800)},
+                 false,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0});
+    c.push_back(
+        {"crossing at a vertex",
+         {ccw_box(0, 0, 1000, 1000), ccw_ring({{1200, 300}, {1000, 500}, {800, 500}, {800, 300}})},
+         false,
+         0,
+         0,
+         0,
+         0,
+         0});
+    c.push_back({"shallow crossing",
+                 {ccw_box(0, 0, 10000, 1000),
+                  ccw_ring({{-1000, 900}, {11000, 1300}, {11000, 3000}, {-1000, 3000}})},
+                 false,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0});
+    lPOLY clockwise = ccw_box(500, 500, 1500, 1500);
+    clockwise.orient(true);
+    c.push_back({"a clockwise ring", {ccw_box(0, 0, 1000, 1000), clockwise}, false, 0, 0, 0, 0, 0});
+    return c;
+}
+
+TEST(CrossingRingsUnion, WalkedRegionsAndDeclinedCases) {
+    for (const UNION_CASE& c : union_cases()) {
+        std::vector<const lPOLY*> rings;
+        for (const lPOLY& r : c.rings)
+            rings.push_back(&r);
+        lPOLYGROUP_CHAIN out;
+        std::vector<std::pair<lPOINT, dPOINT>> places;
+        std::vector<lPOINT> cut_ends;
+        const bool walked = union_of_crossing_rings(rings, out, places, cut_ends);
+        ASSERT_EQ(walked, c.walked) << c.label;
+        if (!walked) {
+            EXPECT_TRUE(out.is_empty()) << c.label;
+            EXPECT_TRUE(places.empty()) << c.label;
+            EXPECT_TRUE(cut_ends.empty()) << c.label;
+            continue;
+        }
+        EXPECT_EQ(out.count(), c.outlines) << c.label;
+        int holes = 0;
+        for (const lPOLYGROUP* g = out.head; g; g = g->next) {
+            EXPECT_FALSE(const_cast<lPOLY*>(g->outline())->is_clockwise()) << c.label;
+            for (lPOLY* h = g->holes(); h; h = h->next, ++holes)
+                EXPECT_TRUE(h->is_clockwise()) << c.label;
+        }
+        EXPECT_EQ(holes, c.holes) << c.label;
+        EXPECT_NEAR(out.area(), c.area, c.allowance) << c.label;
+        EXPECT_EQ(places.size(), c.crossings) << c.label;
+        EXPECT_EQ(cut_ends.size(), 4 * c.crossings) << c.label;
+        for (const auto& [at, exact] : places) {
+            EXPECT_LE(std::fabs(at.x - exact.x), 0.5) << c.label;
+            EXPECT_LE(std::fabs(at.y - exact.y), 0.5) << c.label;
+        }
+    }
+}
+
+} // namespace crossing_rings_union_test
