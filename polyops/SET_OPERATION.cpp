@@ -4093,39 +4093,68 @@ void SET_OPERATION::make_pieces() {
     }
     // Bundles: pieces joining the same two points along the same course. Pieces are taken in
     // order; each joins the first bundle of its two ends (in the order the bundles were made)
-    // whose first piece's middle lies within a unit of its own, or makes a new one. The pieces
-    // of each pair of ends are found together by sorting.
+    // whose first piece's middle lies within a unit of its own, or makes a new one. So only
+    // the pieces of one pair of ends meet, in their own order: they are gathered through a hash
+    // table of the pairs (one probe a piece, where a sort of the pieces by their ends took a
+    // tenth of the stage), each pair's pieces listed in order, the pairs in any order.
     bundles_.clear();
     const size_t n = pieces_.size();
+    using ENDS = std::pair<lPOINT, lPOINT>;
     auto ends_of = [&](size_t i) {
         const CURVE& c = pieces_[i].curve;
-        return c.a < c.b ? std::make_pair(c.a, c.b) : std::make_pair(c.b, c.a);
+        return c.a < c.b ? ENDS(c.a, c.b) : ENDS(c.b, c.a);
     };
+    auto hash_of = [](const ENDS& e) {
+        uint64_t h =
+            (uint64_t(uint32_t(e.first.x)) << 32 | uint32_t(e.first.y)) * 0x9E3779B97F4A7C15ull;
+        h ^= (uint64_t(uint32_t(e.second.x)) << 32 | uint32_t(e.second.y)) + 0xBF58476D1CE4E5B9ull +
+             (h << 6) + (h >> 2);
+        h ^= h >> 31;
+        h *= 0x94D049BB133111EBull;
+        return h ^ (h >> 29);
+    };
+    size_t mask = 15;
+    while (mask + 1 < 2 * n)
+        mask = 2 * mask + 1;
+    std::vector<int32_t> slot(mask + 1, -1); // the pair of ends a slot holds
+    std::vector<ENDS> pair_ends;
+    std::vector<int32_t> pair_of(n), first_of_pair; // first_of_pair: counts, then starts
+    pair_ends.reserve(n);
+    first_of_pair.reserve(n + 1);
+    for (size_t i = 0; i < n; ++i) {
+        const ENDS e = ends_of(i);
+        size_t h = hash_of(e) & mask;
+        while (slot[h] >= 0 && pair_ends[size_t(slot[h])] != e)
+            h = (h + 1) & mask;
+        if (slot[h] < 0) {
+            slot[h] = int32_t(pair_ends.size());
+            pair_ends.push_back(e);
+            first_of_pair.push_back(0);
+        }
+        pair_of[i] = slot[h];
+        ++first_of_pair[size_t(slot[h])];
+    }
+    const size_t pairs = pair_ends.size();
+    first_of_pair.push_back(0);
+    for (size_t k = 0, sum = 0; k <= pairs; ++k) {
+        const size_t count = size_t(first_of_pair[k]);
+        first_of_pair[k] = int32_t(sum);
+        sum += count;
+    }
     std::vector<int32_t> by_ends(n);
-    // Sorted on keys of their own: the pieces themselves are large and read out of order. The
-    // runs of one pair of ends are read off the sorted keys as well.
-    struct KEY {
-        std::pair<lPOINT, lPOINT> ends;
-        int32_t index;
-    };
-    std::vector<KEY> keys(n);
-    for (size_t i = 0; i < n; ++i)
-        keys[i] = KEY{ends_of(i), int32_t(i)};
-    std::sort(keys.begin(), keys.end(), [](const KEY& l, const KEY& r) {
-        return l.ends < r.ends || (l.ends == r.ends && l.index < r.index);
-    });
-    for (size_t i = 0; i < n; ++i)
-        by_ends[i] = keys[i].index;
+    {
+        std::vector<int32_t> next(first_of_pair.begin(), first_of_pair.end() - 1);
+        for (size_t i = 0; i < n; ++i)
+            by_ends[size_t(next[size_t(pair_of[i])]++)] = int32_t(i);
+    }
     // leader[i]: the piece that made the bundle piece i joins (itself when it makes one).
     std::vector<int32_t> leader(n);
     std::vector<int32_t> leaders;
-    for (size_t run = 0; run < n;) {
-        size_t end = run + 1;
-        while (end < n && keys[end].ends == keys[run].ends)
-            ++end;
+    for (size_t k = 0; k < pairs; ++k) {
+        const size_t run = size_t(first_of_pair[k]), end = size_t(first_of_pair[k + 1]);
         leaders.clear();
-        for (size_t k = run; k < end; ++k) {
-            const int32_t i = by_ends[k];
+        for (size_t m = run; m < end; ++m) {
+            const int32_t i = by_ends[m];
             const PIECE& p = pieces_[size_t(i)];
             leader[size_t(i)] = i;
             for (int32_t l : leaders) {
@@ -4141,7 +4170,6 @@ void SET_OPERATION::make_pieces() {
             if (leader[size_t(i)] == i)
                 leaders.push_back(i);
         }
-        run = end;
     }
     for (size_t i = 0; i < n; ++i) {
         PIECE& p = pieces_[i];
