@@ -3503,8 +3503,12 @@ public:
         if (dx < 0 || dy < 0 || (dx >> shift_) >= nx_ || (dy >> shift_) >= ny_)
             return -1;
         const size_t k = size_t(dy >> shift_) * size_t(nx_) + size_t(dx >> shift_);
-        const auto from = points_.begin() + start_[k], end = points_.begin() + start_[k + 1];
-        const auto it = std::lower_bound(from, end, p);
+        auto it = points_.begin() + start_[k];
+        const auto end = points_.begin() + start_[k + 1];
+        if (end - it > 8)
+            it = std::lower_bound(it, end, p);
+        while (it != end && *it < p)
+            ++it;
         return it != end && *it == p ? given_at_[size_t(it - points_.begin())] : -1;
     }
 
@@ -4033,7 +4037,7 @@ void SET_OPERATION::snap_to_hot_points() {
     };
     snapped_splits_.resize(edges_.size(), k_unsettled);
     snapped_box_.resize(edges_.size());
-    std::vector<lPOINT> known, found;
+    std::vector<lPOINT> found;
     for (size_t i = 0; i < edges_.size(); ++i) {
         EDGE& e = edges_[i];
         const bool settled = snapped_splits_[i] == e.splits.size();
@@ -4053,7 +4057,6 @@ void SET_OPERATION::snap_to_hot_points() {
             if (!near)
                 continue;
         }
-        known = e.splits;
         snapped_splits_[i] = k_unsettled;
         const CURVE_MEASURE course(e.curve);
         for (int round = 0; round < 4; ++round) {
@@ -4066,7 +4069,7 @@ void SET_OPERATION::snap_to_hot_points() {
                 // The piece's own ends are most of the points looked at.
                 auto look = [&](const lPOINT p) {
                     if (p == c.a || p == c.b || p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1 ||
-                        std::find(known.begin(), known.end(), p) != known.end() ||
+                        std::find(e.splits.begin(), e.splits.end(), p) != e.splits.end() ||
                         std::find(found.begin(), found.end(), p) != found.end())
                         return;
                     if (piece.passes_pixel(p) && course.distance(p) <= k_one_rounding &&
@@ -4104,7 +4107,6 @@ void SET_OPERATION::snap_to_hot_points() {
             std::sort(found.begin(), found.end());
             for (lPOINT p : found)
                 if (p != e.curve.a && p != e.curve.b) {
-                    known.push_back(p);
                     push_split(e, p);
                 }
         }
