@@ -222,6 +222,10 @@ public:
             total_ = sweep_between(a0_, angle_of(c.b, c.c), c.ccw);
         }
     }
+    // With an arc's angles as an earlier one took them.
+    CURVE_PLACES(const CURVE& c, double a0, double total) : c_(c), a0_(a0), total_(total) {}
+    double start_angle() const { return a0_; }
+    double sweep() const { return total_; }
     double of(lPOINT p) const {
         if (!c_.arc) {
             const double dx = double(c_.b.x) - c_.a.x, dy = double(c_.b.y) - c_.a.y;
@@ -237,10 +241,6 @@ private:
     CURVE c_;
     double a0_ = 0, total_ = 0;
 };
-
-double curve_param(const CURVE& c, lPOINT p) {
-    return CURVE_PLACES(c).of(p);
-}
 
 struct DIRECTION {
     __int128 dx = 0, dy = 0;
@@ -1826,6 +1826,7 @@ void SET_OPERATION::collect_crossings() {
     crossed_start_.clear();
     snapped_splits_.assign(edges_.size(), k_unsettled);
     snapped_hot_.clear();
+    bends_hot_.clear();
     hot_index_.reset();
     hot_splits_.clear();
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
@@ -3305,7 +3306,10 @@ bool SET_OPERATION::split_at_piece_crossings() {
 namespace {
 
 // The hot points in a grid of square cells, each cell's points together (about one point a
-// cell): a piece looks only through the cells near its course.
+// cell): a piece looks only through the cells near its course. The cells' side is a power of
+// two and their corners whole points, so that a cell is found by a shift (a division and a
+// floor for each cell's row and column were a sixth of the looks), and a look's window across a
+// cell is taken in both directions: only the points within the window are given to it.
 class HOT_GRID {
 public:
     explicit HOT_GRID(const std::vector<lPOINT>& hot) {
@@ -3320,13 +3324,17 @@ public:
         }
         x0_ = xa;
         y0_ = ya;
-        const double w = double(xb) - xa + 1, h = double(yb) - ya + 1;
-        side_ = std::max(1.0, std::sqrt(w * h / double(hot.size())));
+        const int64_t w = int64_t(xb) - xa + 1, h = int64_t(yb) - ya + 1;
+        const double side = std::max(1.0, std::sqrt(double(w) * double(h) / double(hot.size())));
+        shift_ = std::max(0, int(std::lround(std::log2(side))));
         // Not more cells than twice the points along either side's product.
-        while ((std::floor(w / side_) + 1) * (std::floor(h / side_) + 1) > 2.0 * double(hot.size()) + 16)
-            side_ *= 1.25;
-        nx_ = int32_t(std::floor(w / side_)) + 1;
-        ny_ = int32_t(std::floor(h / side_)) + 1;
+        auto cells = [&](int s) { return double((w - 1) >> s) + 1; };
+        auto rows = [&](int s) { return double((h - 1) >> s) + 1; };
+        while (cells(shift_) * rows(shift_) > 2.0 * double(hot.size()) + 16)
+            ++shift_;
+        side_ = std::ldexp(1.0, shift_);
+        nx_ = int32_t(cells(shift_));
+        ny_ = int32_t(rows(shift_));
         start_.assign(size_t(nx_) * size_t(ny_) + 1, 0);
         for (const lPOINT p : hot)
             ++start_[cell_of(p) + 1];
@@ -3342,6 +3350,13 @@ public:
         // cell held a hundred points.
         // Points given in order (as the engine gives them) fill each cell in order.
         const bool in_order = std::is_sorted(hot.begin(), hot.end());
+        if (in_order) {
+            // Where each point was given, read back by index_of.
+            given_at_.resize(hot.size());
+            std::vector<int32_t> next(start_.begin(), start_.end() - 1);
+            for (size_t k = 0; k < hot.size(); ++k)
+                given_at_[size_t(next[cell_of(hot[k])]++)] = int32_t(k);
+        }
         by_y_ = points_;
         for (size_t k = 0; k + 1 < start_.size(); ++k) {
             if (start_[k + 1] - start_[k] < 2)
@@ -3353,22 +3368,18 @@ public:
         }
     }
 
-    // fn(point) for every point of the cells that meet the box [x0, x1] x [y0, y1].
+    // fn(point) for every point in the box [x0, x1] x [y0, y1].
     template <class FN> void in_box(double x0, double x1, double y0, double y1, FN&& fn) const {
         if (points_.empty())
             return;
         const int32_t ca = column(x0), cb = column(x1), ra = row(y0), rb = row(y1);
         for (int32_t r = ra; r <= rb; ++r)
-            for (int32_t c = ca; c <= cb; ++c) {
-                const size_t k = size_t(r) * size_t(nx_) + size_t(c);
-                for (int32_t i = start_[k], e = start_[k + 1]; i < e; ++i)
-                    fn(points_[size_t(i)]);
-            }
+            in_row_window(r, ca, cb, x0, x1, y0, y1, fn);
     }
 
-    // The same for the cells within `margin` of the straight piece from a to b, column by
-    // column (or row by row for a steep piece), so that a long slanted piece does not go through
-    // the whole of its box.
+    // The same for the points within `margin` of the straight piece from a to b across, column
+    // by column (or row by row for a steep piece), so that a long slanted piece does not go
+    // through the whole of its box.
     template <class FN> void along(lPOINT a, lPOINT b, double margin, FN&& fn) const {
         if (points_.empty())
             return;
@@ -3381,29 +3392,28 @@ public:
         const double slope = ub != ua ? (vb - va) / (ub - ua) : 0.0;
         const double v_lo = std::min(va, vb), v_hi = std::max(va, vb);
         auto v_at = [&](double u) { return std::clamp(va + (u - ua) * slope, v_lo, v_hi); };
-        const double o = flat ? x0_ : y0_;
+        const double o = double(flat ? x0_ : y0_);
         const int32_t first = flat ? column(u0) : row(u0), last = flat ? column(u1) : row(u1);
         // A point whose pixel the piece passes lies within its box, and (its slope along the
         // major axis at most one) within a unit across of the piece's course over the column
-        // (row) of cells it lies in: of the cells, only the points within the margin of that are
-        // looked at.
+        // (row) of cells it lies in: only the points within the margin of that are looked at.
         for (int32_t k = first; k <= last; ++k) {
             const double s0 = std::max(u0, o + k * side_), s1 = std::min(u1, o + (k + 1) * side_);
             const double p = v_at(s0), q = v_at(s1);
             const double w0 = std::min(p, q) - margin, w1 = std::max(p, q) + margin;
             if (flat)
-                in_column_window(k, row(w0), row(w1), w0, w1, fn);
+                in_column_window(k, row(w0), row(w1), s0, s1, w0, w1, fn);
             else
-                in_row_window(k, column(w0), column(w1), w0, w1, fn);
+                in_row_window(k, column(w0), column(w1), w0, w1, s0, s1, fn);
         }
     }
 
-    // The same for an arc piece (within one quadrant of its centre): the cells of its box that
-    // the ring about its centre meets, from the smallest to the largest radius it is read with
-    // (its ends' distances from the centre and its own radius) widened by a unit, column by
-    // column (row by row for a steep piece), each column's cells widened by 1.5 across, so
-    // that a point within half a unit square's diagonal of the arc is always among them. A long
-    // arc crossing a crowd of hot points then meets only those near it, not its whole box.
+    // The same for an arc piece: the points of its box that the ring about its centre holds,
+    // from the smallest to the largest radius it is read with (its ends' distances from the
+    // centre and its own radius) widened by a unit, column by column (row by row for a steep
+    // piece), each column's stretch widened by 1.5 across, so that a point within half a unit
+    // square's diagonal of the arc is always among them. A long arc crossing a crowd of hot
+    // points then meets only those near it, not its whole box.
     template <class FN> void along_arc(const CURVE& c, FN&& fn) const {
         if (points_.empty())
             return;
@@ -3429,7 +3439,7 @@ public:
             in_box(x0, x1, y0, y1, fn);
             return;
         }
-        const double o = flat ? x0_ : y0_;
+        const double o = double(flat ? x0_ : y0_);
         // The stretch [w0, w1] across of the ring on the arc's side within the strip [s0, s1]
         // along, widened by 1.5 and kept within [lo_v, hi_v]; false when there is none.
         auto ring_across = [&](double s0, double s1, double lo_v, double hi_v, double& w0,
@@ -3449,9 +3459,15 @@ public:
             w1 = std::min(w1 + 1.5, hi_v);
             return w0 <= w1;
         };
+        auto in_window = [&](int32_t k, double s0, double s1, double w0, double w1) {
+            if (flat)
+                in_column_window(k, row(w0), row(w1), s0, s1, w0, w1, fn);
+            else
+                in_row_window(k, column(w0), column(w1), w0, w1, s0, s1, fn);
+        };
         // A point within half a unit square's diagonal of an arc within one quadrant lies within
         // the box of its ends widened by their difference of radius and 0.75, and within the
-        // ring: only the points of the cells that lie within both are looked at.
+        // ring: only the points that lie within both are looked at.
         if (within_one_quadrant(c)) {
             const double m = std::max(1.0, std::abs(ra - rb) + 0.75);
             const double mu0 = (flat ? std::min(c.a.x, c.b.x) : std::min(c.a.y, c.b.y)) - m;
@@ -3460,17 +3476,13 @@ public:
             const int32_t mfirst = flat ? column(mu0) : row(mu0);
             const int32_t mlast = flat ? column(mu1) : row(mu1);
             for (int32_t k = mfirst; k <= mlast; ++k) {
-                // The strip of the cells' points that can lie within the widened box, a unit
-                // wider on each side for the rounding of the cells' borders.
+                // The strip of the column's points that can lie within the widened box, a unit
+                // wider on each side.
                 const double s0 = std::max(mu0, o + k * side_) - 1.0;
                 const double s1 = std::min(mu1, o + (k + 1) * side_) + 1.0;
                 double w0, w1;
-                if (!ring_across(s0, s1, mv0, mv1, w0, w1))
-                    continue;
-                if (flat)
-                    in_column_window(k, row(w0), row(w1), w0, w1, fn);
-                else
-                    in_row_window(k, column(w0), column(w1), w0, w1, fn);
+                if (ring_across(s0, s1, mv0, mv1, w0, w1))
+                    in_window(k, s0, s1, w0, w1);
             }
             return;
         }
@@ -3478,64 +3490,101 @@ public:
         for (int32_t k = first; k <= last; ++k) {
             const double s0 = std::max(u0, o + k * side_), s1 = std::min(u1, o + (k + 1) * side_);
             double w0, w1;
-            if (!ring_across(s0, s1, v0, v1, w0, w1))
-                continue;
-            // Column (row) k itself: the cell of s0 computed again may round into the one before.
-            if (flat)
-                in_cells(k, k, row(w0), row(w1), fn);
-            else
-                in_cells(column(w0), column(w1), k, k, fn);
+            if (ring_across(s0, s1, v0, v1, w0, w1))
+                in_window(k, s0, s1, w0, w1);
         }
+    }
+
+    // Where p was given (given in order), or -1 where it is not one of the points.
+    int64_t index_of(lPOINT p) const {
+        if (points_.empty() || given_at_.empty())
+            return -1;
+        const int64_t dx = int64_t(p.x) - x0_, dy = int64_t(p.y) - y0_;
+        if (dx < 0 || dy < 0 || (dx >> shift_) >= nx_ || (dy >> shift_) >= ny_)
+            return -1;
+        const size_t k = size_t(dy >> shift_) * size_t(nx_) + size_t(dx >> shift_);
+        auto it = points_.begin() + start_[k];
+        const auto end = points_.begin() + start_[k + 1];
+        if (end - it > 8)
+            it = std::lower_bound(it, end, p);
+        while (it != end && *it < p)
+            ++it;
+        return it != end && *it == p ? given_at_[size_t(it - points_.begin())] : -1;
     }
 
 private:
-    // fn(point) for the points of column c's cells in rows ra to rb whose y lies in [v0, v1].
+    // fn(point) for the points of column c's cells in rows ra to rb within [u0, u1] x [v0, v1],
+    // read by y or by x in each cell, whichever stretch is the shorter.
     template <class FN>
-    void in_column_window(int32_t c, int32_t ra, int32_t rb, double v0, double v1, FN&& fn) const {
+    void in_column_window(int32_t c, int32_t ra, int32_t rb, double u0, double u1, double v0,
+                          double v1, FN&& fn) const {
+        const bool by_x = u1 - u0 < v1 - v0;
         for (int32_t r = ra; r <= rb; ++r) {
             const size_t k = size_t(r) * size_t(nx_) + size_t(c);
-            const auto end = by_y_.begin() + start_[k + 1];
-            auto it = std::lower_bound(by_y_.begin() + start_[k], end, v0,
-                                       [](lPOINT q, double v) { return double(q.y) < v; });
-            for (; it != end && double(it->y) <= v1; ++it)
-                fn(*it);
+            if (start_[k] == start_[k + 1])
+                continue;
+            if (by_x)
+                in_cell_by_x(k, u0, u1, v0, v1, fn);
+            else
+                in_cell_by_y(k, u0, u1, v0, v1, fn);
         }
     }
-    // The same for row r's cells in columns ca to cb, the points whose x lies in [u0, u1].
+    // The same for row r's cells in columns ca to cb.
     template <class FN>
-    void in_row_window(int32_t r, int32_t ca, int32_t cb, double u0, double u1, FN&& fn) const {
+    void in_row_window(int32_t r, int32_t ca, int32_t cb, double u0, double u1, double v0,
+                       double v1, FN&& fn) const {
+        const bool by_x = u1 - u0 < v1 - v0;
         for (int32_t c = ca; c <= cb; ++c) {
             const size_t k = size_t(r) * size_t(nx_) + size_t(c);
-            const auto end = points_.begin() + start_[k + 1];
-            auto it = std::lower_bound(points_.begin() + start_[k], end, u0,
-                                       [](lPOINT q, double u) { return double(q.x) < u; });
-            for (; it != end && double(it->x) <= u1; ++it)
-                fn(*it);
+            if (start_[k] == start_[k + 1])
+                continue;
+            if (by_x)
+                in_cell_by_x(k, u0, u1, v0, v1, fn);
+            else
+                in_cell_by_y(k, u0, u1, v0, v1, fn);
         }
     }
+    // fn(point) for the points of cell k within [x0, x1] x [y0, y1].
     template <class FN>
-    void in_cells(int32_t ca, int32_t cb, int32_t ra, int32_t rb, FN&& fn) const {
-        for (int32_t r = ra; r <= rb; ++r)
-            for (int32_t c = ca; c <= cb; ++c) {
-                const size_t k = size_t(r) * size_t(nx_) + size_t(c);
-                for (int32_t i = start_[k], e = start_[k + 1]; i < e; ++i)
-                    fn(points_[size_t(i)]);
-            }
+    void in_cell_by_x(size_t k, double x0, double x1, double y0, double y1, FN&& fn) const {
+        const auto end = points_.begin() + start_[k + 1];
+        auto it = points_.begin() + start_[k];
+        if (end - it > 4)
+            it = std::lower_bound(it, end, x0, [](lPOINT q, double x) { return double(q.x) < x; });
+        for (; it != end && double(it->x) <= x1; ++it)
+            if (double(it->x) >= x0 && double(it->y) >= y0 && double(it->y) <= y1)
+                fn(*it);
+    }
+    template <class FN>
+    void in_cell_by_y(size_t k, double x0, double x1, double y0, double y1, FN&& fn) const {
+        const auto end = by_y_.begin() + start_[k + 1];
+        auto it = by_y_.begin() + start_[k];
+        if (end - it > 4)
+            it = std::lower_bound(it, end, y0, [](lPOINT q, double y) { return double(q.y) < y; });
+        for (; it != end && double(it->y) <= y1; ++it)
+            if (double(it->y) >= y0 && double(it->x) >= x0 && double(it->x) <= x1)
+                fn(*it);
     }
 
-    double x0_ = 0, y0_ = 0, side_ = 1;
+    int64_t x0_ = 0, y0_ = 0;
+    int shift_ = 0;
+    double side_ = 1;
     int32_t nx_ = 0, ny_ = 0;
-    std::vector<int32_t> start_;
+    std::vector<int32_t> start_, given_at_;
     std::vector<lPOINT> points_, by_y_;
 
-    int32_t column(double x) const {
-        return int32_t(std::clamp(std::floor((x - x0_) / side_), 0.0, double(nx_ - 1)));
-    }
-    int32_t row(double y) const {
-        return int32_t(std::clamp(std::floor((y - y0_) / side_), 0.0, double(ny_ - 1)));
+    // The column of x (a coordinate, not necessarily whole), kept within the grid.
+    int32_t column(double x) const { return cell_along(x - double(x0_), nx_); }
+    int32_t row(double y) const { return cell_along(y - double(y0_), ny_); }
+    int32_t cell_along(double t, int32_t n) const {
+        if (!(t >= 1.0))
+            return 0;
+        const int64_t k = int64_t(std::min(t, 0x1p40)) >> shift_;
+        return int32_t(std::min<int64_t>(k, n - 1));
     }
     size_t cell_of(lPOINT p) const {
-        return size_t(row(p.y)) * size_t(nx_) + size_t(column(p.x));
+        return size_t((int64_t(p.y) - y0_) >> shift_) * size_t(nx_) +
+               size_t((int64_t(p.x) - x0_) >> shift_);
     }
 };
 
@@ -3545,7 +3594,8 @@ private:
 // at some round and a small grid of those added since, both looked through (a round adds tens
 // of points to a layer's hundred thousand, and the whole grid made again each round was most
 // of a later round's snapping). The two are made one again when the added ones grow to a
-// quarter of the others. What a look finds does not depend on the grid it is taken from.
+// quarter of the others. What a look finds does not depend on the grid it is taken from. The
+// bends' checks make the first, which the first snapping takes where its points are the same.
 class SET_OPERATION::HOT_INDEX {
 public:
     HOT_INDEX() : base_(std::vector<lPOINT>{}), extra_(std::vector<lPOINT>{}) {}
@@ -3571,6 +3621,8 @@ public:
         base_.along_arc(c, fn);
         extra_.along_arc(c, fn);
     }
+    // The grid of the points given last whole.
+    const HOT_GRID& base() const { return base_; }
 
 private:
     HOT_GRID base_, extra_;
@@ -3649,7 +3701,11 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     hot.resize(ends.size() + at.size());
     std::merge(ends.begin(), ends.end(), at.begin(), at.end(), hot.begin());
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
-    const HOT_GRID grid(hot);
+    // The grid is kept for the first snapping, whose points these nearly always are (a meeting
+    // moved here, or one that splits neither edge, makes them differ).
+    hot_index_ = std::make_unique<HOT_INDEX>();
+    hot_index_->update(hot, hot);
+    const HOT_INDEX& grid = *hot_index_;
     // Per edge asked about, its splits' places along it with their indices, in order (ties by
     // index), made on the first question and again after a meeting of the edge moves: a long
     // edge crossing many others is asked about at each of its meetings. All edges' lists lie in
@@ -3660,13 +3716,25 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     constexpr uint32_t k_unplaced = ~uint32_t(0);
     places_.clear();
     place_at_.assign(edges_.size(), {k_unplaced, 0});
+    constexpr double k_untaken = std::numeric_limits<double>::quiet_NaN();
+    place_angles_.assign(edges_.size(), {k_untaken, k_untaken});
+    // Where along edge f its points lie, an arc's angles taken once.
+    auto places_along = [&](int32_t f) {
+        const CURVE& c = edges_[size_t(f)].curve;
+        std::array<double, 2>& angles = place_angles_[size_t(f)];
+        if (!c.arc || !std::isnan(angles[0]))
+            return CURVE_PLACES(c, angles[0], angles[1]);
+        const CURVE_PLACES places(c);
+        angles = {places.start_angle(), places.sweep()};
+        return places;
+    };
     auto places_of = [&](int32_t f) -> std::span<const PLACE> {
         std::array<uint32_t, 2>& at = place_at_[size_t(f)];
         if (at[0] == k_unplaced) {
             const EDGE& e = edges_[size_t(f)];
             const size_t from = places_.size();
             // A place that is not a number (an edge of no length) is never nearest.
-            const CURVE_PLACES places(e.curve);
+            const CURVE_PLACES places = places_along(f);
             for (size_t k = 0; k < e.splits.size(); ++k)
                 if (const double t = places.of(e.splits[k]); !std::isnan(t))
                     places_.emplace_back(t, int32_t(k));
@@ -3681,7 +3749,7 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     auto bent_pieces = [&](int32_t f, lPOINT p, lPOINT q, CURVE out[2]) {
         const CURVE& c = edges_[size_t(f)].curve;
         const std::vector<lPOINT>& splits = edges_[size_t(f)].splits;
-        const double at = curve_param(c, p);
+        const double at = places_along(f).of(p);
         lPOINT before = c.a, after = c.b;
         const std::span<const PLACE> order =
             std::isnan(at) ? std::span<const PLACE>() : places_of(f);
@@ -3752,6 +3820,7 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             place_at_[size_t(m.o)][0] = place_at_[size_t(m.e)][0] = k_unplaced;
         }
     }
+    bends_hot_ = std::move(hot);
 }
 
 // A meeting of two pieces that is an end of neither (a crossing of a bent arc piece's reading, the
@@ -3822,6 +3891,44 @@ void SET_OPERATION::keep_piece_meetings_clear(std::vector<PIECE_MEETING>& meetin
     }
 }
 
+bool SET_OPERATION::starts_and_splits(std::vector<lPOINT>& points, const HOT_INDEX& index,
+                                      std::vector<lPOINT>& out) const {
+    const HOT_GRID& grid = index.base();
+    // Which of the points are met, and the starts and splits that are none of them.
+    std::vector<uint8_t> met(points.size(), 0);
+    std::vector<lPOINT> others;
+    size_t count = 0;
+    auto meet = [&](lPOINT p) {
+        const int64_t k = grid.index_of(p);
+        if (k < 0) {
+            others.push_back(p);
+            return;
+        }
+        count += met[size_t(k)] == 0;
+        met[size_t(k)] = 1;
+    };
+    for (const EDGE& e : edges_) {
+        meet(e.curve.a);
+        for (const lPOINT p : e.splits)
+            meet(p);
+    }
+    if (others.empty() && count == points.size()) {
+        out = std::move(points);
+        return true;
+    }
+    sort_points(others);
+    others.erase(std::unique(others.begin(), others.end()), others.end());
+    size_t kept = 0;
+    for (size_t k = 0; k < points.size(); ++k)
+        if (met[k])
+            points[kept++] = points[k];
+    points.resize(kept);
+    out.clear();
+    out.reserve(points.size() + others.size());
+    std::merge(points.begin(), points.end(), others.begin(), others.end(), std::back_inserter(out));
+    return false;
+}
+
 void SET_OPERATION::snap_to_hot_points() {
     STAGE_TIMER timer(STAGE_SNAP);
     // Every point where pieces will end (edge ends and meeting points) is a hot point: a piece
@@ -3837,16 +3944,25 @@ void SET_OPERATION::snap_to_hot_points() {
     // Splits only grow, so the hot points of the last snapping are among these: the points
     // are those and the splits made since (hot_splits_ counts each edge's splits taken).
     std::vector<lPOINT> hot, added;
+    // Whether the grid kept is one of these points already (the bends' checks made it).
+    bool indexed = false;
     if (hot_splits_.size() != edges_.size()) {
         hot_splits_.resize(edges_.size());
-        for (size_t i = 0; i < edges_.size(); ++i) {
-            const EDGE& e = edges_[i];
-            hot.push_back(e.curve.a);
-            hot.insert(hot.end(), e.splits.begin(), e.splits.end());
-            hot_splits_[i] = e.splits.size();
+        for (size_t i = 0; i < edges_.size(); ++i)
+            hot_splits_[i] = edges_[i].splits.size();
+        if (hot_index_) {
+            indexed = starts_and_splits(bends_hot_, *hot_index_, hot);
+            if (!indexed)
+                hot_index_.reset();
+        } else {
+            for (const EDGE& e : edges_) {
+                hot.push_back(e.curve.a);
+                hot.insert(hot.end(), e.splits.begin(), e.splits.end());
+            }
+            sort_points(hot);
+            hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
         }
-        sort_points(hot);
-        hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+        bends_hot_.clear();
         std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
                             std::back_inserter(added));
     } else {
@@ -3866,7 +3982,8 @@ void SET_OPERATION::snap_to_hot_points() {
     }
     if (!hot_index_)
         hot_index_ = std::make_unique<HOT_INDEX>();
-    hot_index_->update(hot, added);
+    if (!indexed)
+        hot_index_->update(hot, added);
     const HOT_INDEX& grid = *hot_index_;
     // An edge that settled at the last snapping (no hot point left to split it at) and has not
     // changed since can only pass the hot points that are new: it is looked at against those
@@ -3920,7 +4037,7 @@ void SET_OPERATION::snap_to_hot_points() {
     };
     snapped_splits_.resize(edges_.size(), k_unsettled);
     snapped_box_.resize(edges_.size());
-    std::vector<lPOINT> known, found;
+    std::vector<lPOINT> found;
     for (size_t i = 0; i < edges_.size(); ++i) {
         EDGE& e = edges_[i];
         const bool settled = snapped_splits_[i] == e.splits.size();
@@ -3940,7 +4057,6 @@ void SET_OPERATION::snap_to_hot_points() {
             if (!near)
                 continue;
         }
-        known = e.splits;
         snapped_splits_[i] = k_unsettled;
         const CURVE_MEASURE course(e.curve);
         for (int round = 0; round < 4; ++round) {
@@ -3950,9 +4066,10 @@ void SET_OPERATION::snap_to_hot_points() {
                 const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
                 const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
                 const CURVE_MEASURE piece(c);
+                // The piece's own ends are most of the points looked at.
                 auto look = [&](const lPOINT p) {
-                    if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1 || p == c.a || p == c.b ||
-                        std::find(known.begin(), known.end(), p) != known.end() ||
+                    if (p == c.a || p == c.b || p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1 ||
+                        std::find(e.splits.begin(), e.splits.end(), p) != e.splits.end() ||
                         std::find(found.begin(), found.end(), p) != found.end())
                         return;
                     if (piece.passes_pixel(p) && course.distance(p) <= k_one_rounding &&
@@ -3990,7 +4107,6 @@ void SET_OPERATION::snap_to_hot_points() {
             std::sort(found.begin(), found.end());
             for (lPOINT p : found)
                 if (p != e.curve.a && p != e.curve.b) {
-                    known.push_back(p);
                     push_split(e, p);
                 }
         }

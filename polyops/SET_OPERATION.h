@@ -213,9 +213,21 @@ private:
     // keep_bends_clear's lists of the edges' splits by their places, kept between runs.
     std::vector<std::pair<double, int32_t>> places_;
     std::vector<std::array<uint32_t, 2>> place_at_;
+    // And each arc edge's start angle and sweep, taken on its first question (not a number
+    // before).
+    std::vector<std::array<double, 2>> place_angles_;
     // Moves the meeting, and both its edges' splits at its point, to `to`.
     void move_meeting(MEETING& m, lPOINT to);
     void snap_to_hot_points();
+    // Hot points in grids (the snapping's, kept between its rounds).
+    class HOT_INDEX;
+    // The edges' starts and splits (sorted, each once) into `out`, made from `points` (sorted,
+    // each once; taken), whose grid `index` holds: true where they are those points.
+    bool starts_and_splits(std::vector<lPOINT>& points, const HOT_INDEX& index,
+                           std::vector<lPOINT>& out) const;
+    // The bends' checks' hot points (the edges' starts and the meetings), their grid in
+    // hot_index_, for the first snapping.
+    std::vector<lPOINT> bends_hot_;
     // The meeting points of pieces of which one at least is bent off its edge's course, rounded,
     // added as splits where they are new; true when any was.
     bool split_at_piece_crossings();
@@ -284,8 +296,7 @@ private:
     std::vector<int32_t> crossed_start_;
     std::vector<lPOINT> snapped_hot_;
     std::vector<size_t> hot_splits_;
-    // snapped_hot_ in grids, kept between the rounds.
-    class HOT_INDEX;
+    // snapped_hot_ in grids, kept between the rounds (bends_hot_ before the first snapping).
     std::unique_ptr<HOT_INDEX> hot_index_;
     // The edges' boxes of their pieces in a grid, kept from round to round of the search for
     // bent pieces' meetings (split_at_piece_crossings), made in its third round; the rounds of
