@@ -1486,18 +1486,21 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
         return;
     }
     // About one cell a box, fewer where the boxes are long: each is listed in every cell it
-    // covers, and the lists are kept to a few entries a box.
+    // covers, and the lists are kept to a few entries a box. A box is listed in, and looks
+    // through, the cells from the one its low end falls in to its high end's: any cell function
+    // that never decreases gives the same answers, and a product with the cells' reciprocal
+    // size, clamped to the grid and truncated, is the cheapest.
     int32_t side = int32_t(std::clamp(std::sqrt(double(probes.size())), 1.0, 256.0));
-    double cw = 1, ch = 1;
+    double per_x = 1, per_y = 1;
     auto column = [&](double x) {
-        return int32_t(std::clamp(std::floor((x - x0) / cw), 0.0, double(side - 1)));
+        return int32_t(std::clamp((x - x0) * per_x, 0.0, double(side - 1)));
     };
     auto row = [&](double y) {
-        return int32_t(std::clamp(std::floor((y - y0) / ch), 0.0, double(side - 1)));
+        return int32_t(std::clamp((y - y0) * per_y, 0.0, double(side - 1)));
     };
     for (;; side = std::max(1, side / 2)) {
-        cw = std::max((x1 - x0) / side, 1e-9);
-        ch = std::max((y1 - y0) / side, 1e-9);
+        per_x = 1.0 / std::max((x1 - x0) / side, 1e-9);
+        per_y = 1.0 / std::max((y1 - y0) / side, 1e-9);
         size_t entries = 0;
         for (const int32_t i : probes) {
             const auto& o = items[size_t(i)];
@@ -1531,8 +1534,9 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
                      eyb = double(e.ymax);
         bool meets = false;
         if (exb >= x0 && exa <= x1 && eyb >= y0 && eya <= y1)
-            for (int32_t r = row(eya), rb = row(eyb); r <= rb && !meets; ++r)
-                for (int32_t c = column(exa), cb = column(exb); c <= cb && !meets; ++c) {
+            for (int32_t r = row(eya), rb = row(eyb), ca = column(exa), cb = column(exb);
+                 r <= rb && !meets; ++r)
+                for (int32_t c = ca; c <= cb && !meets; ++c) {
                     const size_t k = size_t(r) * size_t(side) + size_t(c);
                     for (int32_t n = start[k]; n < start[k + 1]; ++n) {
                         const auto& o = items[size_t(listed[size_t(n)])];
@@ -1567,12 +1571,14 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     // the band where both ranges start to meet, and an item's pairs are made in the order the
     // items in reach were entered (as one list gone through from its start gives them). Items
     // passed are dropped from a band when it is next gone through. The bands hold the items'
-    // boxes beside their indices, and the roles are read once in the items' own order (large
-    // records far apart, read in x order, were most of the sweep's time).
+    // boxes beside their entering numbers and first bands, and the roles are read once in the
+    // items' own order (large records far apart, read in x order, were most of the sweep's time).
+    // Which band a y falls in changes where a pair is found, never which pairs are found or
+    // their order: any band function that never decreases with y gives the same calls of fn.
     struct ACTIVE {
         double xmax, ymin, ymax;
-        int32_t index;
         int32_t entered;
+        int32_t band; // the band of ymin
     };
     std::vector<uint8_t> roles(items.size());
     size_t marked = 0, plain = 0;
@@ -1606,58 +1612,64 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     // A few hundred items are one band: the bands' own lists would cost more than they save.
     const int32_t bands =
         y1 > y0 && taking >= 512 ? int32_t(std::clamp(std::sqrt(double(taking)), 1.0, 4096.0)) : 1;
-    const double band_height = y1 > y0 ? (y1 - y0) / bands : 1.0;
-    auto band_of = [&](double y) {
-        return int32_t(std::clamp(std::floor((y - y0) / band_height), 0.0, double(bands - 1)));
-    };
+    const double per_unit = y1 > y0 ? double(bands) / (y1 - y0) : 0.0;
+    // Every y asked about is an entered item's, at or above y0: the product is not negative, and
+    // truncating it is its floor.
+    auto band_of = [&](double y) { return std::min(int32_t((y - y0) * per_unit), bands - 1); };
     std::vector<std::vector<ACTIVE>> active_marked(static_cast<size_t>(bands)),
         active_other(static_cast<size_t>(bands));
-    std::vector<std::pair<int32_t, int32_t>> meeting; // (entered, index) of one item's pairs
+    // The items in the order they were entered, and the entering numbers of one item's pairs.
+    std::vector<int32_t> entered_item;
+    entered_item.reserve(taking);
+    std::vector<int32_t> meeting;
     auto visit = [&](std::vector<std::vector<ACTIVE>>& active, int32_t i, double xmin, double ymin,
-                     double ymax) {
+                     double ymax, int32_t first, int32_t last) {
         meeting.clear();
-        const int32_t first = band_of(ymin), last = band_of(ymax);
         for (int32_t b = first; b <= last; ++b) {
             std::vector<ACTIVE>& band = active[size_t(b)];
+            ACTIVE* const in = band.data();
+            const size_t n = band.size();
             size_t keep = 0;
-            for (size_t k = 0; k < band.size(); ++k) {
-                const ACTIVE o = band[k];
+            for (size_t k = 0; k < n; ++k) {
+                const ACTIVE o = in[k];
                 if (o.xmax < xmin)
                     continue;
-                band[keep++] = o;
+                in[keep++] = o;
                 if (o.ymax < ymin || o.ymin > ymax)
                     continue;
-                // Taken in the first band both ranges meet.
-                if (b == std::max(first, band_of(o.ymin)))
-                    meeting.emplace_back(o.entered, o.index);
+                // Taken in the first band both ranges meet: o lies in no band before its own.
+                if (b == first || o.band == b)
+                    meeting.push_back(o.entered);
             }
             band.resize(keep);
         }
         // One band holds its items in the order they were entered already.
-        if (bands > 1)
+        if (last > first)
             std::sort(meeting.begin(), meeting.end());
-        for (const auto& [entered, index] : meeting)
-            fn(index, i);
+        for (const int32_t entered : meeting)
+            fn(entered_item[size_t(entered)], i);
     };
-    auto enter = [&](std::vector<std::vector<ACTIVE>>& active, const ACTIVE& entry) {
-        for (int32_t b = band_of(entry.ymin), last = band_of(entry.ymax); b <= last; ++b)
+    auto enter = [&](std::vector<std::vector<ACTIVE>>& active, const ACTIVE& entry, int32_t last) {
+        for (int32_t b = entry.band; b <= last; ++b)
             active[size_t(b)].push_back(entry);
     };
-    int32_t entered = 0;
-    for (int32_t i : order) {
+    for (const int32_t i : order) {
         const SWEEP_ROLE r = SWEEP_ROLE(roles[size_t(i)]);
         if (r == SWEEP_SKIPPED)
             continue;
         const auto& e = items[size_t(i)];
-        const ACTIVE entry{e.xmax, e.ymin, e.ymax, i, entered++};
+        const double xmin = double(e.xmin), ymin = double(e.ymin), ymax = double(e.ymax);
+        const int32_t first = band_of(ymin), last = band_of(ymax);
+        const ACTIVE entry{double(e.xmax), ymin, ymax, int32_t(entered_item.size()), first};
+        entered_item.push_back(i);
         if (r == SWEEP_MARKED) {
             if (marked_pairs)
-                visit(active_marked, i, e.xmin, e.ymin, e.ymax);
-            visit(active_other, i, e.xmin, e.ymin, e.ymax);
-            enter(active_marked, entry);
+                visit(active_marked, i, xmin, ymin, ymax, first, last);
+            visit(active_other, i, xmin, ymin, ymax, first, last);
+            enter(active_marked, entry, last);
         } else {
-            visit(active_marked, i, e.xmin, e.ymin, e.ymax);
-            enter(active_other, entry);
+            visit(active_marked, i, xmin, ymin, ymax, first, last);
+            enter(active_other, entry, last);
         }
     }
 }
@@ -1764,15 +1776,37 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
 
 namespace {
 
+// A segment and an arc sharing one end (and only one): the two, that end e, the arc's other
+// end and the segment's other end f.
+struct SEGMENT_ARC_END {
+    const CURVE* arc;
+    const CURVE* seg;
+    lPOINT e, arc_far, f;
+};
+
+std::optional<SEGMENT_ARC_END> segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
+    if (x.arc == y.arc)
+        return std::nullopt;
+    const CURVE& arc = x.arc ? x : y;
+    const CURVE& seg = x.arc ? y : x;
+    if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b)
+        return std::nullopt;
+    const bool at_a = seg.a == arc.a || seg.b == arc.a, at_b = seg.a == arc.b || seg.b == arc.b;
+    if (at_a == at_b)
+        return std::nullopt;
+    const lPOINT e = at_a ? arc.a : arc.b;
+    return SEGMENT_ARC_END{&arc, &seg, e, at_a ? arc.b : arc.a, seg.a == e ? seg.b : seg.a};
+}
+
 bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
 bool one_circle_pieces_apart(const CURVE& o, const CURVE& s);
-bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y);
-bool segment_crosses_arc_circles_at_end(const CURVE& x, const CURVE& y);
+bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends);
+bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends);
 bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
 bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
 bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y);
 bool segments_apart(const CURVE& x, const CURVE& y);
-bool segment_tangent_at_shared_end(const CURVE& x, const CURVE& y);
+bool segment_tangent_at_shared_end(const SEGMENT_ARC_END& ends);
 
 // Whether the edge meeting answer for the two curves is at most the one end they share (with
 // points a hair beside it, which round to it; nothing where an arc's rounded end lies off its
@@ -1785,8 +1819,10 @@ bool pair_meets_only_at_shared_end(const CURVE& o, const CURVE& s) {
         return false;
     if (!o.arc && !s.arc)
         return meet_only_at_shared_end(o, s);
-    if (o.arc != s.arc)
-        return segment_leaves_arc_at_end(o, s) || segment_tangent_at_shared_end(o, s);
+    if (o.arc != s.arc) {
+        const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(o, s);
+        return ends && (segment_leaves_arc_at_end(*ends) || segment_tangent_at_shared_end(*ends));
+    }
     return one_circle_pieces_apart(o, s) || arc_leaves_arc_at_end(o, s);
 }
 
@@ -2344,16 +2380,41 @@ bool is_rounding_sliver(const std::vector<CURVE>& ring) {
     return false;
 }
 
+// The double nearest the integer v (ties to even, as every conversion here rounds): from 64
+// bits, where v fits there, by an instruction; the conversion from 128 bits is a library call.
+inline double nearest_double(__int128 v) {
+    const int64_t narrow = int64_t(v);
+    return narrow == v ? double(narrow) : double(v);
+}
+
 // The sign of the cross product u x v where the angle between u and v is clearly away from 0
-// and a half turn (its sine at least `least`): +1 or -1; 0 otherwise.
-int clear_cross_sign(int64_t ux, int64_t uy, int64_t vx, int64_t vy, double least) {
-    const __int128 cross = __int128(ux) * vy - __int128(uy) * vx;
-    const double x = double(cross);
+// and a half turn (its sine at least `least`), given the product as a double: +1 or -1; 0
+// otherwise.
+inline int clear_cross_sign_of(const __int128& cross, double x, int64_t ux, int64_t uy, int64_t vx,
+                               int64_t vy, double least) {
     const double uu = double(ux) * double(ux) + double(uy) * double(uy);
     const double vv = double(vx) * double(vx) + double(vy) * double(vy);
     if (uu == 0 || vv == 0 || !(x * x >= least * least * uu * vv))
         return 0;
     return cross > 0 ? 1 : -1;
+}
+
+// The same where the product does not fit in 64 bits (rare: coordinates beyond 2^31), apart,
+// so that the common path neither calls the 128-bit conversion nor saves registers for it.
+[[gnu::noinline]] int clear_cross_sign_wide(__int128 cross, int64_t ux, int64_t uy, int64_t vx,
+                                            int64_t vy, double least) {
+    return clear_cross_sign_of(cross, double(cross), ux, uy, vx, vy, least);
+}
+
+// The sign of the cross product u x v where the angle between u and v is clearly away from 0
+// and a half turn (its sine at least `least`): +1 or -1; 0 otherwise.
+int clear_cross_sign(int64_t ux, int64_t uy, int64_t vx, int64_t vy, double least) {
+    const __int128 cross = __int128(ux) * vy - __int128(uy) * vx;
+    const int64_t narrow = int64_t(cross);
+    // Both conversions give the double nearest the product (see nearest_double).
+    if (narrow != cross)
+        return clear_cross_sign_wide(cross, ux, uy, vx, vy, least);
+    return clear_cross_sign_of(cross, double(narrow), ux, uy, vx, vy, least);
 }
 
 // Whether points lie clearly outside the sweep of the arc piece c (seen from its centre), the
@@ -2374,11 +2435,11 @@ public:
         if (sweep_ == 0)
             return false;
         const int64_t px = int64_t(p.x) - c_.c.x, py = int64_t(p.y) - c_.c.y;
-        const int from_start = clear_sign(sx_, sy_, px, py), to_end = clear_sign(px, py, ex_, ey_);
+        const bool past_start = clear_sign(sx_, sy_, px, py) < 0;
         // Under a half turn: past either boundary ray. Over one: past both.
         if (sweep_ > 0)
-            return from_start < 0 || to_end < 0;
-        return from_start < 0 && to_end < 0;
+            return past_start || clear_sign(px, py, ex_, ey_) < 0;
+        return past_start && clear_sign(px, py, ex_, ey_) < 0;
     }
 
 private:
@@ -2420,28 +2481,6 @@ inline double filter_length(double x, double y) {
     return std::sqrt(x * x + y * y);
 }
 
-// A segment and an arc sharing one end (and only one): the two, that end e, the arc's other
-// end and the segment's other end f.
-struct SEGMENT_ARC_END {
-    const CURVE* arc;
-    const CURVE* seg;
-    lPOINT e, arc_far, f;
-};
-
-std::optional<SEGMENT_ARC_END> segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
-    if (x.arc == y.arc)
-        return std::nullopt;
-    const CURVE& arc = x.arc ? x : y;
-    const CURVE& seg = x.arc ? y : x;
-    if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b)
-        return std::nullopt;
-    const bool at_a = seg.a == arc.a || seg.b == arc.a, at_b = seg.a == arc.b || seg.b == arc.b;
-    if (at_a == at_b)
-        return std::nullopt;
-    const lPOINT e = at_a ? arc.a : arc.b;
-    return SEGMENT_ARC_END{&arc, &seg, e, at_a ? arc.b : arc.a, seg.a == e ? seg.b : seg.a};
-}
-
 // Whether a segment piece and an arc piece that share one end meet only there: the arc's
 // sweep under a half turn, the segment leaving the shared end clearly on the far side of the
 // line through the centre and that end (the sweep lies on the near side, so that the segment
@@ -2452,12 +2491,9 @@ std::optional<SEGMENT_ARC_END> segment_and_arc_at_one_end(const CURVE& x, const 
 // (with points the arithmetic puts a hair beside it, which round to it). The clearance asked of
 // the segment's angle at the centre (a sine of 1e-12) keeps the arithmetic's sweep tests on the
 // same side for every point of the segment more than a hair from that end.
-bool segment_leaves_arc_at_end(const CURVE& x, const CURVE& y) {
-    const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
-    if (!ends)
-        return false;
-    const CURVE& arc = *ends->arc;
-    const lPOINT e = ends->e, arc_far = ends->arc_far, f = ends->f;
+bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends) {
+    const CURVE& arc = *ends.arc;
+    const lPOINT e = ends.e, arc_far = ends.arc_far, f = ends.f;
     const int64_t cx = arc.c.x, cy = arc.c.y;
     // The sweep counterclockwise from s to t.
     const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
@@ -2532,12 +2568,9 @@ double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
 // discriminant, exact in integers where the coordinates are under 2^30, is 0): the foot of the
 // perpendicular from the centre, which is e up to the arithmetic's last bits. Valid or not, the
 // answer is e; the courses' meeting there lies within a unit of e and is left out.
-bool segment_tangent_at_shared_end(const CURVE& x, const CURVE& y) {
-    const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
-    if (!ends)
-        return false;
-    const CURVE& arc = *ends->arc;
-    const lPOINT e = ends->e, g = ends->arc_far, f = ends->f;
+bool segment_tangent_at_shared_end(const SEGMENT_ARC_END& ends) {
+    const CURVE& arc = *ends.arc;
+    const lPOINT e = ends.e, g = ends.arc_far, f = ends.f;
     const int64_t cx = arc.c.x, cy = arc.c.y;
     constexpr int64_t limit = int64_t(1) << 30;
     const int64_t ex = e.x - cx, ey = e.y - cy, gx = g.x - cx, gy = g.y - cy;
@@ -2550,7 +2583,7 @@ bool segment_tangent_at_shared_end(const CURVE& x, const CURVE& y) {
         return false;
     if (!(fx * fx + fy * fy > (r + 1) * (r + 1)))
         return false;
-    return segment_distance(g, ends->seg->a, ends->seg->b) > 1.0;
+    return segment_distance(g, ends.seg->a, ends.seg->b) > 1.0;
 }
 
 // Whether a segment piece and an arc piece that share one end e meet only there, wherever the
@@ -2566,18 +2599,15 @@ bool segment_tangent_at_shared_end(const CURVE& x, const CURVE& y) {
 // curve (f lies more than a unit off every circle, the arc's other end more than a unit from the
 // segment: only e is one) and from line-circle points on the segment, each within 2 of e, which
 // it gives as e; the courses' meetings within a unit of e are left out: only e is left.
-bool segment_crosses_arc_circles_at_end(const CURVE& x, const CURVE& y) {
-    const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
-    if (!ends)
-        return false;
-    const CURVE& arc = *ends->arc;
-    const CURVE& seg = *ends->seg;
-    const lPOINT e = ends->e, arc_far = ends->arc_far, f = ends->f;
+bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends) {
+    const CURVE& arc = *ends.arc;
+    const CURVE& seg = *ends.seg;
+    const lPOINT e = ends.e, arc_far = ends.arc_far, f = ends.f;
     const int64_t ex = int64_t(e.x) - arc.c.x, ey = int64_t(e.y) - arc.c.y;
     const int64_t ux = int64_t(f.x) - e.x, uy = int64_t(f.y) - e.y;
     const __int128 dot = __int128(ux) * ex + __int128(uy) * ey;
     const double len = filter_length(double(ux), double(uy));
-    const double g = double(dot) / len;
+    const double g = nearest_double(dot) / len;
     if (!(std::fabs(g) >= 2.0))
         return false;
     // The radii the answer tries, as it works them out.
@@ -2590,9 +2620,9 @@ bool segment_crosses_arc_circles_at_end(const CURVE& x, const CURVE& y) {
     const __int128 d0_squared = __int128(ex) * ex + __int128(ey) * ey;
     const double df = filter_length(double(f.x) - arc.c.x, double(f.y) - arc.c.y);
     if (g > 0) {
-        if (double(__int128(hi) * hi - d0_squared) > 1.8 * g || df < double(hi) + 1.0)
+        if (nearest_double(__int128(hi) * hi - d0_squared) > 1.8 * g || df < double(hi) + 1.0)
             return false;
-    } else if (double(d0_squared - __int128(lo) * lo) > 0.9 * -g || df > double(lo) - 2.0 ||
+    } else if (nearest_double(d0_squared - __int128(lo) * lo) > 0.9 * -g || df > double(lo) - 2.0 ||
                lo <= 2) {
         return false;
     }
@@ -2622,10 +2652,10 @@ bool sweep_part_off_band(const CURVE& arc, const CURVE& seg, double lo, double h
         return false;
     // Signed distances inside the lines (left of the ray through s, right of the ray through t).
     auto left_of_s = [&](int64_t x, int64_t y) {
-        return double(__int128(sx) * y - __int128(sy) * x) / s_len;
+        return nearest_double(__int128(sx) * y - __int128(sy) * x) / s_len;
     };
     auto right_of_t = [&](int64_t x, int64_t y) {
-        return double(__int128(x) * ty - __int128(y) * tx) / t_len;
+        return nearest_double(__int128(x) * ty - __int128(y) * tx) / t_len;
     };
     double from = 0, to = 1;
     // Keeps the parameters where d0 + (d1 - d0) u >= -1.
@@ -2695,14 +2725,13 @@ bool segment_clear_of_arc(const CURVE& x, const CURVE& y) {
     if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
         return false;
     if (std::min(fa, fb) * 1000.0 >= std::max(fa, fb)) {
-        auto beyond = [&](lPOINT f) {
-            const int64_t fx = f.x - ix, fy = f.y - iy;
-            return std::pair{clear_cross_sign(sx, sy, fx, fy, 1e-9) < 0,
-                             clear_cross_sign(fx, fy, tx, ty, 1e-9) < 0};
+        auto past_s = [&](lPOINT f) {
+            return clear_cross_sign(sx, sy, int64_t(f.x) - ix, int64_t(f.y) - iy, 1e-9) < 0;
         };
-        const auto [a_past_s, a_past_t] = beyond(seg.a);
-        const auto [b_past_s, b_past_t] = beyond(seg.b);
-        if ((a_past_s && b_past_s) || (a_past_t && b_past_t))
+        auto past_t = [&](lPOINT f) {
+            return clear_cross_sign(int64_t(f.x) - ix, int64_t(f.y) - iy, tx, ty, 1e-9) < 0;
+        };
+        if ((past_s(seg.a) && past_s(seg.b)) || (past_t(seg.a) && past_t(seg.b)))
             return true;
     }
     return sweep_part_off_band(arc, seg, rmin - 3.0, rmax + 2.5);
@@ -2736,23 +2765,25 @@ ARC_BAND arc_band(const CURVE& c) {
             std::max({double(c.r), ra, rb}) + 1.3};
 }
 
-// Whether the band of the arc piece y lies wholly beyond or wholly within the radii of the band
-// of x, seen from x's centre, by more than a thousandth of a unit. The band's nearest and
-// farthest points from a point p lie at its corners, or straight towards or away from p on its
-// inner and outer circle where those directions lie within y's sweep (taken as within where
-// that sweep is not clearly under a half turn).
-bool band_off_band(const CURVE& x, const CURVE& y) {
-    const ARC_BAND xb = arc_band(x), yb = arc_band(y);
-    const double px = x.c.x, py = x.c.y, cx = y.c.x, cy = y.c.y;
-    const double d = filter_length(px - cx, py - cy);
-    // Where some of the circles the answer tries (radii within the bands) could touch inside
-    // each other, the answer's touching point lies off both by up to a fraction of the radius
-    // over their difference: such pairs are left to it. Most pairs of arcs whose boxes meet are
-    // of circles that cross (round ends over one another): told first, from the bands alone.
+// Whether some circles of the two bands (radii within them, centres d apart) could cross or
+// touch inside each other: where they could, the answer's touching point lies off both by up to a
+// fraction of the radius over their difference, and such pairs are left to it. The same both
+// ways round (the bands' differences and d do not change when the arcs are swapped).
+bool bands_may_cross(const ARC_BAND& xb, const ARC_BAND& yb, double d) {
     const double diff_lo = std::max({0.0, xb.lo - yb.hi, yb.lo - xb.hi});
     const double diff_hi = std::max(xb.hi - yb.lo, yb.hi - xb.lo);
-    if (d >= diff_lo - 0.1 && d <= diff_hi + 0.1)
-        return false;
+    return d >= diff_lo - 0.1 && d <= diff_hi + 0.1;
+}
+
+// Whether the band of the arc piece y lies wholly beyond or wholly within the radii of the band
+// of x, seen from x's centre, by more than a thousandth of a unit, given both bands (arc_band)
+// and the distance d of the centres, where the bands may not cross (bands_may_cross). The band's
+// nearest and farthest points from a point p lie at its corners, or straight towards or away
+// from p on its inner and outer circle where those directions lie within y's sweep (taken as
+// within where that sweep is not clearly under a half turn).
+bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC_BAND& yb,
+                   double d) {
+    const double px = x.c.x, py = x.c.y, cx = y.c.x, cy = y.c.y;
     const double ya = filter_length(y.a.x - cx, y.a.y - cy),
                  yl = filter_length(y.b.x - cx, y.b.y - cy);
     if (!(ya > 0 && yl > 0 && d > 0))
@@ -2796,7 +2827,13 @@ bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y) {
     if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b ||
         x.a == y.a || x.a == y.b || x.b == y.a || x.b == y.b)
         return false;
-    return band_off_band(x, y) || band_off_band(y, x);
+    const ARC_BAND xb = arc_band(x), yb = arc_band(y);
+    const double d = filter_length(double(x.c.x) - y.c.x, double(x.c.y) - y.c.y);
+    // Most pairs of arcs whose boxes meet are of circles that cross (round ends over one
+    // another): told first, from the bands alone, once for both ways round.
+    if (bands_may_cross(xb, yb, d))
+        return false;
+    return band_off_band(x, y, xb, yb, d) || band_off_band(y, x, yb, xb, d);
 }
 
 // Whether the end p of piece `other`, met by piece c that neither passes its pixel nor comes
@@ -3093,33 +3130,37 @@ bool SET_OPERATION::split_at_piece_crossings() {
         const SPAN& s = spans[i];
         // Most pairs are neighbours along a ring, or pieces ending at one meeting point, or
         // pieces near each other that do not meet: a few exact products tell most such pairs
-        // apart before their meetings are worked out.
-        if (same_straight_piece(o.curve, s.curve)) {
+        // apart before their meetings are worked out. Each test is asked only of the kinds of
+        // pair it can pass (two straight pieces, a straight and an arc piece sharing one end or
+        // none, two arcs), which its own first checks would otherwise tell for every pair.
+        const CURVE& x = o.curve;
+        const CURVE& y = s.curve;
+        if (!x.arc && !y.arc) {
+            if (same_straight_piece(x, y)) {
 #ifndef NDEBUG
-            // Debug builds check that the meetings passed over are the pieces' ends alone.
-            rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
-            for (const lPOINT p : points)
-                if (p != o.curve.a && p != o.curve.b)
-                    std::abort();
+                // Debug builds check that the meetings passed over are the pieces' ends alone.
+                rounded_meetings(x, curve_edge(x), y, curve_edge(y), points);
+                for (const lPOINT p : points)
+                    if (p != x.a && p != x.b)
+                        std::abort();
 #endif
+                return;
+            }
+            if (meet_only_at_shared_end(x, y) || segments_apart(x, y))
+                return;
+        } else if (x.arc != y.arc) {
+            if (!search_readings_) {
+                const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
+                if (ends ? segment_leaves_arc_at_end(*ends) ||
+                               segment_crosses_arc_circles_at_end(*ends)
+                         : segment_clear_of_arc(x, y))
+                    return;
+            }
+        } else if (one_circle_pieces_apart(x, y) ||
+                   (!search_readings_ &&
+                    (arcs_clear_of_each_other(x, y) || arc_leaves_arc_at_end(x, y)))) {
             return;
         }
-        if (meet_only_at_shared_end(o.curve, s.curve))
-            return;
-        if (one_circle_pieces_apart(o.curve, s.curve))
-            return;
-        if (segments_apart(o.curve, s.curve))
-            return;
-        if (!search_readings_ && segment_leaves_arc_at_end(o.curve, s.curve))
-            return;
-        if (!search_readings_ && segment_crosses_arc_circles_at_end(o.curve, s.curve))
-            return;
-        if (!search_readings_ && segment_clear_of_arc(o.curve, s.curve))
-            return;
-        if (!search_readings_ && arcs_clear_of_each_other(o.curve, s.curve))
-            return;
-        if (!search_readings_ && arc_leaves_arc_at_end(o.curve, s.curve))
-            return;
         tally(TALLY_PIECE_PAIRS_INTERSECTED);
         rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
         if (o.curve.arc && o.bent)
