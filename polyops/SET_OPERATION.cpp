@@ -14,6 +14,7 @@
 #include "geometry/lPOLY_EDGE.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -610,8 +611,9 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
 // A walked ring that passes a point more than once is cut there into simple loops (a hole
 // touching its outline at a point becomes a hole of its own); pieces in line become one, also
 // across a loop's start.
+// `stack` is scratch space, kept by the caller.
 void split_into_loops(const std::vector<CURVE>& ring, const std::vector<lPOINT>& junctions,
-                      std::vector<std::vector<CURVE>>& out) {
+                      std::vector<std::vector<CURVE>>& out, std::vector<CURVE>& stack) {
     // Pieces are not merged across a point where other pieces meet (a touching ring keeps its
     // vertex there).
     auto merge = [&](CURVE& first, const CURVE& second) {
@@ -623,10 +625,11 @@ void split_into_loops(const std::vector<CURVE>& ring, const std::vector<lPOINT>&
     auto is_junction = [&](lPOINT p) {
         return std::binary_search(junctions.begin(), junctions.end(), p);
     };
-    std::vector<CURVE> stack;
+    stack.clear();
     std::map<lPOINT, size_t> at;
     auto emit = [&](std::vector<CURVE>::iterator from) {
         std::vector<CURVE> merged;
+        merged.reserve(size_t(stack.end() - from));
         for (auto it = from; it != stack.end(); ++it) {
             if (!at.empty())
                 at.erase(it->a);
@@ -651,8 +654,8 @@ void split_into_loops(const std::vector<CURVE>& ring, const std::vector<lPOINT>&
         emit(stack.begin());
 }
 
-lPOLY ring_polygon(const std::vector<CURVE>& ring) {
-    lPOLY_COLLECTOR collector;
+// `collector` is the caller's, kept from ring to ring (its words are copied into the polygon).
+lPOLY ring_polygon(const std::vector<CURVE>& ring, lPOLY_COLLECTOR& collector) {
     collector.start();
     for (const CURVE& c : ring) {
         if (c.arc) {
@@ -766,15 +769,25 @@ namespace {
 // A work array (or a block of the work memory) of at most this many bytes is kept for the next
 // run.
 constexpr size_t k_kept_buffer_bytes = size_t(32) << 20;
+// The smaller work arrays kept for the next run or call (the scratch lists of the steps, the
+// sweeps' lists), of at most this many bytes each: those of the many small runs of a union,
+// where making them anew cost most. A large run's go back to the heap as they did: held, they
+// changed how the heap itself kept and returned its memory (the C library raises its bound for
+// memory mapped apart, and for trimming, as large blocks come back), and a union of one large
+// run then faulted in half as many pages again.
+constexpr size_t k_kept_scratch_bytes = size_t(128) << 10;
 
 } // namespace
 
 // Large requests are served from a few blocks, each lent to one array at a time and taken back
-// when the array lets it go; small ones go to the heap as usual. A request takes the smallest
-// free block that holds it. A new block has room for twice its request: pages never written
-// cost nothing, and the larger arrays of later steps then fit into memory that earlier ones
-// wrote (a union of a copper layer: the meetings' block later holds a band list, the snap
-// rounds' block the pieces).
+// when the array lets it go. A request takes the smallest free block that holds it. Small ones
+// are rounded up to a power of two (from 64 bytes) and a freed one waits on its size's list for
+// the next request of that size, in this run or a later one: a run of a few dozen edges makes
+// its dozens of small arrays that way without the heap, where an aligned request to the heap
+// cost several hundred instructions with its free. A new block has room for twice its request:
+// pages never written cost nothing, and the larger arrays of later steps then fit into memory that
+// earlier ones wrote (a union of a copper layer: the meetings' block later holds a band list, the
+// snap rounds' block the pieces).
 class SET_OPERATION::WORK_MEMORY final : public std::pmr::memory_resource {
 public:
     // Room for every block at once, so that recording a new block never fails after it is made.
@@ -784,7 +797,18 @@ public:
     ~WORK_MEMORY() override {
         for (const BLOCK& b : blocks_)
             free_block(b);
+        for (size_t c = 0; c < k_small_sizes; ++c)
+            while (void* p = small_free_[c]) {
+                ASAN_UNPOISON_MEMORY_REGION(p, small_bytes(c));
+                small_free_[c] = *static_cast<void**>(p);
+                ::operator delete(p, small_bytes(c));
+            }
     }
+
+    // The memory for a run's other arrays, which may be many at once: small requests from the
+    // same lists, large ones from the heap (they take no block, which the large arrays above
+    // keep from run to run).
+    std::pmr::memory_resource* small_arrays() { return &small_arrays_; }
 
     // Frees the blocks larger than `most` bytes (all blocks are free between runs).
     void keep_at_most(size_t most) {
@@ -806,6 +830,18 @@ private:
     static constexpr size_t k_align = alignof(std::max_align_t);
     static constexpr size_t k_most_blocks = 6;
     std::vector<BLOCK> blocks_;
+    // The small sizes: 64 bytes times a power of two, up to k_small. A free one holds the next
+    // free one of its size in its first word.
+    static constexpr size_t k_smallest = 64;
+    static constexpr size_t k_small_sizes = 11;
+    static_assert(k_smallest << (k_small_sizes - 1) == k_small);
+    void* small_free_[k_small_sizes] = {};
+    static size_t small_size_of(size_t bytes) {
+        return bytes <= k_smallest
+                   ? 0
+                   : size_t(std::bit_width(bytes - 1) - std::bit_width(k_smallest - 1));
+    }
+    static size_t small_bytes(size_t size) { return k_smallest << size; }
 
     static std::pmr::memory_resource* upstream() { return std::pmr::new_delete_resource(); }
 
@@ -828,9 +864,59 @@ private:
         upstream()->deallocate(b.memory, b.bytes, k_align);
     }
 
+    void* small_allocate(size_t bytes) {
+        const size_t size = small_size_of(bytes);
+        void* p = small_free_[size];
+        if (p) {
+            ASAN_UNPOISON_MEMORY_REGION(p, sizeof(void*));
+            small_free_[size] = *static_cast<void**>(p);
+        } else {
+            p = ::operator new(small_bytes(size));
+        }
+        ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + bytes, small_bytes(size) - bytes);
+        return p;
+    }
+
+    void small_deallocate(void* p, size_t bytes) {
+        const size_t size = small_size_of(bytes);
+        ASAN_UNPOISON_MEMORY_REGION(p, sizeof(void*));
+        *static_cast<void**>(p) = small_free_[size];
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + sizeof(void*),
+                                  small_bytes(size) - sizeof(void*));
+        small_free_[size] = p;
+    }
+
+    class SMALL_ARRAYS final : public std::pmr::memory_resource {
+    public:
+        explicit SMALL_ARRAYS(WORK_MEMORY& work) : work_(work) {}
+
+    private:
+        WORK_MEMORY& work_;
+        void* do_allocate(size_t bytes, size_t align) override {
+            if (align > k_align)
+                return upstream()->allocate(bytes, align);
+            return bytes < k_small ? work_.small_allocate(bytes) : ::operator new(bytes);
+        }
+        void do_deallocate(void* p, size_t bytes, size_t align) override {
+            if (align > k_align)
+                upstream()->deallocate(p, bytes, align);
+            else if (bytes < k_small)
+                work_.small_deallocate(p, bytes);
+            else
+                ::operator delete(p, bytes);
+        }
+        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+            return this == &other;
+        }
+    };
+    SMALL_ARRAYS small_arrays_{*this};
+
     void* do_allocate(size_t bytes, size_t align) override {
-        if (bytes < k_small || align > k_align)
+        if (align > k_align)
             return upstream()->allocate(bytes, align);
+        if (bytes < k_small)
+            return small_allocate(bytes);
         BLOCK* best = nullptr;
         for (BLOCK& b : blocks_)
             if (!b.lent && b.bytes >= bytes && (!best || b.bytes < best->bytes))
@@ -856,6 +942,10 @@ private:
     }
 
     void do_deallocate(void* p, size_t bytes, size_t align) override {
+        if (align <= k_align && bytes < k_small) {
+            small_deallocate(p, bytes);
+            return;
+        }
         for (BLOCK& b : blocks_)
             if (b.memory == p) {
                 take_back(b);
@@ -879,6 +969,13 @@ struct SET_OPERATION::BUFFERS {
     std::vector<std::vector<lPOINT>> spare_splits;
     std::vector<std::vector<std::pair<double, lPOINT>>> spare_orders;
     std::vector<std::pair<double, lPOINT>> merge_scratch;
+    std::vector<size_t> crossed_splits, snapped_splits, hot_splits;
+    std::vector<std::array<int32_t, 4>> snapped_box;
+    std::vector<std::pair<lPOINT, lPOINT>> crossed_pieces, round_pieces;
+    std::vector<int32_t> crossed_start, round_start;
+    std::vector<lPOINT> snapped_hot;
+    std::vector<CURVE> piece_scratch, walk_scratch[2];
+    std::vector<lPOINT> hot_scratch[3];
     std::unique_ptr<WORK_MEMORY> work;
 };
 
@@ -889,9 +986,10 @@ SET_OPERATION::BUFFERS& SET_OPERATION::spare_buffers() {
 
 namespace {
 
-template <class T> void give_back(std::vector<T>& mine, std::vector<T>& spare) {
+template <class T>
+void give_back(std::vector<T>& mine, std::vector<T>& spare, size_t most = k_kept_buffer_bytes) {
     mine.clear();
-    if (mine.capacity() * sizeof(T) <= k_kept_buffer_bytes && mine.capacity() > spare.capacity())
+    if (mine.capacity() * sizeof(T) <= most && mine.capacity() > spare.capacity())
         mine.swap(spare);
 }
 
@@ -918,6 +1016,28 @@ SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE 
     spare_splits_.swap(spare.spare_splits);
     spare_orders_.swap(spare.spare_orders);
     merge_scratch_.swap(spare.merge_scratch);
+    crossed_splits_.swap(spare.crossed_splits);
+    snapped_splits_.swap(spare.snapped_splits);
+    hot_splits_.swap(spare.hot_splits);
+    snapped_box_.swap(spare.snapped_box);
+    crossed_pieces_.swap(spare.crossed_pieces);
+    round_pieces_.swap(spare.round_pieces);
+    crossed_start_.swap(spare.crossed_start);
+    round_start_.swap(spare.round_start);
+    snapped_hot_.swap(spare.snapped_hot);
+    piece_scratch_.swap(spare.piece_scratch);
+    for (int k = 0; k < 2; ++k)
+        walk_scratch_[k].swap(spare.walk_scratch[k]);
+    for (int k = 0; k < 3; ++k)
+        hot_scratch_[k].swap(spare.hot_scratch[k]);
+    // The kept arrays come as they were left: emptied.
+    crossed_splits_.clear();
+    snapped_splits_.clear();
+    hot_splits_.clear();
+    snapped_box_.clear();
+    crossed_pieces_.clear();
+    crossed_start_.clear();
+    snapped_hot_.clear();
 }
 
 SET_OPERATION::~SET_OPERATION() {
@@ -937,6 +1057,21 @@ SET_OPERATION::~SET_OPERATION() {
     give_back(places_, spare.places);
     give_back(place_at_, spare.place_at);
     give_back(merge_scratch_, spare.merge_scratch);
+    const size_t most = k_kept_scratch_bytes;
+    give_back(crossed_splits_, spare.crossed_splits, most);
+    give_back(snapped_splits_, spare.snapped_splits, most);
+    give_back(hot_splits_, spare.hot_splits, most);
+    give_back(snapped_box_, spare.snapped_box, most);
+    give_back(crossed_pieces_, spare.crossed_pieces, most);
+    give_back(round_pieces_, spare.round_pieces, most);
+    give_back(crossed_start_, spare.crossed_start, most);
+    give_back(round_start_, spare.round_start, most);
+    give_back(snapped_hot_, spare.snapped_hot, most);
+    give_back(piece_scratch_, spare.piece_scratch, most);
+    for (int k = 0; k < 2; ++k)
+        give_back(walk_scratch_[k], spare.walk_scratch[k], most);
+    for (int k = 0; k < 3; ++k)
+        give_back(hot_scratch_[k], spare.hot_scratch[k], most);
     // The arrays on the work memory give their blocks back before it goes.
     release(pieces_);
     release(spans_);
@@ -1437,6 +1572,44 @@ namespace {
 // How the sweep below takes an item.
 enum SWEEP_ROLE { SWEEP_SKIPPED, SWEEP_PLAIN, SWEEP_MARKED };
 
+// The work arrays of for_each_meeting_pair_in_order, kept from sweep to sweep on each thread (a
+// run sweeps its edges and, each round, its pieces; a union makes thousands of runs, most of a
+// few dozen edges, where the arrays made anew cost more allocations than the sweep had pairs),
+// one stock for each kind of sweep (ACTIVE, the sweep's own record of an item in reach). A sweep
+// made inside another's pair function finds none kept and makes its own.
+template <class ACTIVE> struct SWEEP_WORK {
+    std::vector<uint8_t> roles;
+    std::vector<int32_t> order;
+    // The bands of the marked items in reach and of the others; only the first `bands` of each
+    // are used by a sweep.
+    std::vector<std::vector<ACTIVE>> active[2];
+    std::vector<int32_t> entered_item;
+    std::vector<int32_t> meeting;
+};
+
+// The work of a sweep over more items than this is not kept (its arrays and bands hold some
+// tens of bytes an item; see k_kept_scratch_bytes).
+constexpr size_t k_kept_sweep_items = k_kept_scratch_bytes / 32;
+
+template <class ACTIVE> thread_local std::unique_ptr<SWEEP_WORK<ACTIVE>> t_sweep_work;
+
+template <class ACTIVE> class SWEEP_WORK_LEASE {
+public:
+    SWEEP_WORK_LEASE()
+        : work_(t_sweep_work<ACTIVE> ? std::move(t_sweep_work<ACTIVE>)
+                                     : std::make_unique<SWEEP_WORK<ACTIVE>>()) {}
+    ~SWEEP_WORK_LEASE() {
+        if (!t_sweep_work<ACTIVE> && work_->roles.capacity() <= k_kept_sweep_items)
+            t_sweep_work<ACTIVE> = std::move(work_);
+    }
+    SWEEP_WORK_LEASE(const SWEEP_WORK_LEASE&) = delete;
+    SWEEP_WORK_LEASE& operator=(const SWEEP_WORK_LEASE&) = delete;
+    SWEEP_WORK<ACTIVE>& operator*() const { return *work_; }
+
+private:
+    std::unique_ptr<SWEEP_WORK<ACTIVE>> work_;
+};
+
 // The indices of the items the sweep takes (roles not skipped) by the low ends of their boxes
 // on x, ties by index: the sweep's order. A subset comes in the order the whole set has, so
 // that leaving out items that make no pair changes neither the pairs nor their orientation.
@@ -1580,7 +1753,10 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
         int32_t entered;
         int32_t band; // the band of ymin
     };
-    std::vector<uint8_t> roles(items.size());
+    const SWEEP_WORK_LEASE<ACTIVE> lease;
+    SWEEP_WORK<ACTIVE>& work = *lease;
+    std::vector<uint8_t>& roles = work.roles;
+    roles.resize(items.size());
     size_t marked = 0, plain = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         roles[i] = uint8_t(role(int32_t(i)));
@@ -1607,7 +1783,7 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     }
     if (taking == 0)
         return;
-    std::vector<int32_t> order;
+    std::vector<int32_t>& order = work.order;
     sweep_order(items, roles, order);
     // A few hundred items are one band: the bands' own lists would cost more than they save.
     const int32_t bands =
@@ -1616,12 +1792,20 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     // Every y asked about is an entered item's, at or above y0: the product is not negative, and
     // truncating it is its floor.
     auto band_of = [&](double y) { return std::min(int32_t((y - y0) * per_unit), bands - 1); };
-    std::vector<std::vector<ACTIVE>> active_marked(static_cast<size_t>(bands)),
-        active_other(static_cast<size_t>(bands));
+    // The bands' lists, emptied (those of an earlier sweep keep their room).
+    for (std::vector<std::vector<ACTIVE>>& active : work.active) {
+        if (active.size() < size_t(bands))
+            active.resize(size_t(bands));
+        for (size_t b = 0; b < size_t(bands); ++b)
+            active[b].clear();
+    }
+    std::vector<std::vector<ACTIVE>>& active_marked = work.active[0];
+    std::vector<std::vector<ACTIVE>>& active_other = work.active[1];
     // The items in the order they were entered, and the entering numbers of one item's pairs.
-    std::vector<int32_t> entered_item;
+    std::vector<int32_t>& entered_item = work.entered_item;
+    entered_item.clear();
     entered_item.reserve(taking);
-    std::vector<int32_t> meeting;
+    std::vector<int32_t>& meeting = work.meeting;
     auto visit = [&](std::vector<std::vector<ACTIVE>>& active, int32_t i, double xmin, double ymin,
                      double ymax, int32_t first, int32_t last) {
         meeting.clear();
@@ -2092,8 +2276,11 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
     const double px0 = std::min(p.a.x, p.b.x) - 1.5, px1 = std::max(p.a.x, p.b.x) + 1.5;
     const double py0 = std::min(p.a.y, p.b.y) - 1.5, py1 = std::max(p.a.y, p.b.y) + 1.5;
     // The stretches [from, to] of q's parameter to follow.
-    std::vector<std::pair<double, double>> stretches;
-    std::unique_ptr<ARC_READING> q_reading;
+    // At most two (a segment crossing the ring of radii twice): no list on the heap.
+    std::pair<double, double> stretch_room[2];
+    size_t stretch_count = 0;
+    auto add_stretch = [&](double from, double to) { stretch_room[stretch_count++] = {from, to}; };
+    std::optional<ARC_READING> q_reading;
     double length = 0;
     if (!q.arc) {
         const double ax = q.a.x - reading.cx, ay = q.a.y - reading.cy;
@@ -2116,10 +2303,10 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
         if (!roots(rhi + 0.01, o1, o2))
             return;
         if (rlo > 0.01 && roots(rlo - 0.01, i1, i2)) {
-            stretches.push_back({o1, i1});
-            stretches.push_back({i2, o2});
+            add_stretch(o1, i1);
+            add_stretch(i2, o2);
         } else {
-            stretches.push_back({o1, o2});
+            add_stretch(o1, o2);
         }
         // Clipped to p's box (Liang-Barsky).
         double t0 = 0, t1 = 1;
@@ -2135,12 +2322,12 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
         };
         if (!clip(dx, px0 - q.a.x, px1 - q.a.x) || !clip(dy, py0 - q.a.y, py1 - q.a.y))
             return;
-        for (auto& [from, to] : stretches) {
+        for (auto& [from, to] : std::span(stretch_room, stretch_count)) {
             from = std::max(from, t0);
             to = std::min(to, t1);
         }
     } else {
-        q_reading = std::make_unique<ARC_READING>(q);
+        q_reading.emplace(q);
         // q's reading runs at a distance from p's centre that stays within the box of its ends
         // widened by a unit; it must reach into p's ring.
         const double qx0 = std::min(q.a.x, q.b.x) - 1, qx1 = std::max(q.a.x, q.b.x) + 1;
@@ -2156,7 +2343,7 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
         length = (q_reading->ra + q_reading->rb) / 2 * q_reading->total;
         if (!(length > 0))
             return;
-        stretches.push_back({0.0, 1.0});
+        add_stretch(0.0, 1.0);
     }
     auto point_of_q = [&](double u) {
         if (q_reading)
@@ -2170,7 +2357,7 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
     // Offsets this small are rounding noise of a point on the reading (a shared end).
     constexpr double k_on_reading = 1e-6;
     constexpr int k_step_limit = 4000;
-    for (const auto& [from, to] : stretches) {
+    for (const auto& [from, to] : std::span(stretch_room, stretch_count)) {
         if (!(from < to))
             continue;
         double u = from, f = reading.offset(point_of_q(u));
@@ -3042,8 +3229,10 @@ bool SET_OPERATION::split_at_piece_crossings() {
     // round took from that edge (a piece it cut in two is two fresh ones; the rest of the edge's
     // pieces are as they were, and so are their meetings). The ends of each edge's pieces, in
     // order along it, are kept from round to round for that.
-    std::vector<std::pair<lPOINT, lPOINT>> round_pieces;
-    std::vector<int32_t> round_start;
+    std::vector<std::pair<lPOINT, lPOINT>>& round_pieces = round_pieces_;
+    std::vector<int32_t>& round_start = round_start_;
+    round_pieces.clear();
+    round_start.clear();
     round_pieces.reserve(pieces);
     round_start.reserve(edges_.size() + 1);
     // The fresh pieces, bent and straight, and the grid's boxes of the edges with new splits
@@ -3108,8 +3297,9 @@ bool SET_OPERATION::split_at_piece_crossings() {
     }
     release(last);
     round_start.push_back(int32_t(round_pieces.size()));
-    crossed_pieces_ = std::move(round_pieces);
-    crossed_start_ = std::move(round_start);
+    // The last round's lists take this round's pieces the next time.
+    crossed_pieces_.swap(round_pieces);
+    crossed_start_.swap(round_start);
     // Pieces on their edges' courses meet only where the edges met, which is known already:
     // only pairs with a bent piece are intersected, and without one there is nothing to do.
     // Nor is a pair of pieces that the previous round saw as they are: what they gave then is
@@ -3984,7 +4174,12 @@ void SET_OPERATION::snap_to_hot_points() {
     // one, the search for bent pieces' meetings splits both.
     // Splits only grow, so the hot points of the last snapping are among these: the points
     // are those and the splits made since (hot_splits_ counts each edge's splits taken).
-    std::vector<lPOINT> hot, added;
+    // The lists are kept between snappings and runs (hot_scratch_; hot then takes the place of
+    // snapped_hot_, whose room the next snapping's list takes).
+    std::vector<lPOINT>& hot = hot_scratch_[0];
+    std::vector<lPOINT>& added = hot_scratch_[1];
+    hot.clear();
+    added.clear();
     // Whether the grid kept is one of these points already (the bends' checks made it).
     bool indexed = false;
     if (hot_splits_.size() != edges_.size()) {
@@ -3996,6 +4191,10 @@ void SET_OPERATION::snap_to_hot_points() {
             if (!indexed)
                 hot_index_.reset();
         } else {
+            size_t points = edges_.size();
+            for (const EDGE& e : edges_)
+                points += e.splits.size();
+            hot.reserve(points);
             for (const EDGE& e : edges_) {
                 hot.push_back(e.curve.a);
                 hot.insert(hot.end(), e.splits.begin(), e.splits.end());
@@ -4007,7 +4206,8 @@ void SET_OPERATION::snap_to_hot_points() {
         std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
                             std::back_inserter(added));
     } else {
-        std::vector<lPOINT> fresh;
+        std::vector<lPOINT>& fresh = hot_scratch_[2];
+        fresh.clear();
         for (size_t i = 0; i < edges_.size(); ++i) {
             const std::vector<lPOINT>& splits = edges_[i].splits;
             fresh.insert(fresh.end(), splits.begin() + std::ptrdiff_t(hot_splits_[i]), splits.end());
@@ -4152,7 +4352,7 @@ void SET_OPERATION::snap_to_hot_points() {
                 }
         }
     }
-    snapped_hot_ = std::move(hot);
+    snapped_hot_.swap(hot);
 }
 
 void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
@@ -4273,9 +4473,11 @@ void SET_OPERATION::make_pieces() {
     size_t mask = 15;
     while (mask + 1 < 2 * n)
         mask = 2 * mask + 1;
-    std::vector<int32_t> slot(mask + 1, -1); // the pair of ends a slot holds
-    std::vector<ENDS> pair_ends;
-    std::vector<int32_t> pair_of(n), first_of_pair; // first_of_pair: counts, then starts
+    std::pmr::memory_resource* const memory = work_->small_arrays();
+    std::pmr::vector<int32_t> slot(mask + 1, -1, memory); // the pair of ends a slot holds
+    std::pmr::vector<ENDS> pair_ends(memory);
+    std::pmr::vector<int32_t> pair_of(n, memory);
+    std::pmr::vector<int32_t> first_of_pair(memory); // counts, then starts
     pair_ends.reserve(n);
     first_of_pair.reserve(n + 1);
     for (size_t i = 0; i < n; ++i) {
@@ -4298,15 +4500,15 @@ void SET_OPERATION::make_pieces() {
         first_of_pair[k] = int32_t(sum);
         sum += count;
     }
-    std::vector<int32_t> by_ends(n);
+    std::pmr::vector<int32_t> by_ends(n, memory);
     {
-        std::vector<int32_t> next(first_of_pair.begin(), first_of_pair.end() - 1);
+        std::pmr::vector<int32_t> next(first_of_pair.begin(), first_of_pair.end() - 1, memory);
         for (size_t i = 0; i < n; ++i)
             by_ends[size_t(next[size_t(pair_of[i])]++)] = int32_t(i);
     }
     // leader[i]: the piece that made the bundle piece i joins (itself when it makes one).
-    std::vector<int32_t> leader(n);
-    std::vector<int32_t> leaders;
+    std::pmr::vector<int32_t> leader(n, memory);
+    std::pmr::vector<int32_t> leaders(memory);
     for (size_t k = 0; k < pairs; ++k) {
         const size_t run = size_t(first_of_pair[k]), end = size_t(first_of_pair[k + 1]);
         leaders.clear();
@@ -4417,13 +4619,15 @@ void SET_OPERATION::count_rays() {
     // does).
     const size_t nb = bundles_.size(), n = pieces_.size();
     ray_counts_.assign(nb, {0, 0});
-    std::vector<int32_t> member_start(nb + 1, 0), members(n);
+    // The count's own arrays: a small run's come from the work memory's lists, without the heap.
+    std::pmr::memory_resource* const memory = work_->small_arrays();
+    std::pmr::vector<int32_t> member_start(nb + 1, 0, memory), members(n, memory);
     for (const PIECE& p : pieces_)
         ++member_start[size_t(p.bundle) + 1];
     for (size_t k = 1; k <= nb; ++k)
         member_start[k] += member_start[k - 1];
     {
-        std::vector<int32_t> fill(member_start.begin(), member_start.end() - 1);
+        std::pmr::vector<int32_t> fill(member_start.begin(), member_start.end() - 1, memory);
         for (size_t i = 0; i < n; ++i)
             members[size_t(fill[size_t(pieces_[i].bundle)]++)] = int32_t(i);
     }
@@ -4434,14 +4638,16 @@ void SET_OPERATION::count_rays() {
     std::pmr::vector<RAY_PIECE> item(work_.get());
     // An arc piece is read on several lines: its ends' distances from its centre, once an axis.
     std::pmr::vector<std::array<double, 2>> radii(n, work_.get());
-    std::vector<int32_t> next(n), prev(n), cell_of(n);
+    std::pmr::vector<int32_t> next(n, memory), prev(n, memory), cell_of(n, memory);
     // The pieces held, in two tiers of cells: the first as wide as all but the longest
     // twentieth of the pieces, the second as all but the longest twentieth of those; the
     // longest of all in a list.
     struct TIER {
+        explicit TIER(std::pmr::memory_resource* m)
+            : head(m), tree{std::pmr::vector<int32_t>(m), std::pmr::vector<int32_t>(m)} {}
         double width = 1, v0 = 0;
         int32_t cells = 1;
-        std::vector<int32_t> head, tree[2];
+        std::pmr::vector<int32_t> head, tree[2];
         int32_t held[2] = {0, 0};
         int32_t cell(double v) const {
             return int32_t(std::clamp(std::floor((v - v0) / width), -1.0, double(cells)));
@@ -4458,11 +4664,12 @@ void SET_OPERATION::count_rays() {
             return sum;
         }
     };
-    TIER tiers[2];
-    std::vector<int32_t> long_held, long_at(n);
-    std::vector<double> starts;
-    std::vector<int32_t> add[2];
-    std::vector<int64_t> spans;
+    TIER tiers[2] = {TIER(memory), TIER(memory)};
+    std::pmr::vector<int32_t> long_held(memory), long_at(n, memory);
+    std::pmr::vector<double> starts(memory);
+    std::pmr::vector<int32_t> add[2] = {std::pmr::vector<int32_t>(memory),
+                                        std::pmr::vector<int32_t>(memory)};
+    std::pmr::vector<int64_t> spans(memory);
     auto key = [](int32_t v, size_t i) { return (uint64_t(uint32_t(v) ^ 0x80000000u) << 32) | i; };
     for (int axis = 0; axis < 2; ++axis) {
         rays.clear();
@@ -4547,7 +4754,7 @@ void SET_OPERATION::count_rays() {
             t.cells = int32_t(std::min(extent / t.width, double(2 * spans.size()))) + 1;
             t.v0 = double(v_lo);
             t.head.assign(size_t(t.cells), -1);
-            for (std::vector<int32_t>& tree : t.tree)
+            for (std::pmr::vector<int32_t>& tree : t.tree)
                 tree.assign(size_t(t.cells) + 1, 0);
             t.held[0] = t.held[1] = 0;
             // The longer pieces for the next tier.
@@ -4645,7 +4852,7 @@ void SET_OPERATION::count_rays() {
             starts.resize(q);
             for (size_t k = 0; k < q; ++k)
                 starts[k] = rays[g + k].start;
-            for (std::vector<int32_t>& a : add)
+            for (std::pmr::vector<int32_t>& a : add)
                 a.assign(q + 1, 0);
             // The rays in runs whose cells meet, each run read on its own: from the cell of a
             // unit more than a cell before its first start (a piece no longer than a cell whose
@@ -4952,7 +5159,8 @@ void SET_OPERATION::walk_rings() {
         if (used[s])
             continue;
         step_checkpoint();
-        std::vector<CURVE> ring;
+        std::vector<CURVE>& ring = walk_scratch_[0];
+        ring.clear();
         size_t cur = s;
         for (;;) {
             used[cur] = 1;
@@ -4992,7 +5200,7 @@ void SET_OPERATION::walk_rings() {
         for (CURVE& piece : ring)
             if (piece.arc && is_flat_arc(piece))
                 piece.arc = false;
-        split_into_loops(ring, junctions, rings_);
+        split_into_loops(ring, junctions, rings_, walk_scratch_[1]);
     }
     selected_.clear();
 }
@@ -5006,12 +5214,13 @@ lPOLYGROUP* SET_OPERATION::assemble() {
         size_t index;
     };
     std::vector<RING> outlines, holes;
+    lPOLY_COLLECTOR collector;
     SHARED_POINTS shared(rings_);
     for (size_t i = 0; i < rings_.size(); ++i) {
         if (is_rounding_sliver(rings_[i]))
             continue;
         join_arc_ends_to_their_rows(rings_[i], rings_, shared);
-        lPOLY p = ring_polygon(rings_[i]);
+        lPOLY p = ring_polygon(rings_[i], collector);
         if (p.count < 2)
             continue;
         const double area = p.area();

@@ -243,6 +243,8 @@ private:
     void edge_pieces(const EDGE& e, std::vector<CURVE>& out) const;
     // Scratch space of edge_pieces' callers, kept between calls.
     std::vector<CURVE> piece_scratch_;
+    // walk_rings' ring being walked and split_into_loops' stack, kept between rings and runs.
+    std::vector<CURVE> walk_scratch_[2];
     // Emptied split and order lists of earlier edges (and runs), their room kept: an edge's
     // first split, and its first order, take one, where a list of its own cost an allocation
     // or a few for each edge split. Lists go back at make_pieces and when the edges go.
@@ -294,7 +296,12 @@ private:
     // (edge i's from crossed_start_[i] up to crossed_start_[i + 1]).
     std::vector<std::pair<lPOINT, lPOINT>> crossed_pieces_;
     std::vector<int32_t> crossed_start_;
+    // The lists split_at_piece_crossings fills for its round, then exchanged with the above.
+    std::vector<std::pair<lPOINT, lPOINT>> round_pieces_;
+    std::vector<int32_t> round_start_;
     std::vector<lPOINT> snapped_hot_;
+    // snap_to_hot_points' lists (the hot points, those added, those fresh), kept between calls.
+    std::vector<lPOINT> hot_scratch_[3];
     std::vector<size_t> hot_splits_;
     // snapped_hot_ in grids, kept between the rounds (bends_hot_ before the first snapping).
     std::unique_ptr<HOT_INDEX> hot_index_;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-SLAB_PLAN SLAB_PLAN::plan(const std::list<const lPOLY*>& polygons, bool flag) {
+namespace {
+
+template <class POLYGONS> SLAB_PLAN plan_over(const POLYGONS& polygons, bool flag) {
     SLAB_PLAN p;
     p.flag = flag;
     double heights = 0;
@@ -38,4 +40,14 @@ SLAB_PLAN SLAB_PLAN::plan(const std::list<const lPOLY*>& polygons, bool flag) {
     p.slab_count = 1 << k;
     p.slab_height = int32_t(std::min<int64_t>(INT32_MAX, (h >> k) + 1));
     return p;
+}
+
+} // namespace
+
+SLAB_PLAN SLAB_PLAN::plan(const std::list<const lPOLY*>& polygons, bool flag) {
+    return plan_over(polygons, flag);
+}
+
+SLAB_PLAN SLAB_PLAN::plan(std::span<const lPOLY* const> polygons, bool flag) {
+    return plan_over(polygons, flag);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <span>
 
 class lPOLY;
 
@@ -22,8 +23,14 @@ struct SLAB_PLAN {
     // height), as log2 rounded and capped at 8; a slab is never 100 units high or less unless
     // there is one slab. Height = (H >> k) + 1.
     static SLAB_PLAN plan(const std::list<const lPOLY*>& polygons, bool flag);
+    // The same over an array (no list node a polygon).
+    static SLAB_PLAN plan(std::span<const lPOLY* const> polygons, bool flag);
 };
 
 inline SLAB_PLAN plan_slabs(const std::list<const lPOLY*>& polygons, bool flag) {
+    return SLAB_PLAN::plan(polygons, flag);
+}
+
+inline SLAB_PLAN plan_slabs(std::span<const lPOLY* const> polygons, bool flag) {
     return SLAB_PLAN::plan(polygons, flag);
 }

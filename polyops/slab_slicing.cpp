@@ -14,6 +14,7 @@
 #include <limits>
 #include <list>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -465,11 +466,12 @@ bool slice_group_into_slabs(const SLAB_PLAN& plan, const lPOLYGROUP& group, lPOL
 namespace {
 
 STRIP_PARTITION plan_strips_hook(const lPOLYGROUP_CHAIN& chain) {
-    std::list<const lPOLY*> outlines;
+    std::vector<const lPOLY*> outlines;
+    outlines.reserve(size_t(chain.count()));
     for (const lPOLYGROUP* g = chain.head; g; g = g->next)
         if (g->outline())
             outlines.push_back(g->outline());
-    const SLAB_PLAN plan = plan_slabs(outlines, false);
+    const SLAB_PLAN plan = plan_slabs(std::span<const lPOLY* const>(outlines), false);
     STRIP_PARTITION p;
     p.count = std::max<int32_t>(1, plan.slab_count);
     p.start = plan.box.is_inverted() ? 0 : plan.box.ymin;

@@ -239,6 +239,13 @@ std::unique_ptr<BBNODE> build_edge_tree_range(const std::vector<int32_t>& table,
     return BBNODE::join(std::move(left), std::move(right));
 }
 
+namespace {
+
+// A larger table goes back to the heap (as the engine's kept arrays, at most 128 KB).
+constexpr size_t k_kept_table_entries = size_t(32) << 10;
+
+} // namespace
+
 std::unique_ptr<BBNODE> build_edge_tree(const lPOLY& poly) {
     if (!poly.coords || poly.used == 0)
         return nullptr;
@@ -246,7 +253,11 @@ std::unique_ptr<BBNODE> build_edge_tree(const lPOLY& poly) {
     if (vertices < 0)
         throw_error("Malformed polygon vertex array (%d words): no edge index built.",
                     int(poly.used));
-    std::vector<int32_t> table;
+    // The edges' places in the vertex array, in an array kept from tree to tree on each thread
+    // (a union builds a tree for every group it indexes, most of a few dozen edges).
+    thread_local std::vector<int32_t> kept_table;
+    std::vector<int32_t>& table = kept_table;
+    table.clear();
     table.reserve(size_t(vertices));
     for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i))
         table.push_back(i);
@@ -255,7 +266,11 @@ std::unique_ptr<BBNODE> build_edge_tree(const lPOLY& poly) {
         --edges;
     if (edges == 0)
         return nullptr;
-    return build_edge_tree_range(table, 0, uint32_t(edges - 1), poly);
+    std::unique_ptr<BBNODE> tree = build_edge_tree_range(table, 0, uint32_t(edges - 1), poly);
+    // A very large polygon's room is not kept.
+    if (table.capacity() > k_kept_table_entries)
+        std::vector<int32_t>().swap(table);
+    return tree;
 }
 
 namespace {

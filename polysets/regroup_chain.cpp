@@ -13,7 +13,6 @@
 #include <map>
 #include <set>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -385,14 +384,65 @@ void merge_sorted_groups(PKPOLY_LIST& list) {
 
 namespace {
 
+// The work arrays of merge_components, kept from call to call on each thread: a union makes
+// thousands of calls, most over a few entries, where making each array anew cost an allocation
+// and a free apiece. A call made inside another (a repair that regroups) finds none kept and makes
+// its own; the larger stock is kept when both end.
+struct COMPONENT_WORK {
+    std::vector<std::unique_ptr<pkPOLY>> given, entries, component;
+    std::vector<lRECT> given_boxes, boxes;
+    std::vector<uint64_t> given_marks, entry_marks, marks;
+    std::vector<SORT_KEY> order;
+    std::vector<size_t> parent, root_of, member_list;
+    std::vector<uint32_t> member_count, member_start, later;
+    std::vector<char> covered;
+    std::vector<std::pair<uint64_t, uint32_t>> marked;
+
+    // Empties every array, keeping its room; the entries still held are freed.
+    void clear() {
+        auto each = [](auto&... v) { (v.clear(), ...); };
+        each(given, entries, component, given_boxes, boxes, given_marks, entry_marks, marks, order,
+             parent, root_of, member_list, member_count, member_start, later, covered, marked);
+    }
+};
+
+// Entries of room kept at most: each array then holds at most about 100 KB. A large union's
+// arrays go back to the heap as they did (held, they changed how the C library keeps and returns
+// its memory, and a union of a few large calls faulted in more pages).
+constexpr size_t k_kept_component_entries = size_t(4) << 10;
+
+thread_local std::unique_ptr<COMPONENT_WORK> t_component_work;
+
+class COMPONENT_WORK_LEASE {
+public:
+    COMPONENT_WORK_LEASE()
+        : work_(t_component_work ? std::move(t_component_work)
+                                 : std::make_unique<COMPONENT_WORK>()) {}
+    ~COMPONENT_WORK_LEASE() {
+        work_->clear();
+        if (work_->given.capacity() > k_kept_component_entries)
+            return;
+        if (!t_component_work || t_component_work->given.capacity() < work_->given.capacity())
+            t_component_work = std::move(work_);
+    }
+    COMPONENT_WORK_LEASE(const COMPONENT_WORK_LEASE&) = delete;
+    COMPONENT_WORK_LEASE& operator=(const COMPONENT_WORK_LEASE&) = delete;
+    COMPONENT_WORK& operator*() const { return *work_; }
+
+private:
+    std::unique_ptr<COMPONENT_WORK> work_;
+};
+
 void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // The entries are indexed, and their boxes and sweep marks read, in one pass in the given
     // order (each entry's memory is read once, not again in the sorted order); the empty ones
     // are dropped. The boxes are sorted beside their entries (a stable sort by the boxes' order,
     // as sort_group_list's).
-    std::vector<std::unique_ptr<pkPOLY>> given;
-    std::vector<lRECT> given_boxes;
-    std::vector<uint64_t> given_marks;
+    const COMPONENT_WORK_LEASE lease;
+    COMPONENT_WORK& work = *lease;
+    std::vector<std::unique_ptr<pkPOLY>>& given = work.given;
+    std::vector<lRECT>& given_boxes = work.given_boxes;
+    std::vector<uint64_t>& given_marks = work.given_marks;
     given.reserve(list.size());
     given_boxes.reserve(list.size());
     given_marks.reserve(list.size());
@@ -461,7 +511,8 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     auto two = [](int32_t a, int32_t b) {
         return uint64_t(uint32_t(a) ^ 0x80000000u) << 32 | (uint32_t(b) ^ 0x80000000u);
     };
-    std::vector<SORT_KEY> order(given.size());
+    std::vector<SORT_KEY>& order = work.order;
+    order.resize(given.size());
     for (uint32_t k = 0; k < order.size(); ++k) {
         const lRECT& b = given_boxes[k];
         order[k] = SORT_KEY{two(box_start(b, axis), box_start(b, 1 - axis)),
@@ -473,10 +524,14 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // ends; the pairs that share area join one component.
     // The boxes are read from an array of their own: a long group's box reaches over most of
     // the others, and each is read many times.
-    std::vector<std::unique_ptr<pkPOLY>> entries(given.size());
-    std::vector<size_t> parent(given.size());
-    std::vector<lRECT> boxes(given.size());
-    std::vector<uint64_t> entry_marks(given.size());
+    std::vector<std::unique_ptr<pkPOLY>>& entries = work.entries;
+    std::vector<size_t>& parent = work.parent;
+    std::vector<lRECT>& boxes = work.boxes;
+    std::vector<uint64_t>& entry_marks = work.entry_marks;
+    entries.resize(given.size());
+    parent.resize(given.size());
+    boxes.resize(given.size());
+    entry_marks.resize(given.size());
     for (size_t i = 0; i < order.size(); ++i) {
         const uint32_t k = order[i].index;
         entries[i] = std::move(given[k]);
@@ -490,9 +545,12 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // entries of their components.
     const uint64_t sweep = ++g_sweep_count;
     const bool marking = entries.size() < k_mark_apart;
-    std::vector<uint64_t> marks(entries.size(), 0);
+    std::vector<uint64_t>& marks = work.marks;
+    marks.assign(entries.size(), 0);
     {
-        std::unordered_map<uint64_t, size_t> first_of;
+        // The entries of each open component by their mark, in the order of the entries: the
+        // first of each run is the root of the others.
+        std::vector<std::pair<uint64_t, uint32_t>>& marked = work.marked;
         for (size_t i = 0; i < entries.size(); ++i) {
             const uint64_t m = entry_marks[i];
             if ((m >> 24) < g_first_sweep)
@@ -501,10 +559,12 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
                 marks[i] = m;
                 continue;
             }
-            const auto [at, first] = first_of.emplace(m, i);
-            if (!first)
-                parent[i] = at->second;
+            marked.emplace_back(m, uint32_t(i));
         }
+        std::sort(marked.begin(), marked.end());
+        for (size_t k = 1; k < marked.size(); ++k)
+            if (marked[k].first == marked[k - 1].first)
+                parent[marked[k].second] = parent[marked[k - 1].second];
     }
     // An entry found inside another's area (the boundaries apart, no hole of the other in the
     // way) or a copy of another adds nothing to its component's union: it is left out of the
@@ -512,9 +572,10 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // the same.
     // The pairs come in the sweep's order (by i, then j), as the covered marks depend on it;
     // BOX_PAIRS finds them without testing every later entry that starts before i ends.
-    std::vector<char> covered(entries.size(), 0);
+    std::vector<char>& covered = work.covered;
+    covered.assign(entries.size(), 0);
     BOX_PAIRS pairs(boxes, axis);
-    std::vector<uint32_t> later;
+    std::vector<uint32_t>& later = work.later;
     for (size_t i = 0; i < entries.size(); ++i) {
         g_progress_tick();
         const lRECT bi = boxes[i];
@@ -550,21 +611,26 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // entry's polygon id and outline mark, as a union's result does).
     // Each component's members (in the order of the entries) one after another in one array,
     // the component of root r from member_start[r], member_count[r] of them.
-    std::vector<size_t> root_of(entries.size());
-    std::vector<uint32_t> member_count(entries.size(), 0), member_start(entries.size() + 1, 0);
+    std::vector<size_t>& root_of = work.root_of;
+    std::vector<uint32_t>& member_count = work.member_count;
+    std::vector<uint32_t>& member_start = work.member_start;
+    root_of.resize(entries.size());
+    member_count.assign(entries.size(), 0);
+    member_start.assign(entries.size() + 1, 0);
     for (size_t i = 0; i < entries.size(); ++i) {
         root_of[i] = component_root(parent, i);
         ++member_start[root_of[i] + 1];
     }
     for (size_t r = 0; r < entries.size(); ++r)
         member_start[r + 1] += member_start[r];
-    std::vector<size_t> member_list(entries.size());
+    std::vector<size_t>& member_list = work.member_list;
+    member_list.resize(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const size_t r = root_of[i];
         member_list[member_start[r] + member_count[r]++] = i;
     }
     PKPOLY_LIST out;
-    std::vector<std::unique_ptr<pkPOLY>> component;
+    std::vector<std::unique_ptr<pkPOLY>>& component = work.component;
     for (size_t r = 0; r < entries.size(); ++r) {
         std::span<size_t> members(member_list.data() + member_start[r], member_count[r]);
         if (members.empty())

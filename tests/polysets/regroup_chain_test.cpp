@@ -17,6 +17,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -440,6 +441,30 @@ TEST_F(RegroupChain, FiveGroupsTakeTheSweepAndSevenTheStrips) {
         ++holes;
     EXPECT_EQ(holes, 1);
     EXPECT_TRUE(group_chains_same_area(seven, seven_swept));
+}
+
+// The union and the engine keep their work arrays from call to call (and from run to run): a
+// union made after a larger one, whose arrays and bands are still there, gives exactly the groups
+// it gives on a thread that has made none before.
+TEST_F(RegroupChain, WorkKeptFromALargerUnionLeavesTheNextAsItIsAlone) {
+    lPOLYGROUP_CHAIN alone;
+    std::thread([&] {
+        alone = row_of_groups(7);
+        regroup_chain(alone, false);
+    }).join();
+    // Eight hundred overlapping squares in a band: a sweep of more than 512 edges (many bands),
+    // components of many members, rays along long lines.
+    lPOLYGROUP_CHAIN larger;
+    for (int i = 0; i < 800; ++i)
+        larger.push_back(rect_group((i % 400) * 70, (i / 400) * 90, (i % 400) * 70 + 100,
+                                    (i / 400) * 90 + 100 + (i % 7) * 3));
+    regroup_chain(larger, false);
+    ASSERT_GT(larger.count(), 0);
+    lPOLYGROUP_CHAIN after = row_of_groups(7);
+    regroup_chain(after, false);
+    ASSERT_EQ(after.count(), alone.count());
+    for (const lPOLYGROUP *a = after.head, *b = alone.head; a && b; a = a->next, b = b->next)
+        EXPECT_TRUE(a->equals(*b));
 }
 
 struct PartitionCase {
