@@ -15,6 +15,17 @@
 // high digits of a board's coordinates mostly are). Fewer than 256 items go to std::sort of
 // `less`, which must order them as the stable sort would (keys equal from `from_bit` up then
 // told apart as their order in `items` is).
+// The counts of each of the DIGITS digits' values from `first_digit` up (256 a digit, the lowest
+// digit's first), the number of digits fixed so that the loop over them unrolls.
+template <int DIGITS, class ITEMS, class KEY_OF>
+void radix_digit_counts(const ITEMS& items, KEY_OF key_of, int first_digit, uint32_t* counts) {
+    for (const auto& item : items) {
+        const uint64_t k = key_of(item) >> (8 * first_digit);
+        for (int d = 0; d < DIGITS; ++d)
+            ++counts[size_t(d) * 256 + size_t((k >> (8 * d)) & 0xff)];
+    }
+}
+
 template <class ITEMS, class KEY_OF, class LESS>
 void radix_sort(ITEMS& items, KEY_OF key_of, LESS less, int from_bit = 0) {
     using T = typename ITEMS::value_type;
@@ -25,10 +36,19 @@ void radix_sort(ITEMS& items, KEY_OF key_of, LESS less, int from_bit = 0) {
     }
     const int first_digit = from_bit / 8, digits = 8 - first_digit;
     std::vector<uint32_t> counts(size_t(digits) * 256, 0);
-    for (const T& item : items) {
-        const uint64_t k = key_of(item);
-        for (int d = 0; d < digits; ++d)
-            ++counts[size_t(d) * 256 + size_t((k >> (8 * (first_digit + d))) & 0xff)];
+    switch (digits) {
+    case 8:
+        radix_digit_counts<8>(items, key_of, first_digit, counts.data());
+        break;
+    case 4:
+        radix_digit_counts<4>(items, key_of, first_digit, counts.data());
+        break;
+    default:
+        for (const T& item : items) {
+            const uint64_t k = key_of(item);
+            for (int d = 0; d < digits; ++d)
+                ++counts[size_t(d) * 256 + size_t((k >> (8 * (first_digit + d))) & 0xff)];
+        }
     }
     std::vector<T> other(n);
     T* from = items.data();
