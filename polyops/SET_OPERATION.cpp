@@ -4209,10 +4209,11 @@ RAY ray_of(const CURVE& rep, int axis, int32_t bundle, const std::array<double, 
 }
 
 // Sorts the rays by their lines, keeping the order of the rays of one line, into `out`. A line
-// lies halfway between two whole coordinates: twice it is a whole number, and the lines of a
-// run lie within 2^32 such steps of each other (else the lines' doubles are sorted as they
-// are), so each ray is sorted as a key of that step and its index, a quarter of the bytes of
-// the ray and half the digits of a double, and then taken in that order.
+// lies halfway between two whole coordinates: twice it is a whole number, and valid coordinates
+// (within 10^9 of zero) keep the lines within 2^32 such steps of each other (beyond that the
+// lines' doubles are sorted as they are), so each ray is sorted as a key of that step and its
+// index, a third of the bytes of the ray and half the digits of a double, and then taken in
+// that order.
 void sort_rays_by_line(std::pmr::vector<RAY>& rays, std::vector<uint64_t>& keys,
                        std::vector<RAY>& out) {
     const size_t m = rays.size();
