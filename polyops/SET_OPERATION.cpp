@@ -4316,7 +4316,11 @@ void SET_OPERATION::count_rays() {
         int64_t held = 0;
         int32_t pieces = 0;
         int32_t cell(double v) const {
-            return int32_t(std::clamp(std::floor((v - v0) / width), -1.0, double(cells)));
+            // Within the cells (most asks) the floor is the conversion's truncation.
+            const double x = (v - v0) / width;
+            if (x >= 0 && x < double(cells))
+                return int32_t(x);
+            return int32_t(std::clamp(std::floor(x), -1.0, double(cells)));
         }
         void tree_add(int32_t c, int64_t v) {
             for (size_t k = size_t(c) + 1; k <= size_t(cells); k += k & (~k + 1))

@@ -7,7 +7,23 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
+
+// Adds one key's digits (its lowest first, 256 counts a digit) to their counts.
+template <size_t... D>
+inline void count_key_digits(uint64_t k, uint32_t* counts, std::index_sequence<D...>) {
+    ((++counts[D * 256 + size_t((k >> (8 * D)) & 0xff)]), ...);
+}
+
+// The counts of each of the DIGITS digits' values from `first_digit` up, the digits counted
+// one after another without a loop over them.
+template <size_t DIGITS, class ITEMS, class KEY_OF>
+void radix_digit_counts(const ITEMS& items, KEY_OF key_of, int first_digit, uint32_t* counts) {
+    for (const auto& item : items)
+        count_key_digits(key_of(item) >> (8 * first_digit), counts,
+                         std::make_index_sequence<DIGITS>{});
+}
 
 // Sorts `items` (a contiguous container) by the bits of key_of(item) from `from_bit` (a
 // multiple of 8) up, keeping the order of the items whose keys are equal there: eight-bit
@@ -15,17 +31,6 @@
 // high digits of a board's coordinates mostly are). Fewer than 256 items go to std::sort of
 // `less`, which must order them as the stable sort would (keys equal from `from_bit` up then
 // told apart as their order in `items` is).
-// The counts of each of the DIGITS digits' values from `first_digit` up (256 a digit, the lowest
-// digit's first), the number of digits fixed so that the loop over them unrolls.
-template <int DIGITS, class ITEMS, class KEY_OF>
-void radix_digit_counts(const ITEMS& items, KEY_OF key_of, int first_digit, uint32_t* counts) {
-    for (const auto& item : items) {
-        const uint64_t k = key_of(item) >> (8 * first_digit);
-        for (int d = 0; d < DIGITS; ++d)
-            ++counts[size_t(d) * 256 + size_t((k >> (8 * d)) & 0xff)];
-    }
-}
-
 template <class ITEMS, class KEY_OF, class LESS>
 void radix_sort(ITEMS& items, KEY_OF key_of, LESS less, int from_bit = 0) {
     using T = typename ITEMS::value_type;
