@@ -698,12 +698,15 @@ dPOINT curve_mid_point(const CURVE& c, dPOINT* tangent) {
 
 namespace {
 
-// An arc's ends' distances from its centre as curve_coord_at reads them along `axis`.
-std::array<double, 2> reading_radii(const CURVE& c, int axis) {
-    const double ay = axis ? c.a.x : c.a.y, by = axis ? c.b.x : c.b.y;
-    const double ax = axis ? c.a.y : c.a.x, bx = axis ? c.b.y : c.b.x;
-    const double cy = axis ? c.c.x : c.c.y, cx = axis ? c.c.y : c.c.x;
-    return {std::hypot(ax - cx, ay - cy), std::hypot(bx - cx, by - cy)};
+// An arc's ends' distances from its centre as curve_coord_at reads them, along either axis: each
+// taken with the larger of its two offsets first, so that the two axes, which exchange them,
+// read the same radii by construction.
+std::array<double, 2> reading_radii(const CURVE& c) {
+    auto radius = [&](lPOINT p) {
+        const double u = std::abs(double(p.x) - c.c.x), v = std::abs(double(p.y) - c.c.y);
+        return std::hypot(std::max(u, v), std::min(u, v));
+    };
+    return {radius(c.a), radius(c.b)};
 }
 
 // curve_coord_at, with an arc's reading_radii given where they are known already (`radii`
@@ -724,7 +727,7 @@ double curve_coord_at(const CURVE& c, double py, int axis, const std::array<doub
             // along the row. Read on the circle itself, an end outside it lies on rows the
             // circle does not reach, and the piece would be read along the end's row up to the
             // circle's extreme, where it meets the neighbouring pieces' reading.
-            const auto [ra, rb] = radii ? *radii : reading_radii(c, axis);
+            const auto [ra, rb] = radii ? *radii : reading_radii(c);
             const double r = ra + (rb - ra) * (py - ay) / (by - ay);
             const double h = r * r - (py - cy) * (py - cy);
             const double x = cx + (side > 0 ? 1 : -1) * std::sqrt(std::max(h, 0.0));
@@ -4582,23 +4585,68 @@ int ray_axis(const CURVE& rep) {
     return std::abs(dy) >= std::abs(dx) ? 0 : 1;
 }
 
-RAY ray_of(const CURVE& rep, int axis, int32_t bundle) {
+// `radii`: the representative's reading_radii where it is an arc (null: worked out).
+RAY ray_of(const CURVE& rep, int axis, int32_t bundle, const std::array<double, 2>* radii) {
     if (axis == 0) {
         const double y = (double(rep.a.y) + rep.b.y) / 2;
-        return RAY{y, curve_coord_at(rep, y, 0), bundle};
+        return RAY{y, curve_coord_at(rep, y, 0, radii), bundle};
     }
     const double x = (double(rep.a.x) + rep.b.x) / 2;
-    return RAY{x, curve_coord_at(rep, x, 1), bundle};
+    return RAY{x, curve_coord_at(rep, x, 1, radii), bundle};
+}
+
+// Sorts the rays by their lines, keeping the order of the rays of one line, into `out`. A line
+// lies halfway between two whole coordinates: twice it is a whole number, and valid coordinates
+// (within 10^9 of zero) keep the lines within 2^32 such steps of each other (beyond that the
+// lines' doubles are sorted as they are), so each ray is sorted as a key of that step and its
+// index, a third of the bytes of the ray and half the digits of a double, and then taken in
+// that order.
+void sort_rays_by_line(std::pmr::vector<RAY>& rays, std::vector<uint64_t>& keys,
+                       std::vector<RAY>& out) {
+    const size_t m = rays.size();
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (const RAY& r : rays) {
+        const int64_t twice = int64_t(2 * r.line);
+        lo = std::min(lo, twice);
+        hi = std::max(hi, twice);
+    }
+    if (uint64_t(hi - lo) >> 32) {
+        radix_sort(
+            rays, [](const RAY& r) { return double_order_key(r.line); },
+            [](const RAY& l, const RAY& r) { return l.line < r.line; });
+        out.assign(rays.begin(), rays.end());
+        return;
+    }
+    keys.resize(m);
+    for (size_t k = 0; k < m; ++k)
+        keys[k] = (uint64_t(int64_t(2 * rays[k].line) - lo) << 32) | k;
+    radix_sort_keys(keys, 32);
+    out.resize(m);
+    for (size_t k = 0; k < m; ++k)
+        out[k] = rays[size_t(uint32_t(keys[k]))];
 }
 
 // A piece as the rays along one axis read it: its span along the ray (near, far), whole
-// numbers (the pieces' ends, which are their extremes: pieces are monotone), and the count it
-// adds where it lies beyond a ray's start, the sense of curve_ray_crossing.
+// numbers (the pieces' ends, which are their extremes: pieces are monotone), the high end of
+// its span across the rays, the count it adds where it lies beyond a ray's start, the sense of
+// curve_ray_crossing, and the tier of cells that holds it (set when the sweep takes it in;
+// k_no_tier where it holds no line).
 struct RAY_PIECE {
-    int32_t near, far;
+    int32_t near, far, high;
     int32_t piece;
-    int8_t operand, beyond;
+    int8_t operand, beyond, tier;
 };
+constexpr int8_t k_no_tier = 3;
+
+// Both operands' counts in one word, the first operand's in the low half as a signed 32-bit
+// number and the second's above it: one sum adds both (a run's counts stay far inside 2^31).
+inline int64_t packed_count(int op, int32_t v) {
+    return op ? int64_t(v) * (int64_t(1) << 32) : int64_t(v);
+}
+inline std::array<int32_t, 2> unpacked_counts(int64_t s) {
+    const int32_t first = int32_t(uint32_t(uint64_t(s)));
+    return {first, int32_t((s - first) >> 32)};
+}
 
 } // namespace
 
@@ -4619,129 +4667,162 @@ void SET_OPERATION::count_rays() {
     // does).
     const size_t nb = bundles_.size(), n = pieces_.size();
     ray_counts_.assign(nb, {0, 0});
-    // The count's own arrays: a small run's come from the work memory's lists, without the heap.
-    std::pmr::memory_resource* const memory = work_->small_arrays();
-    std::pmr::vector<int32_t> member_start(nb + 1, 0, memory), members(n, memory);
+    std::vector<int32_t> member_start(nb + 1, 0), members(n);
     for (const PIECE& p : pieces_)
         ++member_start[size_t(p.bundle) + 1];
     for (size_t k = 1; k <= nb; ++k)
         member_start[k] += member_start[k - 1];
     {
-        std::pmr::vector<int32_t> fill(member_start.begin(), member_start.end() - 1, memory);
+        std::vector<int32_t> fill(member_start.begin(), member_start.end() - 1);
         for (size_t i = 0; i < n; ++i)
             members[size_t(fill[size_t(pieces_[i].bundle)]++)] = int32_t(i);
     }
     std::pmr::vector<RAY> rays(work_.get());
     std::pmr::vector<uint64_t> by_lo(work_.get()), by_hi(work_.get());
-    // Each piece as the rays of the axis read it, by piece index; the pieces held, linked per
-    // cell (next, previous; -1 ends a list) or in the list of the long ones.
-    std::pmr::vector<RAY_PIECE> item(work_.get());
-    // An arc piece is read on several lines: its ends' distances from its centre, once an axis.
+    // Each piece whose span across the rays is more than one value, as the rays of the axis
+    // read it, in the order of the pieces (by_lo's and by_hi's keys name them by their places
+    // here); the pieces held, linked per cell (next, previous; -1 ends a list) or in the list
+    // of the long ones.
+    std::pmr::vector<RAY_PIECE> held(work_.get());
+    // An arc piece is read on several lines of both axes (and a bundle's first piece once more
+    // for its ray's start): its ends' distances from its centre, once.
     std::pmr::vector<std::array<double, 2>> radii(n, work_.get());
-    std::pmr::vector<int32_t> next(n, memory), prev(n, memory), cell_of(n, memory);
+    for (size_t i = 0; i < n; ++i)
+        if (pieces_[i].curve.arc)
+            radii[i] = reading_radii(pieces_[i].curve);
+    std::vector<int32_t> next, prev, cell_of;
     // The pieces held, in two tiers of cells: the first as wide as all but the longest
     // twentieth of the pieces, the second as all but the longest twentieth of those; the
     // longest of all in a list.
     struct TIER {
-        explicit TIER(std::pmr::memory_resource* m)
-            : head(m), tree{std::pmr::vector<int32_t>(m), std::pmr::vector<int32_t>(m)} {}
         double width = 1, v0 = 0;
         int32_t cells = 1;
-        std::pmr::vector<int32_t> head, tree[2];
-        int32_t held[2] = {0, 0};
+        std::vector<int32_t> head;
+        // The pieces' counts (packed_count) held in each cell, as a Fenwick tree, and in all.
+        std::vector<int64_t> tree;
+        int64_t held = 0;
+        int32_t pieces = 0;
         int32_t cell(double v) const {
-            return int32_t(std::clamp(std::floor((v - v0) / width), -1.0, double(cells)));
+            // Within the cells (most asks) the floor is the conversion's truncation.
+            const double x = (v - v0) / width;
+            if (x >= 0 && x < double(cells))
+                return int32_t(x);
+            return int32_t(std::clamp(std::floor(x), -1.0, double(cells)));
         }
-        void tree_add(int op, int32_t c, int32_t v) {
+        void tree_add(int32_t c, int64_t v) {
             for (size_t k = size_t(c) + 1; k <= size_t(cells); k += k & (~k + 1))
-                tree[op][k] += v;
+                tree[k] += v;
         }
         // The counts of the pieces held in cells 0 to c.
-        int32_t tree_sum(int op, int32_t c) const {
-            int32_t sum = 0;
+        int64_t tree_sum(int32_t c) const {
+            int64_t sum = 0;
             for (size_t k = size_t(std::min(c, cells - 1) + 1); k > 0; k -= k & (~k + 1))
-                sum += tree[op][k];
+                sum += tree[k];
             return sum;
         }
     };
-    TIER tiers[2] = {TIER(memory), TIER(memory)};
-    std::pmr::vector<int32_t> long_held(memory), long_at(n, memory);
-    std::pmr::vector<double> starts(memory);
-    std::pmr::vector<int32_t> add[2] = {std::pmr::vector<int32_t>(memory),
-                                        std::pmr::vector<int32_t>(memory)};
-    std::pmr::vector<int64_t> spans(memory);
+    TIER tiers[2];
+    std::vector<int32_t> long_held, long_at;
+    std::vector<double> starts;
+    // Per ray of a line and operand (add[2 * k + operand]): see count_piece.
+    std::vector<int32_t> add;
+    std::vector<int64_t> spans;
+    std::vector<uint64_t> ray_keys;
+    std::vector<RAY> line_rays;
     auto key = [](int32_t v, size_t i) { return (uint64_t(uint32_t(v) ^ 0x80000000u) << 32) | i; };
+    // The bundles whose rays run along +y, found while those along +x are made.
+    std::vector<int32_t> along_y;
     for (int axis = 0; axis < 2; ++axis) {
         rays.clear();
-        for (size_t b = 0; b < nb; ++b) {
-            const CURVE& rep = pieces_[size_t(bundles_[b].first)].curve;
-            if (ray_axis(rep) == axis)
-                rays.push_back(ray_of(rep, axis, int32_t(b)));
+        auto add_ray = [&](size_t b) {
+            const size_t first = size_t(bundles_[b].first);
+            const CURVE& rep = pieces_[first].curve;
+            rays.push_back(ray_of(rep, axis, int32_t(b), rep.arc ? &radii[first] : nullptr));
+        };
+        if (axis == 0) {
+            for (size_t b = 0; b < nb; ++b) {
+                if (ray_axis(pieces_[size_t(bundles_[b].first)].curve) == 0)
+                    add_ray(b);
+                else
+                    along_y.push_back(int32_t(b));
+            }
+        } else {
+            for (const int32_t b : along_y)
+                add_ray(size_t(b));
         }
         if (rays.empty())
             continue;
         tally(TALLY_RAYS, rays.size());
-        // By line, then start: a stable sort by the line (half units: its keys' low digits
-        // are all alike and cost no pass), then each line's few rays by their starts. Rays of
-        // one line and start get the same counts, whatever their order.
-        auto ray_less = [](const RAY& l, const RAY& r) {
-            return l.line < r.line || (l.line == r.line && l.start < r.start);
-        };
+        // By line, then start: a stable sort by the line, then each line's few rays by their
+        // starts. Rays of one line and start get the same counts, whatever their order.
         if (rays.size() < 256) {
-            std::sort(rays.begin(), rays.end(), ray_less);
+            line_rays.assign(rays.begin(), rays.end());
+            std::sort(line_rays.begin(), line_rays.end(), [](const RAY& l, const RAY& r) {
+                return l.line < r.line || (l.line == r.line && l.start < r.start);
+            });
         } else {
-            radix_sort(
-                rays, [](const RAY& r) { return double_order_key(r.line); }, ray_less);
+            sort_rays_by_line(rays, ray_keys, line_rays);
             auto by_start = [](const RAY& l, const RAY& r) { return l.start < r.start; };
-            for (size_t g = 0; g < rays.size();) {
+            for (size_t g = 0; g < line_rays.size();) {
                 size_t g1 = g + 1;
-                while (g1 < rays.size() && rays[g1].line == rays[g].line)
+                while (g1 < line_rays.size() && line_rays[g1].line == line_rays[g].line)
                     ++g1;
                 if (g1 - g > 16) {
-                    std::stable_sort(rays.begin() + std::ptrdiff_t(g),
-                                     rays.begin() + std::ptrdiff_t(g1), by_start);
+                    std::stable_sort(line_rays.begin() + std::ptrdiff_t(g),
+                                     line_rays.begin() + std::ptrdiff_t(g1), by_start);
                 } else {
                     for (size_t k = g + 1; k < g1; ++k)
-                        for (size_t j = k; j > g && by_start(rays[j], rays[j - 1]); --j)
-                            std::swap(rays[j], rays[j - 1]);
+                        for (size_t j = k; j > g && by_start(line_rays[j], line_rays[j - 1]); --j)
+                            std::swap(line_rays[j], line_rays[j - 1]);
                 }
                 g = g1;
             }
         }
         // The pieces by the low and by the high end of their spans across the rays; one whose
         // span is a single value holds no line.
-        by_lo.clear();
-        by_hi.clear();
-        item.resize(n);
-        spans.clear();
+        by_lo.resize(n);
+        by_hi.resize(n);
+        held.resize(n);
+        spans.resize(n);
+        size_t m = 0;
         int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
         for (size_t i = 0; i < n; ++i) {
             const PIECE& p = pieces_[i];
-            const CURVE& c = p.curve;
-            const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
-            item[i] = RAY_PIECE{axis ? p.ymin : p.xmin, axis ? p.ymax : p.xmax, int32_t(i),
-                                int8_t(p.operand), int8_t(axis ? -up : up)};
-            if (c.arc)
-                radii[i] = reading_radii(c, axis);
             const int32_t lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
             if (lo == hi)
                 continue;
-            by_lo.push_back(key(lo, i));
-            by_hi.push_back(key(hi, i));
-            spans.push_back(int64_t(item[i].far) - item[i].near);
-            v_lo = std::min<int64_t>(v_lo, item[i].near);
-            v_hi = std::max<int64_t>(v_hi, item[i].far);
+            const CURVE& c = p.curve;
+            const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
+            const int32_t near = axis ? p.ymin : p.xmin, far = axis ? p.ymax : p.xmax;
+            by_lo[m] = key(lo, m);
+            by_hi[m] = key(hi, m);
+            held[m] =
+                RAY_PIECE{near, far, hi, int32_t(i), int8_t(p.operand), int8_t(axis ? -up : up), 0};
+            spans[m] = int64_t(far) - near;
+            v_lo = std::min<int64_t>(v_lo, near);
+            v_hi = std::max<int64_t>(v_hi, far);
+            ++m;
         }
-        if (by_lo.empty())
+        by_lo.resize(m);
+        by_hi.resize(m);
+        held.resize(m);
+        spans.resize(m);
+        if (m == 0)
             continue;
         // The keys were made in the order of their pieces (their low halves): sorting by the
         // high halves keeping that order sorts them whole.
         radix_sort_keys(by_lo, 32);
         radix_sort_keys(by_hi, 32);
+        next.resize(m);
+        prev.resize(m);
+        cell_of.resize(m);
+        long_at.resize(m);
         // Each tier's cells as wide as all but the longest twentieth of its pieces, not more of
         // them than twice its pieces.
         const double extent = double(v_hi - v_lo) + 1;
         for (TIER& t : tiers) {
+            t.held = 0;
+            t.pieces = 0;
             if (spans.empty()) {
                 t.width = std::numeric_limits<double>::infinity();
                 t.cells = 0;
@@ -4754,9 +4835,7 @@ void SET_OPERATION::count_rays() {
             t.cells = int32_t(std::min(extent / t.width, double(2 * spans.size()))) + 1;
             t.v0 = double(v_lo);
             t.head.assign(size_t(t.cells), -1);
-            for (std::pmr::vector<int32_t>& tree : t.tree)
-                tree.assign(size_t(t.cells) + 1, 0);
-            t.held[0] = t.held[1] = 0;
+            t.tree.assign(size_t(t.cells) + 1, 0);
             // The longer pieces for the next tier.
             const double width = t.width;
             spans.erase(std::remove_if(spans.begin(), spans.end(),
@@ -4764,7 +4843,6 @@ void SET_OPERATION::count_rays() {
                         spans.end());
         }
         long_held.clear();
-        auto value = [](uint64_t k) { return double(int32_t(uint32_t(k >> 32) ^ 0x80000000u)); };
         auto index = [](uint64_t k) { return size_t(uint32_t(k)); };
         // The tier a piece is held in; 2: the list of the longest.
         auto tier_of = [&](const RAY_PIECE& p) {
@@ -4772,72 +4850,86 @@ void SET_OPERATION::count_rays() {
             return span > tiers[0].width ? (tiers[1].cells == 0 || span > tiers[1].width ? 2 : 1)
                                          : 0;
         };
-        // The piece counted for the rays j0 to j1 - 1 of the line whose starts its reading
-        // lies beyond (ray k's count is the sum of add from k + 1 on: the piece is added where
-        // the first ray past its reading is, and taken off again before ray j0).
-        auto count_piece = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1) {
+        // Where among the rays j0 to j1 - 1 of the line a piece whose span meets their starts'
+        // range lies: how many of those rays start before its reading on the line.
+        auto place = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1) {
             const auto from = starts.begin() + std::ptrdiff_t(j0),
                        to = starts.begin() + std::ptrdiff_t(j1);
-            // How many of those rays start before the piece's reading on the line.
-            size_t before;
-            if (!(p.far > *from))
-                return;
-            if (p.near > *(to - 1)) {
-                before = j1;
-            } else if (const auto lo = std::lower_bound(from, to, double(p.near) - 1.0);
-                       lo == to || *lo > double(p.far) + 1.0) {
+            const auto lo = std::lower_bound(from, to, double(p.near) - 1.0);
+            if (lo == to || *lo > double(p.far) + 1.0) {
                 // No start lies within a unit of the piece's span: its reading on the line
                 // (within the span, up to the arithmetic's last bits) lies after the same
                 // starts as the span does.
-                before = size_t(lo - starts.begin());
-            } else {
-                const CURVE& c = pieces_[size_t(p.piece)].curve;
-                tally(TALLY_RAY_READS);
-                const double x =
-                    curve_coord_at(c, line, axis, c.arc ? &radii[size_t(p.piece)] : nullptr);
-                before = size_t(std::lower_bound(from, to, x) - starts.begin());
+                return size_t(lo - starts.begin());
             }
-            add[p.operand][before] += p.beyond;
-            add[p.operand][j0] -= p.beyond;
+            const size_t i = size_t(p.piece);
+            const CURVE& c = pieces_[i].curve;
+            tally(TALLY_RAY_READS);
+            const double x = curve_coord_at(c, line, axis, c.arc ? &radii[i] : nullptr);
+            return size_t(std::lower_bound(from, to, x) - starts.begin());
+        };
+        // The piece counted for the rays j0 to j1 - 1 of the line whose starts its reading
+        // lies beyond (ray k's count is the sum of add from k + 1 on: the piece is added where
+        // the first ray past its reading is, and taken off again before ray j0). One that ends
+        // before the first start is crossed by none of them, one that begins after the last by
+        // all.
+        auto count_piece = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1) {
+            if (!(p.far > starts[j0]))
+                return;
+            const size_t before = p.near > starts[j1 - 1] ? j1 : place(p, line, j0, j1);
+            add[2 * before + size_t(p.operand)] += p.beyond;
+            add[2 * j0 + size_t(p.operand)] -= p.beyond;
         };
         size_t next_lo = 0, next_hi = 0;
-        for (size_t g = 0; g < rays.size();) {
-            const double line = rays[g].line;
+        for (size_t g = 0; g < line_rays.size();) {
+            const double line = line_rays[g].line;
             size_t g1 = g + 1;
-            while (g1 < rays.size() && rays[g1].line == line)
+            while (g1 < line_rays.size() && line_rays[g1].line == line)
                 ++g1;
-            for (; next_lo < by_lo.size() && value(by_lo[next_lo]) <= line; ++next_lo) {
+            // The keys of the span ends that lie on the line or before it: the whole
+            // coordinates up to the line's.
+            const uint64_t reached = key(int32_t(std::floor(line)), 0xffffffffu);
+            for (; next_lo < by_lo.size() && by_lo[next_lo] <= reached; ++next_lo) {
                 const size_t i = index(by_lo[next_lo]);
-                const RAY_PIECE& p = item[i];
-                const int tier = tier_of(p);
-                if (tier == 2) {
+                RAY_PIECE& p = held[i];
+                // A piece that leaves before this line, the first it reaches, holds none.
+                if (!(double(p.high) > line)) {
+                    p.tier = k_no_tier;
+                    continue;
+                }
+                p.tier = int8_t(tier_of(p));
+                if (p.tier == 2) {
                     long_at[i] = int32_t(long_held.size());
                     long_held.push_back(int32_t(i));
                     continue;
                 }
-                TIER& t = tiers[tier];
-                const int32_t c = t.cell(double(p.near));
+                TIER& t = tiers[p.tier];
+                // A near end lies in the tiers' range: its cell is one of theirs.
+                const int32_t c = int32_t((double(p.near) - t.v0) / t.width);
                 cell_of[i] = c;
                 next[i] = t.head[size_t(c)];
                 prev[i] = -1;
                 if (t.head[size_t(c)] >= 0)
                     prev[size_t(t.head[size_t(c)])] = int32_t(i);
                 t.head[size_t(c)] = int32_t(i);
-                t.tree_add(p.operand, c, p.beyond);
-                t.held[p.operand] += p.beyond;
+                const int64_t v = packed_count(p.operand, p.beyond);
+                t.tree_add(c, v);
+                t.held += v;
+                ++t.pieces;
             }
-            for (; next_hi < by_hi.size() && value(by_hi[next_hi]) <= line; ++next_hi) {
+            for (; next_hi < by_hi.size() && by_hi[next_hi] <= reached; ++next_hi) {
                 const size_t i = index(by_hi[next_hi]);
-                const RAY_PIECE& p = item[i];
-                const int tier = tier_of(p);
-                if (tier == 2) {
+                const RAY_PIECE& p = held[i];
+                if (p.tier == k_no_tier)
+                    continue;
+                if (p.tier == 2) {
                     const int32_t at = long_at[i];
                     long_held[size_t(at)] = long_held.back();
                     long_at[size_t(long_held[size_t(at)])] = at;
                     long_held.pop_back();
                     continue;
                 }
-                TIER& t = tiers[tier];
+                TIER& t = tiers[p.tier];
                 const int32_t c = cell_of[i];
                 if (prev[i] >= 0)
                     next[size_t(prev[i])] = next[i];
@@ -4845,15 +4937,16 @@ void SET_OPERATION::count_rays() {
                     t.head[size_t(c)] = next[i];
                 if (next[i] >= 0)
                     prev[size_t(next[i])] = prev[i];
-                t.tree_add(p.operand, c, -p.beyond);
-                t.held[p.operand] -= p.beyond;
+                const int64_t v = packed_count(p.operand, p.beyond);
+                t.tree_add(c, -v);
+                t.held -= v;
+                --t.pieces;
             }
             const size_t q = g1 - g;
             starts.resize(q);
             for (size_t k = 0; k < q; ++k)
-                starts[k] = rays[g + k].start;
-            for (std::pmr::vector<int32_t>& a : add)
-                a.assign(q + 1, 0);
+                starts[k] = line_rays[g + k].start;
+            add.assign(2 * (q + 1), 0);
             // The rays in runs whose cells meet, each run read on its own: from the cell of a
             // unit more than a cell before its first start (a piece no longer than a cell whose
             // near end lies in an earlier cell ends more than a unit before that start) to the
@@ -4863,7 +4956,7 @@ void SET_OPERATION::count_rays() {
             tally(TALLY_RAY_LINES);
             tally(TALLY_RAY_LONG, long_held.size());
             for (const TIER& t : tiers) {
-                if (t.cells == 0)
+                if (t.pieces == 0)
                     continue;
                 for (size_t j0 = 0; j0 < q;) {
                     const int32_t c_first = std::max(0, t.cell(starts[j0] - t.width - 1.0));
@@ -4872,27 +4965,27 @@ void SET_OPERATION::count_rays() {
                     for (; j1 < q && std::max(0, t.cell(starts[j1] - t.width - 1.0)) <= c_last;
                          ++j1)
                         c_last = t.cell(starts[j1] + 1.0);
-                    for (int op = 0; op < 2; ++op) {
-                        const int32_t beyond =
-                            t.held[op] - (c_last < 0 ? 0 : t.tree_sum(op, c_last));
-                        add[op][j1] += beyond;
-                        add[op][j0] -= beyond;
+                    const std::array<int32_t, 2> beyond =
+                        unpacked_counts(t.held - (c_last < 0 ? 0 : t.tree_sum(c_last)));
+                    for (size_t op = 0; op < 2; ++op) {
+                        add[2 * j1 + op] += beyond[op];
+                        add[2 * j0 + op] -= beyond[op];
                     }
                     for (int32_t c = c_first; c <= std::min(c_last, t.cells - 1); ++c)
                         for (int32_t i = t.head[size_t(c)]; i >= 0; i = next[size_t(i)]) {
                             tally(TALLY_RAY_VISITS);
-                            count_piece(item[size_t(i)], line, j0, j1);
+                            count_piece(held[size_t(i)], line, j0, j1);
                         }
                     j0 = j1;
                 }
             }
             for (const int32_t i : long_held)
-                count_piece(item[size_t(i)], line, 0, q);
+                count_piece(held[size_t(i)], line, 0, q);
             int32_t sum[2] = {0, 0};
             for (size_t k = q; k > 0; --k) {
-                for (int op = 0; op < 2; ++op)
-                    sum[op] += add[op][k];
-                const RAY& ray = rays[g + k - 1];
+                for (size_t op = 0; op < 2; ++op)
+                    sum[op] += add[2 * k + op];
+                const RAY& ray = line_rays[g + k - 1];
                 std::array<int32_t, 2>& counts = ray_counts_[size_t(ray.bundle)];
                 counts = {sum[0], sum[1]};
                 // The representative reads on the line at the ray's start itself, which it
@@ -4914,7 +5007,7 @@ void SET_OPERATION::count_rays() {
             g = g1;
         }
     }
-    release(item);
+    release(held);
     release(radii);
 }
 

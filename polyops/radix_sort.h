@@ -7,7 +7,23 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
+
+// Adds one key's digits (its lowest first, 256 counts a digit) to their counts.
+template <size_t... D>
+inline void count_key_digits(uint64_t k, uint32_t* counts, std::index_sequence<D...>) {
+    ((++counts[D * 256 + size_t((k >> (8 * D)) & 0xff)]), ...);
+}
+
+// The counts of each of the DIGITS digits' values from `first_digit` up, the digits counted
+// one after another without a loop over them.
+template <size_t DIGITS, class ITEMS, class KEY_OF>
+void radix_digit_counts(const ITEMS& items, KEY_OF key_of, int first_digit, uint32_t* counts) {
+    for (const auto& item : items)
+        count_key_digits(key_of(item) >> (8 * first_digit), counts,
+                         std::make_index_sequence<DIGITS>{});
+}
 
 // Sorts `items` (a contiguous container) by the bits of key_of(item) from `from_bit` (a
 // multiple of 8) up, keeping the order of the items whose keys are equal there: eight-bit
@@ -25,10 +41,19 @@ void radix_sort(ITEMS& items, KEY_OF key_of, LESS less, int from_bit = 0) {
     }
     const int first_digit = from_bit / 8, digits = 8 - first_digit;
     std::vector<uint32_t> counts(size_t(digits) * 256, 0);
-    for (const T& item : items) {
-        const uint64_t k = key_of(item);
-        for (int d = 0; d < digits; ++d)
-            ++counts[size_t(d) * 256 + size_t((k >> (8 * (first_digit + d))) & 0xff)];
+    switch (digits) {
+    case 8:
+        radix_digit_counts<8>(items, key_of, first_digit, counts.data());
+        break;
+    case 4:
+        radix_digit_counts<4>(items, key_of, first_digit, counts.data());
+        break;
+    default:
+        for (const T& item : items) {
+            const uint64_t k = key_of(item);
+            for (int d = 0; d < digits; ++d)
+                ++counts[size_t(d) * 256 + size_t((k >> (8 * (first_digit + d))) & 0xff)];
+        }
     }
     std::vector<T> other(n);
     T* from = items.data();

@@ -374,6 +374,18 @@ RINGS overlapping_rows() {
     return r;
 }
 
+// Two rows of overlapping diamonds at the far ends of the valid coordinates across the rays'
+// lines: the lines' doubled coordinates, by which the rays are sorted, span nearly 2^32.
+RINGS rows_far_apart() {
+    RINGS r;
+    for (const int32_t y : {-999999900, 999999800})
+        for (int32_t k = 0; k < 30; ++k) {
+            r.push_back(diamond(70 * k, y, 50));
+            r.push_back(diamond(70 * k + 35, y + 40, 50));
+        }
+    return r;
+}
+
 RINGS diamond_grid() {
     RINGS r;
     for (int32_t i = 0; i < 15; ++i)
@@ -465,6 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CrowdedRayLines,
     ::testing::Values(
         CROWDED_CASE{"OverlappingRowsShareTheirLines", overlapping_rows(), {}, SET_CLEAN_OUTLINE},
+        CROWDED_CASE{"RowsFarApartAcrossTheLines", rows_far_apart(), {}, SET_CLEAN_OUTLINE},
         CROWDED_CASE{
             "SlantedBarsAcrossAGrid", with(diamond_grid(), slanted_bars()), {}, SET_CLEAN_OUTLINE},
         CROWDED_CASE{"GridLessSlantedBars", diamond_grid(), slanted_bars(), SET_DIFFERENCE},
