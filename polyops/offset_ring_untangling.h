@@ -32,3 +32,6 @@ extern size_t g_offset_rings_shrunk_directly;
 // benchmark turns it off to compare. The clusters so cut since the count was last set to 0.
 extern bool g_offset_hole_clusters_apart;
 extern size_t g_offset_hole_clusters_cut;
+// The grown holes that crossed nothing and were linked into the groups holding them without
+// the Boolean engine (polyops/polygon_offset.cpp) since the count was last set to 0.
+extern size_t g_offset_lone_holes_linked;
