@@ -1269,6 +1269,25 @@ double shoelace2(const std::vector<PIECE>& ring) {
     return a;
 }
 
+// The number of times a closed chain of pieces winds counter-clockwise round a point that lies
+// on none of them: the angles its pieces' chords subtend there, and a whole turn more for an
+// arc whose segment between chord and arc holds the point.
+int winding_round(const std::vector<PIECE>& chain, double x, double y) {
+    double total = 0;
+    for (const PIECE& p : chain) {
+        const double ax = p.x1 - x, ay = p.y1 - y, bx = p.x2 - x, by = p.y2 - y;
+        total += std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+        if (p.arc && length_of(x - p.cx, y - p.cy) < arc_radius(p)) {
+            // A counter-clockwise arc runs to the right of its chord, a clockwise one to the
+            // left.
+            const double side = (p.x2 - p.x1) * (y - p.y1) - (p.y2 - p.y1) * (x - p.x1);
+            if (p.ccw ? side < 0 : side > 0)
+                total += p.ccw ? 2 * PI : -2 * PI;
+        }
+    }
+    return int(std::lround(total / (2 * PI)));
+}
+
 // Whether a loop cut off the ring winds `sign`'s way (+1 counter-clockwise) round every point it
 // winds round at all: its pieces, but for consecutive ones, keep more than half a step apart,
 // or two of them meet at a single point and the loop split there into two loops (each running
@@ -1678,6 +1697,18 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         if (self_meeting[l] &&
             !loop_winds_one_way(loops[l].pieces, loops[l].inward ? sense : -sense))
             return false;
+    // A loop that leaves the ring outwards and meets it nowhere else may still go round it (a
+    // large loop round a small grown hole): its winding is the same at every point of the
+    // ring, and there it must be nothing. A point where the ring piece after its crossing ends
+    // keeps clear of it (the pieces beyond its crossing's two were kept more than half a step
+    // from it).
+    for (const RING_LOOP& loop : loops) {
+        if (loop.inward)
+            continue;
+        const PIECE& beyond = ring[(loop.after + 1) % m];
+        if (winding_round(loop.pieces, beyond.x1, beyond.y1) != 0)
+            return false;
+    }
 
     // Pieces in line become one and arcs flatter than half a step their chords, as the engine
     // gives them; the ring goes out turning the input's way.

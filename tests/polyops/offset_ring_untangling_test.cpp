@@ -743,6 +743,61 @@ TEST(OffsetHoleClusters, ThermalsCutApartGiveTheEnginesRegion) {
     }
 }
 
+// Star-shaped holes with round dents (a group of the random groups' generator) in a square
+// plane grown by 196: one hole shrinks to a small quadrilateral, and the two loops cut off its
+// ring, which meet themselves where their arcs cross straight sides, both go round what is
+// left. Where they wind, that is no hole, which the engine's region shows; the loops' windings
+// round the ring are now asked.
+TEST(OffsetRingUntangling, LoopsRoundWhatIsLeftOfAHoleGoToTheEngine) {
+    EngineGuard engine;
+    GeosContext geos;
+    using ARCS = std::map<size_t, std::pair<lPOINT, bool>>;
+    const std::vector<lPOINT> v0{{-63, -716}, {-78, -804}, {0, -765},   {16, -763},  {33, -756},
+                                 {39, -752},  {180, -775}, {189, -748}, {195, -700}, {112, -634},
+                                 {50, -580},  {-48, -511}, {-75, -520}, {-56, -667}};
+    const ARCS a0{{4, {{0, -700}, true}}, {9, {{0, -700}, true}}, {11, {{0, -700}, true}}};
+    const std::vector<lPOINT> v1{{-189, -1448}, {-78, -1504}, {0, -1465},   {78, -1504},
+                                 {180, -1475},  {126, -1432}, {168, -1301}, {104, -1322},
+                                 {39, -1348},   {25, -1340},  {-75, -1220}, {-99, -1232},
+                                 {-56, -1367},  {-60, -1375}, {-189, -1352}};
+    const ARCS a1{{8, {{0, -1400}, true}}, {12, {{0, -1400}, true}}};
+    const std::vector<lPOINT> v2{{-889, -1448}, {-820, -1450}, {-856, -1517}, {-778, -1504},
+                                 {-725, -1460}, {-700, -1595}, {-601, -1568}, {-622, -1504},
+                                 {-544, -1517}, {-637, -1416}, {-635, -1400}, {-588, -1334},
+                                 {-625, -1220}, {-775, -1220}, {-799, -1232}, {-868, -1301}};
+    const ARCS a2{
+        {9, {{-700, -1400}, true}}, {12, {{-700, -1400}, true}}, {14, {{-700, -1400}, true}}};
+    const std::vector<lPOINT> v3{
+        {-1589, 652}, {-1517, 544}, {-1466, 588}, {-1400, 505}, {-1301, 532}, {-1283, 544},
+        {-1296, 622}, {-1280, 650}, {-1337, 684}, {-1270, 700}, {-1280, 750}, {-1288, 766},
+        {-1367, 756}, {-1375, 760}, {-1400, 765}, {-1416, 763}, {-1425, 760}, {-1433, 756},
+        {-1478, 804}, {-1568, 799}, {-1463, 716}};
+    const ARCS a3{{3, {{-1400, 700}, true}},
+                  {6, {{-1400, 700}, true}},
+                  {9, {{-1400, 700}, true}},
+                  {13, {{-1400, 700}, true}},
+                  {15, {{-1400, 700}, true}}};
+    const std::pair<const std::vector<lPOINT>*, const ARCS*> holes[] = {
+        {&v0, &a0}, {&v1, &a1}, {&v2, &a2}, {&v3, &a3}};
+    lPOLYGROUP plane(lPOLY(lRECT{-20000, -20000, 20000, 20000}));
+    for (const auto& [v, arcs] : holes) {
+        EDGE_CHAIN chain;
+        for (size_t k = 0; k < v->size(); ++k) {
+            const lPOINT a = (*v)[k], b = (*v)[(k + 1) % v->size()];
+            const auto arc = arcs->find(k);
+            chain.append_edge(arc != arcs->end()
+                                  ? arc_edge_about(arc->second.first, a, b, arc->second.second)
+                                  : straight_edge(a, b));
+        }
+        chain.open = false;
+        auto* ring = new lPOLY;
+        ring->assign_edge_chain(chain);
+        plane.add_hole(ring);
+    }
+    plane.orient(true);
+    expect_same_region(geos, offset_both_ways(plane, 196), "holes grown by 196");
+}
+
 struct LONE_HOLE_CASE {
     const char* label;
     int w;
