@@ -1115,14 +1115,12 @@ void leaving_direction(const PIECE& p, bool at_end, double& dx, double& dy) {
 }
 
 // Two pieces that share the point (x, y) part there and meet nowhere else.
-bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, double x, double y,
-                  double min_parting = MIN_PARTING) {
+bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, double x,
+                  double y) {
     double ux, uy, wx, wy;
     leaving_direction(p, p_at_end, ux, uy);
     leaving_direction(q, q_at_end, wx, wy);
-    if (min_parting == MIN_PARTING
-            ? closer_than_parting(ux, uy, wx, wy)
-            : std::fabs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy)) < min_parting)
+    if (closer_than_parting(ux, uy, wx, wy))
         return false;
     if (!p.arc && !q.arc)
         return true;
@@ -1132,6 +1130,45 @@ bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, 
     const int n = circle_meeting_points(p, q, pts);
     for (int i = 0; i < n; ++i)
         if (length_of(pts[2 * i] - x, pts[2 * i + 1] - y) > NEAR_STEPS &&
+            within_sweeps(p, q, pts[2 * i], pts[2 * i + 1]))
+            return false;
+    return true;
+}
+
+// Where a crossing cuts a loop off the ring: whether a ring piece and a piece of the loop that
+// share the rounded crossing (x, y) part there by at least MIN_CROSSING_PARTING and meet
+// nowhere else. The crossing was worked out on the pieces' circles (an arc's radius is its
+// farther end's) and rounded, so each circle passes within about 0.7 step of (x, y), and where
+// the pieces leave (x, y) at a small angle their circles meet again within a step or two over
+// its sine, up to a hundred steps away at a few thousandths of a radian: that meeting point,
+// the nearest within NEAR_STEPS over the sine, is the crossing itself moved by the rounding
+// (where the pieces do cross there, the region changes by a lens under two steps across). Any
+// other meeting point within both sweeps and farther than NEAR_STEPS is a meeting.
+bool part_cleanly_at_crossing(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end,
+                              double x, double y) {
+    double ux, uy, wx, wy;
+    leaving_direction(p, p_at_end, ux, uy);
+    leaving_direction(q, q_at_end, wx, wy);
+    const double cross = std::fabs(ux * wy - uy * wx), dot = ux * wx + uy * wy;
+    if (std::atan2(cross, dot) < MIN_CROSSING_PARTING)
+        return false;
+    if (!p.arc && !q.arc)
+        return true;
+    // Pieces leaving at more than a right angle do not run along each other near (x, y).
+    const double reach = dot > 0 ? std::max(NEAR_STEPS, NEAR_STEPS / cross) : NEAR_STEPS;
+    double pts[4];
+    const int n = circle_meeting_points(p, q, pts);
+    int crossing = -1;
+    double nearest = reach;
+    for (int i = 0; i < n; ++i) {
+        const double d = length_of(pts[2 * i] - x, pts[2 * i + 1] - y);
+        if (d <= nearest) {
+            nearest = d;
+            crossing = i;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        if (i != crossing && length_of(pts[2 * i] - x, pts[2 * i + 1] - y) > NEAR_STEPS &&
             within_sweeps(p, q, pts[2 * i], pts[2 * i + 1]))
             return false;
     return true;
@@ -1232,13 +1269,34 @@ double shoelace2(const std::vector<PIECE>& ring) {
     return a;
 }
 
+// The number of times a closed chain of pieces winds counter-clockwise round a point that lies
+// on none of them: the angles its pieces' chords subtend there, and a whole turn more for an
+// arc whose segment between chord and arc holds the point.
+int winding_round(const std::vector<PIECE>& chain, double x, double y) {
+    double total = 0;
+    for (const PIECE& p : chain) {
+        const double ax = p.x1 - x, ay = p.y1 - y, bx = p.x2 - x, by = p.y2 - y;
+        total += std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+        if (p.arc && length_of(x - p.cx, y - p.cy) < arc_radius(p)) {
+            // A counter-clockwise arc runs to the right of its chord, a clockwise one to the
+            // left.
+            const double side = (p.x2 - p.x1) * (y - p.y1) - (p.y2 - p.y1) * (x - p.x1);
+            if (p.ccw ? side < 0 : side > 0)
+                total += p.ccw ? 2 * PI : -2 * PI;
+        }
+    }
+    return int(std::lround(total / (2 * PI)));
+}
+
 // Whether a loop cut off the ring winds `sign`'s way (+1 counter-clockwise) round every point it
 // winds round at all: its pieces, but for consecutive ones, keep more than half a step apart,
-// or two straight ones cross at a single point and the loop split there into two loops (each
-// running from the crossing round to it again) does so on both sides. The loop's winding is the
-// sum of its two parts', each a simple loop winding `sign`'s way round its inside. A concave
-// corner's loop whose swallowed sites cross each other is split so; anything else near itself
-// (a touch, an arc) is left to the engine.
+// or two of them meet at a single point and the loop split there into two loops (each running
+// from that point round to it again) does so on both sides. The loop's winding is the sum of
+// its two parts' wherever they meet, each a simple loop winding `sign`'s way round its inside.
+// A concave corner's loop whose swallowed sites cross each other is split so, and so is one
+// whose joint arc crosses a moved side or another joint arc (beside a via, a pad's round
+// corner); anything else near itself (two pieces meeting twice, or coming within half a step
+// without meeting) is left to the engine.
 bool loop_winds_one_way(const std::vector<PIECE>& loop, int sign, int depth = 0) {
     const size_t n = loop.size();
     if (n < 3 || n > 64)
@@ -1257,8 +1315,7 @@ bool loop_winds_one_way(const std::vector<PIECE>& loop, int sign, int depth = 0)
             if (piece_distance(loop[i], loop[j]) > 0.5)
                 continue;
             double pts[8];
-            if (depth >= 8 || loop[i].arc || loop[j].arc ||
-                meeting_points(loop[i], loop[j], pts) != 1)
+            if (depth >= 8 || meeting_points(loop[i], loop[j], pts) != 1)
                 return false;
             const double x = pts[0], y = pts[1];
             PIECE i_to = loop[i], i_from = loop[i], j_to = loop[j], j_from = loop[j];
@@ -1622,7 +1679,7 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
                 if (at_crossing(r, o, r_end, o_end)) {
                     const double x = r_end ? r.piece->x2 : r.piece->x1;
                     const double y = r_end ? r.piece->y2 : r.piece->y1;
-                    if (!part_cleanly(*r.piece, r_end, *o.piece, o_end, x, y, MIN_CROSSING_PARTING))
+                    if (!part_cleanly_at_crossing(*r.piece, r_end, *o.piece, o_end, x, y))
                         return false;
                     continue;
                 }
@@ -1640,6 +1697,18 @@ bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<u
         if (self_meeting[l] &&
             !loop_winds_one_way(loops[l].pieces, loops[l].inward ? sense : -sense))
             return false;
+    // A loop that leaves the ring outwards and meets it nowhere else may still go round it (a
+    // large loop round a small grown hole): its winding is the same at every point of the
+    // ring, and there it must be nothing. A point where the ring piece after its crossing ends
+    // keeps clear of it (the pieces beyond its crossing's two were kept more than half a step
+    // from it).
+    for (const RING_LOOP& loop : loops) {
+        if (loop.inward)
+            continue;
+        const PIECE& beyond = ring[(loop.after + 1) % m];
+        if (winding_round(loop.pieces, beyond.x1, beyond.y1) != 0)
+            return false;
+    }
 
     // Pieces in line become one and arcs flatter than half a step their chords, as the engine
     // gives them; the ring goes out turning the input's way.

@@ -38,3 +38,6 @@ extern size_t g_offset_hole_clusters_cut;
 // to 0.
 extern bool g_offset_hole_clusters_walked;
 extern size_t g_offset_hole_clusters_walked_count;
+// The grown holes that crossed nothing and were linked into the groups holding them without
+// the Boolean engine (polyops/polygon_offset.cpp) since the count was last set to 0.
+extern size_t g_offset_lone_holes_linked;

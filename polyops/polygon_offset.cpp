@@ -29,6 +29,7 @@ bool g_offset_hole_clusters_apart = true;
 size_t g_offset_hole_clusters_cut = 0;
 bool g_offset_hole_clusters_walked = true;
 size_t g_offset_hole_clusters_walked_count = 0;
+size_t g_offset_lone_holes_linked = 0;
 
 namespace {
 
@@ -1183,9 +1184,11 @@ private:
 
 // Grown (or shrunk) holes that cross nothing need no Boolean engine to be cut out: a hole of one
 // clean ring (`clean`: the kit's offset without the engine's clean-up) whose box, grown by
-// LONE_GAP, meets no other hole's box and no edge of the result's rings lies wholly inside or
-// outside each of those rings. Such holes are taken out of `holes` (returned) to be linked to
-// the groups holding them once the others are cut (link_lone_holes).
+// LONE_GAP, meets no other hole's box, and whose box or else each of whose edges' boxes, grown
+// so, meets no edge of the result's rings, lies wholly inside or outside each of those rings
+// (a hole in a bay of a large outline has a box that meets the bay's edges). Such holes are
+// taken out of `holes` (returned) to be linked to the groups holding them once the others are
+// cut (link_lone_holes).
 constexpr int32_t LONE_GAP = 8;
 
 lPOLYGROUP_CHAIN take_lone_holes(const lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& holes,
@@ -1229,8 +1232,20 @@ lPOLYGROUP_CHAIN take_lone_holes(const lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAI
     const EDGE_GRID grid(result);
     std::vector<uint8_t> take(all.size(), 0);
     bool any = false;
+    auto edges_apart = [&grid](const lPOLY& ring) {
+        for (int32_t i = 0;;) {
+            lRECT b = ring.get_edge(i).bounding_box();
+            b.normalize();
+            if (grid.near(b, LONE_GAP))
+                return false;
+            i = ring.next_vertex_index(i);
+            if (i == 0)
+                return true;
+        }
+    };
     for (size_t k = 0; k < all.size(); ++k)
-        if (all[k].alone && !grid.near(all[k].box, LONE_GAP))
+        if (all[k].alone &&
+            (!grid.near(all[k].box, LONE_GAP) || edges_apart(*all[k].group->polygons)))
             take[k] = 1, any = true;
     if (!any)
         return lone;
@@ -1261,6 +1276,7 @@ void link_lone_holes(lPOLYGROUP_CHAIN& result, lPOLYGROUP_CHAIN& lone) {
             if (!ring->is_clockwise())
                 ring->reverse();
             groups[size_t(at)]->add_hole(ring);
+            ++g_offset_lone_holes_linked;
         }
         delete g;
     }

@@ -334,6 +334,23 @@ lPOLYGROUP shaped_group(const std::string& shape) {
                             int32_t(std::lround(c.y + r * std::sin(a)))});
         }
     };
+    // A ring of straight edges and arcs: arc k runs from vertex k to vertex k + 1 about its
+    // centre, counter-clockwise or not.
+    using ARCS = std::map<size_t, std::pair<lPOINT, bool>>;
+    auto ring_of = [](const std::vector<lPOINT>& v, const ARCS& arcs) {
+        EDGE_CHAIN chain;
+        for (size_t k = 0; k < v.size(); ++k) {
+            const lPOINT a = v[k], b = v[(k + 1) % v.size()];
+            const auto arc = arcs.find(k);
+            chain.append_edge(arc != arcs.end()
+                                  ? arc_edge_about(arc->second.first, a, b, arc->second.second)
+                                  : straight_edge(a, b));
+        }
+        chain.open = false;
+        lPOLY ring;
+        ring.assign_edge_chain(chain);
+        return ring;
+    };
     constexpr double PI = 3.14159265358979323846;
     lPOLY poly;
     if (shape == "chamfered pad") {
@@ -377,8 +394,7 @@ lPOLYGROUP shaped_group(const std::string& shape) {
         // A real layer's outline (StickHub's front copper, shifted): a small round-cornered
         // pad joined to a larger one by a neck 59,054 units wide, narrower than a growth of
         // 50,000 on each side; the loop through the neck's swallowed sites crosses itself.
-        EDGE_CHAIN chain;
-        const lPOINT v[] = {
+        const std::vector<lPOINT> v{
             {1279044, 182538}, {1180619, 280963}, {1091461, 224232}, {1082356, 227146},
             {1088583, 253540}, {1088583, 371656}, {1029531, 430708}, {537399, 430708},
             {478347, 371656},  {478347, 361810},  {330708, 361810},  {330708, 391339},
@@ -386,23 +402,112 @@ lPOLYGROUP shaped_group(const std::string& shape) {
             {114172, 253543},  {311024, 253543},  {330708, 273227},  {330708, 302756},
             {478347, 302756},  {478347, 253540},  {537399, 194488},  {1010024, 194488},
             {1083762, 165013}, {1083767, 165012}, {1180619, 84113}};
-        const std::map<size_t, std::pair<lPOINT, bool>> arcs{
-            {0, {{1180619, 182538}, true}},  {1, {{1180619, 182538}, true}},
-            {2, {{1173894, 497481}, false}}, {3, {{1029531, 253540}, true}},
-            {5, {{1029531, 371656}, true}},  {7, {{537399, 371656}, true}},
-            {11, {{311024, 391339}, true}},  {13, {{114172, 391339}, true}},
-            {15, {{114172, 273227}, true}},  {17, {{311024, 273227}, true}},
-            {21, {{537399, 253540}, true}},  {23, {{1173898, 497480}, true}},
-            {25, {{1180619, 182538}, true}}, {26, {{1180619, 182538}, true}}};
-        for (size_t k = 0; k < std::size(v); ++k) {
-            const lPOINT a = v[k], b = v[(k + 1) % std::size(v)];
-            const auto arc = arcs.find(k);
-            chain.append_edge(arc != arcs.end()
-                                  ? arc_edge_about(arc->second.first, a, b, arc->second.second)
-                                  : straight_edge(a, b));
-        }
-        chain.open = false;
-        poly.assign_edge_chain(chain);
+        const ARCS arcs{{0, {{1180619, 182538}, true}},  {1, {{1180619, 182538}, true}},
+                        {2, {{1173894, 497481}, false}}, {3, {{1029531, 253540}, true}},
+                        {5, {{1029531, 371656}, true}},  {7, {{537399, 371656}, true}},
+                        {11, {{311024, 391339}, true}},  {13, {{114172, 391339}, true}},
+                        {15, {{114172, 273227}, true}},  {17, {{311024, 273227}, true}},
+                        {21, {{537399, 253540}, true}},  {23, {{1173898, 497480}, true}},
+                        {25, {{1180619, 182538}, true}}, {26, {{1180619, 182538}, true}}};
+        poly = ring_of(v, arcs);
+    } else if (shape == "trace and vias") {
+        // A real layer's outline (StickHub's front copper): a 5-mil trace bending between two
+        // round vias, its bends' outer corners true arcs, steps of a few units and arcs a few
+        // units high beside them. Grown by 50,000, a joint arc and a moved side cut a loop off
+        // at 0.013 radian, and the arc's circle meets the side again 34 steps (two units) from
+        // the rounded crossing.
+        const std::vector<lPOINT> v{
+            {59771654, -46673191}, {59771654, -43700825}, {59732246, -43661417},
+            {59384277, -43661417}, {59272397, -43549537}, {59272021, -43549154},
+            {58972756, -43425196}, {58972750, -43425196}, {58972507, -43425197},
+            {58423208, -43425197}, {58422351, -43425209}, {58249217, -43353128},
+            {58249215, -43353127}, {58249078, -43352990}, {57943545, -43047456},
+            {57943406, -43047316}, {57923220, -42999300}, {57923228, -42998601},
+            {57923228, -42716042}, {57933071, -42716535}, {58031496, -42618110},
+            {57933071, -42519685}, {57887559, -42530840}, {57280407, -41923689},
+            {57280270, -41923552}, {57280270, -41923551}, {57204714, -41741717},
+            {57204714, -41741700}, {57204719, -41741155}, {57204719, -41329299},
+            {57204720, -41329056}, {57204720, -41329054}, {57349599, -40978860},
+            {57349894, -40978569}, {57644285, -40684178}, {57736568, -40748379},
+            {57834993, -40649954}, {57736568, -40551529}, {57642676, -40620427},
+            {57636752, -40620427}, {57615873, -40629075}, {57308516, -40936432},
+            {57308133, -40936808}, {57145664, -41329054}, {57145664, -41329056},
+            {57145665, -41329299}, {57145665, -41740468}, {57145657, -41741155},
+            {57145657, -41741156}, {57238512, -41965311}, {57238712, -41965509},
+            {57845801, -42572597}, {57834646, -42618110}, {57864174, -42688400},
+            {57864174, -42997692}, {57864160, -42998601}, {57864160, -42998606},
+            {57901652, -43089080}, {57901850, -43089276}, {58207258, -43394685},
+            {58207455, -43394884}, {58422447, -43484266}, {58423206, -43484267},
+            {58423208, -43484267}, {58424180, -43484251}, {58972507, -43484251},
+            {58972750, -43484252}, {58972756, -43484252}, {59229956, -43590607},
+            {59230261, -43590916}, {59338613, -43699268}, {59338582, -43700825},
+            {59338582, -46673191}, {59377990, -46712599}, {59732246, -46712599}};
+        const lPOINT via1{57933071, -42618110}, via2{57736568, -40649954};
+        const ARCS arcs{{1, {{59732246, -43700825}, true}},
+                        {4, {{59251142, -43570034}, true}},
+                        {5, {{58972756, -43848425}, true}},
+                        {9, {{58423208, -43454724}, true}},
+                        {10, {{58423228, -43179134}, false}},
+                        {15, {{57992126, -42998583}, false}},
+                        {16, {{57893701, -42998601}, true}},
+                        {18, {via1, true}},
+                        {19, {via1, true}},
+                        {20, {via1, true}},
+                        {21, {via1, true}},
+                        {25, {{57462677, -41741142}, false}},
+                        {27, {{57175192, -41741155}, true}},
+                        {31, {{57700394, -41329054}, false}},
+                        {32, {{57329016, -40957690}, true}},
+                        {34, {via2, true}},
+                        {35, {via2, true}},
+                        {36, {via2, true}},
+                        {37, {via2, true}},
+                        {39, {{57636752, -40649954}, true}},
+                        {41, {{57329013, -40957687}, true}},
+                        {42, {{57700394, -41329054}, true}},
+                        {46, {{57175185, -41741155}, true}},
+                        {48, {{57462677, -41741142}, true}},
+                        {51, {via1, true}},
+                        {52, {via1, true}},
+                        {54, {{57893688, -42998601}, true}},
+                        {56, {{57992126, -42998583}, true}},
+                        {60, {{58423228, -43179134}, true}},
+                        {63, {{58423208, -43454739}, true}},
+                        {67, {{58972756, -43848425}, false}},
+                        {68, {{59251139, -43570037}, true}},
+                        {70, {{59377990, -43700825}, true}},
+                        {72, {{59377990, -46673191}, true}},
+                        {74, {{59732246, -46673191}, true}}};
+        poly = ring_of(v, arcs);
+    } else if (shape == "pads and via") {
+        // A real layer's outline (StickHub's front copper): two round-cornered pads joined by
+        // short necks to each other and to a round via. Grown by 50,000, the loop beside the
+        // via crosses itself where a joint arc meets a moved side.
+        const std::vector<lPOINT> v{
+            {58631890, -41496066}, {58631890, -41486220}, {58779528, -41486220},
+            {58779528, -41515749}, {58799212, -41535433}, {58996064, -41535433},
+            {59015748, -41515749}, {59015748, -41397637}, {58996064, -41377953},
+            {58799212, -41377953}, {58779528, -41397637}, {58779528, -41427166},
+            {58631890, -41427166}, {58631890, -41377950}, {58572838, -41318898},
+            {58080706, -41318898}, {58021654, -41377950}, {58021654, -41407481},
+            {57962808, -41407481}, {57962819, -41406028}, {57864394, -41307603},
+            {57765969, -41406028}, {57864394, -41504453}, {57942024, -41466535},
+            {58021654, -41466535}, {58021654, -41496066}, {58080706, -41555118},
+            {58572838, -41555118}};
+        const lPOINT via{57864394, -41406028};
+        const ARCS arcs{{3, {{58799212, -41515749}, true}},
+                        {5, {{58996064, -41515749}, true}},
+                        {7, {{58996064, -41397637}, true}},
+                        {9, {{58799212, -41397637}, true}},
+                        {13, {{58572838, -41377950}, true}},
+                        {15, {{58080706, -41377950}, true}},
+                        {19, {via, true}},
+                        {20, {via, true}},
+                        {21, {via, true}},
+                        {22, {via, true}},
+                        {25, {{58080706, -41496066}, true}},
+                        {27, {{58572838, -41496066}, true}}};
+        poly = ring_of(v, arcs);
     } else if (shape == "arc corners") {
         // Corners rounded by true arcs of 3,000 units, tighter than a shrink of 5,000.
         EDGE_CHAIN chain;
@@ -512,21 +617,34 @@ struct CORNER_CUT_CASE {
 // unit long is left out. So is a short step in a side, up or down, whose neighbour crosses the
 // joint arc beyond it at a shallow angle. Where a crossing rounds onto the end of a piece it
 // cuts, the piece goes and the loop starts (or ends) with the piece beyond. A loop whose
-// swallowed sites cross each other (a neck between two pads) is split where it crosses. The
-// outlines take the fast road once cut.
+// swallowed sites cross each other (a neck between two pads) is split where it crosses, and so
+// is one whose joint arc meets a moved side once (beside a via). Where a joint arc and a side
+// cross at a small angle, their circle and line meet again within the crossing's rounding
+// (a trace between vias). The outlines take the fast road once cut.
 TEST(OffsetRingUntangling, CutConcaveCornersGiveTheRawRingsRegion) {
     EngineGuard engine;
     GeosContext geos;
     const CORNER_CUT_CASE cases[] = {
-        {"dent", 100},           {"bump", -100},
-        {"dent", 10000},         {"notch", 10000},
-        {"notch", -2000},        {"round", -10000},
-        {"round", 10000},        {"holed", 10000},
-        {"holed", -10000},       {"arc bump", 10000},
-        {"arc dip", -2000},      {"arc corners", -10000},
-        {"arcs meeting", 10000}, {"step up", 100000},
-        {"step down", 100000},   {"chamfered pad", 10000},
-        {"trace fork", 100000},  {"pad neck", 50000},
+        {"dent", 100},
+        {"bump", -100},
+        {"dent", 10000},
+        {"notch", 10000},
+        {"notch", -2000},
+        {"round", -10000},
+        {"round", 10000},
+        {"holed", 10000},
+        {"holed", -10000},
+        {"arc bump", 10000},
+        {"arc dip", -2000},
+        {"arc corners", -10000},
+        {"arcs meeting", 10000},
+        {"step up", 100000},
+        {"step down", 100000},
+        {"chamfered pad", 10000},
+        {"trace fork", 100000},
+        {"pad neck", 50000},
+        {"trace and vias", 100000},
+        {"pads and via", 100000},
     };
     for (const CORNER_CUT_CASE& c : cases) {
         const lPOLYGROUP group = shaped_group(c.shape);
@@ -638,6 +756,93 @@ TEST(OffsetHoleClusters, ThermalsCutApartGiveTheEnginesRegion) {
         walked.engine = lPOLYGROUP_CHAIN(offset_group(plane, c.w, false));
         g_offset_hole_clusters_walked = true;
         expect_same_region(geos, walked, std::string(c.label) + ", walked");
+    }
+}
+
+// Star-shaped holes with round dents (a group of the random groups' generator) in a square
+// plane grown by 196: one hole shrinks to a small quadrilateral, and the two loops cut off its
+// ring, which meet themselves where their arcs cross straight sides, both go round what is
+// left. Where they wind, that is no hole, which the engine's region shows; the loops' windings
+// round the ring are now asked.
+TEST(OffsetRingUntangling, LoopsRoundWhatIsLeftOfAHoleGoToTheEngine) {
+    EngineGuard engine;
+    GeosContext geos;
+    using ARCS = std::map<size_t, std::pair<lPOINT, bool>>;
+    const std::vector<lPOINT> v0{{-63, -716}, {-78, -804}, {0, -765},   {16, -763},  {33, -756},
+                                 {39, -752},  {180, -775}, {189, -748}, {195, -700}, {112, -634},
+                                 {50, -580},  {-48, -511}, {-75, -520}, {-56, -667}};
+    const ARCS a0{{4, {{0, -700}, true}}, {9, {{0, -700}, true}}, {11, {{0, -700}, true}}};
+    const std::vector<lPOINT> v1{{-189, -1448}, {-78, -1504}, {0, -1465},   {78, -1504},
+                                 {180, -1475},  {126, -1432}, {168, -1301}, {104, -1322},
+                                 {39, -1348},   {25, -1340},  {-75, -1220}, {-99, -1232},
+                                 {-56, -1367},  {-60, -1375}, {-189, -1352}};
+    const ARCS a1{{8, {{0, -1400}, true}}, {12, {{0, -1400}, true}}};
+    const std::vector<lPOINT> v2{{-889, -1448}, {-820, -1450}, {-856, -1517}, {-778, -1504},
+                                 {-725, -1460}, {-700, -1595}, {-601, -1568}, {-622, -1504},
+                                 {-544, -1517}, {-637, -1416}, {-635, -1400}, {-588, -1334},
+                                 {-625, -1220}, {-775, -1220}, {-799, -1232}, {-868, -1301}};
+    const ARCS a2{
+        {9, {{-700, -1400}, true}}, {12, {{-700, -1400}, true}}, {14, {{-700, -1400}, true}}};
+    const std::vector<lPOINT> v3{
+        {-1589, 652}, {-1517, 544}, {-1466, 588}, {-1400, 505}, {-1301, 532}, {-1283, 544},
+        {-1296, 622}, {-1280, 650}, {-1337, 684}, {-1270, 700}, {-1280, 750}, {-1288, 766},
+        {-1367, 756}, {-1375, 760}, {-1400, 765}, {-1416, 763}, {-1425, 760}, {-1433, 756},
+        {-1478, 804}, {-1568, 799}, {-1463, 716}};
+    const ARCS a3{{3, {{-1400, 700}, true}},
+                  {6, {{-1400, 700}, true}},
+                  {9, {{-1400, 700}, true}},
+                  {13, {{-1400, 700}, true}},
+                  {15, {{-1400, 700}, true}}};
+    const std::pair<const std::vector<lPOINT>*, const ARCS*> holes[] = {
+        {&v0, &a0}, {&v1, &a1}, {&v2, &a2}, {&v3, &a3}};
+    lPOLYGROUP plane(lPOLY(lRECT{-20000, -20000, 20000, 20000}));
+    for (const auto& [v, arcs] : holes) {
+        EDGE_CHAIN chain;
+        for (size_t k = 0; k < v->size(); ++k) {
+            const lPOINT a = (*v)[k], b = (*v)[(k + 1) % v->size()];
+            const auto arc = arcs->find(k);
+            chain.append_edge(arc != arcs->end()
+                                  ? arc_edge_about(arc->second.first, a, b, arc->second.second)
+                                  : straight_edge(a, b));
+        }
+        chain.open = false;
+        auto* ring = new lPOLY;
+        ring->assign_edge_chain(chain);
+        plane.add_hole(ring);
+    }
+    plane.orient(true);
+    expect_same_region(geos, offset_both_ways(plane, 196), "holes grown by 196");
+}
+
+struct LONE_HOLE_CASE {
+    const char* label;
+    int w;
+};
+
+// A square with a slot cut in from its right side, and a hole round the slot's end opening
+// towards the side: the slot's sides and end lie within the hole's box, so the hole's box meets
+// edges of the outline, but none of the hole's edges comes near them. The hole is linked in
+// without the engine, growing (the hole shrinks) and shrinking (it grows), and the region is
+// the engine's.
+TEST(OffsetLoneHoles, AHoleRoundASlotsEndIsLinkedIn) {
+    EngineGuard engine;
+    GeosContext geos;
+    const std::vector<lPOINT> outline{{0, 0},           {100000, 0},    {100000, 45000},
+                                      {50000, 45000},   {50000, 55000}, {100000, 55000},
+                                      {100000, 100000}, {0, 100000}};
+    const std::vector<lPOINT> hole{{30000, 30000}, {70000, 30000}, {70000, 40000}, {40000, 40000},
+                                   {40000, 60000}, {70000, 60000}, {70000, 70000}, {30000, 70000}};
+    lPOLYGROUP group{lPOLY(outline.data(), int(outline.size()))};
+    group.add_hole(new lPOLY(hole.data(), int(hole.size())));
+    group.orient(true);
+    const LONE_HOLE_CASE cases[] = {{"grown", 4000}, {"shrunk", -4000}};
+    for (const LONE_HOLE_CASE& c : cases) {
+        g_offset_lone_holes_linked = 0;
+        const ROADS r = offset_both_ways(group, c.w);
+        EXPECT_EQ(g_offset_lone_holes_linked, 1u) << c.label;
+        ASSERT_EQ(r.fast.count(), 1) << c.label;
+        EXPECT_NE(r.fast.head->holes(), nullptr) << c.label;
+        expect_same_region(geos, r, c.label);
     }
 }
 
