@@ -983,7 +983,7 @@ struct SET_OPERATION::BUFFERS {
 };
 
 SET_OPERATION::BUFFERS& SET_OPERATION::spare_buffers() {
-    static BUFFERS spare;
+    thread_local BUFFERS spare;
     return spare;
 }
 

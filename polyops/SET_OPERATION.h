@@ -315,7 +315,8 @@ private:
     // kept, up to a bound): memory fresh from the system costs a page fault per page on first
     // touch, which was a sixth of a layer compare made of many runs. A run takes them when it is
     // made and gives them back when it ends; a run made during another finds none and allocates
-    // its own.
+    // its own. Each thread keeps its own (the board folder is read on a worker thread, whose
+    // runs may meet the window's).
     struct BUFFERS;
     static BUFFERS& spare_buffers();
     std::vector<BUNDLE> bundles_;

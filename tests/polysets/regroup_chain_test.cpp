@@ -467,6 +467,43 @@ TEST_F(RegroupChain, WorkKeptFromALargerUnionLeavesTheNextAsItIsAlone) {
         EXPECT_TRUE(a->equals(*b));
 }
 
+// Unions on several threads at once (the board folder is read on a worker thread while the
+// window's thread may unite too) each give what the same union gives alone: the work each run
+// keeps for the next is its own thread's.
+TEST_F(RegroupChain, UnionsOnSeveralThreadsAtOnceGiveWhatOneGivesAlone) {
+    auto squares = [] {
+        // Pairs of overlapping squares apart from one another: a run of the engine each.
+        lPOLYGROUP_CHAIN chain;
+        for (int i = 0; i < 400; ++i) {
+            const int32_t x = (i % 20) * 300, y = (i / 20) * 300;
+            chain.push_back(rect_group(x, y, x + 100, y + 100));
+            chain.push_back(rect_group(x + 60, y + 40 + i % 7, x + 160, y + 150));
+        }
+        regroup_chain(chain, false);
+        return chain;
+    };
+    const lPOLYGROUP_CHAIN alone = squares();
+    ASSERT_GT(alone.count(), 0);
+    constexpr int threads = 4, rounds = 10;
+    std::vector<int> differing(threads, 0);
+    std::vector<std::thread> uniting;
+    for (int t = 0; t < threads; ++t)
+        uniting.emplace_back([&, t] {
+            for (int round = 0; round < rounds; ++round) {
+                const lPOLYGROUP_CHAIN chain = squares();
+                bool same = chain.count() == alone.count();
+                for (const lPOLYGROUP *a = chain.head, *b = alone.head; same && a && b;
+                     a = a->next, b = b->next)
+                    same = a->equals(*b);
+                differing[size_t(t)] += same ? 0 : 1;
+            }
+        });
+    for (std::thread& t : uniting)
+        t.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(differing[size_t(t)], 0) << "thread " << t;
+}
+
 struct PartitionCase {
     std::string name;
     STRIP_PARTITION partition;
