@@ -3758,9 +3758,9 @@ private:
             if (start_[k] == start_[k + 1])
                 continue;
             if (by_x)
-                in_cell_by_x(k, u0, u1, v0, v1, fn);
+                in_cell<true>(k, u0, u1, v0, v1, fn);
             else
-                in_cell_by_y(k, u0, u1, v0, v1, fn);
+                in_cell<false>(k, u0, u1, v0, v1, fn);
         }
     }
     // The same for row r's cells in columns ca to cb.
@@ -3773,30 +3773,26 @@ private:
             if (start_[k] == start_[k + 1])
                 continue;
             if (by_x)
-                in_cell_by_x(k, u0, u1, v0, v1, fn);
+                in_cell<true>(k, u0, u1, v0, v1, fn);
             else
-                in_cell_by_y(k, u0, u1, v0, v1, fn);
+                in_cell<false>(k, u0, u1, v0, v1, fn);
         }
     }
-    // fn(point) for the points of cell k within [x0, x1] x [y0, y1].
-    template <class FN>
-    void in_cell_by_x(size_t k, double x0, double x1, double y0, double y1, FN&& fn) const {
-        const auto end = points_.begin() + start_[k + 1];
-        auto it = points_.begin() + start_[k];
+    // fn(point) for the points of cell k within [x0, x1] x [y0, y1], read in the order of x
+    // (BY_X) or of y: along the window's shorter side.
+    template <bool BY_X, class FN>
+    void in_cell(size_t k, double x0, double x1, double y0, double y1, FN&& fn) const {
+        const std::vector<lPOINT>& list = BY_X ? points_ : by_y_;
+        auto along = [](lPOINT q) { return double(BY_X ? q.x : q.y); };
+        auto across = [](lPOINT q) { return double(BY_X ? q.y : q.x); };
+        const double a0 = BY_X ? x0 : y0, a1 = BY_X ? x1 : y1;
+        const double c0 = BY_X ? y0 : x0, c1 = BY_X ? y1 : x1;
+        const auto end = list.begin() + start_[k + 1];
+        auto it = list.begin() + start_[k];
         if (end - it > 4)
-            it = std::lower_bound(it, end, x0, [](lPOINT q, double x) { return double(q.x) < x; });
-        for (; it != end && double(it->x) <= x1; ++it)
-            if (double(it->x) >= x0 && double(it->y) >= y0 && double(it->y) <= y1)
-                fn(*it);
-    }
-    template <class FN>
-    void in_cell_by_y(size_t k, double x0, double x1, double y0, double y1, FN&& fn) const {
-        const auto end = by_y_.begin() + start_[k + 1];
-        auto it = by_y_.begin() + start_[k];
-        if (end - it > 4)
-            it = std::lower_bound(it, end, y0, [](lPOINT q, double y) { return double(q.y) < y; });
-        for (; it != end && double(it->y) <= y1; ++it)
-            if (double(it->y) >= y0 && double(it->x) >= x0 && double(it->x) <= x1)
+            it = std::lower_bound(it, end, a0, [&](lPOINT q, double v) { return along(q) < v; });
+        for (; it != end && along(*it) <= a1; ++it)
+            if (along(*it) >= a0 && across(*it) >= c0 && across(*it) <= c1)
                 fn(*it);
     }
 

@@ -261,6 +261,15 @@ bool load_layer(const std::string& path, double sagitta, LAYER& out, GEOSContext
     return true;
 }
 
+// Clipper's non-zero union of the outlines, its result dropped.
+void clipper_union_of(const ClipperLib::Paths& outlines) {
+    ClipperLib::Clipper c;
+    c.AddPaths(outlines, ClipperLib::ptSubject, true);
+    ClipperLib::Paths united;
+    c.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    benchmark::DoNotOptimize(united);
+}
+
 void BM_LayerUnionAndGrow(benchmark::State& state) {
     install_boolean_engine();
     UnitsScope units(1000, 0);
@@ -319,14 +328,7 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
         // The union: Clipper and GEOS over the same outlines (GEOS only for a stack of one
         // polarity, whose union is the layer).
         double cpu = thread_cpu_seconds();
-        {
-            ClipperLib::Clipper c;
-            c.AddPaths(layer.stack_paths, ClipperLib::ptSubject, true);
-            ClipperLib::Paths united;
-            c.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero,
-                      ClipperLib::pftNonZero);
-            benchmark::DoNotOptimize(united);
-        }
+        clipper_union_of(layer.stack_paths);
         const double clipper_union = thread_cpu_seconds() - cpu;
         double geos_union = 0;
         if (geos_stack) {
@@ -343,14 +345,8 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
             LAYER metered;
             GEOSGeometry* metered_stack = nullptr;
             if (load_layer(path, sagitta, metered, ctx, metered_stack, true)) {
-                const int64_t clipper_heap = heap_peak_of([&] {
-                    ClipperLib::Clipper c;
-                    c.AddPaths(metered.stack_paths, ClipperLib::ptSubject, true);
-                    ClipperLib::Paths united;
-                    c.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero,
-                              ClipperLib::pftNonZero);
-                    benchmark::DoNotOptimize(united);
-                });
+                const int64_t clipper_heap =
+                    heap_peak_of([&] { clipper_union_of(metered.stack_paths); });
                 int64_t geos_heap = -1;
                 if (metered_stack) {
                     GEOSGeometry* u = nullptr;
