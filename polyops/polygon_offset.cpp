@@ -676,7 +676,8 @@ void collect_circles(const lPOLYGROUP_CHAIN& chain, std::vector<ARC_CIRCLE>& out
 // With `only_at` (sorted), only the vertices at those points are looked at: a union walked along
 // its operands' own edges (union_of_crossing_rings) changed no arc but where it cut one.
 void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>& operands,
-                         const EXACT_CORNERS& places, const std::vector<lPOINT>* only_at = nullptr) {
+                         const EXACT_CORNERS& places,
+                         const std::vector<lPOINT>* only_at = nullptr) {
     // How far a completed arc's centre may have moved (its ends staying within two units of
     // the operand's circle).
     constexpr int32_t CENTRE_REACH = 16;
