@@ -3606,9 +3606,7 @@ public:
     template <class FN> void in_box(double x0, double x1, double y0, double y1, FN&& fn) const {
         if (points_.empty())
             return;
-        const int32_t ca = column(x0), cb = column(x1), ra = row(y0), rb = row(y1);
-        for (int32_t r = ra; r <= rb; ++r)
-            in_row_window(r, ca, cb, x0, x1, y0, y1, fn);
+        in_cells(row(y0), row(y1), column(x0), column(x1), x0, x1, y0, y1, fn);
     }
 
     // The same for the points within `margin` of the straight piece from a to b across, column
@@ -3634,11 +3632,7 @@ public:
         for (int32_t k = first; k <= last; ++k) {
             const double s0 = std::max(u0, o + k * side_), s1 = std::min(u1, o + (k + 1) * side_);
             const double p = v_at(s0), q = v_at(s1);
-            const double w0 = std::min(p, q) - margin, w1 = std::max(p, q) + margin;
-            if (flat)
-                in_column_window(k, row(w0), row(w1), s0, s1, w0, w1, fn);
-            else
-                in_row_window(k, column(w0), column(w1), w0, w1, s0, s1, fn);
+            in_strip(flat, k, s0, s1, std::min(p, q) - margin, std::max(p, q) + margin, fn);
         }
     }
 
@@ -3693,12 +3687,6 @@ public:
             w1 = std::min(w1 + 1.5, hi_v);
             return w0 <= w1;
         };
-        auto in_window = [&](int32_t k, double s0, double s1, double w0, double w1) {
-            if (flat)
-                in_column_window(k, row(w0), row(w1), s0, s1, w0, w1, fn);
-            else
-                in_row_window(k, column(w0), column(w1), w0, w1, s0, s1, fn);
-        };
         // A point within half a unit square's diagonal of an arc within one quadrant lies within
         // the box of its ends widened by their difference of radius and 0.75, and within the
         // ring: only the points that lie within both are looked at.
@@ -3716,7 +3704,7 @@ public:
                 const double s1 = std::min(mu1, o + (k + 1) * side_) + 1.0;
                 double w0, w1;
                 if (ring_across(s0, s1, mv0, mv1, w0, w1))
-                    in_window(k, s0, s1, w0, w1);
+                    in_strip(flat, k, s0, s1, w0, w1, fn);
             }
             return;
         }
@@ -3725,7 +3713,7 @@ public:
             const double s0 = std::max(u0, o + k * side_), s1 = std::min(u1, o + (k + 1) * side_);
             double w0, w1;
             if (ring_across(s0, s1, v0, v1, w0, w1))
-                in_window(k, s0, s1, w0, w1);
+                in_strip(flat, k, s0, s1, w0, w1, fn);
         }
     }
 
@@ -3747,36 +3735,33 @@ public:
     }
 
 private:
-    // fn(point) for the points of column c's cells in rows ra to rb within [u0, u1] x [v0, v1],
-    // read by y or by x in each cell, whichever stretch is the shorter.
+    // fn(point) for the points of the cells in rows ra to rb and columns ca to cb within
+    // [x0, x1] x [y0, y1], each cell read by x or by y, whichever side of the window is the
+    // shorter.
     template <class FN>
-    void in_column_window(int32_t c, int32_t ra, int32_t rb, double u0, double u1, double v0,
-                          double v1, FN&& fn) const {
-        const bool by_x = u1 - u0 < v1 - v0;
-        for (int32_t r = ra; r <= rb; ++r) {
-            const size_t k = size_t(r) * size_t(nx_) + size_t(c);
-            if (start_[k] == start_[k + 1])
-                continue;
-            if (by_x)
-                in_cell<true>(k, u0, u1, v0, v1, fn);
-            else
-                in_cell<false>(k, u0, u1, v0, v1, fn);
-        }
+    void in_cells(int32_t ra, int32_t rb, int32_t ca, int32_t cb, double x0, double x1, double y0,
+                  double y1, FN&& fn) const {
+        const bool by_x = x1 - x0 < y1 - y0;
+        for (int32_t r = ra; r <= rb; ++r)
+            for (int32_t c = ca; c <= cb; ++c) {
+                const size_t k = size_t(r) * size_t(nx_) + size_t(c);
+                if (start_[k] == start_[k + 1])
+                    continue;
+                if (by_x)
+                    in_cell<true>(k, x0, x1, y0, y1, fn);
+                else
+                    in_cell<false>(k, x0, x1, y0, y1, fn);
+            }
     }
-    // The same for row r's cells in columns ca to cb.
+    // The same for column k (flat: along x) or row k of cells, within [s0, s1] along it and
+    // [w0, w1] across.
     template <class FN>
-    void in_row_window(int32_t r, int32_t ca, int32_t cb, double u0, double u1, double v0,
-                       double v1, FN&& fn) const {
-        const bool by_x = u1 - u0 < v1 - v0;
-        for (int32_t c = ca; c <= cb; ++c) {
-            const size_t k = size_t(r) * size_t(nx_) + size_t(c);
-            if (start_[k] == start_[k + 1])
-                continue;
-            if (by_x)
-                in_cell<true>(k, u0, u1, v0, v1, fn);
-            else
-                in_cell<false>(k, u0, u1, v0, v1, fn);
-        }
+    void in_strip(bool flat, int32_t k, double s0, double s1, double w0, double w1,
+                  FN&& fn) const {
+        if (flat)
+            in_cells(row(w0), row(w1), k, k, s0, s1, w0, w1, fn);
+        else
+            in_cells(k, k, column(w0), column(w1), w0, w1, s0, s1, fn);
     }
     // fn(point) for the points of cell k within [x0, x1] x [y0, y1], read in the order of x
     // (BY_X) or of y: along the window's shorter side.
