@@ -2,6 +2,7 @@
 
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/edge_builders.h"
+#include "geometry/edge_intersection.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 
@@ -118,20 +119,6 @@ struct MEETING {
     bool clean = true;
 };
 
-// Points of the circle (c, r) on the line through a with unit direction u, as distances t
-// along the line from a.
-int line_circle(D2 a, D2 u, D2 c, double r, double t[2], double& half) {
-    const double foot = dot(c - a, u);
-    const double d = cross(u, c - a);
-    const double h2 = r * r - d * d;
-    if (h2 < 0)
-        return 0;
-    half = std::sqrt(h2);
-    t[0] = foot - half;
-    t[1] = foot + half;
-    return 2;
-}
-
 // The least distance between two edges that do not cross (their ends against the other edge,
 // and the pairs of points where both edges' normals run along one line).
 double apart(const EDGE& p, const EDGE& q) {
@@ -171,45 +158,16 @@ MEETING meet(const EDGE& p, const EDGE& q) {
     MEETING m;
     D2 found[2];
     int n = 0;
-    if (!p.arc && !q.arc) {
-        const D2 dp = p.b - p.a, dq = q.b - q.a;
-        const double den = cross(dp, dq);
-        if (den != 0) {
-            const double s = cross(q.a - p.a, dq) / den, t = cross(q.a - p.a, dp) / den;
-            if (s >= 0 && s <= 1 && t >= 0 && t <= 1)
-                found[n++] = p.a + s * dp;
-        }
-    } else if (p.arc && q.arc) {
-        const D2 cc = q.c - p.c;
-        const double l = norm(cc);
-        if (l < 1e-9) {
-            // One circle: the arcs may overlap; only apart is clean.
-            m.clean = apart(p, q) >= NEAR;
-            return m;
-        }
-        const double x = (l * l + p.r * p.r - q.r * q.r) / (2 * l);
-        const double h2 = p.r * p.r - x * x;
-        if (h2 >= 0) {
-            const double h = std::sqrt(h2);
-            const D2 u = (1 / l) * cc, v{-u.y, u.x};
-            for (const double s : {-1.0, 1.0}) {
-                const D2 at = p.c + x * u + (s * h) * v;
-                if (p.within_sweep(at) && q.within_sweep(at))
-                    found[n++] = at;
-            }
-        }
-    } else {
-        const EDGE& s = p.arc ? q : p;
-        const EDGE& arc = p.arc ? p : q;
-        const D2 u = (1 / s.length) * (s.b - s.a);
-        double t[2], half = 0;
-        if (line_circle(s.a, u, arc.c, arc.r, t, half) == 2)
-            for (const double ti : t) {
-                const D2 at = s.a + ti * u;
-                if (ti >= 0 && ti <= s.length && arc.within_sweep(at))
-                    found[n++] = at;
-            }
+    if (p.arc && q.arc && p.e.centre == q.e.centre) {
+        // One circle: the arcs may overlap; only apart is clean.
+        m.clean = apart(p, q) >= NEAR;
+        return m;
     }
+    // Where the courses meet within both edges.
+    const dEND_PTS courses = edge_courses_meet(p.e, q.e);
+    for (const dPOINT& at : {courses.p1, courses.p2})
+        if (std::isfinite(at.x))
+            found[n++] = D2{at.x, at.y};
     if (n == 0) {
         m.clean = apart(p, q) >= NEAR;
         return m;
