@@ -21,29 +21,17 @@ constexpr double NEAR = 2;
 // moves far along the edges for a small move across them.
 constexpr double MIN_SINE = 0.1;
 
-struct D2 {
-    double x, y;
-};
-D2 operator-(D2 a, D2 b) {
-    return {a.x - b.x, a.y - b.y};
+dPOINT operator*(double k, dPOINT a) {
+    return a * k;
 }
-D2 operator+(D2 a, D2 b) {
-    return {a.x + b.x, a.y + b.y};
-}
-D2 operator*(double k, D2 a) {
-    return {k * a.x, k * a.y};
-}
-double dot(D2 a, D2 b) {
+double dot(dPOINT a, dPOINT b) {
     return a.x * b.x + a.y * b.y;
 }
-double cross(D2 a, D2 b) {
+double cross(dPOINT a, dPOINT b) {
     return a.x * b.y - a.y * b.x;
 }
-double norm(D2 a) {
+double norm(dPOINT a) {
     return std::sqrt(dot(a, a));
-}
-D2 d2(lPOINT p) {
-    return {double(p.x), double(p.y)};
 }
 // An angle taken into [0, 2 pi).
 double wrapped(double a) {
@@ -55,30 +43,30 @@ double wrapped(double a) {
 // angle and sweep (positive, turning the arc's way).
 struct EDGE {
     lPOLY_EDGE e;
-    D2 a, b;
+    dPOINT a, b;
     bool arc = false;
     bool ccw = false;
-    D2 c{0, 0};
+    dPOINT c{0, 0};
     double r = 0, start = 0, sweep = 0, length = 0;
     lRECT box;
     size_t ring = 0, index = 0;
 
     // How far along the arc's turn the direction to p lies from the start (0 to 2 pi).
-    double turn_to(D2 p) const {
+    double turn_to(dPOINT p) const {
         const double phi = std::atan2(p.y - c.y, p.x - c.x);
         return wrapped(ccw ? phi - start : start - phi);
     }
-    bool within_sweep(D2 p) const { return turn_to(p) <= sweep; }
+    bool within_sweep(dPOINT p) const { return turn_to(p) <= sweep; }
     // The distance along the edge from its start to the point p on it.
-    double along(D2 p) const { return arc ? turn_to(p) * r : dot(p - a, b - a) / length; }
+    double along(dPOINT p) const { return arc ? turn_to(p) * r : dot(p - a, b - a) / length; }
     // The unit direction of travel at p on the edge.
-    D2 direction_at(D2 p) const {
+    dPOINT direction_at(dPOINT p) const {
         if (!arc)
             return (1 / length) * (b - a);
-        const D2 radial = (1 / r) * (p - c);
-        return ccw ? D2{-radial.y, radial.x} : D2{radial.y, -radial.x};
+        const dPOINT radial = (1 / r) * (p - c);
+        return ccw ? dPOINT{-radial.y, radial.x} : dPOINT{radial.y, -radial.x};
     }
-    double distance_to(D2 p) const {
+    double distance_to(dPOINT p) const {
         if (!arc) {
             const double t = std::clamp(dot(p - a, b - a) / (length * length), 0.0, 1.0);
             return norm(p - (a + t * (b - a)));
@@ -92,8 +80,8 @@ struct EDGE {
 EDGE edge_record(const lPOLY_EDGE& e, size_t ring, size_t index) {
     EDGE r;
     r.e = e;
-    r.a = d2(e.start_point());
-    r.b = d2(e.end_point());
+    r.a = dPOINT(e.start_point());
+    r.b = dPOINT(e.end_point());
     r.ring = ring;
     r.index = index;
     r.box = e.bounding_box();
@@ -103,7 +91,7 @@ EDGE edge_record(const lPOLY_EDGE& e, size_t ring, size_t index) {
         return r;
     }
     r.ccw = e.is_ccw();
-    r.c = d2(e.centre);
+    r.c = dPOINT(e.centre);
     r.r = double(e.radius);
     r.start = std::atan2(r.a.y - r.c.y, r.a.x - r.c.x);
     r.sweep = r.turn_to(r.b);
@@ -114,7 +102,7 @@ EDGE edge_record(const lPOLY_EDGE& e, size_t ring, size_t index) {
 // Where two edges meet: up to two crossing points; `clean` false where they touch, overlap,
 // cross too shallowly or too near an end, or come nearer than NEAR without crossing.
 struct MEETING {
-    D2 at[2];
+    dPOINT at[2];
     int count = 0;
     bool clean = true;
 };
@@ -125,13 +113,13 @@ double apart(const EDGE& p, const EDGE& q) {
     double d =
         std::min({q.distance_to(p.a), q.distance_to(p.b), p.distance_to(q.a), p.distance_to(q.b)});
     if (p.arc && q.arc) {
-        const D2 cc = q.c - p.c;
+        const dPOINT cc = q.c - p.c;
         const double l = norm(cc);
         if (l > 0) {
-            const D2 u = (1 / l) * cc;
+            const dPOINT u = (1 / l) * cc;
             for (const double sp : {1.0, -1.0})
                 for (const double sq : {1.0, -1.0}) {
-                    const D2 on_p = p.c + (sp * p.r) * u, on_q = q.c + (sq * q.r) * u;
+                    const dPOINT on_p = p.c + (sp * p.r) * u, on_q = q.c + (sq * q.r) * u;
                     if (p.within_sweep(on_p) && q.within_sweep(on_q))
                         d = std::min(d, norm(on_p - on_q));
                 }
@@ -139,13 +127,13 @@ double apart(const EDGE& p, const EDGE& q) {
     } else if (p.arc != q.arc) {
         const EDGE& s = p.arc ? q : p;
         const EDGE& arc = p.arc ? p : q;
-        const D2 u = (1 / s.length) * (s.b - s.a);
+        const dPOINT u = (1 / s.length) * (s.b - s.a);
         const double t = dot(arc.c - s.a, u);
         if (t > 0 && t < s.length) {
-            const D2 foot = s.a + t * u;
+            const dPOINT foot = s.a + t * u;
             const double l = norm(foot - arc.c);
             if (l > 0) {
-                const D2 on_arc = arc.c + (arc.r / l) * (foot - arc.c);
+                const dPOINT on_arc = arc.c + (arc.r / l) * (foot - arc.c);
                 if (arc.within_sweep(on_arc))
                     d = std::min(d, std::fabs(l - arc.r));
             }
@@ -156,7 +144,7 @@ double apart(const EDGE& p, const EDGE& q) {
 
 MEETING meet(const EDGE& p, const EDGE& q) {
     MEETING m;
-    D2 found[2];
+    dPOINT found[2];
     int n = 0;
     if (p.arc && q.arc && p.e.centre == q.e.centre) {
         // One circle: the arcs may overlap; only apart is clean.
@@ -167,13 +155,13 @@ MEETING meet(const EDGE& p, const EDGE& q) {
     const dEND_PTS courses = edge_courses_meet(p.e, q.e);
     for (const dPOINT& at : {courses.p1, courses.p2})
         if (std::isfinite(at.x))
-            found[n++] = D2{at.x, at.y};
+            found[n++] = dPOINT{at.x, at.y};
     if (n == 0) {
         m.clean = apart(p, q) >= NEAR;
         return m;
     }
     for (int k = 0; k < n; ++k) {
-        const D2 at = found[k];
+        const dPOINT at = found[k];
         const double sine = std::fabs(cross(p.direction_at(at), q.direction_at(at)));
         const double on_p = p.along(at), on_q = q.along(at);
         if (sine < MIN_SINE || on_p < CROSSING_RINGS_END_GAP ||
@@ -196,7 +184,7 @@ MEETING meet(const EDGE& p, const EDGE& q) {
 // Whether p lies inside the ring (its edges, each within one quadrant, so monotone in y):
 // the parity of the ring's crossings with the ray from p towards +x, each edge counted where
 // it spans p's y half-open.
-bool inside(const std::vector<EDGE>& ring, const lRECT& box, D2 p) {
+bool inside(const std::vector<EDGE>& ring, const lRECT& box, dPOINT p) {
     if (p.x < box.xmin || p.x > box.xmax || p.y < box.ymin || p.y > box.ymax)
         return false;
     bool in = false;
@@ -219,7 +207,7 @@ bool inside(const std::vector<EDGE>& ring, const lRECT& box, D2 p) {
 }
 
 struct CROSSING {
-    D2 exact;
+    dPOINT exact;
     lPOINT at;
     size_t edge[2]; // the ring (high 32 bits) and its edge, on each side
 };
@@ -314,7 +302,7 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
             return l.edge != r.edge ? l.edge < r.edge : l.along < r.along;
         });
     // The pieces, each told kept where a point of it lies inside no other ring.
-    auto outside_others = [&](size_t r, D2 p) {
+    auto outside_others = [&](size_t r, dPOINT p) {
         for (size_t o = 0; o < nr; ++o)
             if (o != r && inside(edges[o], boxes[o], p))
                 return false;
@@ -335,13 +323,13 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
         for (size_t k = 0; k < c.size(); ++k) {
             const CUT& from = c[k];
             const CUT& to = c[(k + 1) % c.size()];
-            D2 probe;
+            dPOINT probe;
             if (from.edge == to.edge && to.along > from.along) {
                 const EDGE& e = ring[from.edge];
                 const double mid = (from.along + to.along) / 2;
                 if (e.arc) {
                     const double a = e.start + (e.ccw ? 1 : -1) * mid / e.r;
-                    probe = e.c + e.r * D2{std::cos(a), std::sin(a)};
+                    probe = e.c + e.r * dPOINT{std::cos(a), std::sin(a)};
                 } else {
                     probe = e.a + (mid / e.length) * (e.b - e.a);
                 }
@@ -434,7 +422,7 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
     if (outlines.empty() || (outlines.size() > 1 && !holes.empty()))
         return false;
     for (const CROSSING& c : crossings) {
-        places.emplace_back(c.at, dPOINT(c.exact.x, c.exact.y));
+        places.emplace_back(c.at, c.exact);
         for (const size_t side : c.edge) {
             const lPOLY_EDGE& e = edges[side >> 32][side & 0xffffffffull].e;
             cut_ends.push_back(e.start_point());
