@@ -2597,8 +2597,10 @@ inline int clear_cross_sign_of(const __int128& cross, double x, int64_t ux, int6
 }
 
 // The sign of the cross product u x v where the angle between u and v is clearly away from 0
-// and a half turn (its sine at least `least`): +1 or -1; 0 otherwise.
-int clear_cross_sign(int64_t ux, int64_t uy, int64_t vx, int64_t vy, double least) {
+// and a half turn (its sine at least `least`): +1 or -1; 0 otherwise. Inlined: the cheap tests
+// ask it millions of times a layer, and the call was nearly a third of its instructions.
+[[gnu::always_inline]] inline int clear_cross_sign(int64_t ux, int64_t uy, int64_t vx, int64_t vy,
+                                                   double least) {
     const __int128 cross = __int128(ux) * vy - __int128(uy) * vx;
     const int64_t narrow = int64_t(cross);
     // Both conversions give the double nearest the product (see nearest_double).
@@ -3026,6 +3028,191 @@ bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y) {
     return band_off_band(x, y, xb, yb, d) || band_off_band(y, x, yb, xb, d);
 }
 
+// The sweep of an arc piece clearly under a half turn, as the part of the plane on the inner side
+// of the two lines through its centre and its ends: a point lies clearly outside where it is more
+// than a thousandth of a unit beyond either line (the arithmetic placing the edge meeting
+// answer's points, and its sweep tests, err by a millionth of a unit at board scale).
+class NARROW_SWEEP {
+public:
+    // False where the sweep is not clearly under a half turn (an angle under 1e-9 from it).
+    bool take(const CURVE& c) {
+        cx_ = c.c.x;
+        cy_ = c.c.y;
+        const lPOINT s = c.ccw ? c.a : c.b, t = c.ccw ? c.b : c.a;
+        const int64_t sx = int64_t(s.x) - c.c.x, sy = int64_t(s.y) - c.c.y;
+        const int64_t tx = int64_t(t.x) - c.c.x, ty = int64_t(t.y) - c.c.y;
+        if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
+            return false;
+        const double s_len = filter_length(double(sx), double(sy));
+        const double t_len = filter_length(double(tx), double(ty));
+        sx_ = double(sx) / s_len;
+        sy_ = double(sy) / s_len;
+        tx_ = double(tx) / t_len;
+        ty_ = double(ty) / t_len;
+        return true;
+    }
+    bool clearly_outside(double px, double py) const {
+        const double qx = px - cx_, qy = py - cy_;
+        // Left of the ray through s and right of the ray through t is inside.
+        return sx_ * qy - sy_ * qx < -1e-3 || qx * ty_ - qy * tx_ < -1e-3;
+    }
+
+private:
+    double cx_ = 0, cy_ = 0, sx_ = 0, sy_ = 0, tx_ = 0, ty_ = 0;
+};
+
+// Whether two arc pieces of different circles that cross near the one end e they share meet
+// only there, as the edge meeting answer reads them: each sweep clearly under a half turn, each
+// piece's other end no near end of the other piece (clearly outside its sweep, or more than 1.3
+// beyond its radius or 2.3 inside it), and for the circles at the arcs' own radii and, where an
+// arc's ends lie at different rounded radii, at those less one (the radii the answer tries
+// before it takes e as the near end), two crossings of which one lies clearly outside a sweep
+// and the other as well or within 0.9 of e. The answer then keeps no circle point but one within
+// 0.9 of e, for which it gives e (its near end at no distance), or gives e for want of one; the
+// courses' meeting within a unit of e is left out: only e is left, which splits neither piece.
+// Most pairs of arcs sharing an end are round ends over one another, bent onto their rounded
+// crossing, with the piece of one inside the other's circle (the case arc_leaves_arc_at_end,
+// reading the sweeps as wedges, leaves to the answer).
+bool arcs_cross_only_at_shared_end(const CURVE& x, const CURVE& y) {
+    if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b)
+        return false;
+    const bool at_xa = x.a == y.a || x.a == y.b, at_xb = x.b == y.a || x.b == y.b;
+    if (at_xa == at_xb)
+        return false;
+    const lPOINT e = at_xa ? x.a : x.b;
+    const lPOINT fx = at_xa ? x.b : x.a, fy = y.a == e ? y.b : y.a;
+    NARROW_SWEEP xs, ys;
+    if (!xs.take(x) || !ys.take(y))
+        return false;
+    // An end of one piece against the other arc: no near end of the answer.
+    auto far_end = [](lPOINT p, const CURVE& arc, const NARROW_SWEEP& sweep) {
+        if (sweep.clearly_outside(p.x, p.y))
+            return true;
+        const double d = filter_length(double(p.x) - arc.c.x, double(p.y) - arc.c.y);
+        return d > double(arc.r) + 1.3 || d < double(arc.r) - 2.3;
+    };
+    if (!far_end(fx, y, ys) || !far_end(fy, x, xs))
+        return false;
+    const int64_t dx = int64_t(y.c.x) - x.c.x, dy = int64_t(y.c.y) - x.c.y;
+    using real = long double;
+    const real d2 = real(__int128(dx) * dx + __int128(dy) * dy), d = std::sqrt(d2);
+    // The circles about the two centres at radii r1 and r2, as the answer meets them.
+    auto crossings_clear = [&](real r1, real r2) {
+        if (!(d > std::fabs(r1 - r2) + 0.5L && d < r1 + r2 - 0.5L))
+            return false;
+        const real t = (d2 + r1 * r1 - r2 * r2) / (2 * d2);
+        const real h2 = r1 * r1 / d2 - t * t;
+        if (!(h2 > 0))
+            return false;
+        const real k = std::sqrt(h2);
+        const real fxr = x.c.x + dx * t, fyr = x.c.y + dy * t;
+        const double p[2][2] = {{double(fxr - k * dy), double(fyr + k * dx)},
+                                {double(fxr + k * dy), double(fyr - k * dx)}};
+        bool out[2], near[2];
+        for (int i = 0; i < 2; ++i) {
+            out[i] = xs.clearly_outside(p[i][0], p[i][1]) || ys.clearly_outside(p[i][0], p[i][1]);
+            near[i] = filter_length(p[i][0] - e.x, p[i][1] - e.y) <= 0.9;
+        }
+        return (out[0] && (out[1] || near[1])) || (out[1] && near[0]);
+    };
+    if (!crossings_clear(x.r, y.r))
+        return false;
+    // The ends' rounded radii, as the answer works them out.
+    auto uneven = [](const CURVE& c) {
+        return std::round(vector_length_xy(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y)) !=
+               std::round(vector_length_xy(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y));
+    };
+    const bool x_uneven = uneven(x), y_uneven = uneven(y);
+    return !(x_uneven || y_uneven) ||
+           crossings_clear(real(x.r) - (x_uneven ? 1 : 0), real(y.r) - (y_uneven ? 1 : 0));
+}
+
+// Whether a segment piece and an arc piece that share one end e meet only there, the segment
+// heading across the circles the edge meeting answer reads the arc on (its radius and, where its
+// ends lie at different rounded radii, those radii), or along them (a trace's side leaving its
+// round end): the sweep clearly under a half turn, the segment's other end no near end of the
+// arc (clearly outside its sweep, or more than 0.8 beyond its radius or 1.8 inside it), the arc's
+// other end more than 0.8 from the segment, and every point the answer may compute clearly off
+// one of the curves (outside the sweep, or a thousandth of a unit beyond an end of the segment
+// along it) but for one within 0.9 of e: of the two meetings of the line with a circle, one
+// clearly off and the other as well or that one, and no nearer e than the off one (per axis);
+// the foot of the perpendicular from the centre, where the line passes within half a unit of
+// the arc's radius, clearly off or within 0.9 of e. The answer then has e as its only near end,
+// keeps no computed point but that one, if any, and gives e for it or for want of one (or takes
+// e at once where the segment's far end lies on the centre's side of the arc's chord); the
+// courses' meeting within a unit of e is left out: only e is left, which splits neither piece.
+bool segment_crosses_circle_only_at_shared_end(const SEGMENT_ARC_END& ends) {
+    const CURVE& arc = *ends.arc;
+    const CURVE& seg = *ends.seg;
+    const lPOINT e = ends.e, f = ends.f;
+    NARROW_SWEEP sweep;
+    if (!sweep.take(arc))
+        return false;
+    if (!sweep.clearly_outside(f.x, f.y)) {
+        const double d = filter_length(double(f.x) - arc.c.x, double(f.y) - arc.c.y);
+        if (!(d > double(arc.r) + 0.8 || d < double(arc.r) - 1.8))
+            return false;
+    }
+    if (!(segment_distance(ends.arc_far, seg.a, seg.b) > 0.8))
+        return false;
+    // The line relative to the centre: from seg.a along (ux, uy). Under 2^30 the answer tells
+    // exactly whether the line meets a circle, as the squares below do.
+    using real = long double;
+    constexpr int64_t limit = int64_t(1) << 30;
+    const int64_t x1 = int64_t(seg.a.x) - arc.c.x, y1 = int64_t(seg.a.y) - arc.c.y;
+    const int64_t ux = int64_t(seg.b.x) - seg.a.x, uy = int64_t(seg.b.y) - seg.a.y;
+    for (const int64_t v : {x1, y1, ux, uy, int64_t(arc.r)})
+        if (v <= -limit || v >= limit)
+            return false;
+    const __int128 cross = __int128(ux) * y1 - __int128(uy) * x1;
+    const __int128 len2_exact = __int128(ux) * ux + __int128(uy) * uy;
+    const real len2 = real(len2_exact), len = std::sqrt(len2);
+    // The centre's distance from the line and the foot's parameter.
+    const real across = std::fabs(real(cross)) / len;
+    const real foot = -real(__int128(ux) * x1 + __int128(uy) * y1) / len2;
+    const real margin = 1e-3L / len;
+    // The point at parameter t: whether it is clearly off, its distance from e and per axis.
+    struct AT {
+        bool off;
+        double from_e, axis;
+    };
+    auto at = [&](real t) {
+        const double px = double(seg.a.x + t * ux), py = double(seg.a.y + t * uy);
+        const double dx = std::fabs(px - e.x), dy = std::fabs(py - e.y);
+        return AT{t < -margin || t > 1 + margin || sweep.clearly_outside(px, py),
+                  filter_length(dx, dy), std::max(dx, dy)};
+    };
+    auto near = [](const AT& p, const AT& other) {
+        return p.from_e <= 0.9 && other.axis > p.axis + 1e-3;
+    };
+    // The points of the line on the circle of radius r: none, the foot where it touches, two.
+    auto clear = [&](int64_t r) {
+        const __int128 reach = __int128(r) * r * len2_exact, squared = cross * cross;
+        if (squared > reach)
+            return true;
+        if (squared == reach) {
+            const AT p = at(foot);
+            return p.off || p.from_e <= 0.9;
+        }
+        const real half = std::sqrt(real(r) * real(r) - across * across) / len;
+        const AT p = at(foot + half), q = at(foot - half);
+        return (p.off && (q.off || near(q, p))) || (q.off && near(p, q));
+    };
+    if (!clear(arc.r))
+        return false;
+    if (std::fabs(across - arc.r) <= 0.5L) {
+        const AT p = at(foot);
+        if (!p.off && !(p.from_e <= 0.9))
+            return false;
+    }
+    const double ra =
+        std::round(vector_length_xy(double(arc.a.x) - arc.c.x, double(arc.a.y) - arc.c.y));
+    const double rb =
+        std::round(vector_length_xy(double(arc.b.x) - arc.c.x, double(arc.b.y) - arc.c.y));
+    return ra == rb ||
+           (ra < double(limit) && rb < double(limit) && clear(int64_t(ra)) && clear(int64_t(rb)));
+}
+
 // Whether the end p of piece `other`, met by piece c that neither passes its pixel nor comes
 // within one rounding of it along its edge's own course, splits c all the same: where the two
 // cross within a unit of p. The edge meeting merges such a crossing into the end, and c left
@@ -3345,13 +3532,15 @@ bool SET_OPERATION::split_at_piece_crossings() {
             if (!search_readings_) {
                 const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
                 if (ends ? segment_leaves_arc_at_end(*ends) ||
-                               segment_crosses_arc_circles_at_end(*ends)
+                               segment_crosses_arc_circles_at_end(*ends) ||
+                               segment_crosses_circle_only_at_shared_end(*ends)
                          : segment_clear_of_arc(x, y))
                     return;
             }
         } else if (one_circle_pieces_apart(x, y) ||
                    (!search_readings_ &&
-                    (arcs_clear_of_each_other(x, y) || arc_leaves_arc_at_end(x, y)))) {
+                    (arcs_clear_of_each_other(x, y) || arc_leaves_arc_at_end(x, y) ||
+                     arcs_cross_only_at_shared_end(x, y)))) {
             return;
         }
         tally(TALLY_PIECE_PAIRS_INTERSECTED);

@@ -250,6 +250,43 @@ TEST(EdgeIntersection, SegmentMeetsItselfOnlyAtItsEnds) {
         }
 }
 
+// The engine's bent pieces' search passes over pairs of pieces sharing one end e whose circles
+// and lines meet clearly off the pieces but near e: two round ends over one another, their arc
+// pieces bent onto the rounded crossing; a trace's side along its round end's tangent; a
+// segment running across a large circle from e. Their meeting is e alone, either way round, and
+// their courses meet nowhere else than within a unit of it (the pairs are from arduino-uno's
+// top copper, arcs counterclockwise from the first end to the second).
+TEST(EdgeIntersection, SharedEndPairsCrossingNearTheirEndMeetOnlyThere) {
+    const lPOINT e[] = {{11821112, 11859000}, {14197454, 21094012}, {24350000, 18861844},
+                        {12225000, 19742000}, {1455678, 2303678},   {10209962, 20914500},
+                        {25577088, 15035343}};
+    const lPOLY_EDGE pairs[][2] = {
+        {clockwise_arc_edge({11830000, 11820000}, 40000, {11790000, 11820000}, e[0]),
+         clockwise_arc_edge({11830000, 11898000}, 40000, e[0], {11791542, 11887000})},
+        {clockwise_arc_edge({14185000, 21056000}, 40000, e[1], {14207354, 21089171}),
+         clockwise_arc_edge({14159000, 21083000}, 40000, e[1], {14199000, 21083000})},
+        {clockwise_arc_edge({24386000, 18725000}, 141500, {24244500, 18725000}, e[2]),
+         clockwise_arc_edge({24314000, 18725000}, 141500, {24314000, 18866500}, e[2])},
+        {clockwise_arc_edge({12205000, 19742000}, 20000, e[3], {12209444, 19722500}),
+         seg(12225000, 19703000, e[3].x, e[3].y)},
+        {clockwise_arc_edge({1438000, 2286000}, 25000, e[4], {1463000, 2286000}),
+         seg(1557678, 2201678, e[4].x, e[4].y)},
+        {clockwise_arc_edge({10050000, 20918000}, 160000, e[5], {10209937, 20913500}),
+         seg(e[5].x, e[5].y, 9591962, 20914500)},
+        {clockwise_arc_edge({25617000, 15038000}, 40000, {25617000, 14998000}, e[6]),
+         seg(e[6].x, e[6].y, 25578716, 15033715)},
+    };
+    for (size_t k = 0; k < std::size(pairs); ++k)
+        for (const bool swap : {false, true}) {
+            const lPOLY_EDGE& a = pairs[k][swap ? 1 : 0];
+            const lPOLY_EDGE& b = pairs[k][swap ? 0 : 1];
+            const auto got = dend_points(intersect_edges_real(a, b));
+            EXPECT_TRUE(same_points(got, {dPOINT(e[k])}, 0)) << "pair " << k << ": " << text(got);
+            for (const dPOINT& q : dend_points(edge_courses_meet(a, b)))
+                EXPECT_LE(std::hypot(q.x - e[k].x, q.y - e[k].y), 1.0) << "pair " << k;
+        }
+}
+
 TEST(EdgeIntersection, SnapToleranceScopeRestoresAlsoOnException) {
     ASSERT_EQ(end_snap_tolerance, 0.49);
     try {
