@@ -2050,6 +2050,7 @@ void SET_OPERATION::collect_crossings() {
     snapped_splits_.assign(edges_.size(), k_unsettled);
     snapped_hot_.clear();
     bends_hot_.clear();
+    bends_hot_known_ = true;
     hot_index_.reset();
     hot_splits_.clear();
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
@@ -2072,6 +2073,11 @@ void SET_OPERATION::collect_crossings() {
                 add_split(e, p);
             if (to_o)
                 add_split(o, p);
+            // A point that is neither a split nor an end of these edges (an edge's end is the
+            // next edge's start: the rings are closed) may be no hot point of the snapping's.
+            if (!to_e && !to_o && p != e.curve.a && p != e.curve.b && p != o.curve.a &&
+                p != o.curve.b)
+                bends_hot_known_ = false;
             meetings.push_back(MEETING{p, exact[m], k, i, to_o && to_e});
         }
     });
@@ -2125,6 +2131,7 @@ template <class REJECT> lPOINT nearest_other_point(lPOINT at, const dPOINT& exac
 } // namespace
 
 void SET_OPERATION::move_meeting(MEETING& m, lPOINT to) {
+    bends_hot_known_ = false;
     for (const int32_t owner : {m.o, m.e}) {
         EDGE& e = edges_[size_t(owner)];
         std::replace(e.splits.begin(), e.splits.end(), m.at, to);
@@ -3798,6 +3805,19 @@ public:
         in_cells(row(y0), row(y1), column(x0), column(x1), x0, x1, y0, y1, fn);
     }
 
+    // The same where the box meets at most `most` cells, and true; false, with fn not called,
+    // where it meets more.
+    template <class FN>
+    bool in_small_box(double x0, double x1, double y0, double y1, int32_t most, FN&& fn) const {
+        if (points_.empty())
+            return true;
+        const int32_t ra = row(y0), rb = row(y1), ca = column(x0), cb = column(x1);
+        if (int64_t(rb - ra + 1) * (cb - ca + 1) > most)
+            return false;
+        in_cells(ra, rb, ca, cb, x0, x1, y0, y1, fn);
+        return true;
+    }
+
     // The same for the points within `margin` of the straight piece from a to b across, column
     // by column (or row by row for a steep piece), so that a long slanted piece does not go
     // through the whole of its box.
@@ -4024,6 +4044,16 @@ public:
     template <class FN> void along_arc(const CURVE& c, FN&& fn) const {
         base_.along_arc(c, fn);
         extra_.along_arc(c, fn);
+    }
+    // fn(point) for every point in the box [x0, x1] x [y0, y1] where it meets at most `most`
+    // cells of the larger grid, and true; false, with fn not called, where it meets more. A
+    // short piece's box is read at once, without the walk along it cell by cell.
+    template <class FN>
+    bool in_small_box(double x0, double x1, double y0, double y1, int32_t most, FN&& fn) const {
+        if (!base_.in_small_box(x0, x1, y0, y1, most, fn))
+            return false;
+        extra_.in_box(x0, x1, y0, y1, fn);
+        return true;
     }
     // The grid of the points given last whole.
     const HOT_GRID& base() const { return base_; }
@@ -4333,6 +4363,9 @@ bool SET_OPERATION::starts_and_splits(std::vector<lPOINT>& points, const HOT_IND
     return false;
 }
 
+// At most how many grid cells a piece's box meets for the snapping to read it whole.
+constexpr int32_t k_small_box_cells = 9;
+
 void SET_OPERATION::snap_to_hot_points() {
     STAGE_TIMER timer(STAGE_SNAP);
     // Every point where pieces will end (edge ends and meeting points) is a hot point: a piece
@@ -4359,7 +4392,10 @@ void SET_OPERATION::snap_to_hot_points() {
         hot_splits_.resize(edges_.size());
         for (size_t i = 0; i < edges_.size(); ++i)
             hot_splits_[i] = edges_[i].splits.size();
-        if (hot_index_) {
+        if (hot_index_ && bends_hot_known_) {
+            hot = std::move(bends_hot_);
+            indexed = true;
+        } else if (hot_index_) {
             indexed = starts_and_splits(bends_hot_, *hot_index_, hot);
             if (!indexed)
                 hot_index_.reset();
@@ -4480,19 +4516,31 @@ void SET_OPERATION::snap_to_hot_points() {
                 const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
                 const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
                 const CURVE_MEASURE piece(c);
-                // The piece's own ends are most of the points looked at.
-                auto look = [&](const lPOINT p) {
-                    if (p == c.a || p == c.b || p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1 ||
+                // The piece's own ends are most of the points looked at: they are turned down
+                // where the grid reads them, and only the others are tested (out of line).
+                // The pixel is asked first: few points pass it, and a long edge has hundreds of
+                // splits to look through.
+                auto test = [&](const lPOINT p) __attribute__((noinline)) {
+                    if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1 || !piece.passes_pixel(p) ||
+                        !(course.distance(p) <= k_one_rounding) ||
                         std::find(e.splits.begin(), e.splits.end(), p) != e.splits.end() ||
                         std::find(found.begin(), found.end(), p) != found.end())
                         return;
-                    if (piece.passes_pixel(p) && course.distance(p) <= k_one_rounding &&
-                        !keeps_off(i, c, p))
+                    if (!keeps_off(i, c, p))
                         found.push_back(p);
+                };
+                auto look = [&](const lPOINT p) {
+                    if (p != c.a && p != c.b)
+                        test(p);
                 };
                 // A hot pixel that a straight piece passes lies within a unit of its course
                 // across its major axis.
+                // The look turns down every point outside the piece's box (widened by a unit),
+                // and the walks give every point whose pixel it passes: where the box meets few
+                // cells, it is read whole in their place.
                 if (round > 0 || !settled) {
+                    if (grid.in_small_box(x0, x1, y0, y1, k_small_box_cells, look))
+                        continue;
                     if (c.arc)
                         grid.along_arc(c, look);
                     else

@@ -228,6 +228,10 @@ private:
     // The bends' checks' hot points (the edges' starts and the meetings), their grid in
     // hot_index_, for the first snapping.
     std::vector<lPOINT> bends_hot_;
+    // Whether those are known to be the edges' starts and splits, with no need to check: every
+    // meeting's point is a start or a split of one of its edges (the splits are the meetings'
+    // points), and no meeting moved.
+    bool bends_hot_known_ = false;
     // The meeting points of pieces of which one at least is bent off its edge's course, rounded,
     // added as splits where they are new; true when any was.
     bool split_at_piece_crossings();
