@@ -4183,7 +4183,19 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     auto bent_pieces = [&](int32_t f, lPOINT p, lPOINT q, CURVE out[2]) {
         const CURVE& c = edges_[size_t(f)].curve;
         const std::vector<lPOINT>& splits = edges_[size_t(f)].splits;
-        const double at = places_along(f).of(p);
+        // An arc's split at p was placed with its list, by the same reading of its angle: taken
+        // from there where the list is short, in place of another arc tangent.
+        double at = std::numeric_limits<double>::quiet_NaN();
+        bool placed = false;
+        if (c.arc && splits.size() <= 16)
+            for (const PLACE& place : places_of(f))
+                if (splits[size_t(place.second)] == p) {
+                    at = place.first;
+                    placed = true;
+                    break;
+                }
+        if (!placed)
+            at = places_along(f).of(p);
         lPOINT before = c.a, after = c.b;
         const std::span<const PLACE> order =
             std::isnan(at) ? std::span<const PLACE>() : places_of(f);
@@ -4211,15 +4223,30 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             if (out[k].arc && is_flat_arc(out[k]))
                 out[k].arc = false;
     };
+    // Per edge, the ends of a piece found to pass no far hot point with none skipped: the last
+    // one reaching from its bent point on to a later point. The answer depends only on the
+    // edge and the piece's ends (the grid stays as it is), and the meetings, sorted on their
+    // points, come along an edge in its order or against it: the piece between two of its
+    // splits is asked about at the first and again at the second. Two equal ends (as they
+    // start) make a piece of no length, which passes none.
+    std::pmr::vector<std::array<lPOINT, 2>> clear_piece(edges_.size(), std::array<lPOINT, 2>{},
+                                                        work_->small_arrays());
     // Whether edge f's pieces bent onto q (in place of its split at p) pass a hot point that is
     // more than one rounding from f's course; `moved` counts p as gone.
     auto passes_far = [&](int32_t f, lPOINT p, lPOINT q, bool moved) {
         CURVE pieces[2];
         bent_pieces(f, p, q, pieces);
         const CURVE& course = edges_[size_t(f)].curve;
-        for (const CURVE& c : pieces)
+        const std::array<lPOINT, 2> known = clear_piece[size_t(f)];
+        for (int k = 0; k < 2; ++k) {
+            const CURVE& c = pieces[k];
+            if (!moved && known[0] == c.a && known[1] == c.b)
+                continue;
             if (passes_far_point(c, course, grid, [&](lPOINT h) { return moved && h == p; }))
                 return true;
+            if (!moved && q < (k == 0 ? c.a : c.b))
+                clear_piece[size_t(f)] = {c.a, c.b};
+        }
         return false;
     };
     // The meetings come sorted on their points (keep_crossings_apart): those at one point are
