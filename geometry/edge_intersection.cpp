@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 double end_snap_tolerance = 0.49;
 
@@ -17,6 +18,14 @@ using wide = __int128;
 using real = long double;
 
 constexpr double INF = std::numeric_limits<double>::infinity();
+
+// The integer v as a long double, rounded as the conversion rounds: from 64 bits, where v fits
+// there, by one instruction and exactly (the long double holds 64 bits); the conversion from
+// 128 bits is a library call.
+inline real to_real(wide v) {
+    const int64_t narrow = int64_t(v);
+    return narrow == v ? real(narrow) : real(v);
+}
 
 dPOINT none_point() {
     return {INF, 0};
@@ -67,32 +76,54 @@ bool is_end_of(const lPOINT& p, const END_PTS& s) {
     return p == s.p1 || p == s.p2;
 }
 
-// Exactly between the perpendiculars through the segment's ends.
-bool between_perpendiculars(const lPOINT& p, const END_PTS& s) {
-    const wide dx = wide(s.p2.x) - s.p1.x, dy = wide(s.p2.y) - s.p1.y;
-    const wide d1 = (wide(p.x) - s.p1.x) * dx + (wide(p.y) - s.p1.y) * dy;
-    const wide d2 = (wide(p.x) - s.p2.x) * dx + (wide(p.y) - s.p2.y) * dy;
-    return d1 >= 0 && d2 <= 0;
-}
-
 // Distance of p from the line of s (not degenerate); exactly 0 on it.
 double line_distance(const lPOINT& p, const END_PTS& s) {
     const wide dx = wide(s.p2.x) - s.p1.x, dy = wide(s.p2.y) - s.p1.y;
     const wide c = dx * (wide(p.y) - s.p1.y) - dy * (wide(p.x) - s.p1.x);
     if (c == 0)
         return 0;
-    const real len = std::sqrt(real(dx) * real(dx) + real(dy) * real(dy));
-    return double(std::fabs(real(c)) / len);
+    const real rx = to_real(dx), ry = to_real(dy);
+    const real len = std::sqrt(rx * rx + ry * ry);
+    return double(std::fabs(to_real(c)) / len);
+}
+
+// end_to_segment's tests in the integer type T: the ends' dot products (p between the
+// perpendiculars through s's ends) and the cross product of line_distance; 64 bits where every
+// difference lies within 31 bits (a sum of two products then fits), 128 otherwise.
+template <class T>
+double end_to_segment_in(const lPOINT& p, const END_PTS& s, double beyond, T dx, T dy) {
+    const T px = T(p.x) - s.p1.x, py = T(p.y) - s.p1.y;
+    const T qx = T(p.x) - s.p2.x, qy = T(p.y) - s.p2.y;
+    if (px * dx + py * dy < 0 || qx * dx + qy * dy > 0)
+        return INF;
+    const T c = dx * py - dy * px;
+    if (c == 0)
+        return 0;
+    const double cd = std::is_same_v<T, int64_t> ? double(int64_t(c)) : double(wide(c));
+    const double n = double(dx) * double(dx) + double(dy) * double(dy);
+    if (cd * cd > beyond * beyond * n * (1 + 1e-9))
+        return INF;
+    return line_distance(p, s);
 }
 
 // The distance with which an end p of one edge is a candidate against the segment s, or
-// +infinity when it lies outside the perpendiculars through s's ends.
-double end_to_segment(const lPOINT& p, const END_PTS& s) {
+// +infinity when it lies outside the perpendiculars through s's ends or clearly farther than
+// `beyond` from the line (a candidate's tolerance: nothing reads the distance there). The test
+// compares the squares in doubles, whose rounding is far inside the margin, and saves the
+// square root and division of the distance for the few ends near the line.
+double end_to_segment(const lPOINT& p, const END_PTS& s, double beyond) {
     if (is_end_of(p, s))
         return 0;
-    if (s.p1 == s.p2 || !between_perpendiculars(p, s))
+    if (s.p1 == s.p2)
         return INF;
-    return line_distance(p, s);
+    const int64_t dx = int64_t(s.p2.x) - s.p1.x, dy = int64_t(s.p2.y) - s.p1.y;
+    // Every coordinate within 30 bits of 0 (its bits apart from the sign's copies): then every
+    // difference lies within 31.
+    auto magnitude = [](int32_t v) { return uint32_t(v ^ (v >> 31)); };
+    if ((magnitude(p.x) | magnitude(p.y) | magnitude(s.p1.x) | magnitude(s.p1.y) |
+         magnitude(s.p2.x) | magnitude(s.p2.y)) < (uint32_t(1) << 30))
+        return end_to_segment_in<int64_t>(p, s, beyond, dx, dy);
+    return end_to_segment_in<wide>(p, s, beyond, dx, dy);
 }
 
 // Clockwise sweep of an arc (ends relative to the centre) contains the real direction q.
@@ -101,7 +132,9 @@ bool sweep_contains_real(const lARC& a, const dPOINT& q) {
         return true;
     auto cross = [](const dPOINT& u, const dPOINT& v) { return u.x * v.y - u.y * v.x; };
     const dPOINT s = to_d(a.start), e = to_d(a.end);
-    const int se = cross_sign(a.start, a.end);
+    // cross_sign(a.start, a.end), in place: both products of 32-bit coordinates fit in 64 bits.
+    const int64_t l = int64_t(a.start.x) * a.end.y, r = int64_t(a.end.x) * a.start.y;
+    const int se = int(l > r) - int(l < r);
     if (se < 0)
         return cross(s, q) <= 0 && cross(q, e) <= 0;
     if (se > 0)
@@ -119,10 +152,18 @@ double dist(const dPOINT& a, const dPOINT& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-// The distance with which an end p of one edge is a candidate against the arc.
-double end_to_arc(const lPOINT& p, const lARC& a, const ARC_RADII& radii) {
+// The distance with which an end p of one edge is a candidate against the arc, or +infinity
+// when it lies outside the arc's sweep or clearly farther than `beyond` off its circle (a
+// candidate's tolerance: nothing reads the distance there). The band test compares squares in
+// doubles, whose rounding is far inside the margin, before the sweep's test and the length.
+double end_to_arc(const lPOINT& p, const lARC& a, const ARC_RADII& radii, double beyond) {
     if (p == a.start_abs() || p == a.end_abs())
         return 0;
+    const double dx = double(p.x) - a.centre.x, dy = double(p.y) - a.centre.y;
+    const double squares = dx * dx + dy * dy;
+    const double hi = double(a.radius) + beyond, lo = hi - 2 * beyond - (radii.differ ? 1.0 : 0.0);
+    if (squares > hi * hi * (1 + 1e-9) || (lo > 0 && squares < lo * lo * (1 - 1e-9)))
+        return INF;
     if (!a.arc_covers_point(p.x, p.y))
         return INF;
     const double d = dist(to_d(p), to_d(a.centre));
@@ -130,6 +171,25 @@ double end_to_arc(const lPOINT& p, const lARC& a, const ARC_RADII& radii) {
     if (radii.differ)
         dev = std::min(dev, std::fabs(d + 1.0 - a.radius));
     return dev;
+}
+
+// std::round of a length (not negative): below 2^52 its whole part by a conversion and the
+// exact fraction compared with a half, the same value without the library call.
+double rounded_length(double v) {
+    if (!(v >= 0 && v < 4503599627370496.0))
+        return std::round(v);
+    const double whole = double(int64_t(v));
+    return v - whole >= 0.5 ? whole + 1 : whole;
+}
+
+// vector_length_f(v), in place (the arcs' two ends are measured at every intersection).
+double end_radius(const lPOINT& v) {
+    const double x = v.x, y = v.y;
+    if (x == 0)
+        return std::fabs(y);
+    if (y == 0)
+        return std::fabs(x);
+    return std::sqrt(x * x + y * y);
 }
 
 // Up to two points of the line through s with the circle about c of radius r, and the foot of
@@ -150,25 +210,27 @@ LINE_CIRCLE line_circle(const END_PTS& s, const lPOINT& c, double r) {
     const wide n = a * a + b * b;
     if (n == 0)
         return out;
-    const real rn = real(n), sq = std::sqrt(rn);
-    const real fx = -real(a) * real(k) / rn, fy = -real(b) * real(k) / rn;
+    const real rn = to_real(n), sq = std::sqrt(rn);
+    const real ra = to_real(a), rb = to_real(b), rk = to_real(k);
+    const real fx = -ra * rk / rn, fy = -rb * rk / rn;
     out.foot = {double(fx + c.x), double(fy + c.y)};
-    out.centre_distance = double(std::fabs(real(k)) / sq);
+    out.centre_distance = double(std::fabs(rk) / sq);
     const real rr = real(r);
     real disc; // r^2 n - k^2, = (half chord)^2 n
-    const bool small = std::fabs(r - std::round(r)) == 0 && r < 2147483648.0 &&
+    // r whole (by a conversion, exact in this range, in place of the library's rounding).
+    const bool small = r < 2147483648.0 && r >= -9223372036854775808.0 && double(int64_t(r)) == r &&
                        a < (wide(1) << 31) && a > -(wide(1) << 31) && b < (wide(1) << 31) &&
                        b > -(wide(1) << 31);
     if (small) {
         const wide ri = wide(int64_t(r));
-        disc = real(ri * ri * n - k * k);
+        disc = to_real(ri * ri * n - k * k);
     } else {
-        disc = rr * rr * rn - real(k) * real(k);
+        disc = rr * rr * rn - rk * rk;
     }
     if (disc < 0)
         return out;
     const real h = std::sqrt(disc / rn);
-    const real ux = -real(b) / sq, uy = real(a) / sq;
+    const real ux = -rb / sq, uy = ra / sq;
     out.p[0] = {double(fx + h * ux + c.x), double(fy + h * uy + c.y)};
     out.p[1] = {double(fx - h * ux + c.x), double(fy - h * uy + c.y)};
     // On an axis-parallel segment the points keep its exact coordinate: the quotients above
@@ -191,8 +253,8 @@ dEND_PTS circles_meet(const lPOINT& c1, double r1, const lPOINT& c2, double r2) 
     const wide dxw = wide(c2.x) - c1.x, dyw = wide(c2.y) - c1.y;
     if (dxw == 0 && dyw == 0)
         return out;
-    const real dx = real(dxw), dy = real(dyw);
-    const real d2 = real(dxw * dxw + dyw * dyw), d = std::sqrt(d2);
+    const real dx = to_real(dxw), dy = to_real(dyw);
+    const real d2 = to_real(dxw * dxw + dyw * dyw), d = std::sqrt(d2);
     const real R1 = r1, R2 = r2, s = R1 + R2, diff = std::fabs(R1 - R2);
     if (d - s > TOL || d - diff < -TOL)
         return out;
@@ -231,27 +293,49 @@ dEND_PTS courses_of(const dPOINT (&found)[2], int n) {
 }
 
 // The meeting points of a segment's line with an arc's circle (line_circle at the arc's own
-// radius) that lie within the segment and the arc's sweep: the courses' meetings.
-dEND_PTS segment_arc_courses(const END_PTS& s, const lARC& arc, const LINE_CIRCLE& lc) {
+// radius) that lie within the segment and the arc's sweep: the courses' meetings. Where
+// `covered` is given, it receives for each point whether it lies within the sweep (1 or 0), -1
+// where that was not asked.
+dEND_PTS segment_arc_courses(const END_PTS& s, const lARC& arc, const LINE_CIRCLE& lc,
+                             int8_t* covered = nullptr) {
     dPOINT found[2];
     int n = 0;
     const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
     for (int k = 0; k < lc.n; ++k) {
         const dPOINT& q = lc.p[k];
         const double t = ((q.x - s.p1.x) * dx + (q.y - s.p1.y) * dy) / (dx * dx + dy * dy);
-        if (t >= 0 && t <= 1 && arc_covers_real(arc, q))
+        if (!(t >= 0 && t <= 1))
+            continue;
+        const bool in_sweep = arc_covers_real(arc, q);
+        if (covered)
+            covered[k] = int8_t(in_sweep);
+        if (in_sweep)
             found[n++] = q;
     }
     return courses_of(found, n);
 }
 
-// The same for two arcs, from their circles' meeting points (circles_meet at their own radii).
-dEND_PTS arc_arc_courses(const lARC& p, const lARC& q, const dEND_PTS& m) {
+// Which of two circles' meeting points lie within both arcs' sweeps.
+struct ON_BOTH {
+    bool first, second;
+};
+
+ON_BOTH on_both_arcs(const dEND_PTS& m, const lARC& p, const lARC& q) {
+    auto on_both = [&](const dPOINT& x) {
+        return !is_none(x) && arc_covers_real(p, x) && arc_covers_real(q, x);
+    };
+    return {on_both(m.p1), on_both(m.p2)};
+}
+
+// The same for two arcs, from their circles' meeting points (circles_meet at their own radii)
+// and which of them lie on both (on_both_arcs).
+dEND_PTS arc_arc_courses(const dEND_PTS& m, ON_BOTH on) {
     dPOINT found[2];
     int n = 0;
-    for (const dPOINT& x : {m.p1, m.p2})
-        if (!is_none(x) && arc_covers_real(p, x) && arc_covers_real(q, x))
-            found[n++] = x;
+    if (on.first)
+        found[n++] = m.p1;
+    if (on.second)
+        found[n++] = m.p2;
     return courses_of(found, n);
 }
 
@@ -299,8 +383,8 @@ bool segment_crossing(const END_PTS& s, const END_PTS& t, dPOINT& out) {
     if (tn < 0 || tn > den || un < 0 || un > den)
         return false;
     // The axis-parallel cases are exact: the point's coordinate on the axis is the line's own.
-    const real rd = real(den);
-    double x = double(s.p1.x + real(adx * tn) / rd), y = double(s.p1.y + real(ady * tn) / rd);
+    const real rd = to_real(den);
+    double x = double(s.p1.x + to_real(adx * tn) / rd), y = double(s.p1.y + to_real(ady * tn) / rd);
     if (horizontal(s))
         y = s.p1.y;
     else if (horizontal(t))
@@ -313,23 +397,13 @@ bool segment_crossing(const END_PTS& s, const END_PTS& t, dPOINT& out) {
     return true;
 }
 
-// Each segment's ends are not both strictly on one side of the other's line, nor both on it.
-bool straddle(const END_PTS& s, const END_PTS& t) {
-    auto one_way = [](const END_PTS& p, const END_PTS& line) {
-        const int a = point_side_of_line(p.p1, line.p1, line.p2);
-        const int b = point_side_of_line(p.p2, line.p1, line.p2);
-        return !(a == b);
-    };
-    return one_way(s, t) && one_way(t, s);
-}
-
 dEND_PTS segment_segment(const END_PTS& s, const END_PTS& t, EDGE_MEETING& rec) {
     NEAR_ENDS& ne = rec.near;
     ne = NEAR_ENDS(1.0);
     for (const lPOINT& p : {s.p1, s.p2})
-        ne.offer(p, end_to_segment(p, t));
+        ne.offer(p, end_to_segment(p, t, ne.tolerance));
     for (const lPOINT& p : {t.p1, t.p2})
-        ne.offer(p, end_to_segment(p, s));
+        ne.offer(p, end_to_segment(p, s, ne.tolerance));
     ne.sort();
     auto from_ends = [&](dEND_PTS r) {
         rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
@@ -359,12 +433,11 @@ dEND_PTS segment_segment(const END_PTS& s, const END_PTS& t, EDGE_MEETING& rec) 
         rec.courses = have_p ? dEND_PTS{p, none_point()} : dEND_PTS::none();
     }
 
+    // A crossing found lies within both segments, so that each one's ends lie on the two sides
+    // of the other's line or one on it: with w from s's start to t's start, the exact side
+    // products of s's ends against t are w x (t) and that less the denominator, and both
+    // parameters lie between 0 and the (non-zero) denominator.
     if (have_p) {
-        if (!straddle(s, t)) {
-            const bool collinear = point_side_of_line(s.p1, t.p1, t.p2) == 0 &&
-                                   point_side_of_line(s.p2, t.p1, t.p2) == 0;
-            return collinear ? one(p) : dEND_PTS::none();
-        }
         if (ne.count == 0 || d1 > 0.6)
             return one(p);
         if (ne.count == 1)
@@ -431,9 +504,9 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
     // arc's end to that point then met the arc at its far end, not at their common vertex).
     const bool p2_first = (s.p2 == A || s.p2 == B) && s.p1 != A && s.p1 != B;
     for (const lPOINT& p : {p2_first ? s.p2 : s.p1, p2_first ? s.p1 : s.p2})
-        ne.offer(p, end_to_arc(p, a, radii));
+        ne.offer(p, end_to_arc(p, a, radii, ne.tolerance));
     for (const lPOINT& p : {A, B})
-        ne.offer(p, end_to_segment(p, s));
+        ne.offer(p, end_to_segment(p, s, ne.tolerance));
     ne.sort();
     auto from_ends = [&](dEND_PTS r) {
         rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
@@ -484,11 +557,14 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
     // (at a rounded radius a unit larger the circle reaches a segment that passes a unit from
     // the end), not a meeting.
     LINE_CIRCLE lc;
+    // Whether the points of lc lie within the sweep, where the courses' search asked it of the
+    // points it keeps (-1 where unknown).
+    int8_t covered[2] = {-1, -1};
     for (int k = 0; k < 2 && tries[k] >= 0; ++k) {
         lc = line_circle(s, a.centre, tries[k]);
         if (k == 0 && tries[0] == double(a.radius)) {
             rec.courses_known = true;
-            rec.courses = segment_arc_courses(s, a, lc);
+            rec.courses = segment_arc_courses(s, a, lc, covered);
         }
         if (k == 1 && lc.n > 0) {
             const lPOINT first_end = tries[0] == radii.end ? B : A;
@@ -501,6 +577,8 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
         if (lc.n > 0)
             break;
     }
+    // The points found at the first try are the ones read below (a second try, or the foot,
+    // only where the first found none).
     if (lc.n == 0 && s.p1 != s.p2 && std::fabs(lc.centre_distance - a.radius) <= 0.49 &&
         s.box_contains(rounded(lc.foot))) {
         lc.p[0] = lc.foot;
@@ -514,11 +592,14 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
         merged = true;
         computed = 1;
     }
-    auto valid = [&](const dPOINT& p) { return on_segment_box(p, s) && arc_covers_real(a, p); };
+    auto valid = [&](int i) {
+        return on_segment_box(lc.p[i], s) &&
+               (covered[i] >= 0 ? covered[i] == 1 : arc_covers_real(a, lc.p[i]));
+    };
     dPOINT p = none_point(), q = none_point();
     bool two_valid = false;
     if (computed >= 1) {
-        const bool v0 = valid(lc.p[0]), v1 = computed == 2 && valid(lc.p[1]);
+        const bool v0 = valid(0), v1 = computed == 2 && valid(1);
         if (v0 && v1) {
             two_valid = true;
             p = lc.p[0];
@@ -654,14 +735,12 @@ struct CANDIDATES {
     int n;
 };
 
-// The point filter of the arc/arc case; false when no circle point lies on both arcs.
-bool filter_arc_points(const dEND_PTS& circle_points, const lARC& a, const lARC& b,
-                       const CANDIDATES& c, EDGE_MEETING& rec, dEND_PTS& answer) {
+// The point filter of the arc/arc case, given which circle points lie on both arcs; false when
+// none does.
+bool filter_arc_points(const dEND_PTS& circle_points, ON_BOTH on, const CANDIDATES& c,
+                       EDGE_MEETING& rec, dEND_PTS& answer) {
     dPOINT q1 = circle_points.p1, q2 = circle_points.p2;
-    auto on_both = [&](const dPOINT& p) {
-        return !is_none(p) && arc_covers_real(a, p) && arc_covers_real(b, p);
-    };
-    const bool k1 = on_both(q1), k2 = on_both(q2);
+    const bool k1 = on.first, k2 = on.second;
     if (!k1 && !k2)
         return false;
     auto from_ends = [&](dEND_PTS r) {
@@ -734,9 +813,9 @@ dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     NEAR_ENDS& ne = rec.near;
     ne = NEAR_ENDS(ra.differ || rb.differ ? 1.2 : 0.9);
     for (const lPOINT& p : {A1, B1})
-        ne.offer(p, end_to_arc(p, b, rb));
+        ne.offer(p, end_to_arc(p, b, rb, ne.tolerance));
     for (const lPOINT& p : {A2, B2})
-        ne.offer(p, end_to_arc(p, a, ra));
+        ne.offer(p, end_to_arc(p, a, ra, ne.tolerance));
     ne.sort();
     const CANDIDATES c{ne.point[0], ne.point[1], ne.deviation[0], ne.deviation[1], ne.count};
     auto from_ends = [&](dEND_PTS r) {
@@ -773,16 +852,17 @@ dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     dEND_PTS answer;
     const dEND_PTS circles = circles_meet(a.centre, a.radius, b.centre, b.radius);
     rec.courses_known = true;
-    rec.courses = arc_arc_courses(a, b, circles);
-    if (filter_arc_points(circles, a, b, c, rec, answer))
+    const ON_BOTH on = on_both_arcs(circles, a, b);
+    rec.courses = arc_arc_courses(circles, on);
+    if (filter_arc_points(circles, on, c, rec, answer))
         return answer;
     if (a.bounding_box().is_disjoint(b.bounding_box()))
         return dEND_PTS::none();
     double threshold;
     if (uneven) {
-        if (filter_arc_points(circles_meet(a.centre, a.radius - (ra.differ ? 1.0 : 0.0), b.centre,
-                                           b.radius - (rb.differ ? 1.0 : 0.0)),
-                              a, b, c, rec, answer))
+        const dEND_PTS inner = circles_meet(a.centre, a.radius - (ra.differ ? 1.0 : 0.0), b.centre,
+                                            b.radius - (rb.differ ? 1.0 : 0.0));
+        if (filter_arc_points(inner, on_both_arcs(inner, a, b), c, rec, answer))
             return answer;
         threshold = ra.differ && rb.differ ? 0.95 : 0.9;
     } else {
@@ -799,9 +879,9 @@ dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
         if (c.n >= 1 && c.d1 <= threshold)
             return from_ends(one(c.c1));
     }
-    if (filter_arc_points(
-            circles_meet(a.centre, (ra.start + ra.end) / 2, b.centre, (rb.start + rb.end) / 2), a,
-            b, c, rec, answer))
+    const dEND_PTS mean =
+        circles_meet(a.centre, (ra.start + ra.end) / 2, b.centre, (rb.start + rb.end) / 2);
+    if (filter_arc_points(mean, on_both_arcs(mean, a, b), c, rec, answer))
         return answer;
     return dEND_PTS::none();
 }
@@ -831,7 +911,7 @@ double point_edge_distance(const lPOINT& p, const lPOLY_EDGE& e) {
 } // namespace
 
 ARC_RADII::ARC_RADII(const lARC& a)
-    : start(std::round(vector_length_f(a.start))), end(std::round(vector_length_f(a.end))),
+    : start(rounded_length(end_radius(a.start))), end(rounded_length(end_radius(a.end))),
       differ(start != end) {}
 
 bool intersect_degenerate_edges(END_PTS& out, const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
@@ -889,7 +969,8 @@ dEND_PTS edge_courses_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
         return segment_arc_courses(s, arc, line_circle(s, arc.centre, arc.radius));
     }
     const lARC p = edge_clockwise_arc(a, a.flags), q = edge_clockwise_arc(b, b.flags);
-    return arc_arc_courses(p, q, circles_meet(p.centre, p.radius, q.centre, q.radius));
+    const dEND_PTS circles = circles_meet(p.centre, p.radius, q.centre, q.radius);
+    return arc_arc_courses(circles, on_both_arcs(circles, p, q));
 }
 
 dEND_PTS edge_courses_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b, const EDGE_MEETING& record) {

@@ -89,6 +89,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"end_short_by_0_63_snap_0_49", seg(0, 0, 30, 10), seg(14, 4, 14, -6), 0.49, {}},
         Case{"end_short_by_0_63_snap_0_65", seg(0, 0, 30, 10), seg(14, 4, 14, -6), 0.65, {{14, 4}}},
         Case{"end_short_by_0_45_snap_0_49", seg(0, 0, 20, 10), seg(9, 4, 9, -6), 0.49, {{9, 4}}},
+        // The same near the ends of the coordinate range, where the products need 128 bits.
+        Case{"far_out_end_short_by_0_63_snap_0_49",
+             seg(2000000000, -2000000000, 2000000030, -1999999990),
+             seg(2000000014, -1999999996, 2000000014, -2000000006),
+             0.49,
+             {}},
+        Case{"far_out_end_short_by_0_63_snap_0_65",
+             seg(2000000000, -2000000000, 2000000030, -1999999990),
+             seg(2000000014, -1999999996, 2000000014, -2000000006),
+             0.65,
+             {{2000000014, -1999999996}}},
         // Collinear overlaps on one horizontal line; touching at one value; different heights.
         Case{"horizontal_overlap", seg(0, 5, 20, 5), seg(10, 5, 30, 5), 0.49, {{10, 5}, {20, 5}}},
         Case{"horizontal_touch", seg(0, 5, 20, 5), seg(20, 5, 30, 5), 0.49, {{20, 5}}},
