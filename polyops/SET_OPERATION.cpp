@@ -2104,7 +2104,28 @@ void SET_OPERATION::collect_crossings() {
         g_engine_run.tally[TALLY_HOT_POINTS] = snapped_hot_.size();
     release(spans_);
     hot_index_.reset();
+    let_go_of_crossing_lists();
     make_pieces();
+}
+
+void SET_OPERATION::let_go_of_crossing_lists() {
+    // Those of at most k_kept_scratch_bytes stay, for the destructor to keep for the next run.
+    // The hot points' lists and the arc angles stay too: let go here as well, they lowered no
+    // peak further, and the C library's moving bounds then returned and mapped memory again
+    // more often (hellboard's union faulted in half as many pages again).
+    auto let_go = [](auto& v) {
+        using LIST = std::remove_reference_t<decltype(v)>;
+        if (v.capacity() * sizeof(typename LIST::value_type) > k_kept_scratch_bytes)
+            LIST().swap(v);
+    };
+    let_go(crossed_splits_);
+    let_go(snapped_splits_);
+    let_go(hot_splits_);
+    let_go(snapped_box_);
+    let_go(crossed_pieces_);
+    let_go(crossed_start_);
+    let_go(round_pieces_);
+    let_go(round_start_);
 }
 
 namespace {

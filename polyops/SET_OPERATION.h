@@ -126,6 +126,11 @@ public:
 
     void collect_edges();
     void collect_crossings();
+    // Lets go of the lists only the meetings and the snapping read (their rounds' split
+    // counts, boxes and pieces) where they are too large to be kept for the next run, before
+    // the pieces, the rays and the walk make theirs: a large run's peak heap is then what those
+    // stages hold, without the snapping's lists beside it.
+    void let_go_of_crossing_lists();
     void classify();
     void walk_rings();
     lPOLYGROUP* assemble();

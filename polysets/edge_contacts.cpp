@@ -48,8 +48,86 @@ template <class PAIR> bool self_walk(const BBNODE* node, PAIR& pair) {
            dual_walk(node->left.get(), node->right.get(), pair);
 }
 
-END_PTS meeting_points(const lpEDGE_PTR& a, const lpEDGE_PTR& b) {
-    return intersect_edges_rounded(a.get_edge(), b.get_edge());
+// The reach of an arc edge's readings from its centre: the least and greatest of its radius and
+// its ends' distances from the centre (its rounded end radii lie within half a unit of these).
+struct ARC_REACH {
+    double lo, hi;
+};
+ARC_REACH arc_reach(const lPOLY_EDGE& e) {
+    const lPOINT a = e.start_point() - e.centre, b = e.end_point() - e.centre;
+    const double ra = std::sqrt(double(a.x) * a.x + double(a.y) * a.y);
+    const double rb = std::sqrt(double(b.x) * b.x + double(b.y) * b.y);
+    return {std::min({double(e.radius), ra, rb}), std::max({double(e.radius), ra, rb})};
+}
+
+// The greatest distance of the segment's points from p (at an end) and the least.
+double far_from(const lPOINT& p, const lPOINT& s1, const lPOINT& s2) {
+    const double ax = double(s1.x) - p.x, ay = double(s1.y) - p.y;
+    const double bx = double(s2.x) - p.x, by = double(s2.y) - p.y;
+    return std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
+}
+double near_to(const lPOINT& p, const lPOINT& s1, const lPOINT& s2) {
+    const double dx = double(s2.x) - s1.x, dy = double(s2.y) - s1.y;
+    const double px = double(p.x) - s1.x, py = double(p.y) - s1.y;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+    const double ex = px - t * dx, ey = py - t * dy;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// Whether both ends of p-q lie more than 1.5 units from the line through a and b (not one
+// point), on one side of it: then every point of the segment p-q lies that far from every point
+// of a-b. In doubles: the rounding of the cross products is far below the margin's half unit.
+bool beside_line(const lPOINT& a, const lPOINT& b, const lPOINT& p, const lPOINT& q) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double c1 = dx * (double(p.y) - a.y) - dy * (double(p.x) - a.x);
+    const double c2 = dx * (double(q.y) - a.y) - dy * (double(q.x) - a.x);
+    const double m = 1.5 * std::sqrt(dx * dx + dy * dy);
+    return (c1 > m && c2 > m) || (c1 < -m && c2 < -m);
+}
+
+// Whether two segments (neither a point) lie more than 1.5 units apart, one wholly beside the
+// other's line: the edge intersection of two segments takes its points from their crossing and
+// from ends within a unit of the other segment, and finds none.
+bool segments_clear(const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
+    if (x.start == x.end || y.start == y.end)
+        return false;
+    return beside_line(x.start, x.end, y.start, y.end) ||
+           beside_line(y.start, y.end, x.start, x.end);
+}
+
+// Whether the edge intersection cannot find a meeting of the two edges: two segments beside
+// each other (segments_clear), or where one is an arc, the other lies wholly clear of the arc's
+// band of radii: more than 2.5 units beyond its reach or inside it everywhere (a segment), or
+// the two arcs' bands that far apart or one that far inside the other. The intersection's points
+// of a segment and an arc come from ends within a unit of the other edge and from the segment's
+// line met by circles at the arc's radius or its ends' rounded radii, within the segment's box;
+// those of two arcs from ends within 1.2 of the other's radius (or of it less one) and from their
+// circles' meeting points at those radii, within 0.04: each lies within the bands. False for a
+// degenerate edge (a point, answered apart). Most pairs the walks below meet with their boxes
+// meeting are such pairs: a trace beside a pad, the far sides of a ring.
+bool edges_clear(const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
+    constexpr double margin = 2.5;
+    if (!x.is_arc() && !y.is_arc())
+        return segments_clear(x, y);
+    if (x.is_degenerate() || y.is_degenerate() || (x.is_arc() && x.radius <= 0) ||
+        (y.is_arc() && y.radius <= 0))
+        return false;
+    if (x.is_arc() != y.is_arc()) {
+        const lPOLY_EDGE& arc = x.is_arc() ? x : y;
+        const lPOLY_EDGE& seg = x.is_arc() ? y : x;
+        const ARC_REACH r = arc_reach(arc);
+        const lPOINT s1 = seg.start_point(), s2 = seg.end_point();
+        return near_to(arc.centre, s1, s2) > r.hi + margin ||
+               far_from(arc.centre, s1, s2) < r.lo - margin - 1.0;
+    }
+    const ARC_REACH rx = arc_reach(x), ry = arc_reach(y);
+    const double dx = double(x.centre.x) - y.centre.x, dy = double(x.centre.y) - y.centre.y;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d > rx.hi + ry.hi + 2 * margin)
+        return true;
+    // One wholly inside the other's inner reach, less one for the radii read a unit less.
+    return d + rx.hi + margin < ry.lo - 1.0 - margin || d + ry.hi + margin < rx.lo - 1.0 - margin;
 }
 
 END_PTS absolute_ends(const lPOLY_EDGE& e) {
@@ -176,7 +254,10 @@ int lpEDGE_PTR::adjacency(const lpEDGE_PTR& a, const lpEDGE_PTR& b) {
 
 bool edge_trees_meet(const BBNODE* a, const BBNODE* b) {
     auto fn = [](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
-        const END_PTS m = meeting_points(ea, eb);
+        const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
+        if (edges_clear(x, y))
+            return false;
+        const END_PTS m = intersect_edges_rounded(x, y);
         if (m.p1.is_invalid())
             return false;
         g_intersection_point = m.p1;
@@ -296,11 +377,12 @@ bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact)
         return true;
     };
     // The joint of two consecutive edges is passed over in either mode; where it is their only
-    // meeting (the common case of a ring checked against itself) the intersection is spared.
-    // The answer is the same either way round.
+    // meeting (the common case of a ring checked against itself) the intersection is spared, as
+    // it is for two edges that do not follow one another and lie clear of each other's arc band
+    // (they cannot meet). The answer is the same either way round.
     auto joint_only = [](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb, const lPOLY_EDGE& x,
                          const lPOLY_EDGE& y) {
-        return lpEDGE_PTR::adjacency(ea, eb) != 0 && meet_at_joint_only(x, y);
+        return lpEDGE_PTR::adjacency(ea, eb) != 0 ? meet_at_joint_only(x, y) : edges_clear(x, y);
     };
     auto fn = [&](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
         const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();

@@ -24,7 +24,7 @@
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
 // slow road, to tell its results from the quick one's). QUILLON_GROW_BENCH_ONLY_OURS=union (or
 // grow, or shrink) times only our own union (and that offset), without the peers, five times
-// over: a run to profile.
+// over: a run to profile; QUILLON_GROW_BENCH_ONLY_OURS=heap counts our union's peak heap alone.
 
 #include "bench/export/child_run.h"
 #include "bench/support/empty_import_job.h"
@@ -284,6 +284,31 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
     const char* only_ours = std::getenv("QUILLON_GROW_BENCH_ONLY_OURS");
     for (auto _ : state) {
         const double sagitta = sagitta_mil * g_db_units_per_mil;
+        if (only_ours && std::string(only_ours) == "heap") {
+            // The union's peak heap alone, measured as in the full run: after a timed union of
+            // the same layer, in a run of its own after a fresh import.
+            LAYER timed, metered;
+            GEOSGeometry* geos_stack = nullptr;
+            bool imported = true;
+            for (LAYER* layer : {&timed, &metered}) {
+                imported = load_layer(path, sagitta, *layer, ctx, geos_stack, layer == &metered);
+                if (geos_stack)
+                    GEOSGeom_destroy_r(ctx, geos_stack);
+                geos_stack = nullptr;
+                if (!imported)
+                    break;
+            }
+            if (!imported) {
+                state.SkipWithError(("the layer did not import: " + path).c_str());
+                break;
+            }
+            constexpr double mb = 1024.0 * 1024.0;
+            state.counters["union_heap_mb"] = double(metered.merge_heap) / mb;
+            std::printf("union %s at %.2f mil: peak heap ours %.2f MB, digest %016llx\n",
+                        path.c_str(), sagitta_mil, double(metered.merge_heap) / mb,
+                        (unsigned long long)chain_digest(metered.merged));
+            continue;
+        }
         if (only_ours) {
             double union_cpu = 0, offset_cpu = 0;
             const std::string what = only_ours;

@@ -1,5 +1,6 @@
 #include "polysets/edge_contacts.h"
 
+#include "geometry/edge_intersection.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 
@@ -319,6 +320,69 @@ TEST(EdgeContacts, SingleEdgeQueries) {
     EXPECT_EQ(std::max(line.front(), line.back()), lPOINT(10, 5));
     EXPECT_TRUE(t.point_within(12, 5, 2));
     EXPECT_FALSE(t.point_within(13, 5, 2));
+}
+
+// Two trees meet exactly where some pair of their edges does: the walk passes over the pairs
+// that lie clear of each other's arc band or beside each other's line without intersecting
+// them, and must not pass over a pair that meets. Checked edge pair by edge pair against the
+// intersection over shapes set ever closer to a disc's rim (inside and outside, straight and
+// round, at several angles) and straight strips ever closer to each other.
+bool some_edge_pair_meets(const lPOLY& a, const lPOLY& b) {
+    for (int32_t i = 0; i < a.used; i += a.vertex_size(i))
+        for (int32_t j = 0; j < b.used; j += b.vertex_size(j))
+            if (!intersect_edges_rounded(a.get_edge_cw(i), b.get_edge_cw(j)).p1.is_invalid())
+                return true;
+    return false;
+}
+
+TEST(EdgeContacts, TreesMeetWhereSomeEdgePairMeetsNearTheMarginsOfThePairsPassedOver) {
+    constexpr int32_t R = 400;
+    lPOLY disc = lPOLY::from_circle(0, 0, R);
+    const pkPOLY_PG disc_tree(disc);
+    int meeting = 0, apart = 0;
+    auto check = [&](lPOLY& a, lPOLY& b, const std::string& what) {
+        const pkPOLY_PG ta(a), tb(b);
+        const bool expected = some_edge_pair_meets(a, b);
+        EXPECT_EQ(edge_trees_meet(ta.root.get(), tb.root.get()), expected) << what;
+        EXPECT_EQ(edge_trees_meet(tb.root.get(), ta.root.get()), expected) << what;
+        ++(expected ? meeting : apart);
+    };
+    for (const double angle : {0.0, 0.3, 0.785398, 1.2, 2.9}) {
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        for (int32_t gap = -4; gap <= 6; ++gap) {
+            const std::string at = "angle " + std::to_string(angle) + " gap " + std::to_string(gap);
+            // A strip across the radius, its near end `gap` beyond the rim (inside for a
+            // negative gap), and one along the tangent there.
+            auto at_radius = [&](double r, double along) {
+                return lPOINT{int32_t(std::lround(r * ux - along * uy)),
+                              int32_t(std::lround(r * uy + along * ux))};
+            };
+            lPOLY radial = ring_of_points({at_radius(R + gap, -3), at_radius(R + gap + 60, -3),
+                                           at_radius(R + gap + 60, 3), at_radius(R + gap, 3)});
+            check(disc, radial, "radial strip, " + at);
+            lPOLY tangent =
+                ring_of_points({at_radius(R + gap, -50), at_radius(R + gap, 50),
+                                at_radius(R + gap + 8, 50), at_radius(R + gap + 8, -50)});
+            check(disc, tangent, "tangent strip, " + at);
+            lPOLY inner = ring_of_points({at_radius(R - gap - 8, -50), at_radius(R - gap - 8, 50),
+                                          at_radius(R - gap, 50), at_radius(R - gap, -50)});
+            check(disc, inner, "strip inside, " + at);
+            // Small circles touching the rim from outside and from inside, `gap` apart.
+            const lPOINT out = at_radius(R + 30 + gap, 0), in = at_radius(R - 30 - gap, 0);
+            lPOLY outside = lPOLY::from_circle(out.x, out.y, 30);
+            check(disc, outside, "circle outside, " + at);
+            lPOLY inside = lPOLY::from_circle(in.x, in.y, 30);
+            check(disc, inside, "circle inside, " + at);
+            // Two straight strips side by side, `gap` apart across their length.
+            lPOLY one = ring_of_points(
+                {at_radius(0, 0), at_radius(200, 0), at_radius(200, 10), at_radius(0, 10)});
+            lPOLY two = ring_of_points({at_radius(20, 10 + gap), at_radius(180, 10 + gap),
+                                        at_radius(180, 30 + gap), at_radius(20, 30 + gap)});
+            check(one, two, "strips side by side, " + at);
+        }
+    }
+    EXPECT_GT(meeting, 50);
+    EXPECT_GT(apart, 50);
 }
 
 } // namespace
