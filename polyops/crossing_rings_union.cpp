@@ -184,11 +184,56 @@ MEETING meet(const EDGE& p, const EDGE& q) {
 // Whether p lies inside the ring (its edges, each within one quadrant, so monotone in y):
 // the parity of the ring's crossings with the ray from p towards +x, each edge counted where
 // it spans p's y half-open.
-bool inside(const std::vector<EDGE>& ring, const lRECT& box, dPOINT p) {
+// A long ring's edges listed by the bands of y they span (each band BAND_EDGES edges high on
+// average), so that a point is tested against the edges of its band only.
+struct BANDS {
+    static constexpr size_t BAND_EDGES = 8;
+    double y0 = 0, height = 0;
+    std::vector<uint32_t> first; // each band's start in `edge`, and the end
+    std::vector<uint32_t> edge;
+};
+
+BANDS bands_of(const std::vector<EDGE>& ring, const lRECT& box) {
+    BANDS b;
+    const size_t count = ring.size() / BANDS::BAND_EDGES;
+    if (count < 4)
+        return b;
+    b.y0 = box.ymin;
+    b.height = (double(box.ymax) - box.ymin) / double(count);
+    if (!(b.height > 0))
+        return b;
+    auto band = [&b, count](double y) {
+        return std::min(count - 1, size_t(std::max(0.0, (y - b.y0) / b.height)));
+    };
+    std::vector<uint32_t> sizes(count + 1, 0);
+    for (const EDGE& e : ring)
+        for (size_t k = band(std::min(e.a.y, e.b.y)), last = band(std::max(e.a.y, e.b.y));
+             k <= last; ++k)
+            ++sizes[k + 1];
+    for (size_t k = 0; k < count; ++k)
+        sizes[k + 1] += sizes[k];
+    b.first = sizes;
+    b.edge.resize(sizes[count]);
+    for (uint32_t i = 0; i < ring.size(); ++i) {
+        const EDGE& e = ring[i];
+        for (size_t k = band(std::min(e.a.y, e.b.y)), last = band(std::max(e.a.y, e.b.y));
+             k <= last; ++k)
+            b.edge[sizes[k]++] = i;
+    }
+    return b;
+}
+
+bool inside(const std::vector<EDGE>& ring, const lRECT& box, const BANDS& bands, dPOINT p) {
     if (p.x < box.xmin || p.x > box.xmax || p.y < box.ymin || p.y > box.ymax)
         return false;
     bool in = false;
-    for (const EDGE& e : ring) {
+    const bool banded = !bands.first.empty();
+    const size_t count = banded ? bands.first.size() - 1 : 0;
+    const size_t k =
+        banded ? std::min(count - 1, size_t(std::max(0.0, (p.y - bands.y0) / bands.height))) : 0;
+    const size_t from = banded ? bands.first[k] : 0, to = banded ? bands.first[k + 1] : ring.size();
+    for (size_t i = from; i < to; ++i) {
+        const EDGE& e = ring[banded ? bands.edge[i] : i];
         if ((e.a.y > p.y) == (e.b.y > p.y))
             continue;
         double x;
@@ -229,18 +274,25 @@ struct PIECE {
     bool used = false;
 };
 
-bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
-                  std::vector<std::pair<lPOINT, dPOINT>>& places, std::vector<lPOINT>& cut_ends) {
+// The union of areas, each an outline and its holes (`owner[r]` the area of ring r, an area's
+// outline its first ring, before its holes).
+bool walked_union(const std::vector<const lPOLY*>& rings, const std::vector<size_t>& owner,
+                  lPOLYGROUP_CHAIN& out, std::vector<std::pair<lPOINT, dPOINT>>& places,
+                  std::vector<lPOINT>& cut_ends) {
     const size_t nr = rings.size();
     std::vector<std::vector<EDGE>> edges(nr);
     std::vector<const EDGE*> all;
     for (size_t r = 0; r < nr; ++r) {
         const lPOLY& ring = *rings[r];
-        // Oriented counter-clockwise, as the offsets leave a grown hole.
+        // An outline oriented counter-clockwise, as the offsets leave a grown hole, a hole
+        // clockwise.
+        const bool hole = r > 0 && owner[r] == owner[r - 1];
         if (ring.count < 3 || ring.is_open() || (ring.flags & POLY_ORIENT_KNOWN) == 0 ||
-            (ring.flags & POLY_CLOCKWISE) != 0)
+            ((ring.flags & POLY_CLOCKWISE) != 0) != hole)
             return false;
-        for (lPOLY_EDGE& e : edge_array_of(ring, false)) {
+        std::vector<lPOLY_EDGE> ring_edges = edge_array_of(ring, false);
+        edges[r].reserve(ring_edges.size());
+        for (lPOLY_EDGE& e : ring_edges) {
             e.from_clockwise_form();
             edges[r].push_back(edge_record(e, r, edges[r].size()));
             if (!(edges[r].back().length > 0) || (edges[r].back().arc && edges[r].back().r <= 0))
@@ -250,12 +302,14 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
             return false;
     }
     std::vector<lRECT> boxes(nr);
+    std::vector<BANDS> bands(nr);
     for (size_t r = 0; r < nr; ++r) {
         boxes[r] = edges[r].front().box;
         for (const EDGE& e : edges[r]) {
             all.push_back(&e);
             boxes[r] = boxes[r].union_with(e.box);
         }
+        bands[r] = bands_of(edges[r], boxes[r]);
     }
     std::sort(all.begin(), all.end(),
               [](const EDGE* l, const EDGE* r) { return l->box.xmin < r->box.xmin; });
@@ -268,7 +322,8 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
         for (size_t j = i + 1;
              j < all.size() && int64_t(all[j]->box.xmin) <= int64_t(p.box.xmax) + reach; ++j) {
             const EDGE& q = *all[j];
-            if (q.ring == p.ring || int64_t(q.box.ymin) > int64_t(p.box.ymax) + reach ||
+            if (owner[q.ring] == owner[p.ring] ||
+                int64_t(q.box.ymin) > int64_t(p.box.ymax) + reach ||
                 int64_t(p.box.ymin) > int64_t(q.box.ymax) + reach)
                 continue;
             const MEETING m = meet(p, q);
@@ -284,10 +339,19 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
             }
         }
     }
-    // Crossings apart from one another.
-    for (size_t i = 0; i < crossings.size(); ++i)
-        for (size_t j = i + 1; j < crossings.size(); ++j)
-            if (norm(crossings[i].exact - crossings[j].exact) < CROSSING_RINGS_END_GAP)
+    // Crossings apart from one another (those within the gap in x met, in order of x).
+    std::vector<size_t> by_x(crossings.size());
+    for (size_t k = 0; k < by_x.size(); ++k)
+        by_x[k] = k;
+    std::sort(by_x.begin(), by_x.end(), [&crossings](size_t l, size_t r) {
+        return crossings[l].exact.x < crossings[r].exact.x;
+    });
+    for (size_t i = 0; i < by_x.size(); ++i)
+        for (size_t j = i + 1;
+             j < by_x.size() &&
+             crossings[by_x[j]].exact.x - crossings[by_x[i]].exact.x < CROSSING_RINGS_END_GAP;
+             ++j)
+            if (norm(crossings[by_x[i]].exact - crossings[by_x[j]].exact) < CROSSING_RINGS_END_GAP)
                 return false;
     // Each ring's cuts in order along it.
     std::vector<std::vector<CUT>> cuts(nr);
@@ -301,11 +365,21 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
         std::sort(c.begin(), c.end(), [](const CUT& l, const CUT& r) {
             return l.edge != r.edge ? l.edge < r.edge : l.along < r.along;
         });
-    // The pieces, each told kept where a point of it lies inside no other ring.
+    // The pieces, each told kept where a point of it lies inside no other area (inside an
+    // odd number of its rings).
     auto outside_others = [&](size_t r, dPOINT p) {
-        for (size_t o = 0; o < nr; ++o)
-            if (o != r && inside(edges[o], boxes[o], p))
+        for (size_t o = 0; o < nr;) {
+            if (owner[o] == owner[r]) {
+                ++o;
+                continue;
+            }
+            bool in = false;
+            const size_t area = owner[o];
+            for (; o < nr && owner[o] == area; ++o)
+                in ^= inside(edges[o], boxes[o], bands[o], p);
+            if (in)
                 return false;
+        }
         return true;
     };
     std::vector<PIECE> pieces;
@@ -366,7 +440,7 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
             continue;
         const size_t in = pieces[in0].kept ? in0 : in1;
         const size_t leave = pieces[out0].kept ? out0 : out1;
-        if (pieces[in].ring == pieces[leave].ring)
+        if (owner[pieces[in].ring] == owner[pieces[leave].ring])
             return false;
         pieces[in].next = leave;
     }
@@ -445,5 +519,24 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
 bool union_of_crossing_rings(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
                              std::vector<std::pair<lPOINT, dPOINT>>& places,
                              std::vector<lPOINT>& cut_ends) {
-    return crossing_rings::walked_union(rings, out, places, cut_ends);
+    std::vector<size_t> owner(rings.size());
+    for (size_t r = 0; r < rings.size(); ++r)
+        owner[r] = r;
+    return crossing_rings::walked_union(rings, owner, out, places, cut_ends);
+}
+
+bool union_of_crossing_areas(const std::vector<const lPOLYGROUP*>& areas, lPOLYGROUP_CHAIN& out,
+                             std::vector<std::pair<lPOINT, dPOINT>>& places,
+                             std::vector<lPOINT>& cut_ends) {
+    std::vector<const lPOLY*> rings;
+    std::vector<size_t> owner;
+    for (size_t a = 0; a < areas.size(); ++a) {
+        if (!areas[a]->outline())
+            return false;
+        for (const lPOLY* p = areas[a]->polygons; p; p = p->next) {
+            rings.push_back(p);
+            owner.push_back(a);
+        }
+    }
+    return crossing_rings::walked_union(rings, owner, out, places, cut_ends);
 }
