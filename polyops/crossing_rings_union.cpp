@@ -274,6 +274,77 @@ struct PIECE {
     bool used = false;
 };
 
+// The pairs (i, j), i < j, of edges of different areas (`all` in order of their boxes' xmin)
+// whose boxes come within `reach`, in order of i, then j: by a sweep in x, or for many edges
+// through a grid of cells (an edge listed in every cell its box, grown by `reach` towards +x
+// and +y, meets; a pair taken only in the cell of its boxes' greatest xmin and ymin), which
+// spares the long edges' sweep across every edge in their span of x.
+std::vector<std::pair<uint32_t, uint32_t>>
+pairs_within(const std::vector<const EDGE*>& all, const std::vector<size_t>& owner, int32_t reach) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    const size_t n = all.size();
+    auto within = [&](const EDGE& p, const EDGE& q) {
+        return owner[q.ring] != owner[p.ring] &&
+               int64_t(q.box.ymin) <= int64_t(p.box.ymax) + reach &&
+               int64_t(p.box.ymin) <= int64_t(q.box.ymax) + reach &&
+               int64_t(q.box.xmin) <= int64_t(p.box.xmax) + reach &&
+               int64_t(p.box.xmin) <= int64_t(q.box.xmax) + reach;
+    };
+    constexpr size_t GRID_EDGES = 512;
+    if (n < GRID_EDGES) {
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1;
+                 j < n && int64_t(all[j]->box.xmin) <= int64_t(all[i]->box.xmax) + reach; ++j)
+                if (within(*all[i], *all[j]))
+                    pairs.emplace_back(uint32_t(i), uint32_t(j));
+        return pairs;
+    }
+    int64_t x0 = all.front()->box.xmin, y0 = all.front()->box.ymin, x1 = x0, y1 = y0;
+    for (const EDGE* e : all) {
+        x0 = std::min<int64_t>(x0, e->box.xmin);
+        y0 = std::min<int64_t>(y0, e->box.ymin);
+        x1 = std::max<int64_t>(x1, int64_t(e->box.xmax) + reach);
+        y1 = std::max<int64_t>(y1, int64_t(e->box.ymax) + reach);
+    }
+    // Cells about as many as the edges.
+    const double side =
+        std::max(64.0, std::ceil(std::sqrt(double(x1 - x0 + 1) * double(y1 - y0 + 1) / double(n))));
+    const int64_t cell = int64_t(side);
+    const int64_t nx = (x1 - x0) / cell + 1, ny = (y1 - y0) / cell + 1;
+    auto cx = [&](int64_t x) { return (x - x0) / cell; };
+    auto cy = [&](int64_t y) { return (y - y0) / cell; };
+    std::vector<uint32_t> start(size_t(nx * ny) + 1, 0);
+    for (const EDGE* e : all)
+        for (int64_t y = cy(e->box.ymin), ye = cy(int64_t(e->box.ymax) + reach); y <= ye; ++y)
+            for (int64_t x = cx(e->box.xmin), xe = cx(int64_t(e->box.xmax) + reach); x <= xe; ++x)
+                ++start[size_t(y * nx + x) + 1];
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<uint32_t> listed(start.back()), fill(start.begin(), start.end() - 1);
+    for (uint32_t i = 0; i < n; ++i) {
+        const EDGE* e = all[i];
+        for (int64_t y = cy(e->box.ymin), ye = cy(int64_t(e->box.ymax) + reach); y <= ye; ++y)
+            for (int64_t x = cx(e->box.xmin), xe = cx(int64_t(e->box.xmax) + reach); x <= xe; ++x)
+                listed[fill[size_t(y * nx + x)]++] = i;
+    }
+    for (int64_t y = 0; y < ny; ++y)
+        for (int64_t x = 0; x < nx; ++x) {
+            const size_t c = size_t(y * nx + x);
+            for (uint32_t a = start[c]; a < start[c + 1]; ++a)
+                for (uint32_t b = a + 1; b < start[c + 1]; ++b) {
+                    const EDGE& p = *all[listed[a]];
+                    const EDGE& q = *all[listed[b]];
+                    if (!within(p, q) || cx(std::max<int64_t>(p.box.xmin, q.box.xmin)) != x ||
+                        cy(std::max<int64_t>(p.box.ymin, q.box.ymin)) != y)
+                        continue;
+                    pairs.emplace_back(std::min(listed[a], listed[b]),
+                                       std::max(listed[a], listed[b]));
+                }
+        }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
 // The union of areas, each an outline and its holes (`owner[r]` the area of ring r, an area's
 // outline its first ring, before its holes).
 bool walked_union(const std::vector<const lPOLY*>& rings, const std::vector<size_t>& owner,
@@ -317,26 +388,20 @@ bool walked_union(const std::vector<const lPOLY*>& rings, const std::vector<size
     // that is not clean declines the whole union.
     std::vector<CROSSING> crossings;
     const int32_t reach = int32_t(NEAR) + 1;
-    for (size_t i = 0; i < all.size(); ++i) {
+    const std::vector<std::pair<uint32_t, uint32_t>> pairs = pairs_within(all, owner, reach);
+    for (const auto& [i, j] : pairs) {
         const EDGE& p = *all[i];
-        for (size_t j = i + 1;
-             j < all.size() && int64_t(all[j]->box.xmin) <= int64_t(p.box.xmax) + reach; ++j) {
-            const EDGE& q = *all[j];
-            if (owner[q.ring] == owner[p.ring] ||
-                int64_t(q.box.ymin) > int64_t(p.box.ymax) + reach ||
-                int64_t(p.box.ymin) > int64_t(q.box.ymax) + reach)
-                continue;
-            const MEETING m = meet(p, q);
-            if (!m.clean)
-                return false;
-            for (int k = 0; k < m.count; ++k) {
-                CROSSING c;
-                c.exact = m.at[k];
-                c.at = lPOINT{int32_t(std::llround(c.exact.x)), int32_t(std::llround(c.exact.y))};
-                c.edge[0] = (p.ring << 32) | p.index;
-                c.edge[1] = (q.ring << 32) | q.index;
-                crossings.push_back(c);
-            }
+        const EDGE& q = *all[j];
+        const MEETING m = meet(p, q);
+        if (!m.clean)
+            return false;
+        for (int k = 0; k < m.count; ++k) {
+            CROSSING c;
+            c.exact = m.at[k];
+            c.at = lPOINT{int32_t(std::llround(c.exact.x)), int32_t(std::llround(c.exact.y))};
+            c.edge[0] = (p.ring << 32) | p.index;
+            c.edge[1] = (q.ring << 32) | q.index;
+            crossings.push_back(c);
         }
     }
     // Crossings apart from one another (those within the gap in x met, in order of x).

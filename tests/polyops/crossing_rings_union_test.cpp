@@ -125,6 +125,23 @@ std::vector<UNION_CASE> union_cases() {
                  0,
                  0,
                  0});
+    // Rings of many edges (their pairs found through cells): a square whose bottom side is a
+    // saw of 1,000 teeth 10 units high, and a box across its top corner.
+    std::vector<lPOINT> saw;
+    for (int32_t k = 0; k <= 1000; ++k)
+        saw.push_back({100 * k, k % 2 ? 10 : 0});
+    saw.push_back({100000, 100000});
+    saw.push_back({0, 100000});
+    lPOLY saw_square(saw.data(), int(saw.size()));
+    saw_square.orient(false);
+    c.push_back({"a square with a sawn side and a box",
+                 {saw_square, ccw_box(50050, 50050, 150050, 150050)},
+                 true,
+                 1,
+                 0,
+                 2e10 - 500 * 1000.0 - 49950.0 * 49950,
+                 0,
+                 2});
     lPOLY clockwise = ccw_box(500, 500, 1500, 1500);
     clockwise.orient(true);
     c.push_back({"a clockwise ring", {ccw_box(0, 0, 1000, 1000), clockwise}, false, 0, 0, 0, 0, 0});
