@@ -184,11 +184,56 @@ MEETING meet(const EDGE& p, const EDGE& q) {
 // Whether p lies inside the ring (its edges, each within one quadrant, so monotone in y):
 // the parity of the ring's crossings with the ray from p towards +x, each edge counted where
 // it spans p's y half-open.
-bool inside(const std::vector<EDGE>& ring, const lRECT& box, dPOINT p) {
+// A long ring's edges listed by the bands of y they span (each band BAND_EDGES edges high on
+// average), so that a point is tested against the edges of its band only.
+struct BANDS {
+    static constexpr size_t BAND_EDGES = 8;
+    double y0 = 0, height = 0;
+    std::vector<uint32_t> first; // each band's start in `edge`, and the end
+    std::vector<uint32_t> edge;
+};
+
+BANDS bands_of(const std::vector<EDGE>& ring, const lRECT& box) {
+    BANDS b;
+    const size_t count = ring.size() / BANDS::BAND_EDGES;
+    if (count < 4)
+        return b;
+    b.y0 = box.ymin;
+    b.height = (double(box.ymax) - box.ymin) / double(count);
+    if (!(b.height > 0))
+        return b;
+    auto band = [&b, count](double y) {
+        return std::min(count - 1, size_t(std::max(0.0, (y - b.y0) / b.height)));
+    };
+    std::vector<uint32_t> sizes(count + 1, 0);
+    for (const EDGE& e : ring)
+        for (size_t k = band(std::min(e.a.y, e.b.y)), last = band(std::max(e.a.y, e.b.y));
+             k <= last; ++k)
+            ++sizes[k + 1];
+    for (size_t k = 0; k < count; ++k)
+        sizes[k + 1] += sizes[k];
+    b.first = sizes;
+    b.edge.resize(sizes[count]);
+    for (uint32_t i = 0; i < ring.size(); ++i) {
+        const EDGE& e = ring[i];
+        for (size_t k = band(std::min(e.a.y, e.b.y)), last = band(std::max(e.a.y, e.b.y));
+             k <= last; ++k)
+            b.edge[sizes[k]++] = i;
+    }
+    return b;
+}
+
+bool inside(const std::vector<EDGE>& ring, const lRECT& box, const BANDS& bands, dPOINT p) {
     if (p.x < box.xmin || p.x > box.xmax || p.y < box.ymin || p.y > box.ymax)
         return false;
     bool in = false;
-    for (const EDGE& e : ring) {
+    const bool banded = !bands.first.empty();
+    const size_t count = banded ? bands.first.size() - 1 : 0;
+    const size_t k =
+        banded ? std::min(count - 1, size_t(std::max(0.0, (p.y - bands.y0) / bands.height))) : 0;
+    const size_t from = banded ? bands.first[k] : 0, to = banded ? bands.first[k + 1] : ring.size();
+    for (size_t i = from; i < to; ++i) {
+        const EDGE& e = ring[banded ? bands.edge[i] : i];
         if ((e.a.y > p.y) == (e.b.y > p.y))
             continue;
         double x;
@@ -229,18 +274,96 @@ struct PIECE {
     bool used = false;
 };
 
-bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
-                  std::vector<std::pair<lPOINT, dPOINT>>& places, std::vector<lPOINT>& cut_ends) {
+// The pairs (i, j), i < j, of edges of different areas (`all` in order of their boxes' xmin)
+// whose boxes come within `reach`, in order of i, then j: by a sweep in x, or for many edges
+// through a grid of cells (an edge listed in every cell its box, grown by `reach` towards +x
+// and +y, meets; a pair taken only in the cell of its boxes' greatest xmin and ymin), which
+// spares the long edges' sweep across every edge in their span of x.
+std::vector<std::pair<uint32_t, uint32_t>>
+pairs_within(const std::vector<const EDGE*>& all, const std::vector<size_t>& owner, int32_t reach) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    const size_t n = all.size();
+    auto within = [&](const EDGE& p, const EDGE& q) {
+        return owner[q.ring] != owner[p.ring] &&
+               int64_t(q.box.ymin) <= int64_t(p.box.ymax) + reach &&
+               int64_t(p.box.ymin) <= int64_t(q.box.ymax) + reach &&
+               int64_t(q.box.xmin) <= int64_t(p.box.xmax) + reach &&
+               int64_t(p.box.xmin) <= int64_t(q.box.xmax) + reach;
+    };
+    constexpr size_t GRID_EDGES = 512;
+    if (n < GRID_EDGES) {
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1;
+                 j < n && int64_t(all[j]->box.xmin) <= int64_t(all[i]->box.xmax) + reach; ++j)
+                if (within(*all[i], *all[j]))
+                    pairs.emplace_back(uint32_t(i), uint32_t(j));
+        return pairs;
+    }
+    int64_t x0 = all.front()->box.xmin, y0 = all.front()->box.ymin, x1 = x0, y1 = y0;
+    for (const EDGE* e : all) {
+        x0 = std::min<int64_t>(x0, e->box.xmin);
+        y0 = std::min<int64_t>(y0, e->box.ymin);
+        x1 = std::max<int64_t>(x1, int64_t(e->box.xmax) + reach);
+        y1 = std::max<int64_t>(y1, int64_t(e->box.ymax) + reach);
+    }
+    // Cells about as many as the edges.
+    const double side =
+        std::max(64.0, std::ceil(std::sqrt(double(x1 - x0 + 1) * double(y1 - y0 + 1) / double(n))));
+    const int64_t cell = int64_t(side);
+    const int64_t nx = (x1 - x0) / cell + 1, ny = (y1 - y0) / cell + 1;
+    auto cx = [&](int64_t x) { return (x - x0) / cell; };
+    auto cy = [&](int64_t y) { return (y - y0) / cell; };
+    std::vector<uint32_t> start(size_t(nx * ny) + 1, 0);
+    for (const EDGE* e : all)
+        for (int64_t y = cy(e->box.ymin), ye = cy(int64_t(e->box.ymax) + reach); y <= ye; ++y)
+            for (int64_t x = cx(e->box.xmin), xe = cx(int64_t(e->box.xmax) + reach); x <= xe; ++x)
+                ++start[size_t(y * nx + x) + 1];
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<uint32_t> listed(start.back()), fill(start.begin(), start.end() - 1);
+    for (uint32_t i = 0; i < n; ++i) {
+        const EDGE* e = all[i];
+        for (int64_t y = cy(e->box.ymin), ye = cy(int64_t(e->box.ymax) + reach); y <= ye; ++y)
+            for (int64_t x = cx(e->box.xmin), xe = cx(int64_t(e->box.xmax) + reach); x <= xe; ++x)
+                listed[fill[size_t(y * nx + x)]++] = i;
+    }
+    for (int64_t y = 0; y < ny; ++y)
+        for (int64_t x = 0; x < nx; ++x) {
+            const size_t c = size_t(y * nx + x);
+            for (uint32_t a = start[c]; a < start[c + 1]; ++a)
+                for (uint32_t b = a + 1; b < start[c + 1]; ++b) {
+                    const EDGE& p = *all[listed[a]];
+                    const EDGE& q = *all[listed[b]];
+                    if (!within(p, q) || cx(std::max<int64_t>(p.box.xmin, q.box.xmin)) != x ||
+                        cy(std::max<int64_t>(p.box.ymin, q.box.ymin)) != y)
+                        continue;
+                    pairs.emplace_back(std::min(listed[a], listed[b]),
+                                       std::max(listed[a], listed[b]));
+                }
+        }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+// The union of areas, each an outline and its holes (`owner[r]` the area of ring r, an area's
+// outline its first ring, before its holes).
+bool walked_union(const std::vector<const lPOLY*>& rings, const std::vector<size_t>& owner,
+                  lPOLYGROUP_CHAIN& out, std::vector<std::pair<lPOINT, dPOINT>>& places,
+                  std::vector<lPOINT>& cut_ends) {
     const size_t nr = rings.size();
     std::vector<std::vector<EDGE>> edges(nr);
     std::vector<const EDGE*> all;
     for (size_t r = 0; r < nr; ++r) {
         const lPOLY& ring = *rings[r];
-        // Oriented counter-clockwise, as the offsets leave a grown hole.
+        // An outline oriented counter-clockwise, as the offsets leave a grown hole, a hole
+        // clockwise.
+        const bool hole = r > 0 && owner[r] == owner[r - 1];
         if (ring.count < 3 || ring.is_open() || (ring.flags & POLY_ORIENT_KNOWN) == 0 ||
-            (ring.flags & POLY_CLOCKWISE) != 0)
+            ((ring.flags & POLY_CLOCKWISE) != 0) != hole)
             return false;
-        for (lPOLY_EDGE& e : edge_array_of(ring, false)) {
+        std::vector<lPOLY_EDGE> ring_edges = edge_array_of(ring, false);
+        edges[r].reserve(ring_edges.size());
+        for (lPOLY_EDGE& e : ring_edges) {
             e.from_clockwise_form();
             edges[r].push_back(edge_record(e, r, edges[r].size()));
             if (!(edges[r].back().length > 0) || (edges[r].back().arc && edges[r].back().r <= 0))
@@ -250,12 +373,14 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
             return false;
     }
     std::vector<lRECT> boxes(nr);
+    std::vector<BANDS> bands(nr);
     for (size_t r = 0; r < nr; ++r) {
         boxes[r] = edges[r].front().box;
         for (const EDGE& e : edges[r]) {
             all.push_back(&e);
             boxes[r] = boxes[r].union_with(e.box);
         }
+        bands[r] = bands_of(edges[r], boxes[r]);
     }
     std::sort(all.begin(), all.end(),
               [](const EDGE* l, const EDGE* r) { return l->box.xmin < r->box.xmin; });
@@ -263,31 +388,35 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
     // that is not clean declines the whole union.
     std::vector<CROSSING> crossings;
     const int32_t reach = int32_t(NEAR) + 1;
-    for (size_t i = 0; i < all.size(); ++i) {
+    const std::vector<std::pair<uint32_t, uint32_t>> pairs = pairs_within(all, owner, reach);
+    for (const auto& [i, j] : pairs) {
         const EDGE& p = *all[i];
-        for (size_t j = i + 1;
-             j < all.size() && int64_t(all[j]->box.xmin) <= int64_t(p.box.xmax) + reach; ++j) {
-            const EDGE& q = *all[j];
-            if (q.ring == p.ring || int64_t(q.box.ymin) > int64_t(p.box.ymax) + reach ||
-                int64_t(p.box.ymin) > int64_t(q.box.ymax) + reach)
-                continue;
-            const MEETING m = meet(p, q);
-            if (!m.clean)
-                return false;
-            for (int k = 0; k < m.count; ++k) {
-                CROSSING c;
-                c.exact = m.at[k];
-                c.at = lPOINT{int32_t(std::llround(c.exact.x)), int32_t(std::llround(c.exact.y))};
-                c.edge[0] = (p.ring << 32) | p.index;
-                c.edge[1] = (q.ring << 32) | q.index;
-                crossings.push_back(c);
-            }
+        const EDGE& q = *all[j];
+        const MEETING m = meet(p, q);
+        if (!m.clean)
+            return false;
+        for (int k = 0; k < m.count; ++k) {
+            CROSSING c;
+            c.exact = m.at[k];
+            c.at = lPOINT{int32_t(std::llround(c.exact.x)), int32_t(std::llround(c.exact.y))};
+            c.edge[0] = (p.ring << 32) | p.index;
+            c.edge[1] = (q.ring << 32) | q.index;
+            crossings.push_back(c);
         }
     }
-    // Crossings apart from one another.
-    for (size_t i = 0; i < crossings.size(); ++i)
-        for (size_t j = i + 1; j < crossings.size(); ++j)
-            if (norm(crossings[i].exact - crossings[j].exact) < CROSSING_RINGS_END_GAP)
+    // Crossings apart from one another (those within the gap in x met, in order of x).
+    std::vector<size_t> by_x(crossings.size());
+    for (size_t k = 0; k < by_x.size(); ++k)
+        by_x[k] = k;
+    std::sort(by_x.begin(), by_x.end(), [&crossings](size_t l, size_t r) {
+        return crossings[l].exact.x < crossings[r].exact.x;
+    });
+    for (size_t i = 0; i < by_x.size(); ++i)
+        for (size_t j = i + 1;
+             j < by_x.size() &&
+             crossings[by_x[j]].exact.x - crossings[by_x[i]].exact.x < CROSSING_RINGS_END_GAP;
+             ++j)
+            if (norm(crossings[by_x[i]].exact - crossings[by_x[j]].exact) < CROSSING_RINGS_END_GAP)
                 return false;
     // Each ring's cuts in order along it.
     std::vector<std::vector<CUT>> cuts(nr);
@@ -301,11 +430,21 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
         std::sort(c.begin(), c.end(), [](const CUT& l, const CUT& r) {
             return l.edge != r.edge ? l.edge < r.edge : l.along < r.along;
         });
-    // The pieces, each told kept where a point of it lies inside no other ring.
+    // The pieces, each told kept where a point of it lies inside no other area (inside an
+    // odd number of its rings).
     auto outside_others = [&](size_t r, dPOINT p) {
-        for (size_t o = 0; o < nr; ++o)
-            if (o != r && inside(edges[o], boxes[o], p))
+        for (size_t o = 0; o < nr;) {
+            if (owner[o] == owner[r]) {
+                ++o;
+                continue;
+            }
+            bool in = false;
+            const size_t area = owner[o];
+            for (; o < nr && owner[o] == area; ++o)
+                in ^= inside(edges[o], boxes[o], bands[o], p);
+            if (in)
                 return false;
+        }
         return true;
     };
     std::vector<PIECE> pieces;
@@ -366,7 +505,7 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
             continue;
         const size_t in = pieces[in0].kept ? in0 : in1;
         const size_t leave = pieces[out0].kept ? out0 : out1;
-        if (pieces[in].ring == pieces[leave].ring)
+        if (owner[pieces[in].ring] == owner[pieces[leave].ring])
             return false;
         pieces[in].next = leave;
     }
@@ -445,5 +584,24 @@ bool walked_union(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
 bool union_of_crossing_rings(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
                              std::vector<std::pair<lPOINT, dPOINT>>& places,
                              std::vector<lPOINT>& cut_ends) {
-    return crossing_rings::walked_union(rings, out, places, cut_ends);
+    std::vector<size_t> owner(rings.size());
+    for (size_t r = 0; r < rings.size(); ++r)
+        owner[r] = r;
+    return crossing_rings::walked_union(rings, owner, out, places, cut_ends);
+}
+
+bool union_of_crossing_areas(const std::vector<const lPOLYGROUP*>& areas, lPOLYGROUP_CHAIN& out,
+                             std::vector<std::pair<lPOINT, dPOINT>>& places,
+                             std::vector<lPOINT>& cut_ends) {
+    std::vector<const lPOLY*> rings;
+    std::vector<size_t> owner;
+    for (size_t a = 0; a < areas.size(); ++a) {
+        if (!areas[a]->outline())
+            return false;
+        for (const lPOLY* p = areas[a]->polygons; p; p = p->next) {
+            rings.push_back(p);
+            owner.push_back(a);
+        }
+    }
+    return crossing_rings::walked_union(rings, owner, out, places, cut_ends);
 }

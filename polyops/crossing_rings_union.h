@@ -30,3 +30,11 @@ constexpr double CROSSING_RINGS_END_GAP = 32;
 bool union_of_crossing_rings(const std::vector<const lPOLY*>& rings, lPOLYGROUP_CHAIN& out,
                              std::vector<std::pair<lPOINT, dPOINT>>& places,
                              std::vector<lPOINT>& cut_ends);
+
+// The same for areas with holes (each outline counter-clockwise and its holes clockwise, all
+// marked so): a piece of any ring is kept where it lies in no other area, and each ring's
+// crossings with the other areas' rings must be clean as above; an area's own rings are not
+// met with one another (they must not cross).
+bool union_of_crossing_areas(const std::vector<const lPOLYGROUP*>& areas, lPOLYGROUP_CHAIN& out,
+                             std::vector<std::pair<lPOINT, dPOINT>>& places,
+                             std::vector<lPOINT>& cut_ends);

@@ -38,6 +38,12 @@ extern size_t g_offset_hole_clusters_cut;
 // to 0.
 extern bool g_offset_hole_clusters_walked;
 extern size_t g_offset_hole_clusters_walked_count;
+// Whether offset_group_chain's grown areas whose outlines cross one another only at a few clean
+// places are united by walking their outlines (polyops/crossing_rings_union.h), the rest left
+// overlapping for the caller's regrouping to unite; on unless a test or benchmark turns it off
+// to compare. The groups of areas so united since the count was last set to 0.
+extern bool g_offset_grown_areas_walked;
+extern size_t g_offset_grown_areas_walked_count;
 // The grown holes that crossed nothing and were linked into the groups holding them without
 // the Boolean engine (polyops/polygon_offset.cpp) since the count was last set to 0.
 extern size_t g_offset_lone_holes_linked;

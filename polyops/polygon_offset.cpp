@@ -29,6 +29,8 @@ bool g_offset_hole_clusters_apart = true;
 size_t g_offset_hole_clusters_cut = 0;
 bool g_offset_hole_clusters_walked = true;
 size_t g_offset_hole_clusters_walked_count = 0;
+bool g_offset_grown_areas_walked = true;
+size_t g_offset_grown_areas_walked_count = 0;
 size_t g_offset_lone_holes_linked = 0;
 
 namespace {
@@ -1684,6 +1686,85 @@ lPOLYGROUP* offset_group(const lPOLYGROUP& group, int w, bool sharp_corners,
     return std::exchange(out.front().head, nullptr);
 }
 
+namespace {
+
+// The grown areas whose boxes meet, taken in groups joined through such meetings: where the
+// rings of a group of two or more areas (outlines and holes) cross one another only at a few
+// clean places, its areas are replaced by their union walked along the rings
+// (union_of_crossing_areas). The other groups are left as they are, for the caller's
+// regrouping to unite.
+void unite_grown_areas_walked(lPOLYGROUP_CHAIN& chain) {
+    // A larger group goes to the engine: the walk tests each piece of a ring against every
+    // other area's box.
+    constexpr size_t MOST_AREAS = 256;
+    std::vector<lPOLYGROUP*> areas;
+    for (lPOLYGROUP* g = chain.head; g; g = g->next)
+        if (g->outline())
+            areas.push_back(g);
+    const size_t n = areas.size();
+    if (n < 2)
+        return;
+    std::vector<lRECT> boxes(n);
+    for (size_t i = 0; i < n; ++i)
+        boxes[i] = ring_box(*areas[i]->outline());
+    // Joined through meeting boxes (a sweep in x, the parent links halved on the way).
+    std::vector<size_t> parent(n), order(n);
+    for (size_t i = 0; i < n; ++i)
+        parent[i] = order[i] = i;
+    auto root = [&parent](size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::sort(order.begin(), order.end(),
+              [&boxes](size_t l, size_t r) { return boxes[l].xmin < boxes[r].xmin; });
+    bool any = false;
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n && boxes[order[b]].xmin <= boxes[order[a]].xmax; ++b)
+            if (boxes_meet(boxes[order[a]], boxes[order[b]], 0)) {
+                parent[root(order[a])] = root(order[b]);
+                any = true;
+            }
+    if (!any)
+        return;
+    std::vector<std::vector<size_t>> members(n);
+    for (size_t i = 0; i < n; ++i)
+        members[root(i)].push_back(i);
+    std::vector<uint8_t> replaced(n, 0);
+    lPOLYGROUP_CHAIN united;
+    for (const std::vector<size_t>& m : members) {
+        if (m.size() < 2 || m.size() > MOST_AREAS)
+            continue;
+        std::vector<const lPOLYGROUP*> group;
+        for (const size_t i : m)
+            group.push_back(areas[i]);
+        lPOLYGROUP_CHAIN joined;
+        std::vector<std::pair<lPOINT, dPOINT>> crossings;
+        std::vector<lPOINT> cut_ends;
+        if (!union_of_crossing_areas(group, joined, crossings, cut_ends))
+            continue;
+        for (const size_t i : m)
+            replaced[i] = 1;
+        while (lPOLYGROUP* g = joined.pop_front())
+            united.push_front(g);
+        ++g_offset_grown_areas_walked_count;
+    }
+    if (united.is_empty())
+        return;
+    lPOLYGROUP_CHAIN kept;
+    for (size_t k = 0; lPOLYGROUP* g = chain.pop_front();) {
+        if (g->outline() && replaced[k++])
+            delete g;
+        else
+            kept.push_front(g);
+    }
+    while (lPOLYGROUP* g = united.pop_front())
+        kept.push_front(g);
+    chain = std::move(kept);
+}
+
+} // namespace
+
 void offset_group_chain(lPOLYGROUP_CHAIN& chain, int w, bool sharp_corners,
                         const std::function<void()>& progress) {
     if (w / 2 == 0)
@@ -1692,6 +1773,8 @@ void offset_group_chain(lPOLYGROUP_CHAIN& chain, int w, bool sharp_corners,
     for (const lPOLYGROUP* g = chain.head; g; g = g->next)
         out.splice_front(offset_group(*g, w, sharp_corners, progress));
     out.remove_empty();
+    if (w > 0 && g_offset_grown_areas_walked)
+        unite_grown_areas_walked(out);
     chain = std::move(out);
 }
 

@@ -2,6 +2,7 @@
 // regions it gives, and the places where it must leave the union to the engine.
 
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "polyops/crossing_rings_union.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,23 @@ std::vector<UNION_CASE> union_cases() {
                  0,
                  0,
                  0});
+    // Rings of many edges (their pairs found through cells): a square whose bottom side is a
+    // saw of 1,000 teeth 10 units high, and a box across its top corner.
+    std::vector<lPOINT> saw;
+    for (int32_t k = 0; k <= 1000; ++k)
+        saw.push_back({100 * k, k % 2 ? 10 : 0});
+    saw.push_back({100000, 100000});
+    saw.push_back({0, 100000});
+    lPOLY saw_square(saw.data(), int(saw.size()));
+    saw_square.orient(false);
+    c.push_back({"a square with a sawn side and a box",
+                 {saw_square, ccw_box(50050, 50050, 150050, 150050)},
+                 true,
+                 1,
+                 0,
+                 2e10 - 500 * 1000.0 - 49950.0 * 49950,
+                 0,
+                 2});
     lPOLY clockwise = ccw_box(500, 500, 1500, 1500);
     clockwise.orient(true);
     c.push_back({"a clockwise ring", {ccw_box(0, 0, 1000, 1000), clockwise}, false, 0, 0, 0, 0, 0});
@@ -161,6 +179,90 @@ TEST(CrossingRingsUnion, WalkedRegionsAndDeclinedCases) {
             EXPECT_LE(std::fabs(at.x - exact.x), 0.5) << c.label;
             EXPECT_LE(std::fabs(at.y - exact.y), 0.5) << c.label;
         }
+    }
+}
+
+// A 3,000-unit square area with a 1,000-unit square hole in its middle.
+lPOLYGROUP frame_area() {
+    lPOLYGROUP g(ccw_box(0, 0, 3000, 3000));
+    lPOLY* hole = new lPOLY(lRECT{1000, 1000, 2000, 2000});
+    hole->orient(true);
+    g.add_hole(hole);
+    return g;
+}
+
+struct AREAS_CASE {
+    const char* label;
+    std::vector<lPOLYGROUP> areas;
+    bool walked;
+    int holes;
+    double area;
+    size_t crossings;
+};
+
+// Areas with holes: a piece of a hole is kept where it lies in no other area, a piece of
+// another area's outline where it lies in the hole.
+TEST(CrossingRingsUnion, AreasWithHoles) {
+    std::vector<AREAS_CASE> cases;
+    cases.push_back({"a box across the hole's side",
+                     {frame_area(), lPOLYGROUP(ccw_box(1500, 1200, 2500, 1800))},
+                     true,
+                     1,
+                     8e6 + 500.0 * 600,
+                     2});
+    cases.push_back({"a box across the hole's side and the outline's",
+                     {frame_area(), lPOLYGROUP(ccw_box(1500, 1200, 3500, 1800))},
+                     true,
+                     1,
+                     8e6 + 2 * 500.0 * 600,
+                     4});
+    cases.push_back({"a box over the whole hole",
+                     {frame_area(), lPOLYGROUP(ccw_box(800, 800, 2200, 2200))},
+                     true,
+                     0,
+                     9e6,
+                     0});
+    cases.push_back({"two boxes each across the hole's side",
+                     {lPOLYGROUP(ccw_box(1800, 1500, 2200, 1700)), frame_area(),
+                      lPOLYGROUP(ccw_box(800, 1200, 1300, 1400))},
+                     true,
+                     1,
+                     8e6 + 200.0 * 200 + 300.0 * 200,
+                     4});
+    // Declined: a box inside the hole is a second outline beside a hole, and a hole touching
+    // another area's side is no clean cut.
+    cases.push_back({"a box inside the hole",
+                     {frame_area(), lPOLYGROUP(ccw_box(1200, 1200, 1400, 1400))},
+                     false,
+                     0,
+                     0,
+                     0});
+    cases.push_back({"a box on the hole's side",
+                     {frame_area(), lPOLYGROUP(ccw_box(1500, 1200, 2000, 1800))},
+                     false,
+                     0,
+                     0,
+                     0});
+    for (const AREAS_CASE& c : cases) {
+        std::vector<const lPOLYGROUP*> areas;
+        for (const lPOLYGROUP& g : c.areas)
+            areas.push_back(&g);
+        lPOLYGROUP_CHAIN out;
+        std::vector<std::pair<lPOINT, dPOINT>> places;
+        std::vector<lPOINT> cut_ends;
+        const bool walked = union_of_crossing_areas(areas, out, places, cut_ends);
+        ASSERT_EQ(walked, c.walked) << c.label;
+        if (!walked) {
+            EXPECT_TRUE(out.is_empty()) << c.label;
+            continue;
+        }
+        ASSERT_EQ(out.count(), 1) << c.label;
+        int holes = 0;
+        for (lPOLY* h = out.head->holes(); h; h = h->next, ++holes)
+            EXPECT_TRUE(h->is_clockwise()) << c.label;
+        EXPECT_EQ(holes, c.holes) << c.label;
+        EXPECT_NEAR(out.area(), c.area, 0) << c.label;
+        EXPECT_EQ(places.size(), c.crossings) << c.label;
     }
 }
 

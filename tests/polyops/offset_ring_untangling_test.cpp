@@ -9,6 +9,7 @@
 #include "geometry/edge_builders.h"
 #include "polyops/offset_ring_untangling.h"
 #include "polyops/polygon_offset.h"
+#include "polysets/regroup_chain.h"
 #include "support/boolean_engine_guard.h"
 #include "support/geometry_random_polygons.h"
 #include "support/geos_polygons.h"
@@ -756,6 +757,73 @@ TEST(OffsetHoleClusters, ThermalsCutApartGiveTheEnginesRegion) {
         walked.engine = lPOLYGROUP_CHAIN(offset_group(plane, c.w, false));
         g_offset_hole_clusters_walked = true;
         expect_same_region(geos, walked, std::string(c.label) + ", walked");
+    }
+}
+
+struct GROWN_AREAS_CASE {
+    const char* label;
+    std::vector<lPOLYGROUP> areas;
+    int w;
+    size_t walked; // groups of grown areas united by walking their outlines
+};
+
+// Grown areas that overlap: round pads and a trace, a plane with a hole and a pad grown across
+// the hole's side (two areas and a hole), a pad inside the hole grown over all of it. Where the
+// grown outlines cross cleanly they are united along them; where a grown pad's side runs on a
+// grown trace's (boxes of one height side by side) the engine unites them. Either way the
+// region, once regrouped, is the engine's.
+TEST(OffsetGrownAreas, WalkedUnionGivesTheEnginesRegion) {
+    EngineGuard engine;
+    GeosContext geos;
+    auto circle = [](int32_t x, int32_t y, int32_t r) {
+        lPOLY p = lPOLY::from_circle(x, y, r);
+        p.orient(false);
+        return lPOLYGROUP(p);
+    };
+    auto box = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        lPOLY p(lRECT{x0, y0, x1, y1});
+        p.orient(false);
+        return lPOLYGROUP(p);
+    };
+    auto plane_with_hole = [] {
+        lPOLY outline(lRECT{0, 0, 20000, 20000});
+        outline.orient(false);
+        lPOLYGROUP g(outline);
+        lPOLY* hole = new lPOLY(lRECT{6000, 6000, 14000, 14000});
+        hole->orient(true);
+        g.add_hole(hole);
+        return g;
+    };
+    std::vector<GROWN_AREAS_CASE> cases;
+    cases.push_back({"pads and a trace",
+                     {circle(0, 0, 1000), box(500, -300, 9500, 300), circle(10000, 0, 1000)},
+                     400,
+                     1});
+    cases.push_back(
+        {"a pad across a hole's side", {plane_with_hole(), circle(6500, 10000, 1200)}, 500, 1});
+    cases.push_back(
+        {"a pad over a hole", {plane_with_hole(), box(6200, 6200, 13800, 13800)}, 500, 1});
+    cases.push_back({"boxes of one height side by side",
+                     {box(0, 0, 1000, 1000), box(900, 0, 5000, 1000)},
+                     400,
+                     0});
+    for (GROWN_AREAS_CASE& c : cases) {
+        lPOLYGROUP_CHAIN chain;
+        for (const lPOLYGROUP& g : c.areas)
+            chain.push_back(new lPOLYGROUP(g));
+        ROADS r;
+        r.fast = chain;
+        r.engine = chain;
+        g_offset_grown_areas_walked_count = 0;
+        offset_group_chain(r.fast, c.w, false);
+        EXPECT_EQ(g_offset_grown_areas_walked_count, c.walked) << c.label;
+        regroup_chain(r.fast, true);
+        g_offset_grown_areas_walked = false;
+        offset_group_chain(r.engine, c.w, false);
+        g_offset_grown_areas_walked = true;
+        regroup_chain(r.engine, true);
+        EXPECT_EQ(r.fast.count(), 1) << c.label;
+        expect_same_region(geos, r, c.label);
     }
 }
 
