@@ -4559,6 +4559,7 @@ namespace {
 struct RAY {
     double line, start;
     int32_t bundle;
+    int32_t piece; // the bundle's representative
 };
 
 int ray_axis(const CURVE& rep) {
@@ -4610,11 +4611,12 @@ void sort_rays_by_line(std::pmr::vector<RAY>& rays, std::pmr::vector<uint64_t>& 
 // A piece as the rays along one axis read it: its span along the ray (near, far), whole
 // numbers (the pieces' ends, which are their extremes: pieces are monotone), the high end of
 // its span across the rays, the count it adds where it lies beyond a ray's start, the sense of
-// curve_ray_crossing, and the tier of cells that holds it (set when the sweep takes it in;
-// k_no_tier where it holds no line).
+// curve_ray_crossing, the ray it starts where it is its bundle's representative (its place in
+// the rays sorted by line; -1: none), and the tier of cells that holds it (set when the sweep
+// takes it in; k_no_tier where it holds no line).
 struct RAY_PIECE {
     int32_t near, far, high;
-    int32_t piece;
+    int32_t piece, own_ray;
     int8_t operand, beyond, tier;
 };
 constexpr int8_t k_no_tier = 3;
@@ -4731,7 +4733,7 @@ void SET_OPERATION::count_rays() {
     // the whole coordinate at or below each; where a piece's span begins and ends among them.
     UNSET_ARRAY<int32_t> line_first(memory), line_floor(memory);
     std::pmr::vector<int32_t> bucket_line(memory);
-    UNSET_ARRAY<int32_t> enter_line(memory), leave_line(memory);
+    UNSET_ARRAY<int32_t> enter_line(memory), leave_line(memory), own_ray(memory);
     // The pieces that enter and leave the sweep at each line, by their places in `held`
     // (enter_start, leave_start: where each line's begin).
     UNSET_ARRAY<int32_t> enters(memory), leaves(memory);
@@ -4744,6 +4746,7 @@ void SET_OPERATION::count_rays() {
             const size_t first = size_t(bundles_[b].first);
             const CURVE& rep = pieces_[first].curve;
             rays.push_back(ray_of(rep, axis, int32_t(b), rep.arc ? &radii[first] : nullptr));
+            rays.back().piece = int32_t(first);
         };
         if (axis == 0) {
             for (size_t b = 0; b < nb; ++b) {
@@ -4837,6 +4840,11 @@ void SET_OPERATION::count_rays() {
         // enters holds none.
         held.resize(n);
         spans.resize(n);
+        // Each representative's ray, by its place in line_rays.
+        own_ray.resize(n);
+        std::fill(own_ray.begin(), own_ray.end(), -1);
+        for (size_t k = 0; k < line_rays.size(); ++k)
+            own_ray[size_t(line_rays[k].piece)] = int32_t(k);
         enter_line.resize(n);
         leave_line.resize(n);
         enter_start.assign(lines + 2, 0);
@@ -4851,8 +4859,14 @@ void SET_OPERATION::count_rays() {
             const CURVE& c = p.curve;
             const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
             const int32_t near = axis ? p.ymin : p.xmin, far = axis ? p.ymax : p.xmax;
-            held[m] = RAY_PIECE{
-                near, far, hi, int32_t(i), int8_t(p.operand), int8_t(axis ? -up : up), k_no_tier};
+            held[m] = RAY_PIECE{near,
+                                far,
+                                hi,
+                                int32_t(i),
+                                own_ray[i],
+                                int8_t(p.operand),
+                                int8_t(axis ? -up : up),
+                                k_no_tier};
             spans[m] = int64_t(far) - near;
             v_lo = std::min<int64_t>(v_lo, near);
             v_hi = std::max<int64_t>(v_hi, far);
@@ -4925,6 +4939,8 @@ void SET_OPERATION::count_rays() {
         };
         // Where among the rays j0 to j1 - 1 of the line a piece whose span meets their starts'
         // range lies: how many of those rays start before its reading on the line.
+        // The rays of the line being counted, in line_rays.
+        int32_t line_rays_from = 0, line_rays_to = 0;
         auto place = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1) {
             const auto from = starts.begin() + std::ptrdiff_t(j0),
                        to = starts.begin() + std::ptrdiff_t(j1);
@@ -4935,6 +4951,12 @@ void SET_OPERATION::count_rays() {
                 // starts as the span does.
                 return size_t(lo - starts.begin());
             }
+            // A representative read on its own ray's line reads that ray's start (the same
+            // reading of the same piece), which the rays hold: most of the reads, each of
+            // which would fetch the piece.
+            if (p.own_ray >= line_rays_from && p.own_ray < line_rays_to)
+                return size_t(std::lower_bound(from, to, line_rays[size_t(p.own_ray)].start) -
+                              starts.begin());
             const size_t i = size_t(p.piece);
             const CURVE& c = pieces_[i].curve;
             tally(TALLY_RAY_READS);
@@ -4955,6 +4977,8 @@ void SET_OPERATION::count_rays() {
         };
         for (size_t l = 0; l < lines; ++l) {
             const size_t g = size_t(line_first[l]), g1 = size_t(line_first[l + 1]);
+            line_rays_from = int32_t(g);
+            line_rays_to = int32_t(g1);
             const double line = line_rays[g].line;
             for (int32_t e = enter_start[l]; e < enter_start[l + 1]; ++e) {
                 const size_t i = size_t(enters[size_t(e)]);
