@@ -4666,28 +4666,28 @@ void SET_OPERATION::count_rays() {
     // The run's smaller arrays come from the work memory's lists, kept from run to run (most
     // runs are small); its large ones from the heap.
     std::pmr::memory_resource* const memory = work_->small_arrays();
+    // Each bundle's members from member_start on (filled in the first pass over the pieces
+    // of an axis that has rays: each pass over the pieces' records is a fetch of them all).
     std::pmr::vector<int32_t> member_start(nb + 1, 0, memory), members(n, memory);
-    for (const PIECE& p : pieces_)
+    // An arc piece is read on several lines of both axes (and a bundle's first piece once more
+    // for its ray's start): its ends' distances from its centre, once.
+    UNSET_ARRAY<std::array<double, 2>> radii(n, work_.get());
+    for (size_t i = 0; i < n; ++i) {
+        const PIECE& p = pieces_[i];
         ++member_start[size_t(p.bundle) + 1];
+        if (p.curve.arc)
+            radii[i] = reading_radii(p.curve);
+    }
     for (size_t k = 1; k <= nb; ++k)
         member_start[k] += member_start[k - 1];
-    {
-        std::pmr::vector<int32_t> fill(member_start.begin(), member_start.end() - 1, memory);
-        for (size_t i = 0; i < n; ++i)
-            members[size_t(fill[size_t(pieces_[i].bundle)]++)] = int32_t(i);
-    }
+    std::pmr::vector<int32_t> member_fill(member_start.begin(), member_start.end() - 1, memory);
+    bool members_filled = false;
     std::pmr::vector<RAY> rays(work_.get());
     // Each piece whose span across the rays is more than one value, as the rays of the axis
     // read it, in the order of the pieces (the lists of the pieces that enter and leave at each
     // line name them by their places here); the pieces held, linked per cell (next, previous;
     // -1 ends a list) or in the list of the long ones.
     UNSET_ARRAY<RAY_PIECE> held(work_.get());
-    // An arc piece is read on several lines of both axes (and a bundle's first piece once more
-    // for its ray's start): its ends' distances from its centre, once.
-    UNSET_ARRAY<std::array<double, 2>> radii(n, work_.get());
-    for (size_t i = 0; i < n; ++i)
-        if (pieces_[i].curve.arc)
-            radii[i] = reading_radii(pieces_[i].curve);
     UNSET_ARRAY<int32_t> next(memory), prev(memory), cell_of(memory);
     // The pieces held, in two tiers of cells: the first as wide as all but the longest
     // twentieth of the pieces, the second as all but the longest twentieth of those; the
@@ -4853,6 +4853,8 @@ void SET_OPERATION::count_rays() {
         int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
         for (size_t i = 0; i < n; ++i) {
             const PIECE& p = pieces_[i];
+            if (!members_filled)
+                members[size_t(member_fill[size_t(p.bundle)]++)] = int32_t(i);
             const int32_t lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
             if (lo == hi)
                 continue;
@@ -4879,6 +4881,7 @@ void SET_OPERATION::count_rays() {
             }
             ++m;
         }
+        members_filled = true;
         held.resize(m);
         spans.resize(m);
         if (m == 0)
