@@ -4609,13 +4609,12 @@ void sort_rays_by_line(std::pmr::vector<RAY>& rays, std::pmr::vector<uint64_t>& 
 }
 
 // A piece as the rays along one axis read it: its span along the ray (near, far), whole
-// numbers (the pieces' ends, which are their extremes: pieces are monotone), the high end of
-// its span across the rays, the count it adds where it lies beyond a ray's start, the sense of
-// curve_ray_crossing, the ray it starts where it is its bundle's representative (its place in
-// the rays sorted by line; -1: none), and the tier of cells that holds it (set when the sweep
-// takes it in; k_no_tier where it holds no line).
+// numbers (the pieces' ends, which are their extremes: pieces are monotone), the count it adds
+// where it lies beyond a ray's start, the sense of curve_ray_crossing, the ray it starts where it
+// is its bundle's representative (its place in the rays sorted by line; -1: none), and the tier of
+// cells that holds it (set when the sweep takes it in; k_no_tier where it holds no line).
 struct RAY_PIECE {
-    int32_t near, far, high;
+    int32_t near, far;
     int32_t piece, own_ray;
     int8_t operand, beyond, tier;
 };
@@ -4861,14 +4860,9 @@ void SET_OPERATION::count_rays() {
             const CURVE& c = p.curve;
             const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
             const int32_t near = axis ? p.ymin : p.xmin, far = axis ? p.ymax : p.xmax;
-            held[m] = RAY_PIECE{near,
-                                far,
-                                hi,
-                                int32_t(i),
-                                own_ray[i],
-                                int8_t(p.operand),
-                                int8_t(axis ? -up : up),
-                                k_no_tier};
+            held[m] = RAY_PIECE{
+                near,     far, int32_t(i), own_ray[i], int8_t(p.operand), int8_t(axis ? -up : up),
+                k_no_tier};
             spans[m] = int64_t(far) - near;
             v_lo = std::min<int64_t>(v_lo, near);
             v_hi = std::max<int64_t>(v_hi, far);
@@ -4940,10 +4934,10 @@ void SET_OPERATION::count_rays() {
             return span > tiers[0].width ? (tiers[1].cells == 0 || span > tiers[1].width ? 2 : 1)
                                          : 0;
         };
-        // Where among the rays j0 to j1 - 1 of the line a piece whose span meets their starts'
-        // range lies: how many of those rays start before its reading on the line.
         // The rays of the line being counted, in line_rays.
         int32_t line_rays_from = 0, line_rays_to = 0;
+        // Where among the rays j0 to j1 - 1 of the line a piece whose span meets their starts'
+        // range lies: how many of those rays start before its reading on the line.
         auto place = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1) {
             const auto from = starts.begin() + std::ptrdiff_t(j0),
                        to = starts.begin() + std::ptrdiff_t(j1);
