@@ -997,8 +997,8 @@ void give_back(std::vector<T>& mine, std::vector<T>& spare, size_t most = k_kept
 }
 
 // Lets an array on the work memory go (its block is free for the next array).
-template <class T> void release(std::pmr::vector<T>& v) {
-    std::pmr::vector<T>(v.get_allocator()).swap(v);
+template <class T, class ALLOC> void release(std::vector<T, ALLOC>& v) {
+    std::vector<T, ALLOC>(v.get_allocator()).swap(v);
 }
 
 } // namespace
@@ -4844,6 +4844,7 @@ namespace {
 struct RAY {
     double line, start;
     int32_t bundle;
+    int32_t piece; // the bundle's representative
 };
 
 int ray_axis(const CURVE& rep) {
@@ -4867,8 +4868,8 @@ RAY ray_of(const CURVE& rep, int axis, int32_t bundle, const std::array<double, 
 // lines' doubles are sorted as they are), so each ray is sorted as a key of that step and its
 // index, a third of the bytes of the ray and half the digits of a double, and then taken in
 // that order.
-void sort_rays_by_line(std::pmr::vector<RAY>& rays, std::vector<uint64_t>& keys,
-                       std::vector<RAY>& out) {
+void sort_rays_by_line(std::pmr::vector<RAY>& rays, std::pmr::vector<uint64_t>& keys,
+                       std::pmr::vector<RAY>& out) {
     const size_t m = rays.size();
     int64_t lo = INT64_MAX, hi = INT64_MIN;
     for (const RAY& r : rays) {
@@ -4893,16 +4894,29 @@ void sort_rays_by_line(std::pmr::vector<RAY>& rays, std::vector<uint64_t>& keys,
 }
 
 // A piece as the rays along one axis read it: its span along the ray (near, far), whole
-// numbers (the pieces' ends, which are their extremes: pieces are monotone), the high end of
-// its span across the rays, the count it adds where it lies beyond a ray's start, the sense of
-// curve_ray_crossing, and the tier of cells that holds it (set when the sweep takes it in;
-// k_no_tier where it holds no line).
+// numbers (the pieces' ends, which are their extremes: pieces are monotone), the count it adds
+// where it lies beyond a ray's start, the sense of curve_ray_crossing, the ray it starts where it
+// is its bundle's representative (its place in the rays sorted by line; -1: none), and the tier of
+// cells that holds it (set when the sweep takes it in; k_no_tier where it holds no line).
 struct RAY_PIECE {
-    int32_t near, far, high;
-    int32_t piece;
+    int32_t near, far;
+    int32_t piece, own_ray;
     int8_t operand, beyond, tier;
 };
 constexpr int8_t k_no_tier = 3;
+
+// The work memory's allocator, which leaves the values an array is resized to unset: the rays'
+// arrays of the pieces are each written before they are read, and setting them first was a
+// pass over each.
+template <class T> struct UNSET_VALUES : std::pmr::polymorphic_allocator<T> {
+    using std::pmr::polymorphic_allocator<T>::polymorphic_allocator;
+    template <class U> struct rebind { using other = UNSET_VALUES<U>; };
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... ARGS> void construct(U* p, ARGS&&... args) {
+        std::pmr::polymorphic_allocator<T>::construct(p, std::forward<ARGS>(args)...);
+    }
+};
+template <class T> using UNSET_ARRAY = std::vector<T, UNSET_VALUES<T>>;
 
 // Both operands' counts in one word, the first operand's in the low half as a signed 32-bit
 // number and the second's above it: one sum adds both (a run's counts stay far inside 2^31).
@@ -4933,39 +4947,42 @@ void SET_OPERATION::count_rays() {
     // does).
     const size_t nb = bundles_.size(), n = pieces_.size();
     ray_counts_.assign(nb, {0, 0});
-    std::vector<int32_t> member_start(nb + 1, 0), members(n);
-    for (const PIECE& p : pieces_)
-        ++member_start[size_t(p.bundle) + 1];
-    for (size_t k = 1; k <= nb; ++k)
-        member_start[k] += member_start[k - 1];
-    {
-        std::vector<int32_t> fill(member_start.begin(), member_start.end() - 1);
-        for (size_t i = 0; i < n; ++i)
-            members[size_t(fill[size_t(pieces_[i].bundle)]++)] = int32_t(i);
-    }
-    std::pmr::vector<RAY> rays(work_.get());
-    std::pmr::vector<uint64_t> by_lo(work_.get()), by_hi(work_.get());
-    // Each piece whose span across the rays is more than one value, as the rays of the axis
-    // read it, in the order of the pieces (by_lo's and by_hi's keys name them by their places
-    // here); the pieces held, linked per cell (next, previous; -1 ends a list) or in the list
-    // of the long ones.
-    std::pmr::vector<RAY_PIECE> held(work_.get());
+    // The run's smaller arrays come from the work memory's lists, kept from run to run (most
+    // runs are small); its large ones from the heap.
+    std::pmr::memory_resource* const memory = work_->small_arrays();
+    // Each bundle's members from member_start on (filled in the first pass over the pieces
+    // of an axis that has rays: each pass over the pieces' records is a fetch of them all).
+    std::pmr::vector<int32_t> member_start(nb + 1, 0, memory), members(n, memory);
     // An arc piece is read on several lines of both axes (and a bundle's first piece once more
     // for its ray's start): its ends' distances from its centre, once.
-    std::pmr::vector<std::array<double, 2>> radii(n, work_.get());
-    for (size_t i = 0; i < n; ++i)
-        if (pieces_[i].curve.arc)
-            radii[i] = reading_radii(pieces_[i].curve);
-    std::vector<int32_t> next, prev, cell_of;
+    UNSET_ARRAY<std::array<double, 2>> radii(n, work_.get());
+    for (size_t i = 0; i < n; ++i) {
+        const PIECE& p = pieces_[i];
+        ++member_start[size_t(p.bundle) + 1];
+        if (p.curve.arc)
+            radii[i] = reading_radii(p.curve);
+    }
+    for (size_t k = 1; k <= nb; ++k)
+        member_start[k] += member_start[k - 1];
+    std::pmr::vector<int32_t> member_fill(member_start.begin(), member_start.end() - 1, memory);
+    bool members_filled = false;
+    std::pmr::vector<RAY> rays(work_.get());
+    // Each piece whose span across the rays is more than one value, as the rays of the axis
+    // read it, in the order of the pieces (the lists of the pieces that enter and leave at each
+    // line name them by their places here); the pieces held, linked per cell (next, previous;
+    // -1 ends a list) or in the list of the long ones.
+    UNSET_ARRAY<RAY_PIECE> held(work_.get());
+    UNSET_ARRAY<int32_t> next(memory), prev(memory), cell_of(memory);
     // The pieces held, in two tiers of cells: the first as wide as all but the longest
     // twentieth of the pieces, the second as all but the longest twentieth of those; the
     // longest of all in a list.
     struct TIER {
+        explicit TIER(std::pmr::memory_resource* memory) : head(memory), tree(memory) {}
         double width = 1, v0 = 0;
         int32_t cells = 1;
-        std::vector<int32_t> head;
+        std::pmr::vector<int32_t> head;
         // The pieces' counts (packed_count) held in each cell, as a Fenwick tree, and in all.
-        std::vector<int64_t> tree;
+        std::pmr::vector<int64_t> tree;
         int64_t held = 0;
         int32_t pieces = 0;
         int32_t cell(double v) const {
@@ -4987,23 +5004,33 @@ void SET_OPERATION::count_rays() {
             return sum;
         }
     };
-    TIER tiers[2];
-    std::vector<int32_t> long_held, long_at;
-    std::vector<double> starts;
+    TIER tiers[2] = {TIER(memory), TIER(memory)};
+    std::pmr::vector<int32_t> long_held(memory);
+    UNSET_ARRAY<int32_t> long_at(memory);
+    std::pmr::vector<double> starts(memory);
     // Per ray of a line and operand (add[2 * k + operand]): see count_piece.
-    std::vector<int32_t> add;
-    std::vector<int64_t> spans;
-    std::vector<uint64_t> ray_keys;
-    std::vector<RAY> line_rays;
-    auto key = [](int32_t v, size_t i) { return (uint64_t(uint32_t(v) ^ 0x80000000u) << 32) | i; };
+    std::pmr::vector<int32_t> add(memory);
+    UNSET_ARRAY<int64_t> spans(memory);
+    std::pmr::vector<uint64_t> ray_keys(memory);
+    std::pmr::vector<RAY> line_rays(memory);
+    // The lines in order: the first ray of each in line_rays (and the end of the last line's),
+    // the whole coordinate at or below each; where a piece's span begins and ends among them.
+    UNSET_ARRAY<int32_t> line_first(memory), line_floor(memory);
+    std::pmr::vector<int32_t> bucket_line(memory);
+    UNSET_ARRAY<int32_t> enter_line(memory), leave_line(memory), own_ray(memory);
+    // The pieces that enter and leave the sweep at each line, by their places in `held`
+    // (enter_start, leave_start: where each line's begin).
+    UNSET_ARRAY<int32_t> enters(memory), leaves(memory);
+    std::pmr::vector<int32_t> enter_start(memory), leave_start(memory);
     // The bundles whose rays run along +y, found while those along +x are made.
-    std::vector<int32_t> along_y;
+    std::pmr::vector<int32_t> along_y(memory);
     for (int axis = 0; axis < 2; ++axis) {
         rays.clear();
         auto add_ray = [&](size_t b) {
             const size_t first = size_t(bundles_[b].first);
             const CURVE& rep = pieces_[first].curve;
             rays.push_back(ray_of(rep, axis, int32_t(b), rep.arc ? &radii[first] : nullptr));
+            rays.back().piece = int32_t(first);
         };
         if (axis == 0) {
             for (size_t b = 0; b < nb; ++b) {
@@ -5044,41 +5071,118 @@ void SET_OPERATION::count_rays() {
                 g = g1;
             }
         }
-        // The pieces by the low and by the high end of their spans across the rays; one whose
-        // span is a single value holds no line.
-        by_lo.resize(n);
-        by_hi.resize(n);
+        // The lines, and where each begins among the rays.
+        line_first.resize(line_rays.size() + 1);
+        line_floor.resize(line_rays.size());
+        size_t lines = 0;
+        for (size_t g = 0; g < line_rays.size();) {
+            size_t g1 = g + 1;
+            while (g1 < line_rays.size() && line_rays[g1].line == line_rays[g].line)
+                ++g1;
+            line_first[lines] = int32_t(g);
+            line_floor[lines] = int32_t(std::floor(line_rays[g].line));
+            ++lines;
+            g = g1;
+        }
+        line_first[lines] = int32_t(line_rays.size());
+        // A piece enters the sweep at the first line whose floor reaches the low end of its
+        // span across the rays and leaves it at the first whose floor reaches the high end (it
+        // holds the lines between, half-open). Those lines are found through buckets of whole
+        // coordinates, about two for each line: bucket_line[b] is the first line whose floor
+        // reaches the bucket's first value.
+        const int64_t floor_lo = line_floor[0], floor_hi = line_floor[lines - 1];
+        int shift = 0;
+        while (((floor_hi - floor_lo) >> shift) > int64_t(2 * lines))
+            ++shift;
+        const size_t buckets = size_t((floor_hi - floor_lo) >> shift) + 1;
+        bucket_line.resize(buckets + 1);
+        for (size_t b = 0, g = 0; b <= buckets; ++b) {
+            const int64_t v = floor_lo + (int64_t(b) << shift);
+            while (g < lines && line_floor[g] < v)
+                ++g;
+            bucket_line[b] = int32_t(g);
+        }
+        auto first_line_reaching = [&](int32_t v) {
+            if (v <= floor_lo)
+                return int32_t(0);
+            if (v > floor_hi)
+                return int32_t(lines);
+            const size_t b = size_t((int64_t(v) - floor_lo) >> shift);
+            int32_t from = bucket_line[b];
+            const int32_t to = bucket_line[b + 1];
+            // Most buckets hold a line or none; a crowded one is searched.
+            if (to - from > 8)
+                return int32_t(
+                    std::lower_bound(line_floor.begin() + from, line_floor.begin() + to, v) -
+                    line_floor.begin());
+            while (from < to && line_floor[size_t(from)] < v)
+                ++from;
+            return from;
+        };
+        // The pieces whose spans across the rays are more than one value (a single value holds
+        // no line), and the lines where each enters and leaves; one that leaves at the line it
+        // enters holds none.
         held.resize(n);
         spans.resize(n);
+        // Each representative's ray, by its place in line_rays.
+        own_ray.resize(n);
+        std::fill(own_ray.begin(), own_ray.end(), -1);
+        for (size_t k = 0; k < line_rays.size(); ++k)
+            own_ray[size_t(line_rays[k].piece)] = int32_t(k);
+        enter_line.resize(n);
+        leave_line.resize(n);
+        enter_start.assign(lines + 2, 0);
+        leave_start.assign(lines + 2, 0);
         size_t m = 0;
         int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
         for (size_t i = 0; i < n; ++i) {
             const PIECE& p = pieces_[i];
+            if (!members_filled)
+                members[size_t(member_fill[size_t(p.bundle)]++)] = int32_t(i);
             const int32_t lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
             if (lo == hi)
                 continue;
             const CURVE& c = p.curve;
             const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
             const int32_t near = axis ? p.ymin : p.xmin, far = axis ? p.ymax : p.xmax;
-            by_lo[m] = key(lo, m);
-            by_hi[m] = key(hi, m);
-            held[m] =
-                RAY_PIECE{near, far, hi, int32_t(i), int8_t(p.operand), int8_t(axis ? -up : up), 0};
+            held[m] = RAY_PIECE{
+                near,     far, int32_t(i), own_ray[i], int8_t(p.operand), int8_t(axis ? -up : up),
+                k_no_tier};
             spans[m] = int64_t(far) - near;
             v_lo = std::min<int64_t>(v_lo, near);
             v_hi = std::max<int64_t>(v_hi, far);
+            const int32_t enter = first_line_reaching(lo), leave = first_line_reaching(hi);
+            enter_line[m] = enter;
+            leave_line[m] = leave;
+            if (enter != leave) {
+                ++enter_start[size_t(enter) + 1];
+                ++leave_start[size_t(leave) + 1];
+            }
             ++m;
         }
-        by_lo.resize(m);
-        by_hi.resize(m);
+        members_filled = true;
         held.resize(m);
         spans.resize(m);
         if (m == 0)
             continue;
-        // The keys were made in the order of their pieces (their low halves): sorting by the
-        // high halves keeping that order sorts them whole.
-        radix_sort_keys(by_lo, 32);
-        radix_sort_keys(by_hi, 32);
+        for (size_t g = 1; g <= lines + 1; ++g) {
+            enter_start[g] += enter_start[g - 1];
+            leave_start[g] += leave_start[g - 1];
+        }
+        enters.resize(size_t(enter_start[lines + 1]));
+        leaves.resize(size_t(leave_start[lines + 1]));
+        {
+            // enter_line and leave_line become each piece's place in its line's list.
+            std::pmr::vector<int32_t> enter_at(enter_start.begin(), enter_start.end() - 1, memory),
+                leave_at(leave_start.begin(), leave_start.end() - 1, memory);
+            for (size_t i = 0; i < m; ++i) {
+                const int32_t enter = enter_line[i], leave = leave_line[i];
+                if (enter == leave)
+                    continue;
+                enters[size_t(enter_at[size_t(enter)]++)] = int32_t(i);
+                leaves[size_t(leave_at[size_t(leave)]++)] = int32_t(i);
+            }
+        }
         next.resize(m);
         prev.resize(m);
         cell_of.resize(m);
@@ -5109,13 +5213,14 @@ void SET_OPERATION::count_rays() {
                         spans.end());
         }
         long_held.clear();
-        auto index = [](uint64_t k) { return size_t(uint32_t(k)); };
         // The tier a piece is held in; 2: the list of the longest.
         auto tier_of = [&](const RAY_PIECE& p) {
             const double span = double(p.far) - p.near;
             return span > tiers[0].width ? (tiers[1].cells == 0 || span > tiers[1].width ? 2 : 1)
                                          : 0;
         };
+        // The rays of the line being counted, in line_rays.
+        int32_t line_rays_from = 0, line_rays_to = 0;
         // Where among the rays j0 to j1 - 1 of the line a piece whose span meets their starts'
         // range lies: how many of those rays start before its reading on the line.
         auto place = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1) {
@@ -5128,6 +5233,12 @@ void SET_OPERATION::count_rays() {
                 // starts as the span does.
                 return size_t(lo - starts.begin());
             }
+            // A representative read on its own ray's line reads that ray's start (the same
+            // reading of the same piece), which the rays hold: most of the reads, each of
+            // which would fetch the piece.
+            if (p.own_ray >= line_rays_from && p.own_ray < line_rays_to)
+                return size_t(std::lower_bound(from, to, line_rays[size_t(p.own_ray)].start) -
+                              starts.begin());
             const size_t i = size_t(p.piece);
             const CURVE& c = pieces_[i].curve;
             tally(TALLY_RAY_READS);
@@ -5146,23 +5257,14 @@ void SET_OPERATION::count_rays() {
             add[2 * before + size_t(p.operand)] += p.beyond;
             add[2 * j0 + size_t(p.operand)] -= p.beyond;
         };
-        size_t next_lo = 0, next_hi = 0;
-        for (size_t g = 0; g < line_rays.size();) {
+        for (size_t l = 0; l < lines; ++l) {
+            const size_t g = size_t(line_first[l]), g1 = size_t(line_first[l + 1]);
+            line_rays_from = int32_t(g);
+            line_rays_to = int32_t(g1);
             const double line = line_rays[g].line;
-            size_t g1 = g + 1;
-            while (g1 < line_rays.size() && line_rays[g1].line == line)
-                ++g1;
-            // The keys of the span ends that lie on the line or before it: the whole
-            // coordinates up to the line's.
-            const uint64_t reached = key(int32_t(std::floor(line)), 0xffffffffu);
-            for (; next_lo < by_lo.size() && by_lo[next_lo] <= reached; ++next_lo) {
-                const size_t i = index(by_lo[next_lo]);
+            for (int32_t e = enter_start[l]; e < enter_start[l + 1]; ++e) {
+                const size_t i = size_t(enters[size_t(e)]);
                 RAY_PIECE& p = held[i];
-                // A piece that leaves before this line, the first it reaches, holds none.
-                if (!(double(p.high) > line)) {
-                    p.tier = k_no_tier;
-                    continue;
-                }
                 p.tier = int8_t(tier_of(p));
                 if (p.tier == 2) {
                     long_at[i] = int32_t(long_held.size());
@@ -5183,11 +5285,9 @@ void SET_OPERATION::count_rays() {
                 t.held += v;
                 ++t.pieces;
             }
-            for (; next_hi < by_hi.size() && by_hi[next_hi] <= reached; ++next_hi) {
-                const size_t i = index(by_hi[next_hi]);
+            for (int32_t e = leave_start[l]; e < leave_start[l + 1]; ++e) {
+                const size_t i = size_t(leaves[size_t(e)]);
                 const RAY_PIECE& p = held[i];
-                if (p.tier == k_no_tier)
-                    continue;
                 if (p.tier == 2) {
                     const int32_t at = long_at[i];
                     long_held[size_t(at)] = long_held.back();
@@ -5212,7 +5312,8 @@ void SET_OPERATION::count_rays() {
             starts.resize(q);
             for (size_t k = 0; k < q; ++k)
                 starts[k] = line_rays[g + k].start;
-            add.assign(2 * (q + 1), 0);
+            add.resize(2 * (q + 1));
+            std::fill(add.begin(), add.end(), 0);
             // The rays in runs whose cells meet, each run read on its own: from the cell of a
             // unit more than a cell before its first start (a piece no longer than a cell whose
             // near end lies in an earlier cell ends more than a unit before that start) to the
@@ -5270,7 +5371,6 @@ void SET_OPERATION::count_rays() {
                     counts[pieces_[i].operand] -= curve_ray_crossing(c, from, axis);
                 }
             }
-            g = g1;
         }
     }
     release(held);
