@@ -4089,6 +4089,8 @@ namespace {
 
 // Whether p lies on the straight edge's segment, its ends included (exactly, on whole numbers).
 bool on_segment(const CURVE& edge, lPOINT p) {
+    if (p == edge.a || p == edge.b)
+        return true;
     const int64_t ux = int64_t(edge.b.x) - edge.a.x, uy = int64_t(edge.b.y) - edge.a.y;
     const int64_t vx = int64_t(p.x) - edge.a.x, vy = int64_t(p.y) - edge.a.y;
     if (__int128(ux) * vy - __int128(uy) * vx != 0)
@@ -4096,6 +4098,9 @@ bool on_segment(const CURVE& edge, lPOINT p) {
     const __int128 along = __int128(ux) * vx + __int128(uy) * vy;
     return along >= 0 && along <= __int128(ux) * ux + __int128(uy) * uy;
 }
+
+// At most how many grid cells a bent piece's box meets for its look to read it whole.
+constexpr int32_t k_bends_small_box_cells = 9;
 
 // Whether the piece passes the pixel of a hot point of the grid, other than its ends and those
 // `skipped` refuses, that lies more than one rounding from its edge's own course (`course`).
@@ -4113,12 +4118,31 @@ bool passes_far_point(const CURVE& c, const CURVE& course, const GRID& grid, SKI
         return false;
     bool far = false;
     const CURVE_MEASURE piece(c), along(course);
+    // The box that holds every point the walks below can find whose pixel the piece passes: a
+    // segment passes pixels only within the box of its ends; an arc within one quadrant comes
+    // near none farther beyond it than 0.75 and its ends' difference of radius (passes_pixel
+    // refuses those), and the walk along any other arc reads nothing beyond a unit from it.
+    double m = 1.0;
+    if (c.arc && within_one_quadrant(c)) {
+        auto from_centre = [&](lPOINT p) {
+            const double dx = double(p.x) - c.c.x, dy = double(p.y) - c.c.y;
+            return std::sqrt(dx * dx + dy * dy);
+        };
+        m = std::max(1.0, std::abs(from_centre(c.a) - from_centre(c.b)) + 0.75);
+    }
+    const double x0 = std::min(c.a.x, c.b.x) - m, x1 = std::max(c.a.x, c.b.x) + m;
+    const double y0 = std::min(c.a.y, c.b.y) - m, y1 = std::max(c.a.y, c.b.y) + m;
     auto look = [&](lPOINT h) {
-        if (far || h == c.a || h == c.b || skipped(h))
+        if (far || h == c.a || h == c.b || h.x < x0 || h.x > x1 || h.y < y0 || h.y > y1 ||
+            skipped(h))
             return;
         if (piece.passes_pixel(h) && along.distance(h) > k_one_rounding)
             far = true;
     };
+    // The look turns down every point outside that box, and the walks give every point whose
+    // pixel the piece passes: where the box meets few cells, it is read whole in their place.
+    if (grid.in_small_box(x0, x1, y0, y1, k_bends_small_box_cells, look))
+        return far;
     if (c.arc)
         grid.along_arc(c, look);
     else
@@ -4148,11 +4172,13 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     const std::vector<lPOINT> ends = hot;
     // The meetings' points sorted by themselves and merged in (the ends are in order already).
+    // The meetings come sorted on their points unless one was moved apart from a crossing.
     std::vector<lPOINT> at;
     at.reserve(meetings.size());
     for (const MEETING& m : meetings)
         at.push_back(m.at);
-    sort_points(at);
+    if (!std::is_sorted(at.begin(), at.end()))
+        sort_points(at);
     hot.resize(ends.size() + at.size());
     std::merge(ends.begin(), ends.end(), at.begin(), at.end(), hot.begin());
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
@@ -4204,6 +4230,52 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     auto bent_pieces = [&](int32_t f, lPOINT p, lPOINT q, CURVE out[2]) {
         const CURVE& c = edges_[size_t(f)].curve;
         const std::vector<lPOINT>& splits = edges_[size_t(f)].splits;
+        auto bend = [&](lPOINT before, lPOINT after) {
+            out[0] = c;
+            out[0].b = q;
+            out[0].a = before;
+            out[1] = c;
+            out[1].a = q;
+            out[1].b = after;
+            for (int k = 0; k < 2; ++k)
+                if (out[k].arc && is_flat_arc(out[k]))
+                    out[k].arc = false;
+        };
+        // An edge split only at p (most edges meet one other) has its ends on either side: its
+        // list of places is not made.
+        if (splits.empty() || (splits.size() == 1 && splits[0] == p)) {
+            bend(c.a, c.b);
+            return;
+        }
+        // A straight edge with few splits has them placed here, as its list would order them
+        // (by place, ties by index): a place is a few products, and the list's making and
+        // search cost more.
+        if (!c.arc && splits.size() <= 8) {
+            const CURVE_PLACES places(c);
+            const double at = places.of(p);
+            lPOINT before = c.a, after = c.b;
+            if (!std::isnan(at)) {
+                double low = -std::numeric_limits<double>::infinity();
+                double high = std::numeric_limits<double>::infinity();
+                size_t below = splits.size(), above = splits.size();
+                for (size_t k = 0; k < splits.size(); ++k) {
+                    const double t = places.of(splits[k]);
+                    if (t < at && (below == splits.size() || t > low)) {
+                        low = t;
+                        below = k;
+                    } else if (t > at && (above == splits.size() || t < high)) {
+                        high = t;
+                        above = k;
+                    }
+                }
+                if (below != splits.size() && low > -1)
+                    before = splits[below];
+                if (above != splits.size() && high < 4 * k_two_pi)
+                    after = splits[above];
+            }
+            bend(before, after);
+            return;
+        }
         // An arc's split at p was placed with its list, by the same reading of its angle: taken
         // from there where the list is short, in place of another arc tangent.
         double at = std::numeric_limits<double>::quiet_NaN();
@@ -4234,15 +4306,7 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             std::upper_bound(order.begin(), order.end(), std::pair<double, int32_t>(at, INT32_MAX));
         if (beyond != order.end() && beyond->first < 4 * k_two_pi)
             after = splits[size_t(beyond->second)];
-        out[0] = c;
-        out[0].b = q;
-        out[0].a = before;
-        out[1] = c;
-        out[1].a = q;
-        out[1].b = after;
-        for (int k = 0; k < 2; ++k)
-            if (out[k].arc && is_flat_arc(out[k]))
-                out[k].arc = false;
+        bend(before, after);
     };
     // Per edge, the ends of a piece found to pass no far hot point with none skipped: the last
     // one reaching from its bent point on to a later point. The answer depends only on the
