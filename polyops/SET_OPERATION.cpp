@@ -2637,6 +2637,23 @@ inline int clear_cross_sign_of(const __int128& cross, double x, int64_t ux, int6
     return clear_cross_sign_of(cross, double(narrow), ux, uy, vx, vy, least);
 }
 
+// The squared length of (x, y) as clear_cross_sign works it out.
+inline double squares(int64_t x, int64_t y) {
+    return double(x) * double(x) + double(y) * double(y);
+}
+
+// Whether clear_cross_sign(ux, uy, vx, vy, least) is `sign` (+1 or -1), given the vectors'
+// squared lengths (squares) where a caller has them already for other tests or points: the
+// product's sign told first, its size only where the sign is the one asked about.
+inline bool clear_cross_sign_is(int sign, int64_t ux, int64_t uy, int64_t vx, int64_t vy, double uu,
+                                double vv, double least) {
+    const __int128 cross = __int128(ux) * vy - __int128(uy) * vx;
+    if (sign > 0 ? !(cross > 0) : !(cross < 0))
+        return false;
+    const double x = nearest_double(cross);
+    return uu != 0 && vv != 0 && x * x >= least * least * uu * vv;
+}
+
 // Whether points lie clearly outside the sweep of the arc piece c (seen from its centre), the
 // sweep's own turn taken once for them: false where one lies inside, or so near a boundary ray,
 // or the arc so near a half or whole turn, that the answer is better left to the full meeting
@@ -2650,25 +2667,26 @@ public:
           ex_(c.ccw ? int64_t(c.b.x) - c.c.x : int64_t(c.a.x) - c.c.x),
           ey_(c.ccw ? int64_t(c.b.y) - c.c.y : int64_t(c.a.y) - c.c.y),
           // The sweep counterclockwise from s to e.
-          sweep_(clear_sign(sx_, sy_, ex_, ey_)) {}
+          sweep_(clear_cross_sign(sx_, sy_, ex_, ey_, 1e-9)), ss_(squares(sx_, sy_)),
+          ee_(squares(ex_, ey_)) {}
     bool outside(lPOINT p) const {
         if (sweep_ == 0)
             return false;
         const int64_t px = int64_t(p.x) - c_.c.x, py = int64_t(p.y) - c_.c.y;
-        const bool past_start = clear_sign(sx_, sy_, px, py) < 0;
+        // The rays' squared lengths are taken once for all points, the point's once for both.
+        const double pp = squares(px, py);
+        const bool past_start = clear_cross_sign_is(-1, sx_, sy_, px, py, ss_, pp, 1e-9);
         // Under a half turn: past either boundary ray. Over one: past both.
         if (sweep_ > 0)
-            return past_start || clear_sign(px, py, ex_, ey_) < 0;
-        return past_start && clear_sign(px, py, ex_, ey_) < 0;
+            return past_start || clear_cross_sign_is(-1, px, py, ex_, ey_, pp, ee_, 1e-9);
+        return past_start && clear_cross_sign_is(-1, px, py, ex_, ey_, pp, ee_, 1e-9);
     }
 
 private:
-    static int clear_sign(int64_t ux, int64_t uy, int64_t vx, int64_t vy) {
-        return clear_cross_sign(ux, uy, vx, vy, 1e-9);
-    }
     const CURVE& c_;
     int64_t sx_, sy_, ex_, ey_;
     int sweep_;
+    double ss_, ee_;
 };
 
 // Whether two arc pieces of one circle (one centre, one radius) can meet only at ends they
@@ -2859,15 +2877,15 @@ bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends) {
 // the stretch has no point at a distance between lo and hi where the greatest is below lo or
 // the least above hi. A point whose arithmetic puts it within the sweep lies within a unit of
 // it (the products' rounding is a millionth of a unit at board scale), and so does the stretch
-// its parameters, rounded, give.
-bool sweep_part_off_band(const CURVE& arc, const CURVE& seg, double lo, double hi) {
+// its parameters, rounded, give. The lengths of s's and t's offsets from the centre are given
+// (the caller has them).
+bool sweep_part_off_band(const CURVE& arc, const CURVE& seg, double lo, double hi, double s_len,
+                         double t_len) {
     const int64_t cx = arc.c.x, cy = arc.c.y;
     const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
     const int64_t sx = s.x - cx, sy = s.y - cy, tx = t.x - cx, ty = t.y - cy;
     const int64_t ax = int64_t(seg.a.x) - cx, ay = int64_t(seg.a.y) - cy;
     const int64_t bx = int64_t(seg.b.x) - cx, by = int64_t(seg.b.y) - cy;
-    const double s_len = filter_length(double(sx), double(sy));
-    const double t_len = filter_length(double(tx), double(ty));
     if (!(s_len > 0 && t_len > 0))
         return false;
     // Signed distances inside the lines (left of the ray through s, right of the ray through t).
@@ -2931,30 +2949,38 @@ bool segment_clear_of_arc(const CURVE& x, const CURVE& y) {
     if (!(segment_distance(arc.a, seg.a, seg.b) > 0.8 &&
           segment_distance(arc.b, seg.a, seg.b) > 0.8))
         return false;
-    const double cx = arc.c.x, cy = arc.c.y;
-    const double ra = filter_length(arc.a.x - cx, arc.a.y - cy),
-                 rb = filter_length(arc.b.x - cx, arc.b.y - cy);
+    // The offsets from the centre, their squared lengths taken once for the lengths and the
+    // side tests (the same values either way: the offsets are exact in doubles).
+    const int64_t ix = arc.c.x, iy = arc.c.y;
+    const int64_t ax = int64_t(arc.a.x) - ix, ay = int64_t(arc.a.y) - iy;
+    const int64_t bx = int64_t(arc.b.x) - ix, by = int64_t(arc.b.y) - iy;
+    const int64_t px = int64_t(seg.a.x) - ix, py = int64_t(seg.a.y) - iy;
+    const int64_t qx = int64_t(seg.b.x) - ix, qy = int64_t(seg.b.y) - iy;
+    const double aa = squares(ax, ay), bb = squares(bx, by), pp = squares(px, py),
+                 qq = squares(qx, qy);
+    const double ra = std::sqrt(aa), rb = std::sqrt(bb);
     const double rmin = std::min({double(arc.r), ra, rb}), rmax = std::max({double(arc.r), ra, rb});
-    const double fa = filter_length(seg.a.x - cx, seg.a.y - cy),
-                 fb = filter_length(seg.b.x - cx, seg.b.y - cy);
+    const double fa = std::sqrt(pp), fb = std::sqrt(qq);
     if (std::max(fa, fb) < rmin - 3.0 || segment_distance(arc.c, seg.a, seg.b) > rmax + 2.5)
         return true;
-    const int64_t ix = arc.c.x, iy = arc.c.y;
-    const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
-    const int64_t sx = s.x - ix, sy = s.y - iy, tx = t.x - ix, ty = t.y - iy;
-    if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
+    const int64_t sx = arc.ccw ? ax : bx, sy = arc.ccw ? ay : by;
+    const int64_t tx = arc.ccw ? bx : ax, ty = arc.ccw ? by : ay;
+    const double ss = arc.ccw ? aa : bb, tt = arc.ccw ? bb : aa;
+    if (!clear_cross_sign_is(1, sx, sy, tx, ty, ss, tt, 1e-9))
         return false;
     if (std::min(fa, fb) * 1000.0 >= std::max(fa, fb)) {
-        auto past_s = [&](lPOINT f) {
-            return clear_cross_sign(sx, sy, int64_t(f.x) - ix, int64_t(f.y) - iy, 1e-9) < 0;
+        auto past_s = [&](int64_t fx, int64_t fy, double ff) {
+            return clear_cross_sign_is(-1, sx, sy, fx, fy, ss, ff, 1e-9);
         };
-        auto past_t = [&](lPOINT f) {
-            return clear_cross_sign(int64_t(f.x) - ix, int64_t(f.y) - iy, tx, ty, 1e-9) < 0;
+        auto past_t = [&](int64_t fx, int64_t fy, double ff) {
+            return clear_cross_sign_is(-1, fx, fy, tx, ty, ff, tt, 1e-9);
         };
-        if ((past_s(seg.a) && past_s(seg.b)) || (past_t(seg.a) && past_t(seg.b)))
+        if ((past_s(px, py, pp) && past_s(qx, qy, qq)) ||
+            (past_t(px, py, pp) && past_t(qx, qy, qq)))
             return true;
     }
-    return sweep_part_off_band(arc, seg, rmin - 3.0, rmax + 2.5);
+    return sweep_part_off_band(arc, seg, rmin - 3.0, rmax + 2.5, arc.ccw ? ra : rb,
+                               arc.ccw ? rb : ra);
 }
 
 // Whether two segment pieces that share no end cannot meet: they do not cross or touch (exact
@@ -3028,13 +3054,20 @@ bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC
     double nearest = std::min(side_distance(ux, uy), side_distance(vx, vy));
     if (within(tx, ty))
         nearest = std::min(nearest, std::max({0.0, yb.lo - d, d - yb.hi}));
+    if (nearest > xb.hi + 1e-3)
+        return true;
+    // The farthest only grows: once it reaches x's inner radius the answer is no.
+    const double inner = xb.lo - 1e-3;
     double farthest = 0;
     for (const double r : {yb.lo, yb.hi})
-        for (const auto& [ex, ey] : {std::pair{ux, uy}, std::pair{vx, vy}})
+        for (const auto& [ex, ey] : {std::pair{ux, uy}, std::pair{vx, vy}}) {
             farthest = std::max(farthest, filter_length(px - (cx + r * ex), py - (cy + r * ey)));
+            if (!(farthest < inner))
+                return false;
+        }
     if (within(-tx, -ty))
         farthest = std::max(farthest, d + yb.hi);
-    return nearest > xb.hi + 1e-3 || farthest < xb.lo - 1e-3;
+    return farthest < inner;
 }
 
 // Whether two arc pieces of different centres that share no end cannot meet: the one's band
