@@ -1625,6 +1625,41 @@ void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles,
         double xmin;
         int32_t index;
     };
+    // Low ends that are whole numbers within the 32-bit range (the edges' and pieces' boxes, from
+    // integer points less a margin) are sorted as 32-bit keys beside their indices: four digits at
+    // most, most of them shared and passed over, where a double's bits are eight, half of them
+    // varying, and the items are half the size. The order is the same either way.
+    struct WHOLE_KEY {
+        uint32_t key; // the low end plus 2^31 + 2
+        int32_t index;
+    };
+    std::vector<WHOLE_KEY> whole(items.size());
+    size_t taken = 0;
+    bool all_whole = true;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (roles[i] != SWEEP_SKIPPED) {
+            const double x = double(items[i].xmin);
+            // The range is tested first, so that the conversion is defined.
+            if (!(x >= -2147483650.0 && x <= 2147483645.0) || double(int64_t(x)) != x) {
+                all_whole = false;
+                break;
+            }
+            whole[taken++] = WHOLE_KEY{uint32_t(int64_t(x) + 2147483650), int32_t(i)};
+        }
+    if (all_whole) {
+        whole.resize(taken);
+        // The keys come in the order of their indices: a stable sort by the low ends keeps it.
+        radix_sort(
+            whole, [](const WHOLE_KEY& k) { return uint64_t(k.key) << 32; },
+            [](const WHOLE_KEY& l, const WHOLE_KEY& r) {
+                return l.key < r.key || (l.key == r.key && l.index < r.index);
+            },
+            32);
+        order.resize(whole.size());
+        for (size_t i = 0; i < whole.size(); ++i)
+            order[i] = whole[i].index;
+        return;
+    }
     std::vector<KEY> keys;
     keys.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)
@@ -1646,6 +1681,7 @@ void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles,
 template <class ITEMS>
 void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few, SWEEP_ROLE many) {
     std::vector<int32_t> probes;
+    size_t looking = 0;
     double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
     for (size_t i = 0; i < items.size(); ++i)
         if (roles[i] == few) {
@@ -1654,6 +1690,8 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
             x1 = std::max(x1, double(items[i].xmax));
             y0 = std::min(y0, double(items[i].ymin));
             y1 = std::max(y1, double(items[i].ymax));
+        } else if (roles[i] == many) {
+            ++looking;
         }
     if (probes.empty()) {
         for (uint8_t& r : roles)
@@ -1661,12 +1699,16 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
                 r = SWEEP_SKIPPED;
         return;
     }
-    // About one cell a box, fewer where the boxes are long: each is listed in every cell it
-    // covers, and the lists are kept to a few entries a box. A box is listed in, and looks
-    // through, the cells from the one its low end falls in to its high end's: any cell function
-    // that never decreases gives the same answers, and a product with the cells' reciprocal
-    // size, clamped to the grid and truncated, is the cheapest.
-    int32_t side = int32_t(std::clamp(std::sqrt(double(probes.size())), 1.0, 256.0));
+    // Up to sixteen cells a box (and no more cells than boxes looking), fewer where the boxes
+    // are long: each is listed in every cell it covers, and the lists are kept to a few entries
+    // a box. With about one cell a box most of the many boxes' looks found a cell holding one
+    // and compared the boxes; in the finer grid most find an empty cell and stop there. A box is
+    // listed in, and looks through, the cells from the one its low end falls in to its high
+    // end's: any cell function that never decreases gives the same answers, and a product with
+    // the cells' reciprocal size, clamped to the grid and truncated, is the cheapest.
+    const double cells =
+        std::min(16.0 * double(probes.size()), std::max(double(probes.size()), double(looking)));
+    int32_t side = int32_t(std::clamp(std::sqrt(cells), 1.0, 1024.0));
     double per_x = 1, per_y = 1;
     auto column = [&](double x) {
         return int32_t(std::clamp((x - x0) * per_x, 0.0, double(side - 1)));
@@ -3495,21 +3537,35 @@ bool SET_OPERATION::split_at_piece_crossings() {
     ++piece_rounds_;
     PIECE_GRID* grid = piece_grid_.get();
     std::vector<int32_t> fresh_bent_at, fresh_straight_at;
+    // The pieces of edges without new splits are the last round's, from `kept_from` up to
+    // `kept_to` there: taken over in one block for each run of such edges, none of them fresh.
+    int32_t kept_from = 0, kept_to = 0;
+    auto take_kept = [&] {
+        if (kept_to == kept_from)
+            return;
+        const size_t at = spans.size();
+        round_pieces.insert(round_pieces.end(), crossed_pieces_.begin() + kept_from,
+                            crossed_pieces_.begin() + kept_to);
+        spans.insert(spans.end(), last.begin() + kept_from, last.begin() + kept_to);
+        for (size_t k = at; k < spans.size(); ++k) {
+            spans[k].fresh = false;
+            old_bent += spans[k].bent;
+        }
+        kept_from = kept_to;
+    };
     for (size_t i = 0; i < edges_.size(); ++i) {
         const bool edge_fresh = crossed_splits_[i] != edges_[i].splits.size();
         crossed_splits_[i] = edges_[i].splits.size();
-        round_start.push_back(int32_t(round_pieces.size()));
+        round_start.push_back(int32_t(round_pieces.size() + size_t(kept_to - kept_from)));
         if (!edge_fresh && seen_before) {
-            // The same pieces as the last round took, none of them fresh.
-            for (int32_t k = crossed_start_[i]; k < crossed_start_[i + 1]; ++k) {
-                round_pieces.push_back(crossed_pieces_[size_t(k)]);
-                SPAN t = last[size_t(k)];
-                t.fresh = false;
-                old_bent += t.bent;
-                spans.push_back(t);
+            if (kept_to != crossed_start_[i]) {
+                take_kept();
+                kept_from = crossed_start_[i];
             }
+            kept_to = crossed_start_[i + 1];
             continue;
         }
+        take_kept();
         if (grid)
             grid->clear(i);
         edge_pieces(edges_[i], piece_scratch_);
@@ -3546,6 +3602,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
         if (grid)
             grid->settle(i);
     }
+    take_kept();
     release(last);
     round_start.push_back(int32_t(round_pieces.size()));
     // The last round's lists take this round's pieces the next time.
