@@ -67,6 +67,20 @@ public:
         return slot;
     }
 
+    // n slots at once (one hold of the lock for a whole tree); when a block cannot be had, the
+    // slots taken go back before the failure is passed on.
+    void take_many(char** slots, size_t n) {
+        size_t k = 0;
+        try {
+            for (; k < n; ++k)
+                slots[k] = take();
+        } catch (...) {
+            while (k > 0)
+                give(slots[--k]);
+            throw;
+        }
+    }
+
     void give(char* slot) {
         header_of(slot) = reinterpret_cast<uintptr_t>(free_);
         free_ = slot;
@@ -145,6 +159,42 @@ void BBNODE::operator delete(void* node, size_t bytes) noexcept {
         const NODE_POOL::HOLD hold(pool);
         pool.give(slot);
     }
+}
+
+namespace {
+
+// Frees the tree under n, its nodes' children already taken where they are freed: a node with a
+// left child is turned right about it, one without is freed and its right child goes on. A
+// union frees tens of thousands of trees a round; through the nodes' own destructors each node
+// cost a call of its destructor and of the pool's lock.
+void free_tree(BBNODE* n, NODE_POOL& pool) {
+    while (n) {
+        if (BBNODE* l = n->left.release()) {
+            n->left.reset(l->right.release());
+            l->right.reset(n);
+            n = l;
+            continue;
+        }
+        // Its children taken, the node's destructor would do nothing: its slot is given back.
+        BBNODE* r = n->right.release();
+        char* slot = reinterpret_cast<char*>(n) - k_header;
+        if (header_of(slot) == k_from_heap)
+            ::operator delete(slot, k_header + sizeof(BBNODE));
+        else
+            pool.give(slot);
+        n = r;
+    }
+}
+
+} // namespace
+
+BBNODE::~BBNODE() {
+    if (!left && !right)
+        return;
+    NODE_POOL& pool = node_pool();
+    const NODE_POOL::HOLD hold(pool);
+    free_tree(left.release(), pool);
+    free_tree(right.release(), pool);
 }
 
 size_t BBNODE::pooled_nodes() {
@@ -241,6 +291,89 @@ std::unique_ptr<BBNODE> build_edge_tree_range(const std::vector<int32_t>& table,
 
 namespace {
 
+// The tree over a table's edges as build_edge_tree_range makes it (the same shape, boxes and
+// edges), its 2n - 1 nodes taken from the pool under one hold and linked in place: a union builds
+// tens of thousands of trees a round, most of a few dozen edges, and node by node each node cost
+// a hold of the lock, a zeroed node from make_unique and the moves of its children through join.
+// A node is linked to its parent before its own children are made, so that a throw frees what
+// was made with the root; the slots not used go back to the pool.
+class TREE_BUILD {
+public:
+    TREE_BUILD(const std::vector<int32_t>& table, const lPOLY& poly, size_t nodes)
+        : table_(table), poly_(poly), slots_(kept_slots()) {
+        slots_.resize(nodes);
+        NODE_POOL& pool = node_pool();
+        const NODE_POOL::HOLD hold(pool);
+        pool.take_many(slots_.data(), nodes);
+    }
+    ~TREE_BUILD() {
+        if (next_ < slots_.size()) {
+            NODE_POOL& pool = node_pool();
+            const NODE_POOL::HOLD hold(pool);
+            for (size_t k = next_; k < slots_.size(); ++k)
+                pool.give(slots_[k]);
+        }
+        // A very large polygon's room is not kept.
+        if (slots_.capacity() > k_kept_slots)
+            std::vector<char*>().swap(slots_);
+    }
+    TREE_BUILD(const TREE_BUILD&) = delete;
+    TREE_BUILD& operator=(const TREE_BUILD&) = delete;
+
+    BBNODE* node() { return ::new (slots_[next_++] + k_header) BBNODE(); }
+
+    // Fills `n` as the tree over edges lo..hi (lo <= hi), right half first.
+    void fill(BBNODE* n, uint32_t lo, uint32_t hi) {
+        if (lo == hi) {
+            fill_leaf(n, table_[lo]);
+            return;
+        }
+        const uint32_t mid = lo + (hi - lo) / 2;
+        BBNODE* right = node();
+        n->right.reset(right);
+        fill(right, mid + 1, hi);
+        BBNODE* left = node();
+        n->left.reset(left);
+        fill(left, lo, mid);
+        // A leaf's box is never inverted, so neither is any node's: their union directly.
+        n->box = lRECT{
+            std::min(left->box.xmin, right->box.xmin), std::min(left->box.ymin, right->box.ymin),
+            std::max(left->box.xmax, right->box.xmax), std::max(left->box.ymax, right->box.ymax)};
+    }
+
+private:
+    static constexpr size_t k_kept_slots = size_t(16) << 10;
+    const std::vector<int32_t>& table_;
+    const lPOLY& poly_;
+    std::vector<char*>& slots_;
+    size_t next_ = 0;
+
+    // The slots' list, kept from tree to tree on each thread.
+    static std::vector<char*>& kept_slots() {
+        thread_local std::vector<char*> kept;
+        return kept;
+    }
+
+    // The box of the edge's ends, as build_edge_tree_range gives it. There an arc's box is
+    // widened by its edge's bounding_box, which for an arc read from the vertex array (no
+    // quadrants marked) is the box of its ends again, measured from the centre and moved back:
+    // in a checked array (arc flags set, the radius not negative, every coordinate within the
+    // valid range, so an end's offset from the centre fits 32 bits) the same box.
+    void fill_leaf(BBNODE* leaf, int32_t i) {
+        leaf->edge = lpEDGE_PTR{&poly_, i};
+        int32_t next = i + poly_.vertex_size(i);
+        if (next >= poly_.used)
+            next = 0;
+        const lPOINT p1 = poly_.vertex_point(i), p2 = poly_.vertex_point(next);
+        leaf->box = lRECT{std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.x, p2.x),
+                          std::max(p1.y, p2.y)};
+    }
+};
+
+} // namespace
+
+namespace {
+
 // A larger table goes back to the heap (as the engine's kept arrays, at most 128 KB).
 constexpr size_t k_kept_table_entries = size_t(32) << 10;
 
@@ -266,7 +399,12 @@ std::unique_ptr<BBNODE> build_edge_tree(const lPOLY& poly) {
         --edges;
     if (edges == 0)
         return nullptr;
-    std::unique_ptr<BBNODE> tree = build_edge_tree_range(table, 0, uint32_t(edges - 1), poly);
+    std::unique_ptr<BBNODE> tree;
+    {
+        TREE_BUILD build(table, poly, 2 * edges - 1);
+        tree.reset(build.node());
+        build.fill(tree.get(), 0, uint32_t(edges - 1));
+    }
     // A very large polygon's room is not kept.
     if (table.capacity() > k_kept_table_entries)
         std::vector<int32_t>().swap(table);

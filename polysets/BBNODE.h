@@ -10,9 +10,10 @@
 // throws std::bad_alloc.
 //
 // Nodes come from a pool of their own (a union of a layer makes and frees a quarter of a million
-// a round, one at a time): freed nodes are taken again first, and the pool's blocks go back to
-// the heap when no node is left. The pool is the process's, under a lock of its own: a tree
-// made on one thread may be freed on another.
+// a round): freed nodes are taken again first, and the pool's blocks go back to the heap when no
+// node is left. The pool is the process's, under a lock of its own: a tree made on one thread may
+// be freed on another. A polygon's tree takes all its nodes under one hold of the lock, and a
+// node's destructor gives back its whole subtree under one.
 
 #include "geometry/lpEDGE_PTR.h"
 
@@ -30,6 +31,9 @@ struct BBNODE {
     std::unique_ptr<BBNODE> right;
     lRECT box;
     lpEDGE_PTR edge; // edge.poly null for an inner node
+
+    // Frees the subtrees without recursion, their pooled nodes given back under one hold.
+    ~BBNODE();
 
     bool is_leaf() const { return edge.poly != nullptr; }
     static void* operator new(size_t bytes);

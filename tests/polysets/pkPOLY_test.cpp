@@ -121,6 +121,77 @@ TEST(EdgeTree, NodesComeFromAPoolThatEmpties) {
         EXPECT_EQ(BBNODE::pool_blocks(), 1u);
 }
 
+namespace {
+
+// The two trees have the same shape, edges and boxes, node for node.
+void expect_same_tree(const BBNODE* a, const BBNODE* b) {
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (!a)
+        return;
+    EXPECT_EQ(a->box, b->box);
+    EXPECT_EQ(a->edge.poly, b->edge.poly);
+    EXPECT_EQ(a->edge.index, b->edge.index);
+    expect_same_tree(a->left.get(), b->left.get());
+    expect_same_tree(a->right.get(), b->right.get());
+}
+
+} // namespace
+
+// A polygon's tree is made with its nodes taken at once and linked in place: the same tree as the
+// range builder makes node by node, for straight and arc edges (an arc's box from its ends, at
+// the far corners of the valid range from its centre too), open rings and rings of one or two
+// edges.
+TEST(EdgeTree, TreesAreTheRangeBuildersNodeForNode) {
+    const int32_t far = 1000000000;
+    const struct {
+        std::vector<int32_t> words;
+        bool open;
+    } cases[] = {
+        {{0, 0, 10, 0, 5, 8}, false},
+        {{0, 0, 10, 0, 10, 10, 20, 10, 30, 0}, true},
+        {{0, 0, 10, 0}, true},
+        {{0, 0, 10, 0}, false},
+        {{M, 0, 0, 100, 1, 0, 100, M, 0, 0, 100, 1, 100, 0, 0, -100, -100, 0}, false},
+        {{M, 0, 0, 100, 3, 100, 0, 0, 100, -100, 0}, false},
+        {{M, 0, 0, 100, 1, 0, 100, 100, 0, 0, -100}, true},
+        {{M, -far, -far, far, 1, far, far, far, -far, -far, far}, false},
+        {{M, far, far, 0, 3, -far, -far, far, -far}, false},
+    };
+    for (const auto& c : cases) {
+        const lPOLY poly = poly_from_words(c.words, c.open);
+        std::vector<int32_t> table;
+        for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i))
+            table.push_back(i);
+        if (c.open)
+            table.pop_back();
+        const size_t before = BBNODE::pooled_nodes();
+        {
+            const std::unique_ptr<BBNODE> tree = build_edge_tree(poly);
+            const std::unique_ptr<BBNODE> reference =
+                build_edge_tree_range(table, 0, uint32_t(table.size() - 1), poly);
+            EXPECT_EQ(BBNODE::leaf_count(tree.get()), table.size());
+            expect_same_tree(tree.get(), reference.get());
+        }
+        EXPECT_EQ(BBNODE::pooled_nodes(), before);
+    }
+}
+
+// A chain's tree leans left, one level a group: freeing a deep one gives every node back without
+// a call per level.
+TEST(EdgeTree, DeepChainTreesAreFreedWhole) {
+    lPOLYGROUP_CHAIN chain;
+    lPOLYGROUP** tail = &chain.head;
+    for (int32_t k = 0; k < 100000; ++k) {
+        *tail = new lPOLYGROUP(poly_from_words(square(10 * k, 0, 10 * k + 5, 5)));
+        tail = &(*tail)->next;
+    }
+    const size_t before = BBNODE::pooled_nodes();
+    std::unique_ptr<BBNODE> tree = build_chain_edge_tree(chain);
+    EXPECT_EQ(BBNODE::pooled_nodes(), before + 4 * 100000 + 3 * 100000 + 99999);
+    tree.reset();
+    EXPECT_EQ(BBNODE::pooled_nodes(), before);
+}
+
 TEST(IndexedGroup, DegenerateOutlineFreesTheGroup) {
     pkPOLY pk(group_of({{0, 0, 10, 0}}));
     pk.ensure_index();
