@@ -233,7 +233,11 @@ public:
             return ((double(p.x) - c_.a.x) * dx + (double(p.y) - c_.a.y) * dy) /
                    (dx * dx + dy * dy);
         }
-        const double s = sweep_between(a0_, angle_of(p, c_.c), c_.ccw);
+        return of_angle(angle_of(p, c_.c));
+    }
+    // The place on an arc of the point at `angle` from its centre (angle_of's).
+    double of_angle(double angle) const {
+        const double s = sweep_between(a0_, angle, c_.ccw);
         // A point a little before the start (rounding) wraps round to nearly a full turn.
         return s > total_ + (k_two_pi - total_) / 2 ? 0.0 : s;
     }
@@ -348,6 +352,16 @@ bool is_flat_arc(const CURVE& c) {
     const double half2 = (dx * dx + dy * dy) / 4, r = c.r;
     if (half2 >= r * r)
         return false;
+    // The sagitta s = h^2 / (r + sqrt(r^2 - h^2)) lies between h^2 / 2r and h^2 r / (2r^2 - h^2)
+    // (the root is at least r - h^2 / r). Where both bounds lie on one side of a half, a
+    // billionth clear of it, the worked-out sagitta below (within a few ulps of s) lies there
+    // too: its root and division are left out. (A radius below 2^26 has its square exact.)
+    if (r >= 64 && r < 67108864.0) {
+        if (half2 > r * (1 + 2e-9))
+            return false;
+        if (2 * half2 * r < (2 * r * r - half2) * (1 - 2e-9))
+            return true;
+    }
     // r - sqrt(r^2 - h^2) without the cancellation of the difference.
     const double sagitta = half2 / (r + std::sqrt(r * r - half2));
     return sagitta < 0.5;
@@ -679,6 +693,16 @@ bool ring_holds(const std::vector<CURVE>& ring, const dPOINT& p) {
     return (n & 1) != 0;
 }
 
+// The middle of an arc whose ends lie at angle_of's angles a0 and a1 from its centre.
+dPOINT arc_mid_point(const CURVE& c, double a0, double a1, dPOINT* tangent) {
+    const double sweep = sweep_between(a0, a1, c.ccw);
+    const double t = a0 + (c.ccw ? sweep : -sweep) / 2;
+    const double ct = std::cos(t), st = std::sin(t);
+    if (tangent)
+        *tangent = c.ccw ? dPOINT(-st, ct) : dPOINT(st, -ct);
+    return dPOINT(c.c.x + c.r * ct, c.c.y + c.r * st);
+}
+
 } // namespace
 
 dPOINT curve_mid_point(const CURVE& c, dPOINT* tangent) {
@@ -687,13 +711,7 @@ dPOINT curve_mid_point(const CURVE& c, dPOINT* tangent) {
             *tangent = dPOINT(double(c.b.x) - c.a.x, double(c.b.y) - c.a.y);
         return dPOINT((double(c.a.x) + c.b.x) / 2, (double(c.a.y) + c.b.y) / 2);
     }
-    const double a0 = angle_of(c.a, c.c);
-    const double sweep = sweep_between(a0, angle_of(c.b, c.c), c.ccw);
-    const double t = a0 + (c.ccw ? sweep : -sweep) / 2;
-    const double ct = std::cos(t), st = std::sin(t);
-    if (tangent)
-        *tangent = c.ccw ? dPOINT(-st, ct) : dPOINT(st, -ct);
-    return dPOINT(c.c.x + c.r * ct, c.c.y + c.r * st);
+    return arc_mid_point(c, angle_of(c.a, c.c), angle_of(c.b, c.c), tangent);
 }
 
 namespace {
@@ -4813,26 +4831,36 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
     }
     const size_t known = at.size();
     if (e.ordered < e.splits.size()) {
+        // An arc keeps each split's angle from its centre (make_pieces takes the pieces'
+        // middles from them), its place worked out from it for the order.
         const CURVE_PLACES places(e.curve);
         for (size_t k = e.ordered; k < e.splits.size(); ++k)
-            at.push_back({places.of(e.splits[k]), e.splits[k]});
-    }
-    e.ordered = e.splits.size();
-    auto before = [](const std::pair<double, lPOINT>& l, const std::pair<double, lPOINT>& r) {
-        return l.first < r.first || (l.first == r.first && l.second < r.second);
-    };
-    if (known < at.size()) {
-        std::sort(at.begin() + std::ptrdiff_t(known), at.end(), before);
-        // Merged through a buffer kept between calls (std::inplace_merge asks the heap for one
-        // each time); both keep the earlier of equal places first.
-        if (known > 0) {
-            merge_scratch_.resize(at.size());
-            std::merge(at.begin(), at.begin() + std::ptrdiff_t(known),
-                       at.begin() + std::ptrdiff_t(known), at.end(), merge_scratch_.begin(),
-                       before);
-            std::copy(merge_scratch_.begin(), merge_scratch_.end(), at.begin());
+            at.push_back({e.curve.arc ? angle_of(e.splits[k], e.curve.c) : places.of(e.splits[k]),
+                          e.splits[k]});
+        auto sort_in = [&](auto before) {
+            std::sort(at.begin() + std::ptrdiff_t(known), at.end(), before);
+            // Merged through a buffer kept between calls (std::inplace_merge asks the heap for
+            // one each time); both keep the earlier of equal places first.
+            if (known > 0) {
+                merge_scratch_.resize(at.size());
+                std::merge(at.begin(), at.begin() + std::ptrdiff_t(known),
+                           at.begin() + std::ptrdiff_t(known), at.end(), merge_scratch_.begin(),
+                           before);
+                std::copy(merge_scratch_.begin(), merge_scratch_.end(), at.begin());
+            }
+        };
+        if (e.curve.arc) {
+            sort_in([&](const std::pair<double, lPOINT>& l, const std::pair<double, lPOINT>& r) {
+                const double pl = places.of_angle(l.first), pr = places.of_angle(r.first);
+                return pl < pr || (pl == pr && l.second < r.second);
+            });
+        } else {
+            sort_in([](const std::pair<double, lPOINT>& l, const std::pair<double, lPOINT>& r) {
+                return l.first < r.first || (l.first == r.first && l.second < r.second);
+            });
         }
     }
+    e.ordered = e.splits.size();
     lPOINT from = e.curve.a;
     for (const auto& [param, to] : at) {
         if (to == from)
@@ -4854,7 +4882,32 @@ void SET_OPERATION::make_pieces() {
     pieces_.reserve(count);
     for (EDGE& e : edges_) {
         edge_pieces(e, piece_scratch_);
+        // An arc piece's middle is worked out from its ends' angles: a split's are kept in the
+        // edge's order, walked here as edge_pieces walked it (a split at the last piece's end
+        // makes no piece); the edge's own ends' are taken where asked. (A segment's pieces are
+        // all straight.)
+        const bool split = e.curve.arc && !e.splits.empty();
+        size_t next = 0;
+        lPOINT from = e.curve.a;
+        double from_angle = 0, to_angle = 0;
+        bool from_known = false;
         for (const CURVE& c : piece_scratch_) {
+            bool to_known = false;
+            if (split) {
+                while (next < e.order.size() && e.order[next].second == from)
+                    ++next;
+                if (next < e.order.size()) {
+                    to_angle = e.order[next++].first;
+                    to_known = true;
+                }
+            }
+            if (c.arc) {
+                if (!from_known)
+                    from_angle = angle_of(c.a, c.c);
+                if (!to_known)
+                    to_angle = angle_of(c.b, c.c);
+                to_known = true;
+            }
             PIECE p;
             // Flat arc pieces come as their chords (edge_pieces): between ends rounded off its
             // circle the true arc can pass a piece bent onto one of those ends (a spike
@@ -4862,12 +4915,15 @@ void SET_OPERATION::make_pieces() {
             // start on the wrong side of it.
             p.curve = c;
             p.operand = e.operand;
-            p.mid = curve_mid_point(p.curve);
+            p.mid = c.arc ? arc_mid_point(c, from_angle, to_angle, nullptr) : curve_mid_point(c);
             p.xmin = std::min(c.a.x, c.b.x);
             p.xmax = std::max(c.a.x, c.b.x);
             p.ymin = std::min(c.a.y, c.b.y);
             p.ymax = std::max(c.a.y, c.b.y);
             pieces_.push_back(p);
+            from = c.b;
+            from_angle = to_angle;
+            from_known = to_known;
         }
         spare_lists_of(e);
     }

@@ -156,7 +156,8 @@ private:
         double xmin, ymin, xmax, ymax; // box, widened by 2 units
         std::vector<lPOINT> splits;
         // The first `ordered` splits by their place along the edge (kept by edge_pieces, which
-        // each round asks again: splits are only added, but where move_meeting moves one).
+        // each round asks again: splits are only added, but where move_meeting moves one), each
+        // with its place on a segment, its angle from the centre on an arc.
         mutable std::vector<std::pair<double, lPOINT>> order;
         mutable size_t ordered = 0;
     };
