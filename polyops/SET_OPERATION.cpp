@@ -2811,6 +2811,17 @@ bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends) {
     return filter_length(wx - u * ux, wy - u * uy) > 0.8;
 }
 
+// The one end two arc pieces of different circles share (each piece of some length, on a
+// circle of some radius), or none where they share both ends or neither.
+std::optional<lPOINT> one_shared_end_of_arcs(const CURVE& x, const CURVE& y) {
+    if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b)
+        return std::nullopt;
+    const bool at_xa = x.a == y.a || x.a == y.b, at_xb = x.b == y.a || x.b == y.b;
+    if (at_xa == at_xb)
+        return std::nullopt;
+    return at_xa ? x.a : x.b;
+}
+
 // Whether two arc pieces of different circles that share one end meet only there: each sweep
 // under a half turn, and each piece leaving the shared end (its tangent there and its other end)
 // clearly on the far side of the line through the other's centre and that end. The other's
@@ -2818,12 +2829,10 @@ bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends) {
 // than at the shared end, so that neither piece has a point in the other's sweep but the shared
 // end, and neither's other end lies in the other's sweep (as for a segment leaving an arc).
 bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y) {
-    if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b)
+    const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
+    if (!shared)
         return false;
-    const bool at_xa = x.a == y.a || x.a == y.b, at_xb = x.b == y.a || x.b == y.b;
-    if (at_xa == at_xb)
-        return false;
-    const lPOINT e = at_xa ? x.a : x.b;
+    const lPOINT e = *shared;
     // The piece `leaving` against the sweep of `arc` (both sharing e).
     auto on_far_side = [&](const CURVE& arc, const CURVE& leaving) {
         const int64_t cx = arc.c.x, cy = arc.c.y;
@@ -3195,13 +3204,11 @@ private:
 // crossing, with the piece of one inside the other's circle (the case arc_leaves_arc_at_end,
 // reading the sweeps as wedges, leaves to the answer).
 bool arcs_cross_only_at_shared_end(const CURVE& x, const CURVE& y) {
-    if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b)
+    const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
+    if (!shared)
         return false;
-    const bool at_xa = x.a == y.a || x.a == y.b, at_xb = x.b == y.a || x.b == y.b;
-    if (at_xa == at_xb)
-        return false;
-    const lPOINT e = at_xa ? x.a : x.b;
-    const lPOINT fx = at_xa ? x.b : x.a, fy = y.a == e ? y.b : y.a;
+    const lPOINT e = *shared;
+    const lPOINT fx = x.a == e ? x.b : x.a, fy = y.a == e ? y.b : y.a;
     NARROW_SWEEP xs, ys;
     if (!xs.take(x) || !ys.take(y))
         return false;

@@ -80,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"shared_end_slanted", seg(0, 0, 10, 3), seg(10, 3, 15, -7), 0.49, {{10, 3}}},
         // The short edge's far end lies 0.6 from the long edge and a unit from the shared end:
         // the shared end stays the answer, whichever end is offered first.
-        Case{"shared_end_beside_a_near_far_end", seg(0, 0, 0, -1), seg(0, -1, 7445, 10041), 0.49,
+        Case{"shared_end_beside_a_near_far_end",
+             seg(0, 0, 0, -1),
+             seg(0, -1, 7445, 10041),
+             0.49,
              {{0, -1}}},
         Case{"shared_end_axis", seg(0, 0, 10, 0), seg(10, 0, 15, 7), 0.49, {{10, 0}}},
         Case{"collinear_chain_slanted", seg(0, 0, 10, 10), seg(10, 10, 20, 20), 0.49, {{10, 10}}},
