@@ -267,32 +267,10 @@ int BBNODE::depth(const BBNODE* node) {
     return 1 + std::max(depth(node->left.get()), depth(node->right.get()));
 }
 
-std::unique_ptr<BBNODE> build_edge_tree_range(const std::vector<int32_t>& table, uint32_t lo,
-                                              uint32_t hi, const lPOLY& poly) {
-    if (lo > hi)
-        return nullptr;
-    if (lo == hi) {
-        auto leaf = std::make_unique<BBNODE>();
-        leaf->edge = lpEDGE_PTR{&poly, table[lo]};
-        // A stored arc piece spans one quadrant, so its ends bound it; an arc that does not
-        // (a record made elsewhere) still gets its whole box.
-        const END_PTS ends = poly.edge_end_points(table[lo]);
-        leaf->box = lRECT{std::min(ends.p1.x, ends.p2.x), std::min(ends.p1.y, ends.p2.y),
-                          std::max(ends.p1.x, ends.p2.x), std::max(ends.p1.y, ends.p2.y)};
-        if (poly.is_arc_vertex(table[lo]))
-            leaf->box.include(poly.get_edge(table[lo]).bounding_box());
-        return leaf;
-    }
-    const uint32_t mid = lo + (hi - lo) / 2;
-    std::unique_ptr<BBNODE> right = build_edge_tree_range(table, mid + 1, hi, poly);
-    std::unique_ptr<BBNODE> left = build_edge_tree_range(table, lo, mid, poly);
-    return BBNODE::join(std::move(left), std::move(right));
-}
-
 namespace {
 
-// The tree over a table's edges as build_edge_tree_range makes it (the same shape, boxes and
-// edges), its 2n - 1 nodes taken from the pool under one hold and linked in place: a union builds
+// The balanced tree over a table's edges (halves split at the middle, the right one made
+// first), its 2n - 1 nodes taken from the pool under one hold and linked in place: a union builds
 // tens of thousands of trees a round, most of a few dozen edges, and node by node each node cost
 // a hold of the lock, a zeroed node from make_unique and the moves of its children through join.
 // A node is linked to its parent before its own children are made, so that a throw frees what
@@ -354,11 +332,10 @@ private:
         return kept;
     }
 
-    // The box of the edge's ends, as build_edge_tree_range gives it. There an arc's box is
-    // widened by its edge's bounding_box, which for an arc read from the vertex array (no
-    // quadrants marked) is the box of its ends again, measured from the centre and moved back:
-    // in a checked array (arc flags set, the radius not negative, every coordinate within the
-    // valid range, so an end's offset from the centre fits 32 bits) the same box.
+    // The box of the edge's ends. An arc's own bounding_box, for an arc read from the vertex
+    // array (no quadrants marked), is the box of its ends again, measured from the centre and
+    // moved back: in a checked array (arc flags set, the radius not negative, every coordinate
+    // within the valid range, so an end's offset from the centre fits 32 bits) the same box.
     void fill_leaf(BBNODE* leaf, int32_t i) {
         leaf->edge = lpEDGE_PTR{&poly_, i};
         int32_t next = i + poly_.vertex_size(i);

@@ -59,9 +59,6 @@ struct BBNODE {
 // The edge tree of one polygon: one leaf per edge (an open polyline's closing edge left out);
 // null for a polygon without edges.
 std::unique_ptr<BBNODE> build_edge_tree(const lPOLY& poly);
-// The tree over edges lo..hi of the table of start word indices (null when lo > hi).
-std::unique_ptr<BBNODE> build_edge_tree_range(const std::vector<int32_t>& table, uint32_t lo,
-                                              uint32_t hi, const lPOLY& poly);
 // One tree over every edge of the group: the outline's tree joined with a balanced tree of the
 // holes' trees (holes sorted by their boxes).
 std::unique_ptr<BBNODE> build_group_edge_tree(const lPOLYGROUP& group);

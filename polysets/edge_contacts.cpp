@@ -1,6 +1,7 @@
 #include "polysets/edge_contacts.h"
 
 #include "geometry/LINE_ABC.h"
+#include "geometry/distance.h"
 #include "geometry/edge_intersection.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLYGROUP.h"
@@ -67,12 +68,8 @@ double far_from(const lPOINT& p, const lPOINT& s1, const lPOINT& s2) {
     return std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
 }
 double near_to(const lPOINT& p, const lPOINT& s1, const lPOINT& s2) {
-    const double dx = double(s2.x) - s1.x, dy = double(s2.y) - s1.y;
-    const double px = double(p.x) - s1.x, py = double(p.y) - s1.y;
-    const double len2 = dx * dx + dy * dy;
-    const double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
-    const double ex = px - t * dx, ey = py - t * dy;
-    return std::sqrt(ex * ex + ey * ey);
+    const dPOINT c = closest_dpoint_on_segment(END_PTS(s1, s2), p.x, p.y);
+    return std::hypot(c.x - p.x, c.y - p.y);
 }
 
 // Whether both ends of p-q lie more than 1.5 units from the line through a and b (not one

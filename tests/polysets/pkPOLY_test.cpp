@@ -135,6 +135,30 @@ void expect_same_tree(const BBNODE* a, const BBNODE* b) {
     expect_same_tree(a->right.get(), b->right.get());
 }
 
+// The tree over edges lo..hi of the table of start word indices, made node by node: the
+// reference the pooled builder is held to.
+std::unique_ptr<BBNODE> build_edge_tree_range(const std::vector<int32_t>& table, uint32_t lo,
+                                              uint32_t hi, const lPOLY& poly) {
+    if (lo > hi)
+        return nullptr;
+    if (lo == hi) {
+        auto leaf = std::make_unique<BBNODE>();
+        leaf->edge = lpEDGE_PTR{&poly, table[lo]};
+        // A stored arc piece spans one quadrant, so its ends bound it; an arc that does not
+        // (a record made elsewhere) still gets its whole box.
+        const END_PTS ends = poly.edge_end_points(table[lo]);
+        leaf->box = lRECT{std::min(ends.p1.x, ends.p2.x), std::min(ends.p1.y, ends.p2.y),
+                          std::max(ends.p1.x, ends.p2.x), std::max(ends.p1.y, ends.p2.y)};
+        if (poly.is_arc_vertex(table[lo]))
+            leaf->box.include(poly.get_edge(table[lo]).bounding_box());
+        return leaf;
+    }
+    const uint32_t mid = lo + (hi - lo) / 2;
+    std::unique_ptr<BBNODE> right = build_edge_tree_range(table, mid + 1, hi, poly);
+    std::unique_ptr<BBNODE> left = build_edge_tree_range(table, lo, mid, poly);
+    return BBNODE::join(std::move(left), std::move(right));
+}
+
 } // namespace
 
 // A polygon's tree is made with its nodes taken at once and linked in place: the same tree as the
