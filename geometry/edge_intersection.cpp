@@ -76,19 +76,9 @@ bool is_end_of(const lPOINT& p, const END_PTS& s) {
     return p == s.p1 || p == s.p2;
 }
 
-// Distance of p from the line of s (not degenerate); exactly 0 on it.
-double line_distance(const lPOINT& p, const END_PTS& s) {
-    const wide dx = wide(s.p2.x) - s.p1.x, dy = wide(s.p2.y) - s.p1.y;
-    const wide c = dx * (wide(p.y) - s.p1.y) - dy * (wide(p.x) - s.p1.x);
-    if (c == 0)
-        return 0;
-    const real rx = to_real(dx), ry = to_real(dy);
-    const real len = std::sqrt(rx * rx + ry * ry);
-    return double(std::fabs(to_real(c)) / len);
-}
-
 // end_to_segment's tests in the integer type T: the ends' dot products (p between the
-// perpendiculars through s's ends) and the cross product of line_distance; 64 bits where every
+// perpendiculars through s's ends) and the cross product, whose size over s's length is p's
+// distance from s's line (exactly 0 on it); 64 bits where every
 // difference lies within 31 bits (a sum of two products then fits), 128 otherwise.
 template <class T>
 double end_to_segment_in(const lPOINT& p, const END_PTS& s, double beyond, T dx, T dy) {
@@ -103,7 +93,8 @@ double end_to_segment_in(const lPOINT& p, const END_PTS& s, double beyond, T dx,
     const double n = double(dx) * double(dx) + double(dy) * double(dy);
     if (cd * cd > beyond * beyond * n * (1 + 1e-9))
         return INF;
-    return line_distance(p, s);
+    const real rx = to_real(wide(dx)), ry = to_real(wide(dy));
+    return double(std::fabs(to_real(wide(c))) / std::sqrt(rx * rx + ry * ry));
 }
 
 // The distance with which an end p of one edge is a candidate against the segment s, or

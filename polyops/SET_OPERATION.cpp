@@ -2893,6 +2893,13 @@ bool segment_tangent_at_shared_end(const SEGMENT_ARC_END& ends) {
     return segment_distance(g, ends.seg->a, ends.seg->b) > 1.0;
 }
 
+// An arc piece's ends' distances from its centre, rounded, as the edge meeting answer works
+// them out (the radii it tries beside the arc's own).
+std::pair<double, double> rounded_end_radii(const CURVE& c) {
+    return {std::round(vector_length_xy(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y)),
+            std::round(vector_length_xy(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y))};
+}
+
 // Whether a segment piece and an arc piece that share one end e meet only there, wherever the
 // segment heads from e: straight out of or into every circle the edge meeting answer reads the
 // arc on (its radius and its ends' rounded distances from the centre, lo the least and hi the
@@ -2918,10 +2925,7 @@ bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends) {
     if (!(std::fabs(g) >= 2.0))
         return false;
     // The radii the answer tries, as it works them out.
-    const double ra =
-        std::round(vector_length_xy(double(arc.a.x) - arc.c.x, double(arc.a.y) - arc.c.y));
-    const double rb =
-        std::round(vector_length_xy(double(arc.b.x) - arc.c.x, double(arc.b.y) - arc.c.y));
+    const auto [ra, rb] = rounded_end_radii(arc);
     const int64_t lo = int64_t(std::min({double(arc.r), ra, rb}));
     const int64_t hi = int64_t(std::max({double(arc.r), ra, rb}));
     const __int128 d0_squared = __int128(ex) * ex + __int128(ey) * ey;
@@ -3247,8 +3251,8 @@ bool arcs_cross_only_at_shared_end(const CURVE& x, const CURVE& y) {
         return false;
     // The ends' rounded radii, as the answer works them out.
     auto uneven = [](const CURVE& c) {
-        return std::round(vector_length_xy(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y)) !=
-               std::round(vector_length_xy(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y));
+        const auto [ra, rb] = rounded_end_radii(c);
+        return ra != rb;
     };
     const bool x_uneven = uneven(x), y_uneven = uneven(y);
     return !(x_uneven || y_uneven) ||
@@ -3333,10 +3337,7 @@ bool segment_crosses_circle_only_at_shared_end(const SEGMENT_ARC_END& ends) {
         if (!p.off && !(p.from_e <= 0.9))
             return false;
     }
-    const double ra =
-        std::round(vector_length_xy(double(arc.a.x) - arc.c.x, double(arc.a.y) - arc.c.y));
-    const double rb =
-        std::round(vector_length_xy(double(arc.b.x) - arc.c.x, double(arc.b.y) - arc.c.y));
+    const auto [ra, rb] = rounded_end_radii(arc);
     return ra == rb ||
            (ra < double(limit) && rb < double(limit) && clear(int64_t(ra)) && clear(int64_t(rb)));
 }

@@ -1159,17 +1159,16 @@ bool part_cleanly_at_crossing(const PIECE& p, bool p_at_end, const PIECE& q, boo
     double pts[4];
     const int n = circle_meeting_points(p, q, pts);
     int crossing = -1;
-    double nearest = reach;
+    double nearest = reach, d[2] = {0, 0};
     for (int i = 0; i < n; ++i) {
-        const double d = length_of(pts[2 * i] - x, pts[2 * i + 1] - y);
-        if (d <= nearest) {
-            nearest = d;
+        d[i] = length_of(pts[2 * i] - x, pts[2 * i + 1] - y);
+        if (d[i] <= nearest) {
+            nearest = d[i];
             crossing = i;
         }
     }
     for (int i = 0; i < n; ++i)
-        if (i != crossing && length_of(pts[2 * i] - x, pts[2 * i + 1] - y) > NEAR_STEPS &&
-            within_sweeps(p, q, pts[2 * i], pts[2 * i + 1]))
+        if (i != crossing && d[i] > NEAR_STEPS && within_sweeps(p, q, pts[2 * i], pts[2 * i + 1]))
             return false;
     return true;
 }

@@ -107,11 +107,16 @@ struct MEETING {
     bool clean = true;
 };
 
+// The least distance of either edge's ends from the other edge.
+double ends_apart(const EDGE& p, const EDGE& q) {
+    return std::min(
+        {q.distance_to(p.a), q.distance_to(p.b), p.distance_to(q.a), p.distance_to(q.b)});
+}
+
 // The least distance between two edges that do not cross (their ends against the other edge,
 // and the pairs of points where both edges' normals run along one line).
 double apart(const EDGE& p, const EDGE& q) {
-    double d =
-        std::min({q.distance_to(p.a), q.distance_to(p.b), p.distance_to(q.a), p.distance_to(q.b)});
+    double d = ends_apart(p, q);
     if (p.arc && q.arc) {
         const dPOINT cc = q.c - p.c;
         const double l = norm(cc);
@@ -174,9 +179,7 @@ MEETING meet(const EDGE& p, const EDGE& q) {
     }
     // Apart from their crossings, the edges keep their ends clear of each other (an arc of a
     // small radius may bend back towards the other edge's end).
-    if ((n == 2 && norm(found[0] - found[1]) < CROSSING_RINGS_END_GAP) ||
-        std::min({q.distance_to(p.a), q.distance_to(p.b), p.distance_to(q.a), p.distance_to(q.b)}) <
-            NEAR)
+    if ((n == 2 && norm(found[0] - found[1]) < CROSSING_RINGS_END_GAP) || ends_apart(p, q) < NEAR)
         m.clean = false;
     return m;
 }
