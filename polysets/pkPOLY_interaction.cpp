@@ -78,17 +78,18 @@ bool outline_inside(pkPOLY& inner, pkPOLY& outer) {
     const lRECT box = outer.outline_box();
     const lPOLY& outline = *inner.group->outline();
     int inside = -1;
+    // Whether the answer is read at p (p clear of outer's boundary).
+    auto read_at = [&](const lPOINT& p) {
+        const int t = box.contains(p.x, p.y) ? outer.point_test(dPOINT(p.x, p.y), on_boundary) : 0;
+        if (t == on_boundary)
+            return false;
+        inside = t != 0;
+        return true;
+    };
+    // The midpoint (an arc's takes its angles) only where the start is on the boundary.
     outline.for_each_edge_ptr([&](const lpEDGE_PTR& ep) {
         const lPOLY_EDGE e = outline.get_edge(ep.index);
-        for (const lPOINT& p : {e.start_point(), e.mid_point()}) {
-            const int t = box.contains(p.x, p.y) ? outer.point_test(dPOINT(p.x, p.y), on_boundary)
-                                                 : 0;
-            if (t != on_boundary) {
-                inside = t != 0;
-                return false;
-            }
-        }
-        return true;
+        return !read_at(e.start_point()) && !read_at(e.mid_point());
     });
     if (inside >= 0)
         return inside == 1;
