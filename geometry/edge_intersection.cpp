@@ -72,6 +72,13 @@ dEND_PTS two(const lPOINT& a, const lPOINT& b) {
     return {to_d(a), to_d(b)};
 }
 
+// ne.offer(p, deviation), asked only where the deviation lies within the tolerance (the offer
+// takes nothing else): most ends lie far off the other edge, and the offer is a call.
+inline void offer(NEAR_ENDS& ne, const lPOINT& p, double deviation) {
+    if (deviation <= ne.tolerance)
+        ne.offer(p, deviation);
+}
+
 bool is_end_of(const lPOINT& p, const END_PTS& s) {
     return p == s.p1 || p == s.p2;
 }
@@ -183,29 +190,60 @@ double end_radius(const lPOINT& v) {
     return std::sqrt(x * x + y * y);
 }
 
-// Up to two points of the line through s with the circle about c of radius r, and the foot of
-// the perpendicular from c with its distance. Worked relative to the centre in long doubles from
-// exact integer line coefficients, so that points near tangency keep their precision.
+// Up to two points of the line through s with the circle about c of radius r. Worked relative to
+// the centre in long doubles from exact integer line coefficients, so that points near tangency
+// keep their precision.
 struct LINE_CIRCLE {
     dPOINT p[2];
     int n = 0;
-    dPOINT foot;
-    double centre_distance = 0;
 };
+
+// The line through s (ends apart) relative to c: a x + b y + k = 0, exactly, and in long doubles
+// with the square of (a, b), its root and the foot of the perpendicular from c.
+struct LINE_FROM_CENTRE {
+    wide a, b, k, n;
+    real rn, sq, ra, rb, rk, fx, fy;
+
+    LINE_FROM_CENTRE(const END_PTS& s, const lPOINT& c) {
+        const wide x1 = wide(s.p1.x) - c.x, y1 = wide(s.p1.y) - c.y;
+        const wide x2 = wide(s.p2.x) - c.x, y2 = wide(s.p2.y) - c.y;
+        a = y2 - y1;
+        b = x1 - x2;
+        k = x2 * y1 - y2 * x1;
+        n = a * a + b * b;
+        if (n == 0) {
+            rn = sq = ra = rb = rk = fx = fy = 0;
+            return;
+        }
+        rn = to_real(n);
+        sq = std::sqrt(rn);
+        ra = to_real(a);
+        rb = to_real(b);
+        rk = to_real(k);
+        fx = -ra * rk / rn;
+        fy = -rb * rk / rn;
+    }
+};
+
+// The foot of the perpendicular from c onto the line through s (ends apart) and its distance
+// from c: read only where the line misses the circle, so worked out only there.
+struct LINE_FOOT {
+    dPOINT foot;
+    double centre_distance;
+};
+
+LINE_FOOT line_foot(const END_PTS& s, const lPOINT& c) {
+    const LINE_FROM_CENTRE l(s, c);
+    return {{double(l.fx + c.x), double(l.fy + c.y)}, double(std::fabs(l.rk) / l.sq)};
+}
 
 LINE_CIRCLE line_circle(const END_PTS& s, const lPOINT& c, double r) {
     LINE_CIRCLE out;
-    const wide x1 = wide(s.p1.x) - c.x, y1 = wide(s.p1.y) - c.y;
-    const wide x2 = wide(s.p2.x) - c.x, y2 = wide(s.p2.y) - c.y;
-    const wide a = y2 - y1, b = x1 - x2, k = x2 * y1 - y2 * x1; // a x + b y + k = 0
-    const wide n = a * a + b * b;
+    const LINE_FROM_CENTRE l(s, c);
+    const wide a = l.a, b = l.b, k = l.k, n = l.n;
     if (n == 0)
         return out;
-    const real rn = to_real(n), sq = std::sqrt(rn);
-    const real ra = to_real(a), rb = to_real(b), rk = to_real(k);
-    const real fx = -ra * rk / rn, fy = -rb * rk / rn;
-    out.foot = {double(fx + c.x), double(fy + c.y)};
-    out.centre_distance = double(std::fabs(rk) / sq);
+    const real rn = l.rn, sq = l.sq, ra = l.ra, rb = l.rb, rk = l.rk, fx = l.fx, fy = l.fy;
     const real rr = real(r);
     real disc; // r^2 n - k^2, = (half chord)^2 n
     // r whole (by a conversion, exact in this range, in place of the library's rounding).
@@ -392,9 +430,9 @@ dEND_PTS segment_segment(const END_PTS& s, const END_PTS& t, EDGE_MEETING& rec) 
     NEAR_ENDS& ne = rec.near;
     ne = NEAR_ENDS(1.0);
     for (const lPOINT& p : {s.p1, s.p2})
-        ne.offer(p, end_to_segment(p, t, ne.tolerance));
+        offer(ne, p, end_to_segment(p, t, ne.tolerance));
     for (const lPOINT& p : {t.p1, t.p2})
-        ne.offer(p, end_to_segment(p, s, ne.tolerance));
+        offer(ne, p, end_to_segment(p, s, ne.tolerance));
     ne.sort();
     auto from_ends = [&](dEND_PTS r) {
         rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
@@ -495,9 +533,9 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
     // arc's end to that point then met the arc at its far end, not at their common vertex).
     const bool p2_first = (s.p2 == A || s.p2 == B) && s.p1 != A && s.p1 != B;
     for (const lPOINT& p : {p2_first ? s.p2 : s.p1, p2_first ? s.p1 : s.p2})
-        ne.offer(p, end_to_arc(p, a, radii, ne.tolerance));
+        offer(ne, p, end_to_arc(p, a, radii, ne.tolerance));
     for (const lPOINT& p : {A, B})
-        ne.offer(p, end_to_segment(p, s, ne.tolerance));
+        offer(ne, p, end_to_segment(p, s, ne.tolerance));
     ne.sort();
     auto from_ends = [&](dEND_PTS r) {
         rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
@@ -570,10 +608,12 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
     }
     // The points found at the first try are the ones read below (a second try, or the foot,
     // only where the first found none).
-    if (lc.n == 0 && s.p1 != s.p2 && std::fabs(lc.centre_distance - a.radius) <= 0.49 &&
-        s.box_contains(rounded(lc.foot))) {
-        lc.p[0] = lc.foot;
-        lc.n = 1;
+    if (lc.n == 0 && s.p1 != s.p2) {
+        const LINE_FOOT f = line_foot(s, a.centre);
+        if (std::fabs(f.centre_distance - a.radius) <= 0.49 && s.box_contains(rounded(f.foot))) {
+            lc.p[0] = f.foot;
+            lc.n = 1;
+        }
     }
 
     // Which computed points lie on both edges.
@@ -804,9 +844,9 @@ dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     NEAR_ENDS& ne = rec.near;
     ne = NEAR_ENDS(ra.differ || rb.differ ? 1.2 : 0.9);
     for (const lPOINT& p : {A1, B1})
-        ne.offer(p, end_to_arc(p, b, rb, ne.tolerance));
+        offer(ne, p, end_to_arc(p, b, rb, ne.tolerance));
     for (const lPOINT& p : {A2, B2})
-        ne.offer(p, end_to_arc(p, a, ra, ne.tolerance));
+        offer(ne, p, end_to_arc(p, a, ra, ne.tolerance));
     ne.sort();
     const CANDIDATES c{ne.point[0], ne.point[1], ne.deviation[0], ne.deviation[1], ne.count};
     auto from_ends = [&](dEND_PTS r) {

@@ -1991,8 +1991,11 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
         if (!std::isfinite(q->x))
             continue;
         for (const dPOINT near : {m.p1, m.p2, dPOINT(e.a), dPOINT(e.b), dPOINT(o.a), dPOINT(o.b)})
-            if (std::isfinite(near.x) && within_a_unit(q->x - near.x, q->y - near.y))
+            if (std::isfinite(near.x) && within_a_unit(q->x - near.x, q->y - near.y)) {
+                // Left out: no later point can bring it back.
                 q->x = std::numeric_limits<double>::infinity();
+                break;
+            }
     }
     // An answer with no meeting of the courses within a unit of it is where the two only come
     // near each other: rounded, it goes where it lies nearest both.
