@@ -1070,6 +1070,30 @@ bool boxes_meet(const lRECT& a, const lRECT& b, int32_t gap) {
            int64_t(a.ymin) <= int64_t(b.ymax) + gap && int64_t(b.ymin) <= int64_t(a.ymax) + gap;
 }
 
+// The boxes joined through meetings within `gap` (boxes_meet), by a sweep in x with the parent
+// links halved on the way: each box's cluster, named by one of its members' indices.
+std::vector<size_t> box_cluster_roots(const std::vector<lRECT>& boxes, int32_t gap) {
+    const size_t n = boxes.size();
+    std::vector<size_t> parent(n), order(n);
+    for (size_t k = 0; k < n; ++k)
+        parent[k] = order[k] = k;
+    auto root = [&parent](size_t k) {
+        while (parent[k] != k)
+            k = parent[k] = parent[parent[k]];
+        return k;
+    };
+    std::sort(order.begin(), order.end(),
+              [&boxes](size_t a, size_t b) { return boxes[a].xmin < boxes[b].xmin; });
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1;
+             j < n && int64_t(boxes[order[j]].xmin) <= int64_t(boxes[order[i]].xmax) + gap; ++j)
+            if (boxes_meet(boxes[order[i]], boxes[order[j]], gap))
+                parent[root(order[i])] = root(order[j]);
+    for (size_t k = 0; k < n; ++k)
+        parent[k] = root(k);
+    return parent;
+}
+
 // The edges of a chain's rings in a grid of square cells, each edge in every cell its box
 // meets: which edges come near a box, and on which side of which rings a point lies.
 class EDGE_GRID {
@@ -1313,25 +1337,8 @@ std::vector<HOLE_CLUSTER> take_hole_clusters(const lPOLYGROUP_CHAIN& result,
     const size_t n = members.size();
     if (n < 2)
         return taken;
-    std::vector<size_t> parent(n);
-    for (size_t k = 0; k < n; ++k)
-        parent[k] = k;
-    auto root = [&](size_t k) {
-        while (parent[k] != k)
-            k = parent[k] = parent[parent[k]];
-        return k;
-    };
-    std::vector<size_t> order(n);
-    for (size_t k = 0; k < n; ++k)
-        order[k] = k;
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return boxes[a].xmin < boxes[b].xmin; });
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1;
-             j < n && int64_t(boxes[order[j]].xmin) <= int64_t(boxes[order[i]].xmax) + LONE_GAP;
-             ++j)
-            if (boxes_meet(boxes[order[i]], boxes[order[j]], LONE_GAP))
-                parent[root(order[i])] = root(order[j]);
+    const std::vector<size_t> cluster = box_cluster_roots(boxes, LONE_GAP);
+    auto root = [&cluster](size_t k) { return cluster[k]; };
     // Each cluster's box, size and whether every member is one ring.
     struct CLUSTER {
         lRECT box;
@@ -1707,29 +1714,16 @@ void unite_grown_areas_walked(lPOLYGROUP_CHAIN& chain) {
     std::vector<lRECT> boxes(n);
     for (size_t i = 0; i < n; ++i)
         boxes[i] = ring_box(*areas[i]->outline());
-    // Joined through meeting boxes (a sweep in x, the parent links halved on the way).
-    std::vector<size_t> parent(n), order(n);
-    for (size_t i = 0; i < n; ++i)
-        parent[i] = order[i] = i;
-    auto root = [&parent](size_t i) {
-        while (parent[i] != i)
-            i = parent[i] = parent[parent[i]];
-        return i;
-    };
-    std::sort(order.begin(), order.end(),
-              [&boxes](size_t l, size_t r) { return boxes[l].xmin < boxes[r].xmin; });
+    // Joined through meeting boxes.
+    const std::vector<size_t> root = box_cluster_roots(boxes, 0);
     bool any = false;
-    for (size_t a = 0; a < n; ++a)
-        for (size_t b = a + 1; b < n && boxes[order[b]].xmin <= boxes[order[a]].xmax; ++b)
-            if (boxes_meet(boxes[order[a]], boxes[order[b]], 0)) {
-                parent[root(order[a])] = root(order[b]);
-                any = true;
-            }
+    for (size_t i = 0; i < n && !any; ++i)
+        any = root[i] != i;
     if (!any)
         return;
     std::vector<std::vector<size_t>> members(n);
     for (size_t i = 0; i < n; ++i)
-        members[root(i)].push_back(i);
+        members[root[i]].push_back(i);
     std::vector<uint8_t> replaced(n, 0);
     lPOLYGROUP_CHAIN united;
     for (const std::vector<size_t>& m : members) {

@@ -311,13 +311,89 @@ bool far_end_clear(const lPOINT& p, const lPOINT& v, const lPOINT& c, __int128 c
     return k * k > 2 * len2;
 }
 
+// A segment and an arc of at most a half turn that share one end v, the segment leaving v on
+// the far side of the line through the arc's centre and v (the side the arc's sweep does not
+// reach), with the segment's far end not a near end of the arc (outside its sweep or clear of
+// its band) and the arc's far end clear of the segment: the edge intersection answers their
+// joint alone, or nothing. Its near ends are then v alone (deviation 0). Every point v + t d of
+// the segment's line with t > 0 (d the segment from v) lies on that far side: its cross product
+// with the arc's end direction at v is t times that of d, and the sweep's test of the
+// intersection's points (a circle's meeting points with the line at any of the radii tried, or
+// the foot of the centre's perpendicular) fails for each of them; the points with t <= 0 lie
+// outside the segment's box but for v itself. So the only point kept lies at v (within the
+// doubles' rounding, kept far below a unit by the angle's margin below), and the answer is v or
+// none. False when any of this is not so (the caller then intersects the pair).
+bool segment_arc_meet_at_joint_only(const lPOLY_EDGE& seg, const lPOLY_EDGE& arc_edge) {
+    if (arc_edge.radius <= 0 || seg.start == seg.end)
+        return false;
+    const lARC arc = edge_clockwise_arc(arc_edge, arc_edge.flags);
+    if (arc.is_full_circle() || arc.start == arc.end)
+        return false;
+    const lPOINT A = arc.start_abs(), B = arc.end_abs();
+    lPOINT v, a;
+    if (seg.start == A || seg.start == B) {
+        v = seg.start;
+        a = seg.end;
+    } else if (seg.end == A || seg.end == B) {
+        v = seg.end;
+        a = seg.start;
+    } else {
+        return false;
+    }
+    const lPOINT c = v == A ? B : A;
+    if (a == A || a == B)
+        return false;
+    // Less than a half turn, or exactly a half turn (the ends' directions opposite): the sweep
+    // then lies on the arc's side of the line through the centre and either end.
+    const __int128 se = __int128(arc.start.x) * arc.end.y - __int128(arc.end.x) * arc.start.y;
+    if (se > 0 ||
+        (se == 0 && __int128(arc.start.x) * arc.end.x + __int128(arc.start.y) * arc.end.y >= 0))
+        return false;
+    // The far side: for v the arc's start, cross(start, d) > 0; for its end, cross(d, end) > 0.
+    // At an angle of at least 1/64 between d and the line through the centre and v (the square
+    // of the cross product against that of the lengths' product, in doubles: a margin their
+    // rounding does not reach): the intersection's points, of doubles within a millionth of a
+    // unit of the line, and the sweep's test, in doubles, cannot carry a point farther than a
+    // small fraction of a unit from v across the line.
+    const lPOINT r = v == A ? arc.start : arc.end;
+    const int64_t dx = int64_t(a.x) - v.x, dy = int64_t(a.y) - v.y;
+    const __int128 cross =
+        v == A ? __int128(r.x) * dy - __int128(r.y) * dx : __int128(r.y) * dx - __int128(r.x) * dy;
+    if (cross <= 0)
+        return false;
+    const double fx = double(dx), fy = double(dy), rx = r.x, ry = r.y;
+    const double k = rx * fy - ry * fx;
+    if (k * k * 4096 < (rx * rx + ry * ry) * (fx * fx + fy * fy))
+        return false;
+    // The segment's far end is no near end of the arc: well clear of its band of radii, or
+    // outside its sweep (the test the intersection's near ends make).
+    const double ax = double(a.x) - arc.centre.x, ay = double(a.y) - arc.centre.y;
+    const double ra = std::sqrt(ax * ax + ay * ay);
+    if (!(ra > arc.radius + 1.0 || ra < arc.radius - 2.0) && arc.arc_covers_point(a.x, a.y))
+        return false;
+    // The arc's far end is no near end of the segment: outside the perpendiculars through the
+    // segment's ends (exactly), or more than about 1.4 from its line (the intersection's
+    // tolerance is 0.7; in doubles, whose rounding is far inside the margin).
+    const int64_t cx = int64_t(c.x) - v.x, cy = int64_t(c.y) - v.y;
+    const __int128 d1 = __int128(cx) * dx + __int128(cy) * dy;
+    const __int128 d2 = __int128(int64_t(c.x) - a.x) * dx + __int128(int64_t(c.y) - a.y) * dy;
+    if (d1 < 0 || d2 > 0)
+        return true;
+    const double kc = fx * double(cy) - fy * double(cx);
+    return kc * kc > 2 * (fx * fx + fy * fy);
+}
+
 // Two straight edges that follow one another (one's end the other's start, their other ends
 // apart), not in line, with neither far end near the other edge: the edge intersection answers
 // their joint alone. Its near ends are then the joint only (deviation 0); the lines cross at the
 // joint, each segment's ends straddle the other's line, and the crossing rounds to the joint.
+// A segment and an arc that follow one another are told by segment_arc_meet_at_joint_only.
 // False when any of this is not so (the caller then intersects the pair).
 bool meet_at_joint_only(const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
-    if (x.is_arc() || y.is_arc())
+    if (x.is_arc() != y.is_arc())
+        return x.is_arc() ? segment_arc_meet_at_joint_only(y, x)
+                          : segment_arc_meet_at_joint_only(x, y);
+    if (x.is_arc())
         return false;
     lPOINT a, v, c;
     if (x.end == y.start && x.start != y.end) {

@@ -322,6 +322,67 @@ TEST(EdgeContacts, SingleEdgeQueries) {
     EXPECT_FALSE(t.point_within(13, 5, 2));
 }
 
+// A ring of an arc and two segments (every two of its edges consecutive) meets itself exactly
+// where two of its edges meet at a point other than their shared vertex: the check passes over
+// most segment-arc joints without intersecting the pair (the segment leaving the joint on the
+// side of the centre's line through it that the arc does not reach), and must keep every pair
+// that meets again. The segments leave the arc's end at every direction around (near the
+// tangent and the radius too), short and long, on an arc of an even radius, one whose ends'
+// radii differ by a unit, and a large one (a circle at a rounded end radius then crosses a
+// shallow segment far along).
+TEST(EdgeContacts, RingOfAnArcAndTwoSegmentsMeetsItselfWhereTwoEdgesMeetAwayFromTheirJoint) {
+    struct ARC_CASE {
+        int32_t r;
+        lPOINT end; // the arc runs counter-clockwise from (r, 0) about (0, 0) to here
+    };
+    const ARC_CASE arcs[] = {{1000, {0, 1000}},
+                             {1000, {0, 1001}},
+                             {1000, {707, 707}},
+                             {200000, {0, 200000}},
+                             {200000, {141421, 141421}}};
+    int meeting = 0, apart = 0;
+    for (const ARC_CASE& a : arcs) {
+        std::vector<double> angles;
+        for (int k = 0; k < 48; ++k)
+            angles.push_back(2 * M_PI * k / 48);
+        // Near the tangent at the start (+y, -y) and the radius (+x, -x).
+        for (const double base : {0.0, M_PI / 2, M_PI, 3 * M_PI / 2})
+            for (const double off : {0.001, 0.01, 0.0156, 0.016, 0.03})
+                for (const double sign : {-1.0, 1.0})
+                    angles.push_back(base + sign * off);
+        for (const double angle : angles)
+            for (const double length : {3.0, 40.0, 900.0, 30000.0}) {
+                const lPOINT p{int32_t(std::lround(a.r + length * std::cos(angle))),
+                               int32_t(std::lround(length * std::sin(angle)))};
+                if (p == lPOINT(a.r, 0) || p == a.end)
+                    continue;
+                const lPOLY ring =
+                    poly_from_words({ARC_MARKER, 0, 0, a.r, ARC_VERTEX_ARC | ARC_VERTEX_CCW, a.r, 0,
+                                     a.end.x, a.end.y, p.x, p.y});
+                bool expected = false;
+                for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i))
+                    for (int32_t j = i + ring.vertex_size(i); j < ring.used;
+                         j += ring.vertex_size(j)) {
+                        const lPOLY_EDGE x = ring.get_edge_cw(i), y = ring.get_edge_cw(j);
+                        const END_PTS m = intersect_edges_rounded(x, y);
+                        const END_PTS ex(x.start_point(), x.end_point()),
+                            ey(y.start_point(), y.end_point());
+                        for (const lPOINT& q : {m.p1, m.p2})
+                            if (!q.is_invalid() && !(ex.which_end(q) && ey.which_end(q)))
+                                expected = true;
+                    }
+                const std::string what = "radius " + std::to_string(a.r) + " to (" +
+                                         std::to_string(a.end.x) + ", " + std::to_string(a.end.y) +
+                                         "), angle " + std::to_string(angle) + ", length " +
+                                         std::to_string(length);
+                EXPECT_EQ(ring.has_crossings(false), expected) << what;
+                ++(expected ? meeting : apart);
+            }
+    }
+    EXPECT_GT(meeting, 100);
+    EXPECT_GT(apart, 100);
+}
+
 // Two trees meet exactly where some pair of their edges does: the walk passes over the pairs
 // that lie clear of each other's arc band or beside each other's line without intersecting
 // them, and must not pass over a pair that meets. Checked edge pair by edge pair against the
