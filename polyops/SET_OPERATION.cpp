@@ -1405,8 +1405,23 @@ public:
                 return std::min(to_end(c.a), to_end(c.b));
             return std::abs((p.x - c.a.x) * dy - (p.y - c.a.y) * dx) / std::hypot(dx, dy);
         }
+        return arc_distance_at(p, sweep_to(p), radius);
+    }
+    double distance(lPOINT p) const { return distance(dPOINT(p)); }
+    // An arc's sweep from its start to p's angle from its centre, and its whole sweep.
+    double sweep_to(dPOINT p) const {
         take_angles();
-        const double at = sweep_between(a0_, std::atan2(p.y - c.c.y, p.x - c.c.x), c.ccw);
+        return sweep_between(a0_, std::atan2(p.y - c_.c.y, p.x - c_.c.x), c_.ccw);
+    }
+    double sweep() const {
+        take_angles();
+        return total_;
+    }
+    // distance(p) of an arc, p's sweep_to given.
+    double arc_distance_at(dPOINT p, double at, ARC_RADIUS radius = ARC_RADIUS::READ) const {
+        const CURVE& c = c_;
+        auto to_end = [&](lPOINT e) { return std::hypot(p.x - e.x, p.y - e.y); };
+        take_angles();
         if (at > total_)
             return std::min(to_end(c.a), to_end(c.b));
         double r = double(c.r);
@@ -1420,7 +1435,6 @@ public:
         }
         return std::abs(std::hypot(p.x - c.c.x, p.y - c.c.y) - r);
     }
-    double distance(lPOINT p) const { return distance(dPOINT(p)); }
 
     // Whether the curve passes through the hot pixel of p, the open unit square about it: a
     // piece that only grazes its border or corner (a triangle of area 1 past its vertex) is not
@@ -1512,11 +1526,12 @@ bool beside_course(const CURVE& c, lPOINT p, double limit) {
         if (!(t > 0 && t < 1))
             return false;
     } else {
-        const double a0 = angle_of(c.a, c.c);
-        const double total = sweep_between(a0, angle_of(c.b, c.c), c.ccw);
-        const double at = sweep_between(a0, angle_of(p, c.c), c.ccw);
-        if (!(at > 0 && at < total))
+        // The arc's angles and p's taken once, for the test and the distance.
+        const CURVE_MEASURE measure(c);
+        const double at = measure.sweep_to(dPOINT(p));
+        if (!(at > 0 && at < measure.sweep()))
             return false;
+        return measure.arc_distance_at(dPOINT(p), at) <= limit;
     }
     return curve_distance(c, p) <= limit;
 }
