@@ -24,18 +24,6 @@ double vector_length_xy(double dx, double dy) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-lPOINT lPOINT::operator+(const lPOINT& o) const {
-    return {wrap(int64_t(x) + o.x), wrap(int64_t(y) + o.y)};
-}
-
-lPOINT lPOINT::operator-(const lPOINT& o) const {
-    return {wrap(int64_t(x) - o.x), wrap(int64_t(y) - o.y)};
-}
-
-lPOINT lPOINT::operator-() const {
-    return {wrap(-int64_t(x)), wrap(-int64_t(y))};
-}
-
 bool lPOINT::is_near(const lPOINT& o, int32_t tol) const {
     return std::max(std::llabs(int64_t(x) - o.x), std::llabs(int64_t(y) - o.y)) <= tol;
 }

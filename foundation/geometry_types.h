@@ -27,6 +27,13 @@ inline constexpr int32_t MAX_VALID_COORD = 1000000000;
 // Length of a real vector; exact when one component is zero.
 double vector_length_xy(double dx, double dy);
 
+namespace geometry_types_detail {
+// Wrapping 32-bit arithmetic without undefined behaviour: the conversion back is modular.
+constexpr int32_t wrap(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+} // namespace geometry_types_detail
+
 struct lPOINT {
     int32_t x = 0;
     int32_t y = 0;
@@ -47,10 +54,18 @@ struct lPOINT {
     constexpr bool within(int32_t v) const { return x <= v && y <= v; }
 
     // Sum and difference wrap modulo 2^32 (never undefined); callers stay inside the database
-    // range, where they are exact.
-    lPOINT operator+(const lPOINT& o) const;
-    lPOINT operator-(const lPOINT& o) const;
-    lPOINT operator-() const;
+    // range, where they are exact. (Inline: the engine's hot loops use them.)
+    constexpr lPOINT operator+(const lPOINT& o) const {
+        return {geometry_types_detail::wrap(int64_t(x) + o.x),
+                geometry_types_detail::wrap(int64_t(y) + o.y)};
+    }
+    constexpr lPOINT operator-(const lPOINT& o) const {
+        return {geometry_types_detail::wrap(int64_t(x) - o.x),
+                geometry_types_detail::wrap(int64_t(y) - o.y)};
+    }
+    constexpr lPOINT operator-() const {
+        return {geometry_types_detail::wrap(-int64_t(x)), geometry_types_detail::wrap(-int64_t(y))};
+    }
     lPOINT& operator+=(const lPOINT& o) { return *this = *this + o; }
     lPOINT& operator-=(const lPOINT& o) { return *this = *this - o; }
 

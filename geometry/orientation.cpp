@@ -11,24 +11,10 @@ using wide = __int128;
 
 } // namespace
 
-int cross_sign(const lPOINT& u, const lPOINT& v) {
-    return sign_of(wide(u.x) * v.y - wide(v.x) * u.y);
-}
-
-int vector_pair_dot_sign(const lPOINT& u, const lPOINT& v) {
-    return sign_of(wide(u.x) * v.x + wide(u.y) * v.y);
-}
-
 int dot_sign_of_segments(const END_PTS& a, const END_PTS& b) {
     const wide ax = wide(a.p2.x) - a.p1.x, ay = wide(a.p2.y) - a.p1.y;
     const wide bx = wide(b.p2.x) - b.p1.x, by = wide(b.p2.y) - b.p1.y;
     return sign_of(ax * bx + ay * by);
-}
-
-int point_side_of_line(const lPOINT& p, const lPOINT& a, const lPOINT& b) {
-    const wide dx = wide(b.x) - a.x, dy = wide(b.y) - a.y;
-    const wide px = wide(p.x) - a.x, py = wide(p.y) - a.y;
-    return sign_of(dx * py - dy * px);
 }
 
 bool points_collinear(const lPOINT& p, const lPOINT& q, const lPOINT& r) {

@@ -203,6 +203,14 @@ double angle_of(lPOINT p, lPOINT c) {
     return std::atan2(double(p.y) - c.y, double(p.x) - c.x);
 }
 
+// angle_of's angles of the points on the axes through a centre, in quadrant order (a quarter turn
+// to positive y first): atan2 of an axis direction is exact, whatever its length.
+const std::array<double, 4>& axis_angles() {
+    static const std::array<double, 4> angles{std::atan2(0.0, 1.0), std::atan2(1.0, 0.0),
+                                              std::atan2(0.0, -1.0), std::atan2(-1.0, 0.0)};
+    return angles;
+}
+
 // The angle swept from a to b in the arc's sense, in [0, 2 pi).
 double sweep_between(double from, double to, bool ccw) {
     double s = ccw ? to - from : from - to;
@@ -1234,11 +1242,13 @@ bool SET_OPERATION::searches_readings_of(const CURVE& arc) const {
 void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
     if (!ring.coords || ring.count < 2 || ring.is_open())
         return;
-    auto push = [&](const CURVE& c) {
+    auto push = [&](const CURVE& c, double a_angle = 0, double b_angle = 0) {
         if (c.a == c.b)
             return;
         EDGE e;
         e.curve = c;
+        e.a_angle = a_angle;
+        e.b_angle = b_angle;
         e.operand = operand;
         e.xmin = std::min(c.a.x, c.b.x) - 2.0;
         e.xmax = std::max(c.a.x, c.b.x) + 2.0;
@@ -1259,13 +1269,14 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
         c.r = ring.coords[i + 3];
         c.ccw = (ring.coords[i + 4] & ARC_VERTEX_CCW) != 0;
         // Cut at the axis points the arc passes, so that every piece is monotone.
-        const double a0 = angle_of(c.a, c.c);
-        double sweep = sweep_between(a0, angle_of(c.b, c.c), c.ccw);
+        const double a0 = angle_of(c.a, c.c), a1 = angle_of(c.b, c.c);
+        double sweep = sweep_between(a0, a1, c.ccw);
         if (c.a == c.b)
             sweep = k_two_pi;
         const double quarter = k_two_pi / 4;
         double k = c.ccw ? std::floor(a0 / quarter) + 1 : std::ceil(a0 / quarter) - 1;
         lPOINT from = c.a;
+        double from_angle = a0;
         for (int guard = 0; guard < 5; ++guard, k += c.ccw ? 1 : -1) {
             const double along = c.ccw ? k * quarter - a0 : a0 - k * quarter;
             if (along <= 1e-12 || along >= sweep - 1e-12)
@@ -1278,11 +1289,15 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
             CURVE piece = c;
             piece.a = from;
             piece.b = axis_point;
-            push(piece);
+            // An axis point's angle is atan2's of an axis direction, exact: 0, a quarter, a
+            // half or minus a quarter turn.
+            const double axis_angle = axis_angles()[q];
+            push(piece, from_angle, axis_angle);
             from = axis_point;
+            from_angle = axis_angle;
         }
         c.a = from;
-        push(c);
+        push(c, from_angle, a1);
     }
 }
 
@@ -1390,8 +1405,23 @@ public:
                 return std::min(to_end(c.a), to_end(c.b));
             return std::abs((p.x - c.a.x) * dy - (p.y - c.a.y) * dx) / std::hypot(dx, dy);
         }
+        return arc_distance_at(p, sweep_to(p), radius);
+    }
+    double distance(lPOINT p) const { return distance(dPOINT(p)); }
+    // An arc's sweep from its start to p's angle from its centre, and its whole sweep.
+    double sweep_to(dPOINT p) const {
         take_angles();
-        const double at = sweep_between(a0_, std::atan2(p.y - c.c.y, p.x - c.c.x), c.ccw);
+        return sweep_between(a0_, std::atan2(p.y - c_.c.y, p.x - c_.c.x), c_.ccw);
+    }
+    double sweep() const {
+        take_angles();
+        return total_;
+    }
+    // distance(p) of an arc, p's sweep_to given.
+    double arc_distance_at(dPOINT p, double at, ARC_RADIUS radius = ARC_RADIUS::READ) const {
+        const CURVE& c = c_;
+        auto to_end = [&](lPOINT e) { return std::hypot(p.x - e.x, p.y - e.y); };
+        take_angles();
         if (at > total_)
             return std::min(to_end(c.a), to_end(c.b));
         double r = double(c.r);
@@ -1405,7 +1435,6 @@ public:
         }
         return std::abs(std::hypot(p.x - c.c.x, p.y - c.c.y) - r);
     }
-    double distance(lPOINT p) const { return distance(dPOINT(p)); }
 
     // Whether the curve passes through the hot pixel of p, the open unit square about it: a
     // piece that only grazes its border or corner (a triangle of area 1 past its vertex) is not
@@ -1497,10 +1526,12 @@ bool beside_course(const CURVE& c, lPOINT p, double limit) {
         if (!(t > 0 && t < 1))
             return false;
     } else {
-        const double total = sweep_between(angle_of(c.a, c.c), angle_of(c.b, c.c), c.ccw);
-        const double at = sweep_between(angle_of(c.a, c.c), angle_of(p, c.c), c.ccw);
-        if (!(at > 0 && at < total))
+        // The arc's angles and p's taken once, for the test and the distance.
+        const CURVE_MEASURE measure(c);
+        const double at = measure.sweep_to(dPOINT(p));
+        if (!(at > 0 && at < measure.sweep()))
             return false;
+        return measure.arc_distance_at(dPOINT(p), at) <= limit;
     }
     return curve_distance(c, p) <= limit;
 }
@@ -4808,22 +4839,31 @@ void SET_OPERATION::snap_to_hot_points() {
 }
 
 void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
-    out.clear();
+    // The pieces, at most one more than the splits in order, are written in place and the list
+    // cut to them at the end (a push_back for each, not inlined, cost more than the list's room).
+    CURVE* written = nullptr;
+    auto make_room = [&](size_t most) {
+        if (out.size() < most)
+            out.resize(most);
+        written = out.data();
+    };
     // An arc piece that bulges less than half a unit is its chord from the first round on, as
     // it will be written. Taken as an arc, a piece between two points at (nearly) the same angle
     // from its centre (an arc's end and a point a unit inside the circle, where a segment ends
     // beside it) reads as a full circle, and its meetings with everything round that circle
     // become splits of the edge.
     auto push = [&](lPOINT from, lPOINT to) {
-        CURVE c = e.curve;
+        CURVE& c = *written++;
+        c = e.curve;
         c.a = from;
         c.b = to;
         if (c.arc && is_flat_arc(c))
             c.arc = false;
-        out.push_back(c);
     };
     if (e.splits.empty()) {
+        make_room(1);
         push(e.curve.a, e.curve.b);
+        out.resize(1);
         return;
     }
     // The splits added since the last call are placed and merged into the order kept.
@@ -4844,7 +4884,10 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
     if (e.ordered < e.splits.size()) {
         // An arc keeps each split's angle from its centre (make_pieces takes the pieces'
         // middles from them), its place worked out from it for the order.
-        const CURVE_PLACES places(e.curve);
+        const CURVE_PLACES places =
+            e.curve.arc
+                ? CURVE_PLACES(e.curve, e.a_angle, sweep_between(e.a_angle, e.b_angle, e.curve.ccw))
+                : CURVE_PLACES(e.curve);
         for (size_t k = e.ordered; k < e.splits.size(); ++k)
             at.push_back({e.curve.arc ? angle_of(e.splits[k], e.curve.c) : places.of(e.splits[k]),
                           e.splits[k]});
@@ -4872,6 +4915,7 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
         }
     }
     e.ordered = e.splits.size();
+    make_room(at.size() + 1);
     lPOINT from = e.curve.a;
     for (const auto& [param, to] : at) {
         if (to == from)
@@ -4881,6 +4925,7 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
     }
     if (from != e.curve.b)
         push(from, e.curve.b);
+    out.resize(size_t(written - out.data()));
 }
 
 void SET_OPERATION::make_pieces() {
@@ -4895,8 +4940,8 @@ void SET_OPERATION::make_pieces() {
         edge_pieces(e, piece_scratch_);
         // An arc piece's middle is worked out from its ends' angles: a split's are kept in the
         // edge's order, walked here as edge_pieces walked it (a split at the last piece's end
-        // makes no piece); the edge's own ends' are taken where asked. (A segment's pieces are
-        // all straight.)
+        // makes no piece); the edge's own ends' are kept with it. (A segment's pieces are all
+        // straight.)
         const bool split = e.curve.arc && !e.splits.empty();
         size_t next = 0;
         lPOINT from = e.curve.a;
@@ -4914,9 +4959,9 @@ void SET_OPERATION::make_pieces() {
             }
             if (c.arc) {
                 if (!from_known)
-                    from_angle = angle_of(c.a, c.c);
+                    from_angle = c.a == e.curve.a ? e.a_angle : angle_of(c.a, c.c);
                 if (!to_known)
-                    to_angle = angle_of(c.b, c.c);
+                    to_angle = c.b == e.curve.b ? e.b_angle : angle_of(c.b, c.c);
                 to_known = true;
             }
             PIECE p;
@@ -4926,7 +4971,9 @@ void SET_OPERATION::make_pieces() {
             // start on the wrong side of it.
             p.curve = c;
             p.operand = e.operand;
-            p.mid = c.arc ? arc_mid_point(c, from_angle, to_angle, nullptr) : curve_mid_point(c);
+            // (A chord's middle as curve_mid_point takes it, without the call.)
+            p.mid = c.arc ? arc_mid_point(c, from_angle, to_angle, nullptr)
+                          : dPOINT((double(c.a.x) + c.b.x) / 2, (double(c.a.y) + c.b.y) / 2);
             p.xmin = std::min(c.a.x, c.b.x);
             p.xmax = std::max(c.a.x, c.b.x);
             p.ymin = std::min(c.a.y, c.b.y);

@@ -160,6 +160,8 @@ private:
         // with its place on a segment, its angle from the centre on an arc.
         mutable std::vector<std::pair<double, lPOINT>> order;
         mutable size_t ordered = 0;
+        // An arc's ends' angles from its centre (atan2, as the splits' in `order`), taken once.
+        double a_angle = 0, b_angle = 0;
     };
     struct PIECE {
         CURVE curve;
