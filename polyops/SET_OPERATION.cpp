@@ -4314,22 +4314,22 @@ bool passes_far_point(const CURVE& c, const CURVE& course, const GRID& grid, SKI
 // edge's end, or where another meeting at that point has one of its edges (the point is then a
 // vertex of that edge anyway).
 void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
-    std::vector<lPOINT> hot;
-    hot.reserve(edges_.size() + meetings.size());
+    std::vector<lPOINT> ends;
+    ends.reserve(edges_.size());
     for (const EDGE& e : edges_)
-        hot.push_back(e.curve.a);
-    sort_points(hot);
-    hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
-    const std::vector<lPOINT> ends = hot;
+        ends.push_back(e.curve.a);
+    sort_points(ends);
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     // The meetings' points sorted by themselves and merged in (the ends are in order already).
     // The meetings come sorted on their points unless one was moved apart from a crossing.
     std::vector<lPOINT> at;
     at.reserve(meetings.size());
     for (const MEETING& m : meetings)
         at.push_back(m.at);
-    if (!std::is_sorted(at.begin(), at.end()))
+    const bool at_in_order = std::is_sorted(at.begin(), at.end());
+    if (!at_in_order)
         sort_points(at);
-    hot.resize(ends.size() + at.size());
+    std::vector<lPOINT> hot(ends.size() + at.size());
     std::merge(ends.begin(), ends.end(), at.begin(), at.end(), hot.begin());
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     // The grid is kept for the first snapping, whose points these nearly always are (a meeting
@@ -4489,10 +4489,44 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     std::vector<size_t> run_start(meetings.size(), 0);
     for (size_t k = 1; k < meetings.size(); ++k)
         run_start[k] = meetings[k].at == meetings[k - 1].at ? run_start[k - 1] : k;
+    // Whether a meeting's point (before any move) is an edge's end. Where the meetings come in
+    // order of their points, those asked about come in that order and are found along the ends
+    // from where the last one was (a search of all the ends for each was 6 % of the stage).
+    auto next_end = ends.begin();
+    auto at_an_end = [&](lPOINT p) {
+        if (!at_in_order)
+            return std::binary_search(ends.begin(), ends.end(), p);
+        for (int step = 0; step < 8 && next_end != ends.end() && *next_end < p; ++step)
+            ++next_end;
+        if (next_end != ends.end() && *next_end < p)
+            next_end = std::lower_bound(next_end, ends.end(), p);
+        return next_end != ends.end() && *next_end == p;
+    };
+    // The meetings' edges lie all over the edges' array (the meetings go by their points):
+    // each one asked about is fetched some meetings ahead, and its splits' array a few meetings
+    // after that, from the edge by then read in (the waits for them were a third of the time of
+    // the looks).
+    constexpr size_t k_edges_ahead = 8, k_splits_ahead = 4;
+    auto fetch_edge = [&](int32_t f) {
+        __builtin_prefetch(&edges_[size_t(f)].curve);
+        __builtin_prefetch(&edges_[size_t(f)].splits);
+    };
+    auto fetch_splits = [&](int32_t f) {
+        __builtin_prefetch(edges_[size_t(f)].splits.data());
+        __builtin_prefetch(&clear_piece[size_t(f)]);
+        __builtin_prefetch(&place_at_[size_t(f)]);
+    };
     for (size_t k = 0; k < meetings.size(); ++k) {
+        if (k + k_edges_ahead < meetings.size() && meetings[k + k_edges_ahead].split_both) {
+            fetch_edge(meetings[k + k_edges_ahead].o);
+            fetch_edge(meetings[k + k_edges_ahead].e);
+        }
+        if (k + k_splits_ahead < meetings.size() && meetings[k + k_splits_ahead].split_both) {
+            fetch_splits(meetings[k + k_splits_ahead].o);
+            fetch_splits(meetings[k + k_splits_ahead].e);
+        }
         MEETING& m = meetings[k];
-        if (!m.split_both || !std::isfinite(m.exact.x) ||
-            std::binary_search(ends.begin(), ends.end(), m.at))
+        if (!m.split_both || !std::isfinite(m.exact.x) || at_an_end(m.at))
             continue;
         // Another meeting at the point with one of these edges, and whether any meets there.
         bool shares_edge = false, shared = false;
