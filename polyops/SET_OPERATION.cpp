@@ -3652,9 +3652,9 @@ bool SET_OPERATION::split_at_piece_crossings() {
             if (seen_before && fresh)
                 (off ? fresh_bent_at : fresh_straight_at).push_back(int32_t(spans.size()));
             spans.push_back(
-                SPAN{c, int32_t(i), off, fresh, arc_turn(c), double(std::min(c.a.x, c.b.x)) - 1.0,
-                     double(std::max(c.a.x, c.b.x)) + 1.0, double(std::min(c.a.y, c.b.y)) - 1.0,
-                     double(std::max(c.a.y, c.b.y)) + 1.0});
+                SPAN{c, int32_t(i), off, fresh, int8_t(k_turn_unknown),
+                     double(std::min(c.a.x, c.b.x)) - 1.0, double(std::max(c.a.x, c.b.x)) + 1.0,
+                     double(std::min(c.a.y, c.b.y)) - 1.0, double(std::max(c.a.y, c.b.y)) + 1.0});
             if (grid) {
                 const SPAN& t = spans.back();
                 grid->hold(i, t.xmin, t.xmax, t.ymin, t.ymax);
@@ -3685,8 +3685,15 @@ bool SET_OPERATION::split_at_piece_crossings() {
     std::vector<PIECE_MEETING> movable;
     auto meet = [&](int32_t k, int32_t i) {
         tally(TALLY_PIECE_PAIRS);
-        const SPAN& o = spans[k];
-        const SPAN& s = spans[i];
+        SPAN& o = spans[k];
+        SPAN& s = spans[i];
+        // An arc piece's turn, worked out the first time a pair asks for it and kept with the
+        // piece (most pieces meet no bent one, and their turns are never asked for).
+        auto turn = [](SPAN& t) {
+            if (t.turn == k_turn_unknown)
+                t.turn = arc_turn(t.curve);
+            return int(t.turn);
+        };
         // Most pairs are neighbours along a ring, or pieces ending at one meeting point, or
         // pieces near each other that do not meet: a few exact products tell most such pairs
         // apart before their meetings are worked out. Each test is asked only of the kinds of
@@ -3711,14 +3718,14 @@ bool SET_OPERATION::split_at_piece_crossings() {
             if (!search_readings_) {
                 std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
                 if (ends)
-                    ends->turn = x.arc ? o.turn : s.turn;
+                    ends->turn = turn(x.arc ? o : s);
                 if (ends ? segment_leaves_arc_at_end(*ends) ||
                                segment_crosses_arc_circles_at_end(*ends) ||
                                segment_crosses_circle_only_at_shared_end(*ends)
                          : segment_clear_of_arc(x, y))
                     return;
             }
-        } else if (one_circle_pieces_continue(x, o.turn, y, s.turn)) {
+        } else if (x.c == y.c && x.r == y.r && one_circle_pieces_continue(x, turn(o), y, turn(s))) {
 #ifndef NDEBUG
             // Debug builds check that the meetings passed over are shared ends alone.
             rounded_meetings(x, curve_edge(x), y, curve_edge(y), points);
