@@ -2057,12 +2057,16 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
 
 namespace {
 
+// An arc piece's turn not worked out yet (arc_turn gives -1, 0 or +1).
+constexpr int k_turn_unknown = 2;
+
 // A segment and an arc sharing one end (and only one): the two, that end e, the arc's other
-// end and the segment's other end f.
+// end and the segment's other end f; the arc's turn (arc_turn) where the caller has it already.
 struct SEGMENT_ARC_END {
     const CURVE* arc;
     const CURVE* seg;
     lPOINT e, arc_far, f;
+    int turn = k_turn_unknown;
 };
 
 std::optional<SEGMENT_ARC_END> segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
@@ -2076,7 +2080,8 @@ std::optional<SEGMENT_ARC_END> segment_and_arc_at_one_end(const CURVE& x, const 
     if (at_a == at_b)
         return std::nullopt;
     const lPOINT e = at_a ? arc.a : arc.b;
-    return SEGMENT_ARC_END{&arc, &seg, e, at_a ? arc.b : arc.a, seg.a == e ? seg.b : seg.a};
+    const lPOINT f = seg.a == e ? seg.b : seg.a;
+    return SEGMENT_ARC_END{&arc, &seg, e, at_a ? arc.b : arc.a, f, k_turn_unknown};
 }
 
 bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
@@ -2807,6 +2812,36 @@ bool one_circle_pieces_apart(const CURVE& o, const CURVE& s) {
     return apart(o, s) && apart(s, o);
 }
 
+// The turn of an arc piece's sweep, counterclockwise from its first end to its last, as the
+// cheap tests read it (clear_cross_sign of the rays through its ends): +1 clearly under a half
+// turn, -1 clearly over one, 0 near none, a half or a whole turn, and for anything but an arc
+// piece of some length on a circle of some radius. Worked out once for each piece.
+int8_t arc_turn(const CURVE& c) {
+    if (!c.arc || c.r <= 0 || c.a == c.b)
+        return 0;
+    const lPOINT s = c.ccw ? c.a : c.b, t = c.ccw ? c.b : c.a;
+    return int8_t(clear_cross_sign(int64_t(s.x) - c.c.x, int64_t(s.y) - c.c.y, int64_t(t.x) - c.c.x,
+                                   int64_t(t.y) - c.c.y, 1e-9));
+}
+
+// Whether two arc pieces of one circle continue each other round it: the last end of one,
+// counterclockwise, the first of the other and no other end shared, each sweep clearly under a
+// half turn (their arc_turn values o_turn and s_turn). Then each piece's other end lies clearly
+// outside the other's sweep, past the boundary ray through the shared end: the first piece's
+// first end turns clearly clockwise to the shared end (its own sweep), which is the other's
+// first ray, and the second piece's last end clearly counterclockwise from it, which is the
+// first's last ray. That is the case one_circle_pieces_apart passes, told from the two turns
+// each piece has already (the pieces of one arc edge, one bent, are most such pairs).
+bool one_circle_pieces_continue(const CURVE& o, int o_turn, const CURVE& s, int s_turn) {
+    if (o_turn <= 0 || s_turn <= 0 || o.c != s.c || o.r != s.r)
+        return false;
+    const lPOINT o_first = o.ccw ? o.a : o.b, o_last = o.ccw ? o.b : o.a;
+    const lPOINT s_first = s.ccw ? s.a : s.b, s_last = s.ccw ? s.b : s.a;
+    // A piece's two ends differ (its turn is not 0), so one shared end leaves the others apart
+    // where the two remaining ends differ.
+    return (o_last == s_first && o_first != s_last) || (s_last == o_first && s_first != o_last);
+}
+
 // A length for the exact tests below, whose margins are thousandths of a unit and more: the
 // square root of the sum of squares, within an ulp of std::hypot at a fraction of its cost.
 inline double filter_length(double x, double y) {
@@ -2831,7 +2866,7 @@ bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends) {
     const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
     const int64_t sx = s.x - cx, sy = s.y - cy, tx = t.x - cx, ty = t.y - cy;
     const int64_t fx = f.x - cx, fy = f.y - cy;
-    if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
+    if ((ends.turn != k_turn_unknown ? ends.turn : clear_cross_sign(sx, sy, tx, ty, 1e-9)) <= 0)
         return false;
     // Under a half turn the sweep lies left of the ray through s and right of the ray through t.
     const int side =
@@ -3651,9 +3686,9 @@ bool SET_OPERATION::split_at_piece_crossings() {
             if (seen_before && fresh)
                 (off ? fresh_bent_at : fresh_straight_at).push_back(int32_t(spans.size()));
             spans.push_back(
-                SPAN{c, int32_t(i), off, fresh, double(std::min(c.a.x, c.b.x)) - 1.0,
-                     double(std::max(c.a.x, c.b.x)) + 1.0, double(std::min(c.a.y, c.b.y)) - 1.0,
-                     double(std::max(c.a.y, c.b.y)) + 1.0});
+                SPAN{c, int32_t(i), off, fresh, int8_t(k_turn_unknown),
+                     double(std::min(c.a.x, c.b.x)) - 1.0, double(std::max(c.a.x, c.b.x)) + 1.0,
+                     double(std::min(c.a.y, c.b.y)) - 1.0, double(std::max(c.a.y, c.b.y)) + 1.0});
             if (grid) {
                 const SPAN& t = spans.back();
                 grid->hold(i, t.xmin, t.xmax, t.ymin, t.ymax);
@@ -3684,8 +3719,15 @@ bool SET_OPERATION::split_at_piece_crossings() {
     std::vector<PIECE_MEETING> movable;
     auto meet = [&](int32_t k, int32_t i) {
         tally(TALLY_PIECE_PAIRS);
-        const SPAN& o = spans[k];
-        const SPAN& s = spans[i];
+        SPAN& o = spans[k];
+        SPAN& s = spans[i];
+        // An arc piece's turn, worked out the first time a pair asks for it and kept with the
+        // piece (most pieces meet no bent one, and their turns are never asked for).
+        auto turn = [](SPAN& t) {
+            if (t.turn == k_turn_unknown)
+                t.turn = arc_turn(t.curve);
+            return int(t.turn);
+        };
         // Most pairs are neighbours along a ring, or pieces ending at one meeting point, or
         // pieces near each other that do not meet: a few exact products tell most such pairs
         // apart before their meetings are worked out. Each test is asked only of the kinds of
@@ -3708,13 +3750,24 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 return;
         } else if (x.arc != y.arc) {
             if (!search_readings_) {
-                const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
+                std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
+                if (ends)
+                    ends->turn = turn(x.arc ? o : s);
                 if (ends ? segment_leaves_arc_at_end(*ends) ||
                                segment_crosses_arc_circles_at_end(*ends) ||
                                segment_crosses_circle_only_at_shared_end(*ends)
                          : segment_clear_of_arc(x, y))
                     return;
             }
+        } else if (x.c == y.c && x.r == y.r && one_circle_pieces_continue(x, turn(o), y, turn(s))) {
+#ifndef NDEBUG
+            // Debug builds check that the meetings passed over are shared ends alone.
+            rounded_meetings(x, curve_edge(x), y, curve_edge(y), points);
+            for (const lPOINT p : points)
+                if ((p != x.a && p != x.b) || (p != y.a && p != y.b))
+                    std::abort();
+#endif
+            return;
         } else if (one_circle_pieces_apart(x, y) ||
                    (!search_readings_ &&
                     (arcs_clear_of_each_other(x, y) || arc_leaves_arc_at_end(x, y) ||

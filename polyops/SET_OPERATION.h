@@ -291,6 +291,7 @@ private:
         int32_t owner;
         bool bent;
         bool fresh;
+        int8_t turn; // an arc piece's arc_turn once asked for (k_turn_unknown before)
         double xmin, xmax, ymin, ymax;
     };
     std::pmr::vector<SPAN> spans_;

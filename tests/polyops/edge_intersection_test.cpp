@@ -301,6 +301,47 @@ TEST(EdgeIntersection, SharedEndPairsCrossingNearTheirEndMeetOnlyThere) {
         }
 }
 
+// The engine's bent pieces' search passes over two arc pieces of one circle that continue each
+// other round it, each under a half turn: the pieces of one arc edge, their ends hot points up
+// to a unit or so off the circle (their rounded radii differing). Their meeting is the end they
+// share alone, either way round (arcs clockwise from the first end to the second).
+TEST(EdgeIntersection, ArcPiecesContinuingRoundOneCircleMeetOnlyAtTheirSharedEnd) {
+    struct CASE {
+        lPOINT c;
+        int32_t r;
+        lPOINT p, e, q; // the first piece from p to e, the second from e to q
+    };
+    const CASE cases[] = {
+        {{0, 0}, 1000, {0, 1000}, {707, 707}, {1000, 0}},
+        {{0, 0}, 1000, {-3, 999}, {708, 708}, {999, -40}},
+        {{0, 0}, 1000, {0, 1000}, {3, 1001}, {6, 999}},
+        {{0, 0}, 1000, {-1000, 1}, {0, 1000}, {1000, -1}},
+        {{0, 0}, 1000, {999, -1}, {1000, -2}, {999, -3}},
+        {{11830000, 11820000},
+         40000,
+         {11790000, 11820000},
+         {11830000, 11860000},
+         {11858285, 11848285}},
+        {{11830000, 11820000},
+         40000,
+         {11830001, 11860001},
+         {11830004, 11859999},
+         {11830007, 11860001}},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const CASE& t = cases[k];
+        const lPOLY_EDGE first = clockwise_arc_edge(t.c, t.r, t.p, t.e);
+        const lPOLY_EDGE second = clockwise_arc_edge(t.c, t.r, t.e, t.q);
+        for (const bool swap : {false, true}) {
+            const auto got =
+                dend_points(intersect_edges_real(swap ? second : first, swap ? first : second));
+            EXPECT_FALSE(got.empty()) << "case " << k;
+            for (const dPOINT& p : got)
+                EXPECT_EQ(p, dPOINT(t.e)) << "case " << k << ": " << text(got);
+        }
+    }
+}
+
 TEST(EdgeIntersection, SnapToleranceScopeRestoresAlsoOnException) {
     ASSERT_EQ(end_snap_tolerance, 0.49);
     try {
