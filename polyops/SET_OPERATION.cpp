@@ -2150,6 +2150,8 @@ void SET_OPERATION::collect_crossings() {
     snapped_hot_.clear();
     bends_hot_.clear();
     bends_hot_known_ = true;
+    bends_doubts_.clear();
+    bends_news_.clear();
     hot_index_.reset();
     hot_splits_.clear();
     for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
@@ -2176,7 +2178,7 @@ void SET_OPERATION::collect_crossings() {
             // next edge's start: the rings are closed) may be no hot point of the snapping's.
             if (!to_e && !to_o && p != e.curve.a && p != e.curve.b && p != o.curve.a &&
                 p != o.curve.b)
-                bends_hot_known_ = false;
+                bends_doubts_.push_back(p);
             meetings.push_back(MEETING{p, exact[m], k, i, to_o && to_e});
         }
     });
@@ -2251,7 +2253,8 @@ template <class REJECT> lPOINT nearest_other_point(lPOINT at, const dPOINT& exac
 } // namespace
 
 void SET_OPERATION::move_meeting(MEETING& m, lPOINT to) {
-    bends_hot_known_ = false;
+    bends_doubts_.push_back(m.at);
+    bends_news_.push_back(to);
     for (const int32_t owner : {m.o, m.e}) {
         EDGE& e = edges_[size_t(owner)];
         std::replace(e.splits.begin(), e.splits.end(), m.at, to);
@@ -4004,13 +4007,6 @@ public:
         // cell held a hundred points.
         // Points given in order (as the engine gives them) fill each cell in order.
         const bool in_order = std::is_sorted(hot.begin(), hot.end());
-        if (in_order) {
-            // Where each point was given, read back by index_of.
-            given_at_.resize(hot.size());
-            std::vector<int32_t> next(start_.begin(), start_.end() - 1);
-            for (size_t k = 0; k < hot.size(); ++k)
-                given_at_[size_t(next[cell_of(hot[k])]++)] = int32_t(k);
-        }
         by_y_ = points_;
         for (size_t k = 0; k + 1 < start_.size(); ++k) {
             if (start_[k + 1] - start_[k] < 2)
@@ -4039,6 +4035,31 @@ public:
         if (int64_t(rb - ra + 1) * (cb - ca + 1) > most)
             return false;
         in_cells(ra, rb, ca, cb, x0, x1, y0, y1, fn);
+        return true;
+    }
+
+    // The same for a box of whole corners, worked out on whole numbers (the snapping's pieces'
+    // boxes: their ends' box widened by a unit).
+    template <class FN>
+    bool in_small_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int32_t most,
+                            FN&& fn) const {
+        if (points_.empty())
+            return true;
+        const int32_t ra = whole_cell(y0 - y0_, ny_), rb = whole_cell(y1 - y0_, ny_);
+        const int32_t ca = whole_cell(x0 - x0_, nx_), cb = whole_cell(x1 - x0_, nx_);
+        if (int64_t(rb - ra + 1) * (cb - ca + 1) > most)
+            return false;
+        const bool by_x = x1 - x0 < y1 - y0;
+        for (int32_t r = ra; r <= rb; ++r)
+            for (int32_t c = ca; c <= cb; ++c) {
+                const size_t k = size_t(r) * size_t(nx_) + size_t(c);
+                if (start_[k] == start_[k + 1])
+                    continue;
+                if (by_x)
+                    in_whole_cell<true>(k, x0, x1, y0, y1, fn);
+                else
+                    in_whole_cell<false>(k, x0, x1, y0, y1, fn);
+            }
         return true;
     }
 
@@ -4150,23 +4171,6 @@ public:
         }
     }
 
-    // Where p was given (given in order), or -1 where it is not one of the points.
-    int64_t index_of(lPOINT p) const {
-        if (points_.empty() || given_at_.empty())
-            return -1;
-        const int64_t dx = int64_t(p.x) - x0_, dy = int64_t(p.y) - y0_;
-        if (dx < 0 || dy < 0 || (dx >> shift_) >= nx_ || (dy >> shift_) >= ny_)
-            return -1;
-        const size_t k = size_t(dy >> shift_) * size_t(nx_) + size_t(dx >> shift_);
-        auto it = points_.begin() + start_[k];
-        const auto end = points_.begin() + start_[k + 1];
-        if (end - it > 8)
-            it = std::lower_bound(it, end, p);
-        while (it != end && *it < p)
-            ++it;
-        return it != end && *it == p ? given_at_[size_t(it - points_.begin())] : -1;
-    }
-
 private:
     // fn(point) for the points of the cells in rows ra to rb and columns ca to cb within
     // [x0, x1] x [y0, y1], each cell read by x or by y, whichever side of the window is the
@@ -4214,11 +4218,28 @@ private:
                 fn(*it);
     }
 
+    // in_cell on whole numbers.
+    template <bool BY_X, class FN>
+    void in_whole_cell(size_t k, int64_t x0, int64_t x1, int64_t y0, int64_t y1, FN&& fn) const {
+        const std::vector<lPOINT>& list = BY_X ? points_ : by_y_;
+        auto along = [](lPOINT q) { return int64_t(BY_X ? q.x : q.y); };
+        auto across = [](lPOINT q) { return int64_t(BY_X ? q.y : q.x); };
+        const int64_t a0 = BY_X ? x0 : y0, a1 = BY_X ? x1 : y1;
+        const int64_t c0 = BY_X ? y0 : x0, c1 = BY_X ? y1 : x1;
+        const auto end = list.begin() + start_[k + 1];
+        auto it = list.begin() + start_[k];
+        if (end - it > 4)
+            it = std::lower_bound(it, end, a0, [&](lPOINT q, int64_t v) { return along(q) < v; });
+        for (; it != end && along(*it) <= a1; ++it)
+            if (along(*it) >= a0 && across(*it) >= c0 && across(*it) <= c1)
+                fn(*it);
+    }
+
     int64_t x0_ = 0, y0_ = 0;
     int shift_ = 0;
     double side_ = 1;
     int32_t nx_ = 0, ny_ = 0;
-    std::vector<int32_t> start_, given_at_;
+    std::vector<int32_t> start_;
     std::vector<lPOINT> points_, by_y_;
 
     // The column of x (a coordinate, not necessarily whole), kept within the grid.
@@ -4229,6 +4250,10 @@ private:
             return 0;
         const int64_t k = int64_t(std::min(t, 0x1p40)) >> shift_;
         return int32_t(std::min<int64_t>(k, n - 1));
+    }
+    // cell_along of a whole t.
+    int32_t whole_cell(int64_t t, int32_t n) const {
+        return t <= 0 ? 0 : int32_t(std::min<int64_t>(t >> shift_, n - 1));
     }
     size_t cell_of(lPOINT p) const {
         return size_t((int64_t(p.y) - y0_) >> shift_) * size_t(nx_) +
@@ -4243,7 +4268,9 @@ private:
 // of points to a layer's hundred thousand, and the whole grid made again each round was most
 // of a later round's snapping). The two are made one again when the added ones grow to a
 // quarter of the others. What a look finds does not depend on the grid it is taken from. The
-// bends' checks make the first, which the first snapping takes where its points are the same.
+// bends' checks make the first, which the first snapping takes: the few of its points that are
+// no longer hot (a meeting moved off them) are dropped, the looks passing over them until the
+// grids are made again, and the new ones added.
 class SET_OPERATION::HOT_INDEX {
 public:
     HOT_INDEX() : base_(std::vector<lPOINT>{}), extra_(std::vector<lPOINT>{}) {}
@@ -4251,21 +4278,54 @@ public:
     void update(const std::vector<lPOINT>& hot, const std::vector<lPOINT>& added) {
         if (added.empty())
             return;
-        if (base_count_ == 0 || 4 * (extra_points_.size() + added.size()) > base_count_) {
+        // A point given again after it was dropped would be read from both grids.
+        bool again = false;
+        for (size_t k = 0; k < added.size() && !dropped_.empty() && !again; ++k)
+            again = std::binary_search(dropped_.begin(), dropped_.end(), added[k]);
+        if (base_count_ == 0 || again || 4 * (extra_points_.size() + added.size()) > base_count_) {
             base_ = HOT_GRID(hot);
             base_count_ = hot.size();
             extra_points_.clear();
             extra_ = HOT_GRID(extra_points_);
+            dropped_.clear();
             return;
         }
         extra_points_.insert(extra_points_.end(), added.begin(), added.end());
         extra_ = HOT_GRID(extra_points_);
     }
+    // Points given before that are no longer among them (sorted): the looks pass over them
+    // until the grids are made again.
+    void drop(const std::vector<lPOINT>& gone) {
+        if (gone.empty())
+            return;
+        const size_t known = dropped_.size();
+        dropped_.insert(dropped_.end(), gone.begin(), gone.end());
+        std::inplace_merge(dropped_.begin(), dropped_.begin() + std::ptrdiff_t(known),
+                           dropped_.end());
+    }
     template <class FN> void along(lPOINT a, lPOINT b, double margin, FN&& fn) const {
+        if (!dropped_.empty()) {
+            auto kept = [&](lPOINT p) {
+                if (!dropped(p))
+                    fn(p);
+            };
+            base_.along(a, b, margin, kept);
+            extra_.along(a, b, margin, kept);
+            return;
+        }
         base_.along(a, b, margin, fn);
         extra_.along(a, b, margin, fn);
     }
     template <class FN> void along_arc(const CURVE& c, FN&& fn) const {
+        if (!dropped_.empty()) {
+            auto kept = [&](lPOINT p) {
+                if (!dropped(p))
+                    fn(p);
+            };
+            base_.along_arc(c, kept);
+            extra_.along_arc(c, kept);
+            return;
+        }
         base_.along_arc(c, fn);
         extra_.along_arc(c, fn);
     }
@@ -4274,18 +4334,48 @@ public:
     // short piece's box is read at once, without the walk along it cell by cell.
     template <class FN>
     bool in_small_box(double x0, double x1, double y0, double y1, int32_t most, FN&& fn) const {
+        if (!dropped_.empty()) {
+            auto kept = [&](lPOINT p) {
+                if (!dropped(p))
+                    fn(p);
+            };
+            if (!base_.in_small_box(x0, x1, y0, y1, most, kept))
+                return false;
+            extra_.in_box(x0, x1, y0, y1, kept);
+            return true;
+        }
         if (!base_.in_small_box(x0, x1, y0, y1, most, fn))
             return false;
         extra_.in_box(x0, x1, y0, y1, fn);
         return true;
     }
-    // The grid of the points given last whole.
-    const HOT_GRID& base() const { return base_; }
+
+    // The same for a box of whole corners.
+    template <class FN>
+    bool in_small_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int32_t most,
+                            FN&& fn) const {
+        if (!dropped_.empty()) {
+            auto kept = [&](lPOINT p) {
+                if (!dropped(p))
+                    fn(p);
+            };
+            if (!base_.in_small_whole_box(x0, x1, y0, y1, most, kept))
+                return false;
+            extra_.in_box(double(x0), double(x1), double(y0), double(y1), kept);
+            return true;
+        }
+        if (!base_.in_small_whole_box(x0, x1, y0, y1, most, fn))
+            return false;
+        extra_.in_box(double(x0), double(x1), double(y0), double(y1), fn);
+        return true;
+    }
 
 private:
+    bool dropped(lPOINT p) const { return std::binary_search(dropped_.begin(), dropped_.end(), p); }
+
     HOT_GRID base_, extra_;
     size_t base_count_ = 0;
-    std::vector<lPOINT> extra_points_;
+    std::vector<lPOINT> extra_points_, dropped_;
 };
 
 namespace {
@@ -4304,6 +4394,9 @@ bool on_segment(const CURVE& edge, lPOINT p) {
 
 // At most how many grid cells a bent piece's box meets for its look to read it whole.
 constexpr int32_t k_bends_small_box_cells = 9;
+
+// At most how many points in doubt the first snapping looks for to keep the bends' grid.
+constexpr size_t k_hot_doubts_most = 256;
 
 // Whether the piece passes the pixel of a hot point of the grid, other than its ends and those
 // `skipped` refuses, that lies more than one rounding from its edge's own course (`course`).
@@ -4674,46 +4767,74 @@ void SET_OPERATION::keep_piece_meetings_clear(std::vector<PIECE_MEETING>& meetin
     }
 }
 
-bool SET_OPERATION::starts_and_splits(std::vector<lPOINT>& points, const HOT_INDEX& index,
-                                      std::vector<lPOINT>& out) const {
-    const HOT_GRID& grid = index.base();
-    // Which of the points are met, and the starts and splits that are none of them.
-    std::vector<uint8_t> met(points.size(), 0);
-    std::vector<lPOINT> others;
-    size_t count = 0;
+// At most how many grid cells a piece's box meets for the snapping to read it whole.
+constexpr int32_t k_small_box_cells = 9;
+
+bool SET_OPERATION::bends_hot_as_snapped(std::vector<lPOINT>& out) {
+    if (bends_doubts_.empty() && bends_news_.empty()) {
+        out = std::move(bends_hot_);
+        return true;
+    }
+    // Each point in doubt is looked for among the edges' starts and splits, all read once.
+    std::vector<lPOINT> doubts = bends_doubts_, news = bends_news_;
+    for (std::vector<lPOINT>* list : {&doubts, &news}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    std::vector<lPOINT> asked;
+    std::set_union(doubts.begin(), doubts.end(), news.begin(), news.end(),
+                   std::back_inserter(asked));
+    if (asked.size() > k_hot_doubts_most)
+        return false;
+    std::vector<uint8_t> seen(asked.size(), 0);
+    int32_t xa = asked[0].x, xb = xa, ya = asked[0].y, yb = ya;
+    for (const lPOINT p : asked) {
+        xa = std::min(xa, p.x);
+        xb = std::max(xb, p.x);
+        ya = std::min(ya, p.y);
+        yb = std::max(yb, p.y);
+    }
     auto meet = [&](lPOINT p) {
-        const int64_t k = grid.index_of(p);
-        if (k < 0) {
-            others.push_back(p);
+        if (p.x < xa || p.x > xb || p.y < ya || p.y > yb)
             return;
-        }
-        count += met[size_t(k)] == 0;
-        met[size_t(k)] = 1;
+        const auto it = std::lower_bound(asked.begin(), asked.end(), p);
+        if (it != asked.end() && *it == p)
+            seen[size_t(it - asked.begin())] = 1;
     };
     for (const EDGE& e : edges_) {
         meet(e.curve.a);
         for (const lPOINT p : e.splits)
             meet(p);
     }
-    if (others.empty() && count == points.size()) {
-        out = std::move(points);
-        return true;
-    }
-    sort_points(others);
-    others.erase(std::unique(others.begin(), others.end()), others.end());
-    size_t kept = 0;
-    for (size_t k = 0; k < points.size(); ++k)
-        if (met[k])
-            points[kept++] = points[k];
-    points.resize(kept);
+    auto is_seen = [&](lPOINT p) {
+        return seen[size_t(std::lower_bound(asked.begin(), asked.end(), p) - asked.begin())] != 0;
+    };
+    // Gone: the bends' points in doubt that no edge starts or is split at; new: those an edge
+    // starts or is split at that the bends did not have.
+    std::vector<lPOINT> gone, fresh;
+    for (const lPOINT p : doubts)
+        if (!is_seen(p) && std::binary_search(bends_hot_.begin(), bends_hot_.end(), p))
+            gone.push_back(p);
+    for (const lPOINT p : news)
+        if (is_seen(p) && !std::binary_search(bends_hot_.begin(), bends_hot_.end(), p))
+            fresh.push_back(p);
     out.clear();
-    out.reserve(points.size() + others.size());
-    std::merge(points.begin(), points.end(), others.begin(), others.end(), std::back_inserter(out));
-    return false;
+    out.reserve(bends_hot_.size() + fresh.size());
+    size_t g = 0, f = 0;
+    for (const lPOINT p : bends_hot_) {
+        while (f < fresh.size() && fresh[f] < p)
+            out.push_back(fresh[f++]);
+        if (g < gone.size() && gone[g] == p) {
+            ++g;
+            continue;
+        }
+        out.push_back(p);
+    }
+    out.insert(out.end(), fresh.begin() + std::ptrdiff_t(f), fresh.end());
+    hot_index_->drop(gone);
+    hot_index_->update(out, fresh);
+    return true;
 }
-
-// At most how many grid cells a piece's box meets for the snapping to read it whole.
-constexpr int32_t k_small_box_cells = 9;
 
 void SET_OPERATION::snap_to_hot_points() {
     STAGE_TIMER timer(STAGE_SNAP);
@@ -4741,14 +4862,10 @@ void SET_OPERATION::snap_to_hot_points() {
         hot_splits_.resize(edges_.size());
         for (size_t i = 0; i < edges_.size(); ++i)
             hot_splits_[i] = edges_[i].splits.size();
-        if (hot_index_ && bends_hot_known_) {
-            hot = std::move(bends_hot_);
-            indexed = true;
-        } else if (hot_index_) {
-            indexed = starts_and_splits(bends_hot_, *hot_index_, hot);
-            if (!indexed)
-                hot_index_.reset();
-        } else {
+        if (hot_index_ && bends_hot_known_)
+            indexed = bends_hot_as_snapped(hot);
+        if (!indexed) {
+            hot_index_.reset();
             size_t points = edges_.size();
             for (const EDGE& e : edges_)
                 points += e.splits.size();
@@ -4761,8 +4878,12 @@ void SET_OPERATION::snap_to_hot_points() {
             hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
         }
         bends_hot_.clear();
-        std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
-                            std::back_inserter(added));
+        // A run's first snapping has none before it: all its points are new (copied whole).
+        if (snapped_hot_.empty())
+            added.assign(hot.begin(), hot.end());
+        else
+            std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
+                                std::back_inserter(added));
     } else {
         std::vector<lPOINT>& fresh = hot_scratch_[2];
         fresh.clear();
@@ -4775,9 +4896,9 @@ void SET_OPERATION::snap_to_hot_points() {
         fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
         std::set_difference(fresh.begin(), fresh.end(), snapped_hot_.begin(), snapped_hot_.end(),
                             std::back_inserter(added));
-        hot.reserve(snapped_hot_.size() + added.size());
+        hot.resize(snapped_hot_.size() + added.size());
         std::merge(snapped_hot_.begin(), snapped_hot_.end(), added.begin(), added.end(),
-                   std::back_inserter(hot));
+                   hot.begin());
     }
     if (!hot_index_)
         hot_index_ = std::make_unique<HOT_INDEX>();
@@ -4846,13 +4967,15 @@ void SET_OPERATION::snap_to_hot_points() {
         // (its own ends and splits): without one there, it stays settled.
         if (settled) {
             // Its splits are the ones it settled with: the box kept then.
+            // The new points are few and sorted on x: those within the box's columns are read.
             const std::array<int32_t, 4>& box = snapped_box_[i];
-            const double x0 = box[0], x1 = box[1], y0 = box[2], y1 = box[3];
+            const int64_t x0 = int64_t(box[0]) - 1, x1 = int64_t(box[1]) + 1;
+            const int64_t y0 = int64_t(box[2]) - 1, y1 = int64_t(box[3]) + 1;
             bool near = false;
-            added_grid().in_box(x0 - 1.0, x1 + 1.0, y0 - 1.0, y1 + 1.0, [&](lPOINT p) {
-                near = near ||
-                       (p.x >= x0 - 1.0 && p.x <= x1 + 1.0 && p.y >= y0 - 1.0 && p.y <= y1 + 1.0);
-            });
+            for (auto it = std::lower_bound(added.begin(), added.end(), x0,
+                                            [](lPOINT q, int64_t x) { return q.x < x; });
+                 it != added.end() && it->x <= x1 && !near; ++it)
+                near = it->y >= y0 && it->y <= y1;
             if (!near)
                 continue;
         }
@@ -4862,16 +4985,23 @@ void SET_OPERATION::snap_to_hot_points() {
             found.clear();
             edge_pieces(e, piece_scratch_);
             for (const CURVE& c : piece_scratch_) {
-                const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
-                const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
-                const CURVE_MEASURE piece(c);
+                // The box on whole numbers.
+                const int64_t x0 = int64_t(std::min(c.a.x, c.b.x)) - 1;
+                const int64_t x1 = int64_t(std::max(c.a.x, c.b.x)) + 1;
+                const int64_t y0 = int64_t(std::min(c.a.y, c.b.y)) - 1;
+                const int64_t y1 = int64_t(std::max(c.a.y, c.b.y)) + 1;
+                // Measured on the first point tested: most pieces test none.
+                std::optional<CURVE_MEASURE> piece;
                 // The piece's own ends are most of the points looked at: they are turned down
                 // where the grid reads them, and only the others are tested (out of line).
                 // The pixel is asked first: few points pass it, and a long edge has hundreds of
                 // splits to look through.
                 auto test = [&](const lPOINT p) __attribute__((noinline)) {
-                    if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1 || !piece.passes_pixel(p) ||
-                        !(course.distance(p) <= k_one_rounding) ||
+                    if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1)
+                        return;
+                    if (!piece)
+                        piece.emplace(c);
+                    if (!piece->passes_pixel(p) || !(course.distance(p) <= k_one_rounding) ||
                         std::find(e.splits.begin(), e.splits.end(), p) != e.splits.end() ||
                         std::find(found.begin(), found.end(), p) != found.end())
                         return;
@@ -4888,7 +5018,7 @@ void SET_OPERATION::snap_to_hot_points() {
                 // and the walks give every point whose pixel it passes: where the box meets few
                 // cells, it is read whole in their place.
                 if (round > 0 || !settled) {
-                    if (grid.in_small_box(x0, x1, y0, y1, k_small_box_cells, look))
+                    if (grid.in_small_whole_box(x0, x1, y0, y1, k_small_box_cells, look))
                         continue;
                     if (c.arc)
                         grid.along_arc(c, look);

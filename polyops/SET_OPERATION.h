@@ -229,17 +229,18 @@ private:
     void snap_to_hot_points();
     // Hot points in grids (the snapping's, kept between its rounds).
     class HOT_INDEX;
-    // The edges' starts and splits (sorted, each once) into `out`, made from `points` (sorted,
-    // each once; taken), whose grid `index` holds: true where they are those points.
-    bool starts_and_splits(std::vector<lPOINT>& points, const HOT_INDEX& index,
-                           std::vector<lPOINT>& out) const;
     // The bends' checks' hot points (the edges' starts and the meetings), their grid in
     // hot_index_, for the first snapping.
     std::vector<lPOINT> bends_hot_;
-    // Whether those are known to be the edges' starts and splits, with no need to check: every
-    // meeting's point is a start or a split of one of its edges (the splits are the meetings'
-    // points), and no meeting moved.
+    // Whether those are known to be the edges' starts and splits but for the points in doubt
+    // (those of a meeting that is a start or a split of neither edge, those a meeting moved
+    // from) and the new ones (those a meeting moved to).
     bool bends_hot_known_ = false;
+    std::vector<lPOINT> bends_doubts_, bends_news_;
+    // The edges' starts and splits (sorted, each once) into `out`, made from bends_hot_ (taken)
+    // and the points in doubt and new, whose grid hot_index_ is made to hold them; false
+    // (nothing made) where the doubts are too many.
+    bool bends_hot_as_snapped(std::vector<lPOINT>& out);
     // The meeting points of pieces of which one at least is bent off its edge's course, rounded,
     // added as splits where they are new; true when any was.
     bool split_at_piece_crossings();
