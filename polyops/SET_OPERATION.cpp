@@ -5085,9 +5085,10 @@ RAY ray_of(const CURVE& rep, int axis, int32_t bundle, const std::array<double, 
 // (within 10^9 of zero) keep the lines within 2^32 such steps of each other (beyond that the
 // lines' doubles are sorted as they are), so each ray is sorted as a key of that step and its
 // index, a third of the bytes of the ray and half the digits of a double, and then taken in
-// that order.
-void sort_rays_by_line(std::pmr::vector<RAY>& rays, std::pmr::vector<uint64_t>& keys,
-                       std::pmr::vector<RAY>& out) {
+// that order. `keys` and `out` are each written whole before they are read (arrays whose sizing
+// leaves their values unset).
+template <class KEYS, class RAYS>
+void sort_rays_by_line(std::pmr::vector<RAY>& rays, KEYS& keys, RAYS& out) {
     const size_t m = rays.size();
     int64_t lo = INT64_MAX, hi = INT64_MIN;
     for (const RAY& r : rays) {
@@ -5102,10 +5103,12 @@ void sort_rays_by_line(std::pmr::vector<RAY>& rays, std::pmr::vector<uint64_t>& 
         out.assign(rays.begin(), rays.end());
         return;
     }
+    keys.clear();
     keys.resize(m);
     for (size_t k = 0; k < m; ++k)
         keys[k] = (uint64_t(int64_t(2 * rays[k].line) - lo) << 32) | k;
     radix_sort_keys(keys, 32);
+    out.clear();
     out.resize(m);
     for (size_t k = 0; k < m; ++k)
         out[k] = rays[size_t(uint32_t(keys[k]))];
@@ -5252,8 +5255,8 @@ void SET_OPERATION::count_rays() {
     // Per ray of a line and operand (add[2 * k + operand]): see count_piece.
     std::pmr::vector<int32_t> add(memory);
     UNSET_ARRAY<int64_t> spans(memory);
-    std::pmr::vector<uint64_t> ray_keys(memory);
-    std::pmr::vector<RAY> line_rays(memory);
+    UNSET_ARRAY<uint64_t> ray_keys(memory);
+    UNSET_ARRAY<RAY> line_rays(memory);
     // The lines in order: the first ray of each in line_rays (and the end of the last line's),
     // the whole coordinate at or below each; where a piece's span begins and ends among them.
     UNSET_ARRAY<int32_t> line_first(memory), line_floor(memory);
