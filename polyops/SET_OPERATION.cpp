@@ -5352,9 +5352,10 @@ RAY ray_of(const CURVE& rep, int axis, int32_t bundle, const std::array<double, 
 // (within 10^9 of zero) keep the lines within 2^32 such steps of each other (beyond that the
 // lines' doubles are sorted as they are), so each ray is sorted as a key of that step and its
 // index, a third of the bytes of the ray and half the digits of a double, and then taken in
-// that order.
-void sort_rays_by_line(std::pmr::vector<RAY>& rays, std::pmr::vector<uint64_t>& keys,
-                       std::pmr::vector<RAY>& out) {
+// that order. `keys` and `out` are each written whole before they are read (arrays whose sizing
+// leaves their values unset).
+template <class KEYS, class RAYS>
+void sort_rays_by_line(std::pmr::vector<RAY>& rays, KEYS& keys, RAYS& out) {
     const size_t m = rays.size();
     int64_t lo = INT64_MAX, hi = INT64_MIN;
     for (const RAY& r : rays) {
@@ -5369,10 +5370,12 @@ void sort_rays_by_line(std::pmr::vector<RAY>& rays, std::pmr::vector<uint64_t>& 
         out.assign(rays.begin(), rays.end());
         return;
     }
+    keys.clear();
     keys.resize(m);
     for (size_t k = 0; k < m; ++k)
         keys[k] = (uint64_t(int64_t(2 * rays[k].line) - lo) << 32) | k;
     radix_sort_keys(keys, 32);
+    out.clear();
     out.resize(m);
     for (size_t k = 0; k < m; ++k)
         out[k] = rays[size_t(uint32_t(keys[k]))];
@@ -5402,6 +5405,24 @@ template <class T> struct UNSET_VALUES : std::pmr::polymorphic_allocator<T> {
     }
 };
 template <class T> using UNSET_ARRAY = std::vector<T, UNSET_VALUES<T>>;
+
+// `v` as n values to be written before they are read: emptied first, so that where it grows
+// past its room (the second axis's arrays are larger) the old values are not copied over, one
+// by one, as the allocator's constructions.
+template <class T> void unset_resize(UNSET_ARRAY<T>& v, size_t n) {
+    v.clear();
+    v.resize(n);
+}
+
+// A copy of [from, to) in an array of the work memory, taken whole (a copy made through the
+// allocator is an element's construction at a time).
+template <class T>
+UNSET_ARRAY<T> unset_copy(const T* from, const T* to, std::pmr::memory_resource* memory) {
+    UNSET_ARRAY<T> v(memory);
+    v.resize(size_t(to - from));
+    std::copy(from, to, v.data());
+    return v;
+}
 
 // Both operands' counts in one word, the first operand's in the low half as a signed 32-bit
 // number and the second's above it: one sum adds both (a run's counts stay far inside 2^31).
@@ -5449,13 +5470,14 @@ void SET_OPERATION::count_rays() {
     }
     for (size_t k = 1; k <= nb; ++k)
         member_start[k] += member_start[k - 1];
-    std::pmr::vector<int32_t> member_fill(member_start.begin(), member_start.end() - 1, memory);
+    UNSET_ARRAY<int32_t> member_fill =
+        unset_copy(member_start.data(), member_start.data() + nb, memory);
     bool members_filled = false;
     std::pmr::vector<RAY> rays(work_.get());
-    // Each piece whose span across the rays is more than one value, as the rays of the axis
-    // read it, in the order of the pieces (the lists of the pieces that enter and leave at each
-    // line name them by their places here); the pieces held, linked per cell (next, previous;
-    // -1 ends a list) or in the list of the long ones.
+    // Each piece that holds a line (its span across the rays more than one value, a line
+    // within it), as the rays of the axis read it, in the order of the pieces (the lists of the
+    // pieces that enter and leave at each line name them by their places here); the pieces held,
+    // linked per cell (next, previous; -1 ends a list) or in the list of the long ones.
     UNSET_ARRAY<RAY_PIECE> held(work_.get());
     UNSET_ARRAY<int32_t> next(memory), prev(memory), cell_of(memory);
     // The pieces held, in two tiers of cells: the first as wide as all but the longest
@@ -5464,6 +5486,10 @@ void SET_OPERATION::count_rays() {
     struct TIER {
         explicit TIER(std::pmr::memory_resource* memory) : head(memory), tree(memory) {}
         double width = 1, v0 = 0;
+        // A value's cell is its distance from v0 times this, truncated: a product in place of
+        // a quotient, as monotone in the value (the pieces' cells and the rays' cells are
+        // compared only as that order of values, with a unit to spare).
+        double per_width = 1;
         int32_t cells = 1;
         std::pmr::vector<int32_t> head;
         // The pieces' counts (packed_count) held in each cell, as a Fenwick tree, and in all.
@@ -5472,7 +5498,7 @@ void SET_OPERATION::count_rays() {
         int32_t pieces = 0;
         int32_t cell(double v) const {
             // Within the cells (most asks) the floor is the conversion's truncation.
-            const double x = (v - v0) / width;
+            const double x = (v - v0) * per_width;
             if (x >= 0 && x < double(cells))
                 return int32_t(x);
             return int32_t(std::clamp(std::floor(x), -1.0, double(cells)));
@@ -5496,12 +5522,12 @@ void SET_OPERATION::count_rays() {
     // Per ray of a line and operand (add[2 * k + operand]): see count_piece.
     std::pmr::vector<int32_t> add(memory);
     UNSET_ARRAY<int64_t> spans(memory);
-    std::pmr::vector<uint64_t> ray_keys(memory);
-    std::pmr::vector<RAY> line_rays(memory);
+    UNSET_ARRAY<uint64_t> ray_keys(memory);
+    UNSET_ARRAY<RAY> line_rays(memory);
     // The lines in order: the first ray of each in line_rays (and the end of the last line's),
     // the whole coordinate at or below each; where a piece's span begins and ends among them.
     UNSET_ARRAY<int32_t> line_first(memory), line_floor(memory);
-    std::pmr::vector<int32_t> bucket_line(memory);
+    UNSET_ARRAY<int32_t> bucket_line(memory);
     UNSET_ARRAY<int32_t> enter_line(memory), leave_line(memory), own_ray(memory);
     // The pieces that enter and leave the sweep at each line, by their places in `held`
     // (enter_start, leave_start: where each line's begin).
@@ -5532,16 +5558,30 @@ void SET_OPERATION::count_rays() {
             continue;
         tally(TALLY_RAYS, rays.size());
         // By line, then start: a stable sort by the line, then each line's few rays by their
-        // starts. Rays of one line and start get the same counts, whatever their order.
+        // starts. Rays of one line and start get the same counts, whatever their order. The
+        // lines, and where each begins among the rays, are found as each line's rays are sorted
+        // by their starts (the few rays of a small run: after the sort).
+        unset_resize(line_first, rays.size() + 1);
+        unset_resize(line_floor, rays.size());
+        size_t lines = 0;
+        auto line_at = [&](size_t g) {
+            line_first[lines] = int32_t(g);
+            line_floor[lines] = int32_t(std::floor(line_rays[g].line));
+            ++lines;
+        };
         if (rays.size() < 256) {
             line_rays.assign(rays.begin(), rays.end());
             std::sort(line_rays.begin(), line_rays.end(), [](const RAY& l, const RAY& r) {
                 return l.line < r.line || (l.line == r.line && l.start < r.start);
             });
+            for (size_t g = 0; g < line_rays.size(); ++g)
+                if (g == 0 || line_rays[g].line != line_rays[g - 1].line)
+                    line_at(g);
         } else {
             sort_rays_by_line(rays, ray_keys, line_rays);
             auto by_start = [](const RAY& l, const RAY& r) { return l.start < r.start; };
             for (size_t g = 0; g < line_rays.size();) {
+                line_at(g);
                 size_t g1 = g + 1;
                 while (g1 < line_rays.size() && line_rays[g1].line == line_rays[g].line)
                     ++g1;
@@ -5556,19 +5596,6 @@ void SET_OPERATION::count_rays() {
                 g = g1;
             }
         }
-        // The lines, and where each begins among the rays.
-        line_first.resize(line_rays.size() + 1);
-        line_floor.resize(line_rays.size());
-        size_t lines = 0;
-        for (size_t g = 0; g < line_rays.size();) {
-            size_t g1 = g + 1;
-            while (g1 < line_rays.size() && line_rays[g1].line == line_rays[g].line)
-                ++g1;
-            line_first[lines] = int32_t(g);
-            line_floor[lines] = int32_t(std::floor(line_rays[g].line));
-            ++lines;
-            g = g1;
-        }
         line_first[lines] = int32_t(line_rays.size());
         // A piece enters the sweep at the first line whose floor reaches the low end of its
         // span across the rays and leaves it at the first whose floor reaches the high end (it
@@ -5580,7 +5607,7 @@ void SET_OPERATION::count_rays() {
         while (((floor_hi - floor_lo) >> shift) > int64_t(2 * lines))
             ++shift;
         const size_t buckets = size_t((floor_hi - floor_lo) >> shift) + 1;
-        bucket_line.resize(buckets + 1);
+        unset_resize(bucket_line, buckets + 1);
         for (size_t b = 0, g = 0; b <= buckets; ++b) {
             const int64_t v = floor_lo + (int64_t(b) << shift);
             while (g < lines && line_floor[g] < v)
@@ -5606,19 +5633,21 @@ void SET_OPERATION::count_rays() {
         };
         // The pieces whose spans across the rays are more than one value (a single value holds
         // no line), and the lines where each enters and leaves; one that leaves at the line it
-        // enters holds none.
-        held.resize(n);
-        spans.resize(n);
+        // enters holds none and is not kept (its span still counts for the cells' widths).
+        unset_resize(held, n);
+        unset_resize(spans, n);
         // Each representative's ray, by its place in line_rays.
-        own_ray.resize(n);
+        unset_resize(own_ray, n);
         std::fill(own_ray.begin(), own_ray.end(), -1);
         for (size_t k = 0; k < line_rays.size(); ++k)
             own_ray[size_t(line_rays[k].piece)] = int32_t(k);
-        enter_line.resize(n);
-        leave_line.resize(n);
+        unset_resize(enter_line, n);
+        unset_resize(leave_line, n);
         enter_start.assign(lines + 2, 0);
         leave_start.assign(lines + 2, 0);
-        size_t m = 0;
+        // m: the pieces held; spanning: those whose spans are more than one value, whose spans
+        // and range along the rays set the tiers' cells.
+        size_t m = 0, spanning = 0;
         int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
         for (size_t i = 0; i < n; ++i) {
             const PIECE& p = pieces_[i];
@@ -5630,48 +5659,48 @@ void SET_OPERATION::count_rays() {
             const CURVE& c = p.curve;
             const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
             const int32_t near = axis ? p.ymin : p.xmin, far = axis ? p.ymax : p.xmax;
-            held[m] = RAY_PIECE{
-                near,     far, int32_t(i), own_ray[i], int8_t(p.operand), int8_t(axis ? -up : up),
-                k_no_tier};
-            spans[m] = int64_t(far) - near;
+            spans[spanning++] = int64_t(far) - near;
             v_lo = std::min<int64_t>(v_lo, near);
             v_hi = std::max<int64_t>(v_hi, far);
             const int32_t enter = first_line_reaching(lo), leave = first_line_reaching(hi);
+            if (enter == leave)
+                continue;
+            held[m] = RAY_PIECE{
+                near,     far, int32_t(i), own_ray[i], int8_t(p.operand), int8_t(axis ? -up : up),
+                k_no_tier};
             enter_line[m] = enter;
             leave_line[m] = leave;
-            if (enter != leave) {
-                ++enter_start[size_t(enter) + 1];
-                ++leave_start[size_t(leave) + 1];
-            }
+            ++enter_start[size_t(enter) + 1];
+            ++leave_start[size_t(leave) + 1];
             ++m;
         }
         members_filled = true;
         held.resize(m);
-        spans.resize(m);
-        if (m == 0)
+        spans.resize(spanning);
+        if (spanning == 0)
             continue;
         for (size_t g = 1; g <= lines + 1; ++g) {
             enter_start[g] += enter_start[g - 1];
             leave_start[g] += leave_start[g - 1];
         }
-        enters.resize(size_t(enter_start[lines + 1]));
-        leaves.resize(size_t(leave_start[lines + 1]));
+        unset_resize(enters, size_t(enter_start[lines + 1]));
+        unset_resize(leaves, size_t(leave_start[lines + 1]));
         {
             // enter_line and leave_line become each piece's place in its line's list.
-            std::pmr::vector<int32_t> enter_at(enter_start.begin(), enter_start.end() - 1, memory),
-                leave_at(leave_start.begin(), leave_start.end() - 1, memory);
+            UNSET_ARRAY<int32_t> enter_at = unset_copy(enter_start.data(),
+                                                       enter_start.data() + lines + 1, memory),
+                                 leave_at = unset_copy(leave_start.data(),
+                                                       leave_start.data() + lines + 1, memory);
             for (size_t i = 0; i < m; ++i) {
                 const int32_t enter = enter_line[i], leave = leave_line[i];
-                if (enter == leave)
-                    continue;
                 enters[size_t(enter_at[size_t(enter)]++)] = int32_t(i);
                 leaves[size_t(leave_at[size_t(leave)]++)] = int32_t(i);
             }
         }
-        next.resize(m);
-        prev.resize(m);
-        cell_of.resize(m);
-        long_at.resize(m);
+        unset_resize(next, m);
+        unset_resize(prev, m);
+        unset_resize(cell_of, m);
+        unset_resize(long_at, m);
         // Each tier's cells as wide as all but the longest twentieth of its pieces, not more of
         // them than twice its pieces.
         const double extent = double(v_hi - v_lo) + 1;
@@ -5680,6 +5709,7 @@ void SET_OPERATION::count_rays() {
             t.pieces = 0;
             if (spans.empty()) {
                 t.width = std::numeric_limits<double>::infinity();
+                t.per_width = 0;
                 t.cells = 0;
                 continue;
             }
@@ -5688,6 +5718,7 @@ void SET_OPERATION::count_rays() {
             t.width =
                 std::max({1.0, double(spans[tail]), std::ceil(extent / double(2 * spans.size()))});
             t.cells = int32_t(std::min(extent / t.width, double(2 * spans.size()))) + 1;
+            t.per_width = 1 / t.width;
             t.v0 = double(v_lo);
             t.head.assign(size_t(t.cells), -1);
             t.tree.assign(size_t(t.cells) + 1, 0);
@@ -5758,7 +5789,7 @@ void SET_OPERATION::count_rays() {
                 }
                 TIER& t = tiers[p.tier];
                 // A near end lies in the tiers' range: its cell is one of theirs.
-                const int32_t c = int32_t((double(p.near) - t.v0) / t.width);
+                const int32_t c = int32_t((double(p.near) - t.v0) * t.per_width);
                 cell_of[i] = c;
                 next[i] = t.head[size_t(c)];
                 prev[i] = -1;
@@ -5797,8 +5828,11 @@ void SET_OPERATION::count_rays() {
             starts.resize(q);
             for (size_t k = 0; k < q; ++k)
                 starts[k] = line_rays[g + k].start;
-            add.resize(2 * (q + 1));
-            std::fill(add.begin(), add.end(), 0);
+            // add is all zero between lines (each line's entries are cleared as they are
+            // summed), and grows with zeros: a few values a line, where clearing them first
+            // was a call of memset.
+            if (add.size() < 2 * (q + 1))
+                add.resize(2 * (q + 1));
             // The rays in runs whose cells meet, each run read on its own: from the cell of a
             // unit more than a cell before its first start (a piece no longer than a cell whose
             // near end lies in an earlier cell ends more than a unit before that start) to the
@@ -5835,8 +5869,10 @@ void SET_OPERATION::count_rays() {
                 count_piece(held[size_t(i)], line, 0, q);
             int32_t sum[2] = {0, 0};
             for (size_t k = q; k > 0; --k) {
-                for (size_t op = 0; op < 2; ++op)
+                for (size_t op = 0; op < 2; ++op) {
                     sum[op] += add[2 * k + op];
+                    add[2 * k + op] = 0;
+                }
                 const RAY& ray = line_rays[g + k - 1];
                 std::array<int32_t, 2>& counts = ray_counts_[size_t(ray.bundle)];
                 counts = {sum[0], sum[1]};
@@ -5856,6 +5892,7 @@ void SET_OPERATION::count_rays() {
                     counts[pieces_[i].operand] -= curve_ray_crossing(c, from, axis);
                 }
             }
+            add[0] = add[1] = 0;
         }
     }
     release(held);
