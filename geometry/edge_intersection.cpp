@@ -109,7 +109,7 @@ double end_to_segment_in(const lPOINT& p, const END_PTS& s, double beyond, T dx,
 // `beyond` from the line (a candidate's tolerance: nothing reads the distance there). The test
 // compares the squares in doubles, whose rounding is far inside the margin, and saves the
 // square root and division of the distance for the few ends near the line.
-double end_to_segment(const lPOINT& p, const END_PTS& s, double beyond) {
+double end_to_segment_near(const lPOINT& p, const END_PTS& s, double beyond) {
     if (is_end_of(p, s))
         return 0;
     if (s.p1 == s.p2)
@@ -122,6 +122,19 @@ double end_to_segment(const lPOINT& p, const END_PTS& s, double beyond) {
          magnitude(s.p2.x) | magnitude(s.p2.y)) < (uint32_t(1) << 30))
         return end_to_segment_in<int64_t>(p, s, beyond, dx, dy);
     return end_to_segment_in<wide>(p, s, beyond, dx, dy);
+}
+
+// end_to_segment_near, first refusing an end that lies outside s's box by more whole units than
+// `beyond` along an axis, by a millionth of it at least: its distance from s is at least that, so
+// that the tests there could only refuse it (the squares' margin is a thousandth of this one),
+// and it is neither an end of s nor on its line between the perpendiculars. Most ends offered
+// lie far off the other edge, and this is a few comparisons in place of a call.
+inline double end_to_segment(const lPOINT& p, const END_PTS& s, double beyond) {
+    const int64_t k = int64_t(beyond * (1 + 1e-6)), x = p.x, y = p.y;
+    if (x + k < std::min(s.p1.x, s.p2.x) || x - k > std::max(s.p1.x, s.p2.x) ||
+        y + k < std::min(s.p1.y, s.p2.y) || y - k > std::max(s.p1.y, s.p2.y))
+        return INF;
+    return end_to_segment_near(p, s, beyond);
 }
 
 // Clockwise sweep of an arc (ends relative to the centre) contains the real direction q.
@@ -150,11 +163,24 @@ double dist(const dPOINT& a, const dPOINT& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// end_to_arc past its band test (worked in place there, most ends leaving at it): p no end of
+// the arc, its offsets from the centre dx and dy.
+double end_to_arc_near(const lPOINT& p, const lARC& a, const ARC_RADII& radii, double dx,
+                       double dy) {
+    if (!a.arc_covers_point(p.x, p.y))
+        return INF;
+    const double d = std::hypot(dx, dy);
+    double dev = std::fabs(d - a.radius);
+    if (radii.differ)
+        dev = std::min(dev, std::fabs(d + 1.0 - a.radius));
+    return dev;
+}
+
 // The distance with which an end p of one edge is a candidate against the arc, or +infinity
 // when it lies outside the arc's sweep or clearly farther than `beyond` off its circle (a
 // candidate's tolerance: nothing reads the distance there). The band test compares squares in
 // doubles, whose rounding is far inside the margin, before the sweep's test and the length.
-double end_to_arc(const lPOINT& p, const lARC& a, const ARC_RADII& radii, double beyond) {
+inline double end_to_arc(const lPOINT& p, const lARC& a, const ARC_RADII& radii, double beyond) {
     if (p == a.start_abs() || p == a.end_abs())
         return 0;
     const double dx = double(p.x) - a.centre.x, dy = double(p.y) - a.centre.y;
@@ -162,13 +188,7 @@ double end_to_arc(const lPOINT& p, const lARC& a, const ARC_RADII& radii, double
     const double hi = double(a.radius) + beyond, lo = hi - 2 * beyond - (radii.differ ? 1.0 : 0.0);
     if (squares > hi * hi * (1 + 1e-9) || (lo > 0 && squares < lo * lo * (1 - 1e-9)))
         return INF;
-    if (!a.arc_covers_point(p.x, p.y))
-        return INF;
-    const double d = dist(to_d(p), to_d(a.centre));
-    double dev = std::fabs(d - a.radius);
-    if (radii.differ)
-        dev = std::min(dev, std::fabs(d + 1.0 - a.radius));
-    return dev;
+    return end_to_arc_near(p, a, radii, dx, dy);
 }
 
 // std::round of a length (not negative): below 2^52 its whole part by a conversion and the
@@ -968,9 +988,12 @@ dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b) {
 
 dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b, EDGE_MEETING& rec) {
     rec = EDGE_MEETING();
-    END_PTS point;
-    if (intersect_degenerate_edges(point, a, b))
-        return point.p1.is_invalid() ? dEND_PTS::none() : one(point.p1);
+    // The degenerate edges' answer asked only where there is one (nearly no pair): a call saved.
+    if (degenerate(a) || degenerate(b)) {
+        END_PTS point;
+        if (intersect_degenerate_edges(point, a, b))
+            return point.p1.is_invalid() ? dEND_PTS::none() : one(point.p1);
+    }
     const int kind = (a.is_arc() ? 1 : 0) + (b.is_arc() ? 2 : 0);
     switch (kind) {
     case 0:

@@ -1573,6 +1573,14 @@ bool meet_only_at_shared_end(const CURVE& o, const CURVE& s) {
         return false;
     // An end p of one piece that is not the shared one, against the other piece (from, to).
     auto far_from = [](lPOINT p, lPOINT from, lPOINT to) {
+        // Outside the piece's box by 3 or more along an axis: beyond the perpendiculars, or 3 or
+        // more from the line (the piece lies within its box), which the test below tells far
+        // for every piece of a unit's length or more. Most pairs are neighbours along a ring,
+        // whose other ends lie so.
+        const int64_t x = p.x, y = p.y;
+        if (x + 2 < std::min(from.x, to.x) || x - 2 > std::max(from.x, to.x) ||
+            y + 2 < std::min(from.y, to.y) || y - 2 > std::max(from.y, to.y))
+            return true;
         const __int128 dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
         const __int128 d1 = (int64_t(p.x) - from.x) * dx + (int64_t(p.y) - from.y) * dy;
         const __int128 d2 = (int64_t(p.x) - to.x) * dx + (int64_t(p.y) - to.y) * dy;
@@ -2937,6 +2945,18 @@ double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
     return filter_length(wx - u * ux, wy - u * uy);
 }
 
+// A segment's box, telling at once of most ends the cheap tests measure that they lie more than
+// 0.8 from the segment: those outside it by a whole unit or more along an axis (segment_distance
+// is at least that there, exact or within a millionth of a unit of it).
+struct SEGMENT_BOX {
+    int64_t lox, hix, loy, hiy;
+
+    SEGMENT_BOX(lPOINT a, lPOINT b)
+        : lox(std::min(a.x, b.x)), hix(std::max(a.x, b.x)), loy(std::min(a.y, b.y)),
+          hiy(std::max(a.y, b.y)) {}
+    bool a_unit_off(lPOINT p) const { return p.x < lox || p.x > hix || p.y < loy || p.y > hiy; }
+};
+
 // Whether a segment piece runs along the tangent of an arc piece at the one end e they share
 // (a trace's side leaving its round end): both of the arc's ends exactly on its circle, the
 // segment at right angles to the radius through e (exact products), its other end f more than a
@@ -3091,8 +3111,9 @@ bool segment_clear_of_arc(const CURVE& x, const CURVE& y) {
     if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b || seg.a == arc.a || seg.a == arc.b ||
         seg.b == arc.a || seg.b == arc.b)
         return false;
-    if (!(segment_distance(arc.a, seg.a, seg.b) > 0.8 &&
-          segment_distance(arc.b, seg.a, seg.b) > 0.8))
+    const SEGMENT_BOX box(seg.a, seg.b);
+    if (!((box.a_unit_off(arc.a) || segment_distance(arc.a, seg.a, seg.b) > 0.8) &&
+          (box.a_unit_off(arc.b) || segment_distance(arc.b, seg.a, seg.b) > 0.8)))
         return false;
     // The offsets from the centre, their squared lengths taken once for the lengths and the
     // side tests (the same values either way: the offsets are exact in doubles).

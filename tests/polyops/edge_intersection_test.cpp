@@ -92,6 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"end_short_by_0_63_snap_0_49", seg(0, 0, 30, 10), seg(14, 4, 14, -6), 0.49, {}},
         Case{"end_short_by_0_63_snap_0_65", seg(0, 0, 30, 10), seg(14, 4, 14, -6), 0.65, {{14, 4}}},
         Case{"end_short_by_0_45_snap_0_49", seg(0, 0, 20, 10), seg(9, 4, 9, -6), 0.49, {{9, 4}}},
+        // An end one unit off a horizontal segment, outside its box by that unit: a near end at
+        // the segment meetings' reach of 1, the answer where the snap tolerance reaches it; two
+        // units off it is none.
+        Case{"end_a_unit_off_flat_segment_snap_1",
+             seg(0, 0, 20, 0),
+             seg(9, 1, 9, 10),
+             1.0,
+             {{9, 1}}},
+        Case{"end_two_units_off_flat_segment_snap_1", seg(0, 0, 20, 0), seg(9, 2, 9, 10), 1.0, {}},
+        Case{"end_a_unit_off_upright_segment_snap_1",
+             seg(0, 0, 0, 20),
+             seg(-1, 9, -10, 9),
+             1.0,
+             {{-1, 9}}},
         // The same near the ends of the coordinate range, where the products need 128 bits.
         Case{"far_out_end_short_by_0_63_snap_0_49",
              seg(2000000000, -2000000000, 2000000030, -1999999990),
