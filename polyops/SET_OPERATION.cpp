@@ -2077,7 +2077,7 @@ struct SEGMENT_ARC_END {
     int turn = k_turn_unknown;
 };
 
-std::optional<SEGMENT_ARC_END> segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
+inline std::optional<SEGMENT_ARC_END> segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
     if (x.arc == y.arc)
         return std::nullopt;
     const CURVE& arc = x.arc ? x : y;
