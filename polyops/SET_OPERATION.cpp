@@ -4070,18 +4070,17 @@ public:
         const int32_t ca = whole_cell(x0 - x0_, nx_), cb = whole_cell(x1 - x0_, nx_);
         if (int64_t(rb - ra + 1) * (cb - ca + 1) > most)
             return false;
-        const bool by_x = x1 - x0 < y1 - y0;
-        for (int32_t r = ra; r <= rb; ++r)
-            for (int32_t c = ca; c <= cb; ++c) {
-                const size_t k = size_t(r) * size_t(nx_) + size_t(c);
-                if (start_[k] == start_[k + 1])
-                    continue;
-                if (by_x)
-                    in_whole_cell<true>(k, x0, x1, y0, y1, fn);
-                else
-                    in_whole_cell<false>(k, x0, x1, y0, y1, fn);
-            }
+        in_whole_cells(ra, rb, ca, cb, x0, x1, y0, y1, fn);
         return true;
+    }
+
+    // in_box for a box of whole corners, on whole numbers.
+    template <class FN>
+    void in_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1, FN&& fn) const {
+        if (points_.empty())
+            return;
+        in_whole_cells(whole_cell(y0 - y0_, ny_), whole_cell(y1 - y0_, ny_),
+                       whole_cell(x0 - x0_, nx_), whole_cell(x1 - x0_, nx_), x0, x1, y0, y1, fn);
     }
 
     // The same for the points within `margin` of the straight piece from a to b across, column
@@ -4239,6 +4238,25 @@ private:
                 fn(*it);
     }
 
+    // in_cells on whole numbers (inlined in both its callers: called, it cost the snapping's
+    // looks more than their cells' reads).
+    template <class FN>
+    [[gnu::always_inline]] void in_whole_cells(int32_t ra, int32_t rb, int32_t ca, int32_t cb,
+                                               int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+                                               FN&& fn) const {
+        const bool by_x = x1 - x0 < y1 - y0;
+        for (int32_t r = ra; r <= rb; ++r)
+            for (int32_t c = ca; c <= cb; ++c) {
+                const size_t k = size_t(r) * size_t(nx_) + size_t(c);
+                if (start_[k] == start_[k + 1])
+                    continue;
+                if (by_x)
+                    in_whole_cell<true>(k, x0, x1, y0, y1, fn);
+                else
+                    in_whole_cell<false>(k, x0, x1, y0, y1, fn);
+            }
+    }
+
     // in_cell on whole numbers.
     template <bool BY_X, class FN>
     void in_whole_cell(size_t k, int64_t x0, int64_t x1, int64_t y0, int64_t y1, FN&& fn) const {
@@ -4247,10 +4265,11 @@ private:
         auto across = [](lPOINT q) { return int64_t(BY_X ? q.y : q.x); };
         const int64_t a0 = BY_X ? x0 : y0, a1 = BY_X ? x1 : y1;
         const int64_t c0 = BY_X ? y0 : x0, c1 = BY_X ? y1 : x1;
-        const auto end = list.begin() + start_[k + 1];
-        auto it = list.begin() + start_[k];
+        const lPOINT* const end = list.data() + start_[k + 1];
+        const lPOINT* it = list.data() + start_[k];
         if (end - it > 4)
-            it = std::lower_bound(it, end, a0, [&](lPOINT q, int64_t v) { return along(q) < v; });
+            it = std::lower_bound(it, end, a0,
+                                  [&](const lPOINT& q, int64_t v) { return along(q) < v; });
         for (; it != end && along(*it) <= a1; ++it)
             if (along(*it) >= a0 && across(*it) >= c0 && across(*it) <= c1)
                 fn(*it);
@@ -4382,12 +4401,12 @@ public:
             };
             if (!base_.in_small_whole_box(x0, x1, y0, y1, most, kept))
                 return false;
-            extra_.in_box(double(x0), double(x1), double(y0), double(y1), kept);
+            extra_.in_whole_box(x0, x1, y0, y1, kept);
             return true;
         }
         if (!base_.in_small_whole_box(x0, x1, y0, y1, most, fn))
             return false;
-        extra_.in_box(double(x0), double(x1), double(y0), double(y1), fn);
+        extra_.in_whole_box(x0, x1, y0, y1, fn);
         return true;
     }
 
@@ -4791,6 +4810,16 @@ void SET_OPERATION::keep_piece_meetings_clear(std::vector<PIECE_MEETING>& meetin
 // At most how many grid cells a piece's box meets for the snapping to read it whole.
 constexpr int32_t k_small_box_cells = 9;
 
+namespace {
+
+// A point's two coordinates as one word: two points are equal where their words are.
+uint64_t point_word(lPOINT p) {
+    static_assert(sizeof(lPOINT) == sizeof(uint64_t));
+    return std::bit_cast<uint64_t>(p);
+}
+
+} // namespace
+
 bool SET_OPERATION::bends_hot_as_snapped(std::vector<lPOINT>& out) {
     if (bends_doubts_.empty() && bends_news_.empty()) {
         out = std::move(bends_hot_);
@@ -4943,23 +4972,44 @@ void SET_OPERATION::snap_to_hot_points() {
     // point rounded in an earlier run (where another ring's boundary cut the spike). Bent onto
     // it, the piece would run on that edge from there to the tip, and the spike, wider than the
     // rounding there, is lost.
-    std::vector<std::pair<lPOINT, int32_t>> edge_ends;
+    // The edges at each of their ends: a table of the points (open addressing, a slot the last
+    // of its point's entries, each entry the one before of that point), made when first asked
+    // (a sort of the ends was most of the test's time).
+    struct EDGE_END {
+        lPOINT at;
+        int32_t edge, before;
+    };
+    std::vector<EDGE_END> edge_ends;
+    std::vector<int32_t> end_slots;
+    int end_bits = 4;
+    auto end_slot = [&](lPOINT p) {
+        size_t h = size_t((point_word(p) * 0x9E3779B97F4A7C15ull) >> (64 - end_bits));
+        const size_t mask = end_slots.size() - 1;
+        while (end_slots[h] >= 0 && edge_ends[size_t(end_slots[h])].at != p)
+            h = (h + 1) & mask;
+        return h;
+    };
     auto keeps_off = [&](size_t i, const CURVE& c, lPOINT p) {
         if (c.arc || edges_[i].curve.arc || curve_distance(edges_[i].curve, p) <= 0.5)
             return false;
-        if (edge_ends.empty()) {
-            for (size_t k = 0; k < edges_.size(); ++k) {
-                edge_ends.emplace_back(edges_[k].curve.a, int32_t(k));
-                edge_ends.emplace_back(edges_[k].curve.b, int32_t(k));
-            }
-            std::sort(edge_ends.begin(), edge_ends.end());
+        if (end_slots.empty()) {
+            while ((size_t(1) << end_bits) < 4 * edges_.size())
+                ++end_bits;
+            end_slots.assign(size_t(1) << end_bits, -1);
+            edge_ends.reserve(2 * edges_.size());
+            for (size_t k = 0; k < edges_.size(); ++k)
+                for (const lPOINT q : {edges_[k].curve.a, edges_[k].curve.b}) {
+                    const size_t h = end_slot(q);
+                    edge_ends.push_back({q, int32_t(k), end_slots[h]});
+                    end_slots[h] = int32_t(edge_ends.size() - 1);
+                }
         }
         bool beside_side = false;
-        const auto from = std::lower_bound(edge_ends.begin(), edge_ends.end(),
-                                           std::pair<lPOINT, int32_t>(p, INT32_MIN));
-        for (auto it = from; it != edge_ends.end() && it->first == p && !beside_side; ++it) {
-            const EDGE& f = edges_[size_t(it->second)];
-            if (size_t(it->second) == i || f.curve.arc)
+        for (int32_t m = end_slots[end_slot(p)]; m >= 0 && !beside_side;
+             m = edge_ends[size_t(m)].before) {
+            const size_t k = size_t(edge_ends[size_t(m)].edge);
+            const EDGE& f = edges_[k];
+            if (k == i || f.curve.arc)
                 continue;
             // The bent piece would run on f: its far end is f's other end or a point f is cut at.
             const lPOINT other = f.curve.a == p ? f.curve.b : f.curve.a;
@@ -4979,6 +5029,32 @@ void SET_OPERATION::snap_to_hot_points() {
     snapped_splits_.resize(edges_.size(), k_unsettled);
     snapped_box_.resize(edges_.size());
     std::vector<lPOINT> found;
+    // Whether piece c of edge i (whose course is measured by `course`) is bent onto hot point
+    // p, which is then found. Out of line, its state its arguments: most pieces test no point,
+    // and where the test's closure was made for each piece, that was a tenth of a look. The
+    // piece's box (widened by a unit) and the pixel are asked first: few points pass, and a
+    // long edge has hundreds of splits to look through. The piece is measured for each point
+    // (pieces that test any test one or two).
+    auto test = [&](size_t i, const CURVE_MEASURE& course, const CURVE& c, const lPOINT p)
+        __attribute__((noinline)) {
+        if (int64_t(p.x) < int64_t(std::min(c.a.x, c.b.x)) - 1 ||
+            int64_t(p.x) > int64_t(std::max(c.a.x, c.b.x)) + 1 ||
+            int64_t(p.y) < int64_t(std::min(c.a.y, c.b.y)) - 1 ||
+            int64_t(p.y) > int64_t(std::max(c.a.y, c.b.y)) + 1)
+            return;
+        const EDGE& e = edges_[i];
+        if (!CURVE_MEASURE(c).passes_pixel(p) || !(course.distance(p) <= k_one_rounding) ||
+            std::find(e.splits.begin(), e.splits.end(), p) != e.splits.end() ||
+            std::find(found.begin(), found.end(), p) != found.end())
+            return;
+        if (!keeps_off(i, c, p))
+            found.push_back(p);
+    };
+    // The new points' box, and their columns of 2^shift: the first point at or past each
+    // column's start (made when a settled edge first asks).
+    int64_t ax0 = 0, ax1 = 0, ay0 = 0, ay1 = 0;
+    int shift = 0;
+    std::vector<uint32_t> column_first;
     for (size_t i = 0; i < edges_.size(); ++i) {
         EDGE& e = edges_[i];
         const bool settled = snapped_splits_[i] == e.splits.size();
@@ -4992,11 +5068,35 @@ void SET_OPERATION::snap_to_hot_points() {
             const std::array<int32_t, 4>& box = snapped_box_[i];
             const int64_t x0 = int64_t(box[0]) - 1, x1 = int64_t(box[1]) + 1;
             const int64_t y0 = int64_t(box[2]) - 1, y1 = int64_t(box[3]) + 1;
+            if (column_first.empty()) {
+                ax0 = added.front().x;
+                ax1 = added.back().x;
+                ay0 = ay1 = added.front().y;
+                for (const lPOINT p : added) {
+                    ay0 = std::min<int64_t>(ay0, p.y);
+                    ay1 = std::max<int64_t>(ay1, p.y);
+                }
+                while (uint64_t(ax1 - ax0) >> shift >= 2 * added.size())
+                    ++shift;
+                const size_t columns = size_t(uint64_t(ax1 - ax0) >> shift) + 1;
+                column_first.resize(columns);
+                size_t k = 0;
+                for (size_t col = 0; col < columns; ++col) {
+                    const int64_t from = ax0 + (int64_t(col) << shift);
+                    while (added[k].x < from)
+                        ++k;
+                    column_first[col] = uint32_t(k);
+                }
+            }
+            if (x1 < ax0 || x0 > ax1 || y1 < ay0 || y0 > ay1)
+                continue;
+            // The first point at or past x0 (the last point's x is at least x0).
+            size_t k = x0 <= ax0 ? 0 : column_first[size_t(uint64_t(x0 - ax0) >> shift)];
+            while (added[k].x < x0)
+                ++k;
             bool near = false;
-            for (auto it = std::lower_bound(added.begin(), added.end(), x0,
-                                            [](lPOINT q, int64_t x) { return q.x < x; });
-                 it != added.end() && it->x <= x1 && !near; ++it)
-                near = it->y >= y0 && it->y <= y1;
+            for (; k < added.size() && added[k].x <= x1 && !near; ++k)
+                near = added[k].y >= y0 && added[k].y <= y1;
             if (!near)
                 continue;
         }
@@ -5011,27 +5111,14 @@ void SET_OPERATION::snap_to_hot_points() {
                 const int64_t x1 = int64_t(std::max(c.a.x, c.b.x)) + 1;
                 const int64_t y0 = int64_t(std::min(c.a.y, c.b.y)) - 1;
                 const int64_t y1 = int64_t(std::max(c.a.y, c.b.y)) + 1;
-                // Measured on the first point tested: most pieces test none.
-                std::optional<CURVE_MEASURE> piece;
                 // The piece's own ends are most of the points looked at: they are turned down
                 // where the grid reads them, and only the others are tested (out of line).
-                // The pixel is asked first: few points pass it, and a long edge has hundreds of
-                // splits to look through.
-                auto test = [&](const lPOINT p) __attribute__((noinline)) {
-                    if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1)
-                        return;
-                    if (!piece)
-                        piece.emplace(c);
-                    if (!piece->passes_pixel(p) || !(course.distance(p) <= k_one_rounding) ||
-                        std::find(e.splits.begin(), e.splits.end(), p) != e.splits.end() ||
-                        std::find(found.begin(), found.end(), p) != found.end())
-                        return;
-                    if (!keeps_off(i, c, p))
-                        found.push_back(p);
-                };
+                // (Compared as whole words.)
+                const uint64_t end_a = point_word(c.a), end_b = point_word(c.b);
                 auto look = [&](const lPOINT p) {
-                    if (p != c.a && p != c.b)
-                        test(p);
+                    const uint64_t w = point_word(p);
+                    if (w != end_a && w != end_b)
+                        test(i, course, c, p);
                 };
                 // A hot pixel that a straight piece passes lies within a unit of its course
                 // across its major axis.
