@@ -77,13 +77,6 @@ int32_t BOX_PAIRS::cell_of(int32_t v) const {
     return int32_t(std::clamp<int64_t>(c, 0, cells_ - 1));
 }
 
-bool BOX_PAIRS::meet(size_t i, size_t j) const {
-    const int other = 1 - axis_;
-    const lRECT& a = boxes_[i];
-    const lRECT& b = boxes_[j];
-    return low_on(b, other) <= high_on(a, other) && low_on(a, other) <= high_on(b, other);
-}
-
 void BOX_PAIRS::scan(size_t i, const FILED* begin, const FILED* end, uint32_t& cursor,
                      bool first_only, int32_t cell, std::vector<uint32_t>& out) const {
     const lRECT& b = boxes_[i];
@@ -109,12 +102,27 @@ void BOX_PAIRS::later_meeting(size_t i, std::vector<uint32_t>& out) {
     out.clear();
     const size_t n = boxes_.size();
     if (plain_ || is_wide_[i]) {
-        const int32_t stop = high_on(boxes_[i], axis_);
-        for (size_t j = i + 1; j < n; ++j) {
-            if (low_on(boxes_[j], axis_) > stop)
-                break;
-            if (meet(i, j))
-                out.push_back(uint32_t(j));
+        // The sweep's loop for each axis, box i's ends read once.
+        const lRECT* boxes = boxes_.data();
+        const lRECT& b = boxes[i];
+        if (axis_ == 0) {
+            const int32_t stop = b.xmax, lo = b.ymin, hi = b.ymax;
+            for (size_t j = i + 1; j < n; ++j) {
+                const lRECT& o = boxes[j];
+                if (o.xmin > stop)
+                    break;
+                if (o.ymin <= hi && lo <= o.ymax)
+                    out.push_back(uint32_t(j));
+            }
+        } else {
+            const int32_t stop = b.ymax, lo = b.xmin, hi = b.xmax;
+            for (size_t j = i + 1; j < n; ++j) {
+                const lRECT& o = boxes[j];
+                if (o.ymin > stop)
+                    break;
+                if (o.xmin <= hi && lo <= o.xmax)
+                    out.push_back(uint32_t(j));
+            }
         }
         return;
     }

@@ -39,7 +39,6 @@ private:
     };
 
     int32_t cell_of(int32_t v) const;
-    bool meet(size_t i, size_t j) const;
     // Appends the boxes of the list [begin, end) (ascending indices) that come after i, start on
     // the axis before box i ends and meet it; in a cell after box i's first one only those whose
     // first cell it is (a pair filed in several common cells is reported from the first of

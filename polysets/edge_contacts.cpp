@@ -249,9 +249,88 @@ int lpEDGE_PTR::adjacency(const lpEDGE_PTR& a, const lpEDGE_PTR& b) {
     return 0;
 }
 
+namespace {
+
+// Calls fn(leaf) for the leaves of the tree whose boxes meet the box (root's included), left
+// before right, until fn answers true: the walk of a tree against one box, without a call for
+// each node. A child's box is read before it is gone down to; the right children passed over
+// wait on a stack of the walk's own, and where that is full (a deep chain's tree) the left child
+// is walked by a call of its own.
+template <class FN> bool leaves_meeting(const BBNODE* node, const lRECT& box, FN& fn) {
+    if (!node || boxes_apart(node->box, box))
+        return false;
+    constexpr int k_depth = 40;
+    const BBNODE* waiting[k_depth];
+    int top = 0;
+    for (;;) {
+        if (node->is_leaf()) {
+            if (fn(node))
+                return true;
+        } else {
+            const BBNODE* l = node->left.get();
+            const BBNODE* r = node->right.get();
+            const bool in_l = l && !boxes_apart(l->box, box);
+            const bool in_r = r && !boxes_apart(r->box, box);
+            if (in_l && in_r) {
+                if (top < k_depth) {
+                    waiting[top++] = r;
+                    node = l;
+                    continue;
+                }
+                if (leaves_meeting(l, box, fn))
+                    return true;
+                node = r;
+                continue;
+            }
+            if (in_l || in_r) {
+                node = in_l ? l : r;
+                continue;
+            }
+        }
+        if (top == 0)
+            return false;
+        node = waiting[--top];
+    }
+}
+
+// The edges of b listed for a walk against a's leaves: at most this many are scanned for each
+// leaf of a, more are searched in b's tree.
+constexpr int k_scanned_leaves = 32;
+
+} // namespace
+
 bool edge_trees_meet(const BBNODE* a, const BBNODE* b) {
-    auto fn = [](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
-        const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
+    // dual_walk(a, b) goes down a to its leaves first, b kept whole, and then down b against
+    // each leaf: it meets the leaves of a whose boxes meet b's box in a's order, and for each the
+    // leaves of b whose boxes meet the leaf's, in b's order. The same pairs are met here in the
+    // same order: the leaves of b whose boxes meet the two boxes' overlap (every leaf of b that
+    // meets a leaf of a does) are listed once, at a's second leaf, and scanned for each later
+    // leaf of a where they are few.
+    if (!a || !b || boxes_apart(a->box, b->box))
+        return false;
+    const lRECT overlap{std::max(a->box.xmin, b->box.xmin), std::max(a->box.ymin, b->box.ymin),
+                        std::min(a->box.xmax, b->box.xmax), std::min(a->box.ymax, b->box.ymax)};
+    const BBNODE* listed[k_scanned_leaves];
+    int count = -2; // -2 before a's first leaf, -1 not listed yet, k_scanned_leaves + 1 too many
+    auto list = [&](const BBNODE* n) {
+        if (count == k_scanned_leaves) {
+            count = k_scanned_leaves + 1;
+            return true;
+        }
+        listed[count++] = n;
+        return false;
+    };
+    const BBNODE* na = nullptr;
+    lPOLY_EDGE x;
+    bool built = false;
+    auto meets_leaf = [&](const BBNODE* nb) {
+        if (na->edge.poly == nb->edge.poly && na->edge.index == nb->edge.index)
+            return false;
+        if (!built) {
+            x = na->edge.get_edge();
+            built = true;
+        }
+        const lPOLY_EDGE y = nb->edge.get_edge();
         if (edges_clear(x, y))
             return false;
         const END_PTS m = intersect_edges_rounded(x, y);
@@ -260,7 +339,26 @@ bool edge_trees_meet(const BBNODE* a, const BBNODE* b) {
         g_intersection_point = m.p1;
         return true;
     };
-    return dual_walk(a, b, fn);
+    auto leaf_of_a = [&](const BBNODE* n) {
+        na = n;
+        built = false;
+        // Most walks meet one leaf of a, or stop at the first: the list is made at the second.
+        if (count == -2) {
+            count = -1;
+            return leaves_meeting(b, n->box, meets_leaf);
+        }
+        if (count == -1) {
+            count = 0;
+            leaves_meeting(b, overlap, list);
+        }
+        if (count > k_scanned_leaves)
+            return leaves_meeting(b, n->box, meets_leaf);
+        for (int k = 0; k < count; ++k)
+            if (!boxes_apart(listed[k]->box, n->box) && meets_leaf(listed[k]))
+                return true;
+        return false;
+    };
+    return leaves_meeting(a, b->box, leaf_of_a);
 }
 
 bool edge_trees_cross(const BBNODE* a, const BBNODE* b) {

@@ -238,7 +238,12 @@ INTERACTION_RESULT pkPOLY::interaction(pkPOLY& b) {
     b.ensure_index(true);
     if (!group || !b.group || outline_box().is_disjoint(b.outline_box()))
         return INTERACTION_APART;
-    if (edges_interact(*this, b, pair_edge_trees_meet))
+    // Without holes only the outlines' trees are walked (edges_interact's first test), here
+    // without the call through the pair function.
+    const bool meet = !hole_tree && !b.hole_tree
+                          ? edge_trees_meet(outline_index->root.get(), b.outline_index->root.get())
+                          : edges_interact(*this, b, pair_edge_trees_meet);
+    if (meet)
         return INTERACTION_MEET;
     if (outline_box().is_inside(b.outline_box()))
         return outline_inside(*this, b) ? INTERACTION_FIRST_INSIDE : INTERACTION_APART;

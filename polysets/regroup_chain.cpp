@@ -394,7 +394,8 @@ struct COMPONENT_WORK {
     std::vector<uint64_t> given_marks, entry_marks, marks;
     std::vector<SORT_KEY> order;
     std::vector<size_t> parent, root_of, member_list;
-    std::vector<uint32_t> member_count, member_start, later;
+    std::vector<uint32_t> member_count, member_start, later, active;
+    std::vector<lRECT> active_boxes;
     std::vector<char> covered;
     std::vector<std::pair<uint64_t, uint32_t>> marked;
 
@@ -402,7 +403,8 @@ struct COMPONENT_WORK {
     void clear() {
         auto each = [](auto&... v) { (v.clear(), ...); };
         each(given, entries, component, given_boxes, boxes, given_marks, entry_marks, marks, order,
-             parent, root_of, member_list, member_count, member_start, later, covered, marked);
+             parent, root_of, member_list, member_count, member_start, later, active, active_boxes,
+             covered, marked);
     }
 };
 
@@ -540,9 +542,12 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
         entry_marks[i] = given_marks[k];
     }
     // What the previous sweeps of this union found: the members of a component they left open
-    // start joined (the pairs that joined them are not tested again), and two entries that one
-    // sweep left as they were are apart (not tested again either). The roots stay the first
-    // entries of their components.
+    // start joined (the pairs that joined them are not tested again). Any two entries one sweep
+    // passed on (left as they were, or members of open components) met there as a pair whose
+    // boxes meet, in the same order (a box inside another sorts after it on either axis), and
+    // that sweep's answer holds here: apart unless of one open component, and then neither
+    // covering the other (else the covered one would not have been passed on). Such pairs are
+    // not tested again. The roots stay the first entries of their components.
     const uint64_t sweep = ++g_sweep_count;
     const bool marking = entries.size() < k_mark_apart;
     std::vector<uint64_t>& marks = work.marks;
@@ -555,11 +560,9 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
             const uint64_t m = entry_marks[i];
             if ((m >> 24) < g_first_sweep)
                 continue;
-            if ((m & k_mark_apart) == k_mark_apart) {
-                marks[i] = m;
-                continue;
-            }
-            marked.emplace_back(m, uint32_t(i));
+            marks[i] = m;
+            if ((m & k_mark_apart) != k_mark_apart)
+                marked.emplace_back(m, uint32_t(i));
         }
         std::sort(marked.begin(), marked.end());
         for (size_t k = 1; k < marked.size(); ++k)
@@ -574,15 +577,79 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // BOX_PAIRS finds them without testing every later entry that starts before i ends.
     std::vector<char>& covered = work.covered;
     covered.assign(entries.size(), 0);
-    BOX_PAIRS pairs(boxes, axis);
+    // The entries that may meet one not answered by the same sweep: unmarked ones, and marked
+    // ones whose boxes meet the box around the entries of some other sweep (or around the
+    // unmarked ones). The others meet only entries of their own sweep, pairs passed over below:
+    // the pairs are looked for among these alone (the same pairs of them in the same order).
+    // When two strips are merged, these are the entries near the line between them.
+    std::vector<uint32_t>& active = work.active;
+    std::vector<lRECT>& active_boxes = work.active_boxes;
+    bool filtered = false;
+    {
+        // Sweep numbers and the boxes around their entries; [0] for the unmarked entries.
+        constexpr size_t k_most_sweeps = 8;
+        uint64_t sweeps[k_most_sweeps + 1] = {0};
+        lRECT around[k_most_sweeps + 1];
+        size_t sweep_count = 1;
+        bool few = true;
+        auto grow = [](lRECT& r, const lRECT& b) {
+            r.xmin = std::min(r.xmin, b.xmin);
+            r.ymin = std::min(r.ymin, b.ymin);
+            r.xmax = std::max(r.xmax, b.xmax);
+            r.ymax = std::max(r.ymax, b.ymax);
+        };
+        for (size_t i = 0; i < entries.size() && few; ++i) {
+            const uint64_t sw = marks[i] >> 24;
+            size_t k = 0;
+            if (sw != 0) {
+                k = 1;
+                while (k < sweep_count && sweeps[k] != sw)
+                    ++k;
+                if (k == sweep_count) {
+                    few = sweep_count <= k_most_sweeps;
+                    if (!few)
+                        break;
+                    sweeps[sweep_count++] = sw;
+                }
+            }
+            grow(around[k], boxes[i]);
+        }
+        filtered = few && sweep_count > 1;
+        if (filtered) {
+            for (uint32_t i = 0; i < entries.size(); ++i) {
+                const uint64_t sw = marks[i] >> 24;
+                const lRECT& b = boxes[i];
+                bool meets_other = sw == 0 || b.is_inverted();
+                for (size_t k = 0; k < sweep_count && !meets_other; ++k) {
+                    const lRECT& r = around[k];
+                    meets_other = sweeps[k] != sw && r.xmin <= b.xmax && b.xmin <= r.xmax &&
+                                  r.ymin <= b.ymax && b.ymin <= r.ymax;
+                }
+                if (meets_other) {
+                    active.push_back(i);
+                    active_boxes.push_back(b);
+                }
+            }
+        }
+    }
+    BOX_PAIRS pairs(filtered ? active_boxes : boxes, axis);
     std::vector<uint32_t>& later = work.later;
+    size_t next_active = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         g_progress_tick();
+        size_t at = i;
+        if (filtered) {
+            if (next_active == active.size() || active[next_active] != i)
+                continue;
+            at = next_active++;
+        }
         const lRECT bi = boxes[i];
-        pairs.later_meeting(i, later);
-        for (const uint32_t j : later) {
+        pairs.later_meeting(at, later);
+        for (const uint32_t found : later) {
+            const uint32_t j = filtered ? active[found] : found;
             const lRECT& bj = boxes[j];
-            if (marks[i] != 0 && marks[i] == marks[j])
+            // Answered by one earlier sweep: apart, or joined and neither covering the other.
+            if (marks[i] != 0 && (marks[i] >> 24) == (marks[j] >> 24))
                 continue;
             const size_t ri = component_root(parent, i), rj = component_root(parent, j);
             pkPOLY& a = *entries[i];
@@ -914,8 +981,11 @@ public:
             std::fill(seen_.begin(), seen_.end(), 0);
             query_ = 1;
         }
-        for (int32_t r = row_of(b.ymin); r <= row_of(b.ymax); ++r)
-            for (int32_t c = column_of(b.xmin); c <= column_of(b.xmax); ++c) {
+        // The box's cells are worked out once (the loops' bounds are not read again).
+        const int32_t r0 = row_of(b.ymin), r1 = row_of(b.ymax);
+        const int32_t c0 = column_of(b.xmin), c1 = column_of(b.xmax);
+        for (int32_t r = r0; r <= r1; ++r)
+            for (int32_t c = c0; c <= c1; ++c) {
                 const size_t cell = size_t(r) * size_t(columns_) + size_t(c);
                 for (uint32_t m = first_[cell]; m < first_[cell + 1]; ++m) {
                     const uint32_t k = members_[m];
@@ -946,8 +1016,10 @@ private:
     template <class FN> void for_each_filing(FN fn) const {
         for (uint32_t k = 0; k < boxes_.size(); ++k) {
             const lRECT& b = boxes_[k];
-            for (int32_t r = row_of(b.ymin); r <= row_of(b.ymax); ++r)
-                for (int32_t c = column_of(b.xmin); c <= column_of(b.xmax); ++c)
+            const int32_t r0 = row_of(b.ymin), r1 = row_of(b.ymax);
+            const int32_t c0 = column_of(b.xmin), c1 = column_of(b.xmax);
+            for (int32_t r = r0; r <= r1; ++r)
+                for (int32_t c = c0; c <= c1; ++c)
                     fn(size_t(r) * size_t(columns_) + size_t(c), k);
         }
     }

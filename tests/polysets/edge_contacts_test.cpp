@@ -446,4 +446,75 @@ TEST(EdgeContacts, TreesMeetWhereSomeEdgePairMeetsNearTheMarginsOfThePairsPassed
     EXPECT_GT(apart, 50);
 }
 
+// The walk of two trees meets their leaf pairs in the order of a's leaves, and for each in the
+// order of b's (left before right): the first pair of edges that meets gives the answer and its
+// point. Checked against every pair in that order over trees whose boxes' overlap holds many of
+// b's edges (a ring of 400 edges crossed by strips) or few (the strips against the ring), and a
+// chain's tree deeper than the walk's own stack (60 squares in a row, a spike of the other
+// polygon crossing one of them, rising between two, or falling short of them).
+TEST(EdgeContacts, TreesMeetAtTheFirstMeetingPairInTheirLeavesOrder) {
+    auto leaves = [](const BBNODE* root) {
+        std::vector<lPOLY_EDGE> out;
+        BBNODE::all_leaves(root, [&](const lpEDGE_PTR& e) {
+            out.push_back(e.get_edge());
+            return true;
+        });
+        return out;
+    };
+    int meeting = 0, apart = 0;
+    auto check = [&](const BBNODE* a, const BBNODE* b, const std::string& what) {
+        lPOINT first = lPOINT::invalid();
+        for (const lPOLY_EDGE& x : leaves(a)) {
+            for (const lPOLY_EDGE& y : leaves(b)) {
+                first = intersect_edges_rounded(x, y).p1;
+                if (!first.is_invalid())
+                    break;
+            }
+            if (!first.is_invalid())
+                break;
+        }
+        g_intersection_point = lPOINT::invalid();
+        EXPECT_EQ(edge_trees_meet(a, b), !first.is_invalid()) << what;
+        EXPECT_EQ(g_intersection_point, first) << what;
+        ++(first.is_invalid() ? apart : meeting);
+    };
+    lPOLY ring = regular(400, 2000);
+    const pkPOLY_PG ring_tree(ring);
+    for (const int32_t y : {-60, 850, 905, 940, 990, 1010}) {
+        for (const int32_t half : {300, 600, 1200}) {
+            lPOLY strip =
+                ring_of_points({{-half, y}, {half, y}, {half, y + 100}, {-half, y + 100}});
+            const pkPOLY_PG strip_tree(strip);
+            const std::string what =
+                "strip at " + std::to_string(y) + " half " + std::to_string(half);
+            check(ring_tree.root.get(), strip_tree.root.get(), what);
+            check(strip_tree.root.get(), ring_tree.root.get(), what + ", reversed");
+        }
+    }
+    lPOLYGROUP_CHAIN squares;
+    for (int32_t k = 0; k < 60; ++k)
+        squares.push_back(new lPOLYGROUP(square_ring(20 * k, 0, 10)));
+    const std::unique_ptr<BBNODE> chain_tree = build_chain_edge_tree(squares);
+    ASSERT_GT(BBNODE::depth(chain_tree.get()), 50);
+    for (const int32_t k : {0, 1, 29, 58, 59}) {
+        // Into square k, up between it and the next, short of it.
+        for (const auto& [offset, tip] : {std::pair{5, 5}, std::pair{15, 5}, std::pair{5, -1}}) {
+            const int32_t x = 20 * k + offset;
+            lPOLY spike = ring_of_points({{-10, -10},
+                                          {1210, -10},
+                                          {1210, -5},
+                                          {x + 1, -5},
+                                          {x, tip},
+                                          {x - 1, -5},
+                                          {-10, -5}});
+            const pkPOLY_PG spike_tree(spike);
+            const std::string what = "spike at " + std::to_string(x) + " to " + std::to_string(tip);
+            check(chain_tree.get(), spike_tree.root.get(), what);
+            check(spike_tree.root.get(), chain_tree.get(), what + ", reversed");
+        }
+    }
+    EXPECT_GT(meeting, 20);
+    EXPECT_GT(apart, 10);
+}
+
 } // namespace
