@@ -1793,28 +1793,29 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
             for (int32_t c = column(double(items[size_t(i)].xmin));
                  c <= column(double(items[size_t(i)].xmax)); ++c)
                 listed[size_t(fill[size_t(r) * size_t(side) + size_t(c)]++)] = i;
+    // Whether the box meets a listed one: the first found ends the look.
+    auto meets_few = [&](double exa, double exb, double eya, double eyb) {
+        if (!(exb >= x0 && exa <= x1 && eyb >= y0 && eya <= y1))
+            return false;
+        const int32_t ca = column(exa), cb = column(exb);
+        for (int32_t r = row(eya), rb = row(eyb); r <= rb; ++r) {
+            // The row's cells' starts (each cell's list ends where the next cell's starts).
+            const int32_t* const cell = start.data() + size_t(r) * size_t(side);
+            for (int32_t c = ca; c <= cb; ++c)
+                for (int32_t n = cell[c]; n < cell[c + 1]; ++n) {
+                    const auto& o = items[size_t(listed[size_t(n)])];
+                    if (double(o.xmax) >= exa && double(o.xmin) <= exb && double(o.ymax) >= eya &&
+                        double(o.ymin) <= eyb)
+                        return true;
+                }
+        }
+        return false;
+    };
     for (size_t i = 0; i < items.size(); ++i) {
         if (roles[i] != many)
             continue;
         const auto& e = items[i];
-        const double exa = double(e.xmin), exb = double(e.xmax), eya = double(e.ymin),
-                     eyb = double(e.ymax);
-        bool meets = false;
-        if (exb >= x0 && exa <= x1 && eyb >= y0 && eya <= y1)
-            for (int32_t r = row(eya), rb = row(eyb), ca = column(exa), cb = column(exb);
-                 r <= rb && !meets; ++r)
-                for (int32_t c = ca; c <= cb && !meets; ++c) {
-                    const size_t k = size_t(r) * size_t(side) + size_t(c);
-                    for (int32_t n = start[k]; n < start[k + 1]; ++n) {
-                        const auto& o = items[size_t(listed[size_t(n)])];
-                        if (double(o.xmax) >= exa && double(o.xmin) <= exb &&
-                            double(o.ymax) >= eya && double(o.ymin) <= eyb) {
-                            meets = true;
-                            break;
-                        }
-                    }
-                }
-        if (!meets)
+        if (!meets_few(double(e.xmin), double(e.xmax), double(e.ymin), double(e.ymax)))
             roles[i] = SWEEP_SKIPPED;
     }
 }
