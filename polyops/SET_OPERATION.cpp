@@ -1801,28 +1801,29 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
             for (int32_t c = column(double(items[size_t(i)].xmin));
                  c <= column(double(items[size_t(i)].xmax)); ++c)
                 listed[size_t(fill[size_t(r) * size_t(side) + size_t(c)]++)] = i;
+    // Whether the box meets a listed one: the first found ends the look.
+    auto meets_few = [&](double exa, double exb, double eya, double eyb) {
+        if (!(exb >= x0 && exa <= x1 && eyb >= y0 && eya <= y1))
+            return false;
+        const int32_t ca = column(exa), cb = column(exb);
+        for (int32_t r = row(eya), rb = row(eyb); r <= rb; ++r) {
+            // The row's cells' starts (each cell's list ends where the next cell's starts).
+            const int32_t* const cell = start.data() + size_t(r) * size_t(side);
+            for (int32_t c = ca; c <= cb; ++c)
+                for (int32_t n = cell[c]; n < cell[c + 1]; ++n) {
+                    const auto& o = items[size_t(listed[size_t(n)])];
+                    if (double(o.xmax) >= exa && double(o.xmin) <= exb && double(o.ymax) >= eya &&
+                        double(o.ymin) <= eyb)
+                        return true;
+                }
+        }
+        return false;
+    };
     for (size_t i = 0; i < items.size(); ++i) {
         if (roles[i] != many)
             continue;
         const auto& e = items[i];
-        const double exa = double(e.xmin), exb = double(e.xmax), eya = double(e.ymin),
-                     eyb = double(e.ymax);
-        bool meets = false;
-        if (exb >= x0 && exa <= x1 && eyb >= y0 && eya <= y1)
-            for (int32_t r = row(eya), rb = row(eyb), ca = column(exa), cb = column(exb);
-                 r <= rb && !meets; ++r)
-                for (int32_t c = ca; c <= cb && !meets; ++c) {
-                    const size_t k = size_t(r) * size_t(side) + size_t(c);
-                    for (int32_t n = start[k]; n < start[k + 1]; ++n) {
-                        const auto& o = items[size_t(listed[size_t(n)])];
-                        if (double(o.xmax) >= exa && double(o.xmin) <= exb &&
-                            double(o.ymax) >= eya && double(o.ymin) <= eyb) {
-                            meets = true;
-                            break;
-                        }
-                    }
-                }
-        if (!meets)
+        if (!meets_few(double(e.xmin), double(e.xmax), double(e.ymin), double(e.ymax)))
             roles[i] = SWEEP_SKIPPED;
     }
 }
@@ -1915,17 +1916,25 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
             std::vector<ACTIVE>& band = active[size_t(b)];
             ACTIVE* const in = band.data();
             const size_t n = band.size();
-            size_t keep = 0;
-            for (size_t k = 0; k < n; ++k) {
+            auto look = [&](const ACTIVE& o) {
+                if (o.ymax < ymin || o.ymin > ymax)
+                    return;
+                // Taken in the first band both ranges meet: o lies in no band before its own.
+                if (b == first || o.band == b)
+                    meeting.push_back(o.entered);
+            };
+            // The items before the first one passed stay where they are (most looks pass none);
+            // from there on those kept move up over the passed ones.
+            size_t k = 0;
+            for (; k < n && !(in[k].xmax < xmin); ++k)
+                look(in[k]);
+            size_t keep = k;
+            for (; k < n; ++k) {
                 const ACTIVE o = in[k];
                 if (o.xmax < xmin)
                     continue;
                 in[keep++] = o;
-                if (o.ymax < ymin || o.ymin > ymax)
-                    continue;
-                // Taken in the first band both ranges meet: o lies in no band before its own.
-                if (b == first || o.band == b)
-                    meeting.push_back(o.entered);
+                look(o);
             }
             band.resize(keep);
         }
@@ -1948,13 +1957,20 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
         const int32_t first = band_of(ymin), last = band_of(ymax);
         const ACTIVE entry{double(e.xmax), ymin, ymax, int32_t(entered_item.size()), first};
         entered_item.push_back(i);
+        // An item within one band whose list is empty has nothing to visit (many of the first
+        // round's plain pieces, the marked ones lying apart): the call is passed over.
+        auto nothing_in = [&](const std::vector<std::vector<ACTIVE>>& active) {
+            return first == last && active[size_t(first)].empty();
+        };
         if (r == SWEEP_MARKED) {
-            if (marked_pairs)
+            if (marked_pairs && !nothing_in(active_marked))
                 visit(active_marked, i, xmin, ymin, ymax, first, last);
-            visit(active_other, i, xmin, ymin, ymax, first, last);
+            if (!nothing_in(active_other))
+                visit(active_other, i, xmin, ymin, ymax, first, last);
             enter(active_marked, entry, last);
         } else {
-            visit(active_marked, i, xmin, ymin, ymax, first, last);
+            if (!nothing_in(active_marked))
+                visit(active_marked, i, xmin, ymin, ymax, first, last);
             enter(active_other, entry, last);
         }
     }
@@ -2077,7 +2093,10 @@ struct SEGMENT_ARC_END {
     int turn = k_turn_unknown;
 };
 
-inline std::optional<SEGMENT_ARC_END> segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
+// Inlined: the search asks it of every pair of a segment and an arc piece (about half its
+// pairs), and the call, its answer returned through memory, cost as much as the tests after it.
+[[gnu::always_inline]] inline std::optional<SEGMENT_ARC_END>
+segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
     if (x.arc == y.arc)
         return std::nullopt;
     const CURVE& arc = x.arc ? x : y;
@@ -2098,7 +2117,7 @@ bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends);
 bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends);
 bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
 bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
-bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y);
+bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn);
 bool segments_apart(const CURVE& x, const CURVE& y);
 bool segment_tangent_at_shared_end(const SEGMENT_ARC_END& ends);
 
@@ -2117,7 +2136,7 @@ bool pair_meets_only_at_shared_end(const CURVE& o, const CURVE& s) {
         const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(o, s);
         return ends && (segment_leaves_arc_at_end(*ends) || segment_tangent_at_shared_end(*ends));
     }
-    return one_circle_pieces_apart(o, s) || arc_leaves_arc_at_end(o, s);
+    return one_circle_pieces_apart(o, s) || arc_leaves_arc_at_end(o, s, nullptr, nullptr);
 }
 
 // Whether the edge meeting answer for two curves that share no end is empty: a segment wholly
@@ -2908,17 +2927,26 @@ std::optional<lPOINT> one_shared_end_of_arcs(const CURVE& x, const CURVE& y) {
 // sweep lies on the near side of that line, and a circle crosses the line at most once more
 // than at the shared end, so that neither piece has a point in the other's sweep but the shared
 // end, and neither's other end lies in the other's sweep (as for a segment leaving an arc).
-bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y) {
+// The sweeps' turns are the pieces' kept ones where the caller keeps them (x_turn and y_turn,
+// arc_turn values, worked out here and kept where k_turn_unknown): for arc pieces of some length
+// on circles of some radius, as these are, arc_turn is the test of each sweep below.
+bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn) {
     const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
     if (!shared)
         return false;
     const lPOINT e = *shared;
     // The piece `leaving` against the sweep of `arc` (both sharing e).
-    auto on_far_side = [&](const CURVE& arc, const CURVE& leaving) {
+    auto on_far_side = [&](const CURVE& arc, int8_t* kept, const CURVE& leaving) {
         const int64_t cx = arc.c.x, cy = arc.c.y;
         const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
         const int64_t sx = s.x - cx, sy = s.y - cy, tx = t.x - cx, ty = t.y - cy;
-        if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
+        int turn = kept ? *kept : k_turn_unknown;
+        if (turn == k_turn_unknown) {
+            turn = clear_cross_sign(sx, sy, tx, ty, 1e-9);
+            if (kept)
+                *kept = int8_t(turn);
+        }
+        if (turn <= 0)
             return false;
         // Under a half turn the sweep lies left of the ray through s and right of the ray
         // through t: a direction d from e lies on the far side where it turns the other way.
@@ -2933,7 +2961,7 @@ bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y) {
         const int64_t sign = (leaving.ccw == forward) ? 1 : -1;
         return far(int64_t(f.x) - e.x, int64_t(f.y) - e.y) && far(-ry * sign, rx * sign);
     };
-    return on_far_side(x, y) && on_far_side(y, x);
+    return on_far_side(x, x_turn, y) && on_far_side(y, y_turn, x);
 }
 
 // The distance of the point p from the segment a..b.
@@ -3261,14 +3289,15 @@ bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y) {
 // answer's points, and its sweep tests, err by a millionth of a unit at board scale).
 class NARROW_SWEEP {
 public:
-    // False where the sweep is not clearly under a half turn (an angle under 1e-9 from it).
-    bool take(const CURVE& c) {
+    // False where the sweep is not clearly under a half turn (an angle under 1e-9 from it): the
+    // piece's arc_turn, where the caller has it (`turn`), is that test.
+    bool take(const CURVE& c, int turn = k_turn_unknown) {
         cx_ = c.c.x;
         cy_ = c.c.y;
         const lPOINT s = c.ccw ? c.a : c.b, t = c.ccw ? c.b : c.a;
         const int64_t sx = int64_t(s.x) - c.c.x, sy = int64_t(s.y) - c.c.y;
         const int64_t tx = int64_t(t.x) - c.c.x, ty = int64_t(t.y) - c.c.y;
-        if (clear_cross_sign(sx, sy, tx, ty, 1e-9) <= 0)
+        if ((turn != k_turn_unknown ? turn : clear_cross_sign(sx, sy, tx, ty, 1e-9)) <= 0)
             return false;
         const double s_len = filter_length(double(sx), double(sy));
         const double t_len = filter_length(double(tx), double(ty));
@@ -3371,7 +3400,7 @@ bool segment_crosses_circle_only_at_shared_end(const SEGMENT_ARC_END& ends) {
     const CURVE& seg = *ends.seg;
     const lPOINT e = ends.e, f = ends.f;
     NARROW_SWEEP sweep;
-    if (!sweep.take(arc))
+    if (!sweep.take(arc, ends.turn))
         return false;
     if (!sweep.clearly_outside(f.x, f.y)) {
         const double d = filter_length(double(f.x) - arc.c.x, double(f.y) - arc.c.y);
@@ -3793,9 +3822,9 @@ bool SET_OPERATION::split_at_piece_crossings() {
 #endif
             return;
         } else if (one_circle_pieces_apart(x, y) ||
-                   (!search_readings_ &&
-                    (arcs_clear_of_each_other(x, y) || arc_leaves_arc_at_end(x, y) ||
-                     arcs_cross_only_at_shared_end(x, y)))) {
+                   (!search_readings_ && (arcs_clear_of_each_other(x, y) ||
+                                          arc_leaves_arc_at_end(x, y, &o.turn, &s.turn) ||
+                                          arcs_cross_only_at_shared_end(x, y)))) {
             return;
         }
         tally(TALLY_PIECE_PAIRS_INTERSECTED);
