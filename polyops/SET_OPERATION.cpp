@@ -2318,19 +2318,63 @@ void SET_OPERATION::keep_crossings_apart(std::pmr::vector<MEETING>& meetings) {
         return true;
     };
     std::vector<lPOINT> ends;
-    for (size_t k = 0; k < meetings.size(); ++k) {
+    // Until a meeting moves, the list is in order of the points: the first meeting of x - 2 or
+    // beyond (near_from) only goes on from one meeting to the next, and of each column (the
+    // meetings of one x; column_end[j] is past the last of j's) from there to x + 2 only those
+    // from y - 2 to y + 2 are read, the ones the scan below tests further, in its order. Almost
+    // no meeting has another within 2 units, and lines of pads' sides hold long columns: the
+    // scan read 15 meetings for each on arduino-uno's union, 44 on hellboard's.
+    const size_t n = meetings.size();
+    bool in_order = true;
+    size_t near_from = 0;
+    std::vector<uint32_t> column_end;
+    for (size_t k = 0; k < n; ++k) {
         MEETING& b = meetings[k];
         if (!b.split_both || !std::isfinite(b.exact.x) || !alone(k))
             continue;
-        // The meetings within 2 units of this one (the list is sorted on x first).
-        size_t from = k;
-        while (from > 0 && int64_t(b.at.x) - meetings[from - 1].at.x <= 2)
-            --from;
-        for (size_t j = from; j < meetings.size() && int64_t(meetings[j].at.x) - b.at.x <= 2; ++j) {
+        // The meetings within 2 units of this one (the list is sorted on x first), in order.
+        auto near_ones = [&](auto&& look) {
+            if (!in_order) {
+                size_t from = k;
+                while (from > 0 && int64_t(b.at.x) - meetings[from - 1].at.x <= 2)
+                    --from;
+                for (size_t j = from; j < n && int64_t(meetings[j].at.x) - b.at.x <= 2; ++j)
+                    if (look(j))
+                        return;
+                return;
+            }
+            if (column_end.empty()) {
+                column_end.resize(n);
+                column_end[n - 1] = uint32_t(n);
+                for (size_t j = n - 1; j-- > 0;)
+                    column_end[j] = meetings[j].at.x == meetings[j + 1].at.x ? column_end[j + 1]
+                                                                             : uint32_t(j + 1);
+            }
+            while (int64_t(b.at.x) - meetings[near_from].at.x > 2)
+                ++near_from;
+            const int64_t y0 = int64_t(b.at.y) - 2, y1 = int64_t(b.at.y) + 2;
+            for (size_t i = near_from; i < n && int64_t(meetings[i].at.x) - b.at.x <= 2;) {
+                const size_t end = column_end[i];
+                size_t j = i;
+                if (end - j > 8)
+                    j = size_t(std::partition_point(meetings.begin() + std::ptrdiff_t(j),
+                                                    meetings.begin() + std::ptrdiff_t(end),
+                                                    [&](const MEETING& m) { return m.at.y < y0; }) -
+                               meetings.begin());
+                else
+                    while (j < end && meetings[j].at.y < y0)
+                        ++j;
+                for (; j < end && meetings[j].at.y <= y1; ++j)
+                    if (look(j))
+                        return;
+                i = end;
+            }
+        };
+        near_ones([&](size_t j) {
             const MEETING& a = meetings[j];
             if (j == k || std::abs(int64_t(a.at.y) - b.at.y) > 2 || a.at == b.at ||
                 !std::isfinite(a.exact.x))
-                continue;
+                return false;
             // They share one edge; the other edge of `a` is the side that may pass b's point.
             int32_t side = -1;
             if (a.o == b.o || a.o == b.e)
@@ -2338,10 +2382,10 @@ void SET_OPERATION::keep_crossings_apart(std::pmr::vector<MEETING>& meetings) {
             else if (a.e == b.o || a.e == b.e)
                 side = a.o;
             if (side < 0 || side == b.o || side == b.e)
-                continue;
+                return false;
             const CURVE& f = edges_[size_t(side)].curve;
             if (a.at == f.a || a.at == f.b || curve_distance(f, b.exact, ARC_RADIUS::STORED) <= 1.0)
-                continue;
+                return false;
             // The side bent onto its own crossing, on either side of it.
             CURVE before = f, after = f;
             before.b = a.at;
@@ -2353,21 +2397,23 @@ void SET_OPERATION::keep_crossings_apart(std::pmr::vector<MEETING>& meetings) {
                 return false;
             };
             if (!meets(b.at))
-                continue;
+                return false;
             if (ends.empty()) {
                 for (const EDGE& e : edges_)
                     ends.push_back(e.curve.a);
                 std::sort(ends.begin(), ends.end());
             }
             if (std::binary_search(ends.begin(), ends.end(), b.at))
-                break;
+                return true;
             const lPOINT best = nearest_other_point(b.at, b.exact, [&](lPOINT q) {
                 return meets(q) || q == a.at || std::binary_search(ends.begin(), ends.end(), q);
             });
-            if (best != b.at)
+            if (best != b.at) {
                 move_meeting(b, best);
-            break;
-        }
+                in_order = false;
+            }
+            return true;
+        });
     }
 }
 
