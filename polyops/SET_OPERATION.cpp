@@ -5535,10 +5535,10 @@ RAY ray_of(const CURVE& rep, int axis, int32_t bundle, const std::array<double, 
 // (within 10^9 of zero) keep the lines within 2^32 such steps of each other (beyond that the
 // lines' doubles are sorted as they are), so each ray is sorted as a key of that step and its
 // index, a third of the bytes of the ray and half the digits of a double, and then taken in
-// that order. `keys` and `out` are each written whole before they are read (arrays whose sizing
-// leaves their values unset).
+// that order. `keys`, `other` and `out` are each written whole before they are read (arrays
+// whose sizing leaves their values unset).
 template <class KEYS, class RAYS>
-void sort_rays_by_line(std::pmr::vector<RAY>& rays, KEYS& keys, RAYS& out) {
+void sort_rays_by_line(RAYS& rays, KEYS& keys, KEYS& other, RAYS& out) {
     const size_t m = rays.size();
     int64_t lo = INT64_MAX, hi = INT64_MIN;
     for (const RAY& r : rays) {
@@ -5557,24 +5557,74 @@ void sort_rays_by_line(std::pmr::vector<RAY>& rays, KEYS& keys, RAYS& out) {
     keys.resize(m);
     for (size_t k = 0; k < m; ++k)
         keys[k] = (uint64_t(int64_t(2 * rays[k].line) - lo) << 32) | k;
-    radix_sort_keys(keys, 32);
+    // Least significant digit first, each pass stable, the digits as few as cover the lines'
+    // bits (a board's 26 bits: two passes where many rays allow digits of 13 bits), each no
+    // wider than the rays' count allows (its counts about as many as the rays, at most 8,192:
+    // 32 KB) nor than 8 bits less; a digit all the keys share is passed over.
+    const int bits = int(std::bit_width(uint64_t(hi - lo)));
+    const int widest = std::clamp(int(std::bit_width(m)), 8, 13);
+    const int passes = (bits + widest - 1) / widest;
+    const int width = passes > 0 ? (bits + passes - 1) / passes : 0;
+    const size_t digit_values = size_t(1) << width;
+    const uint64_t mask = digit_values - 1;
+    std::vector<uint32_t> counts(size_t(passes) * digit_values, 0);
+    // Each key's digits counted one after another, without a loop over them (at most 4).
+    auto count_digits = [&]<size_t... D>(std::index_sequence<D...>) {
+        uint32_t* const count = counts.data();
+        for (const uint64_t k : keys)
+            ((++count[D * digit_values + ((k >> (32 + D * size_t(width))) & mask)]), ...);
+    };
+    switch (passes) {
+    case 1:
+        count_digits(std::make_index_sequence<1>{});
+        break;
+    case 2:
+        count_digits(std::make_index_sequence<2>{});
+        break;
+    case 3:
+        count_digits(std::make_index_sequence<3>{});
+        break;
+    case 4:
+        count_digits(std::make_index_sequence<4>{});
+        break;
+    }
+    other.clear();
+    other.resize(m);
+    uint64_t* from = keys.data();
+    uint64_t* to = other.data();
+    for (int d = 0; d < passes; ++d) {
+        uint32_t* const count = counts.data() + size_t(d) * digit_values;
+        const int shift = 32 + d * width;
+        if (count[(from[0] >> shift) & mask] == m)
+            continue;
+        uint32_t at = 0;
+        for (size_t v = 0; v < digit_values; ++v) {
+            const uint32_t c = count[v];
+            count[v] = at;
+            at += c;
+        }
+        for (size_t i = 0; i < m; ++i)
+            to[count[(from[i] >> shift) & mask]++] = from[i];
+        std::swap(from, to);
+    }
     out.clear();
     out.resize(m);
     for (size_t k = 0; k < m; ++k)
-        out[k] = rays[size_t(uint32_t(keys[k]))];
+        out[k] = rays[size_t(uint32_t(from[k]))];
 }
 
 // A piece as the rays along one axis read it: its span along the ray (near, far), whole
 // numbers (the pieces' ends, which are their extremes: pieces are monotone), the count it adds
 // where it lies beyond a ray's start, the sense of curve_ray_crossing, the ray it starts where it
 // is its bundle's representative (its place in the rays sorted by line; -1: none), and the tier of
-// cells that holds it (set when the sweep takes it in; k_no_tier where it holds no line).
+// cells that holds it (set when the sweep takes it in; k_no_tier where it holds no line,
+// k_one_line where it holds one only, which is counted on it as it enters and held nowhere).
 struct RAY_PIECE {
     int32_t near, far;
     int32_t piece, own_ray;
     int8_t operand, beyond, tier;
 };
-constexpr int8_t k_no_tier = 3;
+constexpr int8_t k_no_tier = 3, k_one_line = 4;
 
 // The work memory's allocator, which leaves the values an array is resized to unset: the rays'
 // arrays of the pieces are each written before they are read, and setting them first was a
@@ -5641,7 +5691,9 @@ void SET_OPERATION::count_rays() {
     std::pmr::memory_resource* const memory = work_->small_arrays();
     // Each bundle's members from member_start on (filled in the first pass over the pieces
     // of an axis that has rays: each pass over the pieces' records is a fetch of them all).
-    std::pmr::vector<int32_t> member_start(nb + 1, 0, memory), members(n, memory);
+    std::pmr::vector<int32_t> member_start(nb + 1, 0, memory);
+    UNSET_ARRAY<int32_t> members(memory);
+    unset_resize(members, n);
     // An arc piece is read on several lines of both axes (and a bundle's first piece once more
     // for its ray's start): its ends' distances from its centre, once.
     UNSET_ARRAY<std::array<double, 2>> radii(n, work_.get());
@@ -5656,7 +5708,7 @@ void SET_OPERATION::count_rays() {
     UNSET_ARRAY<int32_t> member_fill =
         unset_copy(member_start.data(), member_start.data() + nb, memory);
     bool members_filled = false;
-    std::pmr::vector<RAY> rays(work_.get());
+    UNSET_ARRAY<RAY> rays(work_.get());
     // Each piece that holds a line (its span across the rays more than one value, a line
     // within it), as the rays of the axis read it, in the order of the pieces (the lists of the
     // pieces that enter and leave at each line name them by their places here); the pieces held,
@@ -5686,15 +5738,17 @@ void SET_OPERATION::count_rays() {
                 return int32_t(x);
             return int32_t(std::clamp(std::floor(x), -1.0, double(cells)));
         }
+        // (Numbered from 0: entry k holds the cells from (k & (k + 1)) to k, one step fewer
+        // than the lowest bit's arithmetic of the tree numbered from 1.)
         void tree_add(int32_t c, int64_t v) {
-            for (size_t k = size_t(c) + 1; k <= size_t(cells); k += k & (~k + 1))
+            for (size_t k = size_t(c); k < size_t(cells); k |= k + 1)
                 tree[k] += v;
         }
         // The counts of the pieces held in cells 0 to c.
         int64_t tree_sum(int32_t c) const {
             int64_t sum = 0;
-            for (size_t k = size_t(std::min(c, cells - 1) + 1); k > 0; k -= k & (~k + 1))
-                sum += tree[k];
+            for (ptrdiff_t k = std::min(c, cells - 1); k >= 0; k = (k & (k + 1)) - 1)
+                sum += tree[size_t(k)];
             return sum;
         }
     };
@@ -5705,7 +5759,7 @@ void SET_OPERATION::count_rays() {
     // Per ray of a line and operand (add[2 * k + operand]): see count_piece.
     std::pmr::vector<int32_t> add(memory);
     UNSET_ARRAY<int64_t> spans(memory);
-    UNSET_ARRAY<uint64_t> ray_keys(memory);
+    UNSET_ARRAY<uint64_t> ray_keys(memory), ray_keys_other(memory);
     UNSET_ARRAY<RAY> line_rays(memory);
     // The lines in order: the first ray of each in line_rays (and the end of the last line's),
     // the whole coordinate at or below each; where a piece's span begins and ends among them.
@@ -5717,26 +5771,33 @@ void SET_OPERATION::count_rays() {
     UNSET_ARRAY<int32_t> enters(memory), leaves(memory);
     std::pmr::vector<int32_t> enter_start(memory), leave_start(memory);
     // The bundles whose rays run along +y, found while those along +x are made.
-    std::pmr::vector<int32_t> along_y(memory);
+    // (The rays' arrays are sized for all the bundles and written in place, then cut.)
+    UNSET_ARRAY<int32_t> along_y(memory);
+    size_t n_along_y = 0;
     for (int axis = 0; axis < 2; ++axis) {
-        rays.clear();
+        size_t n_rays = 0;
         auto add_ray = [&](size_t b) {
             const size_t first = size_t(bundles_[b].first);
             const CURVE& rep = pieces_[first].curve;
-            rays.push_back(ray_of(rep, axis, int32_t(b), rep.arc ? &radii[first] : nullptr));
-            rays.back().piece = int32_t(first);
+            RAY& ray = rays[n_rays++];
+            ray = ray_of(rep, axis, int32_t(b), rep.arc ? &radii[first] : nullptr);
+            ray.piece = int32_t(first);
         };
         if (axis == 0) {
+            unset_resize(rays, nb);
+            unset_resize(along_y, nb);
             for (size_t b = 0; b < nb; ++b) {
                 if (ray_axis(pieces_[size_t(bundles_[b].first)].curve) == 0)
                     add_ray(b);
                 else
-                    along_y.push_back(int32_t(b));
+                    along_y[n_along_y++] = int32_t(b);
             }
         } else {
-            for (const int32_t b : along_y)
-                add_ray(size_t(b));
+            unset_resize(rays, n_along_y);
+            for (size_t k = 0; k < n_along_y; ++k)
+                add_ray(size_t(along_y[k]));
         }
+        rays.resize(n_rays);
         if (rays.empty())
             continue;
         tally(TALLY_RAYS, rays.size());
@@ -5745,7 +5806,7 @@ void SET_OPERATION::count_rays() {
         // lines, and where each begins among the rays, are found as each line's rays are sorted
         // by their starts (the few rays of a small run: after the sort).
         unset_resize(line_first, rays.size() + 1);
-        unset_resize(line_floor, rays.size());
+        unset_resize(line_floor, rays.size() + 1);
         size_t lines = 0;
         auto line_at = [&](size_t g) {
             line_first[lines] = int32_t(g);
@@ -5761,7 +5822,7 @@ void SET_OPERATION::count_rays() {
                 if (g == 0 || line_rays[g].line != line_rays[g - 1].line)
                     line_at(g);
         } else {
-            sort_rays_by_line(rays, ray_keys, line_rays);
+            sort_rays_by_line(rays, ray_keys, ray_keys_other, line_rays);
             auto by_start = [](const RAY& l, const RAY& r) { return l.start < r.start; };
             for (size_t g = 0; g < line_rays.size();) {
                 line_at(g);
@@ -5780,11 +5841,14 @@ void SET_OPERATION::count_rays() {
             }
         }
         line_first[lines] = int32_t(line_rays.size());
+        // (A floor past every line's ends the buckets' scans.)
+        line_floor[lines] = INT32_MAX;
         // A piece enters the sweep at the first line whose floor reaches the low end of its
         // span across the rays and leaves it at the first whose floor reaches the high end (it
         // holds the lines between, half-open). Those lines are found through buckets of whole
         // coordinates, about two for each line: bucket_line[b] is the first line whose floor
-        // reaches the bucket's first value.
+        // reaches the bucket's first value, its complement where the bucket holds more than 8
+        // lines (which are searched).
         const int64_t floor_lo = line_floor[0], floor_hi = line_floor[lines - 1];
         int shift = 0;
         while (((floor_hi - floor_lo) >> shift) > int64_t(2 * lines))
@@ -5793,27 +5857,41 @@ void SET_OPERATION::count_rays() {
         unset_resize(bucket_line, buckets + 1);
         for (size_t b = 0, g = 0; b <= buckets; ++b) {
             const int64_t v = floor_lo + (int64_t(b) << shift);
+            const size_t bucket_first = g;
             while (g < lines && line_floor[g] < v)
                 ++g;
             bucket_line[b] = int32_t(g);
+            if (b > 0 && g - bucket_first > 8)
+                bucket_line[b - 1] = ~int32_t(bucket_first);
         }
-        auto first_line_reaching = [&](int32_t v) {
-            if (v <= floor_lo)
-                return int32_t(0);
-            if (v > floor_hi)
-                return int32_t(lines);
-            const size_t b = size_t((int64_t(v) - floor_lo) >> shift);
-            int32_t from = bucket_line[b];
-            const int32_t to = bucket_line[b + 1];
-            // Most buckets hold a line or none; a crowded one is searched.
-            if (to - from > 8)
-                return int32_t(
-                    std::lower_bound(line_floor.begin() + from, line_floor.begin() + to, v) -
-                    line_floor.begin());
-            while (from < to && line_floor[size_t(from)] < v)
-                ++from;
-            return from;
+        // (Its values copied, so that the pieces' pass keeps them at hand as it writes.)
+        struct LINE_SEARCH {
+            const int32_t *floor, *bucket;
+            int64_t lo;
+            uint64_t range;
+            int shift;
+            int32_t lines;
+            int32_t first_reaching(int32_t v) const {
+                const uint64_t d = uint64_t(int64_t(v) - lo);
+                if (d > range)
+                    return v < lo ? 0 : lines;
+                const size_t b = size_t(d >> shift);
+                int32_t from = bucket[b];
+                // Most buckets hold a line or none; a crowded one is searched. The scan stops
+                // at the bucket's end at the latest: the next line's floor (or the one past
+                // the lines) reaches the next bucket's first value, which lies beyond v.
+                if (from < 0) {
+                    const int32_t to = bucket[b + 1] < 0 ? ~bucket[b + 1] : bucket[b + 1];
+                    return int32_t(std::lower_bound(floor + ~from, floor + to, v) - floor);
+                }
+                while (floor[from] < v)
+                    ++from;
+                return from;
+            }
         };
+        const LINE_SEARCH line_search{
+            line_floor.data(), bucket_line.data(), floor_lo, uint64_t(floor_hi - floor_lo), shift,
+            int32_t(lines)};
         // The pieces whose spans across the rays are more than one value (a single value holds
         // no line), and the lines where each enters and leaves; one that leaves at the line it
         // enters holds none and is not kept (its span still counts for the cells' widths).
@@ -5830,33 +5908,64 @@ void SET_OPERATION::count_rays() {
         leave_start.assign(lines + 2, 0);
         // m: the pieces held; spanning: those whose spans are more than one value, whose spans
         // and range along the rays set the tiers' cells.
+        // (One loop for each axis, the axis's choices made once.)
         size_t m = 0, spanning = 0;
         int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
-        for (size_t i = 0; i < n; ++i) {
-            const PIECE& p = pieces_[i];
-            if (!members_filled)
-                members[size_t(member_fill[size_t(p.bundle)]++)] = int32_t(i);
-            const int32_t lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
-            if (lo == hi)
-                continue;
-            const CURVE& c = p.curve;
-            const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
-            const int32_t near = axis ? p.ymin : p.xmin, far = axis ? p.ymax : p.xmax;
-            spans[spanning++] = int64_t(far) - near;
-            v_lo = std::min<int64_t>(v_lo, near);
-            v_hi = std::max<int64_t>(v_hi, far);
-            const int32_t enter = first_line_reaching(lo), leave = first_line_reaching(hi);
-            if (enter == leave)
-                continue;
-            held[m] = RAY_PIECE{
-                near,     far, int32_t(i), own_ray[i], int8_t(p.operand), int8_t(axis ? -up : up),
-                k_no_tier};
-            enter_line[m] = enter;
-            leave_line[m] = leave;
-            ++enter_start[size_t(enter) + 1];
-            ++leave_start[size_t(leave) + 1];
-            ++m;
-        }
+        auto take_pieces = [&](auto axis_constant) {
+            constexpr int ax = decltype(axis_constant)::value;
+            const bool fill_members = !members_filled;
+            const LINE_SEARCH search = line_search;
+            const PIECE* const pieces = pieces_.data();
+            int32_t *const to_members = members.data(), *const fill = member_fill.data();
+            const int32_t* const own = own_ray.data();
+            RAY_PIECE* const to_held = held.data();
+            int64_t* const to_spans = spans.data();
+            int32_t *const to_enter = enter_line.data(), *const to_leave = leave_line.data();
+            int32_t *const enter_count = enter_start.data(), *const leave_count =
+                                                                 leave_start.data();
+            size_t mm = 0, ns = 0;
+            int32_t lowest = INT32_MAX, highest = INT32_MIN;
+            for (size_t i = 0; i < n; ++i) {
+                const PIECE& p = pieces[i];
+                if (fill_members)
+                    to_members[size_t(fill[size_t(p.bundle)]++)] = int32_t(i);
+                const int32_t lo = ax ? p.xmin : p.ymin, hi = ax ? p.xmax : p.ymax;
+                if (lo == hi)
+                    continue;
+                const CURVE& c = p.curve;
+                const bool up = ax ? c.b.x > c.a.x : c.b.y > c.a.y;
+                const int32_t near = ax ? p.ymin : p.xmin, far = ax ? p.ymax : p.xmax;
+                to_spans[ns++] = int64_t(far) - near;
+                lowest = std::min(lowest, near);
+                highest = std::max(highest, far);
+                const int32_t enter = search.first_reaching(lo), leave = search.first_reaching(hi);
+                if (enter == leave)
+                    continue;
+                RAY_PIECE& h = to_held[mm];
+                h.near = near;
+                h.far = far;
+                h.piece = int32_t(i);
+                h.own_ray = own[i];
+                h.operand = int8_t(p.operand);
+                h.beyond = int8_t(up != (ax == 1) ? 1 : -1);
+                h.tier = leave == enter + 1 ? k_one_line : k_no_tier;
+                to_enter[mm] = enter;
+                to_leave[mm] = leave;
+                ++enter_count[size_t(enter) + 1];
+                ++leave_count[size_t(leave) + 1];
+                ++mm;
+            }
+            m = mm;
+            spanning = ns;
+            if (ns > 0) {
+                v_lo = lowest;
+                v_hi = highest;
+            }
+        };
+        if (axis == 0)
+            take_pieces(std::integral_constant<int, 0>{});
+        else
+            take_pieces(std::integral_constant<int, 1>{});
         members_filled = true;
         held.resize(m);
         spans.resize(spanning);
@@ -5904,7 +6013,7 @@ void SET_OPERATION::count_rays() {
             t.per_width = 1 / t.width;
             t.v0 = double(v_lo);
             t.head.assign(size_t(t.cells), -1);
-            t.tree.assign(size_t(t.cells) + 1, 0);
+            t.tree.assign(size_t(t.cells), 0);
             // The longer pieces for the next tier.
             const double width = t.width;
             spans.erase(std::remove_if(spans.begin(), spans.end(),
@@ -5956,57 +6065,19 @@ void SET_OPERATION::count_rays() {
             add[2 * before + size_t(p.operand)] += p.beyond;
             add[2 * j0 + size_t(p.operand)] -= p.beyond;
         };
+        // The sweep's fixed arrays at hand (a piece's tier, written as it enters, is a byte,
+        // after whose writing the arrays' places would be fetched again).
+        RAY_PIECE* const held_at = held.data();
+        int32_t *const next_at = next.data(), *const prev_at = prev.data(),
+                       *const cell_at = cell_of.data();
+        const int32_t *const enter_list = enters.data(), *const leave_list = leaves.data();
+        const int32_t *const enter_from = enter_start.data(), *const leave_from =
+                                                                  leave_start.data();
         for (size_t l = 0; l < lines; ++l) {
             const size_t g = size_t(line_first[l]), g1 = size_t(line_first[l + 1]);
             line_rays_from = int32_t(g);
             line_rays_to = int32_t(g1);
             const double line = line_rays[g].line;
-            for (int32_t e = enter_start[l]; e < enter_start[l + 1]; ++e) {
-                const size_t i = size_t(enters[size_t(e)]);
-                RAY_PIECE& p = held[i];
-                p.tier = int8_t(tier_of(p));
-                if (p.tier == 2) {
-                    long_at[i] = int32_t(long_held.size());
-                    long_held.push_back(int32_t(i));
-                    continue;
-                }
-                TIER& t = tiers[p.tier];
-                // A near end lies in the tiers' range: its cell is one of theirs.
-                const int32_t c = int32_t((double(p.near) - t.v0) * t.per_width);
-                cell_of[i] = c;
-                next[i] = t.head[size_t(c)];
-                prev[i] = -1;
-                if (t.head[size_t(c)] >= 0)
-                    prev[size_t(t.head[size_t(c)])] = int32_t(i);
-                t.head[size_t(c)] = int32_t(i);
-                const int64_t v = packed_count(p.operand, p.beyond);
-                t.tree_add(c, v);
-                t.held += v;
-                ++t.pieces;
-            }
-            for (int32_t e = leave_start[l]; e < leave_start[l + 1]; ++e) {
-                const size_t i = size_t(leaves[size_t(e)]);
-                const RAY_PIECE& p = held[i];
-                if (p.tier == 2) {
-                    const int32_t at = long_at[i];
-                    long_held[size_t(at)] = long_held.back();
-                    long_at[size_t(long_held[size_t(at)])] = at;
-                    long_held.pop_back();
-                    continue;
-                }
-                TIER& t = tiers[p.tier];
-                const int32_t c = cell_of[i];
-                if (prev[i] >= 0)
-                    next[size_t(prev[i])] = next[i];
-                else
-                    t.head[size_t(c)] = next[i];
-                if (next[i] >= 0)
-                    prev[size_t(next[i])] = prev[i];
-                const int64_t v = packed_count(p.operand, p.beyond);
-                t.tree_add(c, -v);
-                t.held -= v;
-                --t.pieces;
-            }
             const size_t q = g1 - g;
             starts.resize(q);
             for (size_t k = 0; k < q; ++k)
@@ -6016,6 +6087,64 @@ void SET_OPERATION::count_rays() {
             // was a call of memset.
             if (add.size() < 2 * (q + 1))
                 add.resize(2 * (q + 1));
+            for (int32_t e = enter_from[l]; e < enter_from[l + 1]; ++e) {
+                const size_t i = size_t(enter_list[e]);
+                RAY_PIECE& p = held_at[i];
+                // A piece that holds this line only is counted on it at once, as a long one is
+                // (the same count, the cells only sparing reads): taking it into the cells and
+                // out again was most of the work.
+                if (p.tier == k_one_line) {
+                    count_piece(p, line, 0, q);
+                    continue;
+                }
+                const int tier = tier_of(p);
+                p.tier = int8_t(tier);
+                if (tier == 2) {
+                    long_at[i] = int32_t(long_held.size());
+                    long_held.push_back(int32_t(i));
+                    continue;
+                }
+                TIER& t = tiers[tier];
+                int32_t* const head = t.head.data();
+                // A near end lies in the tiers' range: its cell is one of theirs.
+                const int32_t c = int32_t((double(p.near) - t.v0) * t.per_width);
+                const int32_t first = head[c];
+                cell_at[i] = c;
+                next_at[i] = first;
+                prev_at[i] = -1;
+                if (first >= 0)
+                    prev_at[first] = int32_t(i);
+                head[c] = int32_t(i);
+                const int64_t v = packed_count(p.operand, p.beyond);
+                t.tree_add(c, v);
+                t.held += v;
+                ++t.pieces;
+            }
+            for (int32_t e = leave_from[l]; e < leave_from[l + 1]; ++e) {
+                const size_t i = size_t(leave_list[e]);
+                const RAY_PIECE& p = held_at[i];
+                if (p.tier >= 2) {
+                    if (p.tier == 2) {
+                        const int32_t at = long_at[i];
+                        long_held[size_t(at)] = long_held.back();
+                        long_at[size_t(long_held[size_t(at)])] = at;
+                        long_held.pop_back();
+                    }
+                    continue;
+                }
+                TIER& t = tiers[p.tier];
+                const int32_t c = cell_at[i], before = prev_at[i], after = next_at[i];
+                if (before >= 0)
+                    next_at[before] = after;
+                else
+                    t.head[size_t(c)] = after;
+                if (after >= 0)
+                    prev_at[after] = before;
+                const int64_t v = packed_count(p.operand, p.beyond);
+                t.tree_add(c, -v);
+                t.held -= v;
+                --t.pieces;
+            }
             // The rays in runs whose cells meet, each run read on its own: from the cell of a
             // unit more than a cell before its first start (a piece no longer than a cell whose
             // near end lies in an earlier cell ends more than a unit before that start) to the
@@ -6040,10 +6169,21 @@ void SET_OPERATION::count_rays() {
                         add[2 * j1 + op] += beyond[op];
                         add[2 * j0 + op] -= beyond[op];
                     }
-                    for (int32_t c = c_first; c <= std::min(c_last, t.cells - 1); ++c)
-                        for (int32_t i = t.head[size_t(c)]; i >= 0; i = next[size_t(i)]) {
+                    // count_piece, its quick answers here, its starts and arrays at hand.
+                    const double first_start = starts[j0], last_start = starts[j1 - 1];
+                    const RAY_PIECE* const pieces_held = held.data();
+                    const int32_t* const next_held = next.data();
+                    int32_t* const to_add = add.data();
+                    const int32_t c_end = std::min(c_last, t.cells - 1);
+                    for (int32_t c = c_first; c <= c_end; ++c)
+                        for (int32_t i = t.head[size_t(c)]; i >= 0; i = next_held[size_t(i)]) {
                             tally(TALLY_RAY_VISITS);
-                            count_piece(held[size_t(i)], line, j0, j1);
+                            const RAY_PIECE& p = pieces_held[size_t(i)];
+                            if (!(p.far > first_start))
+                                continue;
+                            const size_t before = p.near > last_start ? j1 : place(p, line, j0, j1);
+                            to_add[2 * before + size_t(p.operand)] += p.beyond;
+                            to_add[2 * j0 + size_t(p.operand)] -= p.beyond;
                         }
                     j0 = j1;
                 }
