@@ -97,30 +97,40 @@ template <class PAIR> SWEEP self_sweep(const BBNODE* root, PAIR& pair) {
         std::vector<SWEEP_BOX> boxes;
     };
     thread_local WORK work;
+    // Both arrays sized once to their most (a tree with more leaves, or a deeper one, is left
+    // to self_walk), and written in place.
     std::vector<const BBNODE*>& stack = work.stack;
     std::vector<SWEEP_LEAF>& leaves = work.leaves;
-    stack.clear();
-    leaves.clear();
+    if (stack.empty()) {
+        stack.resize(2 * k_sweep_leaves);
+        leaves.resize(k_sweep_leaves);
+    }
+    size_t held = 0, n = 0;
     if (root)
-        stack.push_back(root);
-    while (!stack.empty()) {
-        const BBNODE* n = stack.back();
-        stack.pop_back();
-        if (!n->is_leaf()) {
-            if (n->right)
-                stack.push_back(n->right.get());
-            if (n->left)
-                stack.push_back(n->left.get());
+        stack[held++] = root;
+    while (held > 0) {
+        const BBNODE* node = stack[--held];
+        if (!node->is_leaf()) {
+            if (held + 2 > stack.size())
+                return SWEEP::TOO_LARGE;
+            if (node->right)
+                stack[held++] = node->right.get();
+            if (node->left)
+                stack[held++] = node->left.get();
             continue;
         }
-        if (leaves.size() == k_sweep_leaves)
+        if (n == k_sweep_leaves)
             return SWEEP::TOO_LARGE;
-        const lpEDGE_PTR& e = n->edge;
-        const int32_t next = e.poly->next_vertex_index(e.index);
-        leaves.push_back({n->box, e, next, e.poly->vertex_point(e.index),
-                          e.poly->vertex_point(next), e.poly->is_arc_vertex(e.index)});
+        const lpEDGE_PTR& e = node->edge;
+        SWEEP_LEAF& leaf = leaves[n++];
+        leaf.box = node->box;
+        leaf.ptr = e;
+        leaf.next = e.poly->next_vertex_index(e.index);
+        leaf.start = e.poly->vertex_point(e.index);
+        leaf.end = e.poly->vertex_point(leaf.next);
+        leaf.arc = e.poly->is_arc_vertex(e.index);
+        leaf.read = false;
     }
-    const size_t n = leaves.size();
     std::vector<uint64_t>& keys = work.keys;
     keys.resize(n);
     for (size_t i = 0; i < n; ++i)
