@@ -306,20 +306,32 @@ public:
             fill_leaf(n, table_[lo]);
             return;
         }
+        fill_inner(n, lo, hi);
+    }
+
+private:
+    // fill for lo < hi; a half of one edge is filled as its leaf here, without a call (half the
+    // nodes of a tree are leaves).
+    void fill_inner(BBNODE* n, uint32_t lo, uint32_t hi) {
         const uint32_t mid = lo + (hi - lo) / 2;
         BBNODE* right = node();
         n->right.reset(right);
-        fill(right, mid + 1, hi);
+        if (mid + 1 == hi)
+            fill_leaf(right, table_[hi]);
+        else
+            fill_inner(right, mid + 1, hi);
         BBNODE* left = node();
         n->left.reset(left);
-        fill(left, lo, mid);
+        if (lo == mid)
+            fill_leaf(left, table_[lo]);
+        else
+            fill_inner(left, lo, mid);
         // A leaf's box is never inverted, so neither is any node's: their union directly.
         n->box = lRECT{
             std::min(left->box.xmin, right->box.xmin), std::min(left->box.ymin, right->box.ymin),
             std::max(left->box.xmax, right->box.xmax), std::max(left->box.ymax, right->box.ymax)};
     }
 
-private:
     static constexpr size_t k_kept_slots = size_t(16) << 10;
     const std::vector<int32_t>& table_;
     const lPOLY& poly_;

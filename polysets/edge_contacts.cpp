@@ -49,6 +49,116 @@ template <class PAIR> bool self_walk(const BBNODE* node, PAIR& pair) {
            dual_walk(node->left.get(), node->right.get(), pair);
 }
 
+// A leaf of a small tree read by self_sweep: its box, its edge, the word index of the edge's
+// next vertex, the two vertices' points and whether the edge's vertex is an arc's (a straight
+// edge, as get_edge reads it, is the segment between the two points, the first its start); the
+// edge as get_edge reads it, once it is asked for (edge_of).
+struct SWEEP_LEAF {
+    lRECT box;
+    lpEDGE_PTR ptr;
+    int32_t next;
+    lPOINT start, end;
+    bool arc;
+    bool read = false;
+    lPOLY_EDGE edge;
+};
+
+const lPOLY_EDGE& edge_of(SWEEP_LEAF& leaf) {
+    if (!leaf.read) {
+        leaf.edge = leaf.ptr.get_edge();
+        leaf.read = true;
+    }
+    return leaf.edge;
+}
+
+// A leaf's box in the sweep's order, with the leaf's place in the list.
+struct SWEEP_BOX {
+    int32_t xmin, ymin, xmax, ymax;
+    uint32_t leaf;
+};
+
+// The leaves a tree may have for self_sweep; a larger one goes through self_walk (the sweep's
+// pairs met along x grow with the square of the edges for a ring of long parallel edges).
+constexpr size_t k_sweep_leaves = 512;
+
+enum class SWEEP { CLEAR, MET, TOO_LARGE };
+
+// self_walk's pairs for a small tree, found by a sweep in x over its leaves' boxes: every two
+// different leaves whose boxes meet (as boxes_apart tells), `pair` called once for each with
+// the two leaves read, until it answers true. The same pairs as self_walk's (two leaves' boxes
+// meet wherever their ancestors' do), in another order: a ring of a few dozen edges meets its
+// consecutive pairs alone, and the walk went through some ten node pairs for each along the
+// halves' shared ends, reading both edges again.
+template <class PAIR> SWEEP self_sweep(const BBNODE* root, PAIR& pair) {
+    struct WORK {
+        std::vector<const BBNODE*> stack;
+        std::vector<SWEEP_LEAF> leaves;
+        std::vector<uint64_t> keys;
+        std::vector<SWEEP_BOX> boxes;
+    };
+    thread_local WORK work;
+    // Both arrays sized once to their most (a tree with more leaves, or a deeper one, is left
+    // to self_walk), and written in place.
+    std::vector<const BBNODE*>& stack = work.stack;
+    std::vector<SWEEP_LEAF>& leaves = work.leaves;
+    if (stack.empty()) {
+        stack.resize(2 * k_sweep_leaves);
+        leaves.resize(k_sweep_leaves);
+    }
+    size_t held = 0, n = 0;
+    if (root)
+        stack[held++] = root;
+    while (held > 0) {
+        const BBNODE* node = stack[--held];
+        if (!node->is_leaf()) {
+            if (held + 2 > stack.size())
+                return SWEEP::TOO_LARGE;
+            if (node->right)
+                stack[held++] = node->right.get();
+            if (node->left)
+                stack[held++] = node->left.get();
+            continue;
+        }
+        if (n == k_sweep_leaves)
+            return SWEEP::TOO_LARGE;
+        const lpEDGE_PTR& e = node->edge;
+        SWEEP_LEAF& leaf = leaves[n++];
+        leaf.box = node->box;
+        leaf.ptr = e;
+        leaf.next = e.poly->next_vertex_index(e.index);
+        leaf.start = e.poly->vertex_point(e.index);
+        leaf.end = e.poly->vertex_point(leaf.next);
+        leaf.arc = e.poly->is_arc_vertex(e.index);
+        leaf.read = false;
+    }
+    std::vector<uint64_t>& keys = work.keys;
+    keys.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = uint64_t(uint32_t(leaves[i].box.xmin) ^ 0x80000000u) << 32 | i;
+    std::sort(keys.begin(), keys.end());
+    std::vector<SWEEP_BOX>& boxes = work.boxes;
+    boxes.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t k = uint32_t(keys[i]);
+        const lRECT& b = leaves[k].box;
+        boxes[i] = {b.xmin, b.ymin, b.xmax, b.ymax, k};
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const SWEEP_BOX p = boxes[i];
+        for (size_t j = i + 1; j < n && boxes[j].xmin <= p.xmax; ++j) {
+            const SWEEP_BOX& q = boxes[j];
+            if (q.ymin > p.ymax || q.ymax < p.ymin)
+                continue;
+            SWEEP_LEAF &a = leaves[p.leaf], &b = leaves[q.leaf];
+            if (a.ptr.poly == b.ptr.poly && a.ptr.index == b.ptr.index)
+                continue;
+            if (pair(a, b))
+                return SWEEP::MET;
+        }
+    }
+    return SWEEP::CLEAR;
+}
+
 // The reach of an arc edge's readings from its centre: the least and greatest of its radius and
 // its ends' distances from the centre (its rounded end radii lie within half a unit of these).
 struct ARC_REACH {
@@ -393,6 +503,15 @@ int edge_contact_class(const BBNODE* a, const BBNODE* b) {
 
 namespace {
 
+// Whether the four coordinate differences each lie within 2^30 either way: a product of two such
+// and a sum or difference of two products then fit 64 bits.
+inline bool small_offsets(int64_t a, int64_t b, int64_t c, int64_t d) {
+    constexpr int64_t h = int64_t(1) << 30;
+    constexpr uint64_t w = uint64_t(1) << 31;
+    return (uint64_t(a + h) <= w) & (uint64_t(b + h) <= w) & (uint64_t(c + h) <= w) &
+           (uint64_t(d + h) <= w);
+}
+
 // Whether the far end p of one segment lies clear of the segment from v to c, as the edge
 // intersection's near ends count (within 1.0 of it between the perpendiculars through its
 // ends): outside those perpendiculars, or more than about 1.4 from its line (twice the square of
@@ -485,31 +604,47 @@ bool segment_arc_meet_at_joint_only(const lPOLY_EDGE& seg, const lPOLY_EDGE& arc
 // apart), not in line, with neither far end near the other edge: the edge intersection answers
 // their joint alone. Its near ends are then the joint only (deviation 0); the lines cross at the
 // joint, each segment's ends straddle the other's line, and the crossing rounds to the joint.
-// A segment and an arc that follow one another are told by segment_arc_meet_at_joint_only.
-// False when any of this is not so (the caller then intersects the pair).
+// False when any of this is not so (the caller then intersects the pair). From x's ends and y's.
+bool segments_meet_at_joint_only(const lPOINT& x_start, const lPOINT& x_end, const lPOINT& y_start,
+                                 const lPOINT& y_end) {
+    lPOINT a, v, c;
+    if (x_end == y_start && x_start != y_end) {
+        a = x_start;
+        v = x_end;
+        c = y_end;
+    } else if (x_start == y_end && x_end != y_start) {
+        a = x_end;
+        v = x_start;
+        c = y_start;
+    } else {
+        return false;
+    }
+    if (a == v || c == v)
+        return false;
+    const int64_t cx = int64_t(c.x) - v.x, cy = int64_t(c.y) - v.y;
+    const int64_t ax = int64_t(a.x) - v.x, ay = int64_t(a.y) - v.y;
+    if (small_offsets(cx, cy, ax, ay)) {
+        const int64_t cross = cx * ay - cy * ax;
+        // An angle at the joint wider than a right angle (most joints of a ring): each far end
+        // lies behind the perpendicular through v of the other edge, the first test either
+        // far_end_clear makes (both read this dot product).
+        if (cx * ax + cy * ay < 0)
+            return cross != 0;
+        return cross != 0 && far_end_clear(a, v, c, cross) && far_end_clear(c, v, a, cross);
+    }
+    const __int128 cross = __int128(cx) * ay - __int128(cy) * ax;
+    return cross != 0 && far_end_clear(a, v, c, cross) && far_end_clear(c, v, a, cross);
+}
+
+// The same for any two edges: a segment and an arc are told by segment_arc_meet_at_joint_only,
+// two arcs not at all (false).
 bool meet_at_joint_only(const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
     if (x.is_arc() != y.is_arc())
         return x.is_arc() ? segment_arc_meet_at_joint_only(y, x)
                           : segment_arc_meet_at_joint_only(x, y);
     if (x.is_arc())
         return false;
-    lPOINT a, v, c;
-    if (x.end == y.start && x.start != y.end) {
-        a = x.start;
-        v = x.end;
-        c = y.end;
-    } else if (x.start == y.end && x.end != y.start) {
-        a = x.end;
-        v = x.start;
-        c = y.start;
-    } else {
-        return false;
-    }
-    if (a == v || c == v)
-        return false;
-    const __int128 cross = (__int128(c.x) - v.x) * (__int128(a.y) - v.y) -
-                           (__int128(c.y) - v.y) * (__int128(a.x) - v.x);
-    return cross != 0 && far_end_clear(a, v, c, cross) && far_end_clear(c, v, a, cross);
+    return segments_meet_at_joint_only(x.start, x.end, y.start, y.end);
 }
 
 } // namespace
@@ -560,15 +695,31 @@ bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact)
         return !joint_only(ea, eb, x, y) && counts(ea, eb, x, y);
     };
     // A tree against itself (a ring or group checked for crossing itself) meets nothing in
-    // most calls: that answer comes from the cheaper walk, each pair read once and tried both
-    // ways round. Where it finds a meeting, the full walk below gives the same first meeting
-    // point as always.
+    // most calls: that answer comes from the cheaper search, each pair read once and tried both
+    // ways round (a sweep over a small tree's leaves, the walk of a larger one's halves). Where
+    // it finds a meeting, the full walk below gives the same first meeting point as always.
     if (a == b) {
         auto both_ways = [&](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
             const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
             return !joint_only(ea, eb, x, y) && (counts(ea, eb, x, y) || counts(eb, ea, y, x));
         };
-        if (!self_walk(a, both_ways))
+        // The same for two leaves of the sweep: two straight edges that follow one another
+        // (most pairs of a ring; their lpEDGE_PTR::adjacency from the next vertices read with
+        // the leaves) told from their ends, the edges not read; an edge read once for all its
+        // pairs.
+        auto leaves_both_ways = [&](SWEEP_LEAF& p, SWEEP_LEAF& q) {
+            const bool adjacent =
+                p.ptr.poly == q.ptr.poly &&
+                (p.ptr.index == q.ptr.index || q.next == p.ptr.index || p.next == q.ptr.index);
+            if (adjacent && !p.arc && !q.arc &&
+                segments_meet_at_joint_only(p.start, p.end, q.start, q.end))
+                return false;
+            const lPOLY_EDGE &x = edge_of(p), &y = edge_of(q);
+            return !joint_only(p.ptr, q.ptr, x, y) &&
+                   (counts(p.ptr, q.ptr, x, y) || counts(q.ptr, p.ptr, y, x));
+        };
+        const SWEEP swept = self_sweep(a, leaves_both_ways);
+        if (swept == SWEEP::CLEAR || (swept == SWEEP::TOO_LARGE && !self_walk(a, both_ways)))
             return false;
     }
     return dual_walk(a, b, fn);

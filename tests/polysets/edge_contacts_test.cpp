@@ -3,6 +3,7 @@
 #include "geometry/edge_intersection.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polysets/BBNODE.h"
 
 #include "support/geometry_lpoly_words.h"
 #include "support/geometry_test_arcs.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,66 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   true}),
     [](const ::testing::TestParamInfo<JointCase>& i) { return i.param.name; });
+
+// A tree checked against itself (its leaf pairs found by a sweep over the leaves' boxes for a
+// small tree, by the walk of its halves for a large one) answers as the walk of the tree against
+// a second tree of the same ring, which tries every two leaves whose boxes meet in order; and it
+// reports the same meeting point. Rings on a small grid meet themselves at vertices, along sides
+// and where boxes only touch; at the far scale the joints' products leave 64 bits.
+TEST(EdgeContacts, RingCheckedAgainstItselfAnswersAsAgainstASecondTreeOfIt) {
+    int meeting = 0, clear = 0;
+    auto check = [&](const lPOLY& ring, const std::string& what) {
+        const std::unique_ptr<BBNODE> t = build_edge_tree(ring), u = build_edge_tree(ring);
+        for (const bool vertex_contact : {false, true}) {
+            g_intersection_point = lPOINT::invalid();
+            const bool expected = edge_trees_intersect(t.get(), u.get(), vertex_contact);
+            const lPOINT expected_at = g_intersection_point;
+            g_intersection_point = lPOINT::invalid();
+            EXPECT_EQ(edge_trees_intersect(t.get(), t.get(), vertex_contact), expected)
+                << what << (vertex_contact ? ", vertex contact" : "");
+            EXPECT_EQ(g_intersection_point, expected_at) << what;
+            ++(expected ? meeting : clear);
+        }
+    };
+    std::mt19937 rng(20261231);
+    for (const int32_t scale : {1, 3, 300000000}) {
+        for (int k = 0; k < 400; ++k) {
+            const int n = 3 + int(rng() % 10);
+            std::vector<lPOINT> pts;
+            while (int(pts.size()) < n) {
+                const lPOINT p{(int32_t(rng() % 7) - 3) * scale, (int32_t(rng() % 7) - 3) * scale};
+                if (pts.empty() || p != pts.back())
+                    pts.push_back(p);
+            }
+            if (pts.back() == pts.front())
+                pts.pop_back();
+            if (pts.size() >= 3)
+                check(ring_of_points(pts),
+                      "ring " + std::to_string(k) + " at scale " + std::to_string(scale));
+        }
+    }
+    // Rings of many sides, on both sides of the sweep's limit of leaves, clear and with one
+    // vertex pulled across the far side; circles of arcs.
+    for (const int sides : {60, 400, 600}) {
+        for (const double diameter : {2000.0, 1.8e9}) {
+            lPOLY ring = regular(sides, diameter);
+            const std::string what =
+                std::to_string(sides) + " sides of " + std::to_string(diameter);
+            check(ring, what);
+            std::vector<lPOINT> pts;
+            for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i))
+                pts.push_back(ring.vertex_point(i));
+            pts[size_t(sides / 3)] = pts[size_t(sides / 3) + size_t(sides / 2)];
+            check(ring_of_points(pts), what + ", a vertex on the far side");
+            pts[size_t(sides / 3)] = {-pts[size_t(sides / 3)].x / 2, -pts[size_t(sides / 3)].y / 2};
+            check(ring_of_points(pts), what + ", a vertex across the far side");
+        }
+    }
+    for (const int32_t r : {1, 5, 400, 900000000})
+        check(lPOLY::from_circle(0, 0, r), "circle of radius " + std::to_string(r));
+    EXPECT_GT(meeting, 200);
+    EXPECT_GT(clear, 200);
+}
 
 TEST(EdgeContacts, IdenticalTreesMeetAtTheFirstCommonVertex) {
     lPOLY a = square_ring(0, 0, 10), b = square_ring(0, 0, 10);
