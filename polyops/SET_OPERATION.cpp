@@ -1256,6 +1256,10 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
         e.ymax = std::max(c.a.y, c.b.y) + 2.0;
         edges_.push_back(std::move(e));
     };
+    // The last arc's end, its centre and its angle from that.
+    lPOINT last_end{}, last_centre{};
+    double last_angle = 0;
+    bool last_known = false;
     for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i)) {
         CURVE c;
         c.a = ring.vertex_point(i);
@@ -1269,7 +1273,15 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
         c.r = ring.coords[i + 3];
         c.ccw = (ring.coords[i + 4] & ARC_VERTEX_CCW) != 0;
         // Cut at the axis points the arc passes, so that every piece is monotone.
-        const double a0 = angle_of(c.a, c.c), a1 = angle_of(c.b, c.c);
+        // (The start an arc shares with the arc before it round the same centre is the same
+        // angle: taken once. A whole circle's ends are one point.)
+        const double a0 =
+            last_known && c.a == last_end && c.c == last_centre ? last_angle : angle_of(c.a, c.c);
+        const double a1 = c.a == c.b ? a0 : angle_of(c.b, c.c);
+        last_end = c.b;
+        last_centre = c.c;
+        last_angle = a1;
+        last_known = true;
         double sweep = sweep_between(a0, a1, c.ccw);
         if (c.a == c.b)
             sweep = k_two_pi;
@@ -2438,16 +2450,17 @@ bool on_course(const CURVE& piece, const CURVE& edge) {
 }
 
 // An arc piece as the rays read it: round its centre, its radius going from the one end's
-// distance from the centre to the other's along its sweep.
+// distance from the centre to the other's along its sweep (sx, sy: its start from the centre).
 struct ARC_READING {
-    double cx, cy, a0, total, ra, rb;
+    double cx, cy, a0, total, ra, rb, sx, sy;
     bool ccw;
 
     explicit ARC_READING(const CURVE& c)
         : cx(c.c.x), cy(c.c.y), a0(angle_of(c.a, c.c)),
           total(sweep_between(a0, angle_of(c.b, c.c), c.ccw)),
           ra(std::hypot(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y)),
-          rb(std::hypot(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y)), ccw(c.ccw) {}
+          rb(std::hypot(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y)), sx(double(c.a.x) - c.c.x),
+          sy(double(c.a.y) - c.c.y), ccw(c.ccw) {}
 
     dPOINT at(double u) const {
         const double t = a0 + (ccw ? u : -u) * total, r = ra + (rb - ra) * u;
@@ -2461,6 +2474,37 @@ struct ARC_READING {
             return std::numeric_limits<double>::quiet_NaN();
         const double r = total > 0 ? ra + (rb - ra) * s / total : ra;
         return std::hypot(p.x - cx, p.y - cy) - r;
+    }
+    // Bounds [lo, hi] on offset(p) taken without its atan2 and hypot, where the point lies
+    // within an eighth of a turn from the start and inside the sweep, k_slack clear of its ends:
+    // the angle from the start lies between two partial sums of its tangent's arctangent series
+    // (on either side of it below 1), within k_slack of the angle offset takes (its atan2 and
+    // the start's within an ulp each, the differences' roundings within a few more, as are the
+    // tangent's and the sums'); the radius is worked out at both of those (the same arithmetic,
+    // monotone in the angle); the distance from the centre within a few ulps. False elsewhere.
+    bool offset_bounds(const dPOINT& p, double& lo, double& hi) const {
+        constexpr double k_slack = 1e-12, k_distance_slack = 2e-15;
+        const double px = p.x - cx, py = p.y - cy;
+        const double cross = sx * py - sy * px, dot = sx * px + sy * py;
+        const double along = ccw ? cross : -cross;
+        if (!(along > 0 && dot > along))
+            return false;
+        const double t = along / dot, t2 = t * t;
+        const double below = t * (1 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 / 7)));
+        const double s1 = below - k_slack, s2 = below + t * (t2 * t2) * (t2 * t2) / 9 + k_slack;
+        if (!(s1 > 0 && s2 <= total))
+            return false;
+        const double r1 = ra + (rb - ra) * s1 / total, r2 = ra + (rb - ra) * s2 / total;
+        const double h = std::sqrt(px * px + py * py), dh = h * k_distance_slack;
+        lo = (h - dh) - std::max(r1, r2);
+        hi = (h + dh) - std::min(r1, r2);
+#ifndef NDEBUG
+        // Debug builds check the bounds against the offset itself.
+        const double f = offset(p);
+        if (!(lo <= f && f <= hi))
+            std::abort();
+#endif
+        return true;
     }
 };
 
@@ -2563,27 +2607,68 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
     // Offsets this small are rounding noise of a point on the reading (a shared end).
     constexpr double k_on_reading = 1e-6;
     constexpr int k_step_limit = 4000;
+    // The offset at a step as bounds (ARC_READING::offset_bounds), taken itself only where the
+    // step's length or the side of the reading it lies on is not told by them.
+    struct STEP_OFFSET {
+        dPOINT at;
+        double lo, hi;
+        int side;     // -1 inside, 1 outside, 0 within k_on_reading of it or outside its sweep
+        bool bounded; // lo and hi bounds (the point in the sweep), not the offset itself
+    };
+    // (The bounds inline in the loop, the offset itself out of it.)
+    auto exact_offset = [&](const dPOINT& at) __attribute__((noinline)) {
+        return reading.offset(at);
+    };
+    auto settle = [&](STEP_OFFSET& f) {
+        if (f.bounded)
+            f.lo = f.hi = exact_offset(f.at);
+        f.bounded = false;
+    };
+    auto step_offset = [&](double u) __attribute__((always_inline)) {
+        STEP_OFFSET f{point_of_q(u), 0, 0, 0, true};
+        if (!reading.offset_bounds(f.at, f.lo, f.hi)) {
+            f.lo = f.hi = exact_offset(f.at);
+            f.bounded = false;
+        }
+        if (f.lo > k_on_reading) {
+            f.side = 1;
+        } else if (f.hi < -k_on_reading) {
+            f.side = -1;
+        } else if (f.lo < -k_on_reading || f.hi > k_on_reading) {
+            settle(f);
+            f.side = f.lo > k_on_reading ? 1 : (f.lo < -k_on_reading ? -1 : 0);
+        }
+        return f;
+    };
+    // The step's length as max(0.25, 0.8 * |f|) takes it.
+    auto step = [&](STEP_OFFSET& f) {
+        if (0.8 * std::max(std::abs(f.lo), std::abs(f.hi)) <= 0.25)
+            return 0.25;
+        settle(f);
+        return std::max(0.25, 0.8 * std::abs(f.lo));
+    };
     for (const auto& [from, to] : std::span(stretch_room, stretch_count)) {
         if (!(from < to))
             continue;
-        double u = from, f = reading.offset(point_of_q(u));
+        double u = from;
+        STEP_OFFSET f = step_offset(u);
         for (int steps = 0; u < to && steps < k_step_limit; ++steps) {
-            const double away = std::isnan(f) ? end_distance(point_of_q(u)) - 1.0 : std::abs(f);
-            const double next_u = std::min(to, u + std::max(0.25, 0.8 * away) / length);
-            const double next_f = reading.offset(point_of_q(next_u));
-            if (!std::isnan(f) && !std::isnan(next_f) && std::abs(f) > k_on_reading &&
-                std::abs(next_f) > k_on_reading && (f < 0) != (next_f < 0)) {
-                double lo = u, hi = next_u, flo = f;
+            const double reach =
+                std::isnan(f.lo) ? std::max(0.25, 0.8 * (end_distance(f.at) - 1.0)) : step(f);
+            const double next_u = std::min(to, u + reach / length);
+            const STEP_OFFSET next_f = step_offset(next_u);
+            if (f.side * next_f.side < 0) {
+                // Halved down to the change of side; the start's side stays `lo`'s.
+                const bool lo_inside = f.side < 0;
+                double lo = u, hi = next_u;
                 for (int k = 0; k < 48 && (hi - lo) * length > 1e-4; ++k) {
                     const double mid = (lo + hi) / 2, fm = reading.offset(point_of_q(mid));
                     if (std::isnan(fm))
                         break;
-                    if ((fm < 0) == (flo < 0)) {
+                    if ((fm < 0) == lo_inside)
                         lo = mid;
-                        flo = fm;
-                    } else {
+                    else
                         hi = mid;
-                    }
                 }
                 const lPOINT r = point_of_q((lo + hi) / 2).to_lpoint();
                 if (!r.is_invalid())
