@@ -4503,6 +4503,9 @@ public:
         std::inplace_merge(dropped_.begin(), dropped_.begin() + std::ptrdiff_t(known),
                            dropped_.end());
     }
+    // The looks below are written out each with its filter of dropped points: a shared helper
+    // taking the look as a lambda put the grid's look out of line in the snapping (26 million
+    // instructions more in hellboard's union).
     template <class FN> void along(lPOINT a, lPOINT b, double margin, FN&& fn) const {
         if (!dropped_.empty()) {
             auto kept = [&](lPOINT p) {

@@ -17,6 +17,21 @@ int32_t high_on(const lRECT& b, int axis) {
     return axis == 0 ? b.xmax : b.ymax;
 }
 
+// The boxes after i, sorted by their low ends on the sweep's axis (LO, HI), that meet box i,
+// the other axis's ends (OLO, OHI) tested.
+template <int32_t lRECT::*LO, int32_t lRECT::*HI, int32_t lRECT::*OLO, int32_t lRECT::*OHI>
+void sweep_later(const std::vector<lRECT>& boxes, size_t i, std::vector<uint32_t>& out) {
+    const lRECT& b = boxes[i];
+    const int32_t stop = b.*HI, lo = b.*OLO, hi = b.*OHI;
+    for (size_t j = i + 1, n = boxes.size(); j < n; ++j) {
+        const lRECT& o = boxes[j];
+        if (o.*LO > stop)
+            break;
+        if (o.*OLO <= hi && lo <= o.*OHI)
+            out.push_back(uint32_t(j));
+    }
+}
+
 } // namespace
 
 BOX_PAIRS::BOX_PAIRS(const std::vector<lRECT>& boxes, int axis) : boxes_(boxes), axis_(axis) {
@@ -100,30 +115,12 @@ void BOX_PAIRS::scan(size_t i, const FILED* begin, const FILED* end, uint32_t& c
 
 void BOX_PAIRS::later_meeting(size_t i, std::vector<uint32_t>& out) {
     out.clear();
-    const size_t n = boxes_.size();
     if (plain_ || is_wide_[i]) {
         // The sweep's loop for each axis, box i's ends read once.
-        const lRECT* boxes = boxes_.data();
-        const lRECT& b = boxes[i];
-        if (axis_ == 0) {
-            const int32_t stop = b.xmax, lo = b.ymin, hi = b.ymax;
-            for (size_t j = i + 1; j < n; ++j) {
-                const lRECT& o = boxes[j];
-                if (o.xmin > stop)
-                    break;
-                if (o.ymin <= hi && lo <= o.ymax)
-                    out.push_back(uint32_t(j));
-            }
-        } else {
-            const int32_t stop = b.ymax, lo = b.xmin, hi = b.xmax;
-            for (size_t j = i + 1; j < n; ++j) {
-                const lRECT& o = boxes[j];
-                if (o.ymin > stop)
-                    break;
-                if (o.xmin <= hi && lo <= o.xmax)
-                    out.push_back(uint32_t(j));
-            }
-        }
+        if (axis_ == 0)
+            sweep_later<&lRECT::xmin, &lRECT::xmax, &lRECT::ymin, &lRECT::ymax>(boxes_, i, out);
+        else
+            sweep_later<&lRECT::ymin, &lRECT::ymax, &lRECT::xmin, &lRECT::xmax>(boxes_, i, out);
         return;
     }
     if (i < last_i_) {
