@@ -7,14 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace {
-
-// Wrapping 32-bit arithmetic without undefined behaviour: the conversion back is modular.
-int32_t wrap(int64_t v) {
-    return static_cast<int32_t>(static_cast<uint32_t>(v));
-}
-
-} // namespace
+using geometry_types_detail::wrap;
 
 double vector_length_xy(double dx, double dy) {
     if (dx == 0)

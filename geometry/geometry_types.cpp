@@ -10,14 +10,7 @@
 #include <numbers>
 #include <utility>
 
-namespace {
-
-// Wrapping 32-bit arithmetic without undefined behaviour: the conversion back is modular.
-int32_t wrap(int64_t v) {
-    return static_cast<int32_t>(static_cast<uint32_t>(v));
-}
-
-} // namespace
+using geometry_types_detail::wrap;
 
 uint32_t vector_length(const lPOINT& v) {
     return round_length(vector_length_f(v));

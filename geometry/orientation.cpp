@@ -1,15 +1,7 @@
 #include "geometry/orientation.h"
 
-namespace {
-
-template <typename T> int sign_of(T v) {
-    return v < 0 ? -1 : (v > 0 ? 1 : 0);
-}
-
-// Products of two 33-bit differences need 66 bits; the 128-bit type keeps them exact.
-using wide = __int128;
-
-} // namespace
+using orientation_detail::sign_of;
+using orientation_detail::wide;
 
 int dot_sign_of_segments(const END_PTS& a, const END_PTS& b) {
     const wide ax = wide(a.p2.x) - a.p1.x, ay = wide(a.p2.y) - a.p1.y;

@@ -1768,13 +1768,13 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
                 r = SWEEP_SKIPPED;
         return;
     }
-    // Up to sixteen cells a box (and no more cells than boxes looking), fewer where the boxes
-    // are long: each is listed in every cell it covers, and the lists are kept to a few entries
-    // a box. With about one cell a box most of the many boxes' looks found a cell holding one
-    // and compared the boxes; in the finer grid most find an empty cell and stop there. A box is
-    // listed in, and looks through, the cells from the one its low end falls in to its high
-    // end's: any cell function that never decreases gives the same answers, and a product with
-    // the cells' reciprocal size, clamped to the grid and truncated, is the cheapest.
+    // Up to sixteen cells a box (and no more cells than boxes looking, but one a box at least),
+    // fewer where the boxes are long: each is listed in every cell it covers, and the lists are
+    // kept to a few entries a box. With about one cell a box most of the many boxes' looks found a
+    // cell holding one and compared the boxes; in the finer grid most find an empty cell and stop
+    // there. A box is listed in, and looks through, the cells from the one its low end falls in to
+    // its high end's: any cell function that never decreases gives the same answers, and a product
+    // with the cells' reciprocal size, clamped to the grid and truncated, is the cheapest.
     const double cells =
         std::min(16.0 * double(probes.size()), std::max(double(probes.size()), double(looking)));
     int32_t side = int32_t(std::clamp(std::sqrt(cells), 1.0, 1024.0));
@@ -2188,7 +2188,6 @@ void SET_OPERATION::collect_crossings() {
     snapped_splits_.assign(edges_.size(), k_unsettled);
     snapped_hot_.clear();
     bends_hot_.clear();
-    bends_hot_known_ = true;
     bends_doubts_.clear();
     bends_news_.clear();
     hot_index_.reset();
@@ -5075,7 +5074,7 @@ void SET_OPERATION::snap_to_hot_points() {
         hot_splits_.resize(edges_.size());
         for (size_t i = 0; i < edges_.size(); ++i)
             hot_splits_[i] = edges_[i].splits.size();
-        if (hot_index_ && bends_hot_known_)
+        if (hot_index_)
             indexed = bends_hot_as_snapped(hot);
         if (!indexed) {
             hot_index_.reset();

@@ -232,10 +232,9 @@ private:
     // The bends' checks' hot points (the edges' starts and the meetings), their grid in
     // hot_index_, for the first snapping.
     std::vector<lPOINT> bends_hot_;
-    // Whether those are known to be the edges' starts and splits but for the points in doubt
-    // (those of a meeting that is a start or a split of neither edge, those a meeting moved
-    // from) and the new ones (those a meeting moved to).
-    bool bends_hot_known_ = false;
+    // Where those may differ from the edges' starts and splits: the points in doubt (those of a
+    // meeting that is a start or a split of neither edge, those a meeting moved from) and the
+    // new ones (those a meeting moved to).
     std::vector<lPOINT> bends_doubts_, bends_news_;
     // The edges' starts and splits (sorted, each once) into `out`, made from bends_hot_ (taken)
     // and the points in doubt and new, whose grid hot_index_ is made to hold them; false

@@ -1337,8 +1337,7 @@ std::vector<HOLE_CLUSTER> take_hole_clusters(const lPOLYGROUP_CHAIN& result,
     const size_t n = members.size();
     if (n < 2)
         return taken;
-    const std::vector<size_t> cluster = box_cluster_roots(boxes, LONE_GAP);
-    auto root = [&cluster](size_t k) { return cluster[k]; };
+    const std::vector<size_t> root = box_cluster_roots(boxes, LONE_GAP);
     // Each cluster's box, size and whether every member is one ring.
     struct CLUSTER {
         lRECT box;
@@ -1348,7 +1347,7 @@ std::vector<HOLE_CLUSTER> take_hole_clusters(const lPOLYGROUP_CHAIN& result,
     };
     std::vector<CLUSTER> clusters(n);
     for (size_t k = 0; k < n; ++k) {
-        CLUSTER& c = clusters[root(k)];
+        CLUSTER& c = clusters[root[k]];
         c.box = c.size == 0 ? boxes[k] : c.box.union_with(boxes[k]);
         ++c.size;
         c.rings = c.rings && members[k]->polygons && !members[k]->holes();
@@ -1389,7 +1388,7 @@ std::vector<HOLE_CLUSTER> take_hole_clusters(const lPOLYGROUP_CHAIN& result,
     lPOLYGROUP* g = std::exchange(holes.head, nullptr);
     for (size_t k = 0; g; ++k) {
         lPOLYGROUP* next = std::exchange(g->next, nullptr);
-        const size_t r = root(k);
+        const size_t r = root[k];
         if (clusters[r].take) {
             HOLE_CLUSTER& h = taken[index[r]];
             if (h.members.is_empty())

@@ -588,16 +588,9 @@ bool segment_arc_meet_at_joint_only(const lPOLY_EDGE& seg, const lPOLY_EDGE& arc
     const double ra = std::sqrt(ax * ax + ay * ay);
     if (!(ra > arc.radius + 1.0 || ra < arc.radius - 2.0) && arc.arc_covers_point(a.x, a.y))
         return false;
-    // The arc's far end is no near end of the segment: outside the perpendiculars through the
-    // segment's ends (exactly), or more than about 1.4 from its line (the intersection's
-    // tolerance is 0.7; in doubles, whose rounding is far inside the margin).
+    // The arc's far end is no near end of the segment (the intersection's tolerance is 0.7).
     const int64_t cx = int64_t(c.x) - v.x, cy = int64_t(c.y) - v.y;
-    const __int128 d1 = __int128(cx) * dx + __int128(cy) * dy;
-    const __int128 d2 = __int128(int64_t(c.x) - a.x) * dx + __int128(int64_t(c.y) - a.y) * dy;
-    if (d1 < 0 || d2 > 0)
-        return true;
-    const double kc = fx * double(cy) - fy * double(cx);
-    return kc * kc > 2 * (fx * fx + fy * fy);
+    return far_end_clear(c, v, a, __int128(dx) * cy - __int128(dy) * cx);
 }
 
 // Two straight edges that follow one another (one's end the other's start, their other ends
@@ -709,8 +702,7 @@ bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact)
         // pairs.
         auto leaves_both_ways = [&](SWEEP_LEAF& p, SWEEP_LEAF& q) {
             const bool adjacent =
-                p.ptr.poly == q.ptr.poly &&
-                (p.ptr.index == q.ptr.index || q.next == p.ptr.index || p.next == q.ptr.index);
+                p.ptr.poly == q.ptr.poly && (q.next == p.ptr.index || p.next == q.ptr.index);
             if (adjacent && !p.arc && !q.arc &&
                 segments_meet_at_joint_only(p.start, p.end, q.start, q.end))
                 return false;
