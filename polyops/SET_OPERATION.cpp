@@ -4380,18 +4380,18 @@ private:
             in_cells(k, k, column(w0), column(w1), w0, w1, s0, s1, fn);
     }
     // fn(point) for the points of cell k within [x0, x1] x [y0, y1], read in the order of x
-    // (BY_X) or of y: along the window's shorter side.
-    template <bool BY_X, class FN>
-    void in_cell(size_t k, double x0, double x1, double y0, double y1, FN&& fn) const {
+    // (BY_X) or of y: along the window's shorter side; the window's ends V, real or whole.
+    template <bool BY_X, class V, class FN>
+    void in_cell(size_t k, V x0, V x1, V y0, V y1, FN&& fn) const {
         const std::vector<lPOINT>& list = BY_X ? points_ : by_y_;
-        auto along = [](lPOINT q) { return double(BY_X ? q.x : q.y); };
-        auto across = [](lPOINT q) { return double(BY_X ? q.y : q.x); };
-        const double a0 = BY_X ? x0 : y0, a1 = BY_X ? x1 : y1;
-        const double c0 = BY_X ? y0 : x0, c1 = BY_X ? y1 : x1;
-        const auto end = list.begin() + start_[k + 1];
-        auto it = list.begin() + start_[k];
+        auto along = [](lPOINT q) { return V(BY_X ? q.x : q.y); };
+        auto across = [](lPOINT q) { return V(BY_X ? q.y : q.x); };
+        const V a0 = BY_X ? x0 : y0, a1 = BY_X ? x1 : y1;
+        const V c0 = BY_X ? y0 : x0, c1 = BY_X ? y1 : x1;
+        const lPOINT* const end = list.data() + start_[k + 1];
+        const lPOINT* it = list.data() + start_[k];
         if (end - it > 4)
-            it = std::lower_bound(it, end, a0, [&](lPOINT q, double v) { return along(q) < v; });
+            it = std::lower_bound(it, end, a0, [&](const lPOINT& q, V v) { return along(q) < v; });
         for (; it != end && along(*it) <= a1; ++it)
             if (along(*it) >= a0 && across(*it) >= c0 && across(*it) <= c1)
                 fn(*it);
@@ -4410,28 +4410,10 @@ private:
                 if (start_[k] == start_[k + 1])
                     continue;
                 if (by_x)
-                    in_whole_cell<true>(k, x0, x1, y0, y1, fn);
+                    in_cell<true>(k, x0, x1, y0, y1, fn);
                 else
-                    in_whole_cell<false>(k, x0, x1, y0, y1, fn);
+                    in_cell<false>(k, x0, x1, y0, y1, fn);
             }
-    }
-
-    // in_cell on whole numbers.
-    template <bool BY_X, class FN>
-    void in_whole_cell(size_t k, int64_t x0, int64_t x1, int64_t y0, int64_t y1, FN&& fn) const {
-        const std::vector<lPOINT>& list = BY_X ? points_ : by_y_;
-        auto along = [](lPOINT q) { return int64_t(BY_X ? q.x : q.y); };
-        auto across = [](lPOINT q) { return int64_t(BY_X ? q.y : q.x); };
-        const int64_t a0 = BY_X ? x0 : y0, a1 = BY_X ? x1 : y1;
-        const int64_t c0 = BY_X ? y0 : x0, c1 = BY_X ? y1 : x1;
-        const lPOINT* const end = list.data() + start_[k + 1];
-        const lPOINT* it = list.data() + start_[k];
-        if (end - it > 4)
-            it = std::lower_bound(it, end, a0,
-                                  [&](const lPOINT& q, int64_t v) { return along(q) < v; });
-        for (; it != end && along(*it) <= a1; ++it)
-            if (along(*it) >= a0 && across(*it) >= c0 && across(*it) <= c1)
-                fn(*it);
     }
 
     int64_t x0_ = 0, y0_ = 0;
@@ -4988,7 +4970,9 @@ bool SET_OPERATION::bends_hot_as_snapped(std::vector<lPOINT>& out) {
         return true;
     }
     // Each point in doubt is looked for among the edges' starts and splits, all read once.
-    std::vector<lPOINT> doubts = bends_doubts_, news = bends_news_;
+    // Sorted in place: nothing reads them again in this run.
+    std::vector<lPOINT>& doubts = bends_doubts_;
+    std::vector<lPOINT>& news = bends_news_;
     for (std::vector<lPOINT>* list : {&doubts, &news}) {
         std::sort(list->begin(), list->end());
         list->erase(std::unique(list->begin(), list->end()), list->end());
