@@ -351,28 +351,34 @@ bool merge_into(CURVE& first, const CURVE& second) {
     return true;
 }
 
+// is_flat_arc's sagitta worked out, for the chords its bounds leave in doubt (out of line: the
+// bounds decide nearly every piece, at each of the pieces' many takings).
+__attribute__((noinline)) bool flat_by_sagitta(double half2, double r) {
+    // r - sqrt(r^2 - h^2) without the cancellation of the difference.
+    const double sagitta = half2 / (r + std::sqrt(r * r - half2));
+    return sagitta < 0.5;
+}
+
 // An arc piece that bulges less than half a unit from its chord: written as the chord, it lies
 // where the arc's rounded ends already put it. Kept as an arc, its ends (rounded meeting
 // points, off its circle) leave it a bulge that it does not have, which neighbouring pieces can
 // meet in the ring checks.
-bool is_flat_arc(const CURVE& c) {
+inline bool is_flat_arc(const CURVE& c) {
     const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
     const double half2 = (dx * dx + dy * dy) / 4, r = c.r;
     if (half2 >= r * r)
         return false;
     // The sagitta s = h^2 / (r + sqrt(r^2 - h^2)) lies between h^2 / 2r and h^2 r / (2r^2 - h^2)
     // (the root is at least r - h^2 / r). Where both bounds lie on one side of a half, a
-    // billionth clear of it, the worked-out sagitta below (within a few ulps of s) lies there
-    // too: its root and division are left out. (A radius below 2^26 has its square exact.)
+    // billionth clear of it, the worked-out sagitta (within a few ulps of s) lies there too:
+    // its root and division are left out. (A radius below 2^26 has its square exact.)
     if (r >= 64 && r < 67108864.0) {
         if (half2 > r * (1 + 2e-9))
             return false;
         if (2 * half2 * r < (2 * r * r - half2) * (1 - 2e-9))
             return true;
     }
-    // r - sqrt(r^2 - h^2) without the cancellation of the difference.
-    const double sagitta = half2 / (r + std::sqrt(r * r - half2));
-    return sagitta < 0.5;
+    return flat_by_sagitta(half2, r);
 }
 
 // How far the arc's ends lie off its circle (the larger of the two).
@@ -5309,34 +5315,34 @@ void SET_OPERATION::snap_to_hot_points() {
     snapped_hot_.swap(hot);
 }
 
-void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
-    // The pieces, at most one more than the splits in order, are written in place and the list
-    // cut to them at the end (a push_back for each, not inlined, cost more than the list's room).
-    CURVE* written = nullptr;
-    auto make_room = [&](size_t most) {
-        if (out.size() < most)
-            out.resize(most);
-        written = out.data();
-    };
-    // An arc piece that bulges less than half a unit is its chord from the first round on, as
-    // it will be written. Taken as an arc, a piece between two points at (nearly) the same angle
-    // from its centre (an arc's end and a point a unit inside the circle, where a segment ends
-    // beside it) reads as a full circle, and its meetings with everything round that circle
-    // become splits of the edge.
-    auto push = [&](lPOINT from, lPOINT to) {
-        CURVE& c = *written++;
-        c = e.curve;
-        c.a = from;
-        c.b = to;
-        if (c.arc && is_flat_arc(c))
-            c.arc = false;
-    };
+namespace {
+
+// Calls piece(from, to, from_angle, to_angle) for each piece of edge e (its order up to date) in
+// order along it, zero-length pieces left out; on an arc the angles are its ends' from the centre
+// (a split's kept in the order, the edge's own ends' with the edge), on a segment they are not
+// meant to be read.
+template <class EDGE_T, class PIECE_FN> void for_each_edge_piece(const EDGE_T& e, PIECE_FN piece) {
+    // (An edge without splits is its one piece.)
     if (e.splits.empty()) {
-        make_room(1);
-        push(e.curve.a, e.curve.b);
-        out.resize(1);
+        piece(e.curve.a, e.curve.b, e.a_angle, e.b_angle);
         return;
     }
+    lPOINT from = e.curve.a;
+    double from_angle = e.a_angle;
+    for (const auto& [angle, to] : e.order) {
+        if (to == from)
+            continue;
+        piece(from, to, from_angle, angle);
+        from = to;
+        from_angle = angle;
+    }
+    if (from != e.curve.b)
+        piece(from, e.curve.b, from_angle, e.b_angle);
+}
+
+} // namespace
+
+void SET_OPERATION::order_splits(const EDGE& e) const {
     // The splits added since the last call are placed and merged into the order kept.
     std::vector<std::pair<double, lPOINT>>& at = e.order;
     if (at.capacity() == 0) {
@@ -5363,7 +5369,9 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
             at.push_back({e.curve.arc ? angle_of(e.splits[k], e.curve.c) : places.of(e.splits[k]),
                           e.splits[k]});
         auto sort_in = [&](auto before) {
-            std::sort(at.begin() + std::ptrdiff_t(known), at.end(), before);
+            // (One new place is in order already.)
+            if (at.size() - known > 1)
+                std::sort(at.begin() + std::ptrdiff_t(known), at.end(), before);
             // Merged through a buffer kept between calls (std::inplace_merge asks the heap for
             // one each time); both keep the earlier of equal places first.
             if (known > 0) {
@@ -5386,16 +5394,37 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
         }
     }
     e.ordered = e.splits.size();
-    make_room(at.size() + 1);
-    lPOINT from = e.curve.a;
-    for (const auto& [param, to] : at) {
-        if (to == from)
-            continue;
-        push(from, to);
-        from = to;
+}
+
+void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
+    // An arc piece that bulges less than half a unit is its chord from the first round on, as
+    // it will be written. Taken as an arc, a piece between two points at (nearly) the same angle
+    // from its centre (an arc's end and a point a unit inside the circle, where a segment ends
+    // beside it) reads as a full circle, and its meetings with everything round that circle
+    // become splits of the edge.
+    auto write = [&](CURVE& c, lPOINT from, lPOINT to) {
+        c = e.curve;
+        c.a = from;
+        c.b = to;
+        if (c.arc && is_flat_arc(c))
+            c.arc = false;
+    };
+    if (e.splits.empty()) {
+        out.resize(1);
+        write(out[0], e.curve.a, e.curve.b);
+        return;
     }
-    if (from != e.curve.b)
-        push(from, e.curve.b);
+    // (An order holding every split stays up to date until a split is added or moved.)
+    if (e.ordered != e.splits.size())
+        order_splits(e);
+    // The pieces, at most one more than the splits in order, are written in place and the list
+    // cut to them at the end (a push_back for each, not inlined, cost more than the list's room).
+    const size_t most = e.order.size() + 1;
+    if (out.size() < most)
+        out.resize(most);
+    CURVE* written = out.data();
+    for_each_edge_piece(
+        e, [&](lPOINT from, lPOINT to, double, double) { write(*written++, from, to); });
     out.resize(size_t(written - out.data()));
 }
 
@@ -5408,167 +5437,105 @@ void SET_OPERATION::make_pieces() {
         count += e.splits.size() + 1;
     pieces_.reserve(count);
     for (EDGE& e : edges_) {
-        edge_pieces(e, piece_scratch_);
-        // An arc piece's middle is worked out from its ends' angles: a split's are kept in the
-        // edge's order, walked here as edge_pieces walked it (a split at the last piece's end
-        // makes no piece); the edge's own ends' are kept with it. (A segment's pieces are all
-        // straight.)
-        const bool split = e.curve.arc && !e.splits.empty();
-        size_t next = 0;
-        lPOINT from = e.curve.a;
-        double from_angle = 0, to_angle = 0;
-        bool from_known = false;
-        for (const CURVE& c : piece_scratch_) {
-            bool to_known = false;
-            if (split) {
-                while (next < e.order.size() && e.order[next].second == from)
-                    ++next;
-                if (next < e.order.size()) {
-                    to_angle = e.order[next++].first;
-                    to_known = true;
-                }
-            }
-            if (c.arc) {
-                if (!from_known)
-                    from_angle = c.a == e.curve.a ? e.a_angle : angle_of(c.a, c.c);
-                if (!to_known)
-                    to_angle = c.b == e.curve.b ? e.b_angle : angle_of(c.b, c.c);
-                to_known = true;
-            }
-            PIECE p;
-            // Flat arc pieces come as their chords (edge_pieces): between ends rounded off its
-            // circle the true arc can pass a piece bent onto one of those ends (a spike
-            // narrower than a unit across the circle), and a ray from the arc's middle would
-            // start on the wrong side of it.
-            p.curve = c;
+        if (!e.splits.empty() && e.ordered != e.splits.size())
+            order_splits(e);
+        // The pieces as edge_pieces makes them, each arc piece's middle worked out from its
+        // ends' angles (a split's kept in the edge's order, the edge's own ends' with it).
+        for_each_edge_piece(e, [&](lPOINT from, lPOINT to, double from_angle, double to_angle) {
+            PIECE& p = pieces_.emplace_back();
+            CURVE& c = p.curve;
+            c = e.curve;
+            c.a = from;
+            c.b = to;
+            // Flat arc pieces come as their chords: between ends rounded off its circle the
+            // true arc can pass a piece bent onto one of those ends (a spike narrower than a
+            // unit across the circle), and a ray from the arc's middle would start on the
+            // wrong side of it.
+            if (c.arc && is_flat_arc(c))
+                c.arc = false;
             p.operand = e.operand;
             // (A chord's middle as curve_mid_point takes it, without the call.)
             p.mid = c.arc ? arc_mid_point(c, from_angle, to_angle, nullptr)
-                          : dPOINT((double(c.a.x) + c.b.x) / 2, (double(c.a.y) + c.b.y) / 2);
-            p.xmin = std::min(c.a.x, c.b.x);
-            p.xmax = std::max(c.a.x, c.b.x);
-            p.ymin = std::min(c.a.y, c.b.y);
-            p.ymax = std::max(c.a.y, c.b.y);
-            pieces_.push_back(p);
-            from = c.b;
-            from_angle = to_angle;
-            from_known = to_known;
-        }
-        spare_lists_of(e);
+                          : dPOINT((double(from.x) + to.x) / 2, (double(from.y) + to.y) / 2);
+            p.xmin = std::min(from.x, to.x);
+            p.xmax = std::max(from.x, to.x);
+            p.ymin = std::min(from.y, to.y);
+            p.ymax = std::max(from.y, to.y);
+        });
+        // (Most edges have no lists to give back.)
+        if (e.splits.capacity() != 0 || e.order.capacity() != 0 || e.ordered != 0)
+            spare_lists_of(e);
     }
     // Bundles: pieces joining the same two points along the same course. Pieces are taken in
     // order; each joins the first bundle of its two ends (in the order the bundles were made)
     // whose first piece's middle lies within a unit of its own, or makes a new one. So only
-    // the pieces of one pair of ends meet, in their own order: they are gathered through a hash
-    // table of the pairs (one probe a piece, where a sort of the pieces by their ends took a
-    // tenth of the stage), each pair's pieces listed in order, the pairs in any order.
+    // the pieces of one pair of ends meet, in their own order: each pair's bundles are listed
+    // in the order they were made, the first found through a hash table of the pairs (one
+    // probe a piece, where a sort of the pieces by their ends took a tenth of the stage), and
+    // each piece is bundled as it comes, in one pass.
     bundles_.clear();
     const size_t n = pieces_.size();
-    using ENDS = std::pair<lPOINT, lPOINT>;
-    auto ends_of = [&](size_t i) {
-        const CURVE& c = pieces_[i].curve;
-        return c.a < c.b ? ENDS(c.a, c.b) : ENDS(c.b, c.a);
+    // A pair of ends as the words of its two points, the lower first (whichever way a piece
+    // runs), hashed by a product's top bits.
+    struct PAIR {
+        uint64_t low, high;
+        int32_t leader;    // the piece that made the bundle
+        int32_t next = -1; // the pair's next bundle
     };
-    auto hash_of = [](const ENDS& e) {
-        uint64_t h =
-            (uint64_t(uint32_t(e.first.x)) << 32 | uint32_t(e.first.y)) * 0x9E3779B97F4A7C15ull;
-        h ^= (uint64_t(uint32_t(e.second.x)) << 32 | uint32_t(e.second.y)) + 0xBF58476D1CE4E5B9ull +
-             (h << 6) + (h >> 2);
-        h ^= h >> 31;
-        h *= 0x94D049BB133111EBull;
-        return h ^ (h >> 29);
-    };
-    size_t mask = 15;
-    while (mask + 1 < 2 * n)
-        mask = 2 * mask + 1;
+    int bits = 4;
+    while ((size_t(1) << bits) < 2 * n)
+        ++bits;
+    const size_t mask = (size_t(1) << bits) - 1;
     std::pmr::memory_resource* const memory = work_->small_arrays();
-    std::pmr::vector<int32_t> slot(mask + 1, -1, memory); // the pair of ends a slot holds
-    std::pmr::vector<ENDS> pair_ends(memory);
-    std::pmr::vector<int32_t> pair_of(n, memory);
-    std::pmr::vector<int32_t> first_of_pair(memory); // counts, then starts
-    pair_ends.reserve(n);
-    first_of_pair.reserve(n + 1);
-    for (size_t i = 0; i < n; ++i) {
-        const ENDS e = ends_of(i);
-        size_t h = hash_of(e) & mask;
-        while (slot[h] >= 0 && pair_ends[size_t(slot[h])] != e)
-            h = (h + 1) & mask;
-        if (slot[h] < 0) {
-            slot[h] = int32_t(pair_ends.size());
-            pair_ends.push_back(e);
-            first_of_pair.push_back(0);
-        }
-        pair_of[i] = slot[h];
-        ++first_of_pair[size_t(slot[h])];
-    }
-    const size_t pairs = pair_ends.size();
-    first_of_pair.push_back(0);
-    for (size_t k = 0, sum = 0; k <= pairs; ++k) {
-        const size_t count = size_t(first_of_pair[k]);
-        first_of_pair[k] = int32_t(sum);
-        sum += count;
-    }
-    std::pmr::vector<int32_t> by_ends(n, memory);
-    {
-        std::pmr::vector<int32_t> next(first_of_pair.begin(), first_of_pair.end() - 1, memory);
-        for (size_t i = 0; i < n; ++i)
-            by_ends[size_t(next[size_t(pair_of[i])]++)] = int32_t(i);
-    }
-    // leader[i]: the piece that made the bundle piece i joins (itself when it makes one).
-    std::pmr::vector<int32_t> leader(n, memory);
-    std::pmr::vector<int32_t> leaders(memory);
-    for (size_t k = 0; k < pairs; ++k) {
-        const size_t run = size_t(first_of_pair[k]), end = size_t(first_of_pair[k + 1]);
-        leaders.clear();
-        for (size_t m = run; m < end; ++m) {
-            const int32_t i = by_ends[m];
-            const PIECE& p = pieces_[size_t(i)];
-            leader[size_t(i)] = i;
-            for (int32_t l : leaders) {
-                const PIECE& rep = pieces_[size_t(l)];
-                // A straight piece and an arc piece between the same ends run the same course
-                // only where the arc bulges less than half a unit (it is its chord then): one
-                // bulging most of a unit, bundled with the chord, lost its cap of the result.
-                if (run_together(rep.curve, rep.mid, p.curve, p.mid, !fallback_run_)) {
-                    leader[size_t(i)] = l;
-                    break;
-                }
-            }
-            if (leader[size_t(i)] == i)
-                leaders.push_back(i);
-        }
-    }
+    // The first bundle of the pair of ends a slot holds, and each bundle's pair.
+    std::pmr::vector<int32_t> slot(mask + 1, -1, memory);
+    std::pmr::vector<PAIR> pair_of(memory);
+    pair_of.reserve(n);
+    bundles_.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         PIECE& p = pieces_[i];
-        if (leader[i] == int32_t(i)) {
-            p.bundle = int32_t(bundles_.size());
-            bundles_.push_back(BUNDLE{int32_t(i), {0, 0}, {0, 0}});
-        } else {
-            p.bundle = pieces_[size_t(leader[i])].bundle;
+        const uint64_t wa = point_word(p.curve.a), wb = point_word(p.curve.b);
+        const uint64_t low = std::min(wa, wb), high = std::max(wa, wb);
+        size_t h =
+            size_t(((low * 0x9E3779B97F4A7C15ull) ^ high) * 0xBF58476D1CE4E5B9ull >> (64 - bits));
+        while (slot[h] >= 0 &&
+               (pair_of[size_t(slot[h])].low != low || pair_of[size_t(slot[h])].high != high))
+            h = (h + 1) & mask;
+        int32_t* link = &slot[h];
+        while (*link >= 0) {
+            const PIECE& leader = pieces_[size_t(pair_of[size_t(*link)].leader)];
+            // A straight piece and an arc piece between the same ends run the same course
+            // only where the arc bulges less than half a unit (it is its chord then): one
+            // bulging most of a unit, bundled with the chord, lost its cap of the result.
+            if (run_together(leader.curve, leader.mid, p.curve, p.mid, !fallback_run_))
+                break;
+            link = &pair_of[size_t(*link)].next;
         }
-        BUNDLE& b = bundles_[p.bundle];
-        if (pieces_[b.first].curve.a == p.curve.a)
+        if (*link < 0) {
+            // (The room for n bundles taken first: `link` stays where it points.)
+            *link = int32_t(bundles_.size());
+            bundles_.push_back(BUNDLE{int32_t(i), {0, 0}, {0, 0}});
+            pair_of.push_back(PAIR{low, high, int32_t(i)});
+        }
+        p.bundle = *link;
+        BUNDLE& b = bundles_[size_t(p.bundle)];
+        // An arc bundle is written and read as the member whose ends lie nearest its circle
+        // (the first of them): a member bent onto a point beside its circle (an arc split at a
+        // corner a unit inside it) would start the result's arc off its circle, where the
+        // rings' own reading of the arc meets the neighbouring pieces. The members are counted
+        // as they run against the one it is written as.
+        const CURVE& rep = pieces_[size_t(b.first)].curve;
+        if (b.first != int32_t(i) && rep.arc && p.curve.arc &&
+            arc_end_error(p.curve) < arc_end_error(rep)) {
+            if (p.curve.a != rep.a)
+                for (int op = 0; op < 2; ++op)
+                    std::swap(b.same[op], b.against[op]);
+            b.first = int32_t(i);
+        }
+        if (pieces_[size_t(b.first)].curve.a == p.curve.a)
             ++b.same[p.operand];
         else
             ++b.against[p.operand];
-    }
-    // An arc bundle is written and read as the member whose ends lie nearest its circle: a
-    // member bent onto a point beside its circle (an arc split at a corner a unit inside it)
-    // would start the result's arc off its circle, where the rings' own reading of the arc
-    // meets the neighbouring pieces.
-    for (size_t i = 0; i < pieces_.size(); ++i) {
-        BUNDLE& b = bundles_[pieces_[i].bundle];
-        // A piece is not nearer its circle than itself (most bundles are of one piece).
-        if (b.first == int32_t(i))
-            continue;
-        const CURVE& rep = pieces_[b.first].curve;
-        const CURVE& c = pieces_[i].curve;
-        if (!rep.arc || !c.arc || arc_end_error(c) >= arc_end_error(rep))
-            continue;
-        if (c.a != rep.a)
-            for (int op = 0; op < 2; ++op)
-                std::swap(b.same[op], b.against[op]);
-        b.first = int32_t(i);
     }
 }
 

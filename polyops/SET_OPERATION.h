@@ -253,6 +253,9 @@ private:
     static constexpr int k_snap_rounds = 8;
     // The edge cut at its splits in order along it (zero-length pieces left out), into `out`.
     void edge_pieces(const EDGE& e, std::vector<CURVE>& out) const;
+    // Brings e's order up to date: the splits added since it was (all, where one moved) placed
+    // and merged in.
+    void order_splits(const EDGE& e) const;
     // Scratch space of edge_pieces' callers, kept between calls.
     std::vector<CURVE> piece_scratch_;
     // walk_rings' ring being walked and split_into_loops' stack, kept between rings and runs.

@@ -172,6 +172,28 @@ constexpr double k_pi = 3.14159265358979323846;
 const double k_lens = 2 * 5000.0 * 5000 * std::acos(0.5) - 2500 * std::sqrt(4 * 25e6 - 25e6);
 const double k_disc = k_pi * 25e6;
 
+// Rings whose pieces all join (5000, 0) and (0, 5000), along three courses: the quarter circle
+// of radius 5000 about the origin, the flatter arc of radius 25000 about (-15000, -15000) and
+// the chord, which each ring (and the triangle below them) runs back along.
+constexpr int32_t M = ARC_MARKER;
+std::unique_ptr<lPOLYGROUP> group_of_words(const std::vector<int32_t>& words) {
+    lPOLY p;
+    p.set_coords_checked(words.data(), int32_t(words.size()), "test ring");
+    return group_of(p);
+}
+std::unique_ptr<lPOLYGROUP> quarter_segment() {
+    return group_of_words({M, 0, 0, 5000, 3, 5000, 0, 0, 5000});
+}
+std::unique_ptr<lPOLYGROUP> flat_segment() {
+    return group_of_words({M, -15000, -15000, 25000, 3, 5000, 0, 0, 5000});
+}
+std::unique_ptr<lPOLYGROUP> corner_triangle() {
+    return group_of(ring({0, 0, 5000, 0, 0, 5000}));
+}
+const double k_quarter_segment = 5000.0 * 5000 * (k_pi / 2 - 1) / 2;
+const double k_flat_angle = std::atan2(20000.0, 15000.0) - std::atan2(15000.0, 20000.0);
+const double k_flat_segment = 25000.0 * 25000 * (k_flat_angle - std::sin(k_flat_angle)) / 2;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandCases,
     ::testing::Values(
@@ -214,7 +236,19 @@ INSTANTIATE_TEST_SUITE_P(
         HandCase{"FigureEightCleansIntoTwoLobes", figure_eight, nullptr, SET_CLEAN_WINDING, 20000,
                  2, 0, 3},
         HandCase{"DoubleWindingCleansIntoOneSquare", double_square, nullptr, SET_CLEAN_OUTLINE,
-                 10000, 1, 0, 4}),
+                 10000, 1, 0, 4},
+        HandCase{"SegmentsOnOneChordUnite", quarter_segment, flat_segment, SET_UNION,
+                 k_quarter_segment, 1, 0, 2},
+        HandCase{"SegmentsOnOneChordIntersect", quarter_segment, flat_segment, SET_INTERSECTION,
+                 k_flat_segment, 1, 0, 2},
+        HandCase{"SegmentMinusTheFlatterOneOnItsChord", quarter_segment, flat_segment,
+                 SET_DIFFERENCE, k_quarter_segment - k_flat_segment, 1, 0, 2},
+        HandCase{"FlatterSegmentMinusTheOneAboutIt", flat_segment, quarter_segment, SET_DIFFERENCE,
+                 0, 0, 0, -1},
+        HandCase{"SegmentAndTriangleOnItsChordUnite", quarter_segment, corner_triangle, SET_UNION,
+                 k_quarter_segment + 12.5e6, 1, 0, 3},
+        HandCase{"SegmentAndTriangleOnItsChordMeetAlongIt", flat_segment, corner_triangle,
+                 SET_INTERSECTION, 0, 0, 0, -1}),
     [](const ::testing::TestParamInfo<HandCase>& info) { return info.param.name; });
 
 TEST(SetOperation, ArcsStayArcs) {
