@@ -4571,15 +4571,17 @@ private:
 namespace {
 
 // Whether p lies on the straight edge's segment, its ends included (exactly, on whole numbers).
+// A point of the edge's line lies on the segment where it lies within the box of its ends, which
+// is told first; an edge of no length (none is kept) holds every point, as its products said.
 bool on_segment(const CURVE& edge, lPOINT p) {
-    if (p == edge.a || p == edge.b)
+    if (p == edge.a || p == edge.b || edge.a == edge.b)
         return true;
+    if (p.x < std::min(edge.a.x, edge.b.x) || p.x > std::max(edge.a.x, edge.b.x) ||
+        p.y < std::min(edge.a.y, edge.b.y) || p.y > std::max(edge.a.y, edge.b.y))
+        return false;
     const int64_t ux = int64_t(edge.b.x) - edge.a.x, uy = int64_t(edge.b.y) - edge.a.y;
     const int64_t vx = int64_t(p.x) - edge.a.x, vy = int64_t(p.y) - edge.a.y;
-    if (__int128(ux) * vy - __int128(uy) * vx != 0)
-        return false;
-    const __int128 along = __int128(ux) * vx + __int128(uy) * vy;
-    return along >= 0 && along <= __int128(ux) * ux + __int128(uy) * uy;
+    return __int128(ux) * vy - __int128(uy) * vx == 0;
 }
 
 // At most how many grid cells a bent piece's box meets for its look to read it whole.
@@ -4587,6 +4589,51 @@ constexpr int32_t k_bends_small_box_cells = 9;
 
 // At most how many points in doubt the first snapping looks for to keep the bends' grid.
 constexpr size_t k_hot_doubts_most = 256;
+
+// passes_far_point for a piece of some length that is not a straight piece with both ends on its
+// straight edge: the grid looked through.
+template <class SKIP, class GRID>
+bool passes_far_point_off_course(const CURVE& c, const CURVE& course, const GRID& grid,
+                                 SKIP skipped) {
+    bool far = false;
+    const CURVE_MEASURE piece(c), along(course);
+    // The box that holds every point the walks below can find whose pixel the piece passes: a
+    // segment passes pixels only within the box of its ends; an arc within one quadrant comes
+    // near none farther beyond it than 0.75 and its ends' difference of radius (passes_pixel
+    // refuses those), and the walk along any other arc reads nothing beyond a unit from it.
+    // The points are whole, so the box is cut to its whole corners and read on whole numbers;
+    // a larger box serves as well: an arc whose ends' radii differ by at most a quarter takes a
+    // unit, within one quadrant or not, without the quadrant's test.
+    int64_t m = 0;
+    if (c.arc) {
+        auto from_centre = [&](lPOINT p) {
+            const double dx = double(p.x) - c.c.x, dy = double(p.y) - c.c.y;
+            return std::sqrt(dx * dx + dy * dy);
+        };
+        const double apart = std::abs(from_centre(c.a) - from_centre(c.b)) + 0.75;
+        m = apart <= 1.0 || !within_one_quadrant(c) ? 1 : int64_t(apart);
+    }
+    const int64_t x0 = int64_t(std::min(c.a.x, c.b.x)) - m,
+                  x1 = int64_t(std::max(c.a.x, c.b.x)) + m;
+    const int64_t y0 = int64_t(std::min(c.a.y, c.b.y)) - m,
+                  y1 = int64_t(std::max(c.a.y, c.b.y)) + m;
+    auto look = [&](lPOINT h) {
+        if (far || h == c.a || h == c.b || h.x < x0 || h.x > x1 || h.y < y0 || h.y > y1 ||
+            skipped(h))
+            return;
+        if (piece.passes_pixel(h) && along.distance(h) > k_one_rounding)
+            far = true;
+    };
+    // The look turns down every point outside that box, and the walks give every point whose
+    // pixel the piece passes: where the box meets few cells, it is read whole in their place.
+    if (grid.in_small_whole_box(x0, x1, y0, y1, k_bends_small_box_cells, look))
+        return far;
+    if (c.arc)
+        grid.along_arc(c, look);
+    else
+        grid.along(c.a, c.b, 1.5, look);
+    return far;
+}
 
 // Whether the piece passes the pixel of a hot point of the grid, other than its ends and those
 // `skipped` refuses, that lies more than one rounding from its edge's own course (`course`).
@@ -4602,38 +4649,7 @@ bool passes_far_point(const CURVE& c, const CURVE& course, const GRID& grid, SKI
     // with its rounded coordinate on the edge's own line keeps such pieces.
     if (!c.arc && !course.arc && on_segment(course, c.a) && on_segment(course, c.b))
         return false;
-    bool far = false;
-    const CURVE_MEASURE piece(c), along(course);
-    // The box that holds every point the walks below can find whose pixel the piece passes: a
-    // segment passes pixels only within the box of its ends; an arc within one quadrant comes
-    // near none farther beyond it than 0.75 and its ends' difference of radius (passes_pixel
-    // refuses those), and the walk along any other arc reads nothing beyond a unit from it.
-    double m = 1.0;
-    if (c.arc && within_one_quadrant(c)) {
-        auto from_centre = [&](lPOINT p) {
-            const double dx = double(p.x) - c.c.x, dy = double(p.y) - c.c.y;
-            return std::sqrt(dx * dx + dy * dy);
-        };
-        m = std::max(1.0, std::abs(from_centre(c.a) - from_centre(c.b)) + 0.75);
-    }
-    const double x0 = std::min(c.a.x, c.b.x) - m, x1 = std::max(c.a.x, c.b.x) + m;
-    const double y0 = std::min(c.a.y, c.b.y) - m, y1 = std::max(c.a.y, c.b.y) + m;
-    auto look = [&](lPOINT h) {
-        if (far || h == c.a || h == c.b || h.x < x0 || h.x > x1 || h.y < y0 || h.y > y1 ||
-            skipped(h))
-            return;
-        if (piece.passes_pixel(h) && along.distance(h) > k_one_rounding)
-            far = true;
-    };
-    // The look turns down every point outside that box, and the walks give every point whose
-    // pixel the piece passes: where the box meets few cells, it is read whole in their place.
-    if (grid.in_small_box(x0, x1, y0, y1, k_bends_small_box_cells, look))
-        return far;
-    if (c.arc)
-        grid.along_arc(c, look);
-    else
-        grid.along(c.a, c.b, 1.5, look);
-    return far;
+    return passes_far_point_off_course(c, course, grid, skipped);
 }
 
 } // namespace
@@ -4683,17 +4699,13 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     constexpr uint32_t k_unplaced = ~uint32_t(0);
     places_.clear();
     place_at_.assign(edges_.size(), {k_unplaced, 0});
-    constexpr double k_untaken = std::numeric_limits<double>::quiet_NaN();
-    place_angles_.assign(edges_.size(), {k_untaken, k_untaken});
-    // Where along edge f its points lie, an arc's angles taken once.
+    // Where along edge f its points lie, an arc's from the angles of its ends the edge keeps (the
+    // same atan2 as CURVE_PLACES would take).
     auto places_along = [&](int32_t f) {
-        const CURVE& c = edges_[size_t(f)].curve;
-        std::array<double, 2>& angles = place_angles_[size_t(f)];
-        if (!c.arc || !std::isnan(angles[0]))
-            return CURVE_PLACES(c, angles[0], angles[1]);
-        const CURVE_PLACES places(c);
-        angles = {places.start_angle(), places.sweep()};
-        return places;
+        const EDGE& e = edges_[size_t(f)];
+        if (!e.curve.arc)
+            return CURVE_PLACES(e.curve);
+        return CURVE_PLACES(e.curve, e.a_angle, sweep_between(e.a_angle, e.b_angle, e.curve.ccw));
     };
     auto places_of = [&](int32_t f) -> std::span<const PLACE> {
         std::array<uint32_t, 2>& at = place_at_[size_t(f)];
@@ -4712,7 +4724,8 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     };
     // The pieces of edge f on either side of its split at p, were p at q: from the split
     // nearest before p (the first of those at one place, in the splits' order) or the edge's
-    // start to the one nearest after it or its end. A split at p's own place is neither.
+    // start to the one nearest after it or its end. A split at p's own place is neither. (Flat
+    // arc pieces are left arcs here: passes_far takes those it asks about as their chords.)
     auto bent_pieces = [&](int32_t f, lPOINT p, lPOINT q, CURVE out[2]) {
         const CURVE& c = edges_[size_t(f)].curve;
         const std::vector<lPOINT>& splits = edges_[size_t(f)].splits;
@@ -4723,9 +4736,6 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             out[1] = c;
             out[1].a = q;
             out[1].b = after;
-            for (int k = 0; k < 2; ++k)
-                if (out[k].arc && is_flat_arc(out[k]))
-                    out[k].arc = false;
         };
         // An edge split only at p (most edges meet one other) has its ends on either side: its
         // list of places is not made.
@@ -4809,11 +4819,25 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
         bent_pieces(f, p, q, pieces);
         const CURVE& course = edges_[size_t(f)].curve;
         const std::array<lPOINT, 2> known = clear_piece[size_t(f)];
+        // passes_far_point's tests, whether q (the end the two pieces share) lies on a straight
+        // edge found once for both.
+        int q_on = -1;
+        auto on_course = [&](const CURVE& c, lPOINT other) {
+            if (c.arc || course.arc)
+                return false;
+            if (q_on < 0)
+                q_on = on_segment(course, q) ? 1 : 0;
+            return q_on == 1 && on_segment(course, other);
+        };
         for (int k = 0; k < 2; ++k) {
-            const CURVE& c = pieces[k];
+            CURVE& c = pieces[k];
             if (!moved && known[0] == c.a && known[1] == c.b)
                 continue;
-            if (passes_far_point(c, course, grid, [&](lPOINT h) { return moved && h == p; }))
+            if (c.arc && is_flat_arc(c))
+                c.arc = false;
+            if (c.a != c.b && !on_course(c, k == 0 ? c.a : c.b) &&
+                passes_far_point_off_course(c, course, grid,
+                                            [&](lPOINT h) { return moved && h == p; }))
                 return true;
             if (!moved && q < (k == 0 ? c.a : c.b))
                 clear_piece[size_t(f)] = {c.a, c.b};

@@ -221,9 +221,6 @@ private:
     // keep_bends_clear's lists of the edges' splits by their places, kept between runs.
     std::vector<std::pair<double, int32_t>> places_;
     std::vector<std::array<uint32_t, 2>> place_at_;
-    // And each arc edge's start angle and sweep, taken on its first question (not a number
-    // before).
-    std::vector<std::array<double, 2>> place_angles_;
     // Moves the meeting, and both its edges' splits at its point, to `to`.
     void move_meeting(MEETING& m, lPOINT to);
     void snap_to_hot_points();
