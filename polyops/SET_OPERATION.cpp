@@ -2030,8 +2030,11 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     // entering number is its place there. The entering numbers of one item's pairs.
     const int32_t* const entered_item = order.data();
     std::vector<int32_t>& meeting = work.meeting;
-    auto visit = [&](std::vector<std::vector<ACTIVE>>& active, int32_t i, double xmin, double ymin,
-                     double ymax, int32_t first, int32_t last) {
+    // Written out at each of its three calls: the call itself was a tenth of the sweep's own work.
+    // The bands of the marked items (0) or of the others (1).
+    auto visit = [&](int list, int32_t i, double xmin, double ymin, double ymax, int32_t first,
+                     int32_t last) __attribute__((always_inline)) {
+        std::vector<std::vector<ACTIVE>>& active = work.active[list];
         if (first == last) {
             // One band holds its items in the order they were entered: its pairs are made as
             // they are found.
@@ -2105,13 +2108,13 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
         };
         if (r == SWEEP_MARKED) {
             if (marked_pairs && !nothing_in(active_marked))
-                visit(active_marked, i, xmin, ymin, ymax, first, last);
+                visit(0, i, xmin, ymin, ymax, first, last);
             if (!nothing_in(active_other))
-                visit(active_other, i, xmin, ymin, ymax, first, last);
+                visit(1, i, xmin, ymin, ymax, first, last);
             enter(active_marked, entry, last);
         } else {
             if (!nothing_in(active_marked))
-                visit(active_marked, i, xmin, ymin, ymax, first, last);
+                visit(0, i, xmin, ymin, ymax, first, last);
             enter(active_other, entry, last);
         }
     }
