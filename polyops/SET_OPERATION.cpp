@@ -4000,10 +4000,11 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 ++fresh_straight;
             if (seen_before && fresh)
                 (off ? fresh_bent_at : fresh_straight_at).push_back(int32_t(spans.size()));
-            spans.push_back(
-                SPAN{c, int32_t(i), off, fresh, int8_t(k_turn_unknown),
-                     double(std::min(c.a.x, c.b.x)) - 1.0, double(std::max(c.a.x, c.b.x)) + 1.0,
-                     double(std::min(c.a.y, c.b.y)) - 1.0, double(std::max(c.a.y, c.b.y)) + 1.0});
+            // Made in place (the record is not built aside and copied).
+            spans.emplace_back(
+                c, int32_t(i), off, fresh, int8_t(k_turn_unknown),
+                double(std::min(c.a.x, c.b.x)) - 1.0, double(std::max(c.a.x, c.b.x)) + 1.0,
+                double(std::min(c.a.y, c.b.y)) - 1.0, double(std::max(c.a.y, c.b.y)) + 1.0);
             if (grid) {
                 const SPAN& t = spans.back();
                 grid->hold(i, t.xmin, t.xmax, t.ymin, t.ymax);
