@@ -1661,8 +1661,9 @@ template <class ACTIVE> struct SWEEP_WORK {
     // The bands of the marked items in reach and of the others; only the first `bands` of each
     // are used by a sweep.
     std::vector<std::vector<ACTIVE>> active[2];
-    std::vector<int32_t> entered_item;
     std::vector<int32_t> meeting;
+    // The order's keys, and the sort's second array.
+    std::vector<uint64_t> keys, other_keys;
 };
 
 // The work of a sweep over more items than this is not kept (its arrays and bands hold some
@@ -1688,86 +1689,179 @@ private:
     std::unique_ptr<SWEEP_WORK<ACTIVE>> work_;
 };
 
+// fn(i) for every item i whose role is not SWEEP_SKIPPED, in order; eight skipped items are
+// passed over at once (most of them are, where few items meet the few marked).
+template <class FN> void for_each_taken(const std::vector<uint8_t>& roles, FN&& fn) {
+    static_assert(SWEEP_SKIPPED == 0);
+    const size_t n = roles.size();
+    const uint8_t* const role = roles.data();
+    for (size_t b = 0; b < n; b += 8) {
+        const size_t e = std::min(n, b + 8);
+        if (e - b == 8) {
+            uint64_t eight;
+            std::memcpy(&eight, role + b, 8);
+            if (eight == 0)
+                continue;
+        }
+        for (size_t i = b; i < e; ++i)
+            if (role[i] != SWEEP_SKIPPED)
+                fn(i);
+    }
+}
+
 // The indices of the items the sweep takes (roles not skipped) by the low ends of their boxes
 // on x, ties by index: the sweep's order. A subset comes in the order the whole set has, so
 // that leaving out items that make no pair changes neither the pairs nor their orientation.
 // Each index is sorted together with its low end: the sort compares each many times, and the
-// items lie far apart in memory.
+// items lie far apart in memory. The same pass finds the span on y of the items taken (y0 >
+// y1 where none is).
 template <class ITEMS>
-void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles,
-                 std::vector<int32_t>& order) {
+void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles, std::vector<int32_t>& order,
+                 std::vector<uint64_t>& keys, std::vector<uint64_t>& other, double& y0,
+                 double& y1) {
     struct KEY {
         double xmin;
         int32_t index;
     };
+    y0 = std::numeric_limits<double>::infinity();
+    y1 = -y0;
     // Low ends that are whole numbers within the 32-bit range (the edges' and pieces' boxes, from
-    // integer points less a margin) are sorted as 32-bit keys beside their indices: four digits at
-    // most, most of them shared and passed over, where a double's bits are eight, half of them
-    // varying, and the items are half the size. The order is the same either way.
-    struct WHOLE_KEY {
-        uint32_t key; // the low end plus 2^31 + 2
-        int32_t index;
-    };
-    std::vector<WHOLE_KEY> whole(items.size());
-    size_t taken = 0;
+    // integer points less a margin) are sorted as 32-bit keys above their indices: fewer digits,
+    // most of them shared and passed over, where a double's bits are eight bytes, half of them
+    // varying. The order is the same either way.
+    keys.clear();
+    keys.reserve(items.size());
+    uint32_t lo = UINT32_MAX, hi = 0;
     bool all_whole = true;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (roles[i] != SWEEP_SKIPPED) {
-            const double x = double(items[i].xmin);
-            // The range is tested first, so that the conversion is defined.
-            if (!(x >= -2147483650.0 && x <= 2147483645.0) || double(int64_t(x)) != x) {
-                all_whole = false;
+    for_each_taken(roles, [&](size_t i) {
+        const auto& e = items[i];
+        const double x = double(e.xmin);
+        y0 = std::min(y0, double(e.ymin));
+        y1 = std::max(y1, double(e.ymax));
+        // The range is tested first, so that the conversion is defined.
+        if (!all_whole || !(x >= -2147483650.0 && x <= 2147483645.0) || double(int64_t(x)) != x) {
+            all_whole = false;
+            return;
+        }
+        const uint32_t key = uint32_t(int64_t(x) + 2147483650);
+        lo = std::min(lo, key);
+        hi = std::max(hi, key);
+        keys.push_back((uint64_t(key) << 32) | uint64_t(i));
+    });
+    if (all_whole) {
+        const size_t m = keys.size();
+        // The keys come in the order of their indices, which stand below them: a sort of the
+        // words is the stable sort by the low ends.
+        if (m < 256) {
+            std::sort(keys.begin(), keys.end());
+        } else if (lo < hi) {
+            // Least significant digit first, each pass stable, on the keys less the lowest: the
+            // digits as few as cover their bits (a board's 26: two passes where the items allow
+            // digits of 13 bits), each no wider than the items' count allows (at most 8,192
+            // counts, 32 KB) nor than 8 bits less.
+            const int bits = int(std::bit_width(uint32_t(hi - lo)));
+            const int widest = std::clamp(int(std::bit_width(m)), 8, 13);
+            const int passes = (bits + widest - 1) / widest;
+            const int width = (bits + passes - 1) / passes;
+            const size_t digit_values = size_t(1) << width;
+            const uint64_t mask = digit_values - 1;
+            const uint64_t base = uint64_t(lo) << 32;
+            std::vector<uint32_t> counts(size_t(passes) * digit_values, 0);
+            // Each key's digits counted one after another, without a loop over them (at most 4).
+            auto count_digits = [&]<size_t... D>(std::index_sequence<D...>) {
+                uint32_t* const count = counts.data();
+                for (const uint64_t k : keys)
+                    ((++count[D * digit_values +
+                              (((k - base) >> (32 + D * size_t(width))) & mask)]),
+                     ...);
+            };
+            switch (passes) {
+            case 1:
+                count_digits(std::make_index_sequence<1>{});
+                break;
+            case 2:
+                count_digits(std::make_index_sequence<2>{});
+                break;
+            case 3:
+                count_digits(std::make_index_sequence<3>{});
+                break;
+            default:
+                count_digits(std::make_index_sequence<4>{});
                 break;
             }
-            whole[taken++] = WHOLE_KEY{uint32_t(int64_t(x) + 2147483650), int32_t(i)};
+            other.resize(m);
+            uint64_t* from = keys.data();
+            uint64_t* to = other.data();
+            for (int d = 0; d < passes; ++d) {
+                uint32_t* const count = counts.data() + size_t(d) * digit_values;
+                const int shift = 32 + d * width;
+                if (count[((from[0] - base) >> shift) & mask] == m)
+                    continue;
+                uint32_t at = 0;
+                for (size_t v = 0; v < digit_values; ++v) {
+                    const uint32_t c = count[v];
+                    count[v] = at;
+                    at += c;
+                }
+                for (size_t i = 0; i < m; ++i)
+                    to[count[((from[i] - base) >> shift) & mask]++] = from[i];
+                std::swap(from, to);
+            }
+            if (from != keys.data())
+                keys.swap(other);
         }
-    if (all_whole) {
-        whole.resize(taken);
-        // The keys come in the order of their indices: a stable sort by the low ends keeps it.
-        radix_sort(
-            whole, [](const WHOLE_KEY& k) { return uint64_t(k.key) << 32; },
-            [](const WHOLE_KEY& l, const WHOLE_KEY& r) {
-                return l.key < r.key || (l.key == r.key && l.index < r.index);
-            },
-            32);
-        order.resize(whole.size());
-        for (size_t i = 0; i < whole.size(); ++i)
-            order[i] = whole[i].index;
+        order.resize(m);
+        for (size_t i = 0; i < m; ++i)
+            order[i] = int32_t(uint32_t(keys[i]));
         return;
     }
-    std::vector<KEY> keys;
-    keys.reserve(items.size());
+    std::vector<KEY> sorted;
+    sorted.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)
         if (roles[i] != SWEEP_SKIPPED)
-            keys.push_back(KEY{double(items[i].xmin), int32_t(i)});
+            sorted.push_back(KEY{double(items[i].xmin), int32_t(i)});
     // The keys come in the order of their indices: a stable sort by the low ends keeps it.
     radix_sort(
-        keys, [](const KEY& k) { return double_order_key(k.xmin); },
+        sorted, [](const KEY& k) { return double_order_key(k.xmin); },
         [](const KEY& l, const KEY& r) {
             return l.xmin < r.xmin || (l.xmin == r.xmin && l.index < r.index);
         });
-    order.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        order[i] = keys[i].index;
+    order.resize(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        order[i] = sorted[i].index;
 }
 
 // Marks as skipped every item of role `many` whose box (closed) meets the box of no item of
 // role `few`: through a grid over the few boxes, each listed in the cells it covers.
+// Consecutive items mostly lie near one another (pieces along an edge, edges along a ring): the
+// many items are looked at eight at a time, the box of the eight first, and one by one only
+// where that box meets a few box (where it meets none, neither does any of theirs).
 template <class ITEMS>
-void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few, SWEEP_ROLE many) {
+void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few, SWEEP_ROLE many,
+                 size_t looking) {
     std::vector<int32_t> probes;
-    size_t looking = 0;
     double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (roles[i] == few) {
-            probes.push_back(int32_t(i));
-            x0 = std::min(x0, double(items[i].xmin));
-            x1 = std::max(x1, double(items[i].xmax));
-            y0 = std::min(y0, double(items[i].ymin));
-            y1 = std::max(y1, double(items[i].ymax));
-        } else if (roles[i] == many) {
-            ++looking;
+    // The few items, eight roles at a time: a word none of whose bytes is `few` is passed over.
+    const size_t n = items.size();
+    const uint64_t ones = 0x0101010101010101ull, pattern = ones * uint64_t(few);
+    for (size_t b = 0; b < n; b += 8) {
+        const size_t end = std::min(n, b + 8);
+        if (end - b == 8) {
+            uint64_t eight;
+            std::memcpy(&eight, roles.data() + b, 8);
+            const uint64_t v = eight ^ pattern; // a byte of nothing where the role is `few`
+            if (((v - ones) & ~v & (ones << 7)) == 0)
+                continue;
         }
+        for (size_t i = b; i < end; ++i)
+            if (roles[i] == few) {
+                probes.push_back(int32_t(i));
+                x0 = std::min(x0, double(items[i].xmin));
+                x1 = std::max(x1, double(items[i].xmax));
+                y0 = std::min(y0, double(items[i].ymin));
+                y1 = std::max(y1, double(items[i].ymax));
+            }
+    }
     if (probes.empty()) {
         for (uint8_t& r : roles)
             if (r == many)
@@ -1837,12 +1931,27 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
         }
         return false;
     };
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (roles[i] != many)
+    for (size_t b = 0; b < n; b += 8) {
+        const size_t end = std::min(n, b + 8);
+        double bx0 = std::numeric_limits<double>::infinity(), bx1 = -bx0, by0 = bx0, by1 = -bx0;
+        for (size_t i = b; i < end; ++i)
+            if (roles[i] == many) {
+                const auto& e = items[i];
+                bx0 = std::min(bx0, double(e.xmin));
+                bx1 = std::max(bx1, double(e.xmax));
+                by0 = std::min(by0, double(e.ymin));
+                by1 = std::max(by1, double(e.ymax));
+            }
+        if (!(bx0 <= bx1))
             continue;
-        const auto& e = items[i];
-        if (!meets_few(double(e.xmin), double(e.xmax), double(e.ymin), double(e.ymax)))
-            roles[i] = SWEEP_SKIPPED;
+        const bool alone = !meets_few(bx0, bx1, by0, by1);
+        for (size_t i = b; i < end; ++i) {
+            if (roles[i] != many)
+                continue;
+            const auto& e = items[i];
+            if (alone || !meets_few(double(e.xmin), double(e.xmax), double(e.ymin), double(e.ymax)))
+                roles[i] = SWEEP_SKIPPED;
+        }
     }
 }
 
@@ -1878,37 +1987,38 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     SWEEP_WORK<ACTIVE>& work = *lease;
     std::vector<uint8_t>& roles = work.roles;
     roles.resize(items.size());
-    size_t marked = 0, plain = 0;
+    // The items of each role.
+    size_t counts[3] = {0, 0, 0};
     for (size_t i = 0; i < items.size(); ++i) {
-        roles[i] = uint8_t(role(int32_t(i)));
-        marked += roles[i] == SWEEP_MARKED;
-        plain += roles[i] == SWEEP_PLAIN;
+        const uint8_t r = uint8_t(role(int32_t(i)));
+        roles[i] = r;
+        ++counts[r];
     }
+    const size_t marked = counts[SWEEP_MARKED], plain = counts[SWEEP_PLAIN];
     // A few items of one kind among many of the other (the later rounds of the search for bent
     // pieces' meetings: tens of new pieces among a layer's hundred thousand): the many that meet
     // none of the few make no pair and are skipped before the sweep, which then goes through
     // the few and their neighbours only. Skipped items keep their places in the order, so the
     // pairs and their orientation are the ones the whole sweep gives.
     if (marked * 16 < plain)
-        skip_lonely(items, roles, SWEEP_MARKED, SWEEP_PLAIN);
+        skip_lonely(items, roles, SWEEP_MARKED, SWEEP_PLAIN, plain);
     else if (!marked_pairs && plain * 16 < marked)
-        skip_lonely(items, roles, SWEEP_PLAIN, SWEEP_MARKED);
-    double y0 = std::numeric_limits<double>::infinity(), y1 = -y0;
-    size_t taking = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (roles[i] == SWEEP_SKIPPED)
-            continue;
-        ++taking;
-        y0 = std::min(y0, double(items[i].ymin));
-        y1 = std::max(y1, double(items[i].ymax));
-    }
+        skip_lonely(items, roles, SWEEP_PLAIN, SWEEP_MARKED, marked);
+    if (marked + plain == 0)
+        return;
+    double y0 = 0, y1 = 0;
+    std::vector<int32_t>& order = work.order;
+    sweep_order(items, roles, order, work.keys, work.other_keys, y0, y1);
+    const size_t taking = order.size();
     if (taking == 0)
         return;
-    std::vector<int32_t>& order = work.order;
-    sweep_order(items, roles, order);
     // A few hundred items are one band: the bands' own lists would cost more than they save.
-    const int32_t bands =
-        y1 > y0 && taking >= 512 ? int32_t(std::clamp(std::sqrt(double(taking)), 1.0, 4096.0)) : 1;
+    // Half the square root of the items: an item meeting more than one band looks through each
+    // and sorts its pairs, which with as many bands as the root gave a fifth of the pieces'
+    // pairs; a third to a half of the root cost the least (counted on the layers' unions).
+    const int32_t bands = y1 > y0 && taking >= 512
+                              ? int32_t(std::clamp(0.5 * std::sqrt(double(taking)), 1.0, 4096.0))
+                              : 1;
     const double per_unit = y1 > y0 ? double(bands) / (y1 - y0) : 0.0;
     // Every y asked about is an entered item's, at or above y0: the product is not negative, and
     // truncating it is its floor.
@@ -1922,13 +2032,41 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     }
     std::vector<std::vector<ACTIVE>>& active_marked = work.active[0];
     std::vector<std::vector<ACTIVE>>& active_other = work.active[1];
-    // The items in the order they were entered, and the entering numbers of one item's pairs.
-    std::vector<int32_t>& entered_item = work.entered_item;
-    entered_item.clear();
-    entered_item.reserve(taking);
+    // The items are entered in their order (which holds only the items taken): an item's
+    // entering number is its place there. The entering numbers of one item's pairs.
+    const int32_t* const entered_item = order.data();
     std::vector<int32_t>& meeting = work.meeting;
-    auto visit = [&](std::vector<std::vector<ACTIVE>>& active, int32_t i, double xmin, double ymin,
-                     double ymax, int32_t first, int32_t last) {
+    // Written out at each of its three calls: the call itself was a tenth of the sweep's own work.
+    // The bands of the marked items (0) or of the others (1).
+    auto visit = [&](int list, int32_t i, double xmin, double ymin, double ymax, int32_t first,
+                     int32_t last) __attribute__((always_inline)) {
+        std::vector<std::vector<ACTIVE>>& active = work.active[list];
+        if (first == last) {
+            // One band holds its items in the order they were entered: its pairs are made as
+            // they are found.
+            std::vector<ACTIVE>& band = active[size_t(first)];
+            ACTIVE* const in = band.data();
+            const size_t n = band.size();
+            // The items before the first one passed stay where they are (most looks pass none);
+            // from there on those kept move up over the passed ones.
+            size_t k = 0;
+            for (; k < n && !(in[k].xmax < xmin); ++k)
+                if (!(in[k].ymax < ymin || in[k].ymin > ymax))
+                    fn(entered_item[size_t(in[k].entered)], i);
+            if (k == n)
+                return;
+            size_t keep = k;
+            for (; k < n; ++k) {
+                const ACTIVE o = in[k];
+                if (o.xmax < xmin)
+                    continue;
+                in[keep++] = o;
+                if (!(o.ymax < ymin || o.ymin > ymax))
+                    fn(entered_item[size_t(o.entered)], i);
+            }
+            band.resize(keep);
+            return;
+        }
         meeting.clear();
         for (int32_t b = first; b <= last; ++b) {
             std::vector<ACTIVE>& band = active[size_t(b)];
@@ -1941,8 +2079,6 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
                 if (b == first || o.band == b)
                     meeting.push_back(o.entered);
             };
-            // The items before the first one passed stay where they are (most looks pass none);
-            // from there on those kept move up over the passed ones.
             size_t k = 0;
             for (; k < n && !(in[k].xmax < xmin); ++k)
                 look(in[k]);
@@ -1956,9 +2092,7 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
             }
             band.resize(keep);
         }
-        // One band holds its items in the order they were entered already.
-        if (last > first)
-            std::sort(meeting.begin(), meeting.end());
+        std::sort(meeting.begin(), meeting.end());
         for (const int32_t entered : meeting)
             fn(entered_item[size_t(entered)], i);
     };
@@ -1966,15 +2100,13 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
         for (int32_t b = entry.band; b <= last; ++b)
             active[size_t(b)].push_back(entry);
     };
-    for (const int32_t i : order) {
+    for (size_t entering = 0; entering < taking; ++entering) {
+        const int32_t i = order[entering];
         const SWEEP_ROLE r = SWEEP_ROLE(roles[size_t(i)]);
-        if (r == SWEEP_SKIPPED)
-            continue;
         const auto& e = items[size_t(i)];
         const double xmin = double(e.xmin), ymin = double(e.ymin), ymax = double(e.ymax);
         const int32_t first = band_of(ymin), last = band_of(ymax);
-        const ACTIVE entry{double(e.xmax), ymin, ymax, int32_t(entered_item.size()), first};
-        entered_item.push_back(i);
+        const ACTIVE entry{double(e.xmax), ymin, ymax, int32_t(entering), first};
         // An item within one band whose list is empty has nothing to visit (many of the first
         // round's plain pieces, the marked ones lying apart): the call is passed over.
         auto nothing_in = [&](const std::vector<std::vector<ACTIVE>>& active) {
@@ -1982,13 +2114,13 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
         };
         if (r == SWEEP_MARKED) {
             if (marked_pairs && !nothing_in(active_marked))
-                visit(active_marked, i, xmin, ymin, ymax, first, last);
+                visit(0, i, xmin, ymin, ymax, first, last);
             if (!nothing_in(active_other))
-                visit(active_other, i, xmin, ymin, ymax, first, last);
+                visit(1, i, xmin, ymin, ymax, first, last);
             enter(active_marked, entry, last);
         } else {
             if (!nothing_in(active_marked))
-                visit(active_marked, i, xmin, ymin, ymax, first, last);
+                visit(0, i, xmin, ymin, ymax, first, last);
             enter(active_other, entry, last);
         }
     }
@@ -3874,10 +4006,11 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 ++fresh_straight;
             if (seen_before && fresh)
                 (off ? fresh_bent_at : fresh_straight_at).push_back(int32_t(spans.size()));
-            spans.push_back(
-                SPAN{c, int32_t(i), off, fresh, int8_t(k_turn_unknown),
-                     double(std::min(c.a.x, c.b.x)) - 1.0, double(std::max(c.a.x, c.b.x)) + 1.0,
-                     double(std::min(c.a.y, c.b.y)) - 1.0, double(std::max(c.a.y, c.b.y)) + 1.0});
+            // Made in place (the record is not built aside and copied).
+            spans.emplace_back(
+                c, int32_t(i), off, fresh, int8_t(k_turn_unknown),
+                double(std::min(c.a.x, c.b.x)) - 1.0, double(std::max(c.a.x, c.b.x)) + 1.0,
+                double(std::min(c.a.y, c.b.y)) - 1.0, double(std::max(c.a.y, c.b.y)) + 1.0);
             if (grid) {
                 const SPAN& t = spans.back();
                 grid->hold(i, t.xmin, t.xmax, t.ymin, t.ymax);
