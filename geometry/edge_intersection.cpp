@@ -225,12 +225,15 @@ struct LINE_FROM_CENTRE {
     real rn, sq, ra, rb, rk, fx, fy;
 
     LINE_FROM_CENTRE(const END_PTS& s, const lPOINT& c) {
-        const wide x1 = wide(s.p1.x) - c.x, y1 = wide(s.p1.y) - c.y;
-        const wide x2 = wide(s.p2.x) - c.x, y2 = wide(s.p2.y) - c.y;
-        a = y2 - y1;
-        b = x1 - x2;
-        k = x2 * y1 - y2 * x1;
-        n = a * a + b * b;
+        // The differences fit in 64 bits (33 and 34 bits), and each product of two is one widening
+        // multiplication, where the products of 128-bit operands took three.
+        const int64_t x1 = int64_t(s.p1.x) - c.x, y1 = int64_t(s.p1.y) - c.y;
+        const int64_t x2 = int64_t(s.p2.x) - c.x, y2 = int64_t(s.p2.y) - c.y;
+        const int64_t a64 = y2 - y1, b64 = x1 - x2;
+        a = a64;
+        b = b64;
+        k = wide(x2) * y1 - wide(y2) * x1;
+        n = wide(a64) * a64 + wide(b64) * b64;
         if (n == 0) {
             rn = sq = ra = rb = rk = fx = fy = 0;
             return;
@@ -299,11 +302,12 @@ LINE_CIRCLE line_circle(const END_PTS& s, const lPOINT& c, double r) {
 dEND_PTS circles_meet(const lPOINT& c1, double r1, const lPOINT& c2, double r2) {
     constexpr real TOL = 0.04;
     dEND_PTS out = dEND_PTS::none();
-    const wide dxw = wide(c2.x) - c1.x, dyw = wide(c2.y) - c1.y;
+    // The differences fit in 64 bits, each square one widening multiplication.
+    const int64_t dxw = int64_t(c2.x) - c1.x, dyw = int64_t(c2.y) - c1.y;
     if (dxw == 0 && dyw == 0)
         return out;
     const real dx = to_real(dxw), dy = to_real(dyw);
-    const real d2 = to_real(dxw * dxw + dyw * dyw), d = std::sqrt(d2);
+    const real d2 = to_real(wide(dxw) * dxw + wide(dyw) * dyw), d = std::sqrt(d2);
     const real R1 = r1, R2 = r2, s = R1 + R2, diff = std::fabs(R1 - R2);
     if (d - s > TOL || d - diff < -TOL)
         return out;
@@ -416,14 +420,16 @@ dEND_PTS axis_overlap(const END_PTS& s, const END_PTS& t, int axis) {
 // The exact crossing of the two segments, as reals; false when they do not cross (parallel
 // segments included).
 bool segment_crossing(const END_PTS& s, const END_PTS& t, dPOINT& out) {
-    const wide adx = wide(s.p2.x) - s.p1.x, ady = wide(s.p2.y) - s.p1.y;
-    const wide bdx = wide(t.p2.x) - t.p1.x, bdy = wide(t.p2.y) - t.p1.y;
-    wide den = adx * bdy - ady * bdx;
+    // The differences fit in 64 bits (33 bits), and each product of two is one widening
+    // multiplication, where the products of 128-bit operands took three.
+    const int64_t adx = int64_t(s.p2.x) - s.p1.x, ady = int64_t(s.p2.y) - s.p1.y;
+    const int64_t bdx = int64_t(t.p2.x) - t.p1.x, bdy = int64_t(t.p2.y) - t.p1.y;
+    wide den = wide(adx) * bdy - wide(ady) * bdx;
     if (den == 0)
         return false;
-    const wide wx = wide(t.p1.x) - s.p1.x, wy = wide(t.p1.y) - s.p1.y;
-    wide tn = wx * bdy - wy * bdx; // along s
-    wide un = wx * ady - wy * adx; // along t
+    const int64_t wx = int64_t(t.p1.x) - s.p1.x, wy = int64_t(t.p1.y) - s.p1.y;
+    wide tn = wide(wx) * bdy - wide(wy) * bdx; // along s
+    wide un = wide(wx) * ady - wide(wy) * adx; // along t
     if (den < 0) {
         den = -den;
         tn = -tn;

@@ -2213,7 +2213,10 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
     auto push = [&](const dPOINT& q, bool answer) {
         if (!std::isfinite(q.x) || !std::isfinite(q.y))
             return;
-        const lPOINT p = q.to_lpoint();
+        // dPOINT::to_lpoint in place (q is finite): the call cost a third of this.
+        if (std::fabs(q.x) >= 2147483647.0 || std::fabs(q.y) >= 2147483647.0)
+            return;
+        const lPOINT p = q.round();
         if (p.is_invalid())
             return;
         out.push_back(answer && !courses_meet_near(q) ? nearest_to_both(o, e, p) : p);
@@ -2271,35 +2274,99 @@ bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_
 bool segments_apart(const CURVE& x, const CURVE& y);
 bool segment_tangent_at_shared_end(const SEGMENT_ARC_END& ends);
 
-// Whether the edge meeting answer for the two curves is at most the one end they share (with
-// points a hair beside it, which round to it; nothing where an arc's rounded end lies off its
-// circle): two segments, a segment leaving an arc's end on the far side of its radius, two
-// pieces of one circle whose other ends lie outside each other's sweep, two arcs of different
-// circles each leaving the end on the far side of the other's radius.
-bool pair_meets_only_at_shared_end(const CURVE& o, const CURVE& s) {
-    const int shared = int(o.a == s.a) + int(o.a == s.b) + int(o.b == s.a) + int(o.b == s.b);
-    if (shared != 1)
-        return false;
-    if (!o.arc && !s.arc)
-        return meet_only_at_shared_end(o, s);
-    if (o.arc != s.arc) {
-        const std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(o, s);
-        return ends && (segment_leaves_arc_at_end(*ends) || segment_tangent_at_shared_end(*ends));
-    }
-    return one_circle_pieces_apart(o, s) || arc_leaves_arc_at_end(o, s, nullptr, nullptr);
-}
+// What the edge meetings keep of an arc edge, worked out the first time a pair asks for it: its
+// turn, arc_turn's value, and where that is +1, whether the cross product of the rays through its
+// ends also clears arc_turn's bound with the rays' squared lengths multiplied in the other order
+// (the sweep tests of one_circle_pieces_apart take them so, and the two products can differ in
+// their last bit); and its frame (ARC_FRAME, below), by its place in a list of them, plus one (0:
+// not worked out yet; a list of a frame for every edge, set to nothing first, cost more to set
+// than the frames it saved).
+struct ARC_KEPT {
+    int8_t turn = k_turn_unknown;
+    bool both_orders = false;
+    int32_t frame = 0;
+};
+void keep_turn(const CURVE& c, ARC_KEPT& kept);
+inline bool one_circle_pieces_continue(const CURVE& o, int o_turn, const CURVE& s, int s_turn);
+// An arc piece's band of radii (arc_band).
+struct ARC_BAND {
+    double lo, hi;
+};
+// What band_off_band reads of the arc piece y alone, worked out once where many pairs ask
+// (arc_frame): its band (arc_band), its ends' distances from its centre, the unit rays through
+// its ends in counterclockwise order and the sign of its sweep (clear_cross_sign of those rays:
+// for an arc of some length on a circle of some radius, as band_off_band reads, its arc_turn,
+// which the edge meetings keep already).
+struct ARC_FRAME {
+    ARC_BAND band;
+    double ya, yl, ux, uy, vx, vy;
+    int sweep;
+};
+ARC_FRAME arc_frame(const CURVE& y, int sweep);
+bool arcs_clear_of_each_other(const CURVE& x, const ARC_FRAME& xf, const CURVE& y,
+                              const ARC_FRAME& yf);
 
-// Whether the edge meeting answer for two curves that share no end is empty: a segment wholly
-// off an arc's band of radii or past its sweep, arcs of other centres whose bands lie apart,
-// pieces of one circle apart, segments that neither cross nor come within 1.5 of each other.
-bool pair_cannot_meet(const CURVE& o, const CURVE& s) {
-    if (o.a == s.a || o.a == s.b || o.b == s.a || o.b == s.b)
+// Whether the edge meeting answer for the curves of two edges is at most the one end they share
+// (with points a hair beside it, which round to it; nothing where an arc's rounded end lies off
+// its circle), or nothing where they share no end: two segments meeting only at their shared end
+// or neither crossing nor coming within 1.5 of each other, a segment leaving an arc's end on the
+// far side of its radius or wholly off the arc's band of radii or past its sweep, two pieces of
+// one circle whose other ends lie outside each other's sweep, two arcs of different circles each
+// leaving the end they share on the far side of the other's radius, or whose bands lie apart.
+// Each test is asked only of the kinds of pair it can pass (every other test refuses the pair at
+// its first checks), the arcs' kept turns (keep_turn) given to those that read them. Two
+// pieces of one circle continuing each other round it (one_circle_pieces_continue) are pieces
+// apart: each one's other end lies past the other's boundary ray through the shared end by the
+// other's turn, which clears the bound in both orders of its products.
+bool edge_pair_passes(const CURVE& o, ARC_KEPT& o_kept, const CURVE& s, ARC_KEPT& s_kept,
+                      std::pmr::vector<ARC_FRAME>& frames) {
+    const int shared = int(o.a == s.a) + int(o.a == s.b) + int(o.b == s.a) + int(o.b == s.b);
+    if (shared > 1)
         return false;
-    if (o.arc != s.arc)
-        return segment_clear_of_arc(o, s);
-    if (o.arc)
-        return arcs_clear_of_each_other(o, s) || one_circle_pieces_apart(o, s);
-    return segments_apart(o, s);
+    auto turn = [](const CURVE& c, ARC_KEPT& kept) {
+        if (kept.turn == k_turn_unknown)
+            keep_turn(c, kept);
+        return int(kept.turn);
+    };
+    if (!o.arc && !s.arc)
+        return shared == 1 ? meet_only_at_shared_end(o, s) : segments_apart(o, s);
+    if (o.arc != s.arc) {
+        const CURVE& arc = o.arc ? o : s;
+        ARC_KEPT& arc_kept = o.arc ? o_kept : s_kept;
+        if (shared == 0)
+            return segment_clear_of_arc(o, s);
+        // Sharing one end: refused by segment_clear_of_arc, and with no record of that end only
+        // where a curve has no length or the circle no radius, which every test refuses.
+        std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(o, s);
+        if (!ends)
+            return false;
+        ends->turn = turn(arc, arc_kept);
+        return segment_leaves_arc_at_end(*ends) || segment_tangent_at_shared_end(*ends);
+    }
+    if (o.c == s.c) {
+        if (o.r != s.r)
+            return false;
+        if (shared == 1 && one_circle_pieces_continue(o, turn(o, o_kept), s, turn(s, s_kept)) &&
+            o_kept.both_orders && s_kept.both_orders) {
+#ifndef NDEBUG
+            if (!one_circle_pieces_apart(o, s))
+                std::abort();
+#endif
+            return true;
+        }
+        return one_circle_pieces_apart(o, s);
+    }
+    if (shared == 1) {
+        turn(o, o_kept);
+        turn(s, s_kept);
+        return arc_leaves_arc_at_end(o, s, &o_kept.turn, &s_kept.turn);
+    }
+    for (const auto& [c, kept] : {std::pair<const CURVE&, ARC_KEPT&>{o, o_kept}, {s, s_kept}})
+        if (kept.frame == 0) {
+            frames.push_back(arc_frame(c, turn(c, kept)));
+            kept.frame = int32_t(frames.size());
+        }
+    return arcs_clear_of_each_other(o, frames[o_kept.frame - 1], s, frames[s_kept.frame - 1]);
 }
 
 } // namespace
@@ -2307,13 +2374,20 @@ bool pair_cannot_meet(const CURVE& o, const CURVE& s) {
 void SET_OPERATION::collect_crossings() {
     step_checkpoint();
     std::optional<STAGE_TIMER> timer(std::in_place, STAGE_MEETINGS);
-    std::pmr::vector<lPOLY_EDGE> as_edges(edges_.size(), work_.get());
+    // Each edge as the intersections take it, with what the pair tests keep of it (one array:
+    // set up in the same pass, where an array of its own cost a pass of its own).
+    struct EDGE_WORK {
+        lPOLY_EDGE edge;
+        ARC_KEPT kept;
+    };
+    std::pmr::vector<EDGE_WORK> as_edges(edges_.size(), work_.get());
     for (size_t i = 0; i < edges_.size(); ++i)
-        as_edges[i] = curve_edge(edges_[i].curve);
+        as_edges[i].edge = curve_edge(edges_[i].curve);
     auto add_split = [this](EDGE& e, lPOINT p) {
         if (p != e.curve.a && p != e.curve.b)
             push_split(e, p);
     };
+    std::pmr::vector<ARC_FRAME> frames(work_.get());
     std::vector<lPOINT> points;
     std::vector<dPOINT> exact;
     // About one and a half meetings an edge on real layers: room made at once, where growing
@@ -2337,10 +2411,10 @@ void SET_OPERATION::collect_crossings() {
         // Most pairs whose boxes meet are neighbours along a ring, or pieces near each other:
         // a few exact products tell apart those whose meeting is only the end they share (no
         // split, and a meeting at an end of both moves no other) or that cannot meet at all.
-        if (pair_meets_only_at_shared_end(o.curve, e.curve) || pair_cannot_meet(o.curve, e.curve))
+        if (edge_pair_passes(o.curve, as_edges[k].kept, e.curve, as_edges[i].kept, frames))
             return;
         tally(TALLY_PAIRS_INTERSECTED);
-        rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i], points, &exact);
+        rounded_meetings(o.curve, as_edges[k].edge, e.curve, as_edges[i].edge, points, &exact);
         tally(TALLY_MEETINGS, points.size());
         for (size_t m = 0; m < points.size(); ++m) {
             const lPOINT p = points[m];
@@ -2366,6 +2440,7 @@ void SET_OPERATION::collect_crossings() {
     keep_bends_clear(meetings);
     release(meetings);
     release(as_edges);
+    release(frames);
     timer.reset();
     // Snap rounding bends pieces onto rounded points, and bent pieces can cross one another
     // where no edge of the operands crossed (a segment bent past an arc's cap, pieces bent
@@ -3122,6 +3197,25 @@ int8_t arc_turn(const CURVE& c) {
                                    int64_t(t.y) - c.c.y, 1e-9));
 }
 
+void keep_turn(const CURVE& c, ARC_KEPT& kept) {
+    kept.turn = 0;
+    kept.both_orders = false;
+    if (!c.arc || c.r <= 0 || c.a == c.b)
+        return;
+    // arc_turn's test (clear_cross_sign of the rays through the ends) written out, its product's
+    // size compared both ways.
+    const lPOINT s = c.ccw ? c.a : c.b, t = c.ccw ? c.b : c.a;
+    const int64_t sx = int64_t(s.x) - c.c.x, sy = int64_t(s.y) - c.c.y;
+    const int64_t tx = int64_t(t.x) - c.c.x, ty = int64_t(t.y) - c.c.y;
+    const __int128 cross = __int128(sx) * ty - __int128(sy) * tx;
+    const double x = nearest_double(cross), least = 1e-9;
+    const double ss = squares(sx, sy), tt = squares(tx, ty);
+    if (ss == 0 || tt == 0 || !(x * x >= least * least * ss * tt))
+        return;
+    kept.turn = cross > 0 ? 1 : -1;
+    kept.both_orders = cross > 0 && x * x >= least * least * tt * ss;
+}
+
 // Whether two arc pieces of one circle continue each other round it: the last end of one,
 // counterclockwise, the first of the other and no other end shared, each sweep clearly under a
 // half turn (their arc_turn values o_turn and s_turn). Then each piece's other end lies clearly
@@ -3130,7 +3224,9 @@ int8_t arc_turn(const CURVE& c) {
 // first ray, and the second piece's last end clearly counterclockwise from it, which is the
 // first's last ray. That is the case one_circle_pieces_apart passes, told from the two turns
 // each piece has already (the pieces of one arc edge, one bent, are most such pairs).
-bool one_circle_pieces_continue(const CURVE& o, int o_turn, const CURVE& s, int s_turn) {
+// Inlined: both sweeps ask it of most pairs of arc pieces, and a call cost as much as its tests.
+[[gnu::always_inline]] inline bool one_circle_pieces_continue(const CURVE& o, int o_turn,
+                                                              const CURVE& s, int s_turn) {
     if (o_turn <= 0 || s_turn <= 0 || o.c != s.c || o.r != s.r)
         return false;
     const lPOINT o_first = o.ccw ? o.a : o.b, o_last = o.ccw ? o.b : o.a;
@@ -3233,7 +3329,8 @@ bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_
 }
 
 // The distance of the point p from the segment a..b.
-double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
+// Inlined: the cheap tests ask it of a million ends a union, and the call cost a fifth of it.
+[[gnu::always_inline]] inline double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
     const double ux = double(b.x) - a.x, uy = double(b.y) - a.y;
     const double wx = double(p.x) - a.x, wy = double(p.y) - a.y;
     const double uu = ux * ux + uy * uy;
@@ -3453,19 +3550,39 @@ bool segments_apart(const CURVE& x, const CURVE& y) {
     if (x.arc || y.arc || x.a == x.b || y.a == y.b || x.a == y.a || x.a == y.b || x.b == y.a ||
         x.b == y.b)
         return false;
-    const int s1 = point_side_of_line(y.a, x.a, x.b), s2 = point_side_of_line(y.b, x.a, x.b);
-    const int s3 = point_side_of_line(x.a, y.a, y.b), s4 = point_side_of_line(x.b, y.a, y.b);
+    int s1, s2, s3, s4;
+    // Every coordinate within 30 bits of 0 (its bits apart from the sign's copies): each
+    // difference then lies within 31 bits and each side's difference of products within 63, and
+    // the sides are taken in 64 bits (the same signs as point_side_of_line's 128-bit products, at
+    // a fraction of their cost; the edge meetings ask them of most pairs of segments).
+    auto magnitude = [](int32_t v) { return uint32_t(v ^ (v >> 31)); };
+    if ((magnitude(x.a.x) | magnitude(x.a.y) | magnitude(x.b.x) | magnitude(x.b.y) |
+         magnitude(y.a.x) | magnitude(y.a.y) | magnitude(y.b.x) | magnitude(y.b.y)) <
+        (uint32_t(1) << 30)) {
+        auto side = [](lPOINT p, lPOINT a, lPOINT b) {
+            const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+            const int64_t px = int64_t(p.x) - a.x, py = int64_t(p.y) - a.y;
+            const int64_t cross = dx * py - dy * px;
+            return int(cross > 0) - int(cross < 0);
+        };
+        s1 = side(y.a, x.a, x.b);
+        s2 = side(y.b, x.a, x.b);
+        s3 = side(x.a, y.a, y.b);
+        s4 = side(x.b, y.a, y.b);
+    } else {
+        s1 = point_side_of_line(y.a, x.a, x.b);
+        s2 = point_side_of_line(y.b, x.a, x.b);
+        s3 = point_side_of_line(x.a, y.a, y.b);
+        s4 = point_side_of_line(x.b, y.a, y.b);
+    }
     if (s1 == 0 || s2 == 0 || s3 == 0 || s4 == 0 || (s1 != s2 && s3 != s4))
         return false;
     return segment_distance(x.a, y.a, y.b) > 1.5 && segment_distance(x.b, y.a, y.b) > 1.5 &&
            segment_distance(y.a, x.a, x.b) > 1.5 && segment_distance(y.b, x.a, x.b) > 1.5;
 }
 
-// The band of the arc piece c: the radii from 2.3 inside the least of its radius and its ends'
-// distances from its centre to 1.3 beyond the greatest, within its sweep.
-struct ARC_BAND {
-    double lo, hi;
-};
+// The band of the arc piece c (ARC_BAND, above): the radii from 2.3 inside the least of its
+// radius and its ends' distances from its centre to 1.3 beyond the greatest, within its sweep.
 ARC_BAND arc_band(const CURVE& c) {
     const double ra = filter_length(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
     const double rb = filter_length(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
@@ -3483,25 +3600,34 @@ bool bands_may_cross(const ARC_BAND& xb, const ARC_BAND& yb, double d) {
     return d >= diff_lo - 0.1 && d <= diff_hi + 0.1;
 }
 
-// Whether the band of the arc piece y lies wholly beyond or wholly within the radii of the band
-// of x, seen from x's centre, by more than a thousandth of a unit, given both bands (arc_band)
-// and the distance d of the centres, where the bands may not cross (bands_may_cross). The band's
-// nearest and farthest points from a point p lie at its corners, or straight towards or away
-// from p on its inner and outer circle where those directions lie within y's sweep (taken as
-// within where that sweep is not clearly under a half turn).
-bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC_BAND& yb,
+// The frame of y, the sign of its sweep given.
+ARC_FRAME arc_frame(const CURVE& y, int sweep) {
+    ARC_FRAME f;
+    const double cx = y.c.x, cy = y.c.y;
+    f.ya = filter_length(y.a.x - cx, y.a.y - cy);
+    f.yl = filter_length(y.b.x - cx, y.b.y - cy);
+    // arc_band's, from the same lengths.
+    f.band = {std::max(0.0, std::min({double(y.r), f.ya, f.yl}) - 2.3),
+              std::max({double(y.r), f.ya, f.yl}) + 1.3};
+    const lPOINT ys = y.ccw ? y.a : y.b, yt = y.ccw ? y.b : y.a;
+    const double ys_len = ys == y.a ? f.ya : f.yl, yt_len = yt == y.a ? f.ya : f.yl;
+    f.ux = (ys.x - cx) / ys_len;
+    f.uy = (ys.y - cy) / ys_len;
+    f.vx = (yt.x - cx) / yt_len;
+    f.vy = (yt.y - cy) / yt_len;
+    f.sweep = sweep;
+    return f;
+}
+
+// band_off_band with y's part of it given (arc_frame).
+bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC_FRAME& yf,
                    double d) {
     const double px = x.c.x, py = x.c.y, cx = y.c.x, cy = y.c.y;
-    const double ya = filter_length(y.a.x - cx, y.a.y - cy),
-                 yl = filter_length(y.b.x - cx, y.b.y - cy);
-    if (!(ya > 0 && yl > 0 && d > 0))
+    if (!(yf.ya > 0 && yf.yl > 0 && d > 0))
         return false;
-    const lPOINT ys = y.ccw ? y.a : y.b, yt = y.ccw ? y.b : y.a;
-    const double ys_len = ys == y.a ? ya : yl, yt_len = yt == y.a ? ya : yl;
-    const double ux = (ys.x - cx) / ys_len, uy = (ys.y - cy) / ys_len;
-    const double vx = (yt.x - cx) / yt_len, vy = (yt.y - cy) / yt_len;
-    const int y_sweep = clear_cross_sign(int64_t(ys.x) - y.c.x, int64_t(ys.y) - y.c.y,
-                                         int64_t(yt.x) - y.c.x, int64_t(yt.y) - y.c.y, 1e-9);
+    const ARC_BAND& yb = yf.band;
+    const double ux = yf.ux, uy = yf.uy, vx = yf.vx, vy = yf.vy;
+    const int y_sweep = yf.sweep;
     auto within = [&](double dx, double dy) {
         return y_sweep <= 0 || (ux * dy - uy * dx > -1e-6 && dx * vy - dy * vx > -1e-6);
     };
@@ -3532,6 +3658,22 @@ bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC
     return farthest < inner;
 }
 
+// Whether the band of the arc piece y lies wholly beyond or wholly within the radii of the band
+// of x, seen from x's centre, by more than a thousandth of a unit, given both bands (arc_band)
+// and the distance d of the centres, where the bands may not cross (bands_may_cross). The band's
+// nearest and farthest points from a point p lie at its corners, or straight towards or away
+// from p on its inner and outer circle where those directions lie within y's sweep (taken as
+// within where that sweep is not clearly under a half turn).
+bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC_BAND& yb,
+                   double d) {
+    const lPOINT ys = y.ccw ? y.a : y.b, yt = y.ccw ? y.b : y.a;
+    ARC_FRAME yf =
+        arc_frame(y, clear_cross_sign(int64_t(ys.x) - y.c.x, int64_t(ys.y) - y.c.y,
+                                      int64_t(yt.x) - y.c.x, int64_t(yt.y) - y.c.y, 1e-9));
+    yf.band = yb;
+    return band_off_band(x, y, xb, yf, d);
+}
+
 // Whether two arc pieces of different centres that share no end cannot meet: the one's band
 // lies wholly off the other's radii (band_off_band). The edge meeting answer for two arcs takes its
 // points from ends within 1.2 of the other arc's radius (or of that less one, for rounded ends
@@ -3549,6 +3691,18 @@ bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y) {
     if (bands_may_cross(xb, yb, d))
         return false;
     return band_off_band(x, y, xb, yb, d) || band_off_band(y, x, yb, xb, d);
+}
+
+// arcs_clear_of_each_other with both arcs' frames (arc_frame) given.
+bool arcs_clear_of_each_other(const CURVE& x, const ARC_FRAME& xf, const CURVE& y,
+                              const ARC_FRAME& yf) {
+    if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b ||
+        x.a == y.a || x.a == y.b || x.b == y.a || x.b == y.b)
+        return false;
+    const double d = filter_length(double(x.c.x) - y.c.x, double(x.c.y) - y.c.y);
+    if (bands_may_cross(xf.band, yf.band, d))
+        return false;
+    return band_off_band(x, y, xf.band, yf, d) || band_off_band(y, x, yf.band, xf, d);
 }
 
 // The sweep of an arc piece clearly under a half turn, as the part of the plane on the inner side
