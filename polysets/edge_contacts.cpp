@@ -83,54 +83,38 @@ constexpr size_t k_sweep_leaves = 512;
 
 enum class SWEEP { CLEAR, MET, TOO_LARGE };
 
-// self_walk's pairs for a small tree, found by a sweep in x over its leaves' boxes: every two
-// different leaves whose boxes meet (as boxes_apart tells), `pair` called once for each with
-// the two leaves read, until it answers true. The same pairs as self_walk's (two leaves' boxes
-// meet wherever their ancestors' do), in another order: a ring of a few dozen edges meets its
-// consecutive pairs alone, and the walk went through some ten node pairs for each along the
-// halves' shared ends, reading both edges again.
-template <class PAIR> SWEEP self_sweep(const BBNODE* root, PAIR& pair) {
-    struct WORK {
-        std::vector<const BBNODE*> stack;
-        std::vector<SWEEP_LEAF> leaves;
-        std::vector<uint64_t> keys;
-        std::vector<SWEEP_BOX> boxes;
-    };
-    thread_local WORK work;
-    // Both arrays sized once to their most (a tree with more leaves, or a deeper one, is left
-    // to self_walk), and written in place.
-    std::vector<const BBNODE*>& stack = work.stack;
+// The sweep's arrays, kept on each thread and sized once to their most (a tree with more leaves,
+// or a deeper one, is left to self_walk), written in place.
+struct SWEEP_WORK {
+    std::vector<const BBNODE*> stack;
+    std::vector<SWEEP_LEAF> leaves;
+    std::vector<uint64_t> keys;
+    std::vector<SWEEP_BOX> boxes;
+};
+
+SWEEP_WORK& sweep_work() {
+    thread_local SWEEP_WORK work;
+    if (work.stack.empty()) {
+        work.stack.resize(2 * k_sweep_leaves);
+        work.leaves.resize(k_sweep_leaves);
+    }
+    return work;
+}
+
+// A leaf of the sweep's list for the edge of `poly` at word index `index` (its box apart).
+void fill_sweep_leaf(SWEEP_LEAF& leaf, const lPOLY* poly, int32_t index) {
+    leaf.ptr = lpEDGE_PTR{poly, index};
+    leaf.next = poly->next_vertex_index(index);
+    leaf.start = poly->vertex_point(index);
+    leaf.end = poly->vertex_point(leaf.next);
+    leaf.arc = poly->is_arc_vertex(index);
+    leaf.read = false;
+}
+
+// The sweep over the first n leaves of the list (their boxes set): `pair` for every two different
+// leaves whose boxes meet, until it answers true.
+template <class PAIR> SWEEP sweep_listed_leaves(SWEEP_WORK& work, size_t n, PAIR& pair) {
     std::vector<SWEEP_LEAF>& leaves = work.leaves;
-    if (stack.empty()) {
-        stack.resize(2 * k_sweep_leaves);
-        leaves.resize(k_sweep_leaves);
-    }
-    size_t held = 0, n = 0;
-    if (root)
-        stack[held++] = root;
-    while (held > 0) {
-        const BBNODE* node = stack[--held];
-        if (!node->is_leaf()) {
-            if (held + 2 > stack.size())
-                return SWEEP::TOO_LARGE;
-            if (node->right)
-                stack[held++] = node->right.get();
-            if (node->left)
-                stack[held++] = node->left.get();
-            continue;
-        }
-        if (n == k_sweep_leaves)
-            return SWEEP::TOO_LARGE;
-        const lpEDGE_PTR& e = node->edge;
-        SWEEP_LEAF& leaf = leaves[n++];
-        leaf.box = node->box;
-        leaf.ptr = e;
-        leaf.next = e.poly->next_vertex_index(e.index);
-        leaf.start = e.poly->vertex_point(e.index);
-        leaf.end = e.poly->vertex_point(leaf.next);
-        leaf.arc = e.poly->is_arc_vertex(e.index);
-        leaf.read = false;
-    }
     std::vector<uint64_t>& keys = work.keys;
     keys.resize(n);
     for (size_t i = 0; i < n; ++i)
@@ -157,6 +141,80 @@ template <class PAIR> SWEEP self_sweep(const BBNODE* root, PAIR& pair) {
         }
     }
     return SWEEP::CLEAR;
+}
+
+// self_walk's pairs for a small tree, found by a sweep in x over its leaves' boxes: every two
+// different leaves whose boxes meet (as boxes_apart tells), `pair` called once for each with
+// the two leaves read, until it answers true. The same pairs as self_walk's (two leaves' boxes
+// meet wherever their ancestors' do), in another order: a ring of a few dozen edges meets its
+// consecutive pairs alone, and the walk went through some ten node pairs for each along the
+// halves' shared ends, reading both edges again.
+template <class PAIR> SWEEP self_sweep(const BBNODE* root, PAIR& pair) {
+    SWEEP_WORK& work = sweep_work();
+    std::vector<const BBNODE*>& stack = work.stack;
+    std::vector<SWEEP_LEAF>& leaves = work.leaves;
+    size_t held = 0, n = 0;
+    if (root)
+        stack[held++] = root;
+    while (held > 0) {
+        const BBNODE* node = stack[--held];
+        if (!node->is_leaf()) {
+            if (held + 2 > stack.size())
+                return SWEEP::TOO_LARGE;
+            if (node->right)
+                stack[held++] = node->right.get();
+            if (node->left)
+                stack[held++] = node->left.get();
+            continue;
+        }
+        if (n == k_sweep_leaves)
+            return SWEEP::TOO_LARGE;
+        SWEEP_LEAF& leaf = leaves[n++];
+        leaf.box = node->box;
+        fill_sweep_leaf(leaf, node->edge.poly, node->edge.index);
+    }
+    return sweep_listed_leaves(work, n, pair);
+}
+
+// self_sweep over the leaves build_edge_tree would give the ring (its edges in order, an open
+// ring's closing edge left out, each leaf's box its ends' box), read from the ring without the
+// tree: the same leaves in the same order, so the same pairs.
+template <class PAIR> SWEEP ring_sweep(const lPOLY& ring, PAIR& pair) {
+    if (!ring.coords || ring.used == 0)
+        return SWEEP::CLEAR;
+    SWEEP_WORK& work = sweep_work();
+    std::vector<SWEEP_LEAF>& leaves = work.leaves;
+    // One pass over the vertices: each leaf finished at the vertex after its own.
+    const int32_t* const w = ring.coords;
+    size_t n = 0;
+    for (int32_t i = 0; i < ring.used;) {
+        const bool arc = w[i] == ARC_MARKER;
+        const int32_t* v = w + (arc ? i + 5 : i);
+        const lPOINT p{v[0], v[1]};
+        if (n > 0) {
+            SWEEP_LEAF& prev = leaves[n - 1];
+            prev.next = i;
+            prev.end = p;
+        }
+        if (n == k_sweep_leaves)
+            return SWEEP::TOO_LARGE;
+        SWEEP_LEAF& leaf = leaves[n++];
+        leaf.ptr = lpEDGE_PTR{&ring, i};
+        leaf.start = p;
+        leaf.arc = arc;
+        leaf.read = false;
+        i += arc ? 7 : 2;
+    }
+    leaves[n - 1].next = 0;
+    leaves[n - 1].end = leaves[0].start;
+    if (ring.is_open())
+        --n;
+    for (size_t k = 0; k < n; ++k) {
+        SWEEP_LEAF& leaf = leaves[k];
+        leaf.box = lRECT{std::min(leaf.start.x, leaf.end.x), std::min(leaf.start.y, leaf.end.y),
+                         std::max(leaf.start.x, leaf.end.x), std::max(leaf.start.y, leaf.end.y)};
+    }
+    return sweep_listed_leaves(work, n, pair);
 }
 
 // The reach of an arc edge's readings from its centre: the least and greatest of its radius and
@@ -471,6 +529,181 @@ bool edge_trees_meet(const BBNODE* a, const BBNODE* b) {
     return leaves_meeting(a, b->box, leaf_of_a);
 }
 
+namespace {
+
+// A leaf of a ring's edge tree as small_rings_meet reads it from the ring: the edge's word index
+// and the box of its ends.
+struct RING_LEAF {
+    lRECT box;
+    int32_t index;
+};
+
+// The leaves build_edge_tree would give the ring, in its order (an open ring's closing edge left
+// out), with the box around them (its root's box); their count, or -1 when there are more than
+// `most`.
+int ring_leaves(const lPOLY& ring, RING_LEAF* leaves, int most, lRECT& around) {
+    if (!ring.coords || ring.used == 0)
+        return 0;
+    // One pass over the vertices: each leaf's box from its start and the vertex after it.
+    const int32_t* const w = ring.coords;
+    int n = 0;
+    lPOINT first, last;
+    for (int32_t i = 0; i < ring.used;) {
+        const bool arc = w[i] == ARC_MARKER;
+        const int32_t* v = w + (arc ? i + 5 : i);
+        const lPOINT p{v[0], v[1]};
+        if (n == 0) {
+            first = p;
+            around = lRECT{p.x, p.y, p.x, p.y};
+        } else {
+            leaves[n - 1].box = lRECT{std::min(last.x, p.x), std::min(last.y, p.y),
+                                      std::max(last.x, p.x), std::max(last.y, p.y)};
+            around = lRECT{std::min(around.xmin, p.x), std::min(around.ymin, p.y),
+                           std::max(around.xmax, p.x), std::max(around.ymax, p.y)};
+        }
+        if (n == most + 1)
+            return -1;
+        leaves[n++].index = i;
+        last = p;
+        i += arc ? 7 : 2;
+    }
+    leaves[n - 1].box = lRECT{std::min(last.x, first.x), std::min(last.y, first.y),
+                              std::max(last.x, first.x), std::max(last.y, first.y)};
+    // An open ring's closing edge is no leaf: the box around is the other leaves'.
+    if (ring.is_open()) {
+        --n;
+        if (n > 0) {
+            around = leaves[0].box;
+            for (int k = 1; k < n; ++k) {
+                const lRECT& b = leaves[k].box;
+                around = lRECT{std::min(around.xmin, b.xmin), std::min(around.ymin, b.ymin),
+                               std::max(around.xmax, b.xmax), std::max(around.ymax, b.ymax)};
+            }
+        }
+    }
+    return n > most ? -1 : n;
+}
+
+} // namespace
+
+int small_rings_meet(const lPOLY& a, const lPOLY& b) {
+    RING_LEAF la[k_small_ring_edges + 1], lb[k_small_ring_edges + 1];
+    lRECT box_a, box_b;
+    const int na = ring_leaves(a, la, k_small_ring_edges, box_a);
+    if (na < 0)
+        return -1;
+    const int nb = ring_leaves(b, lb, k_small_ring_edges, box_b);
+    if (nb < 0)
+        return -1;
+    if (na == 0 || nb == 0 || boxes_apart(box_a, box_b))
+        return 0;
+    // b's leaves that may meet a leaf of a (those meeting a's box), in b's order.
+    int listed = 0;
+    for (int k = 0; k < nb; ++k)
+        if (!boxes_apart(lb[k].box, box_a))
+            lb[listed++] = lb[k];
+    for (int i = 0; i < na; ++i) {
+        const RING_LEAF& p = la[i];
+        if (boxes_apart(p.box, box_b))
+            continue;
+        bool built = false;
+        lPOLY_EDGE x;
+        for (int k = 0; k < listed; ++k) {
+            const RING_LEAF& q = lb[k];
+            if (boxes_apart(p.box, q.box) || (&a == &b && p.index == q.index))
+                continue;
+            if (!built) {
+                x = a.get_edge_cw(p.index);
+                built = true;
+            }
+            const lPOLY_EDGE y = b.get_edge_cw(q.index);
+            if (edges_clear(x, y))
+                continue;
+            const END_PTS m = intersect_edges_rounded(x, y);
+            if (m.p1.is_invalid())
+                continue;
+            g_intersection_point = m.p1;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool is_small_ring(const lPOLY& ring) {
+    if (!ring.coords)
+        return true;
+    const int32_t* const w = ring.coords;
+    int n = 0;
+    for (int32_t i = 0; i < ring.used; i += w[i] == ARC_MARKER ? 7 : 2)
+        if (++n > k_small_ring_edges + 1)
+            return false;
+    return (ring.is_open() && n > 0 ? n - 1 : n) <= k_small_ring_edges;
+}
+
+int small_ring_meets_tree(const lPOLY& ring, const BBNODE* tree, bool ring_first) {
+    thread_local std::vector<RING_LEAF> kept(k_small_ring_edges + 1);
+    RING_LEAF* const leaves = kept.data();
+    lRECT box;
+    const int n = ring_leaves(ring, leaves, k_small_ring_edges, box);
+    if (n < 0)
+        return -1;
+    if (n == 0 || !tree || boxes_apart(box, tree->box))
+        return 0;
+    // The ring's leaves that may meet one of the tree's (those meeting its box), in order.
+    int listed = 0;
+    for (int k = 0; k < n; ++k)
+        if (!boxes_apart(leaves[k].box, tree->box))
+            leaves[listed++] = leaves[k];
+    auto meet = [](const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
+        if (edges_clear(x, y))
+            return false;
+        const END_PTS m = intersect_edges_rounded(x, y);
+        if (m.p1.is_invalid())
+            return false;
+        g_intersection_point = m.p1;
+        return true;
+    };
+    if (ring_first) {
+        // For each of the ring's leaves, the tree's leaves meeting its box in the tree's order.
+        for (int i = 0; i < listed; ++i) {
+            const RING_LEAF& p = leaves[i];
+            bool built = false;
+            lPOLY_EDGE x;
+            auto meets_leaf = [&](const BBNODE* nb) {
+                if (nb->edge.poly == &ring && nb->edge.index == p.index)
+                    return false;
+                if (!built) {
+                    x = ring.get_edge_cw(p.index);
+                    built = true;
+                }
+                return meet(x, nb->edge.get_edge());
+            };
+            if (leaves_meeting(tree, p.box, meets_leaf))
+                return 1;
+        }
+        return 0;
+    }
+    // For each of the tree's leaves meeting the ring's box, the ring's leaves meeting its box.
+    auto leaf_of_tree = [&](const BBNODE* na) {
+        bool built = false;
+        lPOLY_EDGE x;
+        for (int k = 0; k < listed; ++k) {
+            const RING_LEAF& q = leaves[k];
+            if (boxes_apart(na->box, q.box) ||
+                (na->edge.poly == &ring && na->edge.index == q.index))
+                continue;
+            if (!built) {
+                x = na->edge.get_edge();
+                built = true;
+            }
+            if (meet(x, ring.get_edge_cw(q.index)))
+                return true;
+        }
+        return false;
+    };
+    return leaves_meeting(tree, box, leaf_of_tree) ? 1 : 0;
+}
+
 bool edge_trees_cross(const BBNODE* a, const BBNODE* b) {
     auto fn = [](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
         const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
@@ -642,11 +875,15 @@ bool meet_at_joint_only(const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
 
 } // namespace
 
-bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact) {
-    // Whether the contact of the pair counts (x and y their edges), the joint of two
-    // consecutive edges passed over below.
-    auto counts = [vertex_contact](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb, const lPOLY_EDGE& x,
-                                   const lPOLY_EDGE& y) {
+namespace {
+
+// Whether the contact of the pair counts for edge_trees_intersect (x and y their edges), the
+// joint of two consecutive edges passed over below.
+struct CONTACT_COUNTS {
+    bool vertex_contact;
+
+    bool operator()(const lpEDGE_PTR& ea, const lpEDGE_PTR& eb, const lPOLY_EDGE& x,
+                    const lPOLY_EDGE& y) const {
         if (vertex_contact) {
             const lRECT bx = x.bounding_box(), by = y.bounding_box();
             if (bx.width() < 2 && bx.height() < 2 && by.width() < 2 && by.height() < 2)
@@ -674,15 +911,41 @@ bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact)
         }
         g_intersection_point = counted;
         return true;
-    };
-    // The joint of two consecutive edges is passed over in either mode; where it is their only
-    // meeting (the common case of a ring checked against itself) the intersection is spared, as
-    // it is for two edges that do not follow one another and lie clear of each other's arc band
-    // (they cannot meet). The answer is the same either way round.
-    auto joint_only = [](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb, const lPOLY_EDGE& x,
-                         const lPOLY_EDGE& y) {
-        return lpEDGE_PTR::adjacency(ea, eb) != 0 ? meet_at_joint_only(x, y) : edges_clear(x, y);
-    };
+    }
+};
+
+// The joint of two consecutive edges is passed over in either mode; where it is their only
+// meeting (the common case of a ring checked against itself) the intersection is spared, as it
+// is for two edges that do not follow one another and lie clear of each other's arc band (they
+// cannot meet). The answer is the same either way round.
+bool joint_only(const lpEDGE_PTR& ea, const lpEDGE_PTR& eb, const lPOLY_EDGE& x,
+                const lPOLY_EDGE& y) {
+    return lpEDGE_PTR::adjacency(ea, eb) != 0 ? meet_at_joint_only(x, y) : edges_clear(x, y);
+}
+
+// A pair of a tree's leaves against itself, tried both ways round, for the sweep: two straight
+// edges that follow one another (most pairs of a ring; their lpEDGE_PTR::adjacency from the
+// next vertices read with the leaves) told from their ends, the edges not read; an edge read
+// once for all its pairs.
+struct LEAVES_BOTH_WAYS {
+    CONTACT_COUNTS counts;
+
+    bool operator()(SWEEP_LEAF& p, SWEEP_LEAF& q) const {
+        const bool adjacent =
+            p.ptr.poly == q.ptr.poly && (q.next == p.ptr.index || p.next == q.ptr.index);
+        if (adjacent && !p.arc && !q.arc &&
+            segments_meet_at_joint_only(p.start, p.end, q.start, q.end))
+            return false;
+        const lPOLY_EDGE &x = edge_of(p), &y = edge_of(q);
+        return !joint_only(p.ptr, q.ptr, x, y) &&
+               (counts(p.ptr, q.ptr, x, y) || counts(q.ptr, p.ptr, y, x));
+    }
+};
+
+} // namespace
+
+bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact) {
+    const CONTACT_COUNTS counts{vertex_contact};
     auto fn = [&](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
         const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
         return !joint_only(ea, eb, x, y) && counts(ea, eb, x, y);
@@ -696,25 +959,17 @@ bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact)
             const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
             return !joint_only(ea, eb, x, y) && (counts(ea, eb, x, y) || counts(eb, ea, y, x));
         };
-        // The same for two leaves of the sweep: two straight edges that follow one another
-        // (most pairs of a ring; their lpEDGE_PTR::adjacency from the next vertices read with
-        // the leaves) told from their ends, the edges not read; an edge read once for all its
-        // pairs.
-        auto leaves_both_ways = [&](SWEEP_LEAF& p, SWEEP_LEAF& q) {
-            const bool adjacent =
-                p.ptr.poly == q.ptr.poly && (q.next == p.ptr.index || p.next == q.ptr.index);
-            if (adjacent && !p.arc && !q.arc &&
-                segments_meet_at_joint_only(p.start, p.end, q.start, q.end))
-                return false;
-            const lPOLY_EDGE &x = edge_of(p), &y = edge_of(q);
-            return !joint_only(p.ptr, q.ptr, x, y) &&
-                   (counts(p.ptr, q.ptr, x, y) || counts(q.ptr, p.ptr, y, x));
-        };
+        LEAVES_BOTH_WAYS leaves_both_ways{counts};
         const SWEEP swept = self_sweep(a, leaves_both_ways);
         if (swept == SWEEP::CLEAR || (swept == SWEEP::TOO_LARGE && !self_walk(a, both_ways)))
             return false;
     }
     return dual_walk(a, b, fn);
+}
+
+bool ring_clear_of_itself(const lPOLY& ring, bool vertex_contact) {
+    LEAVES_BOTH_WAYS leaves_both_ways{CONTACT_COUNTS{vertex_contact}};
+    return ring_sweep(ring, leaves_both_ways) == SWEEP::CLEAR;
 }
 
 bool edge_pair_crosses(const END_PTS& m, const lPOLY_EDGE& a_in, const lPOLY_EDGE& b_in) {

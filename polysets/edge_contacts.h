@@ -24,6 +24,18 @@ extern lPOINT g_intersection_point;
 // Dual-tree walks. The same edge of the same polygon is never tested against itself.
 // True at the first pair of edges with a meeting point, which becomes g_intersection_point.
 bool edge_trees_meet(const BBNODE* a, const BBNODE* b);
+// edge_trees_meet on the two rings' edge trees (build_edge_tree), told from the rings' edges
+// without the trees: the same pairs in the same order, the same answer and point. -1 when either
+// ring has more than k_small_ring_edges edges (the trees' walk is then the cheaper). The rings'
+// vertex arrays must be valid (lPOLY::count_vertices_checked).
+inline constexpr int k_small_ring_edges = 16;
+int small_rings_meet(const lPOLY& a, const lPOLY& b);
+// Whether the ring has at most k_small_ring_edges edges (its vertex array valid).
+bool is_small_ring(const lPOLY& ring);
+// The same for a ring and a tree: edge_trees_meet(ring's tree, tree) with ring_first, else
+// edge_trees_meet(tree, ring's tree), the ring's edges read without its tree; -1 when the ring
+// has more than k_small_ring_edges edges.
+int small_ring_meets_tree(const lPOLY& ring, const BBNODE* tree, bool ring_first);
 // True at the first pair whose first meeting point is a crossing (edge_pair_crosses).
 bool edge_trees_cross(const BBNODE* a, const BBNODE* b);
 // 0 no contact; 1 the boundaries meet only at vertices of both; 2 they touch; 3 they cross.
@@ -37,6 +49,12 @@ inline int edge_contact_class(const pkPOLY_PG& a, const pkPOLY_PG& b) {
 // edges shorter than 2 units in x and y are passed over); with it clear, only the joint of two
 // consecutive edges is passed over.
 bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact);
+// True when edge_trees_intersect of the ring's edge tree against itself answers false, told from
+// the ring's edges without the tree (as that walk's sweep over a small tree's leaves tells it,
+// pair for pair); false when it may answer true, or the ring has too many edges for the sweep.
+// The ring's vertex array must be valid (lPOLY::count_vertices_checked). Nothing is written to
+// g_intersection_point when it answers true.
+bool ring_clear_of_itself(const lPOLY& ring, bool vertex_contact);
 
 // Whether the meeting points of two edges (rounded, from the edge intersection) make a crossing
 // rather than a touch.

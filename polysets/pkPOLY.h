@@ -175,6 +175,14 @@ public:
 // The polygon operations' name of an indexed group.
 using INDEXED_GROUP = pkPOLY;
 
+// a.interaction(b) for groups already oriented as indexing orients them and not degenerate (the
+// entries of the strip union's sweeps), where either may not be indexed yet: the same answer. Of
+// two outlines without holes, one of at most k_small_ring_edges edges is met from its edges
+// (small_rings_meet, small_ring_meets_tree), without its edge tree, and may be left without its
+// index (the other is indexed where it is larger); any other pair is asked through interaction,
+// which indexes both.
+INTERACTION_RESULT oriented_groups_interaction(pkPOLY& a, pkPOLY& b);
+
 // The hole-tree walks of the interaction tests: 0 nothing, 1 f answered 1, 2 holes were marked.
 int hole_tree_query(pkPOLY_PG* p, BOX_TREE::NODE* node, const PAIR_FUNCTION& f, int order);
 int hole_list_query(pkPOLY_PG* p, BOX_TREE::NODE& node, const PAIR_FUNCTION& f, int order);

@@ -250,6 +250,35 @@ INTERACTION_RESULT pkPOLY::interaction(pkPOLY& b) {
     return outline_inside(b, *this) ? INTERACTION_SECOND_INSIDE : INTERACTION_APART;
 }
 
+INTERACTION_RESULT oriented_groups_interaction(pkPOLY& a, pkPOLY& b) {
+    // Whether the group has a hole tree, or would have one once indexed.
+    auto holed = [](const pkPOLY& e) {
+        return e.is_indexed() ? e.hole_tree != nullptr : e.group->holes() != nullptr;
+    };
+    if (!a.group || !b.group || holed(a) || holed(b))
+        return a.interaction(b);
+    if (a.outline_box().is_disjoint(b.outline_box()))
+        return INTERACTION_APART;
+    // A small outline's edges are read as they are; a larger one's through its tree.
+    const lPOLY &pa = *a.group->polygons, &pb = *b.group->polygons;
+    const bool small_a = is_small_ring(pa), small_b = is_small_ring(pb);
+    if (!small_a && !small_b)
+        return a.interaction(b);
+    int meet;
+    if (small_a && small_b) {
+        meet = small_rings_meet(pa, pb);
+    } else {
+        pkPOLY& large = small_a ? b : a;
+        large.ensure_index(true);
+        meet = small_ring_meets_tree(small_a ? pa : pb, large.outline_index->root.get(), small_a);
+    }
+    if (meet > 0)
+        return INTERACTION_MEET;
+    if (a.outline_box().is_inside(b.outline_box()))
+        return outline_inside(a, b) ? INTERACTION_FIRST_INSIDE : INTERACTION_APART;
+    return outline_inside(b, a) ? INTERACTION_SECOND_INSIDE : INTERACTION_APART;
+}
+
 bool polygon_vertices_within(const lPOLY& poly, const pkPOLY_PG& b, uint32_t tolerance) {
     lPOINT place;
     return vertices_pass(

@@ -6,6 +6,7 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polysets/boolean_engine.h"
 #include "polysets/box_pairs.h"
+#include "polysets/edge_contacts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,26 @@ int compare_ints(int64_t a, int64_t b) {
 void free_group_of(pkPOLY& e) {
     e.free_index();
     e.group.reset();
+}
+
+// What indexing an entry does but for the index itself: the group oriented (outlines
+// counter-clockwise), dropped when its outline is degenerate, and a malformed vertex array
+// refused as the edge trees' builder refuses it. The union's sweeps read only the entries' boxes,
+// the interaction test of two small outlines without holes reads their edges
+// (oriented_groups_interaction), and the index is built at the first test that needs it.
+void orient_unindexed(pkPOLY& e) {
+    if (e.outline_index || !e.group)
+        return;
+    e.group->orient(true);
+    const lPOLY* outline = e.group->polygons;
+    if (!outline || outline->is_degenerate()) {
+        e.group.reset();
+        return;
+    }
+    for (const lPOLY* p = outline; p; p = p->next)
+        if (p->coords && p->used != 0 && lPOLY::count_vertices_checked(p->coords, p->used) < 0)
+            throw_error("Malformed polygon vertex array (%d words): no edge index built.",
+                        int(p->used));
 }
 
 } // namespace
@@ -111,6 +132,22 @@ bool crosses_itself(pkPOLY& e) {
     if (e.outline_index && e.outline_index->has_crossings(false))
         return true;
     return e.hole_tree && pkPOLY::holes_self_intersect(*e.hole_tree, false);
+}
+
+// The same for an entry that orient_unindexed left without its index (its group not empty):
+// where every ring is told clear of itself from its edges (ring_clear_of_itself), the answer is
+// false, and the outline's check would have reset the intersection point; otherwise the entry
+// is indexed and checked through its trees as above.
+bool unindexed_crosses_itself(pkPOLY& e) {
+    bool clear = true;
+    for (const lPOLY* p = e.group->polygons; p && clear; p = p->next)
+        clear = ring_clear_of_itself(*p, false);
+    if (clear) {
+        g_intersection_point = lPOINT::invalid();
+        return false;
+    }
+    e.ensure_index(true);
+    return crosses_itself(e);
 }
 
 // The entry's group replaced by the groups of simple polygons the group-chain repair gives,
@@ -307,10 +344,10 @@ void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, PKPOLY_LIST&
     while (lPOLYGROUP* g = united.pop_front()) {
         take_ids(*g);
         auto entry = std::make_unique<pkPOLY>(std::unique_ptr<lPOLYGROUP>(g));
-        entry->ensure_index(true);
+        orient_unindexed(*entry);
         if (entry_is_empty(*entry))
             continue;
-        if (crosses_itself(*entry)) {
+        if (unindexed_crosses_itself(*entry)) {
             entry->free_index();
             if (goes_to_repair(*entry->group))
                 repaired.push_front(entry->group.release());
@@ -328,7 +365,7 @@ void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, PKPOLY_LIST&
     settled.head = nullptr;
     while (lPOLYGROUP* g = repaired.pop_front()) {
         auto entry = std::make_unique<pkPOLY>(std::unique_ptr<lPOLYGROUP>(g));
-        entry->ensure_index(true);
+        orient_unindexed(*entry);
         if (!entry_is_empty(*entry))
             out.push_back(std::move(entry));
     }
@@ -436,7 +473,8 @@ private:
 };
 
 void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
-    // The entries are indexed, and their boxes and sweep marks read, in one pass in the given
+    // The entries are made ready as indexing would (orient_unindexed: their indexes are built
+    // where a test needs them), and their boxes and sweep marks read, in one pass in the given
     // order (each entry's memory is read once, not again in the sorted order); the empty ones
     // are dropped. The boxes are sorted beside their entries (a stable sort by the boxes' order,
     // as sort_group_list's).
@@ -460,8 +498,8 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
         return it;
     };
     auto entry_ahead = lead(12), index_ahead = lead(8), polygon_ahead = lead(4);
-    // Indexing may throw (a malformed polygon, no memory): the list is then left empty, its
-    // entries freed, as when the sorted entries are indexed after the list is cleared.
+    // Making ready may throw (a malformed polygon): the list is then left empty, its entries
+    // freed, as when an index built by a test below throws (no memory).
     try {
         for (std::unique_ptr<pkPOLY>& e : list) {
             if (entry_ahead != list.end())
@@ -481,7 +519,9 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
             const lRECT b = e->outline_box();
             if (b.height() > b.width())
                 ++tall;
-            e->ensure_index(true);
+            // An entry a sweep of this union passed on was made ready there.
+            if ((e->sweep_mark >> 24) < g_first_sweep)
+                orient_unindexed(*e);
             if (entry_is_empty(*e)) {
                 e.reset();
                 continue;
@@ -657,11 +697,12 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
             if (ri == rj) {
                 // Joined already: only whether one is covered by the other is left to learn.
                 if (!covered[i] && !covered[j] && bj.strictly_inside(bi) &&
-                    a.interaction(b) == INTERACTION_SECOND_INSIDE && adds_nothing_inside(b, a))
+                    oriented_groups_interaction(a, b) == INTERACTION_SECOND_INSIDE &&
+                    adds_nothing_inside(b, a))
                     covered[j] = 1;
                 continue;
             }
-            const INTERACTION_RESULT r = a.interaction(b);
+            const INTERACTION_RESULT r = oriented_groups_interaction(a, b);
             if (r == INTERACTION_APART)
                 continue;
             parent[std::max(ri, rj)] = std::min(ri, rj);

@@ -580,4 +580,90 @@ TEST(EdgeContacts, TreesMeetAtTheFirstMeetingPairInTheirLeavesOrder) {
     EXPECT_GT(apart, 10);
 }
 
+// The rings' own edges read without their trees (the strip union's small outlines, and its
+// results checked for crossing themselves) answer as the trees do: small_rings_meet as
+// edge_trees_meet on the two rings' trees, and small_ring_meets_tree as that walk with one of
+// them, either way round, each with the same point, or -1 past the limit of edges;
+// ring_clear_of_itself true exactly where the tree against itself meets nothing, within the
+// sweep's limit of leaves, and false past it. Rings on a small grid (many meet only at their
+// closing edges or where boxes touch), open polylines (no closing edge), circles of arcs, and
+// rings on both sides of each limit.
+TEST(EdgeContacts, RingsReadWithoutTheirTreesAnswerAsTheirTrees) {
+    std::vector<std::pair<lPOLY, std::string>> rings;
+    std::mt19937 rng(20261231);
+    for (const int32_t scale : {1, 5, 300000000}) {
+        for (int k = 0; k < 60; ++k) {
+            const int n = 3 + int(rng() % 8);
+            std::vector<lPOINT> pts;
+            while (int(pts.size()) < n) {
+                const lPOINT p{(int32_t(rng() % 7) - 3) * scale, (int32_t(rng() % 7) - 3) * scale};
+                if (pts.empty() || p != pts.back())
+                    pts.push_back(p);
+            }
+            if (pts.back() == pts.front())
+                pts.pop_back();
+            if (pts.size() < 3)
+                continue;
+            lPOLY ring = ring_of_points(pts);
+            const std::string what = "ring " + std::to_string(k) + " at " + std::to_string(scale);
+            if (k % 5 == 0) {
+                ring.flags |= POLY_OPEN;
+                rings.emplace_back(std::move(ring), what + ", open");
+            } else {
+                rings.emplace_back(std::move(ring), what);
+            }
+        }
+    }
+    for (const int32_t r : {1, 2, 3, 300000000})
+        rings.emplace_back(lPOLY::from_circle(r, 0, r), "circle of radius " + std::to_string(r));
+    for (const int sides :
+         {k_small_ring_edges - 1, k_small_ring_edges, k_small_ring_edges + 1, 511, 512, 513})
+        rings.emplace_back(regular(sides, 6 + sides), std::to_string(sides) + " sides");
+    auto edges = [](const lPOLY& ring) {
+        int n = 0;
+        for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i))
+            ++n;
+        return ring.is_open() ? n - 1 : n;
+    };
+    int meeting = 0, apart = 0, crossing = 0, clear = 0;
+    for (const auto& [a, what_a] : rings) {
+        EXPECT_EQ(is_small_ring(a), edges(a) <= k_small_ring_edges) << what_a;
+        const std::unique_ptr<BBNODE> ta = build_edge_tree(a);
+        for (const bool vertex_contact : {false, true}) {
+            const bool crosses = edge_trees_intersect(ta.get(), ta.get(), vertex_contact);
+            const bool expected = edges(a) <= 512 && !crosses;
+            EXPECT_EQ(ring_clear_of_itself(a, vertex_contact), expected) << what_a;
+            ++(crosses ? crossing : clear);
+        }
+        for (const auto& [b, what_b] : rings) {
+            const std::unique_ptr<BBNODE> tb = build_edge_tree(b);
+            const std::string what = what_a + " against " + what_b;
+            g_intersection_point = lPOINT::invalid();
+            const bool meet = edge_trees_meet(ta.get(), tb.get());
+            const lPOINT at = g_intersection_point;
+            g_intersection_point = lPOINT::invalid();
+            const bool small_a = edges(a) <= k_small_ring_edges;
+            const bool small_b = edges(b) <= k_small_ring_edges;
+            EXPECT_EQ(small_ring_meets_tree(a, tb.get(), true), small_a ? int(meet) : -1) << what;
+            EXPECT_EQ(g_intersection_point, small_a && meet ? at : lPOINT::invalid()) << what;
+            g_intersection_point = lPOINT::invalid();
+            EXPECT_EQ(small_ring_meets_tree(b, ta.get(), false), small_b ? int(meet) : -1) << what;
+            EXPECT_EQ(g_intersection_point, small_b && meet ? at : lPOINT::invalid()) << what;
+            g_intersection_point = lPOINT::invalid();
+            const int small = small_rings_meet(a, b);
+            if (!small_a || !small_b) {
+                EXPECT_EQ(small, -1) << what;
+                continue;
+            }
+            EXPECT_EQ(small, meet ? 1 : 0) << what;
+            EXPECT_EQ(g_intersection_point, at) << what;
+            ++(meet ? meeting : apart);
+        }
+    }
+    EXPECT_GT(meeting, 3000);
+    EXPECT_GT(apart, 3000);
+    EXPECT_GT(crossing, 50);
+    EXPECT_GT(clear, 50);
+}
+
 } // namespace
