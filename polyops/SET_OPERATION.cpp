@@ -2125,10 +2125,11 @@ segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
 
 bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
 bool one_circle_pieces_apart(const CURVE& o, const CURVE& s);
-bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends);
+inline bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends);
 bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends);
 bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
-bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
+bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y, int8_t* x_turn = nullptr,
+                              int8_t* y_turn = nullptr);
 bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn);
 bool segments_apart(const CURVE& x, const CURVE& y);
 bool segment_tangent_at_shared_end(const SEGMENT_ARC_END& ends);
@@ -2913,6 +2914,18 @@ inline bool clear_cross_sign_is(int sign, int64_t ux, int64_t uy, int64_t vx, in
     return uu != 0 && vv != 0 && x * x >= least * least * uu * vv;
 }
 
+// Whether clear_cross_sign(ux, uy, vx, vy, least) is `sign` (+1 or -1), the product's sign told
+// first and the squared lengths taken only where it is the one asked about (the same arithmetic;
+// a test that fails on the sign takes no lengths).
+[[gnu::always_inline]] inline bool clear_cross_sign_is(int sign, int64_t ux, int64_t uy, int64_t vx,
+                                                       int64_t vy, double least) {
+    const __int128 cross = __int128(ux) * vy - __int128(uy) * vx;
+    if (sign > 0 ? !(cross > 0) : !(cross < 0))
+        return false;
+    const double x = nearest_double(cross), uu = squares(ux, uy), vv = squares(vx, vy);
+    return uu != 0 && vv != 0 && x * x >= least * least * uu * vv;
+}
+
 // Whether points lie clearly outside the sweep of the arc piece c (seen from its centre), the
 // sweep's own turn taken once for them: false where one lies inside, or so near a boundary ray,
 // or the arc so near a half or whole turn, that the answer is better left to the full meeting
@@ -3017,8 +3030,10 @@ inline double filter_length(double x, double y) {
 // within the sweep, and the courses' meetings from the latter: only the shared end is left
 // (with points the arithmetic puts a hair beside it, which round to it). The clearance asked of
 // the segment's angle at the centre (a sine of 1e-12) keeps the arithmetic's sweep tests on the
-// same side for every point of the segment more than a hair from that end.
-bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends) {
+// same side for every point of the segment more than a hair from that end. Inlined: the search
+// asks it of 800,000 pairs a layer, and the call, with the ends read back from memory, was a
+// fifth of its cost.
+[[gnu::always_inline]] inline bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends) {
     const CURVE& arc = *ends.arc;
     const lPOINT e = ends.e, arc_far = ends.arc_far, f = ends.f;
     const int64_t cx = arc.c.x, cy = arc.c.y;
@@ -3029,9 +3044,8 @@ bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends) {
     if ((ends.turn != k_turn_unknown ? ends.turn : clear_cross_sign(sx, sy, tx, ty, 1e-9)) <= 0)
         return false;
     // Under a half turn the sweep lies left of the ray through s and right of the ray through t.
-    const int side =
-        e == s ? clear_cross_sign(sx, sy, fx, fy, 1e-12) : clear_cross_sign(fx, fy, tx, ty, 1e-12);
-    if (side >= 0)
+    if (!(e == s ? clear_cross_sign_is(-1, sx, sy, fx, fy, 1e-12)
+                 : clear_cross_sign_is(-1, fx, fy, tx, ty, 1e-12)))
         return false;
     // The arc's other end against the segment.
     const double ux = double(f.x) - e.x, uy = double(f.y) - e.y;
@@ -3059,12 +3073,9 @@ std::optional<lPOINT> one_shared_end_of_arcs(const CURVE& x, const CURVE& y) {
 // end, and neither's other end lies in the other's sweep (as for a segment leaving an arc).
 // The sweeps' turns are the pieces' kept ones where the caller keeps them (x_turn and y_turn,
 // arc_turn values, worked out here and kept where k_turn_unknown): for arc pieces of some length
-// on circles of some radius, as these are, arc_turn is the test of each sweep below.
-bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn) {
-    const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
-    if (!shared)
-        return false;
-    const lPOINT e = *shared;
+// on circles of some radius, as these are, arc_turn is the test of each sweep below. Given the
+// end e they share (one_shared_end_of_arcs).
+bool arc_leaves_arc_at(const CURVE& x, const CURVE& y, lPOINT e, int8_t* x_turn, int8_t* y_turn) {
     // The piece `leaving` against the sweep of `arc` (both sharing e).
     auto on_far_side = [&](const CURVE& arc, int8_t* kept, const CURVE& leaving) {
         const int64_t cx = arc.c.x, cy = arc.c.y;
@@ -3081,8 +3092,8 @@ bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_
         // Under a half turn the sweep lies left of the ray through s and right of the ray
         // through t: a direction d from e lies on the far side where it turns the other way.
         auto far = [&](int64_t dx, int64_t dy) {
-            return (e == s ? clear_cross_sign(sx, sy, dx, dy, 1e-9)
-                           : clear_cross_sign(dx, dy, tx, ty, 1e-9)) < 0;
+            return e == s ? clear_cross_sign_is(-1, sx, sy, dx, dy, 1e-9)
+                          : clear_cross_sign_is(-1, dx, dy, tx, ty, 1e-9);
         };
         const lPOINT f = leaving.a == e ? leaving.b : leaving.a;
         // The tangent of `leaving` at e, pointing along it away from e.
@@ -3094,8 +3105,14 @@ bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_
     return on_far_side(x, x_turn, y) && on_far_side(y, y_turn, x);
 }
 
-// The distance of the point p from the segment a..b.
-double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
+bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn) {
+    const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
+    return shared && arc_leaves_arc_at(x, y, *shared, x_turn, y_turn);
+}
+
+// The distance of the point p from the segment a..b. Inlined: the cheap tests ask it hundreds
+// of thousands of times a layer, and the call was a third of its cost.
+[[gnu::always_inline]] inline double segment_distance(lPOINT p, lPOINT a, lPOINT b) {
     const double ux = double(b.x) - a.x, uy = double(b.y) - a.y;
     const double wx = double(p.x) - a.x, wy = double(p.y) - a.y;
     const double uu = ux * ux + uy * uy;
@@ -3143,11 +3160,24 @@ bool segment_tangent_at_shared_end(const SEGMENT_ARC_END& ends) {
     return segment_distance(g, ends.seg->a, ends.seg->b) > 1.0;
 }
 
+// The length of an end's offset (dx, dy) from an arc's centre, rounded: vector_length_xy and
+// std::round written out, the same operations and so the same values (the pair tests ask it of
+// half a million pieces a layer, and the two library calls were two thirds of its cost).
+inline double rounded_end_radius(double dx, double dy) {
+    const double length = dx == 0 ? std::fabs(dy) : dy == 0 ? std::fabs(dx) : filter_length(dx, dy);
+    // Below 2^52 the truncation is the floor and the fraction it leaves exact: halves round
+    // away from zero, as std::round does.
+    if (!(length >= 0 && length < 4503599627370496.0))
+        return std::round(length);
+    const double whole = double(int64_t(length));
+    return length - whole >= 0.5 ? whole + 1.0 : whole;
+}
+
 // An arc piece's ends' distances from its centre, rounded, as the edge meeting answer works
 // them out (the radii it tries beside the arc's own).
-std::pair<double, double> rounded_end_radii(const CURVE& c) {
-    return {std::round(vector_length_xy(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y)),
-            std::round(vector_length_xy(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y))};
+inline std::pair<double, double> rounded_end_radii(const CURVE& c) {
+    return {rounded_end_radius(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y),
+            rounded_end_radius(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y)};
 }
 
 // Whether a segment piece and an arc piece that share one end e meet only there, wherever the
@@ -3324,15 +3354,16 @@ bool segments_apart(const CURVE& x, const CURVE& y) {
 }
 
 // The band of the arc piece c: the radii from 2.3 inside the least of its radius and its ends'
-// distances from its centre to 1.3 beyond the greatest, within its sweep.
+// distances from its centre to 1.3 beyond the greatest, within its sweep; with those distances
+// (ra of its end a, rb of b), which band_off_band measures the sweep by.
 struct ARC_BAND {
-    double lo, hi;
+    double lo, hi, ra, rb;
 };
 ARC_BAND arc_band(const CURVE& c) {
     const double ra = filter_length(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
     const double rb = filter_length(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
     return {std::max(0.0, std::min({double(c.r), ra, rb}) - 2.3),
-            std::max({double(c.r), ra, rb}) + 1.3};
+            std::max({double(c.r), ra, rb}) + 1.3, ra, rb};
 }
 
 // Whether some circles of the two bands (radii within them, centres d apart) could cross or
@@ -3350,20 +3381,26 @@ bool bands_may_cross(const ARC_BAND& xb, const ARC_BAND& yb, double d) {
 // and the distance d of the centres, where the bands may not cross (bands_may_cross). The band's
 // nearest and farthest points from a point p lie at its corners, or straight towards or away
 // from p on its inner and outer circle where those directions lie within y's sweep (taken as
-// within where that sweep is not clearly under a half turn).
-bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC_BAND& yb,
-                   double d) {
+// within where that sweep is not clearly under a half turn). The sweep's turn is y's arc_turn
+// (its test for an arc of some length on a circle of some radius, as y is), kept in *y_turn
+// where the caller keeps it.
+bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC_BAND& yb, double d,
+                   int8_t* y_turn) {
     const double px = x.c.x, py = x.c.y, cx = y.c.x, cy = y.c.y;
-    const double ya = filter_length(y.a.x - cx, y.a.y - cy),
-                 yl = filter_length(y.b.x - cx, y.b.y - cy);
+    const double ya = yb.ra, yl = yb.rb;
     if (!(ya > 0 && yl > 0 && d > 0))
         return false;
     const lPOINT ys = y.ccw ? y.a : y.b, yt = y.ccw ? y.b : y.a;
     const double ys_len = ys == y.a ? ya : yl, yt_len = yt == y.a ? ya : yl;
     const double ux = (ys.x - cx) / ys_len, uy = (ys.y - cy) / ys_len;
     const double vx = (yt.x - cx) / yt_len, vy = (yt.y - cy) / yt_len;
-    const int y_sweep = clear_cross_sign(int64_t(ys.x) - y.c.x, int64_t(ys.y) - y.c.y,
-                                         int64_t(yt.x) - y.c.x, int64_t(yt.y) - y.c.y, 1e-9);
+    int y_sweep = y_turn ? *y_turn : k_turn_unknown;
+    if (y_sweep == k_turn_unknown) {
+        y_sweep = clear_cross_sign(int64_t(ys.x) - y.c.x, int64_t(ys.y) - y.c.y,
+                                   int64_t(yt.x) - y.c.x, int64_t(yt.y) - y.c.y, 1e-9);
+        if (y_turn)
+            *y_turn = int8_t(y_sweep);
+    }
     auto within = [&](double dx, double dy) {
         return y_sweep <= 0 || (ux * dy - uy * dx > -1e-6 && dx * vy - dy * vx > -1e-6);
     };
@@ -3399,8 +3436,9 @@ bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC
 // points from ends within 1.2 of the other arc's radius (or of that less one, for rounded ends
 // whose radii differ) within its sweep, and from points within both sweeps on the circles at their
 // radii, their radii less one, or their ends' mean rounded radii (within 0.04 where they touch):
-// each such point lies in both bands and both sweeps.
-bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y) {
+// each such point lies in both bands and both sweeps. The pieces' arc_turn values are kept in
+// *x_turn and *y_turn where the caller keeps them (as for arc_leaves_arc_at_end).
+bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn) {
     if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b ||
         x.a == y.a || x.a == y.b || x.b == y.a || x.b == y.b)
         return false;
@@ -3410,7 +3448,7 @@ bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y) {
     // another): told first, from the bands alone, once for both ways round.
     if (bands_may_cross(xb, yb, d))
         return false;
-    return band_off_band(x, y, xb, yb, d) || band_off_band(y, x, yb, xb, d);
+    return band_off_band(x, y, xb, yb, d, y_turn) || band_off_band(y, x, yb, xb, d, x_turn);
 }
 
 // The sweep of an arc piece clearly under a half turn, as the part of the plane on the inner side
@@ -3458,15 +3496,15 @@ private:
 // courses' meeting within a unit of e is left out: only e is left, which splits neither piece.
 // Most pairs of arcs sharing an end are round ends over one another, bent onto their rounded
 // crossing, with the piece of one inside the other's circle (the case arc_leaves_arc_at_end,
-// reading the sweeps as wedges, leaves to the answer).
-bool arcs_cross_only_at_shared_end(const CURVE& x, const CURVE& y) {
-    const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
-    if (!shared)
-        return false;
-    const lPOINT e = *shared;
+// reading the sweeps as wedges, leaves to the answer). Given e (one_shared_end_of_arcs), and the
+// pieces' arc_turn values where the caller has them (x_turn, y_turn), for NARROW_SWEEP::take.
+// Out of line: inlined in the search's pair function, its lengths were taken by calls of the
+// library's square root.
+[[gnu::noinline]] bool arcs_cross_only_at_shared_end(const CURVE& x, const CURVE& y, lPOINT e,
+                                                     int x_turn, int y_turn) {
     const lPOINT fx = x.a == e ? x.b : x.a, fy = y.a == e ? y.b : y.a;
     NARROW_SWEEP xs, ys;
-    if (!xs.take(x) || !ys.take(y))
+    if (!xs.take(x, x_turn) || !ys.take(y, y_turn))
         return false;
     // An end of one piece against the other arc: no near end of the answer.
     auto far_end = [](lPOINT p, const CURVE& arc, const NARROW_SWEEP& sweep) {
@@ -3509,6 +3547,21 @@ bool arcs_cross_only_at_shared_end(const CURVE& x, const CURVE& y) {
     const bool x_uneven = uneven(x), y_uneven = uneven(y);
     return !(x_uneven || y_uneven) ||
            crossings_clear(real(x.r) - (x_uneven ? 1 : 0), real(y.r) - (y_uneven ? 1 : 0));
+}
+
+// Whether two arc pieces of different circles meet at most at the one end they share, where
+// one leaves the other there (arc_leaves_arc_at) or they cross only there
+// (arcs_cross_only_at_shared_end), or not at all, sharing no end, where they lie clear of each
+// other (arcs_clear_of_each_other, which passes no pair sharing an end): the shared end found
+// once for the two tests that take it. The pieces' arc_turn values are kept in *x_turn and
+// *y_turn as those tests keep them.
+bool arcs_meet_only_at_shared_end_or_apart(const CURVE& x, const CURVE& y, int8_t* x_turn,
+                                           int8_t* y_turn) {
+    const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
+    if (!shared)
+        return arcs_clear_of_each_other(x, y, x_turn, y_turn);
+    return arc_leaves_arc_at(x, y, *shared, x_turn, y_turn) ||
+           arcs_cross_only_at_shared_end(x, y, *shared, *x_turn, *y_turn);
 }
 
 // Whether a segment piece and an arc piece that share one end e meet only there, the segment
@@ -3952,9 +4005,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
 #endif
             return;
         } else if (one_circle_pieces_apart(x, y) ||
-                   (!search_readings_ && (arcs_clear_of_each_other(x, y) ||
-                                          arc_leaves_arc_at_end(x, y, &o.turn, &s.turn) ||
-                                          arcs_cross_only_at_shared_end(x, y)))) {
+                   (!search_readings_ &&
+                    arcs_meet_only_at_shared_end_or_apart(x, y, &o.turn, &s.turn))) {
             return;
         }
         tally(TALLY_PIECE_PAIRS_INTERSECTED);
