@@ -1576,8 +1576,9 @@ bool passes_pixel(const CURVE& c, lPOINT p) {
 // Whether two straight pieces meet only at the one end they share, as the edge intersection
 // reads them: each other end more than a unit (with a margin for the arithmetic) from the other
 // piece, or beyond the perpendiculars through its ends, so that neither is a near end. The
-// answer is then that end alone, which splits neither piece.
-bool meet_only_at_shared_end(const CURVE& o, const CURVE& s) {
+// answer is then that end alone, which splits neither piece. Inlined: the search asks it of
+// most pairs of straight pieces sharing an end (190,000 a layer).
+[[gnu::always_inline]] inline bool meet_only_at_shared_end(const CURVE& o, const CURVE& s) {
     if (o.arc || s.arc || o.a == o.b || s.a == s.b)
         return false;
     const int shared = int(o.a == s.a) + int(o.a == s.b) + int(o.b == s.a) + int(o.b == s.b);
@@ -2123,7 +2124,7 @@ segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
     return SEGMENT_ARC_END{&arc, &seg, e, at_a ? arc.b : arc.a, f, k_turn_unknown};
 }
 
-bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
+inline bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
 bool one_circle_pieces_apart(const CURVE& o, const CURVE& s);
 inline bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends);
 bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends);
