@@ -1602,8 +1602,9 @@ bool passes_pixel(const CURVE& c, lPOINT p) {
 // Whether two straight pieces meet only at the one end they share, as the edge intersection
 // reads them: each other end more than a unit (with a margin for the arithmetic) from the other
 // piece, or beyond the perpendiculars through its ends, so that neither is a near end. The
-// answer is then that end alone, which splits neither piece.
-bool meet_only_at_shared_end(const CURVE& o, const CURVE& s) {
+// answer is then that end alone, which splits neither piece. Inlined: the search asks it of
+// most pairs of straight pieces sharing an end (190,000 a layer).
+[[gnu::always_inline]] inline bool meet_only_at_shared_end(const CURVE& o, const CURVE& s) {
     if (o.arc || s.arc || o.a == o.b || s.a == s.b)
         return false;
     const int shared = int(o.a == s.a) + int(o.a == s.b) + int(o.b == s.a) + int(o.b == s.b);
@@ -2284,12 +2285,13 @@ segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
     return SEGMENT_ARC_END{&arc, &seg, e, at_a ? arc.b : arc.a, f, k_turn_unknown};
 }
 
-bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
+inline bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
 bool one_circle_pieces_apart(const CURVE& o, const CURVE& s);
-bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends);
+inline bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends);
 bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends);
 bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
-bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y);
+bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y, int8_t* x_turn = nullptr,
+                              int8_t* y_turn = nullptr);
 bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn);
 bool segments_apart(const CURVE& x, const CURVE& y);
 bool segment_tangent_at_shared_end(const SEGMENT_ARC_END& ends);
@@ -3147,6 +3149,18 @@ inline bool clear_cross_sign_is(int sign, int64_t ux, int64_t uy, int64_t vx, in
     return uu != 0 && vv != 0 && x * x >= least * least * uu * vv;
 }
 
+// Whether clear_cross_sign(ux, uy, vx, vy, least) is `sign` (+1 or -1), the product's sign told
+// first and the squared lengths taken only where it is the one asked about (the same arithmetic;
+// a test that fails on the sign takes no lengths).
+[[gnu::always_inline]] inline bool clear_cross_sign_is(int sign, int64_t ux, int64_t uy, int64_t vx,
+                                                       int64_t vy, double least) {
+    const __int128 cross = __int128(ux) * vy - __int128(uy) * vx;
+    if (sign > 0 ? !(cross > 0) : !(cross < 0))
+        return false;
+    const double x = nearest_double(cross), uu = squares(ux, uy), vv = squares(vx, vy);
+    return uu != 0 && vv != 0 && x * x >= least * least * uu * vv;
+}
+
 // Whether points lie clearly outside the sweep of the arc piece c (seen from its centre), the
 // sweep's own turn taken once for them: false where one lies inside, or so near a boundary ray,
 // or the arc so near a half or whole turn, that the answer is better left to the full meeting
@@ -3272,8 +3286,10 @@ inline double filter_length(double x, double y) {
 // within the sweep, and the courses' meetings from the latter: only the shared end is left
 // (with points the arithmetic puts a hair beside it, which round to it). The clearance asked of
 // the segment's angle at the centre (a sine of 1e-12) keeps the arithmetic's sweep tests on the
-// same side for every point of the segment more than a hair from that end.
-bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends) {
+// same side for every point of the segment more than a hair from that end. Inlined: the search
+// asks it of 800,000 pairs a layer, and the call, with the ends read back from memory, was a
+// fifth of its cost.
+[[gnu::always_inline]] inline bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends) {
     const CURVE& arc = *ends.arc;
     const lPOINT e = ends.e, arc_far = ends.arc_far, f = ends.f;
     const int64_t cx = arc.c.x, cy = arc.c.y;
@@ -3284,9 +3300,8 @@ bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends) {
     if ((ends.turn != k_turn_unknown ? ends.turn : clear_cross_sign(sx, sy, tx, ty, 1e-9)) <= 0)
         return false;
     // Under a half turn the sweep lies left of the ray through s and right of the ray through t.
-    const int side =
-        e == s ? clear_cross_sign(sx, sy, fx, fy, 1e-12) : clear_cross_sign(fx, fy, tx, ty, 1e-12);
-    if (side >= 0)
+    if (!(e == s ? clear_cross_sign_is(-1, sx, sy, fx, fy, 1e-12)
+                 : clear_cross_sign_is(-1, fx, fy, tx, ty, 1e-12)))
         return false;
     // The arc's other end against the segment.
     const double ux = double(f.x) - e.x, uy = double(f.y) - e.y;
@@ -3314,12 +3329,9 @@ std::optional<lPOINT> one_shared_end_of_arcs(const CURVE& x, const CURVE& y) {
 // end, and neither's other end lies in the other's sweep (as for a segment leaving an arc).
 // The sweeps' turns are the pieces' kept ones where the caller keeps them (x_turn and y_turn,
 // arc_turn values, worked out here and kept where k_turn_unknown): for arc pieces of some length
-// on circles of some radius, as these are, arc_turn is the test of each sweep below.
-bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn) {
-    const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
-    if (!shared)
-        return false;
-    const lPOINT e = *shared;
+// on circles of some radius, as these are, arc_turn is the test of each sweep below. Given the
+// end e they share (one_shared_end_of_arcs).
+bool arc_leaves_arc_at(const CURVE& x, const CURVE& y, lPOINT e, int8_t* x_turn, int8_t* y_turn) {
     // The piece `leaving` against the sweep of `arc` (both sharing e).
     auto on_far_side = [&](const CURVE& arc, int8_t* kept, const CURVE& leaving) {
         const int64_t cx = arc.c.x, cy = arc.c.y;
@@ -3336,8 +3348,8 @@ bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_
         // Under a half turn the sweep lies left of the ray through s and right of the ray
         // through t: a direction d from e lies on the far side where it turns the other way.
         auto far = [&](int64_t dx, int64_t dy) {
-            return (e == s ? clear_cross_sign(sx, sy, dx, dy, 1e-9)
-                           : clear_cross_sign(dx, dy, tx, ty, 1e-9)) < 0;
+            return e == s ? clear_cross_sign_is(-1, sx, sy, dx, dy, 1e-9)
+                          : clear_cross_sign_is(-1, dx, dy, tx, ty, 1e-9);
         };
         const lPOINT f = leaving.a == e ? leaving.b : leaving.a;
         // The tangent of `leaving` at e, pointing along it away from e.
@@ -3347,6 +3359,11 @@ bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_
         return far(int64_t(f.x) - e.x, int64_t(f.y) - e.y) && far(-ry * sign, rx * sign);
     };
     return on_far_side(x, x_turn, y) && on_far_side(y, y_turn, x);
+}
+
+bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn) {
+    const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
+    return shared && arc_leaves_arc_at(x, y, *shared, x_turn, y_turn);
 }
 
 // The distance of the point p from the segment a..b.
@@ -3399,11 +3416,24 @@ bool segment_tangent_at_shared_end(const SEGMENT_ARC_END& ends) {
     return segment_distance(g, ends.seg->a, ends.seg->b) > 1.0;
 }
 
+// The length of an end's offset (dx, dy) from an arc's centre, rounded: vector_length_xy and
+// std::round written out, the same operations and so the same values (the pair tests ask it of
+// half a million pieces a layer, and the two library calls were two thirds of its cost).
+inline double rounded_end_radius(double dx, double dy) {
+    const double length = dx == 0 ? std::fabs(dy) : dy == 0 ? std::fabs(dx) : filter_length(dx, dy);
+    // Below 2^52 the truncation is the floor and the fraction it leaves exact: halves round
+    // away from zero, as std::round does.
+    if (!(length >= 0 && length < 4503599627370496.0))
+        return std::round(length);
+    const double whole = double(int64_t(length));
+    return length - whole >= 0.5 ? whole + 1.0 : whole;
+}
+
 // An arc piece's ends' distances from its centre, rounded, as the edge meeting answer works
 // them out (the radii it tries beside the arc's own).
-std::pair<double, double> rounded_end_radii(const CURVE& c) {
-    return {std::round(vector_length_xy(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y)),
-            std::round(vector_length_xy(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y))};
+inline std::pair<double, double> rounded_end_radii(const CURVE& c) {
+    return {rounded_end_radius(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y),
+            rounded_end_radius(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y)};
 }
 
 // Whether a segment piece and an arc piece that share one end e meet only there, wherever the
@@ -3640,7 +3670,13 @@ ARC_FRAME arc_frame(const CURVE& y, int sweep) {
     return f;
 }
 
-// band_off_band with y's part of it given (arc_frame).
+// Whether the band of the arc piece y lies wholly beyond or wholly within the radii of the band
+// of x, seen from x's centre, by more than a thousandth of a unit, given x's band (arc_band),
+// y's frame (arc_frame: its band, its ends' rays and the sign of its sweep) and the distance d
+// of the centres, where the bands may not cross (bands_may_cross). The band's nearest and
+// farthest points from a point p lie at its corners, or straight towards or away from p on its
+// inner and outer circle where those directions lie within y's sweep (taken as within where that
+// sweep is not clearly under a half turn).
 bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC_FRAME& yf,
                    double d) {
     const double px = x.c.x, py = x.c.y, cx = y.c.x, cy = y.c.y;
@@ -3679,29 +3715,14 @@ bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC
     return farthest < inner;
 }
 
-// Whether the band of the arc piece y lies wholly beyond or wholly within the radii of the band
-// of x, seen from x's centre, by more than a thousandth of a unit, given both bands (arc_band)
-// and the distance d of the centres, where the bands may not cross (bands_may_cross). The band's
-// nearest and farthest points from a point p lie at its corners, or straight towards or away
-// from p on its inner and outer circle where those directions lie within y's sweep (taken as
-// within where that sweep is not clearly under a half turn).
-bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC_BAND& yb,
-                   double d) {
-    const lPOINT ys = y.ccw ? y.a : y.b, yt = y.ccw ? y.b : y.a;
-    ARC_FRAME yf =
-        arc_frame(y, clear_cross_sign(int64_t(ys.x) - y.c.x, int64_t(ys.y) - y.c.y,
-                                      int64_t(yt.x) - y.c.x, int64_t(yt.y) - y.c.y, 1e-9));
-    yf.band = yb;
-    return band_off_band(x, y, xb, yf, d);
-}
-
 // Whether two arc pieces of different centres that share no end cannot meet: the one's band
 // lies wholly off the other's radii (band_off_band). The edge meeting answer for two arcs takes its
 // points from ends within 1.2 of the other arc's radius (or of that less one, for rounded ends
 // whose radii differ) within its sweep, and from points within both sweeps on the circles at their
 // radii, their radii less one, or their ends' mean rounded radii (within 0.04 where they touch):
-// each such point lies in both bands and both sweeps.
-bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y) {
+// each such point lies in both bands and both sweeps. The pieces' arc_turn values are kept in
+// *x_turn and *y_turn where the caller keeps them (as for arc_leaves_arc_at_end).
+bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn) {
     if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b ||
         x.a == y.a || x.a == y.b || x.b == y.a || x.b == y.b)
         return false;
@@ -3711,7 +3732,21 @@ bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y) {
     // another): told first, from the bands alone, once for both ways round.
     if (bands_may_cross(xb, yb, d))
         return false;
-    return band_off_band(x, y, xb, yb, d) || band_off_band(y, x, yb, xb, d);
+    // Each arc's frame (its band the same as arc_band's), its sweep's sign taken from *turn
+    // where kept there.
+    auto frame = [](const CURVE& c, int8_t* turn) {
+        int sweep = turn ? *turn : k_turn_unknown;
+        if (sweep == k_turn_unknown) {
+            const lPOINT cs = c.ccw ? c.a : c.b, ct = c.ccw ? c.b : c.a;
+            sweep = clear_cross_sign(int64_t(cs.x) - c.c.x, int64_t(cs.y) - c.c.y,
+                                     int64_t(ct.x) - c.c.x, int64_t(ct.y) - c.c.y, 1e-9);
+            if (turn)
+                *turn = int8_t(sweep);
+        }
+        return arc_frame(c, sweep);
+    };
+    return band_off_band(x, y, xb, frame(y, y_turn), d) ||
+           band_off_band(y, x, yb, frame(x, x_turn), d);
 }
 
 // arcs_clear_of_each_other with both arcs' frames (arc_frame) given.
@@ -3771,15 +3806,15 @@ private:
 // courses' meeting within a unit of e is left out: only e is left, which splits neither piece.
 // Most pairs of arcs sharing an end are round ends over one another, bent onto their rounded
 // crossing, with the piece of one inside the other's circle (the case arc_leaves_arc_at_end,
-// reading the sweeps as wedges, leaves to the answer).
-bool arcs_cross_only_at_shared_end(const CURVE& x, const CURVE& y) {
-    const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
-    if (!shared)
-        return false;
-    const lPOINT e = *shared;
+// reading the sweeps as wedges, leaves to the answer). Given e (one_shared_end_of_arcs), and the
+// pieces' arc_turn values where the caller has them (x_turn, y_turn), for NARROW_SWEEP::take.
+// Out of line: inlined in the search's pair function, its lengths were taken by calls of the
+// library's square root.
+[[gnu::noinline]] bool arcs_cross_only_at_shared_end(const CURVE& x, const CURVE& y, lPOINT e,
+                                                     int x_turn, int y_turn) {
     const lPOINT fx = x.a == e ? x.b : x.a, fy = y.a == e ? y.b : y.a;
     NARROW_SWEEP xs, ys;
-    if (!xs.take(x) || !ys.take(y))
+    if (!xs.take(x, x_turn) || !ys.take(y, y_turn))
         return false;
     // An end of one piece against the other arc: no near end of the answer.
     auto far_end = [](lPOINT p, const CURVE& arc, const NARROW_SWEEP& sweep) {
@@ -3822,6 +3857,21 @@ bool arcs_cross_only_at_shared_end(const CURVE& x, const CURVE& y) {
     const bool x_uneven = uneven(x), y_uneven = uneven(y);
     return !(x_uneven || y_uneven) ||
            crossings_clear(real(x.r) - (x_uneven ? 1 : 0), real(y.r) - (y_uneven ? 1 : 0));
+}
+
+// Whether two arc pieces of different circles meet at most at the one end they share, where
+// one leaves the other there (arc_leaves_arc_at) or they cross only there
+// (arcs_cross_only_at_shared_end), or not at all, sharing no end, where they lie clear of each
+// other (arcs_clear_of_each_other, which passes no pair sharing an end): the shared end found
+// once for the two tests that take it. The pieces' arc_turn values are kept in *x_turn and
+// *y_turn as those tests keep them.
+bool arcs_meet_only_at_shared_end_or_apart(const CURVE& x, const CURVE& y, int8_t* x_turn,
+                                           int8_t* y_turn) {
+    const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
+    if (!shared)
+        return arcs_clear_of_each_other(x, y, x_turn, y_turn);
+    return arc_leaves_arc_at(x, y, *shared, x_turn, y_turn) ||
+           arcs_cross_only_at_shared_end(x, y, *shared, *x_turn, *y_turn);
 }
 
 // Whether a segment piece and an arc piece that share one end e meet only there, the segment
@@ -4266,9 +4316,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
 #endif
             return;
         } else if (one_circle_pieces_apart(x, y) ||
-                   (!search_readings_ && (arcs_clear_of_each_other(x, y) ||
-                                          arc_leaves_arc_at_end(x, y, &o.turn, &s.turn) ||
-                                          arcs_cross_only_at_shared_end(x, y)))) {
+                   (!search_readings_ &&
+                    arcs_meet_only_at_shared_end_or_apart(x, y, &o.turn, &s.turn))) {
             return;
         }
         tally(TALLY_PIECE_PAIRS_INTERSECTED);
@@ -5961,10 +6010,10 @@ int ray_axis(const CURVE& rep) {
 RAY ray_of(const CURVE& rep, int axis, int32_t bundle, const std::array<double, 2>* radii) {
     if (axis == 0) {
         const double y = (double(rep.a.y) + rep.b.y) / 2;
-        return RAY{y, curve_coord_at(rep, y, 0, radii), bundle};
+        return RAY{y, curve_coord_at(rep, y, 0, radii), bundle, 0};
     }
     const double x = (double(rep.a.x) + rep.b.x) / 2;
-    return RAY{x, curve_coord_at(rep, x, 1, radii), bundle};
+    return RAY{x, curve_coord_at(rep, x, 1, radii), bundle, 0};
 }
 
 // Sorts the rays by their lines, keeping the order of the rays of one line, into `out`. A line
