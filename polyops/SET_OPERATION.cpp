@@ -5813,9 +5813,10 @@ void SET_OPERATION::count_rays() {
     // linked per cell (next, previous; -1 ends a list) or in the list of the long ones.
     UNSET_ARRAY<RAY_PIECE> held(work_.get());
     UNSET_ARRAY<int32_t> next(memory), prev(memory), cell_of(memory);
-    // The pieces held, in two tiers of cells: the first as wide as all but the longest
-    // twentieth of the pieces, the second as all but the longest twentieth of those; the
-    // longest of all in a list.
+    // The pieces held, in one tier of cells as wide as all but the longest hundredth of the
+    // pieces; the longest in a list (tier 2). (Cells as wide as all but the longest twentieth,
+    // with a second tier of cells for the longest twentieth and the longest twentieth of those
+    // in the list, cost more in the tiers' runs through each line and the longer list's counts.)
     struct TIER {
         explicit TIER(std::pmr::memory_resource* memory) : head(memory), tree(memory) {}
         double width = 1, v0 = 0;
@@ -5850,7 +5851,7 @@ void SET_OPERATION::count_rays() {
             return sum;
         }
     };
-    TIER tiers[2] = {TIER(memory), TIER(memory)};
+    TIER tiers[1] = {TIER(memory)};
     std::pmr::vector<int32_t> long_held(memory);
     UNSET_ARRAY<int32_t> long_at(memory);
     std::pmr::vector<double> starts(memory);
@@ -6104,8 +6105,8 @@ void SET_OPERATION::count_rays() {
         unset_resize(prev, m);
         unset_resize(cell_of, m);
         unset_resize(long_at, m);
-        // Each tier's cells as wide as all but the longest twentieth of its pieces, not more of
-        // them than twice its pieces.
+        // The cells as wide as all but the longest hundredth of their pieces, not more of them
+        // than twice those pieces.
         const double extent = double(v_hi - v_lo) + 1;
         for (TIER& t : tiers) {
             t.held = 0;
@@ -6116,7 +6117,7 @@ void SET_OPERATION::count_rays() {
                 t.cells = 0;
                 continue;
             }
-            const size_t tail = spans.size() - 1 - spans.size() / 20;
+            const size_t tail = spans.size() - 1 - spans.size() / 100;
             std::nth_element(spans.begin(), spans.begin() + std::ptrdiff_t(tail), spans.end());
             t.width =
                 std::max({1.0, double(spans[tail]), std::ceil(extent / double(2 * spans.size()))});
@@ -6125,18 +6126,12 @@ void SET_OPERATION::count_rays() {
             t.v0 = double(v_lo);
             t.head.assign(size_t(t.cells), -1);
             t.tree.assign(size_t(t.cells), 0);
-            // The longer pieces for the next tier.
-            const double width = t.width;
-            spans.erase(std::remove_if(spans.begin(), spans.end(),
-                                       [&](int64_t v) { return !(double(v) > width); }),
-                        spans.end());
         }
         long_held.clear();
         // The tier a piece is held in; 2: the list of the longest.
         auto tier_of = [&](const RAY_PIECE& p) {
             const double span = double(p.far) - p.near;
-            return span > tiers[0].width ? (tiers[1].cells == 0 || span > tiers[1].width ? 2 : 1)
-                                         : 0;
+            return span > tiers[0].width ? 2 : 0;
         };
         // The rays of the line being counted, in line_rays.
         int32_t line_rays_from = 0, line_rays_to = 0;
