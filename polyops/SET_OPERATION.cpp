@@ -733,17 +733,22 @@ namespace {
 // An arc's ends' distances from its centre as curve_coord_at reads them, along either axis: each
 // taken with the larger of its two offsets first, so that the two axes, which exchange them,
 // read the same radii by construction.
+// (An end level with the centre along one axis is as far from it as along the other: hypot of a
+// length and a zero is that length.)
+double reading_radius(const CURVE& c, lPOINT p) {
+    const double u = std::abs(double(p.x) - c.c.x), v = std::abs(double(p.y) - c.c.y);
+    if (u == 0 || v == 0)
+        return u + v;
+    return std::hypot(std::max(u, v), std::min(u, v));
+}
 std::array<double, 2> reading_radii(const CURVE& c) {
-    auto radius = [&](lPOINT p) {
-        const double u = std::abs(double(p.x) - c.c.x), v = std::abs(double(p.y) - c.c.y);
-        return std::hypot(std::max(u, v), std::min(u, v));
-    };
-    return {radius(c.a), radius(c.b)};
+    return {reading_radius(c, c.a), reading_radius(c, c.b)};
 }
 
 // curve_coord_at, with an arc's reading_radii given where they are known already (`radii`
-// null: worked out here).
-double curve_coord_at(const CURVE& c, double py, int axis, const std::array<double, 2>* radii) {
+// null: worked out here). (Inline: the rays' starts and readings are most of its calls.)
+[[gnu::always_inline]] inline double curve_coord_at(const CURVE& c, double py, int axis,
+                                                    const std::array<double, 2>* radii) {
     // Axis 1 is axis 0 with x and y exchanged.
     const double ay = axis ? c.a.x : c.a.y, by = axis ? c.b.x : c.b.y;
     const double ax = axis ? c.a.y : c.a.x, bx = axis ? c.b.y : c.b.x;
@@ -6104,13 +6109,20 @@ void sort_rays_by_line(RAYS& rays, KEYS& keys, KEYS& other, RAYS& out) {
 // where it lies beyond a ray's start, the sense of curve_ray_crossing, the ray it starts where it
 // is its bundle's representative (its place in the rays sorted by line; -1: none), and the tier of
 // cells that holds it (set when the sweep takes it in; k_no_tier where it holds no line,
-// k_one_line where it holds one only, which is counted on it as it enters and held nowhere).
+// k_one_line where it holds one only, which is counted on it as it enters and held nowhere; 2
+// from the first where its lines hold few rays, k_few_rays).
 struct RAY_PIECE {
     int32_t near, far;
     int32_t piece, own_ray;
     int8_t operand, beyond, tier;
 };
 constexpr int8_t k_no_tier = 3, k_one_line = 4;
+// A piece whose lines hold at most this many rays in all (it holds more than one line) is counted
+// on each of its lines as the longest pieces are (in their list, tier 2), and kept out of the
+// cells, their trees and their widths: taking it into a cell and its trees and out again cost
+// more than those few counts. (Lines of many rays are left to the cells, which read a piece
+// only against the rays near it.)
+constexpr int32_t k_few_rays = 11;
 
 // The work memory's allocator, which leaves the values an array is resized to unset: the rays'
 // arrays of the pieces are each written before they are read, and setting them first was a
@@ -6181,13 +6193,28 @@ void SET_OPERATION::count_rays() {
     UNSET_ARRAY<int32_t> members(memory);
     unset_resize(members, n);
     // An arc piece is read on several lines of both axes (and a bundle's first piece once more
-    // for its ray's start): its ends' distances from its centre, once.
+    // for its ray's start): its ends' distances from its centre, once. An end where the piece
+    // before ends round the same centre (the next piece of its edge, or the ring's next edge),
+    // or where the first of such a chain starts (a round pad's two halves), has its radius
+    // already: the same point and centre.
     UNSET_ARRAY<std::array<double, 2>> radii(n, work_.get());
+    size_t chain_first = 0;
     for (size_t i = 0; i < n; ++i) {
         const PIECE& p = pieces_[i];
         ++member_start[size_t(p.bundle) + 1];
-        if (p.curve.arc)
-            radii[i] = reading_radii(p.curve);
+        const CURVE& c = p.curve;
+        if (!c.arc)
+            continue;
+        const CURVE* const before = i > 0 ? &pieces_[i - 1].curve : nullptr;
+        if (before && before->arc && before->b == c.a && before->c == c.c) {
+            radii[i][0] = radii[i - 1][1];
+        } else {
+            chain_first = i;
+            radii[i][0] = reading_radius(c, c.a);
+        }
+        const CURVE& first = pieces_[chain_first].curve;
+        radii[i][1] = chain_first != i && first.a == c.b && first.c == c.c ? radii[chain_first][0]
+                                                                           : reading_radius(c, c.b);
     }
     for (size_t k = 1; k <= nb; ++k)
         member_start[k] += member_start[k - 1];
@@ -6201,9 +6228,10 @@ void SET_OPERATION::count_rays() {
     // linked per cell (next, previous; -1 ends a list) or in the list of the long ones.
     UNSET_ARRAY<RAY_PIECE> held(work_.get());
     UNSET_ARRAY<int32_t> next(memory), prev(memory), cell_of(memory);
-    // The pieces held, in two tiers of cells: the first as wide as all but the longest
-    // twentieth of the pieces, the second as all but the longest twentieth of those; the
-    // longest of all in a list.
+    // The pieces held, in one tier of cells as wide as all but the longest hundredth of the
+    // pieces; the longest in a list (tier 2). (Cells as wide as all but the longest twentieth,
+    // with a second tier of cells for the longest twentieth and the longest twentieth of those
+    // in the list, cost more in the tiers' runs through each line and the longer list's counts.)
     struct TIER {
         explicit TIER(std::pmr::memory_resource* memory) : head(memory), tree(memory) {}
         double width = 1, v0 = 0;
@@ -6238,7 +6266,7 @@ void SET_OPERATION::count_rays() {
             return sum;
         }
     };
-    TIER tiers[2] = {TIER(memory), TIER(memory)};
+    TIER tiers[1] = {TIER(memory)};
     std::pmr::vector<int32_t> long_held(memory);
     UNSET_ARRAY<int32_t> long_at(memory);
     std::pmr::vector<double> starts(memory);
@@ -6380,7 +6408,7 @@ void SET_OPERATION::count_rays() {
             int32_t(lines)};
         // The pieces whose spans across the rays are more than one value (a single value holds
         // no line), and the lines where each enters and leaves; one that leaves at the line it
-        // enters holds none and is not kept (its span still counts for the cells' widths).
+        // enters holds none and is not kept.
         unset_resize(held, n);
         unset_resize(spans, n);
         // Each representative's ray, by its place in line_rays.
@@ -6392,8 +6420,8 @@ void SET_OPERATION::count_rays() {
         unset_resize(leave_line, n);
         enter_start.assign(lines + 2, 0);
         leave_start.assign(lines + 2, 0);
-        // m: the pieces held; spanning: those whose spans are more than one value, whose spans
-        // and range along the rays set the tiers' cells.
+        // m: the pieces held; spanning: those the cells hold (neither of one line nor of few
+        // rays), whose spans and range along the rays set the tiers' cells.
         // (One loop for each axis, the axis's choices made once.)
         size_t m = 0, spanning = 0;
         int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
@@ -6404,6 +6432,7 @@ void SET_OPERATION::count_rays() {
             const PIECE* const pieces = pieces_.data();
             int32_t *const to_members = members.data(), *const fill = member_fill.data();
             const int32_t* const own = own_ray.data();
+            const int32_t* const first_ray = line_first.data();
             RAY_PIECE* const to_held = held.data();
             int64_t* const to_spans = spans.data();
             int32_t *const to_enter = enter_line.data(), *const to_leave = leave_line.data();
@@ -6411,6 +6440,10 @@ void SET_OPERATION::count_rays() {
                                                                  leave_start.data();
             size_t mm = 0, ns = 0;
             int32_t lowest = INT32_MAX, highest = INT32_MIN;
+            // The line found for the last piece's end (a piece's start is mostly the one
+            // before's end): a value and its first reaching line, reused where a piece's start
+            // has that value.
+            int32_t known = INT32_MIN, known_line = search.first_reaching(INT32_MIN);
             for (size_t i = 0; i < n; ++i) {
                 const PIECE& p = pieces[i];
                 if (fill_members)
@@ -6420,13 +6453,14 @@ void SET_OPERATION::count_rays() {
                     continue;
                 const CURVE& c = p.curve;
                 const bool up = ax ? c.b.x > c.a.x : c.b.y > c.a.y;
-                const int32_t near = ax ? p.ymin : p.xmin, far = ax ? p.ymax : p.xmax;
-                to_spans[ns++] = int64_t(far) - near;
-                lowest = std::min(lowest, near);
-                highest = std::max(highest, far);
-                const int32_t enter = search.first_reaching(lo), leave = search.first_reaching(hi);
+                const int32_t va = ax ? c.a.x : c.a.y, vb = ax ? c.b.x : c.b.y;
+                const int32_t line_a = va == known ? known_line : search.first_reaching(va);
+                known = vb;
+                known_line = search.first_reaching(vb);
+                const int32_t enter = up ? line_a : known_line, leave = up ? known_line : line_a;
                 if (enter == leave)
                     continue;
+                const int32_t near = ax ? p.ymin : p.xmin, far = ax ? p.ymax : p.xmax;
                 RAY_PIECE& h = to_held[mm];
                 h.near = near;
                 h.far = far;
@@ -6434,7 +6468,14 @@ void SET_OPERATION::count_rays() {
                 h.own_ray = own[i];
                 h.operand = int8_t(p.operand);
                 h.beyond = int8_t(up != (ax == 1) ? 1 : -1);
-                h.tier = leave == enter + 1 ? k_one_line : k_no_tier;
+                h.tier = leave == enter + 1                                  ? k_one_line
+                         : first_ray[leave] - first_ray[enter] <= k_few_rays ? int8_t(2)
+                                                                             : k_no_tier;
+                if (h.tier == k_no_tier) {
+                    to_spans[ns++] = int64_t(far) - near;
+                    lowest = std::min(lowest, near);
+                    highest = std::max(highest, far);
+                }
                 to_enter[mm] = enter;
                 to_leave[mm] = leave;
                 ++enter_count[size_t(enter) + 1];
@@ -6455,7 +6496,7 @@ void SET_OPERATION::count_rays() {
         members_filled = true;
         held.resize(m);
         spans.resize(spanning);
-        if (spanning == 0)
+        if (m == 0)
             continue;
         for (size_t g = 1; g <= lines + 1; ++g) {
             enter_start[g] += enter_start[g - 1];
@@ -6479,8 +6520,8 @@ void SET_OPERATION::count_rays() {
         unset_resize(prev, m);
         unset_resize(cell_of, m);
         unset_resize(long_at, m);
-        // Each tier's cells as wide as all but the longest twentieth of its pieces, not more of
-        // them than twice its pieces.
+        // The cells as wide as all but the longest hundredth of their pieces, not more of them
+        // than twice those pieces.
         const double extent = double(v_hi - v_lo) + 1;
         for (TIER& t : tiers) {
             t.held = 0;
@@ -6491,7 +6532,7 @@ void SET_OPERATION::count_rays() {
                 t.cells = 0;
                 continue;
             }
-            const size_t tail = spans.size() - 1 - spans.size() / 20;
+            const size_t tail = spans.size() - 1 - spans.size() / 100;
             std::nth_element(spans.begin(), spans.begin() + std::ptrdiff_t(tail), spans.end());
             t.width =
                 std::max({1.0, double(spans[tail]), std::ceil(extent / double(2 * spans.size()))});
@@ -6500,51 +6541,71 @@ void SET_OPERATION::count_rays() {
             t.v0 = double(v_lo);
             t.head.assign(size_t(t.cells), -1);
             t.tree.assign(size_t(t.cells), 0);
-            // The longer pieces for the next tier.
-            const double width = t.width;
-            spans.erase(std::remove_if(spans.begin(), spans.end(),
-                                       [&](int64_t v) { return !(double(v) > width); }),
-                        spans.end());
         }
         long_held.clear();
         // The tier a piece is held in; 2: the list of the longest.
         auto tier_of = [&](const RAY_PIECE& p) {
             const double span = double(p.far) - p.near;
-            return span > tiers[0].width ? (tiers[1].cells == 0 || span > tiers[1].width ? 2 : 1)
-                                         : 0;
+            return span > tiers[0].width ? 2 : 0;
         };
         // The rays of the line being counted, in line_rays.
         int32_t line_rays_from = 0, line_rays_to = 0;
-        // Where among the rays j0 to j1 - 1 of the line a piece whose span meets their starts'
-        // range lies: how many of those rays start before its reading on the line.
-        auto place = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1) {
-            const auto from = starts.begin() + std::ptrdiff_t(j0),
-                       to = starts.begin() + std::ptrdiff_t(j1);
-            const auto lo = std::lower_bound(from, to, double(p.near) - 1.0);
-            if (lo == to || *lo > double(p.far) + 1.0) {
-                // No start lies within a unit of the piece's span: its reading on the line
-                // (within the span, up to the arithmetic's last bits) lies after the same
-                // starts as the span does.
-                return size_t(lo - starts.begin());
-            }
-            // A representative read on its own ray's line reads that ray's start (the same
-            // reading of the same piece), which the rays hold: most of the reads, each of
-            // which would fetch the piece.
-            if (p.own_ray >= line_rays_from && p.own_ray < line_rays_to)
-                return size_t(std::lower_bound(from, to, line_rays[size_t(p.own_ray)].start) -
+        // The first of the rays j0 to j1 - 1 whose start is not below v (a run's few starts
+        // searched in order).
+        auto first_not_below = [&](size_t j0, size_t j1, double v) {
+            if (j1 - j0 > 8)
+                return size_t(std::lower_bound(starts.begin() + std::ptrdiff_t(j0),
+                                               starts.begin() + std::ptrdiff_t(j1), v) -
                               starts.begin());
+            size_t j = j0;
+            while (j < j1 && starts[j] < v)
+                ++j;
+            return j;
+        };
+        auto read_place = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1) {
             const size_t i = size_t(p.piece);
             const CURVE& c = pieces_[i].curve;
             tally(TALLY_RAY_READS);
             const double x = curve_coord_at(c, line, axis, c.arc ? &radii[i] : nullptr);
-            return size_t(std::lower_bound(from, to, x) - starts.begin());
+            return first_not_below(j0, j1, x);
+        };
+        // Where among the rays j0 to j1 - 1 of the line a piece whose span meets their starts'
+        // range lies: how many of those rays start before its reading on the line. (Its callers
+        // have found that it ends beyond the first start and begins at or before the last, so
+        // some start of the run is at or beyond a unit before its span: the first where the run
+        // holds one start.)
+        auto place = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1)
+            __attribute__((always_inline)) {
+            if (j1 - j0 > 1) {
+                const size_t lo = first_not_below(j0, j1, double(p.near) - 1.0);
+                if (starts[lo] > double(p.far) + 1.0) {
+                    // No start lies within a unit of the piece's span: its reading on the
+                    // line (within the span, up to the arithmetic's last bits) lies after the
+                    // same starts as the span does.
+                    return lo;
+                }
+            }
+            // A representative read on its own ray's line reads that ray's start (the same
+            // reading of the same piece), which the rays hold: most of the reads, each of
+            // which would fetch the piece. The first of the run's starts not below it is at
+            // that ray's place (or the run's end past it) or at an equal start before.
+            if (p.own_ray >= line_rays_from && p.own_ray < line_rays_to) {
+                const size_t k = size_t(p.own_ray - line_rays_from);
+                const double own = starts[k];
+                size_t j = std::clamp(k, j0, j1);
+                while (j > j0 && !(starts[j - 1] < own))
+                    --j;
+                return j;
+            }
+            return read_place(p, line, j0, j1);
         };
         // The piece counted for the rays j0 to j1 - 1 of the line whose starts its reading
         // lies beyond (ray k's count is the sum of add from k + 1 on: the piece is added where
         // the first ray past its reading is, and taken off again before ray j0). One that ends
         // before the first start is crossed by none of them, one that begins after the last by
         // all.
-        auto count_piece = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1) {
+        auto count_piece = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1)
+            __attribute__((always_inline)) {
             if (!(p.far > starts[j0]))
                 return;
             const size_t before = p.near > starts[j1 - 1] ? j1 : place(p, line, j0, j1);
@@ -6559,6 +6620,8 @@ void SET_OPERATION::count_rays() {
         const int32_t *const enter_list = enters.data(), *const leave_list = leaves.data();
         const int32_t *const enter_from = enter_start.data(), *const leave_from =
                                                                   leave_start.data();
+        // (The stage's counts summed here, told once.)
+        size_t visits = 0, long_counted = 0;
         for (size_t l = 0; l < lines; ++l) {
             const size_t g = size_t(line_first[l]), g1 = size_t(line_first[l + 1]);
             line_rays_from = int32_t(g);
@@ -6583,7 +6646,7 @@ void SET_OPERATION::count_rays() {
                     count_piece(p, line, 0, q);
                     continue;
                 }
-                const int tier = tier_of(p);
+                const int tier = p.tier == 2 ? 2 : tier_of(p);
                 p.tier = int8_t(tier);
                 if (tier == 2) {
                     long_at[i] = int32_t(long_held.size());
@@ -6637,8 +6700,7 @@ void SET_OPERATION::count_rays() {
             // cell of a unit beyond its last start (one in a later cell lies more than a unit
             // beyond it). A line's rays far apart read only the pieces near each, not all those
             // between.
-            tally(TALLY_RAY_LINES);
-            tally(TALLY_RAY_LONG, long_held.size());
+            long_counted += long_held.size();
             for (const TIER& t : tiers) {
                 if (t.pieces == 0)
                     continue;
@@ -6663,7 +6725,7 @@ void SET_OPERATION::count_rays() {
                     const int32_t c_end = std::min(c_last, t.cells - 1);
                     for (int32_t c = c_first; c <= c_end; ++c)
                         for (int32_t i = t.head[size_t(c)]; i >= 0; i = next_held[size_t(i)]) {
-                            tally(TALLY_RAY_VISITS);
+                            ++visits;
                             const RAY_PIECE& p = pieces_held[size_t(i)];
                             if (!(p.far > first_start))
                                 continue;
@@ -6703,6 +6765,9 @@ void SET_OPERATION::count_rays() {
             }
             add[0] = add[1] = 0;
         }
+        tally(TALLY_RAY_LINES, lines);
+        tally(TALLY_RAY_LONG, long_counted);
+        tally(TALLY_RAY_VISITS, visits);
     }
     release(held);
     release(radii);
