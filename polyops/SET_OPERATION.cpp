@@ -1011,8 +1011,6 @@ struct SET_OPERATION::BUFFERS {
     std::vector<std::pair<double, lPOINT>> merge_scratch;
     std::vector<size_t> crossed_splits, snapped_splits, hot_splits;
     std::vector<std::array<int32_t, 4>> snapped_box;
-    std::vector<std::array<uint32_t, 3>> snapped_piece_at;
-    CURVE_ROOM snapped_pieces;
     std::vector<std::pair<lPOINT, lPOINT>> crossed_pieces, round_pieces;
     std::vector<int32_t> crossed_start, round_start;
     std::vector<lPOINT> snapped_hot;
@@ -1040,16 +1038,6 @@ template <class T, class ALLOC> void release(std::vector<T, ALLOC>& v) {
     std::vector<T, ALLOC>(v.get_allocator()).swap(v);
 }
 
-// Lets a scratch array go where it holds more than k_kept_scratch_bytes.
-template <class T> void let_go_if_large(std::vector<T>& v) {
-    if (v.capacity() * sizeof(T) > k_kept_scratch_bytes)
-        std::vector<T>().swap(v);
-}
-
-// An edge's kept pieces cut at no split count yet (snapped_piece_at_), and the mark of an edge
-// kept as its one piece.
-constexpr uint32_t k_no_pieces = ~uint32_t(0), k_whole_edge = ~uint32_t(0);
-
 } // namespace
 
 // The work memory itself comes first (the arrays on it are made with it).
@@ -1072,8 +1060,6 @@ SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE 
     snapped_splits_.swap(spare.snapped_splits);
     hot_splits_.swap(spare.hot_splits);
     snapped_box_.swap(spare.snapped_box);
-    snapped_piece_at_.swap(spare.snapped_piece_at);
-    snapped_pieces_.swap(spare.snapped_pieces);
     crossed_pieces_.swap(spare.crossed_pieces);
     round_pieces_.swap(spare.round_pieces);
     crossed_start_.swap(spare.crossed_start);
@@ -1089,7 +1075,6 @@ SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE 
     snapped_splits_.clear();
     hot_splits_.clear();
     snapped_box_.clear();
-    snapped_piece_at_.clear();
     crossed_pieces_.clear();
     crossed_start_.clear();
     snapped_hot_.clear();
@@ -1117,11 +1102,6 @@ SET_OPERATION::~SET_OPERATION() {
     give_back(snapped_splits_, spare.snapped_splits, most);
     give_back(hot_splits_, spare.hot_splits, most);
     give_back(snapped_box_, spare.snapped_box, most);
-    give_back(snapped_piece_at_, spare.snapped_piece_at, most);
-    snapped_pieces_.size = 0;
-    if (snapped_pieces_.room * sizeof(CURVE) <= most &&
-        snapped_pieces_.room > spare.snapped_pieces.room)
-        snapped_pieces_.swap(spare.snapped_pieces);
     give_back(crossed_pieces_, spare.crossed_pieces, most);
     give_back(round_pieces_, spare.round_pieces, most);
     give_back(crossed_start_, spare.crossed_start, most);
@@ -2425,8 +2405,6 @@ void SET_OPERATION::collect_crossings() {
     crossed_pieces_.clear();
     crossed_start_.clear();
     snapped_splits_.assign(edges_.size(), k_unsettled);
-    snapped_pieces_.size = 0;
-    snapped_piece_at_.assign(edges_.size(), {0, 0, k_no_pieces});
     snapped_hot_.clear();
     bends_hot_.clear();
     bends_doubts_.clear();
@@ -2487,9 +2465,6 @@ void SET_OPERATION::collect_crossings() {
     hot_index_.reset();
     let_go_of_crossing_lists();
     make_pieces();
-    if (snapped_pieces_.room * sizeof(CURVE) > k_kept_scratch_bytes)
-        snapped_pieces_.let_go();
-    let_go_if_large(snapped_piece_at_);
 }
 
 void SET_OPERATION::let_go_of_crossing_lists() {
@@ -2497,7 +2472,11 @@ void SET_OPERATION::let_go_of_crossing_lists() {
     // The hot points' lists and the arc angles stay too: let go here as well, they lowered no
     // peak further, and the C library's moving bounds then returned and mapped memory again
     // more often (hellboard's union faulted in half as many pages again).
-    auto let_go = [](auto& v) { let_go_if_large(v); };
+    auto let_go = [](auto& v) {
+        using LIST = std::remove_reference_t<decltype(v)>;
+        if (v.capacity() * sizeof(typename LIST::value_type) > k_kept_scratch_bytes)
+            LIST().swap(v);
+    };
     let_go(crossed_splits_);
     let_go(snapped_splits_);
     let_go(hot_splits_);
@@ -4214,10 +4193,10 @@ bool SET_OPERATION::split_at_piece_crossings() {
         take_kept();
         if (grid)
             grid->clear(i);
-        const std::span<const CURVE> cut = pieces_of(i);
+        edge_pieces(edges_[i], piece_scratch_);
         auto before = crossed_pieces_.begin() + (seen_before ? crossed_start_[i] : 0);
         const auto before_end = crossed_pieces_.begin() + (seen_before ? crossed_start_[i + 1] : 0);
-        for (const CURVE& c : cut) {
+        for (const CURVE& c : piece_scratch_) {
             round_pieces.emplace_back(c.a, c.b);
             bool fresh = edge_fresh;
             if (edge_fresh && seen_before) {
@@ -5448,13 +5427,8 @@ void SET_OPERATION::snap_to_hot_points() {
     bool indexed = false;
     if (hot_splits_.size() != edges_.size()) {
         hot_splits_.resize(edges_.size());
-        size_t splits = 0;
-        for (size_t i = 0; i < edges_.size(); ++i) {
+        for (size_t i = 0; i < edges_.size(); ++i)
             hot_splits_[i] = edges_[i].splits.size();
-            splits += hot_splits_[i];
-        }
-        // Room for the pieces of every edge settled now (at most the splits and one an edge).
-        snapped_pieces_.reserve(edges_.size() + splits);
         if (hot_index_)
             indexed = bends_hot_as_snapped(hot);
         if (!indexed) {
@@ -5693,13 +5667,6 @@ void SET_OPERATION::snap_to_hot_points() {
                     box[3] = std::max(box[3], p.y);
                 }
                 snapped_box_[i] = box;
-                // An edge cut nowhere is its one piece: only whether that is its arc's chord
-                // is kept.
-                if (e.splits.empty())
-                    snapped_piece_at_[i] = {k_whole_edge,
-                                            uint32_t(piece_scratch_[0].arc != e.curve.arc), 0};
-                else
-                    keep_snapped_pieces(i);
                 break;
             }
             // In order along the hot points' sort, as the points were looked through before.
@@ -5824,61 +5791,6 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
     for_each_edge_piece(
         e, [&](lPOINT from, lPOINT to, double, double) { write(*written++, from, to); });
     out.resize(size_t(written - out.data()));
-}
-
-void SET_OPERATION::CURVE_ROOM::reserve(size_t n) {
-    if (n <= room)
-        return;
-    CURVE* const to = std::allocator<CURVE>().allocate(n);
-    std::uninitialized_copy_n(data, size, to);
-    const size_t kept = size;
-    let_go();
-    data = to;
-    size = kept;
-    room = n;
-}
-
-void SET_OPERATION::keep_snapped_pieces(size_t i) {
-    const EDGE& e = edges_[i];
-    snapped_piece_at_[i] = {uint32_t(snapped_pieces_.size), uint32_t(piece_scratch_.size()),
-                            uint32_t(e.splits.size())};
-    snapped_pieces_.append(piece_scratch_.data(), piece_scratch_.size());
-}
-
-std::span<const SET_OPERATION::CURVE> SET_OPERATION::pieces_of(size_t i) {
-    // Kept while the edge has the splits it was cut at and their order (a moved split empties
-    // the order).
-    const EDGE& e = edges_[i];
-    const std::array<uint32_t, 3>& at = snapped_piece_at_[i];
-    if (at[2] != e.splits.size() || e.ordered != e.splits.size()) {
-        edge_pieces(e, piece_scratch_);
-        return piece_scratch_;
-    }
-    std::span<const CURVE> kept;
-    if (at[0] != k_whole_edge) {
-        kept = std::span<const CURVE>(snapped_pieces_.data + at[0], at[1]);
-    } else if (at[1] == 0) {
-        kept = std::span<const CURVE>(&e.curve, 1);
-    } else {
-        // A flat arc's chord.
-        if (piece_scratch_.empty())
-            piece_scratch_.resize(1);
-        piece_scratch_[0] = e.curve;
-        piece_scratch_[0].arc = false;
-        kept = std::span<const CURVE>(piece_scratch_.data(), 1);
-    }
-#ifndef NDEBUG
-    // Debug builds check that the pieces kept are those the edge is cut into.
-    std::vector<CURVE> cut;
-    edge_pieces(e, cut);
-    auto same = [](const CURVE& l, const CURVE& r) {
-        return l.a == r.a && l.b == r.b && l.c == r.c && l.r == r.r && l.arc == r.arc &&
-               l.ccw == r.ccw;
-    };
-    if (!std::equal(cut.begin(), cut.end(), kept.begin(), kept.end(), same))
-        std::abort();
-#endif
-    return kept;
 }
 
 void SET_OPERATION::make_pieces() {

@@ -77,12 +77,10 @@
 
 #include "foundation/geometry_types.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -307,45 +305,6 @@ private:
     std::vector<size_t> crossed_splits_, snapped_splits_;
     // Per edge settled in the snapping, the box of its ends and splits then (x0, x1, y0, y1).
     std::vector<std::array<int32_t, 4>> snapped_box_;
-    // Room for curves written one after another, never set before they are written (a vector
-    // sets what it grows by, and copies through push_back cost as much as cutting the edges).
-    struct CURVE_ROOM {
-        CURVE_ROOM() = default;
-        CURVE_ROOM(const CURVE_ROOM&) = delete;
-        CURVE_ROOM& operator=(const CURVE_ROOM&) = delete;
-        ~CURVE_ROOM() { let_go(); }
-        void let_go() {
-            if (data)
-                std::allocator<CURVE>().deallocate(data, room);
-            data = nullptr;
-            size = room = 0;
-        }
-        void reserve(size_t n);
-        void swap(CURVE_ROOM& other) {
-            std::swap(data, other.data);
-            std::swap(size, other.size);
-            std::swap(room, other.room);
-        }
-        void append(const CURVE* from, size_t n) {
-            if (size + n > room)
-                reserve(std::max(2 * room, size + n));
-            for (size_t k = 0; k < n; ++k)
-                ::new (data + size + k) CURVE(from[k]);
-            size += n;
-        }
-        CURVE* data = nullptr;
-        size_t size = 0, room = 0;
-    };
-    // The pieces of each edge as the snapping settled it: edge i's from snapped_piece_at_[i][0],
-    // [1] of them, cut at [2] splits (an edge cut nowhere: k_whole_edge, and whether its piece
-    // is its arc's chord). The search for bent pieces' meetings and make_pieces take them
-    // (pieces_of) while the edge has no split more, in place of cutting it again.
-    CURVE_ROOM snapped_pieces_;
-    std::vector<std::array<uint32_t, 3>> snapped_piece_at_;
-    std::span<const CURVE> pieces_of(size_t i);
-    // Keeps edge i's pieces in piece_scratch_ as it settles, cut somewhere (out of line:
-    // inlined, the copy cost the snapping's looks their inlining).
-    [[gnu::noinline]] void keep_snapped_pieces(size_t i);
     // The ends of the pieces the last meeting search took, edge by edge in order along each
     // (edge i's from crossed_start_[i] up to crossed_start_[i + 1]).
     std::vector<std::pair<lPOINT, lPOINT>> crossed_pieces_;
