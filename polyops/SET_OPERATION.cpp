@@ -1761,59 +1761,9 @@ void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles, std::vec
         if (m < 256) {
             std::sort(keys.begin(), keys.end());
         } else if (lo < hi) {
-            // Least significant digit first, each pass stable, on the keys less the lowest: the
-            // digits as few as cover their bits (a board's 26: two passes where the items allow
-            // digits of 13 bits), each no wider than the items' count allows (at most 8,192
-            // counts, 32 KB) nor than 8 bits less.
-            const int bits = int(std::bit_width(uint32_t(hi - lo)));
-            const int widest = std::clamp(int(std::bit_width(m)), 8, 13);
-            const int passes = (bits + widest - 1) / widest;
-            const int width = (bits + passes - 1) / passes;
-            const size_t digit_values = size_t(1) << width;
-            const uint64_t mask = digit_values - 1;
-            const uint64_t base = uint64_t(lo) << 32;
-            std::vector<uint32_t> counts(size_t(passes) * digit_values, 0);
-            // Each key's digits counted one after another, without a loop over them (at most 4).
-            auto count_digits = [&]<size_t... D>(std::index_sequence<D...>) {
-                uint32_t* const count = counts.data();
-                for (const uint64_t k : keys)
-                    ((++count[D * digit_values +
-                              (((k - base) >> (32 + D * size_t(width))) & mask)]),
-                     ...);
-            };
-            switch (passes) {
-            case 1:
-                count_digits(std::make_index_sequence<1>{});
-                break;
-            case 2:
-                count_digits(std::make_index_sequence<2>{});
-                break;
-            case 3:
-                count_digits(std::make_index_sequence<3>{});
-                break;
-            default:
-                count_digits(std::make_index_sequence<4>{});
-                break;
-            }
-            other.resize(m);
-            uint64_t* from = keys.data();
-            uint64_t* to = other.data();
-            for (int d = 0; d < passes; ++d) {
-                uint32_t* const count = counts.data() + size_t(d) * digit_values;
-                const int shift = 32 + d * width;
-                if (count[((from[0] - base) >> shift) & mask] == m)
-                    continue;
-                uint32_t at = 0;
-                for (size_t v = 0; v < digit_values; ++v) {
-                    const uint32_t c = count[v];
-                    count[v] = at;
-                    at += c;
-                }
-                for (size_t i = 0; i < m; ++i)
-                    to[count[((from[i] - base) >> shift) & mask]++] = from[i];
-                std::swap(from, to);
-            }
-            if (from != keys.data())
+            // On the keys less the lowest: the digits as few as cover their bits.
+            if (radix_sort_high_words(keys, other, uint64_t(lo) << 32,
+                                      int(std::bit_width(uint32_t(hi - lo)))) != keys.data())
                 keys.swap(other);
         }
         order.resize(m);
@@ -5960,56 +5910,8 @@ void sort_rays_by_line(RAYS& rays, KEYS& keys, KEYS& other, RAYS& out) {
     keys.resize(m);
     for (size_t k = 0; k < m; ++k)
         keys[k] = (uint64_t(int64_t(2 * rays[k].line) - lo) << 32) | k;
-    // Least significant digit first, each pass stable, the digits as few as cover the lines'
-    // bits (a board's 26 bits: two passes where many rays allow digits of 13 bits), each no
-    // wider than the rays' count allows (its counts about as many as the rays, at most 8,192:
-    // 32 KB) nor than 8 bits less; a digit all the keys share is passed over.
-    const int bits = int(std::bit_width(uint64_t(hi - lo)));
-    const int widest = std::clamp(int(std::bit_width(m)), 8, 13);
-    const int passes = (bits + widest - 1) / widest;
-    const int width = passes > 0 ? (bits + passes - 1) / passes : 0;
-    const size_t digit_values = size_t(1) << width;
-    const uint64_t mask = digit_values - 1;
-    std::vector<uint32_t> counts(size_t(passes) * digit_values, 0);
-    // Each key's digits counted one after another, without a loop over them (at most 4).
-    auto count_digits = [&]<size_t... D>(std::index_sequence<D...>) {
-        uint32_t* const count = counts.data();
-        for (const uint64_t k : keys)
-            ((++count[D * digit_values + ((k >> (32 + D * size_t(width))) & mask)]), ...);
-    };
-    switch (passes) {
-    case 1:
-        count_digits(std::make_index_sequence<1>{});
-        break;
-    case 2:
-        count_digits(std::make_index_sequence<2>{});
-        break;
-    case 3:
-        count_digits(std::make_index_sequence<3>{});
-        break;
-    case 4:
-        count_digits(std::make_index_sequence<4>{});
-        break;
-    }
-    other.clear();
-    other.resize(m);
-    uint64_t* from = keys.data();
-    uint64_t* to = other.data();
-    for (int d = 0; d < passes; ++d) {
-        uint32_t* const count = counts.data() + size_t(d) * digit_values;
-        const int shift = 32 + d * width;
-        if (count[(from[0] >> shift) & mask] == m)
-            continue;
-        uint32_t at = 0;
-        for (size_t v = 0; v < digit_values; ++v) {
-            const uint32_t c = count[v];
-            count[v] = at;
-            at += c;
-        }
-        for (size_t i = 0; i < m; ++i)
-            to[count[(from[i] >> shift) & mask]++] = from[i];
-        std::swap(from, to);
-    }
+    const uint64_t* const from =
+        radix_sort_high_words(keys, other, 0, int(std::bit_width(uint64_t(hi - lo))));
     out.clear();
     out.resize(m);
     for (size_t k = 0; k < m; ++k)

@@ -4,6 +4,7 @@
 // share of a layer's union. Header only; nothing here throws but std::bad_alloc.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -82,6 +83,65 @@ void radix_sort(ITEMS& items, KEY_OF key_of, LESS less, int from_bit = 0) {
 template <class KEYS> void radix_sort_keys(KEYS& keys, int from_bit = 0) {
     radix_sort(
         keys, [](uint64_t k) { return k; }, std::less<uint64_t>(), from_bit);
+}
+
+// Sorts `keys`, each a value in its high 32 bits above an index in its low 32, by those values
+// less `base` (whose low 32 bits are zero), which fit in `bits` bits (at most 32), keeping the
+// order of the keys of equal values: least significant digit first, each pass stable, the digits
+// as few as cover the bits (a board's 26: two passes where many keys allow digits of 13 bits),
+// each no wider than the keys' count allows (its counts about as many as the keys, at most 8,192:
+// 32 KB) nor than 8 bits less; a digit all the keys share is passed over. `other` is scratch of
+// the keys' type. Returns where the sorted keys lie: keys' data or other's.
+template <class KEYS>
+uint64_t* radix_sort_high_words(KEYS& keys, KEYS& other, uint64_t base, int bits) {
+    const size_t m = keys.size();
+    if (m == 0 || bits <= 0)
+        return keys.data();
+    const int widest = std::clamp(int(std::bit_width(m)), 8, 13);
+    const int passes = (bits + widest - 1) / widest;
+    const int width = (bits + passes - 1) / passes;
+    const size_t digit_values = size_t(1) << width;
+    const uint64_t mask = digit_values - 1;
+    std::vector<uint32_t> counts(size_t(passes) * digit_values, 0);
+    // Each key's digits counted one after another, without a loop over them (at most 4).
+    auto count_digits = [&]<size_t... D>(std::index_sequence<D...>) {
+        uint32_t* const count = counts.data();
+        for (const uint64_t k : keys)
+            ((++count[D * digit_values + (((k - base) >> (32 + D * size_t(width))) & mask)]), ...);
+    };
+    switch (passes) {
+    case 1:
+        count_digits(std::make_index_sequence<1>{});
+        break;
+    case 2:
+        count_digits(std::make_index_sequence<2>{});
+        break;
+    case 3:
+        count_digits(std::make_index_sequence<3>{});
+        break;
+    default:
+        count_digits(std::make_index_sequence<4>{});
+        break;
+    }
+    other.resize(m);
+    uint64_t* from = keys.data();
+    uint64_t* to = other.data();
+    for (int d = 0; d < passes; ++d) {
+        uint32_t* const count = counts.data() + size_t(d) * digit_values;
+        const int shift = 32 + d * width;
+        if (count[((from[0] - base) >> shift) & mask] == m)
+            continue;
+        uint32_t at = 0;
+        for (size_t v = 0; v < digit_values; ++v) {
+            const uint32_t c = count[v];
+            count[v] = at;
+            at += c;
+        }
+        for (size_t i = 0; i < m; ++i)
+            to[count[((from[i] - base) >> shift) & mask]++] = from[i];
+        std::swap(from, to);
+    }
+    return from;
 }
 
 // A double's bits as an unsigned key that sorts as the double does (no NaN; -0 taken as 0).

@@ -295,6 +295,18 @@ bool edges_clear(const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
     return d + rx.hi + margin < ry.lo - 1.0 - margin || d + ry.hi + margin < rx.lo - 1.0 - margin;
 }
 
+// Whether the edges x and y meet (told apart by edges_clear first), their first rounded meeting
+// point kept in g_intersection_point where they do.
+inline bool edges_meet_noting_point(const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
+    if (edges_clear(x, y))
+        return false;
+    const END_PTS m = intersect_edges_rounded(x, y);
+    if (m.p1.is_invalid())
+        return false;
+    g_intersection_point = m.p1;
+    return true;
+}
+
 END_PTS absolute_ends(const lPOLY_EDGE& e) {
     return {e.start_point(), e.end_point()};
 }
@@ -498,14 +510,7 @@ bool edge_trees_meet(const BBNODE* a, const BBNODE* b) {
             x = na->edge.get_edge();
             built = true;
         }
-        const lPOLY_EDGE y = nb->edge.get_edge();
-        if (edges_clear(x, y))
-            return false;
-        const END_PTS m = intersect_edges_rounded(x, y);
-        if (m.p1.is_invalid())
-            return false;
-        g_intersection_point = m.p1;
-        return true;
+        return edges_meet_noting_point(x, nb->edge.get_edge());
     };
     auto leaf_of_a = [&](const BBNODE* n) {
         na = n;
@@ -616,14 +621,8 @@ int small_rings_meet(const lPOLY& a, const lPOLY& b) {
                 x = a.get_edge_cw(p.index);
                 built = true;
             }
-            const lPOLY_EDGE y = b.get_edge_cw(q.index);
-            if (edges_clear(x, y))
-                continue;
-            const END_PTS m = intersect_edges_rounded(x, y);
-            if (m.p1.is_invalid())
-                continue;
-            g_intersection_point = m.p1;
-            return 1;
+            if (edges_meet_noting_point(x, b.get_edge_cw(q.index)))
+                return 1;
         }
     }
     return 0;
@@ -654,15 +653,6 @@ int small_ring_meets_tree(const lPOLY& ring, const BBNODE* tree, bool ring_first
     for (int k = 0; k < n; ++k)
         if (!boxes_apart(leaves[k].box, tree->box))
             leaves[listed++] = leaves[k];
-    auto meet = [](const lPOLY_EDGE& x, const lPOLY_EDGE& y) {
-        if (edges_clear(x, y))
-            return false;
-        const END_PTS m = intersect_edges_rounded(x, y);
-        if (m.p1.is_invalid())
-            return false;
-        g_intersection_point = m.p1;
-        return true;
-    };
     if (ring_first) {
         // For each of the ring's leaves, the tree's leaves meeting its box in the tree's order.
         for (int i = 0; i < listed; ++i) {
@@ -676,7 +666,7 @@ int small_ring_meets_tree(const lPOLY& ring, const BBNODE* tree, bool ring_first
                     x = ring.get_edge_cw(p.index);
                     built = true;
                 }
-                return meet(x, nb->edge.get_edge());
+                return edges_meet_noting_point(x, nb->edge.get_edge());
             };
             if (leaves_meeting(tree, p.box, meets_leaf))
                 return 1;
@@ -696,7 +686,7 @@ int small_ring_meets_tree(const lPOLY& ring, const BBNODE* tree, bool ring_first
                 x = na->edge.get_edge();
                 built = true;
             }
-            if (meet(x, ring.get_edge_cw(q.index)))
+            if (edges_meet_noting_point(x, ring.get_edge_cw(q.index)))
                 return true;
         }
         return false;

@@ -29,6 +29,22 @@ lPOLY regular(int n, double diameter, int32_t cx = 0, int32_t cy = 0) {
     return ring_of_points(pts);
 }
 
+// The points of a ring of 3 + rng() % spread vertices on a 7 x 7 grid of the given pitch about
+// the origin, no point repeating the one before it nor the last the first (fewer than 3 where the
+// draw leaves fewer).
+std::vector<lPOINT> grid_ring_points(std::mt19937& rng, int spread, int32_t scale) {
+    const int n = 3 + int(rng() % spread);
+    std::vector<lPOINT> pts;
+    while (int(pts.size()) < n) {
+        const lPOINT p{(int32_t(rng() % 7) - 3) * scale, (int32_t(rng() % 7) - 3) * scale};
+        if (pts.empty() || p != pts.back())
+            pts.push_back(p);
+    }
+    if (pts.back() == pts.front())
+        pts.pop_back();
+    return pts;
+}
+
 struct ContactCase {
     std::string name;
     std::vector<lPOINT> a, b;
@@ -164,15 +180,7 @@ TEST(EdgeContacts, RingCheckedAgainstItselfAnswersAsAgainstASecondTreeOfIt) {
     std::mt19937 rng(20261231);
     for (const int32_t scale : {1, 3, 300000000}) {
         for (int k = 0; k < 400; ++k) {
-            const int n = 3 + int(rng() % 10);
-            std::vector<lPOINT> pts;
-            while (int(pts.size()) < n) {
-                const lPOINT p{(int32_t(rng() % 7) - 3) * scale, (int32_t(rng() % 7) - 3) * scale};
-                if (pts.empty() || p != pts.back())
-                    pts.push_back(p);
-            }
-            if (pts.back() == pts.front())
-                pts.pop_back();
+            const std::vector<lPOINT> pts = grid_ring_points(rng, 10, scale);
             if (pts.size() >= 3)
                 check(ring_of_points(pts),
                       "ring " + std::to_string(k) + " at scale " + std::to_string(scale));
@@ -593,15 +601,7 @@ TEST(EdgeContacts, RingsReadWithoutTheirTreesAnswerAsTheirTrees) {
     std::mt19937 rng(20261231);
     for (const int32_t scale : {1, 5, 300000000}) {
         for (int k = 0; k < 60; ++k) {
-            const int n = 3 + int(rng() % 8);
-            std::vector<lPOINT> pts;
-            while (int(pts.size()) < n) {
-                const lPOINT p{(int32_t(rng() % 7) - 3) * scale, (int32_t(rng() % 7) - 3) * scale};
-                if (pts.empty() || p != pts.back())
-                    pts.push_back(p);
-            }
-            if (pts.back() == pts.front())
-                pts.pop_back();
+            const std::vector<lPOINT> pts = grid_ring_points(rng, 8, scale);
             if (pts.size() < 3)
                 continue;
             lPOLY ring = ring_of_points(pts);
