@@ -1997,47 +1997,17 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     auto visit = [&](int list, int32_t i, double xmin, double ymin, double ymax, int32_t first,
                      int32_t last) __attribute__((always_inline)) {
         std::vector<std::vector<ACTIVE>>& active = work.active[list];
-        if (first == last) {
-            // One band holds its items in the order they were entered: its pairs are made as
-            // they are found.
-            std::vector<ACTIVE>& band = active[size_t(first)];
+        // Each item of the band not yet passed (its xmax not below xmin) looked at, the passed
+        // ones dropped: the items before the first one passed stay where they are (most looks
+        // pass none); from there on those kept move up over the passed ones.
+        auto scan = [xmin](std::vector<ACTIVE> & band, auto&& look) __attribute__((always_inline)) {
             ACTIVE* const in = band.data();
             const size_t n = band.size();
-            // The items before the first one passed stay where they are (most looks pass none);
-            // from there on those kept move up over the passed ones.
-            size_t k = 0;
-            for (; k < n && !(in[k].xmax < xmin); ++k)
-                if (!(in[k].ymax < ymin || in[k].ymin > ymax))
-                    fn(entered_item[size_t(in[k].entered)], i);
-            if (k == n)
-                return;
-            size_t keep = k;
-            for (; k < n; ++k) {
-                const ACTIVE o = in[k];
-                if (o.xmax < xmin)
-                    continue;
-                in[keep++] = o;
-                if (!(o.ymax < ymin || o.ymin > ymax))
-                    fn(entered_item[size_t(o.entered)], i);
-            }
-            band.resize(keep);
-            return;
-        }
-        meeting.clear();
-        for (int32_t b = first; b <= last; ++b) {
-            std::vector<ACTIVE>& band = active[size_t(b)];
-            ACTIVE* const in = band.data();
-            const size_t n = band.size();
-            auto look = [&](const ACTIVE& o) {
-                if (o.ymax < ymin || o.ymin > ymax)
-                    return;
-                // Taken in the first band both ranges meet: o lies in no band before its own.
-                if (b == first || o.band == b)
-                    meeting.push_back(o.entered);
-            };
             size_t k = 0;
             for (; k < n && !(in[k].xmax < xmin); ++k)
                 look(in[k]);
+            if (k == n)
+                return;
             size_t keep = k;
             for (; k < n; ++k) {
                 const ACTIVE o = in[k];
@@ -2047,7 +2017,27 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
                 look(o);
             }
             band.resize(keep);
+        };
+        if (first == last) {
+            // One band holds its items in the order they were entered: its pairs are made as
+            // they are found.
+            scan(
+                active[size_t(first)], [&](const ACTIVE& o) __attribute__((always_inline)) {
+                    if (!(o.ymax < ymin || o.ymin > ymax))
+                        fn(entered_item[size_t(o.entered)], i);
+                });
+            return;
         }
+        meeting.clear();
+        for (int32_t b = first; b <= last; ++b)
+            scan(
+                active[size_t(b)], [&](const ACTIVE& o) __attribute__((always_inline)) {
+                    if (o.ymax < ymin || o.ymin > ymax)
+                        return;
+                    // Taken in the first band both ranges meet: o lies in no band before its own.
+                    if (b == first || o.band == b)
+                        meeting.push_back(o.entered);
+                });
         std::sort(meeting.begin(), meeting.end());
         for (const int32_t entered : meeting)
             fn(entered_item[size_t(entered)], i);
