@@ -233,6 +233,11 @@ public:
     }
     // With an arc's angles as an earlier one took them.
     CURVE_PLACES(const CURVE& c, double a0, double total) : c_(c), a0_(a0), total_(total) {}
+    // With the angles of the curve's ends kept (an arc's; a segment's are not read).
+    static CURVE_PLACES with_end_angles(const CURVE& c, double a_angle, double b_angle) {
+        return c.arc ? CURVE_PLACES(c, a_angle, sweep_between(a_angle, b_angle, c.ccw))
+                     : CURVE_PLACES(c);
+    }
     double start_angle() const { return a0_; }
     double sweep() const { return total_; }
     double of(lPOINT p) const {
@@ -379,6 +384,21 @@ inline bool is_flat_arc(const CURVE& c) {
             return true;
     }
     return flat_by_sagitta(half2, r);
+}
+
+// The piece of the curve from `from` to `to`, an arc piece that bulges less than half a unit
+// written as its chord (is_flat_arc): taken as an arc, a piece between two points at (nearly)
+// the same angle from its centre (an arc's end and a point a unit inside the circle, where a
+// segment ends beside it) reads as a full circle, and its meetings with everything round that
+// circle become splits of the edge; and between ends rounded off its circle the true arc can
+// pass a piece bent onto one of those ends (a spike narrower than a unit across the circle), and
+// a ray from the arc's middle would start on the wrong side of it.
+inline void write_piece(CURVE& c, const CURVE& curve, lPOINT from, lPOINT to) {
+    c = curve;
+    c.a = from;
+    c.b = to;
+    if (c.arc && is_flat_arc(c))
+        c.arc = false;
 }
 
 // How far the arc's ends lie off its circle (the larger of the two).
@@ -1791,7 +1811,8 @@ void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles, std::vec
 // role `few`: through a grid over the few boxes, each listed in the cells it covers.
 // Consecutive items mostly lie near one another (pieces along an edge, edges along a ring): the
 // many items are looked at eight at a time, the box of the eight first, and one by one only
-// where that box meets a few box (where it meets none, neither does any of theirs).
+// where that box meets a few box (where it meets none, neither does any of theirs). `looking`:
+// how many items have the role `many` (the grid's cells are sized by it).
 template <class ITEMS>
 void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few, SWEEP_ROLE many,
                  size_t looking) {
@@ -1989,8 +2010,9 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     std::vector<std::vector<ACTIVE>>& active_marked = work.active[0];
     std::vector<std::vector<ACTIVE>>& active_other = work.active[1];
     // The items are entered in their order (which holds only the items taken): an item's
-    // entering number is its place there. The entering numbers of one item's pairs.
+    // entering number is its place there.
     const int32_t* const entered_item = order.data();
+    // The entering numbers of one item's pairs.
     std::vector<int32_t>& meeting = work.meeting;
     // Written out at each of its three calls: the call itself was a tenth of the sweep's own work.
     // The bands of the marked items (0) or of the others (1).
@@ -3661,9 +3683,8 @@ bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y, int8_t* x_turn, in
     auto frame = [](const CURVE& c, int8_t* turn) {
         int sweep = turn ? *turn : k_turn_unknown;
         if (sweep == k_turn_unknown) {
-            const lPOINT cs = c.ccw ? c.a : c.b, ct = c.ccw ? c.b : c.a;
-            sweep = clear_cross_sign(int64_t(cs.x) - c.c.x, int64_t(cs.y) - c.c.y,
-                                     int64_t(ct.x) - c.c.x, int64_t(ct.y) - c.c.y, 1e-9);
+            // (The pieces are arcs of some length and radius, as told above.)
+            sweep = arc_turn(c);
             if (turn)
                 *turn = int8_t(sweep);
         }
@@ -4984,9 +5005,7 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     // same atan2 as CURVE_PLACES would take).
     auto places_along = [&](int32_t f) {
         const EDGE& e = edges_[size_t(f)];
-        if (!e.curve.arc)
-            return CURVE_PLACES(e.curve);
-        return CURVE_PLACES(e.curve, e.a_angle, sweep_between(e.a_angle, e.b_angle, e.curve.ccw));
+        return CURVE_PLACES::with_end_angles(e.curve, e.a_angle, e.b_angle);
     };
     auto places_of = [&](int32_t f) -> std::span<const PLACE> {
         std::array<uint32_t, 2>& at = place_at_[size_t(f)];
@@ -5666,10 +5685,7 @@ void SET_OPERATION::order_splits(const EDGE& e) const {
     if (e.ordered < e.splits.size()) {
         // An arc keeps each split's angle from its centre (make_pieces takes the pieces'
         // middles from them), its place worked out from it for the order.
-        const CURVE_PLACES places =
-            e.curve.arc
-                ? CURVE_PLACES(e.curve, e.a_angle, sweep_between(e.a_angle, e.b_angle, e.curve.ccw))
-                : CURVE_PLACES(e.curve);
+        const CURVE_PLACES places = CURVE_PLACES::with_end_angles(e.curve, e.a_angle, e.b_angle);
         for (size_t k = e.ordered; k < e.splits.size(); ++k)
             at.push_back({e.curve.arc ? angle_of(e.splits[k], e.curve.c) : places.of(e.splits[k]),
                           e.splits[k]});
@@ -5703,17 +5719,8 @@ void SET_OPERATION::order_splits(const EDGE& e) const {
 
 void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
     // An arc piece that bulges less than half a unit is its chord from the first round on, as
-    // it will be written. Taken as an arc, a piece between two points at (nearly) the same angle
-    // from its centre (an arc's end and a point a unit inside the circle, where a segment ends
-    // beside it) reads as a full circle, and its meetings with everything round that circle
-    // become splits of the edge.
-    auto write = [&](CURVE& c, lPOINT from, lPOINT to) {
-        c = e.curve;
-        c.a = from;
-        c.b = to;
-        if (c.arc && is_flat_arc(c))
-            c.arc = false;
-    };
+    // it will be written (write_piece).
+    auto write = [&](CURVE& c, lPOINT from, lPOINT to) { write_piece(c, e.curve, from, to); };
     if (e.splits.empty()) {
         out.resize(1);
         write(out[0], e.curve.a, e.curve.b);
@@ -5749,15 +5756,8 @@ void SET_OPERATION::make_pieces() {
         for_each_edge_piece(e, [&](lPOINT from, lPOINT to, double from_angle, double to_angle) {
             PIECE& p = pieces_.emplace_back();
             CURVE& c = p.curve;
-            c = e.curve;
-            c.a = from;
-            c.b = to;
-            // Flat arc pieces come as their chords: between ends rounded off its circle the
-            // true arc can pass a piece bent onto one of those ends (a spike narrower than a
-            // unit across the circle), and a ray from the arc's middle would start on the
-            // wrong side of it.
-            if (c.arc && is_flat_arc(c))
-                c.arc = false;
+            // Flat arc pieces come as their chords (write_piece).
+            write_piece(c, e.curve, from, to);
             p.operand = e.operand;
             // (A chord's middle as curve_mid_point takes it, without the call.)
             p.mid = c.arc ? arc_mid_point(c, from_angle, to_angle, nullptr)
@@ -5863,14 +5863,16 @@ int ray_axis(const CURVE& rep) {
     return std::abs(dy) >= std::abs(dx) ? 0 : 1;
 }
 
-// `radii`: the representative's reading_radii where it is an arc (null: worked out).
-RAY ray_of(const CURVE& rep, int axis, int32_t bundle, const std::array<double, 2>* radii) {
+// `piece`: the bundle's representative; `radii`: its reading_radii where it is an arc (null:
+// worked out).
+RAY ray_of(const CURVE& rep, int axis, int32_t bundle, int32_t piece,
+           const std::array<double, 2>* radii) {
     if (axis == 0) {
         const double y = (double(rep.a.y) + rep.b.y) / 2;
-        return RAY{y, curve_coord_at(rep, y, 0, radii), bundle, 0};
+        return RAY{y, curve_coord_at(rep, y, 0, radii), bundle, piece};
     }
     const double x = (double(rep.a.x) + rep.b.x) / 2;
-    return RAY{x, curve_coord_at(rep, x, 1, radii), bundle, 0};
+    return RAY{x, curve_coord_at(rep, x, 1, radii), bundle, piece};
 }
 
 // Sorts the rays by their lines, keeping the order of the rays of one line, into `out`. A line
@@ -6098,8 +6100,7 @@ void SET_OPERATION::count_rays() {
             const size_t first = size_t(bundles_[b].first);
             const CURVE& rep = pieces_[first].curve;
             RAY& ray = rays[n_rays++];
-            ray = ray_of(rep, axis, int32_t(b), rep.arc ? &radii[first] : nullptr);
-            ray.piece = int32_t(first);
+            ray = ray_of(rep, axis, int32_t(b), int32_t(first), rep.arc ? &radii[first] : nullptr);
         };
         if (axis == 0) {
             unset_resize(rays, nb);

@@ -368,13 +368,20 @@ constexpr size_t k_kept_table_entries = size_t(32) << 10;
 
 } // namespace
 
-std::unique_ptr<BBNODE> build_edge_tree(const lPOLY& poly) {
+int32_t checked_vertex_count(const lPOLY& poly) {
     if (!poly.coords || poly.used == 0)
-        return nullptr;
+        return 0;
     const int32_t vertices = lPOLY::count_vertices_checked(poly.coords, poly.used);
     if (vertices < 0)
         throw_error("Malformed polygon vertex array (%d words): no edge index built.",
                     int(poly.used));
+    return vertices;
+}
+
+std::unique_ptr<BBNODE> build_edge_tree(const lPOLY& poly) {
+    if (!poly.coords || poly.used == 0)
+        return nullptr;
+    const int32_t vertices = checked_vertex_count(poly);
     // The edges' places in the vertex array, in an array kept from tree to tree on each thread
     // (a union builds a tree for every group it indexes, most of a few dozen edges).
     thread_local std::vector<int32_t> kept_table;

@@ -59,6 +59,9 @@ struct BBNODE {
 // The edge tree of one polygon: one leaf per edge (an open polyline's closing edge left out);
 // null for a polygon without edges.
 std::unique_ptr<BBNODE> build_edge_tree(const lPOLY& poly);
+// The count of the polygon's vertices (0 without a vertex array), a malformed vertex array
+// refused as build_edge_tree refuses it (Malformed polygon vertex array).
+int32_t checked_vertex_count(const lPOLY& poly);
 // One tree over every edge of the group: the outline's tree joined with a balanced tree of the
 // holes' trees (holes sorted by their boxes).
 std::unique_ptr<BBNODE> build_group_edge_tree(const lPOLYGROUP& group);

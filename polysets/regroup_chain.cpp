@@ -4,6 +4,7 @@
 #include "foundation/progress.h"
 #include "geometry/POLY_OP_SCOPE.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polysets/BBNODE.h"
 #include "polysets/boolean_engine.h"
 #include "polysets/box_pairs.h"
 #include "polysets/edge_contacts.h"
@@ -54,9 +55,7 @@ void orient_unindexed(pkPOLY& e) {
         return;
     }
     for (const lPOLY* p = outline; p; p = p->next)
-        if (p->coords && p->used != 0 && lPOLY::count_vertices_checked(p->coords, p->used) < 0)
-            throw_error("Malformed polygon vertex array (%d words): no edge index built.",
-                        int(p->used));
+        checked_vertex_count(*p);
 }
 
 } // namespace
