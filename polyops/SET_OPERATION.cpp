@@ -3240,16 +3240,25 @@ inline double filter_length(double x, double y) {
     const lPOINT e = ends.e, arc_far = ends.arc_far, f = ends.f;
     const int64_t cx = arc.c.x, cy = arc.c.y;
     // The sweep counterclockwise from s to t.
-    const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
-    const int64_t sx = s.x - cx, sy = s.y - cy, tx = t.x - cx, ty = t.y - cy;
-    const int64_t fx = f.x - cx, fy = f.y - cy;
-    if ((ends.turn != k_turn_unknown ? ends.turn : clear_cross_sign(sx, sy, tx, ty, 1e-9)) <= 0)
+    const lPOINT s = arc.ccw ? arc.a : arc.b;
+    if (ends.turn == k_turn_unknown) {
+        const lPOINT t = arc.ccw ? arc.b : arc.a;
+        if (clear_cross_sign(s.x - cx, s.y - cy, t.x - cx, t.y - cy, 1e-9) <= 0)
+            return false;
+    } else if (ends.turn <= 0) {
         return false;
+    }
     // Under a half turn the sweep lies left of the ray through s and right of the ray through t.
-    if (!(e == s ? clear_cross_sign_is(-1, sx, sy, fx, fy, 1e-12)
-                 : clear_cross_sign_is(-1, fx, fy, tx, ty, 1e-12)))
+    // e is one of the two (the ray through s where it is s, else the ray through t).
+    const int64_t ex = e.x - cx, ey = e.y - cy, fx = f.x - cx, fy = f.y - cy;
+    if (!(e == s ? clear_cross_sign_is(-1, ex, ey, fx, fy, 1e-12)
+                 : clear_cross_sign_is(-1, fx, fy, ex, ey, 1e-12)))
         return false;
-    // The arc's other end against the segment.
+    // The arc's other end against the segment: a unit or more off the segment's box, more than
+    // 0.8 from it (SEGMENT_BOX).
+    if (arc_far.x < std::min(e.x, f.x) || arc_far.x > std::max(e.x, f.x) ||
+        arc_far.y < std::min(e.y, f.y) || arc_far.y > std::max(e.y, f.y))
+        return true;
     const double ux = double(f.x) - e.x, uy = double(f.y) - e.y;
     const double wx = double(arc_far.x) - e.x, wy = double(arc_far.y) - e.y;
     const double u = std::clamp((wx * ux + wy * uy) / (ux * ux + uy * uy), 0.0, 1.0);
@@ -3281,21 +3290,24 @@ bool arc_leaves_arc_at(const CURVE& x, const CURVE& y, lPOINT e, int8_t* x_turn,
     // The piece `leaving` against the sweep of `arc` (both sharing e).
     auto on_far_side = [&](const CURVE& arc, int8_t* kept, const CURVE& leaving) {
         const int64_t cx = arc.c.x, cy = arc.c.y;
-        const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
-        const int64_t sx = s.x - cx, sy = s.y - cy, tx = t.x - cx, ty = t.y - cy;
+        const lPOINT s = arc.ccw ? arc.a : arc.b;
         int turn = kept ? *kept : k_turn_unknown;
         if (turn == k_turn_unknown) {
-            turn = clear_cross_sign(sx, sy, tx, ty, 1e-9);
+            const lPOINT t = arc.ccw ? arc.b : arc.a;
+            turn = clear_cross_sign(s.x - cx, s.y - cy, t.x - cx, t.y - cy, 1e-9);
             if (kept)
                 *kept = int8_t(turn);
         }
         if (turn <= 0)
             return false;
         // Under a half turn the sweep lies left of the ray through s and right of the ray
-        // through t: a direction d from e lies on the far side where it turns the other way.
+        // through t: a direction d from e lies on the far side where it turns the other way (e
+        // is s or t: the ray through it).
+        const bool at_s = e == s;
+        const int64_t ex = e.x - cx, ey = e.y - cy;
         auto far = [&](int64_t dx, int64_t dy) {
-            return e == s ? clear_cross_sign_is(-1, sx, sy, dx, dy, 1e-9)
-                          : clear_cross_sign_is(-1, dx, dy, tx, ty, 1e-9);
+            return at_s ? clear_cross_sign_is(-1, ex, ey, dx, dy, 1e-9)
+                        : clear_cross_sign_is(-1, dx, dy, ex, ey, 1e-9);
         };
         const lPOINT f = leaving.a == e ? leaving.b : leaving.a;
         // The tangent of `leaving` at e, pointing along it away from e.
@@ -3332,6 +3344,10 @@ struct SEGMENT_BOX {
         : lox(std::min(a.x, b.x)), hix(std::max(a.x, b.x)), loy(std::min(a.y, b.y)),
           hiy(std::max(a.y, b.y)) {}
     bool a_unit_off(lPOINT p) const { return p.x < lox || p.x > hix || p.y < loy || p.y > hiy; }
+    // Outside it by two units or more along an axis (segment_distance above 1.9 there).
+    bool two_units_off(lPOINT p) const {
+        return p.x < lox - 1 || p.x > hix + 1 || p.y < loy - 1 || p.y > hiy + 1;
+    }
 };
 
 // Whether a segment piece runs along the tangent of an arc piece at the one end e they share
@@ -3362,17 +3378,26 @@ bool segment_tangent_at_shared_end(const SEGMENT_ARC_END& ends) {
     return segment_distance(g, ends.seg->a, ends.seg->b) > 1.0;
 }
 
-// The length of an end's offset (dx, dy) from an arc's centre, rounded: vector_length_xy and
-// std::round written out, the same operations and so the same values (the pair tests ask it of
-// half a million pieces a layer, and the two library calls were two thirds of its cost).
-inline double rounded_end_radius(double dx, double dy) {
-    const double length = dx == 0 ? std::fabs(dy) : dy == 0 ? std::fabs(dx) : filter_length(dx, dy);
+// A length rounded to a whole number: std::round written out (the same values).
+inline double rounded_length(double length) {
     // Below 2^52 the truncation is the floor and the fraction it leaves exact: halves round
     // away from zero, as std::round does.
     if (!(length >= 0 && length < 4503599627370496.0))
         return std::round(length);
     const double whole = double(int64_t(length));
     return length - whole >= 0.5 ? whole + 1.0 : whole;
+}
+
+// The length of an end's offset (dx, dy) from an arc's centre, rounded: vector_length_xy and
+// std::round written out, the same operations and so the same values (the pair tests ask it of
+// half a million pieces a layer, and the two library calls were two thirds of its cost). Where
+// dx or dy is 0 the length is the other's size, which is also filter_length's there (the root of
+// a double's correctly rounded square is its size): a length taken by filter_length of the same
+// offset, rounded by rounded_length, is this radius.
+inline double rounded_end_radius(double dx, double dy) {
+    return rounded_length(dx == 0   ? std::fabs(dy)
+                          : dy == 0 ? std::fabs(dx)
+                                    : filter_length(dx, dy));
 }
 
 // An arc piece's ends' distances from its centre, rounded, as the edge meeting answer works
@@ -3419,7 +3444,8 @@ bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends) {
                lo <= 2) {
         return false;
     }
-    return segment_distance(arc_far, seg.a, seg.b) > 1.0;
+    return SEGMENT_BOX(seg.a, seg.b).two_units_off(arc_far) ||
+           segment_distance(arc_far, seg.a, seg.b) > 1.0;
 }
 
 // Whether the part of the segment seg that lies within a unit of the sweep of the arc piece arc
@@ -3722,13 +3748,18 @@ public:
         const int64_t tx = int64_t(t.x) - c.c.x, ty = int64_t(t.y) - c.c.y;
         if ((turn != k_turn_unknown ? turn : clear_cross_sign(sx, sy, tx, ty, 1e-9)) <= 0)
             return false;
-        const double s_len = filter_length(double(sx), double(sy));
-        const double t_len = filter_length(double(tx), double(ty));
-        sx_ = double(sx) / s_len;
-        sy_ = double(sy) / s_len;
-        tx_ = double(tx) / t_len;
-        ty_ = double(ty) / t_len;
+        s_len_ = filter_length(double(sx), double(sy));
+        t_len_ = filter_length(double(tx), double(ty));
+        sx_ = double(sx) / s_len_;
+        sy_ = double(sy) / s_len_;
+        tx_ = double(tx) / t_len_;
+        ty_ = double(ty) / t_len_;
         return true;
+    }
+    // The piece's ends' rounded distances from its centre (rounded_end_radii's two, first and
+    // last counterclockwise), from the lengths taken here: once taken.
+    std::pair<double, double> rounded_end_radii() const {
+        return {rounded_length(s_len_), rounded_length(t_len_)};
     }
     bool clearly_outside(double px, double py) const {
         const double qx = px - cx_, qy = py - cy_;
@@ -3737,7 +3768,7 @@ public:
     }
 
 private:
-    double cx_ = 0, cy_ = 0, sx_ = 0, sy_ = 0, tx_ = 0, ty_ = 0;
+    double cx_ = 0, cy_ = 0, sx_ = 0, sy_ = 0, tx_ = 0, ty_ = 0, s_len_ = 0, t_len_ = 0;
 };
 
 // Whether two arc pieces of different circles that cross near the one end e they share meet
@@ -3785,21 +3816,22 @@ private:
         const real fxr = x.c.x + dx * t, fyr = x.c.y + dy * t;
         const double p[2][2] = {{double(fxr - k * dy), double(fyr + k * dx)},
                                 {double(fxr + k * dy), double(fyr - k * dx)}};
-        bool out[2], near[2];
-        for (int i = 0; i < 2; ++i) {
-            out[i] = xs.clearly_outside(p[i][0], p[i][1]) || ys.clearly_outside(p[i][0], p[i][1]);
-            near[i] = filter_length(p[i][0] - e.x, p[i][1] - e.y) <= 0.9;
-        }
-        return (out[0] && (out[1] || near[1])) || (out[1] && near[0]);
+        auto out = [&](int i) {
+            return xs.clearly_outside(p[i][0], p[i][1]) || ys.clearly_outside(p[i][0], p[i][1]);
+        };
+        auto near = [&](int i) { return filter_length(p[i][0] - e.x, p[i][1] - e.y) <= 0.9; };
+        // One clearly outside, and the other as well or near e (each asked only where it tells).
+        const bool out0 = out(0), out1 = out(1);
+        return out0 ? out1 || near(1) : out1 && near(0);
     };
     if (!crossings_clear(x.r, y.r))
         return false;
-    // The ends' rounded radii, as the answer works them out.
-    auto uneven = [](const CURVE& c) {
-        const auto [ra, rb] = rounded_end_radii(c);
+    // The ends' rounded radii, as the answer works them out (from the sweeps' lengths).
+    auto uneven = [](const NARROW_SWEEP& sweep) {
+        const auto [ra, rb] = sweep.rounded_end_radii();
         return ra != rb;
     };
-    const bool x_uneven = uneven(x), y_uneven = uneven(y);
+    const bool x_uneven = uneven(xs), y_uneven = uneven(ys);
     return !(x_uneven || y_uneven) ||
            crossings_clear(real(x.r) - (x_uneven ? 1 : 0), real(y.r) - (y_uneven ? 1 : 0));
 }
@@ -3809,14 +3841,20 @@ private:
 // (arcs_cross_only_at_shared_end), or not at all, sharing no end, where they lie clear of each
 // other (arcs_clear_of_each_other, which passes no pair sharing an end): the shared end found
 // once for the two tests that take it. The pieces' arc_turn values are kept in *x_turn and
-// *y_turn as those tests keep them.
+// *y_turn as those tests keep them. one_shared_end_of_arcs is written out (the search asks it of
+// most pairs of arcs of different centres, and the call, its answer returned through memory, cost
+// as much as its tests): the pairs it refuses for want of length or radius, or for one centre,
+// arcs_clear_of_each_other refuses too, and it passes no pair sharing both ends.
 bool arcs_meet_only_at_shared_end_or_apart(const CURVE& x, const CURVE& y, int8_t* x_turn,
                                            int8_t* y_turn) {
-    const std::optional<lPOINT> shared = one_shared_end_of_arcs(x, y);
-    if (!shared)
-        return arcs_clear_of_each_other(x, y, x_turn, y_turn);
-    return arc_leaves_arc_at(x, y, *shared, x_turn, y_turn) ||
-           arcs_cross_only_at_shared_end(x, y, *shared, *x_turn, *y_turn);
+    if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b)
+        return false;
+    const bool at_xa = x.a == y.a || x.a == y.b, at_xb = x.b == y.a || x.b == y.b;
+    if (at_xa == at_xb)
+        return !at_xa && arcs_clear_of_each_other(x, y, x_turn, y_turn);
+    const lPOINT shared = at_xa ? x.a : x.b;
+    return arc_leaves_arc_at(x, y, shared, x_turn, y_turn) ||
+           arcs_cross_only_at_shared_end(x, y, shared, *x_turn, *y_turn);
 }
 
 // Whether a segment piece and an arc piece that share one end e meet only there, the segment
@@ -3845,7 +3883,8 @@ bool segment_crosses_circle_only_at_shared_end(const SEGMENT_ARC_END& ends) {
         if (!(d > double(arc.r) + 0.8 || d < double(arc.r) - 1.8))
             return false;
     }
-    if (!(segment_distance(ends.arc_far, seg.a, seg.b) > 0.8))
+    if (!(SEGMENT_BOX(seg.a, seg.b).a_unit_off(ends.arc_far) ||
+          segment_distance(ends.arc_far, seg.a, seg.b) > 0.8))
         return false;
     // The line relative to the centre: from seg.a along (ux, uy). Under 2^30 the answer tells
     // exactly whether the line meets a circle, as the squares below do.
@@ -3853,9 +3892,10 @@ bool segment_crosses_circle_only_at_shared_end(const SEGMENT_ARC_END& ends) {
     constexpr int64_t limit = int64_t(1) << 30;
     const int64_t x1 = int64_t(seg.a.x) - arc.c.x, y1 = int64_t(seg.a.y) - arc.c.y;
     const int64_t ux = int64_t(seg.b.x) - seg.a.x, uy = int64_t(seg.b.y) - seg.a.y;
-    for (const int64_t v : {x1, y1, ux, uy, int64_t(arc.r)})
-        if (v <= -limit || v >= limit)
-            return false;
+    // (Any of them out of range, the sizes' bits together reach the limit's, a power of two.)
+    if ((std::abs(x1) | std::abs(y1) | std::abs(ux) | std::abs(uy) | std::abs(int64_t(arc.r))) >=
+        limit)
+        return false;
     const __int128 cross = __int128(ux) * y1 - __int128(uy) * x1;
     const __int128 len2_exact = __int128(ux) * ux + __int128(uy) * uy;
     const real len2 = real(len2_exact), len = std::sqrt(len2);
@@ -3897,7 +3937,8 @@ bool segment_crosses_circle_only_at_shared_end(const SEGMENT_ARC_END& ends) {
         if (!p.off && !(p.from_e <= 0.9))
             return false;
     }
-    const auto [ra, rb] = rounded_end_radii(arc);
+    // (Both radii are tried, whichever end each is: from the sweep's lengths.)
+    const auto [ra, rb] = sweep.rounded_end_radii();
     return ra == rb ||
            (ra < double(limit) && rb < double(limit) && clear(int64_t(ra)) && clear(int64_t(rb)));
 }
@@ -4209,62 +4250,11 @@ bool SET_OPERATION::split_at_piece_crossings() {
     std::vector<lPOINT> points;
     // Meetings that are an end of neither piece split both, once their points are settled.
     std::vector<PIECE_MEETING> movable;
-    auto meet = [&](int32_t k, int32_t i) {
-        tally(TALLY_PIECE_PAIRS);
+    // The pairs the cheap tests below leave: their meetings worked out and kept. Out of line,
+    // so that the tests, which tell most pairs, keep few values about them.
+    auto intersect = [&](int32_t k, int32_t i) __attribute__((noinline)) {
         SPAN& o = spans[k];
         SPAN& s = spans[i];
-        // An arc piece's turn, worked out the first time a pair asks for it and kept with the
-        // piece (most pieces meet no bent one, and their turns are never asked for).
-        auto turn = [](SPAN& t) {
-            if (t.turn == k_turn_unknown)
-                t.turn = arc_turn(t.curve);
-            return int(t.turn);
-        };
-        // Most pairs are neighbours along a ring, or pieces ending at one meeting point, or
-        // pieces near each other that do not meet: a few exact products tell most such pairs
-        // apart before their meetings are worked out. Each test is asked only of the kinds of
-        // pair it can pass (two straight pieces, a straight and an arc piece sharing one end or
-        // none, two arcs), which its own first checks would otherwise tell for every pair.
-        const CURVE& x = o.curve;
-        const CURVE& y = s.curve;
-        if (!x.arc && !y.arc) {
-            if (same_straight_piece(x, y)) {
-#ifndef NDEBUG
-                // Debug builds check that the meetings passed over are the pieces' ends alone.
-                rounded_meetings(x, curve_edge(x), y, curve_edge(y), points);
-                for (const lPOINT p : points)
-                    if (p != x.a && p != x.b)
-                        std::abort();
-#endif
-                return;
-            }
-            if (meet_only_at_shared_end(x, y) || segments_apart(x, y))
-                return;
-        } else if (x.arc != y.arc) {
-            if (!search_readings_) {
-                std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
-                if (ends)
-                    ends->turn = turn(x.arc ? o : s);
-                if (ends ? segment_leaves_arc_at_end(*ends) ||
-                               segment_crosses_arc_circles_at_end(*ends) ||
-                               segment_crosses_circle_only_at_shared_end(*ends)
-                         : segment_clear_of_arc(x, y))
-                    return;
-            }
-        } else if (x.c == y.c && x.r == y.r && one_circle_pieces_continue(x, turn(o), y, turn(s))) {
-#ifndef NDEBUG
-            // Debug builds check that the meetings passed over are shared ends alone.
-            rounded_meetings(x, curve_edge(x), y, curve_edge(y), points);
-            for (const lPOINT p : points)
-                if ((p != x.a && p != x.b) || (p != y.a && p != y.b))
-                    std::abort();
-#endif
-            return;
-        } else if (one_circle_pieces_apart(x, y) ||
-                   (!search_readings_ &&
-                    arcs_meet_only_at_shared_end_or_apart(x, y, &o.turn, &s.turn))) {
-            return;
-        }
         tally(TALLY_PIECE_PAIRS_INTERSECTED);
         rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve), points);
         if (o.curve.arc && o.bent)
@@ -4337,6 +4327,71 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 found.push_back({t->owner, p});
             }
         }
+    };
+    auto meet = [&](int32_t k, int32_t i) {
+        tally(TALLY_PIECE_PAIRS);
+        SPAN& o = spans[k];
+        SPAN& s = spans[i];
+        // An arc piece's turn, worked out the first time a pair asks for it and kept with the
+        // piece (most pieces meet no bent one, and their turns are never asked for).
+        auto turn = [](SPAN& t) {
+            if (t.turn == k_turn_unknown)
+                t.turn = arc_turn(t.curve);
+            return int(t.turn);
+        };
+        // Most pairs are neighbours along a ring, or pieces ending at one meeting point, or
+        // pieces near each other that do not meet: a few exact products tell most such pairs
+        // apart before their meetings are worked out. Each test is asked only of the kinds of
+        // pair it can pass (two straight pieces, a straight and an arc piece sharing one end or
+        // none, two arcs), which its own first checks would otherwise tell for every pair.
+        const CURVE& x = o.curve;
+        const CURVE& y = s.curve;
+        if (!x.arc && !y.arc) {
+            if (same_straight_piece(x, y)) {
+#ifndef NDEBUG
+                // Debug builds check that the meetings passed over are the pieces' ends alone.
+                rounded_meetings(x, curve_edge(x), y, curve_edge(y), points);
+                for (const lPOINT p : points)
+                    if (p != x.a && p != x.b)
+                        std::abort();
+#endif
+                return;
+            }
+            if (meet_only_at_shared_end(x, y) || segments_apart(x, y))
+                return;
+        } else if (x.arc != y.arc) {
+            if (!search_readings_) {
+                std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
+                if (ends)
+                    ends->turn = turn(x.arc ? o : s);
+                if (ends ? segment_leaves_arc_at_end(*ends) ||
+                               segment_crosses_arc_circles_at_end(*ends) ||
+                               segment_crosses_circle_only_at_shared_end(*ends)
+                         : segment_clear_of_arc(x, y))
+                    return;
+            }
+        } else if (x.c == y.c) {
+            // Two arcs of one centre: only one_circle_pieces_apart's kind of pair can pass (the
+            // tests of arcs of different circles refuse one centre at their first checks), and
+            // only on one circle.
+            if (x.r == y.r && one_circle_pieces_continue(x, turn(o), y, turn(s))) {
+#ifndef NDEBUG
+                // Debug builds check that the meetings passed over are shared ends alone.
+                rounded_meetings(x, curve_edge(x), y, curve_edge(y), points);
+                for (const lPOINT p : points)
+                    if ((p != x.a && p != x.b) || (p != y.a && p != y.b))
+                        std::abort();
+#endif
+                return;
+            }
+            if (x.r == y.r && one_circle_pieces_apart(x, y))
+                return;
+        } else if (!search_readings_ &&
+                   arcs_meet_only_at_shared_end_or_apart(x, y, &o.turn, &s.turn)) {
+            // (one_circle_pieces_apart refuses arcs of different centres at its first check.)
+            return;
+        }
+        intersect(k, i);
     };
     // In a later round the fresh pieces are a few among a layer's hundred thousand, and a sweep
     // through all of them, for a few hundred pairs, was most of the round. Their pairs are then
