@@ -6048,11 +6048,11 @@ void SET_OPERATION::count_rays() {
     // The run's smaller arrays come from the work memory's lists, kept from run to run (most
     // runs are small); its large ones from the heap.
     std::pmr::memory_resource* const memory = work_->small_arrays();
-    // Each bundle's members from member_start on (filled in the first pass over the pieces
-    // of an axis that has rays: each pass over the pieces' records is a fetch of them all).
-    std::pmr::vector<int32_t> member_start(nb + 1, 0, memory);
-    UNSET_ARRAY<int32_t> members(memory);
-    unset_resize(members, n);
+    // Each bundle's members as a chain from its last (member_last) to its first, each member
+    // naming the one before it (member_before; -1 ends a chain), made in the pass below.
+    std::pmr::vector<int32_t> member_last(nb, -1, memory);
+    UNSET_ARRAY<int32_t> member_before(memory);
+    unset_resize(member_before, n);
     // An arc piece is read on several lines of both axes (and a bundle's first piece once more
     // for its ray's start): its ends' distances from its centre, once. An end where the piece
     // before ends round the same centre (the next piece of its edge, or the ring's next edge),
@@ -6062,7 +6062,9 @@ void SET_OPERATION::count_rays() {
     size_t chain_first = 0;
     for (size_t i = 0; i < n; ++i) {
         const PIECE& p = pieces_[i];
-        ++member_start[size_t(p.bundle) + 1];
+        int32_t& last = member_last[size_t(p.bundle)];
+        member_before[i] = last;
+        last = int32_t(i);
         const CURVE& c = p.curve;
         if (!c.arc)
             continue;
@@ -6077,11 +6079,6 @@ void SET_OPERATION::count_rays() {
         radii[i][1] = chain_first != i && first.a == c.b && first.c == c.c ? radii[chain_first][0]
                                                                            : reading_radius(c, c.b);
     }
-    for (size_t k = 1; k <= nb; ++k)
-        member_start[k] += member_start[k - 1];
-    UNSET_ARRAY<int32_t> member_fill =
-        unset_copy(member_start.data(), member_start.data() + nb, memory);
-    bool members_filled = false;
     UNSET_ARRAY<RAY> rays(work_.get());
     // Each piece that holds a line (its span across the rays more than one value, a line
     // within it), as the rays of the axis read it, in the order of the pieces (the lists of the
@@ -6093,44 +6090,16 @@ void SET_OPERATION::count_rays() {
     // pieces; the longest in a list (tier 2). (Cells as wide as all but the longest twentieth,
     // with a second tier of cells for the longest twentieth and the longest twentieth of those
     // in the list, cost more in the tiers' runs through each line and the longer list's counts.)
-    struct TIER {
-        explicit TIER(std::pmr::memory_resource* memory) : head(memory), tree(memory) {}
-        double width = 1, v0 = 0;
-        // A value's cell is its distance from v0 times this, truncated: a product in place of
-        // a quotient, as monotone in the value (the pieces' cells and the rays' cells are
-        // compared only as that order of values, with a unit to spare).
-        double per_width = 1;
-        int32_t cells = 1;
-        std::pmr::vector<int32_t> head;
-        // The pieces' counts (packed_count) held in each cell, as a Fenwick tree, and in all.
-        std::pmr::vector<int64_t> tree;
-        int64_t held = 0;
-        int32_t pieces = 0;
-        int32_t cell(double v) const {
-            // Within the cells (most asks) the floor is the conversion's truncation.
-            const double x = (v - v0) * per_width;
-            if (x >= 0 && x < double(cells))
-                return int32_t(x);
-            return int32_t(std::clamp(std::floor(x), -1.0, double(cells)));
-        }
-        // (Numbered from 0: entry k holds the cells from (k & (k + 1)) to k, one step fewer
-        // than the lowest bit's arithmetic of the tree numbered from 1.)
-        void tree_add(int32_t c, int64_t v) {
-            for (size_t k = size_t(c); k < size_t(cells); k |= k + 1)
-                tree[k] += v;
-        }
-        // The counts of the pieces held in cells 0 to c.
-        int64_t tree_sum(int32_t c) const {
-            int64_t sum = 0;
-            for (ptrdiff_t k = std::min(c, cells - 1); k >= 0; k = (k & (k + 1)) - 1)
-                sum += tree[size_t(k)];
-            return sum;
-        }
-    };
-    TIER tiers[1] = {TIER(memory)};
-    std::pmr::vector<int32_t> long_held(memory);
-    UNSET_ARRAY<int32_t> long_at(memory);
-    std::pmr::vector<double> starts(memory);
+    // Each cell's first piece; the pieces' counts (packed_count) held in each cell, as a Fenwick
+    // tree (numbered from 0: entry k holds the cells from (k & (k + 1)) to k, one step fewer than
+    // the lowest bit's arithmetic of the tree numbered from 1).
+    std::pmr::vector<int32_t> cell_head(memory);
+    std::pmr::vector<int64_t> cell_tree(memory);
+    // The longest pieces held (n_long of them, in room for all the pieces held), and each one's
+    // place among them.
+    UNSET_ARRAY<int32_t> long_held(memory), long_at(memory);
+    // The rays' starts in the order of line_rays.
+    UNSET_ARRAY<double> ray_starts(memory);
     // Per ray of a line and operand (add[2 * k + operand]): see count_piece.
     std::pmr::vector<int32_t> add(memory);
     UNSET_ARRAY<int64_t> spans(memory);
@@ -6140,11 +6109,14 @@ void SET_OPERATION::count_rays() {
     // the whole coordinate at or below each; where a piece's span begins and ends among them.
     UNSET_ARRAY<int32_t> line_first(memory), line_floor(memory);
     UNSET_ARRAY<int32_t> bucket_line(memory);
-    UNSET_ARRAY<int32_t> enter_line(memory), leave_line(memory), own_ray(memory);
+    // Each held piece's lines of entering and leaving (in one array: the pieces' pass holds
+    // fewer places at hand).
+    UNSET_ARRAY<std::array<int32_t, 2>> piece_lines(memory);
+    UNSET_ARRAY<int32_t> own_ray(memory);
     // The pieces that enter and leave the sweep at each line, by their places in `held`
-    // (enter_start, leave_start: where each line's begin).
+    // (line_start[2 * g], line_start[2 * g + 1]: where line g's entering and leaving begin).
     UNSET_ARRAY<int32_t> enters(memory), leaves(memory);
-    std::pmr::vector<int32_t> enter_start(memory), leave_start(memory);
+    std::pmr::vector<int32_t> line_start(memory);
     // The bundles whose rays run along +y, found while those along +x are made.
     // (The rays' arrays are sized for all the bundles and written in place, then cut.)
     UNSET_ARRAY<int32_t> along_y(memory);
@@ -6184,7 +6156,8 @@ void SET_OPERATION::count_rays() {
         size_t lines = 0;
         auto line_at = [&](size_t g) {
             line_first[lines] = int32_t(g);
-            line_floor[lines] = int32_t(std::floor(line_rays[g].line));
+            // (A line is half a whole number: twice it is whole, exactly, and halved down.)
+            line_floor[lines] = int32_t(int64_t(2 * line_rays[g].line) >> 1);
             ++lines;
         };
         if (rays.size() < 256) {
@@ -6271,15 +6244,16 @@ void SET_OPERATION::count_rays() {
         // enters holds none and is not kept.
         unset_resize(held, n);
         unset_resize(spans, n);
-        // Each representative's ray, by its place in line_rays.
+        // Each representative's ray, by its place in line_rays (-1: none), and the rays' starts.
         unset_resize(own_ray, n);
         std::fill(own_ray.begin(), own_ray.end(), -1);
-        for (size_t k = 0; k < line_rays.size(); ++k)
+        unset_resize(ray_starts, line_rays.size());
+        for (size_t k = 0; k < line_rays.size(); ++k) {
             own_ray[size_t(line_rays[k].piece)] = int32_t(k);
-        unset_resize(enter_line, n);
-        unset_resize(leave_line, n);
-        enter_start.assign(lines + 2, 0);
-        leave_start.assign(lines + 2, 0);
+            ray_starts[k] = line_rays[k].start;
+        }
+        unset_resize(piece_lines, n);
+        line_start.assign(2 * (lines + 2), 0);
         // m: the pieces held; spanning: those the cells hold (neither of one line nor of few
         // rays), whose spans and range along the rays set the tiers' cells.
         // (One loop for each axis, the axis's choices made once.)
@@ -6287,27 +6261,22 @@ void SET_OPERATION::count_rays() {
         int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
         auto take_pieces = [&](auto axis_constant) {
             constexpr int ax = decltype(axis_constant)::value;
-            const bool fill_members = !members_filled;
             const LINE_SEARCH search = line_search;
             const PIECE* const pieces = pieces_.data();
-            int32_t *const to_members = members.data(), *const fill = member_fill.data();
             const int32_t* const own = own_ray.data();
             const int32_t* const first_ray = line_first.data();
             RAY_PIECE* const to_held = held.data();
             int64_t* const to_spans = spans.data();
-            int32_t *const to_enter = enter_line.data(), *const to_leave = leave_line.data();
-            int32_t *const enter_count = enter_start.data(), *const leave_count =
-                                                                 leave_start.data();
+            std::array<int32_t, 2>* const to_lines = piece_lines.data();
+            int32_t* const line_count = line_start.data();
             size_t mm = 0, ns = 0;
-            int32_t lowest = INT32_MAX, highest = INT32_MIN;
             // The line found for the last piece's end (a piece's start is mostly the one
             // before's end): a value and its first reaching line, reused where a piece's start
             // has that value.
             int32_t known = INT32_MIN, known_line = search.first_reaching(INT32_MIN);
-            for (size_t i = 0; i < n; ++i) {
+            const size_t count = n;
+            for (size_t i = 0; i < count; ++i) {
                 const PIECE& p = pieces[i];
-                if (fill_members)
-                    to_members[size_t(fill[size_t(p.bundle)]++)] = int32_t(i);
                 const int32_t lo = ax ? p.xmin : p.ymin, hi = ax ? p.xmax : p.ymax;
                 if (lo == hi)
                     continue;
@@ -6331,92 +6300,112 @@ void SET_OPERATION::count_rays() {
                 h.tier = leave == enter + 1                                  ? k_one_line
                          : first_ray[leave] - first_ray[enter] <= k_few_rays ? int8_t(2)
                                                                              : k_no_tier;
-                if (h.tier == k_no_tier) {
-                    to_spans[ns++] = int64_t(far) - near;
-                    lowest = std::min(lowest, near);
-                    highest = std::max(highest, far);
-                }
-                to_enter[mm] = enter;
-                to_leave[mm] = leave;
-                ++enter_count[size_t(enter) + 1];
-                ++leave_count[size_t(leave) + 1];
+                // (Listed by their places in `held`, measured after the pass, which then holds
+                // fewer values at hand.)
+                if (h.tier == k_no_tier)
+                    to_spans[ns++] = int64_t(mm);
+                to_lines[mm] = {enter, leave};
+                ++line_count[2 * size_t(enter)];
+                ++line_count[2 * size_t(leave) + 1];
                 ++mm;
             }
             m = mm;
             spanning = ns;
-            if (ns > 0) {
-                v_lo = lowest;
-                v_hi = highest;
-            }
         };
         if (axis == 0)
             take_pieces(std::integral_constant<int, 0>{});
         else
             take_pieces(std::integral_constant<int, 1>{});
-        members_filled = true;
         held.resize(m);
         spans.resize(spanning);
         if (m == 0)
             continue;
-        for (size_t g = 1; g <= lines + 1; ++g) {
-            enter_start[g] += enter_start[g - 1];
-            leave_start[g] += leave_start[g - 1];
-        }
-        unset_resize(enters, size_t(enter_start[lines + 1]));
-        unset_resize(leaves, size_t(leave_start[lines + 1]));
-        {
-            // enter_line and leave_line become each piece's place in its line's list.
-            UNSET_ARRAY<int32_t> enter_at = unset_copy(enter_start.data(),
-                                                       enter_start.data() + lines + 1, memory),
-                                 leave_at = unset_copy(leave_start.data(),
-                                                       leave_start.data() + lines + 1, memory);
-            for (size_t i = 0; i < m; ++i) {
-                const int32_t enter = enter_line[i], leave = leave_line[i];
-                enters[size_t(enter_at[size_t(enter)]++)] = int32_t(i);
-                leaves[size_t(leave_at[size_t(leave)]++)] = int32_t(i);
+        if (spanning > 0) {
+            int32_t lowest = INT32_MAX, highest = INT32_MIN;
+            for (int64_t& span : spans) {
+                const RAY_PIECE& h = held[size_t(span)];
+                span = int64_t(h.far) - h.near;
+                lowest = std::min(lowest, h.near);
+                highest = std::max(highest, h.far);
             }
+            v_lo = lowest;
+            v_hi = highest;
+        }
+        // The counts summed up to each line's (where its lists end), then the pieces placed
+        // from the last, each line's ends stepped back to its lists' starts.
+        {
+            int32_t entered = 0, left = 0;
+            for (size_t g = 0; g < lines + 2; ++g) {
+                entered = line_start[2 * g] += entered;
+                left = line_start[2 * g + 1] += left;
+            }
+        }
+        unset_resize(enters, m);
+        unset_resize(leaves, m);
+        for (size_t i = m; i-- > 0;) {
+            const auto [enter, leave] = piece_lines[i];
+            enters[size_t(--line_start[2 * size_t(enter)])] = int32_t(i);
+            leaves[size_t(--line_start[2 * size_t(leave) + 1])] = int32_t(i);
         }
         unset_resize(next, m);
         unset_resize(prev, m);
         unset_resize(cell_of, m);
         unset_resize(long_at, m);
+        unset_resize(long_held, m);
+        int32_t* const longest = long_held.data();
+        size_t n_long = 0;
         // The cells as wide as all but the longest hundredth of their pieces, not more of them
         // than twice those pieces.
         const double extent = double(v_hi - v_lo) + 1;
-        for (TIER& t : tiers) {
-            t.held = 0;
-            t.pieces = 0;
-            if (spans.empty()) {
-                t.width = std::numeric_limits<double>::infinity();
-                t.per_width = 0;
-                t.cells = 0;
-                continue;
-            }
+        // A value's cell is its distance from cell_v0 times cell_per_width, truncated: a product
+        // in place of a quotient, as monotone in the value (the pieces' cells and the rays' cells
+        // are compared only as that order of values, with a unit to spare). No cells where no
+        // piece is held in them.
+        double cell_width = std::numeric_limits<double>::infinity(), cell_per_width = 0,
+               cell_v0 = 0;
+        int32_t cells = 0;
+        if (!spans.empty()) {
             const size_t tail = spans.size() - 1 - spans.size() / 100;
             std::nth_element(spans.begin(), spans.begin() + std::ptrdiff_t(tail), spans.end());
-            t.width =
+            cell_width =
                 std::max({1.0, double(spans[tail]), std::ceil(extent / double(2 * spans.size()))});
-            t.cells = int32_t(std::min(extent / t.width, double(2 * spans.size()))) + 1;
-            t.per_width = 1 / t.width;
-            t.v0 = double(v_lo);
-            t.head.assign(size_t(t.cells), -1);
-            t.tree.assign(size_t(t.cells), 0);
+            cells = int32_t(std::min(extent / cell_width, double(2 * spans.size()))) + 1;
+            cell_per_width = 1 / cell_width;
+            cell_v0 = double(v_lo);
+            cell_head.assign(size_t(cells), -1);
+            cell_tree.assign(size_t(cells), 0);
         }
-        long_held.clear();
-        // The tier a piece is held in; 2: the list of the longest.
-        auto tier_of = [&](const RAY_PIECE& p) {
-            const double span = double(p.far) - p.near;
-            return span > tiers[0].width ? 2 : 0;
+        int32_t* const head = cell_head.data();
+        int64_t* const tree = cell_tree.data();
+        auto cell = [=](double v) __attribute__((always_inline)) {
+            // Within the cells (most asks) the floor is the conversion's truncation.
+            const double x = (v - cell_v0) * cell_per_width;
+            if (x >= 0 && x < double(cells))
+                return int32_t(x);
+            return int32_t(std::clamp(std::floor(x), -1.0, double(cells)));
         };
-        // The rays of the line being counted, in line_rays.
+        auto tree_add = [=](int32_t c, int64_t v) __attribute__((always_inline)) {
+            for (size_t k = size_t(c); k < size_t(cells); k |= k + 1)
+                tree[k] += v;
+        };
+        // The counts of the pieces held in cells 0 to c.
+        auto tree_sum = [=](int32_t c) __attribute__((always_inline)) {
+            int64_t sum = 0;
+            for (ptrdiff_t k = std::min(c, cells - 1); k >= 0; k = (k & (k + 1)) - 1)
+                sum += tree[size_t(k)];
+            return sum;
+        };
+        // The counts of the pieces the cells hold, and how many.
+        int64_t cells_held = 0;
+        int32_t cells_pieces = 0;
+        // The rays of the line being counted, in line_rays, and their starts.
         int32_t line_rays_from = 0, line_rays_to = 0;
+        const double* starts = nullptr;
         // The first of the rays j0 to j1 - 1 whose start is not below v (a run's few starts
         // searched in order).
         auto first_not_below = [&](size_t j0, size_t j1, double v) {
             if (j1 - j0 > 8)
-                return size_t(std::lower_bound(starts.begin() + std::ptrdiff_t(j0),
-                                               starts.begin() + std::ptrdiff_t(j1), v) -
-                              starts.begin());
+                return size_t(std::lower_bound(starts + j0, starts + j1, v) - starts);
             size_t j = j0;
             while (j < j1 && starts[j] < v)
                 ++j;
@@ -6478,8 +6467,7 @@ void SET_OPERATION::count_rays() {
         int32_t *const next_at = next.data(), *const prev_at = prev.data(),
                        *const cell_at = cell_of.data();
         const int32_t *const enter_list = enters.data(), *const leave_list = leaves.data();
-        const int32_t *const enter_from = enter_start.data(), *const leave_from =
-                                                                  leave_start.data();
+        const int32_t* const line_from = line_start.data();
         // (The stage's counts summed here, told once.)
         size_t visits = 0, long_counted = 0;
         for (size_t l = 0; l < lines; ++l) {
@@ -6488,15 +6476,13 @@ void SET_OPERATION::count_rays() {
             line_rays_to = int32_t(g1);
             const double line = line_rays[g].line;
             const size_t q = g1 - g;
-            starts.resize(q);
-            for (size_t k = 0; k < q; ++k)
-                starts[k] = line_rays[g + k].start;
+            starts = ray_starts.data() + g;
             // add is all zero between lines (each line's entries are cleared as they are
             // summed), and grows with zeros: a few values a line, where clearing them first
             // was a call of memset.
             if (add.size() < 2 * (q + 1))
                 add.resize(2 * (q + 1));
-            for (int32_t e = enter_from[l]; e < enter_from[l + 1]; ++e) {
+            for (int32_t e = line_from[2 * l]; e < line_from[2 * l + 2]; ++e) {
                 const size_t i = size_t(enter_list[e]);
                 RAY_PIECE& p = held_at[i];
                 // A piece that holds this line only is counted on it at once, as a long one is
@@ -6506,17 +6492,16 @@ void SET_OPERATION::count_rays() {
                     count_piece(p, line, 0, q);
                     continue;
                 }
-                const int tier = p.tier == 2 ? 2 : tier_of(p);
-                p.tier = int8_t(tier);
-                if (tier == 2) {
-                    long_at[i] = int32_t(long_held.size());
-                    long_held.push_back(int32_t(i));
+                // The longest go to the list (tier 2), the others to the cells (tier 0).
+                if (p.tier == 2 || double(p.far) - p.near > cell_width) {
+                    p.tier = 2;
+                    long_at[i] = int32_t(n_long);
+                    longest[n_long++] = int32_t(i);
                     continue;
                 }
-                TIER& t = tiers[tier];
-                int32_t* const head = t.head.data();
-                // A near end lies in the tiers' range: its cell is one of theirs.
-                const int32_t c = int32_t((double(p.near) - t.v0) * t.per_width);
+                p.tier = 0;
+                // A near end lies in the cells' range: its cell is one of theirs.
+                const int32_t c = int32_t((double(p.near) - cell_v0) * cell_per_width);
                 const int32_t first = head[c];
                 cell_at[i] = c;
                 next_at[i] = first;
@@ -6525,34 +6510,32 @@ void SET_OPERATION::count_rays() {
                     prev_at[first] = int32_t(i);
                 head[c] = int32_t(i);
                 const int64_t v = packed_count(p.operand, p.beyond);
-                t.tree_add(c, v);
-                t.held += v;
-                ++t.pieces;
+                tree_add(c, v);
+                cells_held += v;
+                ++cells_pieces;
             }
-            for (int32_t e = leave_from[l]; e < leave_from[l + 1]; ++e) {
+            for (int32_t e = line_from[2 * l + 1]; e < line_from[2 * l + 3]; ++e) {
                 const size_t i = size_t(leave_list[e]);
                 const RAY_PIECE& p = held_at[i];
                 if (p.tier >= 2) {
                     if (p.tier == 2) {
                         const int32_t at = long_at[i];
-                        long_held[size_t(at)] = long_held.back();
-                        long_at[size_t(long_held[size_t(at)])] = at;
-                        long_held.pop_back();
+                        longest[size_t(at)] = longest[--n_long];
+                        long_at[size_t(longest[size_t(at)])] = at;
                     }
                     continue;
                 }
-                TIER& t = tiers[p.tier];
                 const int32_t c = cell_at[i], before = prev_at[i], after = next_at[i];
                 if (before >= 0)
                     next_at[before] = after;
                 else
-                    t.head[size_t(c)] = after;
+                    head[size_t(c)] = after;
                 if (after >= 0)
                     prev_at[after] = before;
                 const int64_t v = packed_count(p.operand, p.beyond);
-                t.tree_add(c, -v);
-                t.held -= v;
-                --t.pieces;
+                tree_add(c, -v);
+                cells_held -= v;
+                --cells_pieces;
             }
             // The rays in runs whose cells meet, each run read on its own: from the cell of a
             // unit more than a cell before its first start (a piece no longer than a cell whose
@@ -6560,19 +6543,17 @@ void SET_OPERATION::count_rays() {
             // cell of a unit beyond its last start (one in a later cell lies more than a unit
             // beyond it). A line's rays far apart read only the pieces near each, not all those
             // between.
-            long_counted += long_held.size();
-            for (const TIER& t : tiers) {
-                if (t.pieces == 0)
-                    continue;
+            long_counted += n_long;
+            if (cells_pieces != 0) {
                 for (size_t j0 = 0; j0 < q;) {
-                    const int32_t c_first = std::max(0, t.cell(starts[j0] - t.width - 1.0));
-                    int32_t c_last = t.cell(starts[j0] + 1.0);
+                    const int32_t c_first = std::max(0, cell(starts[j0] - cell_width - 1.0));
+                    int32_t c_last = cell(starts[j0] + 1.0);
                     size_t j1 = j0 + 1;
-                    for (; j1 < q && std::max(0, t.cell(starts[j1] - t.width - 1.0)) <= c_last;
+                    for (; j1 < q && std::max(0, cell(starts[j1] - cell_width - 1.0)) <= c_last;
                          ++j1)
-                        c_last = t.cell(starts[j1] + 1.0);
+                        c_last = cell(starts[j1] + 1.0);
                     const std::array<int32_t, 2> beyond =
-                        unpacked_counts(t.held - (c_last < 0 ? 0 : t.tree_sum(c_last)));
+                        unpacked_counts(cells_held - (c_last < 0 ? 0 : tree_sum(c_last)));
                     for (size_t op = 0; op < 2; ++op) {
                         add[2 * j1 + op] += beyond[op];
                         add[2 * j0 + op] -= beyond[op];
@@ -6582,9 +6563,9 @@ void SET_OPERATION::count_rays() {
                     const RAY_PIECE* const pieces_held = held.data();
                     const int32_t* const next_held = next.data();
                     int32_t* const to_add = add.data();
-                    const int32_t c_end = std::min(c_last, t.cells - 1);
+                    const int32_t c_end = std::min(c_last, cells - 1);
                     for (int32_t c = c_first; c <= c_end; ++c)
-                        for (int32_t i = t.head[size_t(c)]; i >= 0; i = next_held[size_t(i)]) {
+                        for (int32_t i = head[size_t(c)]; i >= 0; i = next_held[size_t(i)]) {
                             ++visits;
                             const RAY_PIECE& p = pieces_held[size_t(i)];
                             if (!(p.far > first_start))
@@ -6596,7 +6577,7 @@ void SET_OPERATION::count_rays() {
                     j0 = j1;
                 }
             }
-            for (const int32_t i : long_held)
+            for (const int32_t i : std::span(longest, n_long))
                 count_piece(held[size_t(i)], line, 0, q);
             int32_t sum[2] = {0, 0};
             for (size_t k = q; k > 0; --k) {
@@ -6609,14 +6590,12 @@ void SET_OPERATION::count_rays() {
                 counts = {sum[0], sum[1]};
                 // The representative reads on the line at the ray's start itself, which it
                 // does not lie beyond; most bundles have no other member.
-                const int32_t m0 = member_start[size_t(ray.bundle)],
-                              m1 = member_start[size_t(ray.bundle) + 1];
-                if (m1 - m0 < 2)
+                const int32_t last = member_last[size_t(ray.bundle)];
+                if (member_before[size_t(last)] < 0)
                     continue;
-                const int32_t rep = bundles_[size_t(ray.bundle)].first;
-                for (int32_t m = m0; m < m1; ++m) {
-                    const size_t i = size_t(members[size_t(m)]);
-                    if (int32_t(i) == rep)
+                for (int32_t m = last; m >= 0; m = member_before[size_t(m)]) {
+                    const size_t i = size_t(m);
+                    if (m == ray.piece)
                         continue;
                     const CURVE& c = pieces_[i].curve;
                     const dPOINT from = axis ? dPOINT(line, ray.start) : dPOINT(ray.start, line);
