@@ -1740,8 +1740,9 @@ template <class FN> void for_each_taken(const std::vector<uint8_t>& roles, FN&& 
 // that leaving out items that make no pair changes neither the pairs nor their orientation.
 // Each index is sorted together with its low end: the sort compares each many times, and the
 // items lie far apart in memory. The same pass finds the span on y of the items taken (y0 >
-// y1 where none is).
-template <class ITEMS>
+// y1 where none is). WHOLE: every low end is a whole number of magnitude below 2^62 (boxes of
+// integer points widened by whole units), so that only its range is to be told.
+template <bool WHOLE, class ITEMS>
 void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles, std::vector<int32_t>& order,
                  std::vector<uint64_t>& keys, std::vector<uint64_t>& other, double& y0,
                  double& y1) {
@@ -1751,6 +1752,47 @@ void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles, std::vec
     };
     y0 = std::numeric_limits<double>::infinity();
     y1 = -y0;
+    // The keys as 32-bit low ends above the indices (as below); the range told once, after the
+    // pass: the keys of any low end beyond it are not used.
+    auto sort_keys = [&](uint32_t lo, uint32_t hi) {
+        const size_t m = keys.size();
+        // The keys come in the order of their indices, which stand below them: a sort of the
+        // words is the stable sort by the low ends.
+        if (m < 256) {
+            std::sort(keys.begin(), keys.end());
+        } else if (lo < hi) {
+            // On the keys less the lowest: the digits as few as cover their bits.
+            if (radix_sort_high_words(keys, other, uint64_t(lo) << 32,
+                                      int(std::bit_width(uint32_t(hi - lo)))) != keys.data())
+                keys.swap(other);
+        }
+        order.resize(m);
+        for (size_t i = 0; i < m; ++i)
+            order[i] = int32_t(uint32_t(keys[i]));
+    };
+    if constexpr (WHOLE) {
+        keys.clear();
+        keys.reserve(items.size());
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for_each_taken(roles, [&](size_t i) {
+            const auto& e = items[i];
+            y0 = std::min(y0, double(e.ymin));
+            y1 = std::max(y1, double(e.ymax));
+            const int64_t x = int64_t(double(e.xmin));
+#ifndef NDEBUG
+            if (double(x) != double(e.xmin))
+                std::abort();
+#endif
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+            keys.push_back((uint64_t(x + 2147483650) << 32) | uint64_t(i));
+        });
+        if (keys.empty() || (lo >= -2147483650 && hi <= 2147483645)) {
+            sort_keys(uint32_t(lo + 2147483650), uint32_t(hi + 2147483650));
+            return;
+        }
+        // Beyond the 32-bit range: taken as any low ends are.
+    }
     // Low ends that are whole numbers within the 32-bit range (the edges' and pieces' boxes, from
     // integer points less a margin) are sorted as 32-bit keys above their indices: fewer digits,
     // most of them shared and passed over, where a double's bits are eight bytes, half of them
@@ -1775,20 +1817,7 @@ void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles, std::vec
         keys.push_back((uint64_t(key) << 32) | uint64_t(i));
     });
     if (all_whole) {
-        const size_t m = keys.size();
-        // The keys come in the order of their indices, which stand below them: a sort of the
-        // words is the stable sort by the low ends.
-        if (m < 256) {
-            std::sort(keys.begin(), keys.end());
-        } else if (lo < hi) {
-            // On the keys less the lowest: the digits as few as cover their bits.
-            if (radix_sort_high_words(keys, other, uint64_t(lo) << 32,
-                                      int(std::bit_width(uint32_t(hi - lo)))) != keys.data())
-                keys.swap(other);
-        }
-        order.resize(m);
-        for (size_t i = 0; i < m; ++i)
-            order[i] = int32_t(uint32_t(keys[i]));
+        sort_keys(lo, hi);
         return;
     }
     std::vector<KEY> sorted;
@@ -1814,18 +1843,22 @@ void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles, std::vec
 // where that box meets a few box (where it meets none, neither does any of theirs). `looking`:
 // how many items have the role `many` (the grid's cells are sized by it).
 template <class ITEMS>
-void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few, SWEEP_ROLE many,
-                 size_t looking) {
+void skip_lonely(const ITEMS& all_items, std::vector<uint8_t>& all_roles, SWEEP_ROLE few,
+                 SWEEP_ROLE many, size_t looking) {
+    // Both read through pointers taken once: a role's store may alias anything, and the vectors'
+    // bounds were read again after each.
+    const auto* const items = all_items.data();
+    uint8_t* const roles = all_roles.data();
+    const size_t n = all_items.size();
     std::vector<int32_t> probes;
     double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
     // The few items, eight roles at a time: a word none of whose bytes is `few` is passed over.
-    const size_t n = items.size();
     const uint64_t ones = 0x0101010101010101ull, pattern = ones * uint64_t(few);
     for (size_t b = 0; b < n; b += 8) {
         const size_t end = std::min(n, b + 8);
         if (end - b == 8) {
             uint64_t eight;
-            std::memcpy(&eight, roles.data() + b, 8);
+            std::memcpy(&eight, roles + b, 8);
             const uint64_t v = eight ^ pattern; // a byte of nothing where the role is `few`
             if (((v - ones) & ~v & (ones << 7)) == 0)
                 continue;
@@ -1840,9 +1873,9 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
             }
     }
     if (probes.empty()) {
-        for (uint8_t& r : roles)
-            if (r == many)
-                r = SWEEP_SKIPPED;
+        for (size_t i = 0; i < n; ++i)
+            if (roles[i] == many)
+                roles[i] = SWEEP_SKIPPED;
         return;
     }
     // Up to sixteen cells a box (and no more cells than boxes looking, but one a box at least),
@@ -1908,6 +1941,31 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
         }
         return false;
     };
+    // The few boxes that meet the eight's box, up to k_near of them (false where there are
+    // more): a box within the eight's meets a few box only if that one is among them, for a
+    // point the two share lies in a cell of the eight's box, where the few box is listed.
+    constexpr size_t k_near = 8;
+    std::array<std::array<double, 4>, k_near> near;
+    size_t nears = 0;
+    auto few_near = [&](double exa, double exb, double eya, double eyb) {
+        nears = 0;
+        const int32_t ca = column(exa), cb = column(exb);
+        for (int32_t r = row(eya), rb = row(eyb); r <= rb; ++r) {
+            const int32_t* const cell = start.data() + size_t(r) * size_t(side);
+            for (int32_t c = ca; c <= cb; ++c)
+                for (int32_t n = cell[c]; n < cell[c + 1]; ++n) {
+                    const auto& o = items[size_t(listed[size_t(n)])];
+                    if (double(o.xmax) >= exa && double(o.xmin) <= exb && double(o.ymax) >= eya &&
+                        double(o.ymin) <= eyb) {
+                        if (nears == k_near)
+                            return false;
+                        near[nears++] = {double(o.xmin), double(o.xmax), double(o.ymin),
+                                         double(o.ymax)};
+                    }
+                }
+        }
+        return true;
+    };
     for (size_t b = 0; b < n; b += 8) {
         const size_t end = std::min(n, b + 8);
         double bx0 = std::numeric_limits<double>::infinity(), bx1 = -bx0, by0 = bx0, by1 = -bx0;
@@ -1921,12 +1979,30 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
             }
         if (!(bx0 <= bx1))
             continue;
-        const bool alone = !meets_few(bx0, bx1, by0, by1);
+        if (!meets_few(bx0, bx1, by0, by1)) {
+            for (size_t i = b; i < end; ++i)
+                if (roles[i] == many)
+                    roles[i] = SWEEP_SKIPPED;
+            continue;
+        }
+        // The eight's boxes against the few boxes near them, or each through the grid where
+        // those are many.
+        const bool listed_near = few_near(bx0, bx1, by0, by1);
         for (size_t i = b; i < end; ++i) {
             if (roles[i] != many)
                 continue;
             const auto& e = items[i];
-            if (alone || !meets_few(double(e.xmin), double(e.xmax), double(e.ymin), double(e.ymax)))
+            const double exa = double(e.xmin), exb = double(e.xmax), eya = double(e.ymin),
+                         eyb = double(e.ymax);
+            bool meets = false;
+            if (listed_near) {
+                for (size_t k = 0; k < nears && !meets; ++k)
+                    meets = near[k][1] >= exa && near[k][0] <= exb && near[k][3] >= eya &&
+                            near[k][2] <= eyb;
+            } else {
+                meets = meets_few(exa, exb, eya, eyb);
+            }
+            if (!meets)
                 roles[i] = SWEEP_SKIPPED;
         }
     }
@@ -1941,7 +2017,8 @@ void skip_lonely(const ITEMS& items, std::vector<uint8_t>& roles, SWEEP_ROLE few
 // every pair whose boxes meet.
 // With `marked_pairs` false, two marked items are not a pair either (only a marked item and a
 // plain one), so that many marked items among few plain ones cost no pairs of their own.
-template <class ITEMS, class ROLE, class FN>
+// WHOLE_BOXES: the items' low ends on x are whole numbers (as sweep_order takes them).
+template <bool WHOLE_BOXES = false, class ITEMS, class ROLE, class FN>
 void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
                                     bool marked_pairs = true) {
     // The items in reach (entered, and not yet passed on the sweep) are kept in two lists, the
@@ -1963,12 +2040,15 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     const SWEEP_WORK_LEASE<ACTIVE> lease;
     SWEEP_WORK<ACTIVE>& work = *lease;
     std::vector<uint8_t>& roles = work.roles;
-    roles.resize(items.size());
-    // The items of each role.
+    const size_t n_items = items.size();
+    roles.resize(n_items);
+    // The items of each role (written through a pointer taken once: a byte's store may alias
+    // anything, and the vectors' bounds were read again for every item).
     size_t counts[3] = {0, 0, 0};
-    for (size_t i = 0; i < items.size(); ++i) {
+    uint8_t* const role_of = roles.data();
+    for (size_t i = 0; i < n_items; ++i) {
         const uint8_t r = uint8_t(role(int32_t(i)));
-        roles[i] = r;
+        role_of[i] = r;
         ++counts[r];
     }
     const size_t marked = counts[SWEEP_MARKED], plain = counts[SWEEP_PLAIN];
@@ -1985,7 +2065,7 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
         return;
     double y0 = 0, y1 = 0;
     std::vector<int32_t>& order = work.order;
-    sweep_order(items, roles, order, work.keys, work.other_keys, y0, y1);
+    sweep_order<WHOLE_BOXES>(items, roles, order, work.keys, work.other_keys, y0, y1);
     const size_t taking = order.size();
     if (taking == 0)
         return;
@@ -2022,23 +2102,24 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
         // Each item of the band not yet passed (its xmax not below xmin) looked at, the passed
         // ones dropped: the items before the first one passed stay where they are (most looks
         // pass none); from there on those kept move up over the passed ones.
+        // Gone through by pointers (an index beside the pointer cost two instructions an item).
         auto scan = [xmin](std::vector<ACTIVE> & band, auto&& look) __attribute__((always_inline)) {
-            ACTIVE* const in = band.data();
-            const size_t n = band.size();
-            size_t k = 0;
-            for (; k < n && !(in[k].xmax < xmin); ++k)
-                look(in[k]);
-            if (k == n)
+            ACTIVE* p = band.data();
+            ACTIVE* const end = p + band.size();
+            for (; p != end && !(p->xmax < xmin); ++p)
+                look(*p);
+            if (p == end)
                 return;
-            size_t keep = k;
-            for (; k < n; ++k) {
-                const ACTIVE o = in[k];
+            ACTIVE* keep = p;
+            for (; p != end; ++p) {
+                const ACTIVE o = *p;
                 if (o.xmax < xmin)
                     continue;
-                in[keep++] = o;
+                *keep++ = o;
                 look(o);
             }
-            band.resize(keep);
+            // Shortened in place (resize's call cost more than the scan of most bands).
+            band.erase(band.begin() + (keep - band.data()), band.end());
         };
         if (first == last) {
             // One band holds its items in the order they were entered: its pairs are made as
@@ -4152,9 +4233,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
     std::vector<std::pair<lPOINT, lPOINT>>& round_pieces = round_pieces_;
     std::vector<int32_t>& round_start = round_start_;
     round_pieces.clear();
-    round_start.clear();
     round_pieces.reserve(pieces);
-    round_start.reserve(edges_.size() + 1);
+    round_start.resize(edges_.size() + 1);
     // The fresh pieces, bent and straight, and the grid's boxes of the edges with new splits
     // made again (for the later rounds' pairs, below).
     if (!seen_before) {
@@ -4162,28 +4242,31 @@ bool SET_OPERATION::split_at_piece_crossings() {
         piece_rounds_ = 0;
     }
     ++piece_rounds_;
+    static_assert(k_snap_rounds < 255, "a round's number is kept in a byte");
+    const uint8_t now = uint8_t(piece_rounds_);
+    auto is_fresh = [now](const SPAN& t) { return t.made == now; };
+    // The pieces taken over are the last round's less those of the edges with new splits: their
+    // bent ones counted so, from the last round's count.
+    if (seen_before)
+        old_bent = piece_bent_;
     PIECE_GRID* grid = piece_grid_.get();
     std::vector<int32_t> fresh_bent_at, fresh_straight_at;
     // The pieces of edges without new splits are the last round's, from `kept_from` up to
-    // `kept_to` there: taken over in one block for each run of such edges, none of them fresh.
+    // `kept_to` there: taken over in one block for each run of such edges, none of them fresh
+    // (made in an earlier round).
     int32_t kept_from = 0, kept_to = 0;
     auto take_kept = [&] {
         if (kept_to == kept_from)
             return;
-        const size_t at = spans.size();
         round_pieces.insert(round_pieces.end(), crossed_pieces_.begin() + kept_from,
                             crossed_pieces_.begin() + kept_to);
         spans.insert(spans.end(), last.begin() + kept_from, last.begin() + kept_to);
-        for (size_t k = at; k < spans.size(); ++k) {
-            spans[k].fresh = false;
-            old_bent += spans[k].bent;
-        }
         kept_from = kept_to;
     };
     for (size_t i = 0; i < edges_.size(); ++i) {
         const bool edge_fresh = crossed_splits_[i] != edges_[i].splits.size();
         crossed_splits_[i] = edges_[i].splits.size();
-        round_start.push_back(int32_t(round_pieces.size() + size_t(kept_to - kept_from)));
+        round_start[i] = int32_t(round_pieces.size() + size_t(kept_to - kept_from));
         if (!edge_fresh && seen_before) {
             if (kept_to != crossed_start_[i]) {
                 take_kept();
@@ -4193,6 +4276,9 @@ bool SET_OPERATION::split_at_piece_crossings() {
             continue;
         }
         take_kept();
+        if (seen_before)
+            for (int32_t k = crossed_start_[i]; k < crossed_start_[i + 1]; ++k)
+                old_bent -= last[size_t(k)].bent;
         if (grid)
             grid->clear(i);
         edge_pieces(edges_[i], piece_scratch_);
@@ -4219,7 +4305,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 (off ? fresh_bent_at : fresh_straight_at).push_back(int32_t(spans.size()));
             // Made in place (the record is not built aside and copied).
             spans.emplace_back(
-                c, int32_t(i), off, fresh, int8_t(k_turn_unknown),
+                c, int32_t(i), off, fresh ? now : uint8_t(0), int8_t(k_turn_unknown),
                 double(std::min(c.a.x, c.b.x)) - 1.0, double(std::max(c.a.x, c.b.x)) + 1.0,
                 double(std::min(c.a.y, c.b.y)) - 1.0, double(std::max(c.a.y, c.b.y)) + 1.0);
             if (grid) {
@@ -4232,7 +4318,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
     }
     take_kept();
     release(last);
-    round_start.push_back(int32_t(round_pieces.size()));
+    round_start[edges_.size()] = int32_t(round_pieces.size());
+    piece_bent_ = fresh_bent + old_bent;
     // The last round's lists take this round's pieces the next time.
     crossed_pieces_.swap(round_pieces);
     crossed_start_.swap(round_start);
@@ -4450,7 +4537,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
         for (const int32_t m : fresh_bent_at)
             meeting_pieces(m, [&](int32_t j) {
                 const SPAN& b = spans[size_t(j)];
-                if (b.bent && b.fresh) {
+                if (b.bent && is_fresh(b)) {
                     // Two marked pieces: taken once, from the later.
                     if (before(j, m))
                         pairs.push_back(PAIR{j, m, 0});
@@ -4462,9 +4549,14 @@ bool SET_OPERATION::split_at_piece_crossings() {
             });
         meet_in_sweep_order();
     } else if (fresh_bent > 0) {
-        for_each_meeting_pair_in_order(
+        // The pieces' boxes are their whole ends widened by a unit.
+        for_each_meeting_pair_in_order<true>(
             spans,
-            [&](int32_t i) { return spans[i].bent && spans[i].fresh ? SWEEP_MARKED : SWEEP_PLAIN; },
+            [at = spans.data(), now](int32_t i) {
+                // Without a branch: plain, and marked one above it.
+                static_assert(SWEEP_MARKED == SWEEP_PLAIN + 1);
+                return SWEEP_ROLE(SWEEP_PLAIN + (int(at[i].bent) & int(at[i].made == now)));
+            },
             meet);
     }
     if (old_bent > 0 && fresh_straight > 0 && few_straight) {
@@ -4472,17 +4564,19 @@ bool SET_OPERATION::split_at_piece_crossings() {
         for (const int32_t f : fresh_straight_at)
             meeting_pieces(f, [&](int32_t j) {
                 const SPAN& b = spans[size_t(j)];
-                if (b.bent && !b.fresh)
+                if (b.bent && !is_fresh(b))
                     pairs.push_back(before(j, f) ? PAIR{j, f, 0} : PAIR{f, j, 0});
             });
         meet_in_sweep_order();
     } else if (old_bent > 0 && fresh_straight > 0)
-        for_each_meeting_pair_in_order(
+        // The pieces' boxes are their whole ends widened by a unit.
+        for_each_meeting_pair_in_order<true>(
             spans,
-            [&](int32_t i) {
-                const SPAN& s = spans[i];
-                return s.bent ? (s.fresh ? SWEEP_SKIPPED : SWEEP_MARKED)
-                              : (s.fresh ? SWEEP_PLAIN : SWEEP_SKIPPED);
+            [at = spans.data(), now](int32_t i) {
+                const SPAN& s = at[i];
+                const bool fresh = s.made == now;
+                return s.bent ? (fresh ? SWEEP_SKIPPED : SWEEP_MARKED)
+                              : (fresh ? SWEEP_PLAIN : SWEEP_SKIPPED);
             },
             [&](int32_t k, int32_t i) { meet(k, i); },
             // Two bent pieces seen before were met in an earlier round.

@@ -285,12 +285,14 @@ private:
     std::vector<EDGE> edges_;
     std::pmr::vector<PIECE> pieces_;
     // The pieces as the search for bent pieces' meetings takes them (split_at_piece_crossings);
-    // fresh: its edge has split points that the previous round of that search did not see.
+    // Fresh: its edge has split points that the previous round of that search did not see;
+    // `made` is the round that made it fresh (piece_rounds_ then; 0 for a piece not fresh), so
+    // that a piece taken over from an earlier round is not fresh without being written again.
     struct SPAN {
         CURVE curve;
         int32_t owner;
         bool bent;
-        bool fresh;
+        uint8_t made;
         int8_t turn; // an arc piece's arc_turn once asked for (k_turn_unknown before)
         double xmin, xmax, ymin, ymax;
     };
@@ -324,6 +326,8 @@ private:
     class PIECE_GRID;
     std::unique_ptr<PIECE_GRID> piece_grid_;
     int piece_rounds_ = 0;
+    // The bent pieces among the last round's (for the count of those taken over unchanged).
+    size_t piece_bent_ = 0;
     // The largest work arrays and the work memory are kept between runs (cleared, their room
     // kept, up to a bound): memory fresh from the system costs a page fault per page on first
     // touch, which was a sixth of a layer compare made of many runs. A run takes them when it is
