@@ -183,20 +183,24 @@ public:
 
 constexpr double k_two_pi = 6.283185307179586476925286766559;
 
+// A point's 64-bit key, the keys in the order lPOINT::operator< gives the points (x, then y),
+// and the point of a key.
+uint64_t point_key(lPOINT p) {
+    return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
+}
+lPOINT key_point(uint64_t k) {
+    return lPOINT(int32_t(uint32_t(k >> 32) ^ 0x80000000u), int32_t(uint32_t(k) ^ 0x80000000u));
+}
+
 // Sorts points as lPOINT::operator< does (x, then y), through one 64-bit key each: the arrays
 // of a whole layer's hot points are sorted several times a run, and whole keys compare at once.
 void sort_points(std::vector<lPOINT>& points) {
-    auto key = [](lPOINT p) {
-        return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) |
-               uint64_t(uint32_t(p.y) ^ 0x80000000u);
-    };
     std::vector<uint64_t> keys(points.size());
     for (size_t i = 0; i < points.size(); ++i)
-        keys[i] = key(points[i]);
+        keys[i] = point_key(points[i]);
     radix_sort_keys(keys);
     for (size_t i = 0; i < points.size(); ++i)
-        points[i] = lPOINT(int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u),
-                           int32_t(uint32_t(keys[i]) ^ 0x80000000u));
+        points[i] = key_point(keys[i]);
 }
 
 double angle_of(lPOINT p, lPOINT c) {
@@ -4609,12 +4613,23 @@ public:
     explicit HOT_GRID(const std::vector<lPOINT>& hot) {
         if (hot.empty())
             return;
+        // Points given in order (as the engine gives them) fill each cell in order, and the
+        // first and the last hold their least and greatest x.
+        const bool in_order = std::is_sorted(hot.begin(), hot.end());
         int32_t xa = hot[0].x, xb = xa, ya = hot[0].y, yb = ya;
-        for (const lPOINT p : hot) {
-            xa = std::min(xa, p.x);
-            xb = std::max(xb, p.x);
-            ya = std::min(ya, p.y);
-            yb = std::max(yb, p.y);
+        if (in_order) {
+            xb = hot.back().x;
+            for (const lPOINT p : hot) {
+                ya = std::min(ya, p.y);
+                yb = std::max(yb, p.y);
+            }
+        } else {
+            for (const lPOINT p : hot) {
+                xa = std::min(xa, p.x);
+                xb = std::max(xb, p.x);
+                ya = std::min(ya, p.y);
+                yb = std::max(yb, p.y);
+            }
         }
         x0_ = xa;
         y0_ = ya;
@@ -4629,29 +4644,40 @@ public:
         side_ = std::ldexp(1.0, shift_);
         nx_ = int32_t(cells(shift_));
         ny_ = int32_t(rows(shift_));
-        start_.assign(size_t(nx_) * size_t(ny_) + 1, 0);
+        x_reach_ = (int64_t(nx_) << shift_) - 1;
+        y_reach_ = (int64_t(ny_) << shift_) - 1;
+        // Cell k's count at start_[k + 2], summed to the start of cell k - 1 there; each point
+        // put at start_[k + 1] of its cell k, which moves on to the start of cell k + 1. The
+        // places then stand where they are kept, without a copy to fill from (a whole layer's
+        // arrays copied cost more than their filling).
+        start_.assign(size_t(nx_) * size_t(ny_) + 2, 0);
         for (const lPOINT p : hot)
-            ++start_[cell_of(p) + 1];
-        for (size_t k = 1; k < start_.size(); ++k)
+            ++start_[cell_of(p) + 2];
+        for (size_t k = 2; k < start_.size(); ++k)
             start_[k] += start_[k - 1];
         points_.resize(hot.size());
-        std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
-        for (const lPOINT p : hot)
-            points_[size_t(fill[cell_of(p)]++)] = p;
+        by_y_.resize(hot.size());
+        for (const lPOINT p : hot) {
+            const size_t at = size_t(start_[cell_of(p) + 1]++);
+            points_[at] = p;
+            by_y_[at] = p;
+        }
+        start_.pop_back();
         // Each cell's points by x (points_) and by y (by_y_): a piece crossing a crowded cell
         // looks only through those within its window across it. Real layers crowd their
         // points (pads, the vertices of traces' ends) in a small part of their box, where one
         // cell held a hundred points.
-        // Points given in order (as the engine gives them) fill each cell in order.
-        const bool in_order = std::is_sorted(hot.begin(), hot.end());
-        by_y_ = points_;
         for (size_t k = 0; k + 1 < start_.size(); ++k) {
-            if (start_[k + 1] - start_[k] < 2)
+            const int32_t first = start_[k], last = start_[k + 1];
+            if (last - first < 2)
                 continue;
             if (!in_order)
-                std::sort(points_.begin() + start_[k], points_.begin() + start_[k + 1]);
-            std::sort(by_y_.begin() + start_[k], by_y_.begin() + start_[k + 1],
-                      [](lPOINT l, lPOINT r) { return l.y < r.y || (l.y == r.y && l.x < r.x); });
+                std::sort(points_.begin() + first, points_.begin() + last);
+            if (in_order && last - first <= k_small_cell)
+                insert_by_y(by_y_.data() + first, by_y_.data() + last);
+            else
+                std::sort(by_y_.begin() + first, by_y_.begin() + last,
+                          [](lPOINT l, lPOINT r) { return l.y < r.y || (l.y == r.y && l.x < r.x); });
         }
     }
 
@@ -4682,21 +4708,24 @@ public:
                             FN&& fn) const {
         if (points_.empty())
             return true;
-        const int32_t ra = whole_cell(y0 - y0_, ny_), rb = whole_cell(y1 - y0_, ny_);
-        const int32_t ca = whole_cell(x0 - x0_, nx_), cb = whole_cell(x1 - x0_, nx_);
+        const int32_t ra = whole_cell(y0 - y0_, y_reach_), rb = whole_cell(y1 - y0_, y_reach_);
+        const int32_t ca = whole_cell(x0 - x0_, x_reach_), cb = whole_cell(x1 - x0_, x_reach_);
         if (int64_t(rb - ra + 1) * (cb - ca + 1) > most)
             return false;
         in_whole_cells(ra, rb, ca, cb, x0, x1, y0, y1, fn);
         return true;
     }
 
-    // in_box for a box of whole corners, on whole numbers.
+    // in_box for a box of whole corners, on whole numbers (inlined: the grid of added points
+    // it mostly reads is empty, and the call cost the snapping's looks more than the read).
     template <class FN>
-    void in_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1, FN&& fn) const {
+    [[gnu::always_inline]] void in_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+                                             FN&& fn) const {
         if (points_.empty())
             return;
-        in_whole_cells(whole_cell(y0 - y0_, ny_), whole_cell(y1 - y0_, ny_),
-                       whole_cell(x0 - x0_, nx_), whole_cell(x1 - x0_, nx_), x0, x1, y0, y1, fn);
+        in_whole_cells(whole_cell(y0 - y0_, y_reach_), whole_cell(y1 - y0_, y_reach_),
+                       whole_cell(x0 - x0_, x_reach_), whole_cell(x1 - x0_, x_reach_), x0, x1, y0,
+                       y1, fn);
     }
 
     // The same for the points within `margin` of the straight piece from a to b across, column
@@ -4847,7 +4876,9 @@ private:
         const V c0 = BY_X ? y0 : x0, c1 = BY_X ? y1 : x1;
         const lPOINT* const end = list.data() + start_[k + 1];
         const lPOINT* it = list.data() + start_[k];
-        if (end - it > 4)
+        // A cell of more than 16 points is searched for the window's start; fewer are read
+        // from their first (about as many steps, each cheaper).
+        if (end - it > 16)
             it = std::lower_bound(it, end, a0, [&](const lPOINT& q, V v) { return along(q) < v; });
         for (; it != end && along(*it) <= a1; ++it)
             if (along(*it) >= a0 && across(*it) >= c0 && across(*it) <= c1)
@@ -4873,10 +4904,26 @@ private:
             }
     }
 
+    // At most how many points a cell's points put in order by y one by one hold.
+    static constexpr int32_t k_small_cell = 32;
+    // Puts [first, last), in order of x (ties by y), in order of y (ties by x): one by one,
+    // moving each only past those of greater y, so that those of one y keep their order of x.
+    static void insert_by_y(lPOINT* first, lPOINT* last) {
+        for (lPOINT* i = first + 1; i != last; ++i) {
+            const lPOINT v = *i;
+            lPOINT* j = i;
+            for (; j != first && (j - 1)->y > v.y; --j)
+                *j = *(j - 1);
+            *j = v;
+        }
+    }
+
     int64_t x0_ = 0, y0_ = 0;
     int shift_ = 0;
     double side_ = 1;
     int32_t nx_ = 0, ny_ = 0;
+    // The last whole offset from (x0_, y0_) within the grid's cells along x and y.
+    int64_t x_reach_ = 0, y_reach_ = 0;
     std::vector<int32_t> start_;
     std::vector<lPOINT> points_, by_y_;
 
@@ -4889,9 +4936,10 @@ private:
         const int64_t k = int64_t(std::min(t, 0x1p40)) >> shift_;
         return int32_t(std::min<int64_t>(k, n - 1));
     }
-    // cell_along of a whole t.
-    int32_t whole_cell(int64_t t, int32_t n) const {
-        return t <= 0 ? 0 : int32_t(std::min<int64_t>(t >> shift_, n - 1));
+    // cell_along of a whole t, kept within [0, reach] (the last cell's last offset) before the
+    // shift: the same cell, clamped once.
+    int32_t whole_cell(int64_t t, int64_t reach) const {
+        return int32_t(std::clamp<int64_t>(t, 0, reach) >> shift_);
     }
     size_t cell_of(lPOINT p) const {
         return size_t((int64_t(p.y) - y0_) >> shift_) * size_t(nx_) +
@@ -5117,24 +5165,41 @@ bool passes_far_point(const CURVE& c, const CURVE& course, const GRID& grid, SKI
 // edge's end, or where another meeting at that point has one of its edges (the point is then a
 // vertex of that edge anyway).
 void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
-    std::vector<lPOINT> ends;
+    // The edges' ends and the meetings' points as the keys sort_points orders them by, merged
+    // and told apart as keys (one comparison each). The arrays are filled as they grow: a
+    // whole layer's arrays cleared first cost more than their filling.
+    std::vector<uint64_t> ends;
     ends.reserve(edges_.size());
     for (const EDGE& e : edges_)
-        ends.push_back(e.curve.a);
-    sort_points(ends);
+        ends.push_back(point_key(e.curve.a));
+    radix_sort_keys(ends);
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     // The meetings' points sorted by themselves and merged in (the ends are in order already).
     // The meetings come sorted on their points unless one was moved apart from a crossing.
-    std::vector<lPOINT> at;
+    std::vector<uint64_t> at;
     at.reserve(meetings.size());
     for (const MEETING& m : meetings)
-        at.push_back(m.at);
+        at.push_back(point_key(m.at));
     const bool at_in_order = std::is_sorted(at.begin(), at.end());
     if (!at_in_order)
-        sort_points(at);
-    std::vector<lPOINT> hot(ends.size() + at.size());
-    std::merge(ends.begin(), ends.end(), at.begin(), at.end(), hot.begin());
-    hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+        radix_sort_keys(at);
+    std::vector<lPOINT> hot;
+    hot.reserve(ends.size() + at.size());
+    {
+        size_t i = 0, j = 0;
+        uint64_t last = 0;
+        auto add = [&](uint64_t k) {
+            if (hot.empty() || last != k)
+                hot.push_back(key_point(k));
+            last = k;
+        };
+        while (i < ends.size() && j < at.size())
+            add(at[j] < ends[i] ? at[j++] : ends[i++]);
+        for (; i < ends.size(); ++i)
+            add(ends[i]);
+        for (; j < at.size(); ++j)
+            add(at[j]);
+    }
     // The grid is kept for the first snapping, whose points these nearly always are (a meeting
     // moved here, or one that splits neither edge, makes them differ).
     hot_index_ = std::make_unique<HOT_INDEX>();
@@ -5166,7 +5231,12 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             for (size_t k = 0; k < e.splits.size(); ++k)
                 if (const double t = places.of(e.splits[k]); !std::isnan(t))
                     places_.emplace_back(t, int32_t(k));
-            std::sort(places_.begin() + std::ptrdiff_t(from), places_.end());
+            // As the pairs' own order (no place is not a number), written out: C++20 derives
+            // that from a three-way comparison, which cost more than the comparisons.
+            std::sort(places_.begin() + std::ptrdiff_t(from), places_.end(),
+                      [](const PLACE& l, const PLACE& r) {
+                          return l.first < r.first || (l.first == r.first && l.second < r.second);
+                      });
             at = {uint32_t(from), uint32_t(places_.size() - from)};
         }
         return std::span<const PLACE>(places_.data() + at[0], at[1]);
@@ -5196,15 +5266,20 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
         // (by place, ties by index): a place is a few products, and the list's making and
         // search cost more.
         if (!c.arc && splits.size() <= 8) {
-            const CURVE_PLACES places(c);
-            const double at = places.of(p);
+            // CURVE_PLACES's projection, the edge's differences and squared length taken once.
+            const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
+            const double length2 = dx * dx + dy * dy;
+            auto place = [&](lPOINT s) {
+                return ((double(s.x) - c.a.x) * dx + (double(s.y) - c.a.y) * dy) / length2;
+            };
+            const double at = place(p);
             lPOINT before = c.a, after = c.b;
             if (!std::isnan(at)) {
                 double low = -std::numeric_limits<double>::infinity();
                 double high = std::numeric_limits<double>::infinity();
                 size_t below = splits.size(), above = splits.size();
                 for (size_t k = 0; k < splits.size(); ++k) {
-                    const double t = places.of(splits[k]);
+                    const double t = place(splits[k]);
                     if (t < at && (below == splits.size() || t > low)) {
                         low = t;
                         below = k;
@@ -5222,23 +5297,43 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             return;
         }
         // An arc's split at p was placed with its list, by the same reading of its angle: taken
-        // from there where the list is short, in place of another arc tangent.
+        // from there where the list is short, in place of another arc tangent. The places equal
+        // to its own lie about it there: the first of them and the first beyond are found by
+        // steps from it, without the searches of the list.
         double at = std::numeric_limits<double>::quiet_NaN();
+        std::span<const PLACE> order;
+        size_t first = 0, beyond_at = 0;
         bool placed = false;
-        if (c.arc && splits.size() <= 16)
-            for (const PLACE& place : places_of(f))
-                if (splits[size_t(place.second)] == p) {
-                    at = place.first;
+        if (c.arc && splits.size() <= 16) {
+            const std::span<const PLACE> list = places_of(f);
+            for (size_t i = 0; i < list.size(); ++i)
+                if (splits[size_t(list[i].second)] == p) {
+                    at = list[i].first;
+                    order = list;
+                    first = i;
+                    while (first > 0 && list[first - 1].first == at)
+                        --first;
+                    beyond_at = i + 1;
+                    while (beyond_at < list.size() && list[beyond_at].first == at)
+                        ++beyond_at;
                     placed = true;
                     break;
                 }
-        if (!placed)
+        }
+        if (!placed) {
             at = places_along(f).of(p);
+            if (!std::isnan(at)) {
+                order = places_of(f);
+                first = size_t(std::lower_bound(order.begin(), order.end(),
+                                                std::pair<double, int32_t>(at, INT32_MIN)) -
+                               order.begin());
+                beyond_at = size_t(std::upper_bound(order.begin(), order.end(),
+                                                    std::pair<double, int32_t>(at, INT32_MAX)) -
+                                   order.begin());
+            }
+        }
         lPOINT before = c.a, after = c.b;
-        const std::span<const PLACE> order =
-            std::isnan(at) ? std::span<const PLACE>() : places_of(f);
-        const auto first_at =
-            std::lower_bound(order.begin(), order.end(), std::pair<double, int32_t>(at, INT32_MIN));
+        const auto first_at = order.begin() + std::ptrdiff_t(first);
         if (first_at != order.begin()) {
             auto it = first_at - 1;
             // The first in the splits' order of those at the largest place before p.
@@ -5247,8 +5342,7 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             if (it->first > -1)
                 before = splits[size_t(it->second)];
         }
-        const auto beyond =
-            std::upper_bound(order.begin(), order.end(), std::pair<double, int32_t>(at, INT32_MAX));
+        const auto beyond = order.begin() + std::ptrdiff_t(beyond_at);
         if (beyond != order.end() && beyond->first < 4 * k_two_pi)
             after = splits[size_t(beyond->second)];
         bend(before, after);
@@ -5263,7 +5357,8 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
                                                         work_->small_arrays());
     // Whether edge f's pieces bent onto q (in place of its split at p) pass a hot point that is
     // more than one rounding from f's course; `moved` counts p as gone.
-    auto passes_far = [&](int32_t f, lPOINT p, lPOINT q, bool moved) {
+    // (Inlined where it is called: as a call it cost the stage about 1 % more on arduino-uno.)
+    auto passes_far = [&](int32_t f, lPOINT p, lPOINT q, bool moved) __attribute__((always_inline)) {
         CURVE pieces[2];
         bent_pieces(f, p, q, pieces);
         const CURVE& course = edges_[size_t(f)].curve;
@@ -5295,14 +5390,15 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     };
     // The meetings come sorted on their points (keep_crossings_apart): those at one point are
     // together, run_start[k] the first of k's point as it was before any moved.
-    std::vector<size_t> run_start(meetings.size(), 0);
+    std::vector<uint32_t> run_start(meetings.size(), 0);
     for (size_t k = 1; k < meetings.size(); ++k)
-        run_start[k] = meetings[k].at == meetings[k - 1].at ? run_start[k - 1] : k;
+        run_start[k] = meetings[k].at == meetings[k - 1].at ? run_start[k - 1] : uint32_t(k);
     // Whether a meeting's point (before any move) is an edge's end. Where the meetings come in
     // order of their points, those asked about come in that order and are found along the ends
     // from where the last one was (a search of all the ends for each was 6 % of the stage).
     auto next_end = ends.begin();
-    auto at_an_end = [&](lPOINT p) {
+    auto at_an_end = [&](lPOINT q) {
+        const uint64_t p = point_key(q);
         if (!at_in_order)
             return std::binary_search(ends.begin(), ends.end(), p);
         for (int step = 0; step < 8 && next_end != ends.end() && *next_end < p; ++step)
