@@ -1,6 +1,7 @@
 #include "polyops/SET_OPERATION.h"
 #include "polyops/difference_both_ways.h"
 #include "polyops/radix_sort.h"
+#include "polyops/reading_side.h"
 
 #include "foundation/exceptions.h"
 #include "foundation/small_numeric.h"
@@ -2782,8 +2783,9 @@ struct ARC_READING {
 // crossing is a meeting point like any other. Only the stretches of q that lie within the ring
 // between the distances of p's ends from its centre (where the reading runs) and within p's box
 // are followed, in steps of most of q's distance from the reading (at least a quarter of a unit);
-// each change of side is narrowed down by halving. Arcs of one centre are left to the meetings
-// and hot points of their ends.
+// each change of side is narrowed down by halving; a straight q's stretch that keeps to one side
+// of the reading (side_no_point_takes) has none and is not followed. Arcs of one centre are left
+// to the meetings and hot points of their ends.
 void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out) {
     if (q.arc && q.c == p.c)
         return;
@@ -2916,6 +2918,21 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
     for (const auto& [from, to] : std::span(stretch_room, stretch_count)) {
         if (!(from < to))
             continue;
+        // A change of side is read between two steps on opposite sides: none where a side is
+        // taken by no point of a straight q's stretch (most stretches, those of a piece's chord
+        // or of a segment beside it from a shared end). The stretches keep outside the ring's
+        // inner radius less 0.01.
+        const int side_left_out =
+            q.arc ? 0
+                  : side_no_point_takes(
+                        READING_SWEEP{reading.a0, reading.total, reading.ra, reading.rb,
+                                      reading.ccw, std::abs(reading.cx) + std::abs(reading.cy)},
+                        int64_t(q.a.x) - p.c.x, int64_t(q.a.y) - p.c.y, int64_t(q.b.x) - q.a.x,
+                        int64_t(q.b.y) - q.a.y, from, to, std::max(0.0, rlo - 0.02), k_on_reading);
+#ifdef NDEBUG
+        if (side_left_out != 0)
+            continue;
+#endif
         double u = from;
         STEP_OFFSET f = step_offset(u);
         for (int steps = 0; u < to && steps < k_step_limit; ++steps) {
@@ -2923,6 +2940,11 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
                 std::isnan(f.lo) ? std::max(0.25, 0.8 * (end_distance(f.at) - 1.0)) : step(f);
             const double next_u = std::min(to, u + reach / length);
             const STEP_OFFSET next_f = step_offset(next_u);
+#ifndef NDEBUG
+            // Debug builds check the sides left out against every step's.
+            if (side_left_out != 0 && (f.side == side_left_out || next_f.side == side_left_out))
+                std::abort();
+#endif
             if (f.side * next_f.side < 0) {
                 // Halved down to the change of side; the start's side stays `lo`'s.
                 const bool lo_inside = f.side < 0;
