@@ -340,8 +340,11 @@ bool merge_into(CURVE& first, const CURVE& second) {
     if (first.b != second.a || first.arc != second.arc)
         return false;
     if (!first.arc) {
-        const DIRECTION u = curve_direction(first, false), v = curve_direction(second, false);
-        if (cross(u, v) != 0 || dot(u, v) <= 0)
+        // curve_direction's, cross's and dot's exact values, each product of two 64-bit
+        // differences.
+        const int64_t ux = int64_t(first.b.x) - first.a.x, uy = int64_t(first.b.y) - first.a.y;
+        const int64_t vx = int64_t(second.b.x) - second.a.x, vy = int64_t(second.b.y) - second.a.y;
+        if (__int128(ux) * vy != __int128(uy) * vx || __int128(ux) * vx + __int128(uy) * vy <= 0)
             return false;
         first.b = second.b;
         return true;
@@ -429,6 +432,41 @@ int64_t row_reading_error(const CURVE& c, lPOINT end) {
 
 bool passes_pixel(const CURVE& c, lPOINT p);
 
+// Sorts points as lPOINT::operator< does: many by two stable sorts of one coordinate's word
+// above the other's, by y and then by x, each on as few digits as its range needs.
+void sort_points_by_rows(std::vector<lPOINT>& points) {
+    const size_t n = points.size();
+    if (n < 256) {
+        std::sort(points.begin(), points.end());
+        return;
+    }
+    std::vector<uint64_t> words(n), other;
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t x = uint32_t(points[i].x) ^ 0x80000000u,
+                       y = uint32_t(points[i].y) ^ 0x80000000u;
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+        words[i] = (uint64_t(y) << 32) | x;
+    }
+    uint64_t* w =
+        radix_sort_high_words(words, other, uint64_t(lo) << 32, int(std::bit_width(hi - lo)));
+    lo = UINT32_MAX;
+    hi = 0;
+    for (size_t k = 0; k < n; ++k) {
+        w[k] = std::rotl(w[k], 32);
+        const uint32_t x = uint32_t(w[k] >> 32);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    const bool in_words = w == words.data();
+    w = radix_sort_high_words(in_words ? words : other, in_words ? other : words,
+                              uint64_t(lo) << 32, int(std::bit_width(hi - lo)));
+    for (size_t k = 0; k < n; ++k)
+        points[k] = lPOINT(int32_t(uint32_t(w[k] >> 32) ^ 0x80000000u),
+                           int32_t(uint32_t(w[k]) ^ 0x80000000u));
+}
+
 // The points that more than one ring passes (a ring passing a point twice is cut into loops),
 // listed on the first question.
 class SHARED_POINTS {
@@ -440,7 +478,7 @@ public:
             for (const std::vector<CURVE>& ring : rings_)
                 for (const CURVE& c : ring)
                     points_.push_back(c.a);
-            std::sort(points_.begin(), points_.end());
+            sort_points_by_rows(points_);
             auto kept = points_.begin();
             for (auto it = points_.begin(); it != points_.end();) {
                 const auto next =
@@ -573,6 +611,10 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
         else
             fix_a[k] = 1;
     }
+    // A ring with no end to join is left as it is.
+    if (std::find(fix_a.begin(), fix_a.end(), 1) == fix_a.end() &&
+        std::find(fix_b.begin(), fix_b.end(), 1) == fix_b.end())
+        return;
     std::vector<CURVE> out;
     out.reserve(n + 4);
     for (size_t k = 0; k < n; ++k) {
@@ -660,8 +702,10 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
 // touching its outline at a point becomes a hole of its own); pieces in line become one, also
 // across a loop's start.
 // `stack` is scratch space, kept by the caller.
-void split_into_loops(const std::vector<CURVE>& ring, const std::vector<lPOINT>& junctions,
+void split_into_loops(std::span<const CURVE> ring, const std::vector<lPOINT>& junctions,
                       std::vector<std::vector<CURVE>>& out, std::vector<CURVE>& stack) {
+    if (ring.empty())
+        return;
     // Pieces are not merged across a point where other pieces meet (a touching ring keeps its
     // vertex there).
     auto merge = [&](CURVE& first, const CURVE& second) {
@@ -673,6 +717,20 @@ void split_into_loops(const std::vector<CURVE>& ring, const std::vector<lPOINT>&
     auto is_junction = [&](lPOINT p) {
         return std::binary_search(junctions.begin(), junctions.end(), p);
     };
+    // A ring that starts no piece at a junction is one loop, and none of its pieces' ends is a
+    // junction (each is the start of the next): its pieces are merged in place.
+    if (std::none_of(ring.begin(), ring.end(), [&](const CURVE& c) { return is_junction(c.a); })) {
+        std::vector<CURVE> merged(ring.begin(), ring.end());
+        size_t m = 0;
+        for (size_t k = 1; k < merged.size(); ++k)
+            if (!merge_into(merged[m], merged[k]))
+                merged[++m] = merged[k];
+        merged.resize(m + 1);
+        while (merged.size() > 2 && merge_into(merged.back(), merged.front()))
+            merged.erase(merged.begin());
+        out.push_back(std::move(merged));
+        return;
+    }
     stack.clear();
     std::map<lPOINT, size_t> at;
     auto emit = [&](std::vector<CURVE>::iterator from) {
@@ -6781,6 +6839,67 @@ void SET_OPERATION::classify() {
     ray_counts_.clear();
 }
 
+namespace {
+
+// A point's key: the keys are ordered as lPOINT::operator< orders the points (x, then y).
+uint64_t point_order_key(lPOINT p) {
+    return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
+}
+
+// The indices of `pieces` by their start points, those of one start by their indices, and
+// beside them their starts' keys. Many pieces are sorted by y and then by x, each sort of a
+// coordinate above the index stable (the same order as the comparison sort of the few).
+void order_by_start(const std::vector<CURVE>& pieces, std::vector<int32_t>& order,
+                    std::vector<uint64_t>& keys, std::vector<int32_t>& place) {
+    const size_t n = pieces.size();
+    order.resize(n);
+    keys.resize(n);
+    place.resize(n);
+    if (n < 256) {
+        for (size_t i = 0; i < n; ++i)
+            order[i] = int32_t(i);
+        std::sort(order.begin(), order.end(), [&](int32_t l, int32_t r) {
+            const uint64_t kl = point_order_key(pieces[l].a), kr = point_order_key(pieces[r].a);
+            return kl < kr || (kl == kr && l < r);
+        });
+        for (size_t k = 0; k < n; ++k) {
+            keys[k] = point_order_key(pieces[order[k]].a);
+            place[order[k]] = int32_t(k);
+        }
+        return;
+    }
+    std::vector<uint64_t> words(n), other;
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t y = uint32_t(pieces[i].a.y) ^ 0x80000000u;
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+        words[i] = (uint64_t(y) << 32) | uint64_t(i);
+    }
+    uint64_t* w =
+        radix_sort_high_words(words, other, uint64_t(lo) << 32, int(std::bit_width(hi - lo)));
+    lo = UINT32_MAX;
+    hi = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t i = uint32_t(w[k]);
+        const uint32_t x = uint32_t(pieces[i].a.x) ^ 0x80000000u;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+        w[k] = (uint64_t(x) << 32) | uint64_t(i);
+    }
+    const bool in_words = w == words.data();
+    w = radix_sort_high_words(in_words ? words : other, in_words ? other : words,
+                              uint64_t(lo) << 32, int(std::bit_width(hi - lo)));
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t i = uint32_t(w[k]);
+        order[k] = int32_t(i);
+        keys[k] = point_order_key(pieces[i].a);
+        place[i] = int32_t(k);
+    }
+}
+
+} // namespace
+
 void SET_OPERATION::walk_stopped(lPOINT at) const {
     // Stops are searched near their points first, then everywhere; a stop after that is final.
     if (!search_readings_ || !search_near_.empty())
@@ -6793,40 +6912,52 @@ void SET_OPERATION::walk_rings() {
     STAGE_TIMER timer(STAGE_WALK);
     rings_.clear();
     const size_t n = selected_.size();
-    // The pieces leaving each point, by point.
-    std::vector<int32_t> by_start(n);
-    for (size_t i = 0; i < n; ++i)
-        by_start[i] = int32_t(i);
-    std::sort(by_start.begin(), by_start.end(), [&](int32_t l, int32_t r) {
-        return selected_[l].a < selected_[r].a || (selected_[l].a == selected_[r].a && l < r);
-    });
+    // The pieces leaving each point, by point (one point's by their indices), and beside them
+    // their points' keys.
+    std::vector<int32_t> by_start, place;
+    std::vector<uint64_t> start_keys;
+    order_by_start(selected_, by_start, start_keys, place);
     std::vector<lPOINT> junctions;
     for (size_t k = 1; k < n; ++k)
-        if (selected_[by_start[k]].a == selected_[by_start[k - 1]].a &&
+        if (start_keys[k] == start_keys[k - 1] &&
             (junctions.empty() || junctions.back() != selected_[by_start[k]].a))
             junctions.push_back(selected_[by_start[k]].a);
     std::vector<char> used(n, 0);
-    auto leaving = [&](lPOINT p) {
-        return std::equal_range(by_start.begin(), by_start.end(), p,
-                                [&](const auto& l, const auto& r) {
-                                    if constexpr (std::is_same_v<std::decay_t<decltype(l)>, lPOINT>)
-                                        return l < selected_[r].a;
-                                    else
-                                        return selected_[l].a < r;
-                                });
+    // Room for a ring of every piece (each piece is walked once), and one more.
+    std::vector<CURVE>& ring = walk_scratch_[0];
+    if (ring.size() < n + 1)
+        ring.resize(n + 1);
+    // The pieces leaving the end of piece `i`: the pieces next to it in `selected_` mostly
+    // continue it (their run of equal keys is found from their place), the others are searched.
+    auto leaving = [&](size_t i) {
+        const lPOINT p = selected_[i].b;
+        const uint64_t key = point_order_key(p);
+        size_t first, last;
+        if (i + 1 < n && selected_[i + 1].a == p)
+            first = size_t(place[i + 1]);
+        else if (i > 0 && selected_[i - 1].a == p)
+            first = size_t(place[i - 1]);
+        else
+            first = size_t(std::lower_bound(start_keys.begin(), start_keys.end(), key) -
+                           start_keys.begin());
+        while (first > 0 && start_keys[first - 1] == key)
+            --first;
+        last = first;
+        while (last < n && start_keys[last] == key)
+            ++last;
+        return std::pair(by_start.begin() + first, by_start.begin() + last);
     };
     for (size_t s = 0; s < n; ++s) {
         if (used[s])
             continue;
         step_checkpoint();
-        std::vector<CURVE>& ring = walk_scratch_[0];
-        ring.clear();
+        size_t length = 0;
         size_t cur = s;
         for (;;) {
             used[cur] = 1;
-            ring.push_back(selected_[cur]);
+            ring[length++] = selected_[cur];
             const CURVE& c = selected_[cur];
-            const auto [first, last] = leaving(c.b);
+            const auto [first, last] = leaving(cur);
             if (first == last)
                 walk_stopped(c.b);
             // Leave by the first piece clockwise from the way back that is not walked yet
@@ -6834,33 +6965,40 @@ void SET_OPERATION::walk_rings() {
             // other, the pieces in and out of a point no longer alternate round it, and the
             // first piece clockwise may be one this ring already left by; any piece still free
             // keeps every piece walked once, and the loops are cut apart at the point below.
-            DIRECTION back = curve_direction(c, true);
-            back.dx = -back.dx;
-            back.dy = -back.dy;
-            back.curvature = -back.curvature;
             int32_t best = -1;
-            DIRECTION best_dir;
-            for (auto it = first; it != last; ++it) {
-                if (used[*it] && size_t(*it) != s)
-                    continue;
-                const DIRECTION d = curve_direction(selected_[*it], false);
-                if (best < 0 || turns_less(back, best_dir, d)) {
-                    best = *it;
-                    best_dir = d;
+            if (last - first == 1) {
+                // The one piece leaving, taken without the turns.
+                if (!used[*first] || size_t(*first) == s)
+                    best = *first;
+            } else {
+                DIRECTION back = curve_direction(c, true);
+                back.dx = -back.dx;
+                back.dy = -back.dy;
+                back.curvature = -back.curvature;
+                DIRECTION best_dir;
+                for (auto it = first; it != last; ++it) {
+                    if (used[*it] && size_t(*it) != s)
+                        continue;
+                    const DIRECTION d = curve_direction(selected_[*it], false);
+                    if (best < 0 || turns_less(back, best_dir, d)) {
+                        best = *it;
+                        best_dir = d;
+                    }
                 }
             }
             if (best < 0)
                 walk_stopped(c.b);
             if (size_t(best) == s)
                 break;
-            if (ring.size() > n)
+            if (length > n)
                 walk_stopped(c.b);
             cur = size_t(best);
         }
-        for (CURVE& piece : ring)
-            if (piece.arc && is_flat_arc(piece))
-                piece.arc = false;
-        split_into_loops(ring, junctions, rings_, walk_scratch_[1]);
+        for (size_t k = 0; k < length; ++k)
+            if (ring[k].arc && is_flat_arc(ring[k]))
+                ring[k].arc = false;
+        split_into_loops(std::span<const CURVE>(ring.data(), length), junctions, rings_,
+                         walk_scratch_[1]);
     }
     selected_.clear();
 }
