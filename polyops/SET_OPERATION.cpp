@@ -432,69 +432,53 @@ int64_t row_reading_error(const CURVE& c, lPOINT end) {
 
 bool passes_pixel(const CURVE& c, lPOINT p);
 
-// Sorts points as lPOINT::operator< does: many by two stable sorts of one coordinate's word
-// above the other's, by y and then by x, each on as few digits as its range needs.
-void sort_points_by_rows(std::vector<lPOINT>& points) {
-    const size_t n = points.size();
-    if (n < 256) {
-        std::sort(points.begin(), points.end());
-        return;
-    }
-    std::vector<uint64_t> words(n), other;
-    uint32_t lo = UINT32_MAX, hi = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t x = uint32_t(points[i].x) ^ 0x80000000u,
-                       y = uint32_t(points[i].y) ^ 0x80000000u;
-        lo = std::min(lo, y);
-        hi = std::max(hi, y);
-        words[i] = (uint64_t(y) << 32) | x;
-    }
-    uint64_t* w =
-        radix_sort_high_words(words, other, uint64_t(lo) << 32, int(std::bit_width(hi - lo)));
-    lo = UINT32_MAX;
-    hi = 0;
-    for (size_t k = 0; k < n; ++k) {
-        w[k] = std::rotl(w[k], 32);
-        const uint32_t x = uint32_t(w[k] >> 32);
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
-    }
-    const bool in_words = w == words.data();
-    w = radix_sort_high_words(in_words ? words : other, in_words ? other : words,
-                              uint64_t(lo) << 32, int(std::bit_width(hi - lo)));
-    for (size_t k = 0; k < n; ++k)
-        points[k] = lPOINT(int32_t(uint32_t(w[k] >> 32) ^ 0x80000000u),
-                           int32_t(uint32_t(w[k]) ^ 0x80000000u));
-}
-
 // The points that more than one ring passes (a ring passing a point twice is cut into loops),
-// listed on the first question.
+// counted on the first question: a table of the rings' start points (open addressing, hashed by
+// a product's top bits), each slot with its point's count up to 2.
 class SHARED_POINTS {
 public:
     explicit SHARED_POINTS(const std::vector<std::vector<CURVE>>& rings) : rings_(rings) {}
     bool contains(lPOINT p) {
-        if (!made_) {
-            made_ = true;
-            for (const std::vector<CURVE>& ring : rings_)
-                for (const CURVE& c : ring)
-                    points_.push_back(c.a);
-            sort_points_by_rows(points_);
-            auto kept = points_.begin();
-            for (auto it = points_.begin(); it != points_.end();) {
-                const auto next =
-                    std::find_if(it, points_.end(), [&](lPOINT q) { return q != *it; });
-                if (next - it > 1)
-                    *kept++ = *it;
-                it = next;
-            }
-            points_.erase(kept, points_.end());
-        }
-        return std::binary_search(points_.begin(), points_.end(), p);
+        if (!made_)
+            make();
+        return count_[slot(word(p))] > 1;
     }
 
 private:
+    static uint64_t word(lPOINT p) {
+        return (uint64_t(uint32_t(p.x)) << 32) | uint64_t(uint32_t(p.y));
+    }
+    // The slot of the point's word, or the empty slot where it would go.
+    size_t slot(uint64_t w) const {
+        size_t h = size_t((w * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+        while (count_[h] != 0 && words_[h] != w)
+            h = (h + 1) & mask_;
+        return h;
+    }
+    void make() {
+        made_ = true;
+        size_t n = 0;
+        for (const std::vector<CURVE>& ring : rings_)
+            n += ring.size();
+        while ((size_t(1) << bits_) < 2 * n)
+            ++bits_;
+        mask_ = (size_t(1) << bits_) - 1;
+        words_.assign(mask_ + 1, 0);
+        count_.assign(mask_ + 1, 0);
+        for (const std::vector<CURVE>& ring : rings_)
+            for (const CURVE& c : ring) {
+                const uint64_t w = word(c.a);
+                const size_t h = slot(w);
+                words_[h] = w;
+                count_[h] = uint8_t(std::min(count_[h] + 1, 2));
+            }
+    }
+
     const std::vector<std::vector<CURVE>>& rings_;
-    std::vector<lPOINT> points_;
+    std::vector<uint64_t> words_;
+    std::vector<uint8_t> count_;
+    int bits_ = 4;
+    size_t mask_ = 0;
     bool made_ = false;
 };
 
@@ -1334,7 +1318,8 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
     auto push = [&](const CURVE& c, double a_angle = 0, double b_angle = 0) {
         if (c.a == c.b)
             return;
-        EDGE e;
+        // (Made in place: a local edge moved in cost its lists' moves and destruction.)
+        EDGE& e = edges_.emplace_back();
         e.curve = c;
         e.a_angle = a_angle;
         e.b_angle = b_angle;
@@ -1343,7 +1328,6 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
         e.xmax = std::max(c.a.x, c.b.x) + 2.0;
         e.ymin = std::min(c.a.y, c.b.y) - 2.0;
         e.ymax = std::max(c.a.y, c.b.y) + 2.0;
-        edges_.push_back(std::move(e));
     };
     // The last arc's end, its centre and its angle from that.
     lPOINT last_end{}, last_centre{};
@@ -6846,58 +6830,6 @@ uint64_t point_order_key(lPOINT p) {
     return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
 }
 
-// The indices of `pieces` by their start points, those of one start by their indices, and
-// beside them their starts' keys. Many pieces are sorted by y and then by x, each sort of a
-// coordinate above the index stable (the same order as the comparison sort of the few).
-void order_by_start(const std::vector<CURVE>& pieces, std::vector<int32_t>& order,
-                    std::vector<uint64_t>& keys, std::vector<int32_t>& place) {
-    const size_t n = pieces.size();
-    order.resize(n);
-    keys.resize(n);
-    place.resize(n);
-    if (n < 256) {
-        for (size_t i = 0; i < n; ++i)
-            order[i] = int32_t(i);
-        std::sort(order.begin(), order.end(), [&](int32_t l, int32_t r) {
-            const uint64_t kl = point_order_key(pieces[l].a), kr = point_order_key(pieces[r].a);
-            return kl < kr || (kl == kr && l < r);
-        });
-        for (size_t k = 0; k < n; ++k) {
-            keys[k] = point_order_key(pieces[order[k]].a);
-            place[order[k]] = int32_t(k);
-        }
-        return;
-    }
-    std::vector<uint64_t> words(n), other;
-    uint32_t lo = UINT32_MAX, hi = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t y = uint32_t(pieces[i].a.y) ^ 0x80000000u;
-        lo = std::min(lo, y);
-        hi = std::max(hi, y);
-        words[i] = (uint64_t(y) << 32) | uint64_t(i);
-    }
-    uint64_t* w =
-        radix_sort_high_words(words, other, uint64_t(lo) << 32, int(std::bit_width(hi - lo)));
-    lo = UINT32_MAX;
-    hi = 0;
-    for (size_t k = 0; k < n; ++k) {
-        const uint32_t i = uint32_t(w[k]);
-        const uint32_t x = uint32_t(pieces[i].a.x) ^ 0x80000000u;
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
-        w[k] = (uint64_t(x) << 32) | uint64_t(i);
-    }
-    const bool in_words = w == words.data();
-    w = radix_sort_high_words(in_words ? words : other, in_words ? other : words,
-                              uint64_t(lo) << 32, int(std::bit_width(hi - lo)));
-    for (size_t k = 0; k < n; ++k) {
-        const uint32_t i = uint32_t(w[k]);
-        order[k] = int32_t(i);
-        keys[k] = point_order_key(pieces[i].a);
-        place[i] = int32_t(k);
-    }
-}
-
 } // namespace
 
 void SET_OPERATION::walk_stopped(lPOINT at) const {
@@ -6912,40 +6844,51 @@ void SET_OPERATION::walk_rings() {
     STAGE_TIMER timer(STAGE_WALK);
     rings_.clear();
     const size_t n = selected_.size();
-    // The pieces leaving each point, by point (one point's by their indices), and beside them
-    // their points' keys.
-    std::vector<int32_t> by_start, place;
-    std::vector<uint64_t> start_keys;
-    order_by_start(selected_, by_start, start_keys, place);
-    std::vector<lPOINT> junctions;
-    for (size_t k = 1; k < n; ++k)
-        if (start_keys[k] == start_keys[k - 1] &&
-            (junctions.empty() || junctions.back() != selected_[by_start[k]].a))
-            junctions.push_back(selected_[by_start[k]].a);
+    // The pieces leaving each point: a table of the start points (open addressing, hashed by a
+    // product's top bits), each slot holding its point's key and first piece, and each piece
+    // the next piece of its start, by their indices.
+    int bits = 4;
+    while ((size_t(1) << bits) < 2 * n)
+        ++bits;
+    const size_t mask = (size_t(1) << bits) - 1;
+    auto slot_of = [&](uint64_t key) {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    };
+    std::vector<uint64_t> slot_key(mask + 1);
+    std::vector<int32_t> slot_first(mask + 1, -1), next_same(n, -1);
+    std::vector<uint64_t> junction_keys;
+    for (size_t i = n; i-- > 0;) {
+        const uint64_t key = point_order_key(selected_[i].a);
+        size_t h = slot_of(key);
+        while (slot_first[h] >= 0 && slot_key[h] != key)
+            h = (h + 1) & mask;
+        if (slot_first[h] >= 0) {
+            // A second piece from the point: a junction.
+            if (next_same[size_t(slot_first[h])] < 0)
+                junction_keys.push_back(key);
+            next_same[i] = slot_first[h];
+        }
+        slot_key[h] = key;
+        slot_first[h] = int32_t(i);
+    }
+    // The junctions by point (the keys order them as lPOINT::operator< does).
+    std::sort(junction_keys.begin(), junction_keys.end());
+    std::vector<lPOINT> junctions(junction_keys.size());
+    for (size_t k = 0; k < junction_keys.size(); ++k)
+        junctions[k] = lPOINT(int32_t(uint32_t(junction_keys[k] >> 32) ^ 0x80000000u),
+                              int32_t(uint32_t(junction_keys[k]) ^ 0x80000000u));
     std::vector<char> used(n, 0);
     // Room for a ring of every piece (each piece is walked once), and one more.
     std::vector<CURVE>& ring = walk_scratch_[0];
     if (ring.size() < n + 1)
         ring.resize(n + 1);
-    // The pieces leaving the end of piece `i`: the pieces next to it in `selected_` mostly
-    // continue it (their run of equal keys is found from their place), the others are searched.
-    auto leaving = [&](size_t i) {
-        const lPOINT p = selected_[i].b;
+    // The first piece leaving point p, -1 if none.
+    auto first_leaving = [&](lPOINT p) {
         const uint64_t key = point_order_key(p);
-        size_t first, last;
-        if (i + 1 < n && selected_[i + 1].a == p)
-            first = size_t(place[i + 1]);
-        else if (i > 0 && selected_[i - 1].a == p)
-            first = size_t(place[i - 1]);
-        else
-            first = size_t(std::lower_bound(start_keys.begin(), start_keys.end(), key) -
-                           start_keys.begin());
-        while (first > 0 && start_keys[first - 1] == key)
-            --first;
-        last = first;
-        while (last < n && start_keys[last] == key)
-            ++last;
-        return std::pair(by_start.begin() + first, by_start.begin() + last);
+        size_t h = slot_of(key);
+        while (slot_first[h] >= 0 && slot_key[h] != key)
+            h = (h + 1) & mask;
+        return slot_first[h];
     };
     for (size_t s = 0; s < n; ++s) {
         if (used[s])
@@ -6957,8 +6900,8 @@ void SET_OPERATION::walk_rings() {
             used[cur] = 1;
             ring[length++] = selected_[cur];
             const CURVE& c = selected_[cur];
-            const auto [first, last] = leaving(cur);
-            if (first == last)
+            const int32_t first = first_leaving(c.b);
+            if (first < 0)
                 walk_stopped(c.b);
             // Leave by the first piece clockwise from the way back that is not walked yet
             // (or closes the ring). Where rounding has bent nearly parallel pieces past each
@@ -6966,22 +6909,22 @@ void SET_OPERATION::walk_rings() {
             // first piece clockwise may be one this ring already left by; any piece still free
             // keeps every piece walked once, and the loops are cut apart at the point below.
             int32_t best = -1;
-            if (last - first == 1) {
+            if (next_same[size_t(first)] < 0) {
                 // The one piece leaving, taken without the turns.
-                if (!used[*first] || size_t(*first) == s)
-                    best = *first;
+                if (!used[size_t(first)] || size_t(first) == s)
+                    best = first;
             } else {
                 DIRECTION back = curve_direction(c, true);
                 back.dx = -back.dx;
                 back.dy = -back.dy;
                 back.curvature = -back.curvature;
                 DIRECTION best_dir;
-                for (auto it = first; it != last; ++it) {
-                    if (used[*it] && size_t(*it) != s)
+                for (int32_t j = first; j >= 0; j = next_same[size_t(j)]) {
+                    if (used[size_t(j)] && size_t(j) != s)
                         continue;
-                    const DIRECTION d = curve_direction(selected_[*it], false);
+                    const DIRECTION d = curve_direction(selected_[size_t(j)], false);
                     if (best < 0 || turns_less(back, best_dir, d)) {
-                        best = *it;
+                        best = j;
                         best_dir = d;
                     }
                 }
