@@ -345,8 +345,11 @@ bool merge_into(CURVE& first, const CURVE& second) {
     if (first.b != second.a || first.arc != second.arc)
         return false;
     if (!first.arc) {
-        const DIRECTION u = curve_direction(first, false), v = curve_direction(second, false);
-        if (cross(u, v) != 0 || dot(u, v) <= 0)
+        // curve_direction's, cross's and dot's exact values, each product of two 64-bit
+        // differences.
+        const int64_t ux = int64_t(first.b.x) - first.a.x, uy = int64_t(first.b.y) - first.a.y;
+        const int64_t vx = int64_t(second.b.x) - second.a.x, vy = int64_t(second.b.y) - second.a.y;
+        if (__int128(ux) * vy != __int128(uy) * vx || __int128(ux) * vx + __int128(uy) * vy <= 0)
             return false;
         first.b = second.b;
         return true;
@@ -435,33 +438,52 @@ int64_t row_reading_error(const CURVE& c, lPOINT end) {
 bool passes_pixel(const CURVE& c, lPOINT p);
 
 // The points that more than one ring passes (a ring passing a point twice is cut into loops),
-// listed on the first question.
+// counted on the first question: a table of the rings' start points (open addressing, hashed by
+// a product's top bits), each slot with its point's count up to 2.
 class SHARED_POINTS {
 public:
     explicit SHARED_POINTS(const std::vector<std::vector<CURVE>>& rings) : rings_(rings) {}
     bool contains(lPOINT p) {
-        if (!made_) {
-            made_ = true;
-            for (const std::vector<CURVE>& ring : rings_)
-                for (const CURVE& c : ring)
-                    points_.push_back(c.a);
-            std::sort(points_.begin(), points_.end());
-            auto kept = points_.begin();
-            for (auto it = points_.begin(); it != points_.end();) {
-                const auto next =
-                    std::find_if(it, points_.end(), [&](lPOINT q) { return q != *it; });
-                if (next - it > 1)
-                    *kept++ = *it;
-                it = next;
-            }
-            points_.erase(kept, points_.end());
-        }
-        return std::binary_search(points_.begin(), points_.end(), p);
+        if (!made_)
+            make();
+        return count_[slot(word(p))] > 1;
     }
 
 private:
+    static uint64_t word(lPOINT p) {
+        return (uint64_t(uint32_t(p.x)) << 32) | uint64_t(uint32_t(p.y));
+    }
+    // The slot of the point's word, or the empty slot where it would go.
+    size_t slot(uint64_t w) const {
+        size_t h = size_t((w * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+        while (count_[h] != 0 && words_[h] != w)
+            h = (h + 1) & mask_;
+        return h;
+    }
+    void make() {
+        made_ = true;
+        size_t n = 0;
+        for (const std::vector<CURVE>& ring : rings_)
+            n += ring.size();
+        while ((size_t(1) << bits_) < 2 * n)
+            ++bits_;
+        mask_ = (size_t(1) << bits_) - 1;
+        words_.assign(mask_ + 1, 0);
+        count_.assign(mask_ + 1, 0);
+        for (const std::vector<CURVE>& ring : rings_)
+            for (const CURVE& c : ring) {
+                const uint64_t w = word(c.a);
+                const size_t h = slot(w);
+                words_[h] = w;
+                count_[h] = uint8_t(std::min(count_[h] + 1, 2));
+            }
+    }
+
     const std::vector<std::vector<CURVE>>& rings_;
-    std::vector<lPOINT> points_;
+    std::vector<uint64_t> words_;
+    std::vector<uint8_t> count_;
+    int bits_ = 4;
+    size_t mask_ = 0;
     bool made_ = false;
 };
 
@@ -578,6 +600,10 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
         else
             fix_a[k] = 1;
     }
+    // A ring with no end to join is left as it is.
+    if (std::find(fix_a.begin(), fix_a.end(), 1) == fix_a.end() &&
+        std::find(fix_b.begin(), fix_b.end(), 1) == fix_b.end())
+        return;
     std::vector<CURVE> out;
     out.reserve(n + 4);
     for (size_t k = 0; k < n; ++k) {
@@ -665,8 +691,10 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
 // touching its outline at a point becomes a hole of its own); pieces in line become one, also
 // across a loop's start.
 // `stack` is scratch space, kept by the caller.
-void split_into_loops(const std::vector<CURVE>& ring, const std::vector<lPOINT>& junctions,
+void split_into_loops(std::span<const CURVE> ring, const std::vector<lPOINT>& junctions,
                       std::vector<std::vector<CURVE>>& out, std::vector<CURVE>& stack) {
+    if (ring.empty())
+        return;
     // Pieces are not merged across a point where other pieces meet (a touching ring keeps its
     // vertex there).
     auto merge = [&](CURVE& first, const CURVE& second) {
@@ -678,6 +706,20 @@ void split_into_loops(const std::vector<CURVE>& ring, const std::vector<lPOINT>&
     auto is_junction = [&](lPOINT p) {
         return std::binary_search(junctions.begin(), junctions.end(), p);
     };
+    // A ring that starts no piece at a junction is one loop, and none of its pieces' ends is a
+    // junction (each is the start of the next): its pieces are merged in place.
+    if (std::none_of(ring.begin(), ring.end(), [&](const CURVE& c) { return is_junction(c.a); })) {
+        std::vector<CURVE> merged(ring.begin(), ring.end());
+        size_t m = 0;
+        for (size_t k = 1; k < merged.size(); ++k)
+            if (!merge_into(merged[m], merged[k]))
+                merged[++m] = merged[k];
+        merged.resize(m + 1);
+        while (merged.size() > 2 && merge_into(merged.back(), merged.front()))
+            merged.erase(merged.begin());
+        out.push_back(std::move(merged));
+        return;
+    }
     stack.clear();
     std::map<lPOINT, size_t> at;
     auto emit = [&](std::vector<CURVE>::iterator from) {
@@ -1281,7 +1323,8 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
     auto push = [&](const CURVE& c, double a_angle = 0, double b_angle = 0) {
         if (c.a == c.b)
             return;
-        EDGE e;
+        // (Made in place: a local edge moved in cost its lists' moves and destruction.)
+        EDGE& e = edges_.emplace_back();
         e.curve = c;
         e.a_angle = a_angle;
         e.b_angle = b_angle;
@@ -1290,7 +1333,6 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
         e.xmax = std::max(c.a.x, c.b.x) + 2.0;
         e.ymin = std::min(c.a.y, c.b.y) - 2.0;
         e.ymax = std::max(c.a.y, c.b.y) + 2.0;
-        edges_.push_back(std::move(e));
     };
     // The last arc's end, its centre and its angle from that.
     lPOINT last_end{}, last_centre{};
@@ -7027,6 +7069,15 @@ void SET_OPERATION::classify() {
     ray_counts_.clear();
 }
 
+namespace {
+
+// A point's key: the keys are ordered as lPOINT::operator< orders the points (x, then y).
+uint64_t point_order_key(lPOINT p) {
+    return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
+}
+
+} // namespace
+
 void SET_OPERATION::walk_stopped(lPOINT at) const {
     // Stops are searched near their points first, then everywhere; a stop after that is final.
     if (!search_readings_ || !search_near_.empty())
@@ -7039,74 +7090,104 @@ void SET_OPERATION::walk_rings() {
     STAGE_TIMER timer(STAGE_WALK);
     rings_.clear();
     const size_t n = selected_.size();
-    // The pieces leaving each point, by point.
-    std::vector<int32_t> by_start(n);
-    for (size_t i = 0; i < n; ++i)
-        by_start[i] = int32_t(i);
-    std::sort(by_start.begin(), by_start.end(), [&](int32_t l, int32_t r) {
-        return selected_[l].a < selected_[r].a || (selected_[l].a == selected_[r].a && l < r);
-    });
-    std::vector<lPOINT> junctions;
-    for (size_t k = 1; k < n; ++k)
-        if (selected_[by_start[k]].a == selected_[by_start[k - 1]].a &&
-            (junctions.empty() || junctions.back() != selected_[by_start[k]].a))
-            junctions.push_back(selected_[by_start[k]].a);
+    // The pieces leaving each point: a table of the start points (open addressing, hashed by a
+    // product's top bits), each slot holding its point's key and first piece, and each piece
+    // the next piece of its start, by their indices.
+    int bits = 4;
+    while ((size_t(1) << bits) < 2 * n)
+        ++bits;
+    const size_t mask = (size_t(1) << bits) - 1;
+    auto slot_of = [&](uint64_t key) {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    };
+    std::vector<uint64_t> slot_key(mask + 1);
+    std::vector<int32_t> slot_first(mask + 1, -1), next_same(n, -1);
+    std::vector<uint64_t> junction_keys;
+    for (size_t i = n; i-- > 0;) {
+        const uint64_t key = point_order_key(selected_[i].a);
+        size_t h = slot_of(key);
+        while (slot_first[h] >= 0 && slot_key[h] != key)
+            h = (h + 1) & mask;
+        if (slot_first[h] >= 0) {
+            // A second piece from the point: a junction.
+            if (next_same[size_t(slot_first[h])] < 0)
+                junction_keys.push_back(key);
+            next_same[i] = slot_first[h];
+        }
+        slot_key[h] = key;
+        slot_first[h] = int32_t(i);
+    }
+    // The junctions by point (the keys order them as lPOINT::operator< does).
+    std::sort(junction_keys.begin(), junction_keys.end());
+    std::vector<lPOINT> junctions(junction_keys.size());
+    for (size_t k = 0; k < junction_keys.size(); ++k)
+        junctions[k] = lPOINT(int32_t(uint32_t(junction_keys[k] >> 32) ^ 0x80000000u),
+                              int32_t(uint32_t(junction_keys[k]) ^ 0x80000000u));
     std::vector<char> used(n, 0);
-    auto leaving = [&](lPOINT p) {
-        return std::equal_range(by_start.begin(), by_start.end(), p,
-                                [&](const auto& l, const auto& r) {
-                                    if constexpr (std::is_same_v<std::decay_t<decltype(l)>, lPOINT>)
-                                        return l < selected_[r].a;
-                                    else
-                                        return selected_[l].a < r;
-                                });
+    // Room for a ring of every piece (each piece is walked once), and one more.
+    std::vector<CURVE>& ring = walk_scratch_[0];
+    if (ring.size() < n + 1)
+        ring.resize(n + 1);
+    // The first piece leaving point p, -1 if none.
+    auto first_leaving = [&](lPOINT p) {
+        const uint64_t key = point_order_key(p);
+        size_t h = slot_of(key);
+        while (slot_first[h] >= 0 && slot_key[h] != key)
+            h = (h + 1) & mask;
+        return slot_first[h];
     };
     for (size_t s = 0; s < n; ++s) {
         if (used[s])
             continue;
         step_checkpoint();
-        std::vector<CURVE>& ring = walk_scratch_[0];
-        ring.clear();
+        size_t length = 0;
         size_t cur = s;
         for (;;) {
             used[cur] = 1;
-            ring.push_back(selected_[cur]);
+            ring[length++] = selected_[cur];
             const CURVE& c = selected_[cur];
-            const auto [first, last] = leaving(c.b);
-            if (first == last)
+            const int32_t first = first_leaving(c.b);
+            if (first < 0)
                 walk_stopped(c.b);
             // Leave by the first piece clockwise from the way back that is not walked yet
             // (or closes the ring). Where rounding has bent nearly parallel pieces past each
             // other, the pieces in and out of a point no longer alternate round it, and the
             // first piece clockwise may be one this ring already left by; any piece still free
             // keeps every piece walked once, and the loops are cut apart at the point below.
-            DIRECTION back = curve_direction(c, true);
-            back.dx = -back.dx;
-            back.dy = -back.dy;
-            back.curvature = -back.curvature;
             int32_t best = -1;
-            DIRECTION best_dir;
-            for (auto it = first; it != last; ++it) {
-                if (used[*it] && size_t(*it) != s)
-                    continue;
-                const DIRECTION d = curve_direction(selected_[*it], false);
-                if (best < 0 || turns_less(back, best_dir, d)) {
-                    best = *it;
-                    best_dir = d;
+            if (next_same[size_t(first)] < 0) {
+                // The one piece leaving, taken without the turns.
+                if (!used[size_t(first)] || size_t(first) == s)
+                    best = first;
+            } else {
+                DIRECTION back = curve_direction(c, true);
+                back.dx = -back.dx;
+                back.dy = -back.dy;
+                back.curvature = -back.curvature;
+                DIRECTION best_dir;
+                for (int32_t j = first; j >= 0; j = next_same[size_t(j)]) {
+                    if (used[size_t(j)] && size_t(j) != s)
+                        continue;
+                    const DIRECTION d = curve_direction(selected_[size_t(j)], false);
+                    if (best < 0 || turns_less(back, best_dir, d)) {
+                        best = j;
+                        best_dir = d;
+                    }
                 }
             }
             if (best < 0)
                 walk_stopped(c.b);
             if (size_t(best) == s)
                 break;
-            if (ring.size() > n)
+            if (length > n)
                 walk_stopped(c.b);
             cur = size_t(best);
         }
-        for (CURVE& piece : ring)
-            if (piece.arc && is_flat_arc(piece))
-                piece.arc = false;
-        split_into_loops(ring, junctions, rings_, walk_scratch_[1]);
+        for (size_t k = 0; k < length; ++k)
+            if (ring[k].arc && is_flat_arc(ring[k]))
+                ring[k].arc = false;
+        split_into_loops(std::span<const CURVE>(ring.data(), length), junctions, rings_,
+                         walk_scratch_[1]);
     }
     selected_.clear();
 }

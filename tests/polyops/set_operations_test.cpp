@@ -136,6 +136,18 @@ std::unique_ptr<lPOLYGROUP> sq_inner() {
 std::unique_ptr<lPOLYGROUP> framed() {
     return group_of(square(0, 0, 100, 100), {square(25, 25, 75, 75)});
 }
+// A frame whose 72 square holes lie as a chessboard's dark squares, each touching its diagonal
+// neighbours at its corners: a walk of some hundreds of pieces, two of them leaving every
+// corner that holes share. The 50 light squares inside touch the rest only
+// at corners and come apart; the frame keeps 3 holes, cut at the corners it passes twice.
+std::unique_ptr<lPOLYGROUP> chessboard_of_holes() {
+    std::vector<lPOLY> holes;
+    for (int32_t i = 0; i < 12; ++i)
+        for (int32_t j = 0; j < 12; ++j)
+            if ((i + j) % 2 == 0)
+                holes.push_back(square(100 + 100 * i, 100 + 100 * j, 200 + 100 * i, 200 + 100 * j));
+    return group_of(square(0, 0, 1400, 1400), std::move(holes));
+}
 std::unique_ptr<lPOLYGROUP> empty_group() {
     return std::make_unique<lPOLYGROUP>();
 }
@@ -221,6 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         HandCase{"HoleTouchingOutlineAtAPoint", sq100, wedge_at_left_edge, SET_DIFFERENCE, 8500, 1,
                  1, -1},
         HandCase{"EmptySecondOperandUnion", sq100, empty_group, SET_UNION, 10000, 1, 0, 4},
+        HandCase{"ChessboardOfHolesLeavesLightSquaresApart", chessboard_of_holes, empty_group,
+                 SET_UNION, 1400.0 * 1400 - 72 * 100 * 100, 51, 3, -1},
         HandCase{"EmptyFirstOperandIntersection", empty_group, sq100, SET_INTERSECTION, 0, 0, 0,
                  -1},
         HandCase{"CirclesUnion", circle_a, circle_b, SET_UNION, 2 * k_disc - k_lens, 1, 0, -1},
