@@ -45,8 +45,13 @@ double cheb(const dPOINT& a, const lPOINT& b) {
 int64_t cheb(const lPOINT& a, const lPOINT& b) {
     return std::max(std::llabs(int64_t(a.x) - b.x), std::llabs(int64_t(a.y) - b.y));
 }
+// dPOINT::to_lpoint, in place (the answers round a point or two each, and the call was most of
+// the cost).
 lPOINT rounded(const dPOINT& p) {
-    return p.to_lpoint();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) >= 2147483647.0 ||
+        std::fabs(p.y) >= 2147483647.0)
+        return lPOINT::invalid();
+    return p.round();
 }
 
 // The answer under construction: up to two points.
@@ -72,11 +77,18 @@ dEND_PTS two(const lPOINT& a, const lPOINT& b) {
     return {to_d(a), to_d(b)};
 }
 
-// ne.offer(p, deviation), asked only where the deviation lies within the tolerance (the offer
-// takes nothing else): most ends lie far off the other edge, and the offer is a call.
-inline void offer(NEAR_ENDS& ne, const lPOINT& p, double deviation) {
-    if (deviation <= ne.tolerance)
+// ne.offer(p, deviation), asked only where the deviation lies within the tolerance (ne's, given:
+// the offer takes nothing else): most ends lie far off the other edge, and the offer is a call.
+inline void offer(NEAR_ENDS& ne, const lPOINT& p, double deviation, double tolerance) {
+    if (deviation <= tolerance)
         ne.offer(p, deviation);
+}
+
+// The near ends of a fresh record (intersect_edges_real's, reset: no candidates, their
+// deviations 2, NEAR_ENDS' state) with the tolerance given, the one field they differ in.
+inline NEAR_ENDS& fresh_near_ends(EDGE_MEETING& rec, double tolerance) {
+    rec.near.tolerance = tolerance;
+    return rec.near;
 }
 
 bool is_end_of(const lPOINT& p, const END_PTS& s) {
@@ -137,27 +149,51 @@ inline double end_to_segment(const lPOINT& p, const END_PTS& s, double beyond) {
     return end_to_segment_near(p, s, beyond);
 }
 
-// Clockwise sweep of an arc (ends relative to the centre) contains the real direction q.
-bool sweep_contains_real(const lARC& a, const dPOINT& q) {
-    if (a.is_full_circle() || a.start == a.end)
-        return true;
-    auto cross = [](const dPOINT& u, const dPOINT& v) { return u.x * v.y - u.y * v.x; };
-    const dPOINT s = to_d(a.start), e = to_d(a.end);
-    // cross_sign(a.start, a.end), in place: both products of 32-bit coordinates fit in 64 bits.
-    const int64_t l = int64_t(a.start.x) * a.end.y, r = int64_t(a.end.x) * a.start.y;
-    const int se = int(l > r) - int(l < r);
-    if (se < 0)
-        return cross(s, q) <= 0 && cross(q, e) <= 0;
-    if (se > 0)
-        return !(cross(s, q) > 0 && cross(q, e) > 0);
-    if (vector_pair_dot_sign(a.start, a.end) > 0)
-        return true;
-    return cross(s, q) <= 0;
-}
+// Whether the clockwise sweep of an arc contains real points, the arc's part of the test (its
+// ends' directions from the centre and the sign of their cross product) taken once for the points
+// asked of it: an answer asks it of two to six points.
+class REAL_SWEEP {
+public:
+    explicit REAL_SWEEP(const lARC& a)
+        : s_(to_d(a.start)), e_(to_d(a.end)), cx_(a.centre.x), cy_(a.centre.y) {
+        if (a.is_full_circle() || a.start == a.end) {
+            kind_ = EVERY;
+            return;
+        }
+        // cross_sign(a.start, a.end), in place: both products of 32-bit coordinates fit in 64
+        // bits.
+        const int64_t l = int64_t(a.start.x) * a.end.y, r = int64_t(a.end.x) * a.start.y;
+        if (l < r)
+            kind_ = UNDER_HALF;
+        else if (l > r)
+            kind_ = OVER_HALF;
+        else
+            kind_ = vector_pair_dot_sign(a.start, a.end) > 0 ? EVERY : HALF;
+    }
+    // The sweep contains the direction of p from the centre.
+    bool covers(const dPOINT& p) const {
+        const dPOINT q{p.x - cx_, p.y - cy_};
+        auto cross = [](const dPOINT& u, const dPOINT& v) { return u.x * v.y - u.y * v.x; };
+        switch (kind_) {
+        case UNDER_HALF:
+            return cross(s_, q) <= 0 && cross(q, e_) <= 0;
+        case OVER_HALF:
+            return !(cross(s_, q) > 0 && cross(q, e_) > 0);
+        case HALF:
+            return cross(s_, q) <= 0;
+        default:
+            return true;
+        }
+    }
 
-bool arc_covers_real(const lARC& a, const dPOINT& p) {
-    return sweep_contains_real(a, {p.x - a.centre.x, p.y - a.centre.y});
-}
+private:
+    // A whole circle or every direction, ends turning clockwise under a half turn or over one,
+    // a half turn exactly.
+    enum KIND { EVERY, UNDER_HALF, OVER_HALF, HALF };
+    dPOINT s_, e_;
+    double cx_, cy_;
+    KIND kind_;
+};
 
 double dist(const dPOINT& a, const dPOINT& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -210,6 +246,12 @@ double end_radius(const lPOINT& v) {
     return std::sqrt(x * x + y * y);
 }
 
+// ARC_RADII(a), in place: the answers measure half a million arcs a layer, and the call was a
+// fifth of the cost.
+inline ARC_RADII radii_of(const lARC& a) {
+    return ARC_RADII(rounded_length(end_radius(a.start)), rounded_length(end_radius(a.end)));
+}
+
 // Up to two points of the line through s with the circle about c of radius r. Worked relative to
 // the centre in long doubles from exact integer line coefficients, so that points near tangency
 // keep their precision.
@@ -221,7 +263,9 @@ struct LINE_CIRCLE {
 // The line through s (ends apart) relative to c: a x + b y + k = 0, exactly, and in long doubles
 // with the square of (a, b), its root and the foot of the perpendicular from c.
 struct LINE_FROM_CENTRE {
-    wide a, b, k, n;
+    // a and b in 64 bits (they fit: 33 bits each), the others in 128.
+    int64_t a, b;
+    wide k, n;
     real rn, sq, ra, rb, rk, fx, fy;
 
     LINE_FROM_CENTRE(const END_PTS& s, const lPOINT& c) {
@@ -229,19 +273,19 @@ struct LINE_FROM_CENTRE {
         // multiplication, where the products of 128-bit operands took three.
         const int64_t x1 = int64_t(s.p1.x) - c.x, y1 = int64_t(s.p1.y) - c.y;
         const int64_t x2 = int64_t(s.p2.x) - c.x, y2 = int64_t(s.p2.y) - c.y;
-        const int64_t a64 = y2 - y1, b64 = x1 - x2;
-        a = a64;
-        b = b64;
+        a = y2 - y1;
+        b = x1 - x2;
         k = wide(x2) * y1 - wide(y2) * x1;
-        n = wide(a64) * a64 + wide(b64) * b64;
+        n = wide(a) * a + wide(b) * b;
         if (n == 0) {
             rn = sq = ra = rb = rk = fx = fy = 0;
             return;
         }
         rn = to_real(n);
         sq = std::sqrt(rn);
-        ra = to_real(a);
-        rb = to_real(b);
+        // Exact from 64 bits, as to_real gives them.
+        ra = real(a);
+        rb = real(b);
         rk = to_real(k);
         fx = -ra * rk / rn;
         fy = -rb * rk / rn;
@@ -263,7 +307,8 @@ LINE_FOOT line_foot(const END_PTS& s, const lPOINT& c) {
 LINE_CIRCLE line_circle(const END_PTS& s, const lPOINT& c, double r) {
     LINE_CIRCLE out;
     const LINE_FROM_CENTRE l(s, c);
-    const wide a = l.a, b = l.b, k = l.k, n = l.n;
+    const int64_t a = l.a, b = l.b;
+    const wide k = l.k, n = l.n;
     if (n == 0)
         return out;
     const real rn = l.rn, sq = l.sq, ra = l.ra, rb = l.rb, rk = l.rk, fx = l.fx, fy = l.fy;
@@ -271,8 +316,8 @@ LINE_CIRCLE line_circle(const END_PTS& s, const lPOINT& c, double r) {
     real disc; // r^2 n - k^2, = (half chord)^2 n
     // r whole (by a conversion, exact in this range, in place of the library's rounding).
     const bool small = r < 2147483648.0 && r >= -9223372036854775808.0 && double(int64_t(r)) == r &&
-                       a < (wide(1) << 31) && a > -(wide(1) << 31) && b < (wide(1) << 31) &&
-                       b > -(wide(1) << 31);
+                       a < (int64_t(1) << 31) && a > -(int64_t(1) << 31) &&
+                       b < (int64_t(1) << 31) && b > -(int64_t(1) << 31);
     if (small) {
         const wide ri = wide(int64_t(r));
         disc = to_real(ri * ri * n - k * k);
@@ -349,7 +394,7 @@ dEND_PTS courses_of(const dPOINT (&found)[2], int n) {
 // radius) that lie within the segment and the arc's sweep: the courses' meetings. Where
 // `covered` is given, it receives for each point whether it lies within the sweep (1 or 0), -1
 // where that was not asked.
-dEND_PTS segment_arc_courses(const END_PTS& s, const lARC& arc, const LINE_CIRCLE& lc,
+dEND_PTS segment_arc_courses(const END_PTS& s, const REAL_SWEEP& sweep, const LINE_CIRCLE& lc,
                              int8_t* covered = nullptr) {
     dPOINT found[2];
     int n = 0;
@@ -359,7 +404,7 @@ dEND_PTS segment_arc_courses(const END_PTS& s, const lARC& arc, const LINE_CIRCL
         const double t = ((q.x - s.p1.x) * dx + (q.y - s.p1.y) * dy) / (dx * dx + dy * dy);
         if (!(t >= 0 && t <= 1))
             continue;
-        const bool in_sweep = arc_covers_real(arc, q);
+        const bool in_sweep = sweep.covers(q);
         if (covered)
             covered[k] = int8_t(in_sweep);
         if (in_sweep)
@@ -373,10 +418,8 @@ struct ON_BOTH {
     bool first, second;
 };
 
-ON_BOTH on_both_arcs(const dEND_PTS& m, const lARC& p, const lARC& q) {
-    auto on_both = [&](const dPOINT& x) {
-        return !is_none(x) && arc_covers_real(p, x) && arc_covers_real(q, x);
-    };
+ON_BOTH on_both_arcs(const dEND_PTS& m, const REAL_SWEEP& p, const REAL_SWEEP& q) {
+    auto on_both = [&](const dPOINT& x) { return !is_none(x) && p.covers(x) && q.covers(x); };
     return {on_both(m.p1), on_both(m.p2)};
 }
 
@@ -453,12 +496,12 @@ bool segment_crossing(const END_PTS& s, const END_PTS& t, dPOINT& out) {
 }
 
 dEND_PTS segment_segment(const END_PTS& s, const END_PTS& t, EDGE_MEETING& rec) {
-    NEAR_ENDS& ne = rec.near;
-    ne = NEAR_ENDS(1.0);
+    constexpr double tolerance = 1.0;
+    NEAR_ENDS& ne = fresh_near_ends(rec, tolerance);
     for (const lPOINT& p : {s.p1, s.p2})
-        offer(ne, p, end_to_segment(p, t, ne.tolerance));
+        offer(ne, p, end_to_segment(p, t, tolerance), tolerance);
     for (const lPOINT& p : {t.p1, t.p2})
-        offer(ne, p, end_to_segment(p, s, ne.tolerance));
+        offer(ne, p, end_to_segment(p, s, tolerance), tolerance);
     ne.sort();
     auto from_ends = [&](dEND_PTS r) {
         rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
@@ -547,21 +590,21 @@ bool segment_end_survives(const lPOINT& e, const END_PTS& s, const lARC& a) {
 }
 
 dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
-    const ARC_RADII radii(a);
+    const ARC_RADII radii = radii_of(a);
     if (radii.differ)
         rec.answer_flags |= EDGE_ANSWER_UNEVEN_ARC;
     const lPOINT A = a.start_abs(), B = a.end_abs();
-    NEAR_ENDS& ne = rec.near;
-    ne = NEAR_ENDS(0.7);
+    constexpr double tolerance = 0.7;
+    NEAR_ENDS& ne = fresh_near_ends(rec, tolerance);
     // An end the edges share is offered first: of two candidates within a unit of each other
     // the first stays on a tie, and an uneven arc's allowance can give the segment's other end,
     // a unit inside the arc's end, the shared end's deviation of 0 too (the segment from the
     // arc's end to that point then met the arc at its far end, not at their common vertex).
     const bool p2_first = (s.p2 == A || s.p2 == B) && s.p1 != A && s.p1 != B;
     for (const lPOINT& p : {p2_first ? s.p2 : s.p1, p2_first ? s.p1 : s.p2})
-        offer(ne, p, end_to_arc(p, a, radii, ne.tolerance));
+        offer(ne, p, end_to_arc(p, a, radii, tolerance), tolerance);
     for (const lPOINT& p : {A, B})
-        offer(ne, p, end_to_segment(p, s, ne.tolerance));
+        offer(ne, p, end_to_segment(p, s, tolerance), tolerance);
     ne.sort();
     auto from_ends = [&](dEND_PTS r) {
         rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
@@ -611,6 +654,7 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
     // segment: a point it gives near the first end is the arc's end read at the other radius
     // (at a rounded radius a unit larger the circle reaches a segment that passes a unit from
     // the end), not a meeting.
+    const REAL_SWEEP sweep(a);
     LINE_CIRCLE lc;
     // Whether the points of lc lie within the sweep, where the courses' search asked it of the
     // points it keeps (-1 where unknown).
@@ -619,7 +663,7 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
         lc = line_circle(s, a.centre, tries[k]);
         if (k == 0 && tries[0] == double(a.radius)) {
             rec.courses_known = true;
-            rec.courses = segment_arc_courses(s, a, lc, covered);
+            rec.courses = segment_arc_courses(s, sweep, lc, covered);
         }
         if (k == 1 && lc.n > 0) {
             const lPOINT first_end = tries[0] == radii.end ? B : A;
@@ -651,7 +695,7 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
     }
     auto valid = [&](int i) {
         return on_segment_box(lc.p[i], s) &&
-               (covered[i] >= 0 ? covered[i] == 1 : arc_covers_real(a, lc.p[i]));
+               (covered[i] >= 0 ? covered[i] == 1 : sweep.covers(lc.p[i]));
     };
     dPOINT p = none_point(), q = none_point();
     bool two_valid = false;
@@ -864,15 +908,15 @@ dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     const lPOINT A1 = a.start_abs(), B1 = a.end_abs(), A2 = b.start_abs(), B2 = b.end_abs();
     if ((A1 == A2 && B1 == B2) || (A1 == B2 && B1 == A2))
         return two(A1, B1);
-    const ARC_RADII ra(a), rb(b);
+    const ARC_RADII ra = radii_of(a), rb = radii_of(b);
     if (ra.differ || rb.differ)
         rec.answer_flags |= EDGE_ANSWER_UNEVEN_ARC;
-    NEAR_ENDS& ne = rec.near;
-    ne = NEAR_ENDS(ra.differ || rb.differ ? 1.2 : 0.9);
+    const double tolerance = ra.differ || rb.differ ? 1.2 : 0.9;
+    NEAR_ENDS& ne = fresh_near_ends(rec, tolerance);
     for (const lPOINT& p : {A1, B1})
-        offer(ne, p, end_to_arc(p, b, rb, ne.tolerance));
+        offer(ne, p, end_to_arc(p, b, rb, tolerance), tolerance);
     for (const lPOINT& p : {A2, B2})
-        offer(ne, p, end_to_arc(p, a, ra, ne.tolerance));
+        offer(ne, p, end_to_arc(p, a, ra, tolerance), tolerance);
     ne.sort();
     const CANDIDATES c{ne.point[0], ne.point[1], ne.deviation[0], ne.deviation[1], ne.count};
     auto from_ends = [&](dEND_PTS r) {
@@ -909,7 +953,8 @@ dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     dEND_PTS answer;
     const dEND_PTS circles = circles_meet(a.centre, a.radius, b.centre, b.radius);
     rec.courses_known = true;
-    const ON_BOTH on = on_both_arcs(circles, a, b);
+    const REAL_SWEEP a_sweep(a), b_sweep(b);
+    const ON_BOTH on = on_both_arcs(circles, a_sweep, b_sweep);
     rec.courses = arc_arc_courses(circles, on);
     if (filter_arc_points(circles, on, c, rec, answer))
         return answer;
@@ -919,7 +964,7 @@ dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     if (uneven) {
         const dEND_PTS inner = circles_meet(a.centre, a.radius - (ra.differ ? 1.0 : 0.0), b.centre,
                                             b.radius - (rb.differ ? 1.0 : 0.0));
-        if (filter_arc_points(inner, on_both_arcs(inner, a, b), c, rec, answer))
+        if (filter_arc_points(inner, on_both_arcs(inner, a_sweep, b_sweep), c, rec, answer))
             return answer;
         threshold = ra.differ && rb.differ ? 0.95 : 0.9;
     } else {
@@ -938,7 +983,7 @@ dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     }
     const dEND_PTS mean =
         circles_meet(a.centre, (ra.start + ra.end) / 2, b.centre, (rb.start + rb.end) / 2);
-    if (filter_arc_points(mean, on_both_arcs(mean, a, b), c, rec, answer))
+    if (filter_arc_points(mean, on_both_arcs(mean, a_sweep, b_sweep), c, rec, answer))
         return answer;
     return dEND_PTS::none();
 }
@@ -967,9 +1012,7 @@ double point_edge_distance(const lPOINT& p, const lPOLY_EDGE& e) {
 
 } // namespace
 
-ARC_RADII::ARC_RADII(const lARC& a)
-    : start(rounded_length(end_radius(a.start))), end(rounded_length(end_radius(a.end))),
-      differ(start != end) {}
+ARC_RADII::ARC_RADII(const lARC& a) : ARC_RADII(radii_of(a)) {}
 
 bool intersect_degenerate_edges(END_PTS& out, const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
     const bool da = degenerate(a), db = degenerate(b);
@@ -992,7 +1035,7 @@ dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b) {
     return intersect_edges_real(a, b, rec);
 }
 
-dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b, EDGE_MEETING& rec) {
+dEND_PTS intersect_edges_real(const lPOLY_EDGE& a, const lPOLY_EDGE& b, EDGE_MEETING& rec) {
     rec = EDGE_MEETING();
     // The degenerate edges' answer asked only where there is one (nearly no pair): a call saved.
     if (degenerate(a) || degenerate(b)) {
@@ -1026,11 +1069,11 @@ dEND_PTS edge_courses_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
         const lARC arc =
             a.is_arc() ? edge_clockwise_arc(a, a.flags) : edge_clockwise_arc(b, b.flags);
         const END_PTS s{seg.start, seg.end};
-        return segment_arc_courses(s, arc, line_circle(s, arc.centre, arc.radius));
+        return segment_arc_courses(s, REAL_SWEEP(arc), line_circle(s, arc.centre, arc.radius));
     }
     const lARC p = edge_clockwise_arc(a, a.flags), q = edge_clockwise_arc(b, b.flags);
     const dEND_PTS circles = circles_meet(p.centre, p.radius, q.centre, q.radius);
-    return arc_arc_courses(circles, on_both_arcs(circles, p, q));
+    return arc_arc_courses(circles, on_both_arcs(circles, REAL_SWEEP(p), REAL_SWEEP(q)));
 }
 
 dEND_PTS edge_courses_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b, const EDGE_MEETING& record) {

@@ -57,6 +57,9 @@ struct ARC_RADII {
     bool differ = false;
 
     explicit ARC_RADII(const lARC& clockwise_arc);
+    // From the two rounded distances.
+    ARC_RADII(double start_radius, double end_radius)
+        : start(start_radius), end(end_radius), differ(start_radius != end_radius) {}
 };
 
 enum : uint8_t {
@@ -78,7 +81,7 @@ struct EDGE_MEETING {
 // except for the order of two returned points. A degenerate edge (a point) meets the other edge
 // when it lies within 1.0 of it.
 dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b);
-dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b, EDGE_MEETING& record);
+dEND_PTS intersect_edges_real(const lPOLY_EDGE& a, const lPOLY_EDGE& b, EDGE_MEETING& record);
 // The points where the courses of the two edges meet (a segment's line within the segment,
 // an arc's circle within its sweep), with no snapping to near ends: the crossings that the
 // answer above may have merged into a near end up to about a unit away. At most two; two

@@ -1611,19 +1611,34 @@ double curve_distance(const CURVE& c, lPOINT p) { return curve_distance(c, dPOIN
 bool beside_course(const CURVE& c, lPOINT p, double limit) {
     if (!c.arc) {
         const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
-        const double t = ((double(p.x) - c.a.x) * dx + (double(p.y) - c.a.y) * dy) /
-                         (dx * dx + dy * dy);
+        const double nn = dx * dx + dy * dy;
+        const double t = ((double(p.x) - c.a.x) * dx + (double(p.y) - c.a.y) * dy) / nn;
         if (!(t > 0 && t < 1))
             return false;
-    } else {
-        // The arc's angles and p's taken once, for the test and the distance.
-        const CURVE_MEASURE measure(c);
-        const double at = measure.sweep_to(dPOINT(p));
-        if (!(at > 0 && at < measure.sweep()))
+        // curve_distance's, within the segment: the cross product over the length. Whether it
+        // is within the limit is told by the squares where they lie clear of it (the length is
+        // within an ulp of the root of nn, the squares within a few of theirs), in place of the
+        // length.
+        const double cross = std::abs((double(p.x) - c.a.x) * dy - (double(p.y) - c.a.y) * dx);
+        const double squares = cross * cross, bound = limit * limit * nn;
+#ifndef NDEBUG
+        // Debug builds check the squares' answer against the distance.
+        const bool within = curve_distance(c, p) <= limit;
+        if ((squares < bound * (1 - 1e-9) && !within) || (squares > bound * (1 + 1e-9) && within))
+            std::abort();
+#endif
+        if (squares < bound * (1 - 1e-9))
+            return true;
+        if (squares > bound * (1 + 1e-9))
             return false;
-        return measure.arc_distance_at(dPOINT(p), at) <= limit;
+        return cross / std::hypot(dx, dy) <= limit;
     }
-    return curve_distance(c, p) <= limit;
+    // The arc's angles and p's taken once, for the test and the distance.
+    const CURVE_MEASURE measure(c);
+    const double at = measure.sweep_to(dPOINT(p));
+    if (!(at > 0 && at < measure.sweep()))
+        return false;
+    return measure.arc_distance_at(dPOINT(p), at) <= limit;
 }
 
 // Whether the arc keeps within one closed quadrant of its centre: its ends on one side of each
@@ -2268,15 +2283,22 @@ inline bool within_a_unit(double dx, double dy) {
     return std::hypot(dx, dy) <= 1.0;
 }
 
-// The rounded points where the two curves meet (given with their edges, o entered first).
-// Into `out`, which is cleared first (a buffer reused from pair to pair: most pairs meet nowhere
-// or once, and a vector of their own cost an allocation each).
-void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
-                      const lPOLY_EDGE& e_edge, std::vector<lPOINT>& out,
-                      std::vector<dPOINT>* exact = nullptr) {
-    out.clear();
-    if (exact)
-        exact->clear();
+// The rounded points where the two curves meet, up to four (the answer's two and the courses'
+// two), with the exact places of those rounded to their nearest whole points (+infinity where a
+// point was moved to another).
+struct ROUNDED_MEETINGS {
+    lPOINT at[4];
+    dPOINT exact[4];
+    int n = 0;
+};
+
+// The rounded points where the two curves meet (given with their edges, o entered first), in
+// place: the edge meetings ask it of 400,000 pairs a layer, and lists grown a point at a time cost
+// a call each.
+[[gnu::always_inline]] inline void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge,
+                                                    const CURVE& e, const lPOLY_EDGE& e_edge,
+                                                    ROUNDED_MEETINGS& out) {
+    out.n = 0;
     EDGE_MEETING record;
     const dEND_PTS m = intersect_edges_real(o_edge, e_edge, record);
     // Where the meeting above was moved onto a near end, the courses may still cross beyond
@@ -2286,7 +2308,9 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
     // ends, or moves a sliver between the two to the other side. Within a unit of an end or of
     // the answer the two are one meeting, moved by rounding (ends off their circle), and are
     // left as the answer has them.
-    const dEND_PTS courses = edge_courses_meet(o_edge, e_edge, record);
+    // (edge_courses_meet with the record, its test in place: the record has them but for a few.)
+    const dEND_PTS courses =
+        record.courses_known ? record.courses : edge_courses_meet(o_edge, e_edge);
     dEND_PTS raw = courses;
     for (dPOINT* q : {&raw.p1, &raw.p2}) {
         if (!std::isfinite(q->x))
@@ -2315,15 +2339,25 @@ void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
         const lPOINT p = q.round();
         if (p.is_invalid())
             return;
-        out.push_back(answer && !courses_meet_near(q) ? nearest_to_both(o, e, p) : p);
+        const lPOINT kept = answer && !courses_meet_near(q) ? nearest_to_both(o, e, p) : p;
+        out.at[out.n] = kept;
         // Only a point rounded to its nearest whole point has its exact place given.
-        if (exact)
-            exact->push_back(out.back() == p ? q : dPOINT(std::numeric_limits<double>::infinity(), 0.0));
+        out.exact[out.n] = kept == p ? q : dPOINT(std::numeric_limits<double>::infinity(), 0.0);
+        ++out.n;
     };
     push(m.p1, true);
     push(m.p2, true);
     push(raw.p1, false);
     push(raw.p2, false);
+}
+
+// The same into `out`, which is cleared first (a buffer reused from pair to pair: most pairs meet
+// nowhere or once, and a vector of their own cost an allocation each).
+void rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
+                      const lPOLY_EDGE& e_edge, std::vector<lPOINT>& out) {
+    ROUNDED_MEETINGS found;
+    rounded_meetings(o, o_edge, e, e_edge, found);
+    out.assign(found.at, found.at + found.n);
 }
 
 } // namespace
@@ -2485,8 +2519,7 @@ void SET_OPERATION::collect_crossings() {
             push_split(e, p);
     };
     std::pmr::vector<ARC_FRAME> frames(work_.get());
-    std::vector<lPOINT> points;
-    std::vector<dPOINT> exact;
+    ROUNDED_MEETINGS found;
     // About one and a half meetings an edge on real layers: room made at once, where growing
     // would copy them and write new memory each time.
     std::pmr::vector<MEETING> meetings(work_.get());
@@ -2511,10 +2544,10 @@ void SET_OPERATION::collect_crossings() {
         if (edge_pair_passes(o.curve, as_edges[k].kept, e.curve, as_edges[i].kept, frames))
             return;
         tally(TALLY_PAIRS_INTERSECTED);
-        rounded_meetings(o.curve, as_edges[k].edge, e.curve, as_edges[i].edge, points, &exact);
-        tally(TALLY_MEETINGS, points.size());
-        for (size_t m = 0; m < points.size(); ++m) {
-            const lPOINT p = points[m];
+        rounded_meetings(o.curve, as_edges[k].edge, e.curve, as_edges[i].edge, found);
+        tally(TALLY_MEETINGS, size_t(found.n));
+        for (int m = 0; m < found.n; ++m) {
+            const lPOINT p = found.at[m];
             const bool to_e = splits_at_end_of(e.curve, o.curve, p);
             const bool to_o = splits_at_end_of(o.curve, e.curve, p);
             if (to_e)
@@ -2526,7 +2559,7 @@ void SET_OPERATION::collect_crossings() {
             if (!to_e && !to_o && p != e.curve.a && p != e.curve.b && p != o.curve.a &&
                 p != o.curve.b)
                 bends_doubts_.push_back(p);
-            meetings.push_back(MEETING{p, exact[m], k, i, to_o && to_e});
+            meetings.push_back(MEETING{p, found.exact[m], k, i, to_o && to_e});
         }
     });
     timer.reset();
