@@ -4469,6 +4469,8 @@ public:
         }
         x0_ = xa;
         y0_ = ya;
+        x1_ = xb;
+        y1_ = yb;
         const int64_t w = int64_t(xb) - xa + 1, h = int64_t(yb) - ya + 1;
         const double side = std::max(1.0, std::sqrt(double(w) * double(h) / double(hot.size())));
         shift_ = std::max(0, int(std::lround(std::log2(side))));
@@ -4541,10 +4543,12 @@ public:
         return true;
     }
 
-    // in_box for a box of whole corners, on whole numbers.
+    // in_box for a box of whole corners, on whole numbers (the small grid of added points:
+    // a box clear of theirs reads nothing, where its cells were read as the nearest ones).
     template <class FN>
-    void in_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1, FN&& fn) const {
-        if (points_.empty())
+    [[gnu::always_inline]] void in_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+                                             FN&& fn) const {
+        if (points_.empty() || x1 < x0_ || x0 > x1_ || y1 < y0_ || y0 > y1_)
             return;
         in_whole_cells(whole_cell(y0 - y0_, ny_), whole_cell(y1 - y0_, ny_),
                        whole_cell(x0 - x0_, nx_), whole_cell(x1 - x0_, nx_), x0, x1, y0, y1, fn);
@@ -4724,7 +4728,7 @@ private:
             }
     }
 
-    int64_t x0_ = 0, y0_ = 0;
+    int64_t x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0; // the points' box
     int shift_ = 0;
     double side_ = 1;
     int32_t nx_ = 0, ny_ = 0;
@@ -5531,6 +5535,7 @@ void SET_OPERATION::snap_to_hot_points() {
     int64_t ax0 = 0, ax1 = 0, ay0 = 0, ay1 = 0;
     int shift = 0;
     std::vector<uint32_t> column_first;
+    CURVE whole; // the piece of an edge without splits
     for (size_t i = 0; i < edges_.size(); ++i) {
         EDGE& e = edges_[i];
         const bool settled = snapped_splits_[i] == e.splits.size();
@@ -5580,8 +5585,18 @@ void SET_OPERATION::snap_to_hot_points() {
         const CURVE_MEASURE course(e.curve);
         for (int round = 0; round < 4; ++round) {
             found.clear();
-            edge_pieces(e, piece_scratch_);
-            for (const CURVE& c : piece_scratch_) {
+            // An edge without splits is its one piece, written here as edge_pieces writes it
+            // (without the call: such are most of hellboard's edges).
+            std::span<const CURVE> pieces(&whole, 1);
+            if (e.splits.empty()) {
+                whole = e.curve;
+                if (whole.arc && is_flat_arc(whole))
+                    whole.arc = false;
+            } else {
+                edge_pieces(e, piece_scratch_);
+                pieces = piece_scratch_;
+            }
+            for (const CURVE& c : pieces) {
                 // The box on whole numbers.
                 const int64_t x0 = int64_t(std::min(c.a.x, c.b.x)) - 1;
                 const int64_t x1 = int64_t(std::max(c.a.x, c.b.x)) + 1;
