@@ -5388,6 +5388,8 @@ void SET_OPERATION::snap_to_hot_points() {
     added.clear();
     // Whether the grid kept is one of these points already (the bends' checks made it).
     bool indexed = false;
+    // Whether the new points are all of them (then not copied to `added`).
+    bool added_are_hot = false;
     if (hot_splits_.size() != edges_.size()) {
         hot_splits_.resize(edges_.size());
         for (size_t i = 0; i < edges_.size(); ++i)
@@ -5408,10 +5410,9 @@ void SET_OPERATION::snap_to_hot_points() {
             hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
         }
         bends_hot_.clear();
-        // A run's first snapping has none before it: all its points are new (copied whole).
-        if (snapped_hot_.empty())
-            added.assign(hot.begin(), hot.end());
-        else
+        // A run's first snapping has none before it: all its points are new (read from hot).
+        added_are_hot = snapped_hot_.empty();
+        if (!added_are_hot)
             std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
                                 std::back_inserter(added));
     } else {
@@ -5432,8 +5433,9 @@ void SET_OPERATION::snap_to_hot_points() {
     }
     if (!hot_index_)
         hot_index_ = std::make_unique<HOT_INDEX>();
+    const std::vector<lPOINT>& news = added_are_hot ? hot : added;
     if (!indexed)
-        hot_index_->update(hot, added);
+        hot_index_->update(hot, news);
     const HOT_INDEX& grid = *hot_index_;
     // An edge that settled at the last snapping (no hot point left to split it at) and has not
     // changed since can only pass the hot points that are new: it is looked at against those
@@ -5443,7 +5445,7 @@ void SET_OPERATION::snap_to_hot_points() {
     std::optional<HOT_GRID> added_grid_made;
     auto added_grid = [&]() -> const HOT_GRID& {
         if (!added_grid_made)
-            added_grid_made.emplace(added);
+            added_grid_made.emplace(news);
         return *added_grid_made;
     };
     // A straight piece is kept off a point that is only the end of another straight edge running
@@ -5539,7 +5541,7 @@ void SET_OPERATION::snap_to_hot_points() {
     for (size_t i = 0; i < edges_.size(); ++i) {
         EDGE& e = edges_[i];
         const bool settled = snapped_splits_[i] == e.splits.size();
-        if (settled && added.empty())
+        if (settled && news.empty())
             continue;
         // A settled edge finds a new point only within a unit of the box of its pieces' ends
         // (its own ends and splits): without one there, it stays settled.
@@ -5550,21 +5552,21 @@ void SET_OPERATION::snap_to_hot_points() {
             const int64_t x0 = int64_t(box[0]) - 1, x1 = int64_t(box[1]) + 1;
             const int64_t y0 = int64_t(box[2]) - 1, y1 = int64_t(box[3]) + 1;
             if (column_first.empty()) {
-                ax0 = added.front().x;
-                ax1 = added.back().x;
-                ay0 = ay1 = added.front().y;
-                for (const lPOINT p : added) {
+                ax0 = news.front().x;
+                ax1 = news.back().x;
+                ay0 = ay1 = news.front().y;
+                for (const lPOINT p : news) {
                     ay0 = std::min<int64_t>(ay0, p.y);
                     ay1 = std::max<int64_t>(ay1, p.y);
                 }
-                while (uint64_t(ax1 - ax0) >> shift >= 2 * added.size())
+                while (uint64_t(ax1 - ax0) >> shift >= 2 * news.size())
                     ++shift;
                 const size_t columns = size_t(uint64_t(ax1 - ax0) >> shift) + 1;
                 column_first.resize(columns);
                 size_t k = 0;
                 for (size_t col = 0; col < columns; ++col) {
                     const int64_t from = ax0 + (int64_t(col) << shift);
-                    while (added[k].x < from)
+                    while (news[k].x < from)
                         ++k;
                     column_first[col] = uint32_t(k);
                 }
@@ -5573,11 +5575,11 @@ void SET_OPERATION::snap_to_hot_points() {
                 continue;
             // The first point at or past x0 (the last point's x is at least x0).
             size_t k = x0 <= ax0 ? 0 : column_first[size_t(uint64_t(x0 - ax0) >> shift)];
-            while (added[k].x < x0)
+            while (news[k].x < x0)
                 ++k;
             bool near = false;
-            for (; k < added.size() && added[k].x <= x1 && !near; ++k)
-                near = added[k].y >= y0 && added[k].y <= y1;
+            for (; k < news.size() && news[k].x <= x1 && !near; ++k)
+                near = news[k].y >= y0 && news[k].y <= y1;
             if (!near)
                 continue;
         }
