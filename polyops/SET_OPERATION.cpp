@@ -5538,17 +5538,26 @@ void SET_OPERATION::snap_to_hot_points() {
     int shift = 0;
     std::vector<uint32_t> column_first;
     CURVE whole; // the piece of an edge without splits
-    for (size_t i = 0; i < edges_.size(); ++i) {
-        EDGE& e = edges_[i];
-        const bool settled = snapped_splits_[i] == e.splits.size();
-        if (settled && news.empty())
+    const bool none_new = news.empty();
+    // (The lists read through their starts taken once: for all the compiler knows the calls
+    // in the loop could change them, and it read them again at every edge.)
+    const size_t edge_count = edges_.size();
+    EDGE* const edge_at = edges_.data();
+    const size_t* const settled_at = snapped_splits_.data();
+    const std::array<int32_t, 4>* const box_at = snapped_box_.data();
+    const lPOINT* const new_at = news.data();
+    const size_t new_count = news.size();
+    for (size_t i = 0; i < edge_count; ++i) {
+        EDGE& e = edge_at[i];
+        const bool settled = settled_at[i] == e.splits.size();
+        if (settled && none_new)
             continue;
         // A settled edge finds a new point only within a unit of the box of its pieces' ends
         // (its own ends and splits): without one there, it stays settled.
         if (settled) {
             // Its splits are the ones it settled with: the box kept then.
             // The new points are few and sorted on x: those within the box's columns are read.
-            const std::array<int32_t, 4>& box = snapped_box_[i];
+            const std::array<int32_t, 4>& box = box_at[i];
             const int64_t x0 = int64_t(box[0]) - 1, x1 = int64_t(box[1]) + 1;
             const int64_t y0 = int64_t(box[2]) - 1, y1 = int64_t(box[3]) + 1;
             if (column_first.empty()) {
@@ -5575,11 +5584,11 @@ void SET_OPERATION::snap_to_hot_points() {
                 continue;
             // The first point at or past x0 (the last point's x is at least x0).
             size_t k = x0 <= ax0 ? 0 : column_first[size_t(uint64_t(x0 - ax0) >> shift)];
-            while (news[k].x < x0)
+            while (new_at[k].x < x0)
                 ++k;
             bool near = false;
-            for (; k < news.size() && news[k].x <= x1 && !near; ++k)
-                near = news[k].y >= y0 && news[k].y <= y1;
+            for (; k < new_count && new_at[k].x <= x1 && !near; ++k)
+                near = new_at[k].y >= y0 && new_at[k].y <= y1;
             if (!near)
                 continue;
         }
