@@ -4730,6 +4730,8 @@ public:
         }
         x0_ = xa;
         y0_ = ya;
+        x1_ = xb;
+        y1_ = yb;
         const int64_t w = int64_t(xb) - xa + 1, h = int64_t(yb) - ya + 1;
         const double side = std::max(1.0, std::sqrt(double(w) * double(h) / double(hot.size())));
         shift_ = std::max(0, int(std::lround(std::log2(side))));
@@ -4813,12 +4815,13 @@ public:
         return true;
     }
 
-    // in_box for a box of whole corners, on whole numbers (inlined: the grid of added points
-    // it mostly reads is empty, and the call cost the snapping's looks more than the read).
+    // in_box for a box of whole corners, on whole numbers (the small grid of added points: a
+    // box clear of theirs reads nothing, where its cells were read as the nearest ones; inlined:
+    // that grid is mostly empty, and the call cost the snapping's looks more than the read).
     template <class FN>
     [[gnu::always_inline]] void in_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1,
                                              FN&& fn) const {
-        if (points_.empty())
+        if (points_.empty() || x1 < x0_ || x0 > x1_ || y1 < y0_ || y0 > y1_)
             return;
         in_whole_cells(whole_cell(y0 - y0_, y_reach_), whole_cell(y1 - y0_, y_reach_),
                        whole_cell(x0 - x0_, x_reach_), whole_cell(x1 - x0_, x_reach_), x0, x1, y0,
@@ -5015,7 +5018,7 @@ private:
         }
     }
 
-    int64_t x0_ = 0, y0_ = 0;
+    int64_t x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0; // the points' box
     int shift_ = 0;
     double side_ = 1;
     int32_t nx_ = 0, ny_ = 0;
@@ -5726,6 +5729,8 @@ void SET_OPERATION::snap_to_hot_points() {
     added.clear();
     // Whether the grid kept is one of these points already (the bends' checks made it).
     bool indexed = false;
+    // Whether the new points are all of them (then not copied to `added`).
+    bool added_are_hot = false;
     if (hot_splits_.size() != edges_.size()) {
         hot_splits_.resize(edges_.size());
         for (size_t i = 0; i < edges_.size(); ++i)
@@ -5746,10 +5751,9 @@ void SET_OPERATION::snap_to_hot_points() {
             hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
         }
         bends_hot_.clear();
-        // A run's first snapping has none before it: all its points are new (copied whole).
-        if (snapped_hot_.empty())
-            added.assign(hot.begin(), hot.end());
-        else
+        // A run's first snapping has none before it: all its points are new (read from hot).
+        added_are_hot = snapped_hot_.empty();
+        if (!added_are_hot)
             std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
                                 std::back_inserter(added));
     } else {
@@ -5770,8 +5774,9 @@ void SET_OPERATION::snap_to_hot_points() {
     }
     if (!hot_index_)
         hot_index_ = std::make_unique<HOT_INDEX>();
+    const std::vector<lPOINT>& news = added_are_hot ? hot : added;
     if (!indexed)
-        hot_index_->update(hot, added);
+        hot_index_->update(hot, news);
     const HOT_INDEX& grid = *hot_index_;
     // An edge that settled at the last snapping (no hot point left to split it at) and has not
     // changed since can only pass the hot points that are new: it is looked at against those
@@ -5781,7 +5786,7 @@ void SET_OPERATION::snap_to_hot_points() {
     std::optional<HOT_GRID> added_grid_made;
     auto added_grid = [&]() -> const HOT_GRID& {
         if (!added_grid_made)
-            added_grid_made.emplace(added);
+            added_grid_made.emplace(news);
         return *added_grid_made;
     };
     // A straight piece is kept off a point that is only the end of another straight edge running
@@ -5873,35 +5878,45 @@ void SET_OPERATION::snap_to_hot_points() {
     int64_t ax0 = 0, ax1 = 0, ay0 = 0, ay1 = 0;
     int shift = 0;
     std::vector<uint32_t> column_first;
-    for (size_t i = 0; i < edges_.size(); ++i) {
-        EDGE& e = edges_[i];
-        const bool settled = snapped_splits_[i] == e.splits.size();
-        if (settled && added.empty())
+    CURVE whole; // the piece of an edge without splits
+    const bool none_new = news.empty();
+    // (The lists read through their starts taken once: for all the compiler knows the calls
+    // in the loop could change them, and it read them again at every edge.)
+    const size_t edge_count = edges_.size();
+    EDGE* const edge_at = edges_.data();
+    const size_t* const settled_at = snapped_splits_.data();
+    const std::array<int32_t, 4>* const box_at = snapped_box_.data();
+    const lPOINT* const new_at = news.data();
+    const size_t new_count = news.size();
+    for (size_t i = 0; i < edge_count; ++i) {
+        EDGE& e = edge_at[i];
+        const bool settled = settled_at[i] == e.splits.size();
+        if (settled && none_new)
             continue;
         // A settled edge finds a new point only within a unit of the box of its pieces' ends
         // (its own ends and splits): without one there, it stays settled.
         if (settled) {
             // Its splits are the ones it settled with: the box kept then.
             // The new points are few and sorted on x: those within the box's columns are read.
-            const std::array<int32_t, 4>& box = snapped_box_[i];
+            const std::array<int32_t, 4>& box = box_at[i];
             const int64_t x0 = int64_t(box[0]) - 1, x1 = int64_t(box[1]) + 1;
             const int64_t y0 = int64_t(box[2]) - 1, y1 = int64_t(box[3]) + 1;
             if (column_first.empty()) {
-                ax0 = added.front().x;
-                ax1 = added.back().x;
-                ay0 = ay1 = added.front().y;
-                for (const lPOINT p : added) {
+                ax0 = news.front().x;
+                ax1 = news.back().x;
+                ay0 = ay1 = news.front().y;
+                for (const lPOINT p : news) {
                     ay0 = std::min<int64_t>(ay0, p.y);
                     ay1 = std::max<int64_t>(ay1, p.y);
                 }
-                while (uint64_t(ax1 - ax0) >> shift >= 2 * added.size())
+                while (uint64_t(ax1 - ax0) >> shift >= 2 * news.size())
                     ++shift;
                 const size_t columns = size_t(uint64_t(ax1 - ax0) >> shift) + 1;
                 column_first.resize(columns);
                 size_t k = 0;
                 for (size_t col = 0; col < columns; ++col) {
                     const int64_t from = ax0 + (int64_t(col) << shift);
-                    while (added[k].x < from)
+                    while (news[k].x < from)
                         ++k;
                     column_first[col] = uint32_t(k);
                 }
@@ -5910,11 +5925,11 @@ void SET_OPERATION::snap_to_hot_points() {
                 continue;
             // The first point at or past x0 (the last point's x is at least x0).
             size_t k = x0 <= ax0 ? 0 : column_first[size_t(uint64_t(x0 - ax0) >> shift)];
-            while (added[k].x < x0)
+            while (new_at[k].x < x0)
                 ++k;
             bool near = false;
-            for (; k < added.size() && added[k].x <= x1 && !near; ++k)
-                near = added[k].y >= y0 && added[k].y <= y1;
+            for (; k < new_count && new_at[k].x <= x1 && !near; ++k)
+                near = new_at[k].y >= y0 && new_at[k].y <= y1;
             if (!near)
                 continue;
         }
@@ -5922,8 +5937,18 @@ void SET_OPERATION::snap_to_hot_points() {
         const CURVE_MEASURE course(e.curve);
         for (int round = 0; round < 4; ++round) {
             found.clear();
-            edge_pieces(e, piece_scratch_);
-            for (const CURVE& c : piece_scratch_) {
+            // An edge without splits is its one piece, written here as edge_pieces writes it
+            // (without the call: such are most of hellboard's edges).
+            std::span<const CURVE> pieces(&whole, 1);
+            if (e.splits.empty()) {
+                whole = e.curve;
+                if (whole.arc && is_flat_arc(whole))
+                    whole.arc = false;
+            } else {
+                edge_pieces(e, piece_scratch_);
+                pieces = piece_scratch_;
+            }
+            for (const CURVE& c : pieces) {
                 // The box on whole numbers.
                 const int64_t x0 = int64_t(std::min(c.a.x, c.b.x)) - 1;
                 const int64_t x1 = int64_t(std::max(c.a.x, c.b.x)) + 1;
