@@ -1985,10 +1985,9 @@ void skip_lonely(const ITEMS& all_items, std::vector<uint8_t>& all_roles, SWEEP_
             for (int32_t c = column(double(items[size_t(i)].xmin));
                  c <= column(double(items[size_t(i)].xmax)); ++c)
                 listed[size_t(fill[size_t(r) * size_t(side) + size_t(c)]++)] = i;
-    // Whether the box meets a listed one: the first found ends the look.
-    auto meets_few = [&](double exa, double exb, double eya, double eyb) {
-        if (!(exb >= x0 && exa <= x1 && eyb >= y0 && eya <= y1))
-            return false;
+    // Gives fn each listed box that meets the box, cell by cell, until fn answers false; false
+    // where it did.
+    auto listed_meeting = [&](double exa, double exb, double eya, double eyb, auto&& fn) {
         const int32_t ca = column(exa), cb = column(exb);
         for (int32_t r = row(eya), rb = row(eyb); r <= rb; ++r) {
             // The row's cells' starts (each cell's list ends where the next cell's starts).
@@ -1997,11 +1996,17 @@ void skip_lonely(const ITEMS& all_items, std::vector<uint8_t>& all_roles, SWEEP_
                 for (int32_t n = cell[c]; n < cell[c + 1]; ++n) {
                     const auto& o = items[size_t(listed[size_t(n)])];
                     if (double(o.xmax) >= exa && double(o.xmin) <= exb && double(o.ymax) >= eya &&
-                        double(o.ymin) <= eyb)
-                        return true;
+                        double(o.ymin) <= eyb && !fn(o))
+                        return false;
                 }
         }
-        return false;
+        return true;
+    };
+    // Whether the box meets a listed one: the first found ends the look.
+    auto meets_few = [&](double exa, double exb, double eya, double eyb) {
+        if (!(exb >= x0 && exa <= x1 && eyb >= y0 && eya <= y1))
+            return false;
+        return !listed_meeting(exa, exb, eya, eyb, [](const auto&) { return false; });
     };
     // The few boxes that meet the eight's box, up to k_near of them (false where there are
     // more): a box within the eight's meets a few box only if that one is among them, for a
@@ -2011,22 +2016,12 @@ void skip_lonely(const ITEMS& all_items, std::vector<uint8_t>& all_roles, SWEEP_
     size_t nears = 0;
     auto few_near = [&](double exa, double exb, double eya, double eyb) {
         nears = 0;
-        const int32_t ca = column(exa), cb = column(exb);
-        for (int32_t r = row(eya), rb = row(eyb); r <= rb; ++r) {
-            const int32_t* const cell = start.data() + size_t(r) * size_t(side);
-            for (int32_t c = ca; c <= cb; ++c)
-                for (int32_t n = cell[c]; n < cell[c + 1]; ++n) {
-                    const auto& o = items[size_t(listed[size_t(n)])];
-                    if (double(o.xmax) >= exa && double(o.xmin) <= exb && double(o.ymax) >= eya &&
-                        double(o.ymin) <= eyb) {
-                        if (nears == k_near)
-                            return false;
-                        near[nears++] = {double(o.xmin), double(o.xmax), double(o.ymin),
-                                         double(o.ymax)};
-                    }
-                }
-        }
-        return true;
+        return listed_meeting(exa, exb, eya, eyb, [&](const auto& o) {
+            if (nears == k_near)
+                return false;
+            near[nears++] = {double(o.xmin), double(o.xmax), double(o.ymin), double(o.ymax)};
+            return true;
+        });
     };
     for (size_t b = 0; b < n; b += 8) {
         const size_t end = std::min(n, b + 8);
