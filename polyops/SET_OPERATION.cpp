@@ -193,6 +193,35 @@ lPOINT key_point(uint64_t k) {
     return lPOINT(int32_t(uint32_t(k >> 32) ^ 0x80000000u), int32_t(uint32_t(k) ^ 0x80000000u));
 }
 
+// Slots for points' keys (open addressing, hashed by a product's top bits), at least twice as
+// many as the points they are to hold. Which slots are taken the caller tells from its own
+// entries, kept beside the slots by their numbers.
+class POINT_SLOTS {
+public:
+    explicit POINT_SLOTS(size_t points) {
+        while ((size_t(1) << bits_) < 2 * points)
+            ++bits_;
+        mask_ = (size_t(1) << bits_) - 1;
+        keys_.assign(mask_ + 1, 0);
+    }
+    size_t size() const { return mask_ + 1; }
+    // The slot holding the key, or the free one where it would go; taken(h) tells whether slot
+    // h is taken.
+    template <class TAKEN>
+    size_t slot(uint64_t key, TAKEN&& taken) const {
+        size_t h = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+        while (taken(h) && keys_[h] != key)
+            h = (h + 1) & mask_;
+        return h;
+    }
+    void hold(size_t h, uint64_t key) { keys_[h] = key; }
+
+private:
+    std::vector<uint64_t> keys_;
+    int bits_ = 4;
+    size_t mask_ = 0;
+};
+
 // Sorts points as lPOINT::operator< does (x, then y), through one 64-bit key each: the arrays
 // of a whole layer's hot points are sorted several times a run, and whole keys compare at once.
 void sort_points(std::vector<lPOINT>& points) {
@@ -444,47 +473,34 @@ class SHARED_POINTS {
 public:
     explicit SHARED_POINTS(const std::vector<std::vector<CURVE>>& rings) : rings_(rings) {}
     bool contains(lPOINT p) {
-        if (!made_)
+        if (!slots_)
             make();
-        return count_[slot(word(p))] > 1;
+        return count_[slot(point_key(p))] > 1;
     }
 
 private:
-    static uint64_t word(lPOINT p) {
-        return (uint64_t(uint32_t(p.x)) << 32) | uint64_t(uint32_t(p.y));
-    }
-    // The slot of the point's word, or the empty slot where it would go.
-    size_t slot(uint64_t w) const {
-        size_t h = size_t((w * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
-        while (count_[h] != 0 && words_[h] != w)
-            h = (h + 1) & mask_;
-        return h;
+    // The slot of the point's key, or the free slot where it would go.
+    size_t slot(uint64_t key) const {
+        return slots_->slot(key, [&](size_t h) { return count_[h] != 0; });
     }
     void make() {
-        made_ = true;
         size_t n = 0;
         for (const std::vector<CURVE>& ring : rings_)
             n += ring.size();
-        while ((size_t(1) << bits_) < 2 * n)
-            ++bits_;
-        mask_ = (size_t(1) << bits_) - 1;
-        words_.assign(mask_ + 1, 0);
-        count_.assign(mask_ + 1, 0);
+        slots_.emplace(n);
+        count_.assign(slots_->size(), 0);
         for (const std::vector<CURVE>& ring : rings_)
             for (const CURVE& c : ring) {
-                const uint64_t w = word(c.a);
-                const size_t h = slot(w);
-                words_[h] = w;
+                const uint64_t key = point_key(c.a);
+                const size_t h = slot(key);
+                slots_->hold(h, key);
                 count_[h] = uint8_t(std::min(count_[h] + 1, 2));
             }
     }
 
     const std::vector<std::vector<CURVE>>& rings_;
-    std::vector<uint64_t> words_;
+    std::optional<POINT_SLOTS> slots_;
     std::vector<uint8_t> count_;
-    int bits_ = 4;
-    size_t mask_ = 0;
-    bool made_ = false;
 };
 
 // An arc's written ends are rounded points, off its circle by up to 0.71 unit. The ring point
@@ -1849,7 +1865,11 @@ void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles, std::vec
             hi = std::max(hi, x);
             keys.push_back((uint64_t(x + 2147483650) << 32) | uint64_t(i));
         });
-        if (keys.empty() || (lo >= -2147483650 && hi <= 2147483645)) {
+        if (keys.empty()) { // nothing taken: lo and hi are still their starting bounds
+            order.clear();
+            return;
+        }
+        if (lo >= -2147483650 && hi <= 2147483645) {
             sort_keys(uint32_t(lo + 2147483650), uint32_t(hi + 2147483650));
             return;
         }
@@ -1993,8 +2013,8 @@ void skip_lonely(const ITEMS& all_items, std::vector<uint8_t>& all_roles, SWEEP_
             // The row's cells' starts (each cell's list ends where the next cell's starts).
             const int32_t* const cell = start.data() + size_t(r) * size_t(side);
             for (int32_t c = ca; c <= cb; ++c)
-                for (int32_t n = cell[c]; n < cell[c + 1]; ++n) {
-                    const auto& o = items[size_t(listed[size_t(n)])];
+                for (int32_t at = cell[c]; at < cell[c + 1]; ++at) {
+                    const auto& o = items[size_t(listed[size_t(at)])];
                     if (double(o.xmax) >= exa && double(o.xmin) <= exb && double(o.ymax) >= eya &&
                         double(o.ymin) <= eyb && !fn(o))
                         return false;
@@ -2990,15 +3010,14 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
             continue;
         // A change of side is read between two steps on opposite sides: none where a side is
         // taken by no point of a straight q's stretch (most stretches, those of a piece's chord
-        // or of a segment beside it from a shared end). The stretches keep outside the ring's
-        // inner radius less 0.01.
+        // or of a segment beside it from a shared end).
         const int side_left_out =
             q.arc ? 0
                   : side_no_point_takes(
                         READING_SWEEP{reading.a0, reading.total, reading.ra, reading.rb,
                                       reading.ccw, std::abs(reading.cx) + std::abs(reading.cy)},
                         int64_t(q.a.x) - p.c.x, int64_t(q.a.y) - p.c.y, int64_t(q.b.x) - q.a.x,
-                        int64_t(q.b.y) - q.a.y, from, to, std::max(0.0, rlo - 0.02), k_on_reading);
+                        int64_t(q.b.y) - q.a.y, from, to, k_on_reading);
 #ifdef NDEBUG
         if (side_left_out != 0)
             continue;
@@ -6393,8 +6412,8 @@ void SET_OPERATION::count_rays() {
     // linked per cell (next, previous; -1 ends a list) or in the list of the long ones.
     UNSET_ARRAY<RAY_PIECE> held(work_.get());
     UNSET_ARRAY<int32_t> next(memory), prev(memory), cell_of(memory);
-    // The pieces held, in one tier of cells as wide as all but the longest hundredth of the
-    // pieces; the longest in a list (tier 2). (Cells as wide as all but the longest twentieth,
+    // The pieces held, in cells as wide as all but the longest hundredth of the pieces; the
+    // longest in a list. (Cells as wide as all but the longest twentieth,
     // with a second tier of cells for the longest twentieth and the longest twentieth of those
     // in the list, cost more in the tiers' runs through each line and the longer list's counts.)
     // Each cell's first piece; the pieces' counts (packed_count) held in each cell, as a Fenwick
@@ -6562,7 +6581,7 @@ void SET_OPERATION::count_rays() {
         unset_resize(piece_lines, n);
         line_start.assign(2 * (lines + 2), 0);
         // m: the pieces held; spanning: those the cells hold (neither of one line nor of few
-        // rays), whose spans and range along the rays set the tiers' cells.
+        // rays), whose spans and range along the rays set the cells.
         // (One loop for each axis, the axis's choices made once.)
         size_t m = 0, spanning = 0;
         int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
@@ -7122,15 +7141,6 @@ void SET_OPERATION::classify() {
     ray_counts_.clear();
 }
 
-namespace {
-
-// A point's key: the keys are ordered as lPOINT::operator< orders the points (x, then y).
-uint64_t point_order_key(lPOINT p) {
-    return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
-}
-
-} // namespace
-
 void SET_OPERATION::walk_stopped(lPOINT at) const {
     // Stops are searched near their points first, then everywhere; a stop after that is final.
     if (!search_readings_ || !search_near_.empty())
@@ -7143,52 +7153,36 @@ void SET_OPERATION::walk_rings() {
     STAGE_TIMER timer(STAGE_WALK);
     rings_.clear();
     const size_t n = selected_.size();
-    // The pieces leaving each point: a table of the start points (open addressing, hashed by a
-    // product's top bits), each slot holding its point's key and first piece, and each piece
-    // the next piece of its start, by their indices.
-    int bits = 4;
-    while ((size_t(1) << bits) < 2 * n)
-        ++bits;
-    const size_t mask = (size_t(1) << bits) - 1;
-    auto slot_of = [&](uint64_t key) {
-        return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-    };
-    std::vector<uint64_t> slot_key(mask + 1);
-    std::vector<int32_t> slot_first(mask + 1, -1), next_same(n, -1);
+    // The pieces leaving each point: slots of the start points, each holding its point's first
+    // piece, and each piece the next piece of its start, by their indices.
+    POINT_SLOTS slots(n);
+    std::vector<int32_t> slot_first(slots.size(), -1), next_same(n, -1);
+    const auto taken = [&](size_t h) { return slot_first[h] >= 0; };
     std::vector<uint64_t> junction_keys;
     for (size_t i = n; i-- > 0;) {
-        const uint64_t key = point_order_key(selected_[i].a);
-        size_t h = slot_of(key);
-        while (slot_first[h] >= 0 && slot_key[h] != key)
-            h = (h + 1) & mask;
+        const uint64_t key = point_key(selected_[i].a);
+        const size_t h = slots.slot(key, taken);
         if (slot_first[h] >= 0) {
             // A second piece from the point: a junction.
             if (next_same[size_t(slot_first[h])] < 0)
                 junction_keys.push_back(key);
             next_same[i] = slot_first[h];
         }
-        slot_key[h] = key;
+        slots.hold(h, key);
         slot_first[h] = int32_t(i);
     }
     // The junctions by point (the keys order them as lPOINT::operator< does).
     std::sort(junction_keys.begin(), junction_keys.end());
     std::vector<lPOINT> junctions(junction_keys.size());
     for (size_t k = 0; k < junction_keys.size(); ++k)
-        junctions[k] = lPOINT(int32_t(uint32_t(junction_keys[k] >> 32) ^ 0x80000000u),
-                              int32_t(uint32_t(junction_keys[k]) ^ 0x80000000u));
+        junctions[k] = key_point(junction_keys[k]);
     std::vector<char> used(n, 0);
     // Room for a ring of every piece (each piece is walked once), and one more.
     std::vector<CURVE>& ring = walk_scratch_[0];
     if (ring.size() < n + 1)
         ring.resize(n + 1);
     // The first piece leaving point p, -1 if none.
-    auto first_leaving = [&](lPOINT p) {
-        const uint64_t key = point_order_key(p);
-        size_t h = slot_of(key);
-        while (slot_first[h] >= 0 && slot_key[h] != key)
-            h = (h + 1) & mask;
-        return slot_first[h];
-    };
+    auto first_leaving = [&](lPOINT p) { return slot_first[slots.slot(point_key(p), taken)]; };
     for (size_t s = 0; s < n; ++s) {
         if (used[s])
             continue;

@@ -19,8 +19,8 @@ struct READING_SWEEP {
 
 // The side of the reading (1 outside, -1 inside) that no point of the stretch [u1, u2] of a
 // segment takes by more than `on_reading`, or 0 where that is not told. The segment runs from
-// a (from the reading's centre) along d, both in whole units; `h_least` is a distance from the
-// centre that no point of the stretch comes within. A point outside the sweep takes neither side.
+// a (from the reading's centre) along d, both in whole units. A point outside the sweep takes
+// neither side.
 //
 // Along a line at a distance from the centre, the distance from the centre grows as the secant
 // of the angle from the line's foot, convex in the angle, and the reading's radius, taken on past
@@ -32,8 +32,7 @@ struct READING_SWEEP {
 // take the roundings of the points read on the stretch (to its coordinates' ulps) and of their
 // offsets, of this function's own arithmetic and of the slopes.
 inline int side_no_point_takes(const READING_SWEEP& rd, int64_t ax, int64_t ay, int64_t dx,
-                               int64_t dy, double u1, double u2, double h_least,
-                               double on_reading) {
+                               int64_t dy, double u1, double u2, double on_reading) {
     constexpr double k_turn = 6.283185307179586476925286766559;
     if (!(rd.total > 0) || !(u1 < u2))
         return 0;
@@ -62,7 +61,11 @@ inline int side_no_point_takes(const READING_SWEEP& rd, int64_t ax, int64_t ay, 
     const double g1 = h1 - (rd.ra + k * s1), g2 = h2 - (rd.ra + k * s2);
     const double scale =
         rd.centre_size + std::max(h1, h2) + std::max(std::abs(rd.ra), std::abs(rd.rb));
-    const double spread = std::max(h1, h2) / std::max(h_least, std::abs(cross) / len);
+    // The stretch's least distance from the centre: the line's where its foot lies within the
+    // stretch, else an end's.
+    const double foot = -(double(ax) * double(dx) + double(ay) * double(dy)) / (len * len);
+    const double least = foot > u1 && foot < u2 ? std::abs(cross) / len : std::min(h1, h2);
+    const double spread = std::max(h1, h2) / std::max(least, std::abs(cross) / len);
     const double margin =
         1e-9 + 4e-15 * scale +
         1e-13 * (std::abs(k) + len * (u2 - u1) * (1 + std::abs(k)) * spread * spread);

@@ -65,7 +65,7 @@ TEST_P(ReadingSideCases, ToldSideIsTakenByNoPoint) {
     const READING_SWEEP rd = reading_sweep_of(t);
     const int64_t ax = t.segment[0], ay = t.segment[1];
     const int64_t dx = t.segment[2] - ax, dy = t.segment[3] - ay;
-    const int side = side_no_point_takes(rd, ax, ay, dx, dy, t.u1, t.u2, 0.0, k_side_noise);
+    const int side = side_no_point_takes(rd, ax, ay, dx, dy, t.u1, t.u2, k_side_noise);
     EXPECT_EQ(side, t.side);
     // Every side the stretch's points take, most of them beyond the noise.
     bool inside = false, outside = false;
