@@ -5153,10 +5153,11 @@ public:
         return true;
     }
 
-    // The same for a box of whole corners.
+    // The same for a box of whole corners (inlined: the snapping, close to the compiler's
+    // limit, put it out of line, and its million calls a layer cost more than its own reads).
     template <class FN>
-    bool in_small_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int32_t most,
-                            FN&& fn) const {
+    [[gnu::always_inline]] bool in_small_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+                                                   int32_t most, FN&& fn) const {
         if (!dropped_.empty()) {
             auto kept = [&](lPOINT p) {
                 if (!dropped(p))
