@@ -538,10 +538,7 @@ namespace {
 
 // A leaf of a ring's edge tree as small_rings_meet reads it from the ring: the edge's word index
 // and the box of its ends.
-struct RING_LEAF {
-    lRECT box;
-    int32_t index;
-};
+using RING_LEAF = SMALL_RING_LEAVES::LEAF;
 
 // The leaves build_edge_tree would give the ring, in its order (an open ring's closing edge left
 // out), with the box around them (its root's box); their count, or -1 when there are more than
@@ -549,29 +546,32 @@ struct RING_LEAF {
 int ring_leaves(const lPOLY& ring, RING_LEAF* leaves, int most, lRECT& around) {
     if (!ring.coords || ring.used == 0)
         return 0;
-    // One pass over the vertices: each leaf's box from its start and the vertex after it.
+    // One pass over the vertices: each leaf's box from its start and the vertex after it, the box
+    // around them kept in locals.
     const int32_t* const w = ring.coords;
-    int n = 0;
-    lPOINT first, last;
-    for (int32_t i = 0; i < ring.used;) {
+    const bool arc0 = w[0] == ARC_MARKER;
+    const lPOINT first{w[arc0 ? 5 : 0], w[arc0 ? 6 : 1]};
+    int32_t xmin = first.x, ymin = first.y, xmax = first.x, ymax = first.y;
+    leaves[0].index = 0;
+    lPOINT last = first;
+    int n = 1;
+    for (int32_t i = arc0 ? 7 : 2; i < ring.used;) {
         const bool arc = w[i] == ARC_MARKER;
         const int32_t* v = w + (arc ? i + 5 : i);
         const lPOINT p{v[0], v[1]};
-        if (n == 0) {
-            first = p;
-            around = lRECT{p.x, p.y, p.x, p.y};
-        } else {
-            leaves[n - 1].box = lRECT{std::min(last.x, p.x), std::min(last.y, p.y),
-                                      std::max(last.x, p.x), std::max(last.y, p.y)};
-            around = lRECT{std::min(around.xmin, p.x), std::min(around.ymin, p.y),
-                           std::max(around.xmax, p.x), std::max(around.ymax, p.y)};
-        }
+        leaves[n - 1].box = lRECT{std::min(last.x, p.x), std::min(last.y, p.y),
+                                  std::max(last.x, p.x), std::max(last.y, p.y)};
+        xmin = std::min(xmin, p.x);
+        ymin = std::min(ymin, p.y);
+        xmax = std::max(xmax, p.x);
+        ymax = std::max(ymax, p.y);
         if (n == most + 1)
             return -1;
         leaves[n++].index = i;
         last = p;
         i += arc ? 7 : 2;
     }
+    around = lRECT{xmin, ymin, xmax, ymax};
     leaves[n - 1].box = lRECT{std::min(last.x, first.x), std::min(last.y, first.y),
                               std::max(last.x, first.x), std::max(last.y, first.y)};
     // An open ring's closing edge is no leaf: the box around is the other leaves'.
@@ -591,15 +591,33 @@ int ring_leaves(const lPOLY& ring, RING_LEAF* leaves, int most, lRECT& around) {
 
 } // namespace
 
+bool read_small_ring(const lPOLY& ring, SMALL_RING_LEAVES& read) {
+    // A vertex takes 2 to 7 words: more words than 7 for each of k_small_ring_edges + 1 vertices
+    // make more vertices, and the ring is not small, open or closed; one with more than 2 words
+    // for each may be either, and is counted before its leaves are read (a large ring read up to
+    // its limit costs more than its count), one with fewer is read at once.
+    if (ring.coords && ring.used > 2 * (k_small_ring_edges + 1) &&
+        (ring.used > 7 * (k_small_ring_edges + 1) || !is_small_ring(ring))) {
+        read.count = -1;
+        return false;
+    }
+    read.count = ring_leaves(ring, read.leaves, k_small_ring_edges, read.box);
+    return read.count >= 0;
+}
+
 int small_rings_meet(const lPOLY& a, const lPOLY& b) {
-    RING_LEAF la[k_small_ring_edges + 1], lb[k_small_ring_edges + 1];
-    lRECT box_a, box_b;
-    const int na = ring_leaves(a, la, k_small_ring_edges, box_a);
-    if (na < 0)
+    SMALL_RING_LEAVES ra, rb;
+    if (!read_small_ring(a, ra) || !read_small_ring(b, rb))
         return -1;
-    const int nb = ring_leaves(b, lb, k_small_ring_edges, box_b);
-    if (nb < 0)
-        return -1;
+    return small_rings_meet(a, ra, b, rb);
+}
+
+int small_rings_meet(const lPOLY& a, SMALL_RING_LEAVES& read_a, const lPOLY& b,
+                     SMALL_RING_LEAVES& read_b) {
+    const RING_LEAF* const la = read_a.leaves;
+    RING_LEAF* const lb = read_b.leaves;
+    const int na = read_a.count, nb = read_b.count;
+    const lRECT &box_a = read_a.box, &box_b = read_b.box;
     if (na == 0 || nb == 0 || boxes_apart(box_a, box_b))
         return 0;
     // b's leaves that may meet a leaf of a (those meeting a's box), in b's order.
@@ -640,12 +658,17 @@ bool is_small_ring(const lPOLY& ring) {
 }
 
 int small_ring_meets_tree(const lPOLY& ring, const BBNODE* tree, bool ring_first) {
-    thread_local std::vector<RING_LEAF> kept(k_small_ring_edges + 1);
-    RING_LEAF* const leaves = kept.data();
-    lRECT box;
-    const int n = ring_leaves(ring, leaves, k_small_ring_edges, box);
-    if (n < 0)
+    thread_local SMALL_RING_LEAVES kept;
+    if (!read_small_ring(ring, kept))
         return -1;
+    return small_ring_meets_tree(ring, kept, tree, ring_first);
+}
+
+int small_ring_meets_tree(const lPOLY& ring, SMALL_RING_LEAVES& read, const BBNODE* tree,
+                          bool ring_first) {
+    RING_LEAF* const leaves = read.leaves;
+    const lRECT& box = read.box;
+    const int n = read.count;
     if (n == 0 || !tree || boxes_apart(box, tree->box))
         return 0;
     // The ring's leaves that may meet one of the tree's (those meeting its box), in order.

@@ -36,6 +36,25 @@ bool is_small_ring(const lPOLY& ring);
 // edge_trees_meet(tree, ring's tree), the ring's edges read without its tree; -1 when the ring
 // has more than k_small_ring_edges edges.
 int small_ring_meets_tree(const lPOLY& ring, const BBNODE* tree, bool ring_first);
+// A ring's leaves as the two tests above read them from its edges (the leaves build_edge_tree
+// would give it, in its order, each the box of its edge's ends) and the box around them, read once
+// where a caller asks is_small_ring and then a test.
+struct SMALL_RING_LEAVES {
+    struct LEAF {
+        lRECT box;
+        int32_t index;
+    };
+    LEAF leaves[k_small_ring_edges + 1];
+    lRECT box;
+    int count = 0;
+};
+// Reads them; false where the ring is not small (is_small_ring's answer).
+bool read_small_ring(const lPOLY& ring, SMALL_RING_LEAVES& read);
+// small_rings_meet and small_ring_meets_tree on rings read so; each test uses up its reads.
+int small_rings_meet(const lPOLY& a, SMALL_RING_LEAVES& read_a, const lPOLY& b,
+                     SMALL_RING_LEAVES& read_b);
+int small_ring_meets_tree(const lPOLY& ring, SMALL_RING_LEAVES& read, const BBNODE* tree,
+                          bool ring_first);
 // True at the first pair whose first meeting point is a crossing (edge_pair_crosses).
 bool edge_trees_cross(const BBNODE* a, const BBNODE* b);
 // 0 no contact; 1 the boundaries meet only at vertices of both; 2 they touch; 3 they cross.

@@ -261,16 +261,20 @@ INTERACTION_RESULT oriented_groups_interaction(pkPOLY& a, pkPOLY& b) {
         return INTERACTION_APART;
     // A small outline's edges are read as they are; a larger one's through its tree.
     const lPOLY &pa = *a.group->polygons, &pb = *b.group->polygons;
-    const bool small_a = is_small_ring(pa), small_b = is_small_ring(pb);
+    // Each small outline's leaves are read once, for the test of its size and for the walk (into
+    // room kept on each thread, not made again at every test).
+    thread_local SMALL_RING_LEAVES read_a, read_b;
+    const bool small_a = read_small_ring(pa, read_a), small_b = read_small_ring(pb, read_b);
     if (!small_a && !small_b)
         return a.interaction(b);
     int meet;
     if (small_a && small_b) {
-        meet = small_rings_meet(pa, pb);
+        meet = small_rings_meet(pa, read_a, pb, read_b);
     } else {
         pkPOLY& large = small_a ? b : a;
         large.ensure_index(true);
-        meet = small_ring_meets_tree(small_a ? pa : pb, large.outline_index->root.get(), small_a);
+        meet = small_a ? small_ring_meets_tree(pa, read_a, large.outline_index->root.get(), true)
+                       : small_ring_meets_tree(pb, read_b, large.outline_index->root.get(), false);
     }
     if (meet > 0)
         return INTERACTION_MEET;

@@ -628,6 +628,8 @@ TEST(EdgeContacts, RingsReadWithoutTheirTreesAnswerAsTheirTrees) {
     int meeting = 0, apart = 0, crossing = 0, clear = 0;
     for (const auto& [a, what_a] : rings) {
         EXPECT_EQ(is_small_ring(a), edges(a) <= k_small_ring_edges) << what_a;
+        SMALL_RING_LEAVES read;
+        EXPECT_EQ(read_small_ring(a, read), edges(a) <= k_small_ring_edges) << what_a;
         const std::unique_ptr<BBNODE> ta = build_edge_tree(a);
         for (const bool vertex_contact : {false, true}) {
             const bool crosses = edge_trees_intersect(ta.get(), ta.get(), vertex_contact);
