@@ -6111,8 +6111,9 @@ void SET_OPERATION::order_splits(const EDGE& e) const {
         // middles from them), its place worked out from it for the order.
         const CURVE_PLACES places = CURVE_PLACES::with_end_angles(e.curve, e.a_angle, e.b_angle);
         for (size_t k = e.ordered; k < e.splits.size(); ++k)
-            at.push_back({e.curve.arc ? angle_of(e.splits[k], e.curve.c) : places.of(e.splits[k]),
-                          e.splits[k]});
+            at.push_back(
+                {e.curve.arc ? kept_angle_of(e.splits[k], e.curve.c) : places.of(e.splits[k]),
+                 e.splits[k]});
         auto sort_in = [&](auto before) {
             // (One new place is in order already.)
             if (at.size() - known > 1)
