@@ -237,6 +237,25 @@ double angle_of(lPOINT p, lPOINT c) {
     return std::atan2(double(p.y) - c.y, double(p.x) - c.x);
 }
 
+// angle_of's angle, kept by the point's offset from the centre for the next point at that offset
+// (the arcs of like pads, wherever they lie, have their ends at the same offsets). A zeroed entry
+// holds the offset (0, 0), whose angle is zero.
+double kept_angle_of(lPOINT p, lPOINT c) {
+    struct KEPT {
+        int64_t dx, dy;
+        double angle;
+    };
+    constexpr int k_kept_bits = 10;
+    thread_local std::array<KEPT, size_t(1) << k_kept_bits> kept{};
+    const int64_t dx = int64_t(p.x) - c.x, dy = int64_t(p.y) - c.y;
+    KEPT& k = kept[size_t(((uint64_t(dx) * 0x9E3779B97F4A7C15ull) ^ uint64_t(dy)) *
+                              0xBF58476D1CE4E5B9ull >>
+                          (64 - k_kept_bits))];
+    if (k.dx != dx || k.dy != dy)
+        k = KEPT{dx, dy, angle_of(p, c)};
+    return k.angle;
+}
+
 // angle_of's angles of the points on the axes through a centre, in quadrant order (a quarter turn
 // to positive y first): atan2 of an axis direction is exact, whatever its length.
 const std::array<double, 4>& axis_angles() {
@@ -790,10 +809,47 @@ bool ring_holds(const std::vector<CURVE>& ring, const dPOINT& p) {
     return (n & 1) != 0;
 }
 
+// The angle from its centre of the middle of an arc whose ends lie at angle_of's angles a0 and a1.
+double arc_mid_angle(const CURVE& c, double a0, double a1) {
+    const double sweep = sweep_between(a0, a1, c.ccw);
+    return a0 + (c.ccw ? sweep : -sweep) / 2;
+}
+
+// The cosine and sine of an angle, kept between runs by the angle's bits: the arc pieces of like
+// pads, wherever they lie, have the same angles from their centres, and a look costs a small part
+// of the two (an angle's own, so the same values).
+struct KEPT_TURN {
+    uint64_t bits;
+    double ct, st;
+};
+constexpr int k_kept_turn_bits = 10;
+
+KEPT_TURN* kept_turns() {
+    using TURNS = std::array<KEPT_TURN, size_t(1) << k_kept_turn_bits>;
+    thread_local TURNS turns = [] {
+        TURNS t;
+        t.fill(KEPT_TURN{std::bit_cast<uint64_t>(0.0), 1.0, 0.0});
+        return t;
+    }();
+    return turns.data();
+}
+
+// (Out of line: the pieces' walk stays inlined.)
+[[gnu::noinline]] void keep_turn(KEPT_TURN& k, uint64_t bits, double t) {
+    k = KEPT_TURN{bits, std::cos(t), std::sin(t)};
+}
+
+inline const KEPT_TURN& kept_turn(KEPT_TURN* turns, double t) {
+    const uint64_t bits = std::bit_cast<uint64_t>(t);
+    KEPT_TURN& k = turns[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - k_kept_turn_bits))];
+    if (k.bits != bits)
+        keep_turn(k, bits, t);
+    return k;
+}
+
 // The middle of an arc whose ends lie at angle_of's angles a0 and a1 from its centre.
 dPOINT arc_mid_point(const CURVE& c, double a0, double a1, dPOINT* tangent) {
-    const double sweep = sweep_between(a0, a1, c.ccw);
-    const double t = a0 + (c.ccw ? sweep : -sweep) / 2;
+    const double t = arc_mid_angle(c, a0, a1);
     const double ct = std::cos(t), st = std::sin(t);
     if (tangent)
         *tangent = c.ccw ? dPOINT(-st, ct) : dPOINT(st, -ct);
@@ -1369,9 +1425,10 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
         // Cut at the axis points the arc passes, so that every piece is monotone.
         // (The start an arc shares with the arc before it round the same centre is the same
         // angle: taken once. A whole circle's ends are one point.)
-        const double a0 =
-            last_known && c.a == last_end && c.c == last_centre ? last_angle : angle_of(c.a, c.c);
-        const double a1 = c.a == c.b ? a0 : angle_of(c.b, c.c);
+        const double a0 = last_known && c.a == last_end && c.c == last_centre
+                              ? last_angle
+                              : kept_angle_of(c.a, c.c);
+        const double a1 = c.a == c.b ? a0 : kept_angle_of(c.b, c.c);
         last_end = c.b;
         last_centre = c.c;
         last_angle = a1;
@@ -6069,8 +6126,9 @@ void SET_OPERATION::order_splits(const EDGE& e) const {
         // middles from them), its place worked out from it for the order.
         const CURVE_PLACES places = CURVE_PLACES::with_end_angles(e.curve, e.a_angle, e.b_angle);
         for (size_t k = e.ordered; k < e.splits.size(); ++k)
-            at.push_back({e.curve.arc ? angle_of(e.splits[k], e.curve.c) : places.of(e.splits[k]),
-                          e.splits[k]});
+            at.push_back(
+                {e.curve.arc ? kept_angle_of(e.splits[k], e.curve.c) : places.of(e.splits[k]),
+                 e.splits[k]});
         auto sort_in = [&](auto before) {
             // (One new place is in order already.)
             if (at.size() - known > 1)
@@ -6130,25 +6188,35 @@ void SET_OPERATION::make_pieces() {
     for (const EDGE& e : edges_)
         count += e.splits.size() + 1;
     pieces_.reserve(count);
+    // (The kept turns read through their start taken once.)
+    KEPT_TURN* const turns = kept_turns();
     for (EDGE& e : edges_) {
         if (!e.splits.empty() && e.ordered != e.splits.size())
             order_splits(e);
         // The pieces as edge_pieces makes them, each arc piece's middle worked out from its
         // ends' angles (a split's kept in the edge's order, the edge's own ends' with it).
-        for_each_edge_piece(e, [&](lPOINT from, lPOINT to, double from_angle, double to_angle) {
-            PIECE& p = pieces_.emplace_back();
-            CURVE& c = p.curve;
-            // Flat arc pieces come as their chords (write_piece).
-            write_piece(c, e.curve, from, to);
-            p.operand = e.operand;
-            // (A chord's middle as curve_mid_point takes it, without the call.)
-            p.mid = c.arc ? arc_mid_point(c, from_angle, to_angle, nullptr)
-                          : dPOINT((double(from.x) + to.x) / 2, (double(from.y) + to.y) / 2);
-            p.xmin = std::min(from.x, to.x);
-            p.xmax = std::max(from.x, to.x);
-            p.ymin = std::min(from.y, to.y);
-            p.ymax = std::max(from.y, to.y);
-        });
+        // (Inlined at its three calls: out of line the walk cost more than the kept turns save.)
+        for_each_edge_piece(
+            e, [&](lPOINT from, lPOINT to, double from_angle,
+                   double to_angle) __attribute__((always_inline)) {
+                PIECE& p = pieces_.emplace_back();
+                CURVE& c = p.curve;
+                // Flat arc pieces come as their chords (write_piece).
+                write_piece(c, e.curve, from, to);
+                p.operand = e.operand;
+                // (A chord's middle as curve_mid_point takes it, without the call.)
+                if (c.arc) {
+                    // (arc_mid_point's arithmetic.)
+                    const KEPT_TURN& k = kept_turn(turns, arc_mid_angle(c, from_angle, to_angle));
+                    p.mid = dPOINT(c.c.x + c.r * k.ct, c.c.y + c.r * k.st);
+                } else {
+                    p.mid = dPOINT((double(from.x) + to.x) / 2, (double(from.y) + to.y) / 2);
+                }
+                p.xmin = std::min(from.x, to.x);
+                p.xmax = std::max(from.x, to.x);
+                p.ymin = std::min(from.y, to.y);
+                p.ymax = std::max(from.y, to.y);
+            });
         // (Most edges have no lists to give back.)
         if (e.splits.capacity() != 0 || e.order.capacity() != 0 || e.ordered != 0)
             spare_lists_of(e);

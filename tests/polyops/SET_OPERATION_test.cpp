@@ -494,3 +494,54 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+namespace {
+
+// A slice of the disc of radius 50 about (x, y): its arc runs counter-clockwise from the offset
+// (ax, ay) to (bx, by), its sides through the centre.
+std::vector<int32_t> slice(int32_t x, int32_t y, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    return {M, x, y, 50, 3, x + ax, y + ay, x + bx, y + by, x, y};
+}
+
+struct KEPT_ANGLE_CASE {
+    const char* name;
+    RINGS rings;
+};
+
+// The arcs' end angles and their middles' turns are kept between runs by their offsets and
+// angles: slices whose ends share one offset coordinate (or one lies on an axis) with another
+// slice's, united in one order and then again in the other, each with Clipper's area and the
+// same answer both times.
+TEST(KeptArcAngles, DoNotLeakBetweenArcs) {
+    const std::vector<KEPT_ANGLE_CASE> cases{
+        {"EndsSharingTheirX", {slice(0, 0, 30, 40, 30, -40)}},
+        {"EndsSharingTheirXTheOtherWay", {slice(0, 0, 30, -40, 30, 40)}},
+        {"EndsSharingTheirY", {slice(500, 0, 40, 30, -40, 30)}},
+        {"EndsSharingTheirYTheOtherWay", {slice(500, 0, -40, 30, 40, 30)}},
+        {"MirroredEnds", {slice(0, 500, -30, -40, -30, 40), slice(60, 500, 30, 40, 30, -40)}},
+        {"EndsOnTheAxes", {slice(0, 0, 50, 0, 0, 50), slice(30, 30, 0, -50, -50, 0)}},
+        {"LikeSlicesApart",
+         {slice(0, 0, 30, 40, -40, -30), slice(1000, 7, 30, 40, -40, -30),
+          slice(1040, 37, -40, -30, 30, 40)}},
+    };
+    std::vector<double> first(cases.size());
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const size_t i = pass == 0 ? k : cases.size() - 1 - k;
+            SCOPED_TRACE(cases[i].name);
+            lPOLYGROUP* a = chain_of_rings(cases[i].rings);
+            lPOLYGROUP* result = combine_groups(a, nullptr, SET_CLEAN_OUTLINE);
+            EXPECT_EQ(ring_check_failure(result), "");
+            const double ours = chain_area(result);
+            const double clip = clipper_area(a, nullptr, SET_CLEAN_OUTLINE);
+            EXPECT_NEAR(ours, clip, 1e-6 * clip + 0.71 * chain_perimeter(result) + 1.0);
+            if (pass == 0)
+                first[i] = ours;
+            else
+                EXPECT_EQ(ours, first[i]);
+            free_poly_group_chain(result);
+            free_poly_group_chain(a);
+        }
+}
+
+} // namespace
