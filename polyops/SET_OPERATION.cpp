@@ -207,8 +207,7 @@ public:
     size_t size() const { return mask_ + 1; }
     // The slot holding the key, or the free one where it would go; taken(h) tells whether slot
     // h is taken.
-    template <class TAKEN>
-    size_t slot(uint64_t key, TAKEN&& taken) const {
+    template <class TAKEN> size_t slot(uint64_t key, TAKEN&& taken) const {
         size_t h = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
         while (taken(h) && keys_[h] != key)
             h = (h + 1) & mask_;
@@ -4846,8 +4845,9 @@ public:
             if (in_order && last - first <= k_small_cell)
                 insert_by_y(by_y_.data() + first, by_y_.data() + last);
             else
-                std::sort(by_y_.begin() + first, by_y_.begin() + last,
-                          [](lPOINT l, lPOINT r) { return l.y < r.y || (l.y == r.y && l.x < r.x); });
+                std::sort(by_y_.begin() + first, by_y_.begin() + last, [](lPOINT l, lPOINT r) {
+                    return l.y < r.y || (l.y == r.y && l.x < r.x);
+                });
         }
     }
 
@@ -5530,7 +5530,8 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     // Whether edge f's pieces bent onto q (in place of its split at p) pass a hot point that is
     // more than one rounding from f's course; `moved` counts p as gone.
     // (Inlined where it is called: as a call it cost the stage about 1 % more on arduino-uno.)
-    auto passes_far = [&](int32_t f, lPOINT p, lPOINT q, bool moved) __attribute__((always_inline)) {
+    auto passes_far = [&](int32_t f, lPOINT p, lPOINT q, bool moved)
+        __attribute__((always_inline)) {
         CURVE pieces[2];
         bent_pieces(f, p, q, pieces);
         const CURVE& course = edges_[size_t(f)].curve;
