@@ -6014,9 +6014,7 @@ void SET_OPERATION::snap_to_hot_points() {
             // (without the call: such are most of hellboard's edges).
             std::span<const CURVE> pieces(&whole, 1);
             if (e.splits.empty()) {
-                whole = e.curve;
-                if (whole.arc && is_flat_arc(whole))
-                    whole.arc = false;
+                write_piece(whole, e.curve, e.curve.a, e.curve.b);
             } else {
                 edge_pieces(e, piece_scratch_);
                 pieces = piece_scratch_;
