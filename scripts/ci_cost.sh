@@ -88,6 +88,13 @@ text = open(test_log, encoding="utf-8", errors="replace").read()
 times = re.findall(r"Test +#\d+: (\S+) \.+[^\n]*?([\d.]+) sec", text)
 summary = re.search(r"\d+% tests passed, \d+ tests failed out of \d+", text)
 print(summary.group(0) if summary else "no ctest summary")
+# The failed tests by name, so that a failure is known after the clone is removed.
+failed = text.split("The following tests FAILED:", 1)
+if len(failed) == 2:
+    print("failed:")
+    for line in failed[1].splitlines():
+        if re.match(r"\s+\d+ - ", line):
+            print(" ", line.strip())
 print("ten slowest tests:")
 for name, sec in sorted(times, key=lambda t: -float(t[1]))[:10]:
     print(f"  {float(sec):8.1f} s  {name}")
