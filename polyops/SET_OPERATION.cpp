@@ -1904,58 +1904,42 @@ void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles, std::vec
         for (size_t i = 0; i < m; ++i)
             order[i] = int32_t(uint32_t(keys[i]));
     };
-    if constexpr (WHOLE) {
-        keys.clear();
-        keys.reserve(items.size());
-        int64_t lo = INT64_MAX, hi = INT64_MIN;
-        for_each_taken(roles, [&](size_t i) {
-            const auto& e = items[i];
-            y0 = std::min(y0, double(e.ymin));
-            y1 = std::max(y1, double(e.ymax));
-            const int64_t x = int64_t(double(e.xmin));
-#ifndef NDEBUG
-            if (double(x) != double(e.xmin))
-                std::abort();
-#endif
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-            keys.push_back((uint64_t(x + 2147483650) << 32) | uint64_t(i));
-        });
-        if (keys.empty()) { // nothing taken: lo and hi are still their starting bounds
-            order.clear();
-            return;
-        }
-        if (lo >= -2147483650 && hi <= 2147483645) {
-            sort_keys(uint32_t(lo + 2147483650), uint32_t(hi + 2147483650));
-            return;
-        }
-        // Beyond the 32-bit range: taken as any low ends are.
-    }
     // Low ends that are whole numbers within the 32-bit range (the edges' and pieces' boxes, from
     // integer points less a margin) are sorted as 32-bit keys above their indices: fewer digits,
     // most of them shared and passed over, where a double's bits are eight bytes, half of them
-    // varying. The order is the same either way.
+    // varying. The order is the same either way. Where the low ends are known to be whole (WHOLE)
+    // their range is told once, after the pass; otherwise each is tested as it comes, so that its
+    // conversion is defined.
     keys.clear();
     keys.reserve(items.size());
-    uint32_t lo = UINT32_MAX, hi = 0;
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
     bool all_whole = true;
     for_each_taken(roles, [&](size_t i) {
         const auto& e = items[i];
         const double x = double(e.xmin);
         y0 = std::min(y0, double(e.ymin));
         y1 = std::max(y1, double(e.ymax));
-        // The range is tested first, so that the conversion is defined.
-        if (!all_whole || !(x >= -2147483650.0 && x <= 2147483645.0) || double(int64_t(x)) != x) {
+        if constexpr (WHOLE) {
+#ifndef NDEBUG
+            if (double(int64_t(x)) != x)
+                std::abort();
+#endif
+        } else if (!all_whole || !(x >= -2147483650.0 && x <= 2147483645.0) ||
+                   double(int64_t(x)) != x) {
             all_whole = false;
             return;
         }
-        const uint32_t key = uint32_t(int64_t(x) + 2147483650);
-        lo = std::min(lo, key);
-        hi = std::max(hi, key);
-        keys.push_back((uint64_t(key) << 32) | uint64_t(i));
+        const int64_t w = int64_t(x);
+        lo = std::min(lo, w);
+        hi = std::max(hi, w);
+        keys.push_back((uint64_t(w + 2147483650) << 32) | uint64_t(i));
     });
-    if (all_whole) {
-        sort_keys(lo, hi);
+    if (all_whole && keys.empty()) { // nothing taken: lo and hi are still their starting bounds
+        order.clear();
+        return;
+    }
+    if (all_whole && lo >= -2147483650 && hi <= 2147483645) {
+        sort_keys(uint32_t(lo + 2147483650), uint32_t(hi + 2147483650));
         return;
     }
     std::vector<KEY> sorted;
