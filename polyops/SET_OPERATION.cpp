@@ -6346,10 +6346,10 @@ void sort_rays_by_line(RAYS& rays, KEYS& keys, KEYS& other, RAYS& out) {
 // A piece as the rays along one axis read it: its span along the ray (near, far), whole
 // numbers (the pieces' ends, which are their extremes: pieces are monotone), the count it adds
 // where it lies beyond a ray's start, the sense of curve_ray_crossing, the ray it starts where it
-// is its bundle's representative (its place in the rays sorted by line; -1: none), and the tier of
-// cells that holds it (set when the sweep takes it in; k_no_tier where it holds no line,
-// k_one_line where it holds one only, which is counted on it as it enters and held nowhere; 2
-// from the first where its lines hold few rays, k_few_rays).
+// is its bundle's representative (its place in the rays sorted by line; -1: none), and where it
+// is counted: k_no_tier in the sweep's cells, 2 in the sweep's list of the longest (set as the
+// sweep takes it in), or apart from the sweep on each of its lines: k_one_line where it holds one
+// line only, 2 from the first where its lines hold few rays (k_few_rays).
 struct RAY_PIECE {
     int32_t near, far;
     int32_t piece, own_ray;
@@ -6357,10 +6357,10 @@ struct RAY_PIECE {
 };
 constexpr int8_t k_no_tier = 3, k_one_line = 4;
 // A piece whose lines hold at most this many rays in all (it holds more than one line) is counted
-// on each of its lines as the longest pieces are (in their list, tier 2), and kept out of the
-// cells, their trees and their widths: taking it into a cell and its trees and out again cost
-// more than those few counts. (Lines of many rays are left to the cells, which read a piece
-// only against the rays near it.)
+// on each of its lines as the longest pieces are, apart from the sweep (in none of its lists),
+// and kept out of the cells, their trees and their widths: taking it into a cell and its trees
+// and out again cost more than those few counts. (Lines of many rays are left to the cells, which
+// read a piece only against the rays near it.)
 constexpr int32_t k_few_rays = 11;
 
 // The work memory's allocator, which leaves the values an array is resized to unset: the rays'
@@ -6478,7 +6478,8 @@ void SET_OPERATION::count_rays() {
     UNSET_ARRAY<int32_t> long_held(memory), long_at(memory);
     // The rays' starts in the order of line_rays.
     UNSET_ARRAY<double> ray_starts(memory);
-    // Per ray of a line and operand (add[2 * k + operand]): see count_piece.
+    // The counts added at the lines' rays, per operand (each line's entries where it is sized,
+    // and count_piece).
     std::pmr::vector<int32_t> add(memory);
     UNSET_ARRAY<int64_t> spans(memory);
     UNSET_ARRAY<uint64_t> ray_keys(memory), ray_keys_other(memory);
@@ -6619,9 +6620,9 @@ void SET_OPERATION::count_rays() {
             int32_t(lines)};
         // The pieces whose spans across the rays are more than one value (a single value holds
         // no line), and the lines where each enters and leaves; one that leaves at the line it
-        // enters holds none and is not kept.
+        // enters holds none and is not kept. Those the sweep takes in from the first, those
+        // counted on their lines apart from it (of one line or of few rays) from the last back.
         unset_resize(held, n);
-        unset_resize(spans, n);
         // Each representative's ray, by its place in line_rays (-1: none), and the rays' starts.
         unset_resize(own_ray, n);
         std::fill(own_ray.begin(), own_ray.end(), -1);
@@ -6632,11 +6633,10 @@ void SET_OPERATION::count_rays() {
         }
         unset_resize(piece_lines, n);
         line_start.assign(2 * (lines + 2), 0);
-        // m: the pieces held; spanning: those the cells hold (neither of one line nor of few
-        // rays), whose spans and range along the rays set the cells.
+        // m: the pieces the sweep holds (neither of one line nor of few rays), whose spans and
+        // range along the rays set the cells; held[direct_from, n): those counted apart.
         // (One loop for each axis, the axis's choices made once.)
-        size_t m = 0, spanning = 0;
-        int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
+        size_t m = 0, direct_from = n;
         auto take_pieces = [&](auto axis_constant) {
             constexpr int ax = decltype(axis_constant)::value;
             const LINE_SEARCH search = line_search;
@@ -6644,10 +6644,9 @@ void SET_OPERATION::count_rays() {
             const int32_t* const own = own_ray.data();
             const int32_t* const first_ray = line_first.data();
             RAY_PIECE* const to_held = held.data();
-            int64_t* const to_spans = spans.data();
             std::array<int32_t, 2>* const to_lines = piece_lines.data();
             int32_t* const line_count = line_start.data();
-            size_t mm = 0, ns = 0;
+            size_t mm = 0, top = n;
             // The line found for the last piece's end (a piece's start is mostly the one
             // before's end): a value and its first reaching line, reused where a piece's start
             // has that value.
@@ -6668,41 +6667,40 @@ void SET_OPERATION::count_rays() {
                 if (enter == leave)
                     continue;
                 const int32_t near = ax ? p.ymin : p.xmin, far = ax ? p.ymax : p.xmax;
-                RAY_PIECE& h = to_held[mm];
+                const int8_t tier = leave == enter + 1                                  ? k_one_line
+                                    : first_ray[leave] - first_ray[enter] <= k_few_rays ? int8_t(2)
+                                                                                        : k_no_tier;
+                const size_t at = tier == k_no_tier ? mm++ : --top;
+                RAY_PIECE& h = to_held[at];
                 h.near = near;
                 h.far = far;
                 h.piece = int32_t(i);
                 h.own_ray = own[i];
                 h.operand = int8_t(p.operand);
                 h.beyond = int8_t(up != (ax == 1) ? 1 : -1);
-                h.tier = leave == enter + 1                                  ? k_one_line
-                         : first_ray[leave] - first_ray[enter] <= k_few_rays ? int8_t(2)
-                                                                             : k_no_tier;
-                // (Listed by their places in `held`, measured after the pass, which then holds
-                // fewer values at hand.)
-                if (h.tier == k_no_tier)
-                    to_spans[ns++] = int64_t(mm);
-                to_lines[mm] = {enter, leave};
-                ++line_count[2 * size_t(enter)];
-                ++line_count[2 * size_t(leave) + 1];
-                ++mm;
+                h.tier = tier;
+                to_lines[at] = {enter, leave};
+                if (tier == k_no_tier) {
+                    ++line_count[2 * size_t(enter)];
+                    ++line_count[2 * size_t(leave) + 1];
+                }
             }
             m = mm;
-            spanning = ns;
+            direct_from = top;
         };
         if (axis == 0)
             take_pieces(std::integral_constant<int, 0>{});
         else
             take_pieces(std::integral_constant<int, 1>{});
-        held.resize(m);
-        spans.resize(spanning);
-        if (m == 0)
+        if (m == 0 && direct_from == n)
             continue;
-        if (spanning > 0) {
+        unset_resize(spans, m);
+        int64_t v_lo = INT32_MAX, v_hi = INT32_MIN;
+        if (m > 0) {
             int32_t lowest = INT32_MAX, highest = INT32_MIN;
-            for (int64_t& span : spans) {
-                const RAY_PIECE& h = held[size_t(span)];
-                span = int64_t(h.far) - h.near;
+            for (size_t k = 0; k < m; ++k) {
+                const RAY_PIECE& h = held[k];
+                spans[k] = int64_t(h.far) - h.near;
                 lowest = std::min(lowest, h.near);
                 highest = std::max(highest, h.far);
             }
@@ -6826,19 +6824,51 @@ void SET_OPERATION::count_rays() {
             }
             return read_place(p, line, j0, j1);
         };
-        // The piece counted for the rays j0 to j1 - 1 of the line whose starts its reading
-        // lies beyond (ray k's count is the sum of add from k + 1 on: the piece is added where
-        // the first ray past its reading is, and taken off again before ray j0). One that ends
-        // before the first start is crossed by none of them, one that begins after the last by
-        // all.
-        auto count_piece = [&](const RAY_PIECE& p, double line, size_t j0, size_t j1)
+        // The piece counted on all the rays of the line whose starts its reading lies beyond
+        // (ray k's count is the sum of the line's add from k + 1 on: the piece is added where the
+        // first ray past its reading is; the line's entry 0 is not summed). One that ends before
+        // the first start is crossed by none of them, one that begins after the last by all.
+        auto count_piece = [&](const RAY_PIECE& p, double line, size_t q, int32_t* to_add)
             __attribute__((always_inline)) {
-            if (!(p.far > starts[j0]))
+            if (!(p.far > starts[0]))
                 return;
-            const size_t before = p.near > starts[j1 - 1] ? j1 : place(p, line, j0, j1);
-            add[2 * before + size_t(p.operand)] += p.beyond;
-            add[2 * j0 + size_t(p.operand)] -= p.beyond;
+            const size_t before = p.near > starts[q - 1] ? q : place(p, line, 0, q);
+            to_add[2 * before + size_t(p.operand)] += p.beyond;
         };
+        // Each line's entries in add (the counts added at each of its rays and one more, each
+        // operand's), the line's first ray and the line's place on: all zero to begin with.
+        add.assign(2 * (line_rays.size() + lines), 0);
+        // (The stage's counts summed here, told once.)
+        size_t visits = 0, long_counted = 0;
+        // The pieces of one line and of few rays, each counted on its lines apart from the
+        // sweep (on the lines where it lies as it would be held there), in no list.
+        // (count_piece, the line's rays set only where the piece is placed among them.)
+        for (size_t d = direct_from; d < n; ++d) {
+            const RAY_PIECE& p = held[d];
+            const double near = p.near, far = p.far;
+            const size_t at = size_t(p.operand);
+            const int32_t beyond = p.beyond;
+            const auto [enter, leave] = piece_lines[d];
+            for (int32_t l = enter; l < leave; ++l) {
+                const int32_t g = line_first[size_t(l)], g1 = line_first[size_t(l) + 1];
+                const double* const line_starts = ray_starts.data() + g;
+                if (!(far > line_starts[0]))
+                    continue;
+                size_t before = size_t(g1 - g);
+                if (!(near > line_starts[before - 1])) {
+                    starts = line_starts;
+                    line_rays_from = g;
+                    line_rays_to = g1;
+                    before = place(p, line_rays[size_t(g)].line, 0, before);
+                }
+                add[2 * (size_t(g) + size_t(l) + before) + at] += beyond;
+            }
+        }
+        // (Those of few rays counted on each line as the longest are, told with them.)
+        if (g_engine_log_on)
+            for (size_t d = direct_from; d < n; ++d)
+                if (held[d].tier == 2)
+                    long_counted += size_t(piece_lines[d][1] - piece_lines[d][0]);
         // The sweep's fixed arrays at hand (a piece's tier, written as it enters, is a byte,
         // after whose writing the arrays' places would be fetched again).
         RAY_PIECE* const held_at = held.data();
@@ -6846,8 +6876,6 @@ void SET_OPERATION::count_rays() {
                        *const cell_at = cell_of.data();
         const int32_t *const enter_list = enters.data(), *const leave_list = leaves.data();
         const int32_t* const line_from = line_start.data();
-        // (The stage's counts summed here, told once.)
-        size_t visits = 0, long_counted = 0;
         for (size_t l = 0; l < lines; ++l) {
             const size_t g = size_t(line_first[l]), g1 = size_t(line_first[l + 1]);
             line_rays_from = int32_t(g);
@@ -6855,29 +6883,18 @@ void SET_OPERATION::count_rays() {
             const double line = line_rays[g].line;
             const size_t q = g1 - g;
             starts = ray_starts.data() + g;
-            // add is all zero between lines (each line's entries are cleared as they are
-            // summed), and grows with zeros: a few values a line, where clearing them first
-            // was a call of memset.
-            if (add.size() < 2 * (q + 1))
-                add.resize(2 * (q + 1));
+            int32_t* const line_add = add.data() + 2 * (g + l);
             for (int32_t e = line_from[2 * l]; e < line_from[2 * l + 2]; ++e) {
                 const size_t i = size_t(enter_list[e]);
                 RAY_PIECE& p = held_at[i];
-                // A piece that holds this line only is counted on it at once, as a long one is
-                // (the same count, the cells only sparing reads): taking it into the cells and
-                // out again was most of the work.
-                if (p.tier == k_one_line) {
-                    count_piece(p, line, 0, q);
-                    continue;
-                }
-                // The longest go to the list (tier 2), the others to the cells (tier 0).
-                if (p.tier == 2 || double(p.far) - p.near > cell_width) {
+                // The longest go to the list (tier 2), the others to the cells.
+                if (double(p.far) - p.near > cell_width) {
                     p.tier = 2;
                     long_at[i] = int32_t(n_long);
                     longest[n_long++] = int32_t(i);
                     continue;
                 }
-                p.tier = 0;
+                // (Its tier is left as it was, k_no_tier: the cells', apart from the list's.)
                 // A near end lies in the cells' range: its cell is one of theirs.
                 const int32_t c = int32_t((double(p.near) - cell_v0) * cell_per_width);
                 const int32_t first = head[c];
@@ -6895,12 +6912,10 @@ void SET_OPERATION::count_rays() {
             for (int32_t e = line_from[2 * l + 1]; e < line_from[2 * l + 3]; ++e) {
                 const size_t i = size_t(leave_list[e]);
                 const RAY_PIECE& p = held_at[i];
-                if (p.tier >= 2) {
-                    if (p.tier == 2) {
-                        const int32_t at = long_at[i];
-                        longest[size_t(at)] = longest[--n_long];
-                        long_at[size_t(longest[size_t(at)])] = at;
-                    }
+                if (p.tier == 2) {
+                    const int32_t at = long_at[i];
+                    longest[size_t(at)] = longest[--n_long];
+                    long_at[size_t(longest[size_t(at)])] = at;
                     continue;
                 }
                 const int32_t c = cell_at[i], before = prev_at[i], after = next_at[i];
@@ -6933,14 +6948,15 @@ void SET_OPERATION::count_rays() {
                     const std::array<int32_t, 2> beyond =
                         unpacked_counts(cells_held - (c_last < 0 ? 0 : tree_sum(c_last)));
                     for (size_t op = 0; op < 2; ++op) {
-                        add[2 * j1 + op] += beyond[op];
-                        add[2 * j0 + op] -= beyond[op];
+                        line_add[2 * j1 + op] += beyond[op];
+                        line_add[2 * j0 + op] -= beyond[op];
                     }
-                    // count_piece, its quick answers here, its starts and arrays at hand.
+                    // count_piece, its quick answers here, its starts and arrays at hand; the
+                    // run's pieces taken off again before ray j0.
                     const double first_start = starts[j0], last_start = starts[j1 - 1];
                     const RAY_PIECE* const pieces_held = held.data();
                     const int32_t* const next_held = next.data();
-                    int32_t* const to_add = add.data();
+                    int32_t* const to_add = line_add;
                     const int32_t c_end = std::min(c_last, cells - 1);
                     for (int32_t c = c_first; c <= c_end; ++c)
                         for (int32_t i = head[size_t(c)]; i >= 0; i = next_held[size_t(i)]) {
@@ -6956,13 +6972,11 @@ void SET_OPERATION::count_rays() {
                 }
             }
             for (const int32_t i : std::span(longest, n_long))
-                count_piece(held[size_t(i)], line, 0, q);
+                count_piece(held[size_t(i)], line, q, line_add);
             int32_t sum[2] = {0, 0};
             for (size_t k = q; k > 0; --k) {
-                for (size_t op = 0; op < 2; ++op) {
-                    sum[op] += add[2 * k + op];
-                    add[2 * k + op] = 0;
-                }
+                for (size_t op = 0; op < 2; ++op)
+                    sum[op] += line_add[2 * k + op];
                 const RAY& ray = line_rays[g + k - 1];
                 std::array<int32_t, 2>& counts = ray_counts_[size_t(ray.bundle)];
                 counts = {sum[0], sum[1]};
@@ -6980,7 +6994,6 @@ void SET_OPERATION::count_rays() {
                     counts[pieces_[i].operand] -= curve_ray_crossing(c, from, axis);
                 }
             }
-            add[0] = add[1] = 0;
         }
         tally(TALLY_RAY_LINES, lines);
         tally(TALLY_RAY_LONG, long_counted);
