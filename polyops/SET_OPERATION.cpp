@@ -1738,19 +1738,28 @@ bool passes_pixel(const CURVE& c, lPOINT p) {
 // where a circle's arc ends on the box's edge). Cut there, the curve would run out to the point
 // and back to its end, over the other's pieces. A point whose pixel the curve passes is split
 // by the snapping anyway.
+// Which ends of two curves o and s are the same point: o's first and last against s's first
+// (aa, ba) and last (ab, bb), each compared once for the tests that ask.
+struct SHARED_ENDS {
+    bool aa, ab, ba, bb;
+    SHARED_ENDS(const CURVE& o, const CURVE& s)
+        : aa(o.a == s.a), ab(o.a == s.b), ba(o.b == s.a), bb(o.b == s.b) {}
+    int count() const { return int(aa) + int(ab) + int(ba) + int(bb); }
+};
+
 // Whether two straight pieces meet only at the one end they share, as the edge intersection
 // reads them: each other end more than a unit (with a margin for the arithmetic) from the other
 // piece, or beyond the perpendiculars through its ends, so that neither is a near end. The
 // answer is then that end alone, which splits neither piece. Inlined: the search asks it of
-// most pairs of straight pieces sharing an end (190,000 a layer).
-[[gnu::always_inline]] inline bool meet_only_at_shared_end(const CURVE& o, const CURVE& s) {
-    if (o.arc || s.arc || o.a == o.b || s.a == s.b)
-        return false;
-    const int shared = int(o.a == s.a) + int(o.a == s.b) + int(o.b == s.a) + int(o.b == s.b);
-    if (shared != 1)
+// most pairs of straight pieces sharing an end (190,000 a layer). Given which of their ends
+// are the same point (SHARED_ENDS, which the callers have for their other tests).
+[[gnu::always_inline]] inline bool meet_only_at_shared_end(const CURVE& o, const CURVE& s,
+                                                           const SHARED_ENDS& same) {
+    if (o.arc || s.arc || o.a == o.b || s.a == s.b || same.count() != 1)
         return false;
     // An end p of one piece that is not the shared one, against the other piece (from, to).
-    auto far_from = [](lPOINT p, lPOINT from, lPOINT to) {
+    // Written out at its two calls (a call of it for each end cost a fifth of the test).
+    auto far_from = [](lPOINT p, lPOINT from, lPOINT to) __attribute__((always_inline)) {
         // Outside the piece's box by 3 or more along an axis: beyond the perpendiculars, or 3 or
         // more from the line (the piece lies within its box), which the test below tells far
         // for every piece of a unit's length or more. Most pairs are neighbours along a ring,
@@ -1770,18 +1779,17 @@ bool passes_pixel(const CURVE& c, lPOINT p) {
         const real c = cross < 0 ? -real(cross) : real(cross);
         return c > 1.001L * len + 1.0L;
     };
-    const lPOINT other_o = (o.a == s.a || o.a == s.b) ? o.b : o.a;
-    const lPOINT other_s = (s.a == o.a || s.a == o.b) ? s.b : s.a;
+    const lPOINT other_o = (same.aa || same.ab) ? o.b : o.a;
+    const lPOINT other_s = (same.aa || same.ba) ? s.b : s.a;
     return far_from(other_o, s.a, s.b) && far_from(other_s, o.a, o.b);
 }
 
 // Whether two straight pieces join the same two points (a bundle of pieces of different
 // edges bent onto one course): the edge meeting answer for a segment and itself is its ends
 // (near ends at no distance, no crossing of parallel lines), which are ends of both pieces and
-// split neither.
-bool same_straight_piece(const CURVE& o, const CURVE& s) {
-    return !o.arc && !s.arc && o.a != o.b &&
-           ((o.a == s.a && o.b == s.b) || (o.a == s.b && o.b == s.a));
+// split neither. Given which of their ends are the same point.
+inline bool same_straight_piece(const CURVE& o, const CURVE& s, const SHARED_ENDS& same) {
+    return !o.arc && !s.arc && o.a != o.b && ((same.aa && same.bb) || (same.ab && same.ba));
 }
 
 bool splits_at_end_of(const CURVE& c, const CURVE& other, lPOINT p) {
@@ -2186,11 +2194,12 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     const size_t taking = order.size();
     if (taking == 0)
         return;
-    // A few hundred items are one band: the bands' own lists would cost more than they save.
+    // A few hundred items are one band: the bands' own lists would cost more than they save
+    // (for the pieces, short and many to a pair, from 128 items on; the edges from 512).
     // Half the square root of the items: an item meeting more than one band looks through each
     // and sorts its pairs, which with as many bands as the root gave a fifth of the pieces'
     // pairs; a third to a half of the root cost the least (counted on the layers' unions).
-    const int32_t bands = y1 > y0 && taking >= 512
+    const int32_t bands = y1 > y0 && taking >= (WHOLE_BOXES ? 128 : 512)
                               ? int32_t(std::clamp(0.5 * std::sqrt(double(taking)), 1.0, 4096.0))
                               : 1;
     const double per_unit = y1 > y0 ? double(bands) / (y1 - y0) : 0.0;
@@ -2423,37 +2432,47 @@ namespace {
 constexpr int k_turn_unknown = 2;
 
 // A segment and an arc sharing one end (and only one): the two, that end e, the arc's other
-// end and the segment's other end f; the arc's turn (arc_turn) where the caller has it already.
+// end and the segment's other end f; the arc's turn (arc_turn) where the caller has it already;
+// whether e is the arc's first end counterclockwise (the first ray of its sweep).
 struct SEGMENT_ARC_END {
     const CURVE* arc;
     const CURVE* seg;
     lPOINT e, arc_far, f;
     int turn = k_turn_unknown;
+    bool e_first = false;
 };
 
 // Inlined: the search asks it of every pair of a segment and an arc piece (about half its
 // pairs), and the call, its answer returned through memory, cost as much as the tests after it.
+// `apart`, where given, is set where the two share no end, the arc of some radius and both of
+// some length (segment_clear_of_arc's case), and left where they share both or one has none.
 [[gnu::always_inline]] inline std::optional<SEGMENT_ARC_END>
-segment_and_arc_at_one_end(const CURVE& x, const CURVE& y) {
+segment_and_arc_at_one_end(const CURVE& x, const CURVE& y, bool* apart = nullptr) {
     if (x.arc == y.arc)
         return std::nullopt;
     const CURVE& arc = x.arc ? x : y;
     const CURVE& seg = x.arc ? y : x;
     if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b)
         return std::nullopt;
-    const bool at_a = seg.a == arc.a || seg.b == arc.a, at_b = seg.a == arc.b || seg.b == arc.b;
-    if (at_a == at_b)
+    // Each comparison made once: which of the segment's ends is e follows from them, and
+    // whether e is the first counterclockwise from the arc's sense (its ends differ).
+    const bool a_at_a = seg.a == arc.a, a_at_b = seg.a == arc.b;
+    const bool at_a = a_at_a || seg.b == arc.a, at_b = a_at_b || seg.b == arc.b;
+    if (at_a == at_b) {
+        if (apart)
+            *apart = !at_a;
         return std::nullopt;
+    }
     const lPOINT e = at_a ? arc.a : arc.b;
-    const lPOINT f = seg.a == e ? seg.b : seg.a;
-    return SEGMENT_ARC_END{&arc, &seg, e, at_a ? arc.b : arc.a, f, k_turn_unknown};
+    const lPOINT f = (at_a ? a_at_a : a_at_b) ? seg.b : seg.a;
+    return SEGMENT_ARC_END{&arc, &seg, e, at_a ? arc.b : arc.a, f, k_turn_unknown, at_a == arc.ccw};
 }
 
-inline bool meet_only_at_shared_end(const CURVE& o, const CURVE& s);
+inline bool meet_only_at_shared_end(const CURVE& o, const CURVE& s, const SHARED_ENDS& same);
 bool one_circle_pieces_apart(const CURVE& o, const CURVE& s);
 inline bool segment_leaves_arc_at_end(const SEGMENT_ARC_END& ends);
 bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends);
-bool segment_clear_of_arc(const CURVE& x, const CURVE& y);
+bool segment_clear_of_arc(const CURVE& arc, const CURVE& seg);
 bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y, int8_t* x_turn = nullptr,
                               int8_t* y_turn = nullptr);
 bool arc_leaves_arc_at_end(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn);
@@ -2506,7 +2525,8 @@ bool arcs_clear_of_each_other(const CURVE& x, const ARC_FRAME& xf, const CURVE& 
 // other's turn, which clears the bound in both orders of its products.
 bool edge_pair_passes(const CURVE& o, ARC_KEPT& o_kept, const CURVE& s, ARC_KEPT& s_kept,
                       std::pmr::vector<ARC_FRAME>& frames) {
-    const int shared = int(o.a == s.a) + int(o.a == s.b) + int(o.b == s.a) + int(o.b == s.b);
+    const SHARED_ENDS same(o, s);
+    const int shared = same.count();
     if (shared > 1)
         return false;
     auto turn = [](const CURVE& c, ARC_KEPT& kept) {
@@ -2515,14 +2535,16 @@ bool edge_pair_passes(const CURVE& o, ARC_KEPT& o_kept, const CURVE& s, ARC_KEPT
         return int(kept.turn);
     };
     if (!o.arc && !s.arc)
-        return shared == 1 ? meet_only_at_shared_end(o, s) : segments_apart(o, s);
+        return shared == 1 ? meet_only_at_shared_end(o, s, same) : segments_apart(o, s);
     if (o.arc != s.arc) {
         const CURVE& arc = o.arc ? o : s;
         ARC_KEPT& arc_kept = o.arc ? o_kept : s_kept;
-        if (shared == 0)
-            return segment_clear_of_arc(o, s);
-        // Sharing one end: refused by segment_clear_of_arc, and with no record of that end only
-        // where a curve has no length or the circle no radius, which every test refuses.
+        if (shared == 0) {
+            const CURVE& seg = o.arc ? s : o;
+            return arc.r > 0 && arc.a != arc.b && seg.a != seg.b && segment_clear_of_arc(arc, seg);
+        }
+        // Sharing one end (not segment_clear_of_arc's kind of pair), with no record of that end
+        // only where a curve has no length or the circle no radius, which every test refuses.
         std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(o, s);
         if (!ends)
             return false;
@@ -3476,19 +3498,18 @@ inline double filter_length(double x, double y) {
     const lPOINT e = ends.e, arc_far = ends.arc_far, f = ends.f;
     const int64_t cx = arc.c.x, cy = arc.c.y;
     // The sweep counterclockwise from s to t.
-    const lPOINT s = arc.ccw ? arc.a : arc.b;
     if (ends.turn == k_turn_unknown) {
-        const lPOINT t = arc.ccw ? arc.b : arc.a;
+        const lPOINT s = arc.ccw ? arc.a : arc.b, t = arc.ccw ? arc.b : arc.a;
         if (clear_cross_sign(s.x - cx, s.y - cy, t.x - cx, t.y - cy, 1e-9) <= 0)
             return false;
     } else if (ends.turn <= 0) {
         return false;
     }
     // Under a half turn the sweep lies left of the ray through s and right of the ray through t.
-    // e is one of the two (the ray through s where it is s, else the ray through t).
+    // e is one of the two (the ray through s where it is s, e_first, else the ray through t).
     const int64_t ex = e.x - cx, ey = e.y - cy, fx = f.x - cx, fy = f.y - cy;
-    if (!(e == s ? clear_cross_sign_is(-1, ex, ey, fx, fy, 1e-12)
-                 : clear_cross_sign_is(-1, fx, fy, ex, ey, 1e-12)))
+    if (!(ends.e_first ? clear_cross_sign_is(-1, ex, ey, fx, fy, 1e-12)
+                       : clear_cross_sign_is(-1, fx, fy, ex, ey, 1e-12)))
         return false;
     // The arc's other end against the segment: a unit or more off the segment's box, more than
     // 0.8 from it (SEGMENT_BOX).
@@ -3524,7 +3545,8 @@ std::optional<lPOINT> one_shared_end_of_arcs(const CURVE& x, const CURVE& y) {
 // end e they share (one_shared_end_of_arcs).
 bool arc_leaves_arc_at(const CURVE& x, const CURVE& y, lPOINT e, int8_t* x_turn, int8_t* y_turn) {
     // The piece `leaving` against the sweep of `arc` (both sharing e).
-    auto on_far_side = [&](const CURVE& arc, int8_t* kept, const CURVE& leaving) {
+    auto on_far_side = [&](const CURVE& arc, int8_t* kept, const CURVE& leaving)
+        __attribute__((always_inline)) {
         const int64_t cx = arc.c.x, cy = arc.c.y;
         const lPOINT s = arc.ccw ? arc.a : arc.b;
         int turn = kept ? *kept : k_turn_unknown;
@@ -3754,15 +3776,10 @@ bool sweep_part_off_band(const CURVE& arc, const CURVE& seg, double lo, double h
 // takes its points from ends within 0.7 of the other curve (on the arc's side, within 0.7 of
 // its radius or of that less one, for rounded ends whose radii differ) and from points of the
 // segment within the sweep at the arc's radius or its ends' rounded radii (or the foot of the
-// perpendicular from the centre, within 0.49 of the radius): none is left.
-bool segment_clear_of_arc(const CURVE& x, const CURVE& y) {
-    if (x.arc == y.arc)
-        return false;
-    const CURVE& arc = x.arc ? x : y;
-    const CURVE& seg = x.arc ? y : x;
-    if (arc.r <= 0 || arc.a == arc.b || seg.a == seg.b || seg.a == arc.a || seg.a == arc.b ||
-        seg.b == arc.a || seg.b == arc.b)
-        return false;
+// perpendicular from the centre, within 0.49 of the radius): none is left. Given the arc (of some
+// radius, its ends apart) and the segment (its ends apart), which share no end: both callers have
+// told that already (the ends' comparisons were a twentieth of the test).
+bool segment_clear_of_arc(const CURVE& arc, const CURVE& seg) {
     const SEGMENT_BOX box(seg.a, seg.b);
     if (!((box.a_unit_off(arc.a) || segment_distance(arc.a, seg.a, seg.b) > 0.8) &&
           (box.a_unit_off(arc.b) || segment_distance(arc.b, seg.a, seg.b) > 0.8)))
@@ -3929,11 +3946,10 @@ bool band_off_band(const CURVE& x, const CURVE& y, const ARC_BAND& xb, const ARC
 // whose radii differ) within its sweep, and from points within both sweeps on the circles at their
 // radii, their radii less one, or their ends' mean rounded radii (within 0.04 where they touch):
 // each such point lies in both bands and both sweeps. The pieces' arc_turn values are kept in
-// *x_turn and *y_turn where the caller keeps them (as for arc_leaves_arc_at_end).
+// *x_turn and *y_turn where the caller keeps them (as for arc_leaves_arc_at_end). Given two arcs
+// of different centres, each of some radius and its ends apart, that share no end: its one
+// caller (arcs_meet_only_at_shared_end_or_apart) has told all of that.
 bool arcs_clear_of_each_other(const CURVE& x, const CURVE& y, int8_t* x_turn, int8_t* y_turn) {
-    if (!x.arc || !y.arc || x.c == y.c || x.r <= 0 || y.r <= 0 || x.a == x.b || y.a == y.b ||
-        x.a == y.a || x.a == y.b || x.b == y.a || x.b == y.b)
-        return false;
     const ARC_BAND xb = arc_band(x), yb = arc_band(y);
     const double d = filter_length(double(x.c.x) - y.c.x, double(x.c.y) - y.c.y);
     // Most pairs of arcs whose boxes meet are of circles that cross (round ends over one
@@ -4570,10 +4586,9 @@ bool SET_OPERATION::split_at_piece_crossings() {
             }
         }
     };
-    auto meet = [&](int32_t k, int32_t i) {
-        tally(TALLY_PIECE_PAIRS);
-        SPAN& o = spans[k];
-        SPAN& s = spans[i];
+    auto meet = [&](SPAN * at, int32_t k, int32_t i) __attribute__((always_inline)) {
+        SPAN& o = at[k];
+        SPAN& s = at[i];
         // An arc piece's turn, worked out the first time a pair asks for it and kept with the
         // piece (most pieces meet no bent one, and their turns are never asked for).
         auto turn = [](SPAN& t) {
@@ -4589,7 +4604,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
         const CURVE& x = o.curve;
         const CURVE& y = s.curve;
         if (!x.arc && !y.arc) {
-            if (same_straight_piece(x, y)) {
+            const SHARED_ENDS same(x, y);
+            if (same_straight_piece(x, y, same)) {
 #ifndef NDEBUG
                 // Debug builds check that the meetings passed over are the pieces' ends alone.
                 rounded_meetings(x, curve_edge(x), y, curve_edge(y), points);
@@ -4599,17 +4615,20 @@ bool SET_OPERATION::split_at_piece_crossings() {
 #endif
                 return;
             }
-            if (meet_only_at_shared_end(x, y) || segments_apart(x, y))
+            if (meet_only_at_shared_end(x, y, same) || segments_apart(x, y))
                 return;
         } else if (x.arc != y.arc) {
             if (!search_readings_) {
-                std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y);
+                // Sharing no end, the two are asked segment_clear_of_arc; sharing both, or with
+                // a piece of no length, neither test passes them.
+                bool apart = false;
+                std::optional<SEGMENT_ARC_END> ends = segment_and_arc_at_one_end(x, y, &apart);
                 if (ends)
                     ends->turn = turn(x.arc ? o : s);
                 if (ends ? segment_leaves_arc_at_end(*ends) ||
                                segment_crosses_arc_circles_at_end(*ends) ||
                                segment_crosses_circle_only_at_shared_end(*ends)
-                         : segment_clear_of_arc(x, y))
+                         : apart && segment_clear_of_arc(x.arc ? x : y, x.arc ? y : x))
                     return;
             }
         } else if (x.c == y.c) {
@@ -4634,6 +4653,28 @@ bool SET_OPERATION::split_at_piece_crossings() {
             return;
         }
         intersect(k, i);
+    };
+    // The pairs are met in blocks, in the order they are offered: the sweep only lists them, and
+    // one loop, with the tests written out in it, goes through each block (a call of the tests
+    // for every pair, and the sweep's values saved and read again around it, cost more than the
+    // list). Neither depends on the other: the sweep reads the pieces' boxes and roles, which the
+    // tests leave as they are.
+    constexpr size_t k_block = 512;
+    std::array<std::pair<int32_t, int32_t>, k_block> block;
+    size_t in_block = 0;
+    auto meet_block = [&]() __attribute__((noinline)) {
+        const size_t n = in_block;
+        tally(TALLY_PIECE_PAIRS, n);
+        // (The pieces' array is not changed while they are met.)
+        SPAN* const at = spans.data();
+        for (size_t b = 0; b < n; ++b)
+            meet(at, block[b].first, block[b].second);
+        in_block = 0;
+    };
+    auto offer = [&](int32_t k, int32_t i) __attribute__((always_inline)) {
+        block[in_block] = {k, i};
+        if (++in_block == k_block)
+            meet_block();
     };
     // In a later round the fresh pieces are a few among a layer's hundred thousand, and a sweep
     // through all of them, for a few hundred pairs, was most of the round. Their pairs are then
@@ -4684,7 +4725,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
             return before(l.earlier, r.earlier);
         });
         for (const PAIR& p : pairs)
-            meet(p.earlier, p.later);
+            offer(p.earlier, p.later);
+        meet_block();
         pairs.clear();
     };
     if (few_bent) {
@@ -4712,7 +4754,8 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 static_assert(SWEEP_MARKED == SWEEP_PLAIN + 1);
                 return SWEEP_ROLE(SWEEP_PLAIN + (int(at[i].bent) & int(at[i].made == now)));
             },
-            meet);
+            offer);
+        meet_block();
     }
     if (old_bent > 0 && fresh_straight > 0 && few_straight) {
         // Marked: the bent pieces seen before; plain: the fresh straight ones (no two marked).
@@ -4733,9 +4776,10 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 return s.bent ? (fresh ? SWEEP_SKIPPED : SWEEP_MARKED)
                               : (fresh ? SWEEP_PLAIN : SWEEP_SKIPPED);
             },
-            [&](int32_t k, int32_t i) { meet(k, i); },
+            offer,
             // Two bent pieces seen before were met in an earlier round.
             false);
+    meet_block();
     keep_piece_meetings_clear(movable);
     for (const PIECE_MEETING& m : movable)
         for (const int32_t t : {m.i, m.k})
