@@ -254,8 +254,21 @@ int32_t lPOLY::extreme_vertex() const {
 int lPOLY::orientation_of_points() const {
     if (count < 1)
         return -1;
-    int32_t e = extreme_vertex();
-    lPOINT E = vertex_point(e);
+    // The extreme vertex, and whether its point comes again further on: the first time it comes
+    // the scan takes it as the best so far (it beats every other point), again it only equals it.
+    int32_t e = 0;
+    lPOINT E = vertex_point(0);
+    bool again = false;
+    for (int32_t i = vertex_size(0); i < used; i += vertex_size(i)) {
+        const lPOINT p = vertex_point(i);
+        if (p.x > E.x || (p.x == E.x && p.y < E.y)) {
+            e = i;
+            E = p;
+            again = false;
+        } else if (p == E) {
+            again = true;
+        }
+    }
     int32_t xmax = E.x;
     int32_t n = next_vertex_index(e);
     if (vertex_point(n).x == xmax) {
@@ -270,6 +283,10 @@ int lPOLY::orientation_of_points() const {
         }
         return vertex_point(lastv).y < E.y ? 1 : 0;
     }
+    // A point the ring passes once: the directions' extremes are the edges arriving at it and
+    // leaving it, the turn there.
+    if (!again)
+        return edge_turn(get_edge_cw(prev_vertex_index(e)), get_edge_cw(e), this);
     EXTREME_DIRECTIONS d;
     extreme_point_directions(e, d);
     return edge_turn(get_edge_cw(prev_vertex_index(d.min_vertex)), get_edge_cw(d.max_vertex), this);

@@ -182,6 +182,10 @@ using INDEXED_GROUP = pkPOLY;
 // index (the other is indexed where it is larger); any other pair is asked through interaction,
 // which indexes both.
 INTERACTION_RESULT oriented_groups_interaction(pkPOLY& a, pkPOLY& b);
+// The same, where `a` is the group of the previous call on this thread, unchanged since then
+// (a sweep tests an entry against each later one in turn): the reading of its outline's edges
+// kept from that call, where one is kept, serves again.
+INTERACTION_RESULT oriented_groups_interaction_again(pkPOLY& a, pkPOLY& b);
 
 // The hole-tree walks of the interaction tests: 0 nothing, 1 f answered 1, 2 holes were marked.
 int hole_tree_query(pkPOLY_PG* p, BOX_TREE::NODE* node, const PAIR_FUNCTION& f, int order);

@@ -250,29 +250,53 @@ INTERACTION_RESULT pkPOLY::interaction(pkPOLY& b) {
     return outline_inside(b, *this) ? INTERACTION_SECOND_INSIDE : INTERACTION_APART;
 }
 
-INTERACTION_RESULT oriented_groups_interaction(pkPOLY& a, pkPOLY& b) {
+namespace {
+
+// Each small outline's leaves are read once for a test, for the test of its size and for the
+// walk (into room kept on each thread, not made again at every test). The first group's reading
+// is kept for the next test of the same group (`kept_a` names its outline, null where nothing
+// is kept: a first test forgets what an earlier one read; small_rings_meet leaves the reading
+// as read, small_ring_meets_tree uses it up).
+struct GROUP_READS {
+    SMALL_RING_LEAVES a, b;
+    const lPOLY* kept_a = nullptr;
+    bool small_a = false;
+};
+
+INTERACTION_RESULT oriented_interaction(pkPOLY& a, pkPOLY& b, bool again) {
+    thread_local GROUP_READS reads;
+    if (!again)
+        reads.kept_a = nullptr;
     // Whether the group has a hole tree, or would have one once indexed.
     auto holed = [](const pkPOLY& e) {
         return e.is_indexed() ? e.hole_tree != nullptr : e.group->holes() != nullptr;
     };
-    if (!a.group || !b.group || holed(a) || holed(b))
+    if (!a.group || !b.group || holed(a) || holed(b)) {
+        reads.kept_a = nullptr;
         return a.interaction(b);
+    }
     if (a.outline_box().is_disjoint(b.outline_box()))
         return INTERACTION_APART;
     // A small outline's edges are read as they are; a larger one's through its tree.
     const lPOLY &pa = *a.group->polygons, &pb = *b.group->polygons;
-    // Each small outline's leaves are read once, for the test of its size and for the walk (into
-    // room kept on each thread, not made again at every test).
-    thread_local SMALL_RING_LEAVES read_a, read_b;
-    const bool small_a = read_small_ring(pa, read_a), small_b = read_small_ring(pb, read_b);
-    if (!small_a && !small_b)
+    SMALL_RING_LEAVES &read_a = reads.a, &read_b = reads.b;
+    if (reads.kept_a != &pa) {
+        reads.small_a = read_small_ring(pa, read_a);
+        reads.kept_a = &pa;
+    }
+    const bool small_a = reads.small_a, small_b = read_small_ring(pb, read_b);
+    if (!small_a && !small_b) {
+        reads.kept_a = nullptr;
         return a.interaction(b);
+    }
     int meet;
     if (small_a && small_b) {
         meet = small_rings_meet(pa, read_a, pb, read_b);
     } else {
         pkPOLY& large = small_a ? b : a;
         large.ensure_index(true);
+        if (small_a)
+            reads.kept_a = nullptr;
         meet = small_a ? small_ring_meets_tree(pa, read_a, large.outline_index->root.get(), true)
                        : small_ring_meets_tree(pb, read_b, large.outline_index->root.get(), false);
     }
@@ -281,6 +305,16 @@ INTERACTION_RESULT oriented_groups_interaction(pkPOLY& a, pkPOLY& b) {
     if (a.outline_box().is_inside(b.outline_box()))
         return outline_inside(a, b) ? INTERACTION_FIRST_INSIDE : INTERACTION_APART;
     return outline_inside(b, a) ? INTERACTION_SECOND_INSIDE : INTERACTION_APART;
+}
+
+} // namespace
+
+INTERACTION_RESULT oriented_groups_interaction(pkPOLY& a, pkPOLY& b) {
+    return oriented_interaction(a, b, false);
+}
+
+INTERACTION_RESULT oriented_groups_interaction_again(pkPOLY& a, pkPOLY& b) {
+    return oriented_interaction(a, b, true);
 }
 
 bool polygon_vertices_within(const lPOLY& poly, const pkPOLY_PG& b, uint32_t tolerance) {

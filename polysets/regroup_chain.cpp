@@ -428,19 +428,20 @@ struct COMPONENT_WORK {
     std::vector<std::unique_ptr<pkPOLY>> given, entries, component;
     std::vector<lRECT> given_boxes, boxes;
     std::vector<uint64_t> given_marks, entry_marks, marks;
-    std::vector<SORT_KEY> order;
+    std::vector<SORT_KEY> order, spare_order;
+    std::vector<uint32_t> run_starts;
     std::vector<size_t> parent, root_of, member_list;
     std::vector<uint32_t> member_count, member_start, later, active;
     std::vector<lRECT> active_boxes;
     std::vector<char> covered;
-    std::vector<std::pair<uint64_t, uint32_t>> marked;
+    std::vector<std::pair<uint64_t, uint32_t>> first_of_mark;
 
     // Empties every array, keeping its room; the entries still held are freed.
     void clear() {
         auto each = [](auto&... v) { (v.clear(), ...); };
         each(given, entries, component, given_boxes, boxes, given_marks, entry_marks, marks, order,
-             parent, root_of, member_list, member_count, member_start, later, active, active_boxes,
-             covered, marked);
+             spare_order, run_starts, parent, root_of, member_list, member_count, member_start,
+             later, active, active_boxes, covered, first_of_mark);
     }
 };
 
@@ -470,6 +471,47 @@ public:
 private:
     std::unique_ptr<COMPONENT_WORK> work_;
 };
+
+// Sorts the keys (all different). A list comes as runs already in order (each earlier sweep's
+// entries, and the strips' lists one after another): runs of four keys or more on average are
+// merged pairwise, pass by pass, through a second array; shorter ones are sorted from scratch.
+void sort_keys(std::vector<SORT_KEY>& keys, std::vector<SORT_KEY>& spare,
+               std::vector<uint32_t>& starts) {
+    const size_t n = keys.size();
+    starts.clear();
+    starts.push_back(0);
+    for (size_t k = 1; k < n; ++k)
+        if (keys[k] < keys[k - 1])
+            starts.push_back(uint32_t(k));
+    if (starts.size() == 1)
+        return;
+    if (starts.size() > n / 4) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    starts.push_back(uint32_t(n));
+    spare.resize(n);
+    SORT_KEY* from = keys.data();
+    SORT_KEY* to = spare.data();
+    while (starts.size() > 2) {
+        size_t kept = 0;
+        size_t r = 0;
+        for (; r + 2 < starts.size(); r += 2) {
+            std::merge(from + starts[r], from + starts[r + 1], from + starts[r + 1],
+                       from + starts[r + 2], to + starts[r]);
+            starts[kept++] = starts[r];
+        }
+        if (r + 1 < starts.size()) {
+            std::copy(from + starts[r], from + starts[r + 1], to + starts[r]);
+            starts[kept++] = starts[r];
+        }
+        starts[kept++] = uint32_t(n);
+        starts.resize(kept);
+        std::swap(from, to);
+    }
+    if (from != keys.data())
+        keys.swap(spare);
+}
 
 void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // The entries are made ready as indexing would (orient_unindexed: their indexes are built
@@ -559,8 +601,7 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
         order[k] = SORT_KEY{two(box_start(b, axis), box_start(b, 1 - axis)),
                             two(~box_end(b, axis), ~box_end(b, 1 - axis)), k};
     }
-    if (!std::is_sorted(order.begin(), order.end()))
-        std::sort(order.begin(), order.end());
+    sort_keys(order, work.spare_order, work.run_starts);
     // The sweep: an entry meets only the later entries whose box starts before its own box
     // ends; the pairs that share area join one component.
     // The boxes are read from an array of their own: a long group's box reaches over most of
@@ -592,21 +633,38 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     std::vector<uint64_t>& marks = work.marks;
     marks.assign(entries.size(), 0);
     {
-        // The entries of each open component by their mark, in the order of the entries: the
-        // first of each run is the root of the others.
-        std::vector<std::pair<uint64_t, uint32_t>>& marked = work.marked;
+        // The entries of each open component by their mark: the first of them in the order of
+        // the entries is the root of the others. The first entry of each mark is found through
+        // a table hashed on the mark (open addressing; a mark is never 0).
+        size_t open_members = 0;
         for (size_t i = 0; i < entries.size(); ++i) {
             const uint64_t m = entry_marks[i];
             if ((m >> 24) < g_first_sweep)
                 continue;
             marks[i] = m;
             if ((m & k_mark_apart) != k_mark_apart)
-                marked.emplace_back(m, uint32_t(i));
+                ++open_members;
         }
-        std::sort(marked.begin(), marked.end());
-        for (size_t k = 1; k < marked.size(); ++k)
-            if (marked[k].first == marked[k - 1].first)
-                parent[marked[k].second] = parent[marked[k - 1].second];
+        if (open_members > 1) {
+            std::vector<std::pair<uint64_t, uint32_t>>& first_of = work.first_of_mark;
+            int bits = 4;
+            while ((size_t(1) << bits) < 2 * open_members)
+                ++bits;
+            first_of.assign(size_t(1) << bits, {0, 0});
+            const size_t mask = (size_t(1) << bits) - 1;
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const uint64_t m = marks[i];
+                if (m == 0 || (m & k_mark_apart) == k_mark_apart)
+                    continue;
+                size_t h = size_t((m * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+                while (first_of[h].first != 0 && first_of[h].first != m)
+                    h = (h + 1) & mask;
+                if (first_of[h].first == 0)
+                    first_of[h] = {m, uint32_t(i)};
+                else
+                    parent[i] = first_of[h].second;
+            }
+        }
     }
     // An entry found inside another's area (the boundaries apart, no hole of the other in the
     // way) or a copy of another adds nothing to its component's union: it is left out of the
@@ -684,6 +742,14 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
         }
         const lRECT bi = boxes[i];
         pairs.later_meeting(at, later);
+        // Entry i is the first group of each of its tests, unchanged between them.
+        bool tested = false;
+        auto interaction = [&](pkPOLY& a, pkPOLY& b) {
+            const INTERACTION_RESULT r = tested ? oriented_groups_interaction_again(a, b)
+                                                : oriented_groups_interaction(a, b);
+            tested = true;
+            return r;
+        };
         for (const uint32_t found : later) {
             const uint32_t j = filtered ? active[found] : found;
             const lRECT& bj = boxes[j];
@@ -696,12 +762,11 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
             if (ri == rj) {
                 // Joined already: only whether one is covered by the other is left to learn.
                 if (!covered[i] && !covered[j] && bj.strictly_inside(bi) &&
-                    oriented_groups_interaction(a, b) == INTERACTION_SECOND_INSIDE &&
-                    adds_nothing_inside(b, a))
+                    interaction(a, b) == INTERACTION_SECOND_INSIDE && adds_nothing_inside(b, a))
                     covered[j] = 1;
                 continue;
             }
-            const INTERACTION_RESULT r = oriented_groups_interaction(a, b);
+            const INTERACTION_RESULT r = interaction(a, b);
             if (r == INTERACTION_APART)
                 continue;
             parent[std::max(ri, rj)] = std::min(ri, rj);
@@ -976,7 +1041,8 @@ namespace {
 // over the chain's box (each coordinate clamped to the grid, so that a box outside it lands in
 // the border cells). A box is filed in every cell it covers; where that would file more than a
 // few million entries the grid has one column, and then one cell. meets(b) is whether a box of a
-// place not joined yet meets b: every box that meets b shares a cell with it.
+// place not joined yet meets b: every box that meets b shares a cell with it. A place's boxes
+// leave their cells when it joins (join), so that a late question reads only those still to join.
 class TALL_BOX_GRID {
 public:
     TALL_BOX_GRID(const STRIP_PARTITION& partition, const lRECT& chain_box)
@@ -995,7 +1061,8 @@ public:
 
     // Files the boxes into their cells.
     void finish(uint32_t place_count) {
-        joined_.assign(place_count, 0);
+        place_joined_.assign(place_count, 0);
+        live_ = boxes_.size();
         seen_.assign(boxes_.size(), 0);
         const size_t limit = 4000000 + 8 * boxes_.size();
         set_columns(int32_t(std::clamp<int64_t>(column_span_ / row_width_ + 1, 1, 256)));
@@ -1010,12 +1077,39 @@ public:
         members_.resize(first_.back());
         std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
         for_each_filing([&](size_t cell, uint32_t k) { members_[next[cell]++] = k; });
+        live_end_ = next;
+        place_first_.assign(place_count + 1, 0);
+        for (const uint32_t place : places_)
+            ++place_first_[place + 1];
+        for (size_t c = 1; c < place_first_.size(); ++c)
+            place_first_[c] += place_first_[c - 1];
+        place_boxes_.resize(boxes_.size());
+        std::vector<uint32_t> fill(place_first_.begin(), place_first_.end() - 1);
+        for (uint32_t k = 0; k < boxes_.size(); ++k)
+            place_boxes_[fill[places_[k]]++] = k;
     }
 
-    void join(uint32_t place) { joined_[place] = 1; }
+    // The place's boxes leave their cells (each cell's boxes in any order: meets asks whether
+    // any of them meets the box).
+    void join(uint32_t place) {
+        if (place_joined_[place])
+            return;
+        place_joined_[place] = 1;
+        live_ -= place_first_[place + 1] - place_first_[place];
+        for (uint32_t m = place_first_[place]; m < place_first_[place + 1]; ++m) {
+            const uint32_t k = place_boxes_[m];
+            for_each_cell_of(boxes_[k], [&](size_t cell) {
+                for (uint32_t f = first_[cell]; f < live_end_[cell]; ++f)
+                    if (members_[f] == k) {
+                        members_[f] = members_[--live_end_[cell]];
+                        break;
+                    }
+            });
+        }
+    }
 
     bool meets(const lRECT& b) {
-        if (boxes_.empty())
+        if (live_ == 0)
             return false;
         if (++query_ == 0) {
             std::fill(seen_.begin(), seen_.end(), 0);
@@ -1027,14 +1121,14 @@ public:
         for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c) {
                 const size_t cell = size_t(r) * size_t(columns_) + size_t(c);
-                for (uint32_t m = first_[cell]; m < first_[cell + 1]; ++m) {
+                for (uint32_t m = first_[cell]; m < live_end_[cell]; ++m) {
                     const uint32_t k = members_[m];
                     if (seen_[k] == query_)
                         continue;
                     seen_[k] = query_;
                     const lRECT& t = boxes_[k];
-                    if (!joined_[places_[k]] && t.xmin <= b.xmax && t.xmax >= b.xmin &&
-                        t.ymin <= b.ymax && t.ymax >= b.ymin)
+                    if (t.xmin <= b.xmax && t.xmax >= b.xmin && t.ymin <= b.ymax &&
+                        t.ymax >= b.ymin)
                         return true;
                 }
             }
@@ -1052,6 +1146,13 @@ private:
             n += size_t(row_of(b.ymax) - row_of(b.ymin) + 1) *
                  size_t(column_of(b.xmax) - column_of(b.xmin) + 1);
         return n;
+    }
+    template <class FN> void for_each_cell_of(const lRECT& b, FN fn) const {
+        const int32_t r0 = row_of(b.ymin), r1 = row_of(b.ymax);
+        const int32_t c0 = column_of(b.xmin), c1 = column_of(b.xmax);
+        for (int32_t r = r0; r <= r1; ++r)
+            for (int32_t c = c0; c <= c1; ++c)
+                fn(size_t(r) * size_t(columns_) + size_t(c));
     }
     template <class FN> void for_each_filing(FN fn) const {
         for (uint32_t k = 0; k < boxes_.size(); ++k) {
@@ -1080,11 +1181,18 @@ private:
     int32_t columns_ = 1;
     std::vector<lRECT> boxes_;
     std::vector<uint32_t> places_;
-    std::vector<char> joined_;
+    std::vector<char> place_joined_;
+    // The boxes of places not joined yet.
+    size_t live_ = 0;
     std::vector<uint32_t> seen_;
     uint32_t query_ = 0;
     std::vector<uint32_t> first_;
     std::vector<uint32_t> members_;
+    // Past each cell's boxes of places not joined yet.
+    std::vector<uint32_t> live_end_;
+    // Each place's boxes, place_first_[p] to place_first_[p + 1].
+    std::vector<uint32_t> place_first_;
+    std::vector<uint32_t> place_boxes_;
 };
 
 } // namespace
@@ -1127,7 +1235,7 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     // A finished group that a tall group still to join may meet waits for it. The tall groups'
     // boxes are looked up through a grid of cells (every finished group asks, a panel holds
     // many tall groups, and most lie far from the asking group), each box in every cell it
-    // covers; a place whose groups have joined is marked and its boxes no longer hold anything.
+    // covers; a place whose groups have joined takes its boxes out of the grid.
     TALL_BOX_GRID waiting(strips.partition, chain.get_bbox());
     std::map<std::pair<int32_t, int32_t>, uint32_t> place_numbers;
     for (const auto& [place, list] : tall) {

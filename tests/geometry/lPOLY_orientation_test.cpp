@@ -65,6 +65,72 @@ TEST(Orientation, TouchingShapesUseOutermostEdges) {
     EXPECT_TRUE(r.is_clockwise());
 }
 
+namespace {
+
+// The ring's vertex records (an arc's six words after its marker with the point it leaves)
+// started at its k-th vertex: the same ring.
+std::vector<int32_t> started_at(const std::vector<int32_t>& words, size_t k) {
+    std::vector<std::vector<int32_t>> records;
+    for (size_t i = 0; i < words.size();) {
+        const size_t n = words[i] == ARC_MARKER ? 7 : 2;
+        records.emplace_back(words.begin() + long(i), words.begin() + long(i + n));
+        i += n;
+    }
+    std::vector<int32_t> out;
+    for (size_t r = 0; r < records.size(); ++r) {
+        const std::vector<int32_t>& rec = records[(k + r) % records.size()];
+        out.insert(out.end(), rec.begin(), rec.end());
+    }
+    return out;
+}
+
+// The turn between the extreme point's directions: the edge arriving at the least of them and
+// the edge leaving at the greatest.
+int turn_of_extreme_directions(const lPOLY& p) {
+    EXTREME_DIRECTIONS d;
+    p.extreme_point_directions(p.extreme_vertex(), d);
+    return edge_turn(p.get_edge_cw(p.prev_vertex_index(d.min_vertex)), p.get_edge_cw(d.max_vertex),
+                     &p);
+}
+
+} // namespace
+
+// Rings whose rightmost (then lowest) point they pass once, and rings passing it twice, each
+// started at every vertex and listed both ways: the points' orientation is the turn between
+// that point's extreme directions, and agrees with the sign of the exact area. A ring passing
+// the point once turns there; one passing it twice may turn the other way at either pass.
+TEST(Orientation, ExtremePointPassedOnceOrTwiceTurnsAsItsExtremeDirections) {
+    const int32_t M = ARC_MARKER;
+    const std::vector<std::vector<int32_t>> rings = {
+        {0, 0, 10, -3, 14, 5, 2, 9},
+        {0, 0, 30, 1, 31, -2, 33, 40, -5, 12},
+        // Two triangles touching at their rightmost corner (10, 0), as one ring passing it twice.
+        {0, 0, 10, 0, 0, -1, 0, -10, 10, 0, 0, 10},
+        {0, 0, 10, 0, 2, 3, 3, 9, 10, 0, 1, 12},
+        // Arcs leaving and reaching the rightmost point.
+        {M, 0, -1000, 1000, 3, 0, 0, -600, -200, M, 0, 500, 500, 3, -300, 100},
+        {M, -25000, -50000, 25000, 3, -25000, -25000, //
+         M, -19608, -37596, 17997, 1, -33878, -26629, //
+         M, -25000, -12500, 12500, 3, -30853, -23545},
+    };
+    for (size_t r = 0; r < rings.size(); ++r) {
+        size_t vertices = 0;
+        for (size_t i = 0; i < rings[r].size(); i += rings[r][i] == M ? 7 : 2)
+            ++vertices;
+        for (size_t k = 0; k < vertices; ++k) {
+            lPOLY p = poly_from_words(started_at(rings[r], k));
+            for (int pass = 0; pass < 2; ++pass) {
+                p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+                EXPECT_EQ(p.orientation_of_points(), turn_of_extreme_directions(p))
+                    << "ring " << r << " from vertex " << k << " pass " << pass;
+                EXPECT_EQ(p.is_clockwise(), p.area() < 0)
+                    << "ring " << r << " from vertex " << k << " pass " << pass;
+                p.reverse();
+            }
+        }
+    }
+}
+
 TEST(Orientation, TurnsAndConvexity) {
     lPOLY ccw = poly_from_words({0, 0, 10, 0, 10, 10, 0, 10});
     EXPECT_TRUE(ccw.is_convex());

@@ -7,6 +7,7 @@
 #include "support/geometry_lpoly_words.h"
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,50 @@ TEST(PkPolyInteraction, MarkedHolesLeaveTheTreeAndTheGroup) {
     EXPECT_TRUE(b->query_holes(
         &p, [](pkPOLY_PG*, pkPOLY_PG*) { return INTERACTION_FIRST_INSIDE; }, 0));
     EXPECT_EQ(b->hole_tree->count(), 1u);
+}
+
+// A small outline (an octagon about the origin) tested against others in turn as the strip
+// union's sweep tests an entry, its edges' reading kept from test to test: a large ring (met
+// through its tree, a walk that uses the reading up) touching its left side, then small squares
+// touching its upper right edge, apart from it, inside it and touching its right side, then the
+// large ring again. Each answer is the one a test of its own gives.
+TEST(PkPolyInteraction, FirstGroupsReadingKeptFromTestToTestAnswersAsFreshTests) {
+    auto ready = [](const lPOLY& outline) {
+        auto e = std::make_unique<pkPOLY>(group(outline));
+        e->group->orient(true);
+        return e;
+    };
+    auto a = ready(ring_of_points({{100, 40},
+                                   {40, 100},
+                                   {-40, 100},
+                                   {-100, 40},
+                                   {-100, -40},
+                                   {-40, -100},
+                                   {40, -100},
+                                   {100, -40}}));
+    std::vector<lPOINT> circle;
+    for (int k = 0; k < 24; ++k) {
+        const double t = k * 3.14159265358979323846 / 12;
+        circle.push_back({int32_t(std::lround(-300 + 200 * std::cos(t))),
+                          int32_t(std::lround(200 * std::sin(t)))});
+    }
+    std::vector<std::unique_ptr<pkPOLY>> others;
+    others.push_back(ready(ring_of_points(circle)));
+    others.push_back(ready(square_ring(70, 70, 20)));
+    others.push_back(ready(square_ring(300, 300, 20)));
+    others.push_back(ready(square_ring(-10, -10, 20)));
+    others.push_back(ready(square_ring(100, -10, 20)));
+    others.push_back(ready(ring_of_points(circle)));
+    const std::vector<INTERACTION_RESULT> expected = {INTERACTION_MEET,  INTERACTION_MEET,
+                                                      INTERACTION_APART, INTERACTION_SECOND_INSIDE,
+                                                      INTERACTION_MEET,  INTERACTION_MEET};
+    for (size_t k = 0; k < others.size(); ++k)
+        EXPECT_EQ(oriented_groups_interaction(*a, *others[k]), expected[k]) << "fresh " << k;
+    for (size_t k = 0; k < others.size(); ++k) {
+        const INTERACTION_RESULT r = k == 0 ? oriented_groups_interaction(*a, *others[k])
+                                            : oriented_groups_interaction_again(*a, *others[k]);
+        EXPECT_EQ(r, expected[k]) << "in turn " << k;
+    }
 }
 
 TEST(PkPolyInteraction, MatchingAndSegments) {

@@ -656,6 +656,72 @@ TEST_F(RegroupChain, GroupOverEveryStripIsUnitedOnceAfterTheStrips) {
     EXPECT_TRUE(group_chains_same_area(chain, expected));
 }
 
+// Tall groups joining at different doubling steps, filed in the same cells (one column): one over
+// strips 0-1, one over strips 0-3 and one over all 16, each with small groups on it in the
+// strips it covers. A small group waits while the tall group it meets is still to join, also
+// after another tall group filed beside it in its cell has joined: each tall group and its small
+// ones come out as one group, as the plain sweep unites them, in one engine run each.
+TEST_F(RegroupChain, SmallGroupsWaitForTheirTallGroupWhileOthersInTheirCellsJoin) {
+    g_test_partition = {16, 0, 1000};
+    g_boolean_engine.plan_strips = chosen_partition;
+    g_counted_clean = g_boolean_engine.clean;
+    g_boolean_engine.clean = counting_clean;
+    lPOLYGROUP_CHAIN chain;
+    chain.push_back(rect_group(0, 0, 100, 16000));
+    chain.push_back(rect_group(200, 100, 300, 1900));
+    chain.push_back(rect_group(400, 200, 500, 3800));
+    for (int k = 0; k < 16; ++k)
+        chain.push_back(rect_group(50, 1000 * k + 400, 150, 1000 * k + 600));
+    for (int k = 0; k < 2; ++k)
+        chain.push_back(rect_group(250, 1000 * k + 300, 350, 1000 * k + 500));
+    for (int k = 0; k < 4; ++k)
+        chain.push_back(rect_group(450, 1000 * k + 700, 550, 1000 * k + 800));
+    const lPOLYGROUP_CHAIN expected = swept(chain);
+    g_clean_runs = 0;
+    regroup_chain_in_strips(chain);
+    EXPECT_EQ(g_clean_runs, 3);
+    ASSERT_EQ(chain.count(), 3);
+    EXPECT_DOUBLE_EQ(chain_area_of(chain), 100.0 * 16000 + 16 * 50.0 * 200 + 100.0 * 1800 +
+                                               2 * 50.0 * 200 + 100.0 * 3600 + 4 * 50.0 * 100);
+    EXPECT_TRUE(group_chains_same_area(chain, expected));
+}
+
+// Components left open at the first doubling step in two blocks of strips: below the line
+// between strips 1 and 2 each reaches up to it from a group in strip 0 and one in strip 1 (every
+// third with a second group in strip 1, united with the first there), above it each reaches
+// down to it from a group in strip 2 and one in strip 3. At the next step their members come
+// marked by the two blocks' sweeps, each component's members are found together by their mark
+// and united in an engine run of its own.
+TEST_F(RegroupChain, OpenComponentsLeftByOneStepAreUnitedEachOnItsOwnAtTheNext) {
+    g_test_partition = {8, 0, 1000};
+    g_boolean_engine.plan_strips = chosen_partition;
+    g_counted_clean = g_boolean_engine.clean;
+    g_boolean_engine.clean = counting_clean;
+    lPOLYGROUP_CHAIN chain;
+    constexpr int k_components = 60;
+    double area = 0;
+    for (int k = 0; k < k_components; ++k) {
+        const int32_t x = 200 * k;
+        chain.push_back(rect_group(x, 900, x + 50, 1003));
+        chain.push_back(rect_group(x + 10, 998, x + 40, 1999));
+        area += 50.0 * 103 + 30.0 * 1001 - 30.0 * 5;
+        if (k % 3 == 0) {
+            chain.push_back(rect_group(x + 35, 1500, x + 60, 1600));
+            area += 25.0 * 100 - 5.0 * 100;
+        }
+        chain.push_back(rect_group(x + 100, 2001, x + 150, 3003));
+        chain.push_back(rect_group(x + 110, 2998, x + 140, 3500));
+        area += 50.0 * 1002 + 30.0 * 502 - 30.0 * 5;
+    }
+    const lPOLYGROUP_CHAIN expected = swept(chain);
+    g_clean_runs = 0;
+    regroup_chain_in_strips(chain);
+    EXPECT_EQ(g_clean_runs, 2 * k_components + k_components / 3);
+    ASSERT_EQ(chain.count(), 2 * k_components);
+    EXPECT_DOUBLE_EQ(chain_area_of(chain), area);
+    EXPECT_TRUE(group_chains_same_area(chain, expected));
+}
+
 namespace {
 
 struct CoveredCase {
