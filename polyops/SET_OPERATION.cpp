@@ -1614,7 +1614,6 @@ public:
             };
             if (!has_span_) {
                 const double ra2 = d2(c.a, c.c), rb2 = d2(c.b, c.c), r = double(c.r);
-                quadrant_ = within_one_quadrant(c);
                 end_radii_apart_ = std::abs(std::sqrt(ra2) - std::sqrt(rb2));
                 lo_ = std::min({std::sqrt(std::min(ra2, rb2)), r});
                 hi_ = std::max({std::sqrt(std::max(ra2, rb2)), r});
@@ -1625,8 +1624,16 @@ public:
             const double beyond = std::max(
                 {double(std::min(c.a.x, c.b.x)) - p.x, double(p.x) - std::max(c.a.x, c.b.x),
                  double(std::min(c.a.y, c.b.y)) - p.y, double(p.y) - std::max(c.a.y, c.b.y)});
-            if (beyond > clear && quadrant_ && beyond > clear + end_radii_apart_)
-                return false;
+            // (Whether it keeps within one quadrant asked only there: most points lie within
+            // the box.)
+            if (beyond > clear && beyond > clear + end_radii_apart_) {
+                if (!has_quadrant_) {
+                    quadrant_ = within_one_quadrant(c);
+                    has_quadrant_ = true;
+                }
+                if (quadrant_)
+                    return false;
+            }
             if (d2(p, c.a) >= clear * clear && d2(p, c.b) >= clear * clear) {
                 const double d = std::sqrt(d2(p, c.c));
                 if (d < lo_ - clear || d > hi_ + clear)
@@ -1666,7 +1673,8 @@ private:
     }
 
     CURVE c_;
-    mutable bool has_angles_ = false, has_radii_ = false, has_span_ = false, quadrant_ = false;
+    mutable bool has_angles_ = false, has_radii_ = false, has_span_ = false, quadrant_ = false,
+                 has_quadrant_ = false;
     mutable double a0_ = 0, total_ = 0, ra_ = 0, rb_ = 0, end_radii_apart_ = 0, lo_ = 0, hi_ = 0;
 };
 
@@ -4942,8 +4950,20 @@ public:
         const double slope = ub != ua ? (vb - va) / (ub - ua) : 0.0;
         const double v_lo = std::min(va, vb), v_hi = std::max(va, vb);
         auto v_at = [&](double u) { return std::clamp(va + (u - ua) * slope, v_lo, v_hi); };
-        const double o = double(flat ? x0_ : y0_);
         const int32_t first = flat ? column(u0) : row(u0), last = flat ? column(u1) : row(u1);
+        // A piece along an axis has the same window across in every column (row) and the
+        // columns' windows along make up its own: its cells are read at once, each cell's points
+        // tested against the same bounds as column by column (a long trace crossed tens of
+        // columns, each worked out and read apart).
+        if (va == vb) {
+            const double w0 = va - margin, w1 = va + margin;
+            if (flat)
+                in_cells(row(w0), row(w1), first, last, u0, u1, w0, w1, fn);
+            else
+                in_cells(first, last, column(w0), column(w1), w0, w1, u0, u1, fn);
+            return;
+        }
+        const double o = double(flat ? x0_ : y0_);
         // A point whose pixel the piece passes lies within its box, and (its slope along the
         // major axis at most one) within a unit across of the piece's course over the column
         // (row) of cells it lies in: only the points within the margin of that are looked at.
@@ -5259,9 +5279,29 @@ public:
         return true;
     }
 
-private:
+    // The looks above with the points dropped given too, for a caller that turns those down
+    // itself among the few points it tests (the snapping: its looks are given two million
+    // points, nine in ten a piece's own ends, and the filter searched the dropped ones for each).
+    bool any_dropped() const { return !dropped_.empty(); }
     bool dropped(lPOINT p) const { return std::binary_search(dropped_.begin(), dropped_.end(), p); }
+    template <class FN> void along_all(lPOINT a, lPOINT b, double margin, FN&& fn) const {
+        base_.along(a, b, margin, fn);
+        extra_.along(a, b, margin, fn);
+    }
+    template <class FN> void along_arc_all(const CURVE& c, FN&& fn) const {
+        base_.along_arc(c, fn);
+        extra_.along_arc(c, fn);
+    }
+    template <class FN>
+    [[gnu::always_inline]] bool in_small_whole_box_all(int64_t x0, int64_t x1, int64_t y0,
+                                                       int64_t y1, int32_t most, FN&& fn) const {
+        if (!base_.in_small_whole_box(x0, x1, y0, y1, most, fn))
+            return false;
+        extra_.in_whole_box(x0, x1, y0, y1, fn);
+        return true;
+    }
 
+private:
     HOT_GRID base_, extra_;
     size_t base_count_ = 0;
     std::vector<lPOINT> extra_points_, dropped_;
@@ -5860,8 +5900,11 @@ void SET_OPERATION::snap_to_hot_points() {
     } else {
         std::vector<lPOINT>& fresh = hot_scratch_[2];
         fresh.clear();
+        // (Most edges have no split since: the insert's call passed over for them.)
         for (size_t i = 0; i < edges_.size(); ++i) {
             const std::vector<lPOINT>& splits = edges_[i].splits;
+            if (splits.size() == hot_splits_[i])
+                continue;
             fresh.insert(fresh.end(), splits.begin() + std::ptrdiff_t(hot_splits_[i]), splits.end());
             hot_splits_[i] = splits.size();
         }
@@ -5953,6 +5996,7 @@ void SET_OPERATION::snap_to_hot_points() {
     snapped_splits_.resize(edges_.size(), k_unsettled);
     snapped_box_.resize(edges_.size());
     std::vector<lPOINT> found;
+    const bool any_dropped = grid.any_dropped();
     // Whether piece c of edge i (whose course is measured by `course`) is bent onto hot point
     // p, which is then found. Out of line, its state its arguments: most pieces test no point,
     // and where the test's closure was made for each piece, that was a tenth of a look. The
@@ -5965,6 +6009,10 @@ void SET_OPERATION::snap_to_hot_points() {
             int64_t(p.x) > int64_t(std::max(c.a.x, c.b.x)) + 1 ||
             int64_t(p.y) < int64_t(std::min(c.a.y, c.b.y)) - 1 ||
             int64_t(p.y) > int64_t(std::max(c.a.y, c.b.y)) + 1)
+            return;
+        // (The grid's points dropped are turned down here, among the few tested; the points of
+        // the added grid are never among them: a point given again makes the grids again.)
+        if (any_dropped && grid.dropped(p))
             return;
         const EDGE& e = edges_[i];
         if (!CURVE_MEASURE(c).passes_pixel(p) || !(course.distance(p) <= k_one_rounding) ||
@@ -6068,12 +6116,12 @@ void SET_OPERATION::snap_to_hot_points() {
                 // and the walks give every point whose pixel it passes: where the box meets few
                 // cells, it is read whole in their place.
                 if (round > 0 || !settled) {
-                    if (grid.in_small_whole_box(x0, x1, y0, y1, k_small_box_cells, look))
+                    if (grid.in_small_whole_box_all(x0, x1, y0, y1, k_small_box_cells, look))
                         continue;
                     if (c.arc)
-                        grid.along_arc(c, look);
+                        grid.along_arc_all(c, look);
                     else
-                        grid.along(c.a, c.b, 1.5, look);
+                        grid.along_all(c.a, c.b, 1.5, look);
                 } else if (c.arc) {
                     added_grid().along_arc(c, look);
                 } else {
