@@ -46,8 +46,8 @@ int64_t cheb(const lPOINT& a, const lPOINT& b) {
     return std::max(std::llabs(int64_t(a.x) - b.x), std::llabs(int64_t(a.y) - b.y));
 }
 // dPOINT::to_lpoint, in place (the answers round a point or two each, and the call was most of
-// the cost).
-lPOINT rounded(const dPOINT& p) {
+// the cost; so was a call of this).
+[[gnu::always_inline]] inline lPOINT rounded(const dPOINT& p) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) >= 2147483647.0 ||
         std::fabs(p.y) >= 2147483647.0)
         return lPOINT::invalid();
@@ -394,8 +394,11 @@ dEND_PTS courses_of(const dPOINT (&found)[2], int n) {
 // radius) that lie within the segment and the arc's sweep: the courses' meetings. Where
 // `covered` is given, it receives for each point whether it lies within the sweep (1 or 0), -1
 // where that was not asked.
-dEND_PTS segment_arc_courses(const END_PTS& s, const REAL_SWEEP& sweep, const LINE_CIRCLE& lc,
-                             int8_t* covered = nullptr) {
+// Inlined: the answers for a segment and an arc ask it once each, and the call was a sixth of it.
+[[gnu::always_inline]] inline dEND_PTS segment_arc_courses(const END_PTS& s,
+                                                           const REAL_SWEEP& sweep,
+                                                           const LINE_CIRCLE& lc,
+                                                           int8_t* covered = nullptr) {
     dPOINT found[2];
     int n = 0;
     const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
@@ -462,7 +465,9 @@ dEND_PTS axis_overlap(const END_PTS& s, const END_PTS& t, int axis) {
 
 // The exact crossing of the two segments, as reals; false when they do not cross (parallel
 // segments included).
-bool segment_crossing(const END_PTS& s, const END_PTS& t, dPOINT& out) {
+// Inlined: the answers for two segments ask it once each, and the call was a sixth of it.
+[[gnu::always_inline]] inline bool segment_crossing(const END_PTS& s, const END_PTS& t,
+                                                    dPOINT& out) {
     // The differences fit in 64 bits (33 bits), and each product of two is one widening
     // multiplication, where the products of 128-bit operands took three.
     const int64_t adx = int64_t(s.p2.x) - s.p1.x, ady = int64_t(s.p2.y) - s.p1.y;
@@ -564,7 +569,7 @@ bool on_segment_box(const dPOINT& p, const END_PTS& s) {
     return p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2;
 }
 
-dPOINT onto_circle(const dPOINT& p, const lPOINT& c, double r) {
+[[gnu::always_inline]] inline dPOINT onto_circle(const dPOINT& p, const lPOINT& c, double r) {
     const double dx = p.x - c.x, dy = p.y - c.y, len = std::hypot(dx, dy);
     if (len == 0)
         return p;
@@ -1032,11 +1037,15 @@ bool intersect_degenerate_edges(END_PTS& out, const lPOLY_EDGE& a, const lPOLY_E
 
 dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b) {
     EDGE_MEETING rec;
-    return intersect_edges_real(a, b, rec);
+    return intersect_edges_real_fresh(a, b, rec);
 }
 
 dEND_PTS intersect_edges_real(const lPOLY_EDGE& a, const lPOLY_EDGE& b, EDGE_MEETING& rec) {
     rec = EDGE_MEETING();
+    return intersect_edges_real_fresh(a, b, rec);
+}
+
+dEND_PTS intersect_edges_real_fresh(const lPOLY_EDGE& a, const lPOLY_EDGE& b, EDGE_MEETING& rec) {
     // The degenerate edges' answer asked only where there is one (nearly no pair): a call saved.
     if (degenerate(a) || degenerate(b)) {
         END_PTS point;

@@ -82,6 +82,9 @@ struct EDGE_MEETING {
 // when it lies within 1.0 of it.
 dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b);
 dEND_PTS intersect_edges_real(const lPOLY_EDGE& a, const lPOLY_EDGE& b, EDGE_MEETING& record);
+// The same into a record as EDGE_MEETING() makes it, which is not reset again (the edge meetings
+// make one for each of their 400,000 intersections a layer).
+dEND_PTS intersect_edges_real_fresh(const lPOLY_EDGE& a, const lPOLY_EDGE& b, EDGE_MEETING& record);
 // The points where the courses of the two edges meet (a segment's line within the segment,
 // an arc's circle within its sweep), with no snapping to near ends: the crossings that the
 // answer above may have merged into a near end up to about a unit away. At most two; two

@@ -1739,13 +1739,6 @@ bool passes_pixel(const CURVE& c, lPOINT p) {
     return CURVE_MEASURE(c).passes_pixel(p);
 }
 
-// Whether a meeting point p of the curve with `other` is to split the curve. An end of the
-// other curve that lies beside or beyond the curve's own ends, a unit or more from it, is not on
-// the curve: the edge meetings give it where an arc's ends lie at different rounded radii and
-// the other curve is within a unit of one of those radii (a box's corner a unit beside the point
-// where a circle's arc ends on the box's edge). Cut there, the curve would run out to the point
-// and back to its end, over the other's pieces. A point whose pixel the curve passes is split
-// by the snapping anyway.
 // Which ends of two curves o and s are the same point: o's first and last against s's first
 // (aa, ba) and last (ab, bb), each compared once for the tests that ask.
 struct SHARED_ENDS {
@@ -1754,6 +1747,22 @@ struct SHARED_ENDS {
         : aa(o.a == s.a), ab(o.a == s.b), ba(o.b == s.a), bb(o.b == s.b) {}
     int count() const { return int(aa) + int(ab) + int(ba) + int(bb); }
 };
+
+// Whether the end p of one straight piece (not the end it shares with the piece from..to) lies
+// beyond the perpendiculars through that piece's ends, or more than a unit (with a margin for the
+// arithmetic) from its line, so that the edge intersection takes it for no near end.
+bool end_far_from_piece(lPOINT p, lPOINT from, lPOINT to) {
+    const __int128 dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
+    const __int128 d1 = (int64_t(p.x) - from.x) * dx + (int64_t(p.y) - from.y) * dy;
+    const __int128 d2 = (int64_t(p.x) - to.x) * dx + (int64_t(p.y) - to.y) * dy;
+    if (!(d1 >= 0 && d2 <= 0))
+        return true;
+    const __int128 cross = dx * (int64_t(p.y) - from.y) - dy * (int64_t(p.x) - from.x);
+    using real = long double;
+    const real len = std::sqrt(real(dx) * real(dx) + real(dy) * real(dy));
+    const real c = cross < 0 ? -real(cross) : real(cross);
+    return c > 1.001L * len + 1.0L;
+}
 
 // Whether two straight pieces meet only at the one end they share, as the edge intersection
 // reads them: each other end more than a unit (with a margin for the arithmetic) from the other
@@ -1765,27 +1774,17 @@ struct SHARED_ENDS {
                                                            const SHARED_ENDS& same) {
     if (o.arc || s.arc || o.a == o.b || s.a == s.b || same.count() != 1)
         return false;
-    // An end p of one piece that is not the shared one, against the other piece (from, to).
-    // Written out at its two calls (a call of it for each end cost a fifth of the test).
+    // An end p of one piece that is not the shared one, against the other piece (from, to):
+    // outside the piece's box by 3 or more along an axis, beyond the perpendiculars, or 3 or more
+    // from the line (the piece lies within its box), which end_far_from_piece tells far for every
+    // piece of a unit's length or more. Most pairs are neighbours along a ring, whose other ends
+    // lie so: the box is told in place (a call for each end cost as much as the test), the rest
+    // by the call.
     auto far_from = [](lPOINT p, lPOINT from, lPOINT to) __attribute__((always_inline)) {
-        // Outside the piece's box by 3 or more along an axis: beyond the perpendiculars, or 3 or
-        // more from the line (the piece lies within its box), which the test below tells far
-        // for every piece of a unit's length or more. Most pairs are neighbours along a ring,
-        // whose other ends lie so.
         const int64_t x = p.x, y = p.y;
-        if (x + 2 < std::min(from.x, to.x) || x - 2 > std::max(from.x, to.x) ||
-            y + 2 < std::min(from.y, to.y) || y - 2 > std::max(from.y, to.y))
-            return true;
-        const __int128 dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
-        const __int128 d1 = (int64_t(p.x) - from.x) * dx + (int64_t(p.y) - from.y) * dy;
-        const __int128 d2 = (int64_t(p.x) - to.x) * dx + (int64_t(p.y) - to.y) * dy;
-        if (!(d1 >= 0 && d2 <= 0))
-            return true;
-        const __int128 cross = dx * (int64_t(p.y) - from.y) - dy * (int64_t(p.x) - from.x);
-        using real = long double;
-        const real len = std::sqrt(real(dx) * real(dx) + real(dy) * real(dy));
-        const real c = cross < 0 ? -real(cross) : real(cross);
-        return c > 1.001L * len + 1.0L;
+        return x + 2 < std::min(from.x, to.x) || x - 2 > std::max(from.x, to.x) ||
+               y + 2 < std::min(from.y, to.y) || y - 2 > std::max(from.y, to.y) ||
+               end_far_from_piece(p, from, to);
     };
     const lPOINT other_o = (same.aa || same.ab) ? o.b : o.a;
     const lPOINT other_s = (same.aa || same.ba) ? s.b : s.a;
@@ -1800,7 +1799,16 @@ inline bool same_straight_piece(const CURVE& o, const CURVE& s, const SHARED_END
     return !o.arc && !s.arc && o.a != o.b && ((same.aa && same.bb) || (same.ab && same.ba));
 }
 
-bool splits_at_end_of(const CURVE& c, const CURVE& other, lPOINT p) {
+// Whether a meeting point p of the curve with `other` is to split the curve. An end of the
+// other curve that lies beside or beyond the curve's own ends, a unit or more from it, is not on
+// the curve: the edge meetings give it where an arc's ends lie at different rounded radii and
+// the other curve is within a unit of one of those radii (a box's corner a unit beside the point
+// where a circle's arc ends on the box's edge). Cut there, the curve would run out to the point
+// and back to its end, over the other's pieces. A point whose pixel the curve passes is split
+// by the snapping anyway.
+// Inlined: the edge meetings ask it twice of each of their 400,000 meetings a layer, and nearly
+// every one is answered by the ends alone, where the call cost more than the comparisons.
+[[gnu::always_inline]] inline bool splits_at_end_of(const CURVE& c, const CURVE& other, lPOINT p) {
     if (p == c.a || p == c.b || (p != other.a && p != other.b))
         return true;
     return beside_course(c, p, 1.0) || passes_pixel(c, p);
@@ -2372,7 +2380,7 @@ struct ROUNDED_MEETINGS {
                                                     ROUNDED_MEETINGS& out) {
     out.n = 0;
     EDGE_MEETING record;
-    const dEND_PTS m = intersect_edges_real(o_edge, e_edge, record);
+    const dEND_PTS m = intersect_edges_real_fresh(o_edge, e_edge, record);
     // Where the meeting above was moved onto a near end, the courses may still cross beyond
     // it: an arc can meet a curve twice, a unit or so from the end, and two nearly parallel
     // segments, one passing within a unit of the other's end, cross as far from that end as
@@ -2417,10 +2425,16 @@ struct ROUNDED_MEETINGS {
         out.exact[out.n] = kept == p ? q : dPOINT(std::numeric_limits<double>::infinity(), 0.0);
         ++out.n;
     };
-    push(m.p1, true);
-    push(m.p2, true);
-    push(raw.p1, false);
-    push(raw.p2, false);
+    // Called only for the points there are (most pairs have one or two of the four, and the
+    // call for none cost as much as its test).
+    if (std::isfinite(m.p1.x))
+        push(m.p1, true);
+    if (std::isfinite(m.p2.x))
+        push(m.p2, true);
+    if (std::isfinite(raw.p1.x))
+        push(raw.p1, false);
+    if (std::isfinite(raw.p2.x))
+        push(raw.p2, false);
 }
 
 // The same into `out`, which is cleared first (a buffer reused from pair to pair: most pairs meet
@@ -2619,7 +2633,9 @@ void SET_OPERATION::collect_crossings() {
     bends_news_.clear();
     hot_index_.reset();
     hot_splits_.clear();
-    for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
+    // Written out in the sweep (its 1.2 million calls a layer, most of them pairs passed over
+    // at the first tests, cost more than those tests).
+    auto meet_pair = [&](int32_t k, int32_t i) __attribute__((always_inline)) {
         EDGE& o = edges_[k];
         EDGE& e = edges_[i];
         tally(TALLY_PAIRS);
@@ -2646,7 +2662,8 @@ void SET_OPERATION::collect_crossings() {
                 bends_doubts_.push_back(p);
             meetings.push_back(MEETING{p, found.exact[m], k, i, to_o && to_e});
         }
-    });
+    };
+    for_each_meeting_pair(edges_, meet_pair);
     timer.reset();
     timer.emplace(STAGE_APART);
     keep_crossings_apart(meetings);
