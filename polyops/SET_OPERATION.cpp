@@ -5532,6 +5532,33 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             if (above < 4 * k_two_pi)
                 after = earliest(beyond_at, to);
         }
+#ifndef NDEBUG
+        // Debug builds check the neighbours against each split's place worked out again: the
+        // nearest place before p's and beyond it, the first in the splits' order of those at it.
+        {
+            lPOINT nearest_before = c.a, nearest_after = c.b;
+            double low = 0, high = 0;
+            size_t below = splits.size(), above = splits.size();
+            for (size_t k = 0; k < splits.size(); ++k) {
+                const double t =
+                    c.arc ? places.of_angle(kept_angle_of(splits[k], c.c)) : places.of(splits[k]);
+                if (t < at && (below == splits.size() || t > low)) {
+                    low = t;
+                    below = k;
+                }
+                if (t > at && (above == splits.size() || t < high)) {
+                    high = t;
+                    above = k;
+                }
+            }
+            if (below != splits.size() && low > -1)
+                nearest_before = splits[below];
+            if (above != splits.size() && high < 4 * k_two_pi)
+                nearest_after = splits[above];
+            if (nearest_before != before || nearest_after != after)
+                std::abort();
+        }
+#endif
         bend(before, after);
     };
     // Per edge, the ends of a piece found to pass no far hot point with none skipped: the last
