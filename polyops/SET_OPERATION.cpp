@@ -5377,20 +5377,23 @@ bool passes_far_point(const CURVE& c, const CURVE& course, const GRID& grid, SKI
 // vertex of that edge anyway).
 void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     // The edges' ends and the meetings' points as the keys sort_points orders them by, merged
-    // and told apart as keys (one comparison each). The arrays are filled as they grow: a
-    // whole layer's arrays cleared first cost more than their filling.
-    std::vector<uint64_t> ends;
-    ends.reserve(edges_.size());
-    for (const EDGE& e : edges_)
-        ends.push_back(point_key(e.curve.a));
+    // and told apart as keys (one comparison each). The arrays are written in place, neither
+    // cleared first nor grown one by one: a whole layer's arrays cleared first cost more than
+    // their filling.
+    const std::unique_ptr<uint64_t[]> ends_room =
+        std::make_unique_for_overwrite<uint64_t[]>(edges_.size());
+    std::span<uint64_t> ends(ends_room.get(), edges_.size());
+    for (size_t k = 0; k < edges_.size(); ++k)
+        ends[k] = point_key(edges_[k].curve.a);
     radix_sort_keys(ends);
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    ends = ends.first(size_t(std::unique(ends.begin(), ends.end()) - ends.begin()));
     // The meetings' points sorted by themselves and merged in (the ends are in order already).
     // The meetings come sorted on their points unless one was moved apart from a crossing.
-    std::vector<uint64_t> at;
-    at.reserve(meetings.size());
-    for (const MEETING& m : meetings)
-        at.push_back(point_key(m.at));
+    const std::unique_ptr<uint64_t[]> at_room =
+        std::make_unique_for_overwrite<uint64_t[]>(meetings.size());
+    std::span<uint64_t> at(at_room.get(), meetings.size());
+    for (size_t k = 0; k < meetings.size(); ++k)
+        at[k] = point_key(meetings[k].at);
     const bool at_in_order = std::is_sorted(at.begin(), at.end());
     if (!at_in_order)
         radix_sort_keys(at);
