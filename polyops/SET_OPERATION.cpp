@@ -244,7 +244,7 @@ double kept_angle_of(lPOINT p, lPOINT c) {
         int64_t dx, dy;
         double angle;
     };
-    constexpr int k_kept_bits = 10;
+    constexpr int k_kept_bits = 12;
     thread_local std::array<KEPT, size_t(1) << k_kept_bits> kept{};
     const int64_t dx = int64_t(p.x) - c.x, dy = int64_t(p.y) - c.y;
     KEPT& k = kept[size_t(((uint64_t(dx) * 0x9E3779B97F4A7C15ull) ^ uint64_t(dy)) *
@@ -1142,8 +1142,6 @@ struct SET_OPERATION::BUFFERS {
     std::vector<BUNDLE> bundles;
     std::vector<CURVE> selected, reverse_selected;
     std::vector<std::array<int32_t, 2>> ray_counts;
-    std::vector<std::pair<double, int32_t>> places;
-    std::vector<std::array<uint32_t, 2>> place_at;
     std::vector<std::vector<lPOINT>> spare_splits;
     std::vector<std::vector<std::pair<double, lPOINT>>> spare_orders;
     std::vector<std::pair<double, lPOINT>> merge_scratch;
@@ -1189,8 +1187,6 @@ SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE 
     selected_.swap(spare.selected);
     reverse_selected_.swap(spare.reverse_selected);
     ray_counts_.swap(spare.ray_counts);
-    places_.swap(spare.places);
-    place_at_.swap(spare.place_at);
     spare_splits_.swap(spare.spare_splits);
     spare_orders_.swap(spare.spare_orders);
     merge_scratch_.swap(spare.merge_scratch);
@@ -1232,8 +1228,6 @@ SET_OPERATION::~SET_OPERATION() {
     give_back(selected_, spare.selected);
     give_back(reverse_selected_, spare.reverse_selected);
     give_back(ray_counts_, spare.ray_counts);
-    give_back(places_, spare.places);
-    give_back(place_at_, spare.place_at);
     give_back(merge_scratch_, spare.merge_scratch);
     const size_t most = k_kept_scratch_bytes;
     give_back(crossed_splits_, spare.crossed_splits, most);
@@ -5391,6 +5385,67 @@ bool passes_far_point_off_course(const CURVE& c, const CURVE& course, const GRID
     return far;
 }
 
+// passes_far_point_off_course for a bent piece of some length, a flat arc piece taken as its
+// chord, whether it is flat told only where needed. Most pieces' boxes hold no hot point but
+// their ends: the box (an arc's, which holds its chord's) is read first where it meets few
+// cells, the points besides the ends and those skipped kept, and the piece's measures and
+// flatness are taken only where some are found. The points the chord's look would be given lie
+// in that box; those it turns down (outside the chord's box) are turned down here too.
+template <class SKIP, class GRID>
+bool passes_far_bent_piece(CURVE c, const CURVE& course, const GRID& grid, SKIP skipped) {
+    int64_t m = 0;
+    if (c.arc) {
+        auto from_centre = [&](lPOINT p) {
+            const double dx = double(p.x) - c.c.x, dy = double(p.y) - c.c.y;
+            return std::sqrt(dx * dx + dy * dy);
+        };
+        const double apart = std::abs(from_centre(c.a) - from_centre(c.b)) + 0.75;
+        m = apart <= 1.0 || !within_one_quadrant(c) ? 1 : int64_t(apart);
+    }
+    const int64_t x0 = int64_t(std::min(c.a.x, c.b.x)) - m,
+                  x1 = int64_t(std::max(c.a.x, c.b.x)) + m;
+    const int64_t y0 = int64_t(std::min(c.a.y, c.b.y)) - m,
+                  y1 = int64_t(std::max(c.a.y, c.b.y)) + m;
+    constexpr size_t k_kept = 8;
+    std::array<lPOINT, k_kept> found;
+    size_t n = 0;
+    // The small box's read gives only points within it.
+    auto keep = [&](lPOINT h) {
+        if (h == c.a || h == c.b || skipped(h))
+            return;
+        if (n < k_kept)
+            found[n] = h;
+        ++n;
+    };
+    if (!grid.in_small_whole_box(x0, x1, y0, y1, k_bends_small_box_cells, keep)) {
+        if (c.arc && is_flat_arc(c))
+            c.arc = false;
+        return passes_far_point_off_course(c, course, grid, skipped);
+    }
+    if (n == 0)
+        return false;
+    // The box the look turns points down outside: the chord's, a flat arc's ends' box.
+    int64_t bx0 = x0, bx1 = x1, by0 = y0, by1 = y1;
+    if (c.arc && is_flat_arc(c)) {
+        c.arc = false;
+        bx0 += m;
+        bx1 -= m;
+        by0 += m;
+        by1 -= m;
+    }
+    if (n > k_kept)
+        return passes_far_point_off_course(c, course, grid, skipped);
+    const CURVE_MEASURE piece(c), along(course);
+    for (size_t k = 0; k < n; ++k) {
+        const lPOINT h = found[k];
+        if (h.x < bx0 || h.x > bx1 || h.y < by0 || h.y > by1)
+            continue;
+        if (piece.passes_pixel(h) && along.distance(h) > k_one_rounding)
+            return true;
+    }
+    return false;
+}
+
 // Whether the piece passes the pixel of a hot point of the grid, other than its ends and those
 // `skipped` refuses, that lies more than one rounding from its edge's own course (`course`).
 template <class SKIP, class GRID>
@@ -5423,20 +5478,23 @@ bool passes_far_point(const CURVE& c, const CURVE& course, const GRID& grid, SKI
 // vertex of that edge anyway).
 void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     // The edges' ends and the meetings' points as the keys sort_points orders them by, merged
-    // and told apart as keys (one comparison each). The arrays are filled as they grow: a
-    // whole layer's arrays cleared first cost more than their filling.
-    std::vector<uint64_t> ends;
-    ends.reserve(edges_.size());
-    for (const EDGE& e : edges_)
-        ends.push_back(point_key(e.curve.a));
+    // and told apart as keys (one comparison each). The arrays are written in place, neither
+    // cleared first nor grown one by one: a whole layer's arrays cleared first cost more than
+    // their filling.
+    const std::unique_ptr<uint64_t[]> ends_room =
+        std::make_unique_for_overwrite<uint64_t[]>(edges_.size());
+    std::span<uint64_t> ends(ends_room.get(), edges_.size());
+    for (size_t k = 0; k < edges_.size(); ++k)
+        ends[k] = point_key(edges_[k].curve.a);
     radix_sort_keys(ends);
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    ends = ends.first(size_t(std::unique(ends.begin(), ends.end()) - ends.begin()));
     // The meetings' points sorted by themselves and merged in (the ends are in order already).
     // The meetings come sorted on their points unless one was moved apart from a crossing.
-    std::vector<uint64_t> at;
-    at.reserve(meetings.size());
-    for (const MEETING& m : meetings)
-        at.push_back(point_key(m.at));
+    const std::unique_ptr<uint64_t[]> at_room =
+        std::make_unique_for_overwrite<uint64_t[]>(meetings.size());
+    std::span<uint64_t> at(at_room.get(), meetings.size());
+    for (size_t k = 0; k < meetings.size(); ++k)
+        at[k] = point_key(meetings[k].at);
     const bool at_in_order = std::is_sorted(at.begin(), at.end());
     if (!at_in_order)
         radix_sort_keys(at);
@@ -5462,41 +5520,20 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     hot_index_ = std::make_unique<HOT_INDEX>();
     hot_index_->update(hot, hot);
     const HOT_INDEX& grid = *hot_index_;
-    // Per edge asked about, its splits' places along it with their indices, in order (ties by
-    // index), made on the first question and again after a meeting of the edge moves: a long
-    // edge crossing many others is asked about at each of its meetings. All edges' lists lie in
-    // one array kept from run to run (edge f's from place_at_[f][0], place_at_[f][1] of them; a
-    // list made again goes to the end), where a list of its own cost each edge asked an
-    // allocation.
-    using PLACE = std::pair<double, int32_t>;
-    constexpr uint32_t k_unplaced = ~uint32_t(0);
-    places_.clear();
-    place_at_.assign(edges_.size(), {k_unplaced, 0});
     // Where along edge f its points lie, an arc's from the angles of its ends the edge keeps (the
     // same atan2 as CURVE_PLACES would take).
     auto places_along = [&](int32_t f) {
         const EDGE& e = edges_[size_t(f)];
         return CURVE_PLACES::with_end_angles(e.curve, e.a_angle, e.b_angle);
     };
-    auto places_of = [&](int32_t f) -> std::span<const PLACE> {
-        std::array<uint32_t, 2>& at = place_at_[size_t(f)];
-        if (at[0] == k_unplaced) {
-            const EDGE& e = edges_[size_t(f)];
-            const size_t from = places_.size();
-            // A place that is not a number (an edge of no length) is never nearest.
-            const CURVE_PLACES places = places_along(f);
-            for (size_t k = 0; k < e.splits.size(); ++k)
-                if (const double t = places.of(e.splits[k]); !std::isnan(t))
-                    places_.emplace_back(t, int32_t(k));
-            // As the pairs' own order (no place is not a number), written out: C++20 derives
-            // that from a three-way comparison, which cost more than the comparisons.
-            std::sort(places_.begin() + std::ptrdiff_t(from), places_.end(),
-                      [](const PLACE& l, const PLACE& r) {
-                          return l.first < r.first || (l.first == r.first && l.second < r.second);
-                      });
-            at = {uint32_t(from), uint32_t(places_.size() - from)};
-        }
-        return std::span<const PLACE>(places_.data() + at[0], at[1]);
+    // Edge f's splits in order of their places (ties by point), each with its place on a segment,
+    // its angle from the centre on an arc: the order the snapping's first cut asks for, made here
+    // on the first question (and again after a meeting of the edge moves) and kept for it.
+    auto order_of = [&](int32_t f) -> const std::vector<std::pair<double, lPOINT>>& {
+        const EDGE& e = edges_[size_t(f)];
+        if (e.ordered != e.splits.size())
+            order_splits(e);
+        return e.order;
     };
     // The pieces of edge f on either side of its split at p, were p at q: from the split
     // nearest before p (the first of those at one place, in the splits' order) or the edge's
@@ -5519,89 +5556,113 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             bend(c.a, c.b);
             return;
         }
-        // A straight edge with few splits has them placed here, as its list would order them
-        // (by place, ties by index): a place is a few products, and the list's making and
-        // search cost more.
-        if (!c.arc && splits.size() <= 8) {
-            // CURVE_PLACES's projection, the edge's differences and squared length taken once.
-            const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
-            const double length2 = dx * dx + dy * dy;
-            auto place = [&](lPOINT s) {
-                return ((double(s.x) - c.a.x) * dx + (double(s.y) - c.a.y) * dy) / length2;
-            };
-            const double at = place(p);
-            lPOINT before = c.a, after = c.b;
-            if (!std::isnan(at)) {
-                double low = -std::numeric_limits<double>::infinity();
-                double high = std::numeric_limits<double>::infinity();
-                size_t below = splits.size(), above = splits.size();
-                for (size_t k = 0; k < splits.size(); ++k) {
-                    const double t = place(splits[k]);
-                    if (t < at && (below == splits.size() || t > low)) {
-                        low = t;
-                        below = k;
-                    } else if (t > at && (above == splits.size() || t < high)) {
-                        high = t;
-                        above = k;
-                    }
+        // A split at p was placed in the order by the same reading: found there by its point
+        // where the order is short, in place of another arc tangent or projection.
+        const std::vector<std::pair<double, lPOINT>>& order = order_of(f);
+        const CURVE_PLACES places = places_along(f);
+        auto place = [&](size_t i) {
+            return c.arc ? places.of_angle(order[i].first) : order[i].first;
+        };
+        double at = std::numeric_limits<double>::quiet_NaN();
+        // The first place not before p's and the first beyond it: where p was found, the places
+        // equal to its own lie about it, found by steps from it.
+        size_t first = 0, beyond_at = 0;
+        bool placed = false;
+        if (splits.size() <= 16)
+            for (size_t i = 0; i < order.size() && !placed; ++i)
+                if (order[i].second == p) {
+                    at = place(i);
+                    first = i;
+                    while (first > 0 && place(first - 1) == at)
+                        --first;
+                    beyond_at = i + 1;
+                    while (beyond_at < order.size() && place(beyond_at) == at)
+                        ++beyond_at;
+                    placed = true;
                 }
-                if (below != splits.size() && low > -1)
-                    before = splits[below];
-                if (above != splits.size() && high < 4 * k_two_pi)
-                    after = splits[above];
-            }
+        if (!placed)
+            at = c.arc ? places.of_angle(kept_angle_of(p, c.c)) : places.of(p);
+        lPOINT before = c.a, after = c.b;
+        if (std::isnan(at)) {
             bend(before, after);
             return;
         }
-        // An arc's split at p was placed with its list, by the same reading of its angle: taken
-        // from there where the list is short, in place of another arc tangent. The places equal
-        // to its own lie about it there: the first of them and the first beyond are found by
-        // steps from it, without the searches of the list.
-        double at = std::numeric_limits<double>::quiet_NaN();
-        std::span<const PLACE> order;
-        size_t first = 0, beyond_at = 0;
-        bool placed = false;
-        if (c.arc && splits.size() <= 16) {
-            const std::span<const PLACE> list = places_of(f);
-            for (size_t i = 0; i < list.size(); ++i)
-                if (splits[size_t(list[i].second)] == p) {
-                    at = list[i].first;
-                    order = list;
-                    first = i;
-                    while (first > 0 && list[first - 1].first == at)
-                        --first;
-                    beyond_at = i + 1;
-                    while (beyond_at < list.size() && list[beyond_at].first == at)
-                        ++beyond_at;
-                    placed = true;
-                    break;
-                }
-        }
         if (!placed) {
-            at = places_along(f).of(p);
-            if (!std::isnan(at)) {
-                order = places_of(f);
-                first = size_t(std::lower_bound(order.begin(), order.end(),
-                                                std::pair<double, int32_t>(at, INT32_MIN)) -
-                               order.begin());
-                beyond_at = size_t(std::upper_bound(order.begin(), order.end(),
-                                                    std::pair<double, int32_t>(at, INT32_MAX)) -
-                                   order.begin());
+            size_t lo = 0, hi = order.size();
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (place(mid) < at)
+                    lo = mid + 1;
+                else
+                    hi = mid;
             }
+            first = lo;
+            hi = order.size();
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (place(mid) <= at)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            beyond_at = lo;
         }
-        lPOINT before = c.a, after = c.b;
-        const auto first_at = order.begin() + std::ptrdiff_t(first);
-        if (first_at != order.begin()) {
-            auto it = first_at - 1;
-            // The first in the splits' order of those at the largest place before p.
-            while (it != order.begin() && (it - 1)->first == it->first)
-                --it;
-            if (it->first > -1)
-                before = splits[size_t(it->second)];
+        // Of the splits order[from, to), which share one place, the first in the splits' order
+        // (the order ties them by point).
+        auto earliest = [&](size_t from, size_t to) {
+            if (to - from == 1)
+                return order[from].second;
+            size_t best = splits.size();
+            for (size_t i = from; i < to; ++i)
+                best =
+                    std::min(best, size_t(std::find(splits.begin(), splits.end(), order[i].second) -
+                                          splits.begin()));
+            return splits[best];
+        };
+        if (first > 0) {
+            // Those at the largest place before p.
+            const double below = place(first - 1);
+            size_t from = first - 1;
+            while (from > 0 && place(from - 1) == below)
+                --from;
+            if (below > -1)
+                before = earliest(from, first);
         }
-        const auto beyond = order.begin() + std::ptrdiff_t(beyond_at);
-        if (beyond != order.end() && beyond->first < 4 * k_two_pi)
-            after = splits[size_t(beyond->second)];
+        if (beyond_at < order.size()) {
+            const double above = place(beyond_at);
+            size_t to = beyond_at + 1;
+            while (to < order.size() && place(to) == above)
+                ++to;
+            if (above < 4 * k_two_pi)
+                after = earliest(beyond_at, to);
+        }
+#ifndef NDEBUG
+        // Debug builds check the neighbours against each split's place worked out again: the
+        // nearest place before p's and beyond it, the first in the splits' order of those at it.
+        {
+            lPOINT nearest_before = c.a, nearest_after = c.b;
+            double low = 0, high = 0;
+            size_t below = splits.size(), above = splits.size();
+            for (size_t k = 0; k < splits.size(); ++k) {
+                const double t =
+                    c.arc ? places.of_angle(kept_angle_of(splits[k], c.c)) : places.of(splits[k]);
+                if (t < at && (below == splits.size() || t > low)) {
+                    low = t;
+                    below = k;
+                }
+                if (t > at && (above == splits.size() || t < high)) {
+                    high = t;
+                    above = k;
+                }
+            }
+            if (below != splits.size() && low > -1)
+                nearest_before = splits[below];
+            if (above != splits.size() && high < 4 * k_two_pi)
+                nearest_after = splits[above];
+            if (nearest_before != before || nearest_after != after)
+                std::abort();
+        }
+#endif
         bend(before, after);
     };
     // Per edge, the ends of a piece found to pass no far hot point with none skipped: the last
@@ -5635,11 +5696,8 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
             CURVE& c = pieces[k];
             if (!moved && known[0] == c.a && known[1] == c.b)
                 continue;
-            if (c.arc && is_flat_arc(c))
-                c.arc = false;
             if (c.a != c.b && !on_course(c, k == 0 ? c.a : c.b) &&
-                passes_far_point_off_course(c, course, grid,
-                                            [&](lPOINT h) { return moved && h == p; }))
+                passes_far_bent_piece(c, course, grid, [&](lPOINT h) { return moved && h == p; }))
                 return true;
             if (!moved && q < (k == 0 ? c.a : c.b))
                 clear_piece[size_t(f)] = {c.a, c.b};
@@ -5677,7 +5735,6 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     auto fetch_splits = [&](int32_t f) {
         __builtin_prefetch(edges_[size_t(f)].splits.data());
         __builtin_prefetch(&clear_piece[size_t(f)]);
-        __builtin_prefetch(&place_at_[size_t(f)]);
     };
     for (size_t k = 0; k < meetings.size(); ++k) {
         if (k + k_edges_ahead < meetings.size() && meetings[k + k_edges_ahead].split_both) {
@@ -5708,10 +5765,8 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
                    curve_distance(o, q) > k_one_rounding || curve_distance(e, q) > k_one_rounding ||
                    passes_far(m.o, m.at, q, !shared) || passes_far(m.e, m.at, q, !shared);
         });
-        if (best != m.at) {
+        if (best != m.at)
             move_meeting(m, best);
-            place_at_[size_t(m.o)][0] = place_at_[size_t(m.e)][0] = k_unplaced;
-        }
     }
     bends_hot_ = std::move(hot);
 }

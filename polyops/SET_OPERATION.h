@@ -218,9 +218,6 @@ private:
     };
     void keep_crossings_apart(std::pmr::vector<MEETING>& meetings);
     void keep_bends_clear(std::pmr::vector<MEETING>& meetings);
-    // keep_bends_clear's lists of the edges' splits by their places, kept between runs.
-    std::vector<std::pair<double, int32_t>> places_;
-    std::vector<std::array<uint32_t, 2>> place_at_;
     // Moves the meeting, and both its edges' splits at its point, to `to`.
     void move_meeting(MEETING& m, lPOINT to);
     void snap_to_hot_points();
