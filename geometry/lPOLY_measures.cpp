@@ -51,13 +51,19 @@ double lPOLY::area() const {
     // ring's area does not depend on that choice.
     const lPOINT ref = vertex_point(0);
     double twice = 0.0;
+    // (The next vertex found as next_vertex_index finds it, without the call, and each vertex's
+    // point read once: an edge's end is the next edge's start.)
+    lPOINT a = vertex_point(0) - ref;
     for (int32_t i = 0;;) {
-        int32_t n = next_vertex_index(i);
-        lPOINT a = vertex_point(i) - ref, b = vertex_point(n) - ref;
+        int32_t n = i + vertex_size(i);
+        if (n >= used)
+            n = 0;
+        const lPOINT b = vertex_point(n) - ref;
         twice += double(a.x) * b.y - double(a.y) * b.x;
         if (coords[i] == ARC_MARKER)
             twice += arc_segment_term(get_edge(i));
         i = n;
+        a = b;
         if (i == 0)
             break;
     }

@@ -202,7 +202,9 @@ public:
         while ((size_t(1) << bits_) < 2 * points)
             ++bits_;
         mask_ = (size_t(1) << bits_) - 1;
-        keys_.assign(mask_ + 1, 0);
+        // (A slot's key is read only where the slot is taken, and written as it is taken: the
+        // keys are not set first.)
+        keys_.resize(mask_ + 1);
     }
     size_t size() const { return mask_ + 1; }
     // The slot holding the key, or the free one where it would go; taken(h) tells whether slot
@@ -216,7 +218,7 @@ public:
     void hold(size_t h, uint64_t key) { keys_[h] = key; }
 
 private:
-    std::vector<uint64_t> keys_;
+    std::vector<uint64_t, SET_OPERATION::UNSET_LIST_VALUES<uint64_t>> keys_;
     int bits_ = 4;
     size_t mask_ = 0;
 };
@@ -725,8 +727,9 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
 // touching its outline at a point becomes a hole of its own); pieces in line become one, also
 // across a loop's start.
 // `stack` is scratch space, kept by the caller.
+template <class STACK>
 void split_into_loops(std::span<const CURVE> ring, const std::vector<lPOINT>& junctions,
-                      std::vector<std::vector<CURVE>>& out, std::vector<CURVE>& stack) {
+                      std::vector<std::vector<CURVE>>& out, STACK& stack) {
     if (ring.empty())
         return;
     // Pieces are not merged across a point where other pieces meet (a touching ring keeps its
@@ -756,7 +759,7 @@ void split_into_loops(std::span<const CURVE> ring, const std::vector<lPOINT>& ju
     }
     stack.clear();
     std::map<lPOINT, size_t> at;
-    auto emit = [&](std::vector<CURVE>::iterator from) {
+    auto emit = [&](typename STACK::iterator from) {
         std::vector<CURVE> merged;
         merged.reserve(size_t(stack.end() - from));
         for (auto it = from; it != stack.end(); ++it) {
@@ -786,25 +789,56 @@ void split_into_loops(std::span<const CURVE> ring, const std::vector<lPOINT>& ju
 // `collector` is the caller's, kept from ring to ring (its words are copied into the polygon).
 lPOLY ring_polygon(const std::vector<CURVE>& ring, lPOLY_COLLECTOR& collector) {
     collector.start();
+    // The box and the arcs' mark as lPOLY::recount finds them, taken as the vertices are added
+    // (the collector counts them): every piece's start is a vertex's point (one the collector
+    // leaves out repeats the vertex before it), and every arc's header is followed by its point.
+    lRECT box = lRECT::empty();
+    bool arcs = false;
     for (const CURVE& c : ring) {
         if (c.arc) {
             const int32_t header[5] = {ARC_MARKER, c.c.x, c.c.y, c.r,
                                        c.ccw ? (ARC_VERTEX_ARC | ARC_VERTEX_CCW) : ARC_VERTEX_ARC};
             collector.add_arc_header(header);
+            arcs = true;
         }
         collector.add_point(c.a);
+        box.xmin = std::min(box.xmin, c.a.x);
+        box.ymin = std::min(box.ymin, c.a.y);
+        box.xmax = std::max(box.xmax, c.a.x);
+        box.ymax = std::max(box.ymax, c.a.y);
     }
     lPOLY p;
-    collector.get(p);
-    p.recount();
+    if (collector.get(p)) {
+        p.box = box;
+        if (arcs)
+            p.flags |= POLY_HAS_ARCS;
+        else
+            p.flags &= ~POLY_HAS_ARCS;
+    }
+#ifndef NDEBUG
+    if (p.coords) {
+        lPOLY check;
+        check.set_coords(p.coords, p.used, p.count);
+        check.flags = p.flags;
+        check.recount();
+        if (!(check.box == p.box && check.count == p.count && check.flags == p.flags))
+            std::abort();
+    }
+#endif
     return p;
 }
 
 // Even-odd test of a real point against a ring of curves.
 bool ring_holds(const std::vector<CURVE>& ring, const dPOINT& p) {
     int n = 0;
-    for (const CURVE& c : ring)
+    for (const CURVE& c : ring) {
+        // (curve_ray_crossing's own first test, without the call: most pieces of a ring do not
+        // span the ray's row.)
+        const double ay = c.a.y, by = c.b.y;
+        if (!(std::min(ay, by) <= p.y && p.y < std::max(ay, by)))
+            continue;
         n += curve_ray_crossing(c, p, 0);
+    }
     return (n & 1) != 0;
 }
 
@@ -1139,7 +1173,7 @@ private:
 
 struct SET_OPERATION::BUFFERS {
     std::vector<EDGE> edges;
-    std::vector<BUNDLE> bundles;
+    std::vector<BUNDLE, UNSET_LIST_VALUES<BUNDLE>> bundles;
     std::vector<CURVE> selected, reverse_selected;
     std::vector<std::array<int32_t, 2>> ray_counts;
     std::vector<std::vector<lPOINT>> spare_splits;
@@ -1150,7 +1184,8 @@ struct SET_OPERATION::BUFFERS {
     std::vector<std::pair<lPOINT, lPOINT>> crossed_pieces, round_pieces;
     std::vector<int32_t> crossed_start, round_start;
     std::vector<lPOINT> snapped_hot;
-    std::vector<CURVE> piece_scratch, walk_scratch[2];
+    PIECE_LIST piece_scratch;
+    PIECE_LIST walk_scratch[2];
     std::vector<lPOINT> hot_scratch[3];
     std::unique_ptr<WORK_MEMORY> work;
 };
@@ -1162,8 +1197,9 @@ SET_OPERATION::BUFFERS& SET_OPERATION::spare_buffers() {
 
 namespace {
 
-template <class T>
-void give_back(std::vector<T>& mine, std::vector<T>& spare, size_t most = k_kept_buffer_bytes) {
+template <class T, class ALLOC>
+void give_back(std::vector<T, ALLOC>& mine, std::vector<T, ALLOC>& spare,
+               size_t most = k_kept_buffer_bytes) {
     mine.clear();
     if (mine.capacity() * sizeof(T) <= most && mine.capacity() > spare.capacity())
         mine.swap(spare);
@@ -1216,9 +1252,10 @@ SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE 
 
 SET_OPERATION::~SET_OPERATION() {
     BUFFERS& spare = spare_buffers();
-    // The edges' emptied lists: the larger stock is kept.
+    // The edges' emptied lists: the larger stock is kept. (make_pieces has given most back.)
     for (EDGE& e : edges_)
-        spare_lists_of(e);
+        if (holds_lists(e))
+            spare_lists_of(e);
     if (spare_splits_.size() > spare.spare_splits.size())
         spare_splits_.swap(spare.spare_splits);
     if (spare_orders_.size() > spare.spare_orders.size())
@@ -1388,16 +1425,9 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
     auto push = [&](const CURVE& c, double a_angle = 0, double b_angle = 0) {
         if (c.a == c.b)
             return;
-        // (Made in place: a local edge moved in cost its lists' moves and destruction.)
-        EDGE& e = edges_.emplace_back();
-        e.curve = c;
-        e.a_angle = a_angle;
-        e.b_angle = b_angle;
-        e.operand = operand;
-        e.xmin = std::min(c.a.x, c.b.x) - 2.0;
-        e.xmax = std::max(c.a.x, c.b.x) + 2.0;
-        e.ymin = std::min(c.a.y, c.b.y) - 2.0;
-        e.ymax = std::max(c.a.y, c.b.y) + 2.0;
+        // (Made in place: a local edge moved in cost its lists' moves and destruction; made
+        // empty and then filled in, each member was written twice.)
+        edges_.emplace_back(c, operand, a_angle, b_angle);
     };
     // The last arc's end, its centre and its angle from that.
     lPOINT last_end{}, last_centre{};
@@ -1503,7 +1533,8 @@ void SET_OPERATION::collect_edges() {
     step_checkpoint();
     STAGE_TIMER timer(STAGE_EDGES);
     for (EDGE& e : edges_)
-        spare_lists_of(e);
+        if (holds_lists(e))
+            spare_lists_of(e);
     edges_.clear();
     const bool self = mode_ == SET_CLEAN_WINDING || mode_ == SET_CLEAN_OUTLINE ||
                       mode_ == SET_CLEAN_POSITIVE;
@@ -4339,15 +4370,16 @@ private:
     double x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;
     double cw_ = 1, ch_ = 1;
     int32_t side_ = 1;
-    std::vector<int32_t> start_, listed_, wide_;
+    std::vector<int32_t> start_, wide_;
+    // (Written whole as the grid is made: not set first.)
+    std::vector<int32_t, UNSET_LIST_VALUES<int32_t>> listed_;
     uint32_t round_ = 0;
 
-    int32_t column(double x) const {
-        return int32_t(std::clamp(std::floor((x - x0_) / cw_), 0.0, double(side_ - 1)));
-    }
-    int32_t row(double y) const {
-        return int32_t(std::clamp(std::floor((y - y0_) / ch_), 0.0, double(side_ - 1)));
-    }
+    // The cell of a coordinate: its quotient's floor, within the cells. (A quotient above 0 is
+    // cut to its whole part by the conversion, which is its floor; one at or below 0 is cell 0.)
+    int32_t column(double x) const { return cell_of((x - x0_) / cw_); }
+    int32_t row(double y) const { return cell_of((y - y0_) / ch_); }
+    int32_t cell_of(double q) const { return q > 0 ? int32_t(std::min(q, double(side_ - 1))) : 0; }
 
     void make() {
         size_t n = 0;
@@ -6272,10 +6304,21 @@ void SET_OPERATION::order_splits(const EDGE& e) const {
         // An arc keeps each split's angle from its centre (make_pieces takes the pieces'
         // middles from them), its place worked out from it for the order.
         const CURVE_PLACES places = CURVE_PLACES::with_end_angles(e.curve, e.a_angle, e.b_angle);
-        for (size_t k = e.ordered; k < e.splits.size(); ++k)
-            at.push_back(
-                {e.curve.arc ? kept_angle_of(e.splits[k], e.curve.c) : places.of(e.splits[k]),
-                 e.splits[k]});
+        if (e.curve.arc) {
+            for (size_t k = e.ordered; k < e.splits.size(); ++k)
+                at.push_back({kept_angle_of(e.splits[k], e.curve.c), e.splits[k]});
+        } else {
+            // CURVE_PLACES::of's projection, its segment's terms taken once (the pushes keep
+            // the compiler from keeping them).
+            const double ax = e.curve.a.x, ay = e.curve.a.y;
+            const double dx = double(e.curve.b.x) - e.curve.a.x,
+                         dy = double(e.curve.b.y) - e.curve.a.y;
+            const double length2 = dx * dx + dy * dy;
+            for (size_t k = e.ordered; k < e.splits.size(); ++k) {
+                const lPOINT p = e.splits[k];
+                at.push_back({((double(p.x) - ax) * dx + (double(p.y) - ay) * dy) / length2, p});
+            }
+        }
         auto sort_in = [&](auto before) {
             // (One new place is in order already.)
             if (at.size() - known > 1)
@@ -6304,12 +6347,25 @@ void SET_OPERATION::order_splits(const EDGE& e) const {
     e.ordered = e.splits.size();
 }
 
-void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
+namespace {
+
+// The list's size set to n, new values unset (UNSET_LIST_VALUES): cut in place, grown through
+// the call (resize, on the unset list, is not inlined).
+template <class LIST> inline void set_size(LIST& v, size_t n) {
+    if (n <= v.size())
+        v.erase(v.begin() + std::ptrdiff_t(n), v.end());
+    else
+        v.resize(n);
+}
+
+} // namespace
+
+void SET_OPERATION::edge_pieces(const EDGE& e, PIECE_LIST& out) const {
     // An arc piece that bulges less than half a unit is its chord from the first round on, as
     // it will be written (write_piece).
     auto write = [&](CURVE& c, lPOINT from, lPOINT to) { write_piece(c, e.curve, from, to); };
     if (e.splits.empty()) {
-        out.resize(1);
+        set_size(out, 1);
         write(out[0], e.curve.a, e.curve.b);
         return;
     }
@@ -6324,7 +6380,7 @@ void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
     CURVE* written = out.data();
     for_each_edge_piece(
         e, [&](lPOINT from, lPOINT to, double, double) { write(*written++, from, to); });
-    out.resize(size_t(written - out.data()));
+    set_size(out, size_t(written - out.data()));
 }
 
 void SET_OPERATION::make_pieces() {
@@ -6334,7 +6390,10 @@ void SET_OPERATION::make_pieces() {
     size_t count = 0;
     for (const EDGE& e : edges_)
         count += e.splits.size() + 1;
-    pieces_.reserve(count);
+    // Room for them all, written in place and cut to them at the end (its values are not set
+    // first: each piece is written whole).
+    pieces_.resize(count);
+    PIECE* written = pieces_.data();
     // (The kept turns read through their start taken once.)
     KEPT_TURN* const turns = kept_turns();
     for (EDGE& e : edges_) {
@@ -6346,7 +6405,7 @@ void SET_OPERATION::make_pieces() {
         for_each_edge_piece(
             e, [&](lPOINT from, lPOINT to, double from_angle,
                    double to_angle) __attribute__((always_inline)) {
-                PIECE& p = pieces_.emplace_back();
+                PIECE& p = *written++;
                 CURVE& c = p.curve;
                 // Flat arc pieces come as their chords (write_piece).
                 write_piece(c, e.curve, from, to);
@@ -6365,9 +6424,10 @@ void SET_OPERATION::make_pieces() {
                 p.ymax = std::max(from.y, to.y);
             });
         // (Most edges have no lists to give back.)
-        if (e.splits.capacity() != 0 || e.order.capacity() != 0 || e.ordered != 0)
+        if (holds_lists(e))
             spare_lists_of(e);
     }
+    pieces_.resize(size_t(written - pieces_.data()));
     // Bundles: pieces joining the same two points along the same course. Pieces are taken in
     // order; each joins the first bundle of its two ends (in the order the bundles were made)
     // whose first piece's middle lies within a unit of its own, or makes a new one. So only
@@ -6391,54 +6451,62 @@ void SET_OPERATION::make_pieces() {
     std::pmr::memory_resource* const memory = work_->small_arrays();
     // The first bundle of the pair of ends a slot holds, and each bundle's pair.
     std::pmr::vector<int32_t> slot(mask + 1, -1, memory);
-    std::pmr::vector<PAIR> pair_of(memory);
-    pair_of.reserve(n);
-    bundles_.reserve(n);
+    // (Both written in place, in room for n that is not set first.)
+    std::vector<PAIR, UNSET_WORK_VALUES<PAIR>> pair_of(memory);
+    pair_of.resize(n);
+    bundles_.resize(n);
+    PIECE* const piece = pieces_.data();
+    PAIR* const pair = pair_of.data();
+    BUNDLE* const bundle = bundles_.data();
+    int32_t made = 0;
     for (size_t i = 0; i < n; ++i) {
-        PIECE& p = pieces_[i];
+        PIECE& p = piece[i];
         const uint64_t wa = point_word(p.curve.a), wb = point_word(p.curve.b);
         const uint64_t low = std::min(wa, wb), high = std::max(wa, wb);
         size_t h =
             size_t(((low * 0x9E3779B97F4A7C15ull) ^ high) * 0xBF58476D1CE4E5B9ull >> (64 - bits));
         while (slot[h] >= 0 &&
-               (pair_of[size_t(slot[h])].low != low || pair_of[size_t(slot[h])].high != high))
+               (pair[size_t(slot[h])].low != low || pair[size_t(slot[h])].high != high))
             h = (h + 1) & mask;
         int32_t* link = &slot[h];
         while (*link >= 0) {
-            const PIECE& leader = pieces_[size_t(pair_of[size_t(*link)].leader)];
+            const PIECE& leader = piece[size_t(pair[size_t(*link)].leader)];
             // A straight piece and an arc piece between the same ends run the same course
             // only where the arc bulges less than half a unit (it is its chord then): one
             // bulging most of a unit, bundled with the chord, lost its cap of the result.
             if (run_together(leader.curve, leader.mid, p.curve, p.mid, !fallback_run_))
                 break;
-            link = &pair_of[size_t(*link)].next;
+            link = &pair[size_t(*link)].next;
         }
         if (*link < 0) {
-            // (The room for n bundles taken first: `link` stays where it points.)
-            *link = int32_t(bundles_.size());
-            bundles_.push_back(BUNDLE{int32_t(i), {0, 0}, {0, 0}});
-            pair_of.push_back(PAIR{low, high, int32_t(i)});
+            // A new bundle: the piece is its first member, running as itself.
+            *link = made;
+            bundle[made] = BUNDLE{int32_t(i), {0, 0}, {0, 0}};
+            ++bundle[made].same[p.operand];
+            pair[made] = PAIR{low, high, int32_t(i), -1};
+            p.bundle = made++;
+            continue;
         }
         p.bundle = *link;
-        BUNDLE& b = bundles_[size_t(p.bundle)];
+        BUNDLE& b = bundle[size_t(p.bundle)];
         // An arc bundle is written and read as the member whose ends lie nearest its circle
         // (the first of them): a member bent onto a point beside its circle (an arc split at a
         // corner a unit inside it) would start the result's arc off its circle, where the
         // rings' own reading of the arc meets the neighbouring pieces. The members are counted
         // as they run against the one it is written as.
-        const CURVE& rep = pieces_[size_t(b.first)].curve;
-        if (b.first != int32_t(i) && rep.arc && p.curve.arc &&
-            arc_end_error(p.curve) < arc_end_error(rep)) {
+        const CURVE& rep = piece[size_t(b.first)].curve;
+        if (rep.arc && p.curve.arc && arc_end_error(p.curve) < arc_end_error(rep)) {
             if (p.curve.a != rep.a)
                 for (int op = 0; op < 2; ++op)
                     std::swap(b.same[op], b.against[op]);
             b.first = int32_t(i);
         }
-        if (pieces_[size_t(b.first)].curve.a == p.curve.a)
+        if (piece[size_t(b.first)].curve.a == p.curve.a)
             ++b.same[p.operand];
         else
             ++b.against[p.operand];
     }
+    set_size(bundles_, size_t(made));
 }
 
 namespace {
@@ -7385,12 +7453,15 @@ void SET_OPERATION::walk_rings() {
     // The pieces leaving each point: slots of the start points, each holding its point's first
     // piece, and each piece the next piece of its start, by their indices.
     POINT_SLOTS slots(n);
-    std::vector<int32_t> slot_first(slots.size(), -1), next_same(n, -1);
+    std::vector<int32_t> slot_first(slots.size(), -1);
+    // (Each piece's next written as the piece is taken: not set first.)
+    std::vector<int32_t, UNSET_LIST_VALUES<int32_t>> next_same(n);
     const auto taken = [&](size_t h) { return slot_first[h] >= 0; };
     std::vector<uint64_t> junction_keys;
     for (size_t i = n; i-- > 0;) {
         const uint64_t key = point_key(selected_[i].a);
         const size_t h = slots.slot(key, taken);
+        next_same[i] = -1;
         if (slot_first[h] >= 0) {
             // A second piece from the point: a junction.
             if (next_same[size_t(slot_first[h])] < 0)
@@ -7407,7 +7478,7 @@ void SET_OPERATION::walk_rings() {
         junctions[k] = key_point(junction_keys[k]);
     std::vector<char> used(n, 0);
     // Room for a ring of every piece (each piece is walked once), and one more.
-    std::vector<CURVE>& ring = walk_scratch_[0];
+    PIECE_LIST& ring = walk_scratch_[0];
     if (ring.size() < n + 1)
         ring.resize(n + 1);
     // The first piece leaving point p, -1 if none.

@@ -77,6 +77,7 @@
 
 #include "foundation/geometry_types.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -149,8 +150,37 @@ public:
     // intersection is not empty (after step 3, whatever the mode).
     bool operands_overlap() const { return overlap_; }
 
+    // The allocator of a list whose values are each written before they are read: grown, it
+    // leaves its new values unset (set first, they cost a pass over them each time, where a list
+    // grew again for an edge of more pieces than the one before, or a run's array was made).
+    template <class T> struct UNSET_LIST_VALUES : std::allocator<T> {
+        UNSET_LIST_VALUES() = default;
+        template <class U> UNSET_LIST_VALUES(const UNSET_LIST_VALUES<U>&) noexcept {}
+        template <class U> struct rebind { using other = UNSET_LIST_VALUES<U>; };
+        template <class U> void construct(U*) noexcept {}
+        template <class U, class... ARGS> void construct(U* p, ARGS&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<ARGS>(args)...);
+        }
+    };
+    using PIECE_LIST = std::vector<CURVE, UNSET_LIST_VALUES<CURVE>>;
+    // The same on the work memory.
+    template <class T> struct UNSET_WORK_VALUES : std::pmr::polymorphic_allocator<T> {
+        using std::pmr::polymorphic_allocator<T>::polymorphic_allocator;
+        template <class U> struct rebind { using other = UNSET_WORK_VALUES<U>; };
+        template <class U> void construct(U*) noexcept {}
+        template <class U, class... ARGS> void construct(U* p, ARGS&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<ARGS>(args)...);
+        }
+    };
+
 private:
     struct EDGE {
+        EDGE() = default;
+        // An edge of the curve, its box and its arc ends' angles set (each member written once).
+        EDGE(const CURVE& c, uint8_t op, double a, double b)
+            : curve(c), operand(op), xmin(std::min(c.a.x, c.b.x) - 2.0),
+              ymin(std::min(c.a.y, c.b.y) - 2.0), xmax(std::max(c.a.x, c.b.x) + 2.0),
+              ymax(std::max(c.a.y, c.b.y) + 2.0), a_angle(a), b_angle(b) {}
         CURVE curve;
         uint8_t operand = 0;
         double xmin, ymin, xmax, ymax; // box, widened by 2 units
@@ -246,14 +276,14 @@ private:
     // Rounds of snapping and finding bent pieces' meeting points, at most.
     static constexpr int k_snap_rounds = 8;
     // The edge cut at its splits in order along it (zero-length pieces left out), into `out`.
-    void edge_pieces(const EDGE& e, std::vector<CURVE>& out) const;
+    void edge_pieces(const EDGE& e, PIECE_LIST& out) const;
     // Brings e's order up to date: the splits added since it was (all, where one moved) placed
     // and merged in.
     void order_splits(const EDGE& e) const;
     // Scratch space of edge_pieces' callers, kept between calls.
-    std::vector<CURVE> piece_scratch_;
+    PIECE_LIST piece_scratch_;
     // walk_rings' ring being walked and split_into_loops' stack, kept between rings and runs.
-    std::vector<CURVE> walk_scratch_[2];
+    PIECE_LIST walk_scratch_[2];
     // Emptied split and order lists of earlier edges (and runs), their room kept: an edge's
     // first split, and its first order, take one, where a list of its own cost an allocation
     // or a few for each edge split. Lists go back at make_pieces and when the edges go.
@@ -263,6 +293,10 @@ private:
     mutable std::vector<std::pair<double, lPOINT>> merge_scratch_;
     void push_split(EDGE& e, lPOINT p);
     void spare_lists_of(EDGE& e);
+    // Whether e has lists for spare_lists_of to take (tested without the call: most have none).
+    static bool holds_lists(const EDGE& e) {
+        return e.splits.capacity() != 0 || e.order.capacity() != 0 || e.ordered != 0;
+    }
     void make_pieces();
     void winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const;
     bool inside(const int32_t w[2]) const;
@@ -280,7 +314,8 @@ private:
     class WORK_MEMORY;
     std::unique_ptr<WORK_MEMORY> work_;
     std::vector<EDGE> edges_;
-    std::pmr::vector<PIECE> pieces_;
+    // (Written whole by make_pieces: its room is not set first.)
+    std::vector<PIECE, UNSET_WORK_VALUES<PIECE>> pieces_;
     // The pieces as the search for bent pieces' meetings takes them (split_at_piece_crossings);
     // Fresh: its edge has split points that the previous round of that search did not see;
     // `made` is the round that made it fresh (piece_rounds_ then; 0 for a piece not fresh), so
@@ -333,7 +368,7 @@ private:
     // runs may meet the window's).
     struct BUFFERS;
     static BUFFERS& spare_buffers();
-    std::vector<BUNDLE> bundles_;
+    std::vector<BUNDLE, UNSET_LIST_VALUES<BUNDLE>> bundles_;
     std::vector<CURVE> selected_;
     std::vector<std::vector<CURVE>> rings_;
     // The counts of every bundle's ray (step 3), per operand, its own members left out: taken

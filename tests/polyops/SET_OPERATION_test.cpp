@@ -493,6 +493,46 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// A hole of the result joins the outline that holds a point just beside its longest piece, read
+// by a ray along +x from it: where that piece is upright, the ray runs along the row of its
+// middle, a whole number, and meets the outline at a vertex on that row. Of the two pieces
+// there, the one starting on the row counts (the half-open rule): one leaving it out, or both
+// counted, leaves the hole in no outline.
+struct HOLE_ROW_CASE {
+    const char* name;
+    GROUP_WORDS group; // outline, then its hole
+};
+
+TEST(HoleOwners, RaysThroughTheOutlinesVertices) {
+    // The hole: 200 by 600, its upright sides' middles on row 500.
+    const std::vector<int32_t> hole{400, 200, 400, 800, 600, 800, 600, 200};
+    const std::vector<HOLE_ROW_CASE> cases{
+        {"PassingAVertexOnTheRow", {{0, 0, 1000, 0, 990, 500, 1000, 1000, 0, 1000}, hole}},
+        {"PassingATipOnTheRow",
+         {{0, 0, 1000, 0, 1000, 450, 1100, 500, 1000, 550, 1000, 1000, 0, 1000}, hole}},
+        {"PassingANotchsFootOnTheRow",
+         {{0, 0, 1000, 0, 1000, 1000, 800, 1000, 750, 500, 700, 1000, 0, 1000}, hole}},
+        {"PassingAVertexOnTheRowAndAStepAlongIt",
+         {{0, 0, 1000, 0, 990, 500, 980, 500, 1000, 1000, 0, 1000}, hole}},
+    };
+    for (const HOLE_ROW_CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        lPOLYGROUP* a = chain_of_words({c.group});
+        lPOLYGROUP* result = nullptr;
+        EXPECT_NO_THROW(result = combine_groups(a, nullptr, SET_CLEAN_OUTLINE));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->next, nullptr);
+        ASSERT_NE(result->polygons, nullptr);
+        ASSERT_NE(result->polygons->next, nullptr);
+        EXPECT_EQ(result->polygons->next->next, nullptr);
+        EXPECT_EQ(ring_check_failure(result), "");
+        EXPECT_NEAR(chain_area(result), std::abs(poly_from_words(c.group[0]).area()) - 200 * 600,
+                    1e-6);
+        free_poly_group_chain(result);
+        free_poly_group_chain(a);
+    }
+}
+
 } // namespace
 
 namespace {
