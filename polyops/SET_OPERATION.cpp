@@ -6992,6 +6992,11 @@ void SET_OPERATION::count_rays() {
                 return int32_t(x);
             return int32_t(std::clamp(std::floor(x), -1.0, double(cells)));
         };
+        // The first cell of a run, cell() but at least 0, without a test: the truncation of the
+        // place clamped to [0, cells] (its floor there).
+        auto first_cell = [=](double v) __attribute__((always_inline)) {
+            return int32_t(std::clamp((v - cell_v0) * cell_per_width, 0.0, double(cells)));
+        };
         auto tree_add = [=](int32_t c, int64_t v) __attribute__((always_inline)) {
             for (size_t k = size_t(c); k < size_t(cells); k |= k + 1)
                 tree[k] += v;
@@ -7171,17 +7176,22 @@ void SET_OPERATION::count_rays() {
             long_counted += n_long;
             if (cells_pieces != 0) {
                 for (size_t j0 = 0; j0 < q;) {
-                    const int32_t c_first = std::max(0, cell(starts[j0] - cell_width - 1.0));
+                    const int32_t c_first = first_cell(starts[j0] - cell_width - 1.0);
                     int32_t c_last = cell(starts[j0] + 1.0);
                     size_t j1 = j0 + 1;
-                    for (; j1 < q && std::max(0, cell(starts[j1] - cell_width - 1.0)) <= c_last;
-                         ++j1)
+                    for (; j1 < q && first_cell(starts[j1] - cell_width - 1.0) <= c_last; ++j1)
                         c_last = cell(starts[j1] + 1.0);
-                    const std::array<int32_t, 2> beyond =
-                        unpacked_counts(cells_held - (c_last < 0 ? 0 : tree_sum(c_last)));
-                    for (size_t op = 0; op < 2; ++op) {
-                        line_add[2 * j1 + op] += beyond[op];
-                        line_add[2 * j0 + op] -= beyond[op];
+                    // (None beyond a run that reaches the last cell.)
+                    const int64_t beyond_held = c_last < 0 ? cells_held
+                                                : c_last >= cells - 1
+                                                    ? 0
+                                                    : cells_held - tree_sum(c_last);
+                    if (beyond_held != 0) {
+                        const std::array<int32_t, 2> beyond = unpacked_counts(beyond_held);
+                        for (size_t op = 0; op < 2; ++op) {
+                            line_add[2 * j1 + op] += beyond[op];
+                            line_add[2 * j0 + op] -= beyond[op];
+                        }
                     }
                     // count_piece, its quick answers here, its starts and arrays at hand; the
                     // run's pieces taken off again before ray j0.
