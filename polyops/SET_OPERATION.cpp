@@ -6131,6 +6131,7 @@ void SET_OPERATION::snap_to_hot_points() {
     int64_t ax0 = 0, ax1 = 0, ay0 = 0, ay1 = 0;
     int shift = 0;
     std::vector<uint32_t> column_first;
+    std::vector<int64_t> new_x; // the new points' x, and one past them all
     CURVE whole; // the piece of an edge without splits
     const bool none_new = news.empty();
     // (The lists read through their starts taken once: for all the compiler knows the calls
@@ -6173,6 +6174,10 @@ void SET_OPERATION::snap_to_hot_points() {
                         ++k;
                     column_first[col] = uint32_t(k);
                 }
+                new_x.resize(new_count + 1);
+                for (size_t j = 0; j < new_count; ++j)
+                    new_x[j] = new_at[j].x;
+                new_x[new_count] = std::numeric_limits<int64_t>::max();
             }
             if (x1 < ax0 || x0 > ax1 || y1 < ay0 || y0 > ay1)
                 continue;
@@ -6180,9 +6185,13 @@ void SET_OPERATION::snap_to_hot_points() {
             size_t k = x0 <= ax0 ? 0 : column_first[size_t(uint64_t(x0 - ax0) >> shift)];
             while (new_at[k].x < x0)
                 ++k;
+            // (The points' x read with a last one beyond every box, which ends the scan.)
             bool near = false;
-            for (; k < new_count && new_at[k].x <= x1 && !near; ++k)
-                near = new_at[k].y >= y0 && new_at[k].y <= y1;
+            for (; new_x[k] <= x1; ++k)
+                if (new_at[k].y >= y0 && new_at[k].y <= y1) {
+                    near = true;
+                    break;
+                }
             if (!near)
                 continue;
         }
@@ -6284,6 +6293,13 @@ template <class EDGE_T, class PIECE_FN> void for_each_edge_piece(const EDGE_T& e
 
 } // namespace
 
+namespace {
+
+// At most how many splits an edge's order is kept in by putting each new split in place.
+constexpr size_t k_small_order = 24;
+
+} // namespace
+
 void SET_OPERATION::order_splits(const EDGE& e) const {
     // The splits added since the last call are placed and merged into the order kept.
     std::vector<std::pair<double, lPOINT>>& at = e.order;
@@ -6300,25 +6316,55 @@ void SET_OPERATION::order_splits(const EDGE& e) const {
         e.ordered = 0;
     }
     const size_t known = at.size();
-    if (e.ordered < e.splits.size()) {
+    const size_t count = e.splits.size();
+    if (e.ordered < count) {
         // An arc keeps each split's angle from its centre (make_pieces takes the pieces'
         // middles from them), its place worked out from it for the order.
         const CURVE_PLACES places = CURVE_PLACES::with_end_angles(e.curve, e.a_angle, e.b_angle);
-        if (e.curve.arc) {
-            for (size_t k = e.ordered; k < e.splits.size(); ++k)
-                at.push_back({kept_angle_of(e.splits[k], e.curve.c), e.splits[k]});
-        } else {
-            // CURVE_PLACES::of's projection, its segment's terms taken once (the pushes keep
-            // the compiler from keeping them).
-            const double ax = e.curve.a.x, ay = e.curve.a.y;
-            const double dx = double(e.curve.b.x) - e.curve.a.x,
-                         dy = double(e.curve.b.y) - e.curve.a.y;
-            const double length2 = dx * dx + dy * dy;
-            for (size_t k = e.ordered; k < e.splits.size(); ++k) {
-                const lPOINT p = e.splits[k];
-                at.push_back({((double(p.x) - ax) * dx + (double(p.y) - ay) * dy) / length2, p});
-            }
+        // CURVE_PLACES::of's projection, its segment's terms taken once (the pushes keep the
+        // compiler from keeping them).
+        const double ax = e.curve.a.x, ay = e.curve.a.y;
+        const double dx = double(e.curve.b.x) - e.curve.a.x, dy = double(e.curve.b.y) - e.curve.a.y;
+        const double length2 = dx * dx + dy * dy;
+        auto entry = [&](lPOINT p) -> std::pair<double, lPOINT> {
+            if (e.curve.arc)
+                return {kept_angle_of(p, e.curve.c), p};
+            return {((double(p.x) - ax) * dx + (double(p.y) - ay) * dy) / length2, p};
+        };
+        auto place_of = [&](double first) { return e.curve.arc ? places.of_angle(first) : first; };
+        if (count == 1) {
+            // (One split alone is in order: its place is not needed.)
+            at.push_back(entry(e.splits[0]));
+            e.ordered = 1;
+            return;
         }
+        if (count <= k_small_order) {
+            // Few splits (most edges cut anywhere have one to three): each new one is put in
+            // place among those before it as it is written, each place worked out once. The
+            // order is the sort's and the merge's below: places, ties by point, and no two
+            // entries are alike unless their points are.
+            std::array<double, k_small_order> place;
+            for (size_t j = 0; j < known; ++j)
+                place[j] = place_of(at[j].first);
+            for (size_t k = e.ordered; k < count; ++k) {
+                const std::pair<double, lPOINT> v = entry(e.splits[k]);
+                const double pv = place_of(v.first);
+                at.push_back(v);
+                size_t j = at.size() - 1;
+                for (; j > 0 &&
+                       (pv < place[j - 1] || (pv == place[j - 1] && v.second < at[j - 1].second));
+                     --j) {
+                    at[j] = at[j - 1];
+                    place[j] = place[j - 1];
+                }
+                at[j] = v;
+                place[j] = pv;
+            }
+            e.ordered = count;
+            return;
+        }
+        for (size_t k = e.ordered; k < count; ++k)
+            at.push_back(entry(e.splits[k]));
         auto sort_in = [&](auto before) {
             // (One new place is in order already.)
             if (at.size() - known > 1)
