@@ -2808,7 +2808,8 @@ void SET_OPERATION::keep_crossings_apart(std::pmr::vector<MEETING>& meetings) {
     const size_t n = meetings.size();
     bool in_order = true;
     size_t near_from = 0;
-    std::vector<uint32_t> column_end;
+    // (Written whole before it is read: not set first.)
+    std::vector<uint32_t, UNSET_LIST_VALUES<uint32_t>> column_end;
     for (size_t k = 0; k < n; ++k) {
         MEETING& b = meetings[k];
         if (!b.split_both || !std::isfinite(b.exact.x) || !alone(k))
@@ -4856,12 +4857,17 @@ namespace {
 // cell is taken in both directions: only the points within the window are given to it.
 class HOT_GRID {
 public:
-    explicit HOT_GRID(const std::vector<lPOINT>& hot) {
+    // `sorted`: the caller gives the points in order (not tested again).
+    explicit HOT_GRID(const std::vector<lPOINT>& hot, bool sorted = false) {
         if (hot.empty())
             return;
         // Points given in order (as the engine gives them) fill each cell in order, and the
         // first and the last hold their least and greatest x.
-        const bool in_order = std::is_sorted(hot.begin(), hot.end());
+#ifndef NDEBUG
+        if (sorted && !std::is_sorted(hot.begin(), hot.end()))
+            std::abort();
+#endif
+        const bool in_order = sorted || std::is_sorted(hot.begin(), hot.end());
         int32_t xa = hot[0].x, xb = xa, ya = hot[0].y, yb = ya;
         if (in_order) {
             xb = hot.back().x;
@@ -5131,7 +5137,7 @@ private:
     // (BY_X) or of y: along the window's shorter side; the window's ends V, real or whole.
     template <bool BY_X, class V, class FN>
     void in_cell(size_t k, V x0, V x1, V y0, V y1, FN&& fn) const {
-        const std::vector<lPOINT>& list = BY_X ? points_ : by_y_;
+        const auto& list = BY_X ? points_ : by_y_;
         auto along = [](lPOINT q) { return V(BY_X ? q.x : q.y); };
         auto across = [](lPOINT q) { return V(BY_X ? q.y : q.x); };
         const V a0 = BY_X ? x0 : y0, a1 = BY_X ? x1 : y1;
@@ -5187,7 +5193,8 @@ private:
     // The last whole offset from (x0_, y0_) within the grid's cells along x and y.
     int64_t x_reach_ = 0, y_reach_ = 0;
     std::vector<int32_t> start_;
-    std::vector<lPOINT> points_, by_y_;
+    // (Each written whole as the grid is made: their values are not set first.)
+    std::vector<lPOINT, SET_OPERATION::UNSET_LIST_VALUES<lPOINT>> points_, by_y_;
 
     // The column of x (a coordinate, not necessarily whole), kept within the grid.
     int32_t column(double x) const { return cell_along(x - double(x0_), nx_); }
@@ -5231,7 +5238,7 @@ public:
         for (size_t k = 0; k < added.size() && !dropped_.empty() && !again; ++k)
             again = std::binary_search(dropped_.begin(), dropped_.end(), added[k]);
         if (base_count_ == 0 || again || 4 * (extra_points_.size() + added.size()) > base_count_) {
-            base_ = HOT_GRID(hot);
+            base_ = HOT_GRID(hot, true);
             base_count_ = hot.size();
             extra_points_.clear();
             extra_ = HOT_GRID(extra_points_);
@@ -5738,7 +5745,11 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     };
     // The meetings come sorted on their points (keep_crossings_apart): those at one point are
     // together, run_start[k] the first of k's point as it was before any moved.
-    std::vector<uint32_t> run_start(meetings.size(), 0);
+    // (Written whole before it is read: not set first.)
+    const std::unique_ptr<uint32_t[]> run_start =
+        std::make_unique_for_overwrite<uint32_t[]>(meetings.size());
+    if (!meetings.empty())
+        run_start[0] = 0;
     for (size_t k = 1; k < meetings.size(); ++k)
         run_start[k] = meetings[k].at == meetings[k - 1].at ? run_start[k - 1] : uint32_t(k);
     // Whether a meeting's point (before any move) is an edge's end. Where the meetings come in
