@@ -2639,8 +2639,19 @@ void SET_OPERATION::collect_crossings() {
         ARC_KEPT kept;
     };
     std::pmr::vector<EDGE_WORK> as_edges(edges_.size(), work_.get());
-    for (size_t i = 0; i < edges_.size(); ++i)
-        as_edges[i].edge = curve_edge(edges_[i].curve);
+    // Written in place over the fresh edges (curve_edge's, without its copy and call).
+    for (size_t i = 0; i < edges_.size(); ++i) {
+        const CURVE& c = edges_[i].curve;
+        lPOLY_EDGE& e = as_edges[i].edge;
+        if (!c.arc) {
+            e.start = c.a;
+            e.end = c.b;
+            continue;
+        }
+        const int32_t header[5] = {ARC_MARKER, c.c.x, c.c.y, c.r,
+                                   c.ccw ? (ARC_VERTEX_ARC | ARC_VERTEX_CCW) : ARC_VERTEX_ARC};
+        e.from_arc_header(header, c.a, c.b);
+    }
     std::pmr::vector<ARC_FRAME> frames(work_.get());
     ROUNDED_MEETINGS found;
     // About one and a half meetings an edge on real layers: room made at once, where growing
