@@ -2695,9 +2695,8 @@ void SET_OPERATION::collect_crossings() {
             if (to_o && !end_o)
                 push_split(o, p);
             // A point that is neither a split nor an end of these edges (an edge's end is the
-            // next edge's start: the rings are closed) may be no hot point of the snapping's;
-            // no such point comes here (a point is not split only where it is the other
-            // edge's end).
+            // next edge's start: the rings are closed) would be no hot point of the snapping's,
+            // but none comes here: a point splits an edge unless it is the other edge's end.
             meetings.push_back(MEETING{p, found.exact[m], k, i, to_o && to_e});
         }
     };
