@@ -319,8 +319,12 @@ LINE_CIRCLE line_circle(const END_PTS& s, const lPOINT& c, double r) {
                        a < (int64_t(1) << 31) && a > -(int64_t(1) << 31) &&
                        b < (int64_t(1) << 31) && b > -(int64_t(1) << 31);
     if (small) {
-        const wide ri = wide(int64_t(r));
-        disc = to_real(ri * ri * n - k * k);
+        const int64_t ri = int64_t(r);
+        // Where r lies within 31 bits its square fits in 64, as does n (a and b within 31 bits):
+        // their product is one widening multiplication, where the 128-bit one took three (the
+        // same value: the product lies within 125 bits).
+        const wide rrn = ri > -(int64_t(1) << 31) ? wide(ri * ri) * int64_t(n) : wide(ri) * ri * n;
+        disc = to_real(rrn - k * k);
     } else {
         disc = rr * rr * rn - rk * rk;
     }

@@ -1833,8 +1833,11 @@ inline bool same_straight_piece(const CURVE& o, const CURVE& s, const SHARED_END
 // by the snapping anyway.
 // Inlined: the edge meetings ask it twice of each of their 400,000 meetings a layer, and nearly
 // every one is answered by the ends alone, where the call cost more than the comparisons.
-[[gnu::always_inline]] inline bool splits_at_end_of(const CURVE& c, const CURVE& other, lPOINT p) {
-    if (p == c.a || p == c.b || (p != other.a && p != other.b))
+// Given whether p is an end of the curve (own_end) and of the other curve (other_end), told once
+// by the caller for both curves.
+[[gnu::always_inline]] inline bool splits_at_end_of(const CURVE& c, lPOINT p, bool own_end,
+                                                    bool other_end) {
+    if (own_end || !other_end)
         return true;
     return beside_course(c, p, 1.0) || passes_pixel(c, p);
 }
@@ -2636,12 +2639,19 @@ void SET_OPERATION::collect_crossings() {
         ARC_KEPT kept;
     };
     std::pmr::vector<EDGE_WORK> as_edges(edges_.size(), work_.get());
-    for (size_t i = 0; i < edges_.size(); ++i)
-        as_edges[i].edge = curve_edge(edges_[i].curve);
-    auto add_split = [this](EDGE& e, lPOINT p) {
-        if (p != e.curve.a && p != e.curve.b)
-            push_split(e, p);
-    };
+    // Written in place over the fresh edges (curve_edge's, without its copy and call).
+    for (size_t i = 0; i < edges_.size(); ++i) {
+        const CURVE& c = edges_[i].curve;
+        lPOLY_EDGE& e = as_edges[i].edge;
+        if (!c.arc) {
+            e.start = c.a;
+            e.end = c.b;
+            continue;
+        }
+        const int32_t header[5] = {ARC_MARKER, c.c.x, c.c.y, c.r,
+                                   c.ccw ? (ARC_VERTEX_ARC | ARC_VERTEX_CCW) : ARC_VERTEX_ARC};
+        e.from_arc_header(header, c.a, c.b);
+    }
     std::pmr::vector<ARC_FRAME> frames(work_.get());
     ROUNDED_MEETINGS found;
     // About one and a half meetings an edge on real layers: room made at once, where growing
@@ -2674,17 +2684,19 @@ void SET_OPERATION::collect_crossings() {
         tally(TALLY_MEETINGS, size_t(found.n));
         for (int m = 0; m < found.n; ++m) {
             const lPOINT p = found.at[m];
-            const bool to_e = splits_at_end_of(e.curve, o.curve, p);
-            const bool to_o = splits_at_end_of(o.curve, e.curve, p);
-            if (to_e)
-                add_split(e, p);
-            if (to_o)
-                add_split(o, p);
+            // Whether p is an end of each edge, told once: splits_at_end_of and add_split ask
+            // the same comparisons (the compiler left lPOINT's != out of line here).
+            const bool end_e = p == e.curve.a || p == e.curve.b;
+            const bool end_o = p == o.curve.a || p == o.curve.b;
+            const bool to_e = splits_at_end_of(e.curve, p, end_e, end_o);
+            const bool to_o = splits_at_end_of(o.curve, p, end_o, end_e);
+            if (to_e && !end_e)
+                push_split(e, p);
+            if (to_o && !end_o)
+                push_split(o, p);
             // A point that is neither a split nor an end of these edges (an edge's end is the
-            // next edge's start: the rings are closed) may be no hot point of the snapping's.
-            if (!to_e && !to_o && p != e.curve.a && p != e.curve.b && p != o.curve.a &&
-                p != o.curve.b)
-                bends_doubts_.push_back(p);
+            // next edge's start: the rings are closed) would be no hot point of the snapping's,
+            // but none comes here: a point splits an edge unless it is the other edge's end.
             meetings.push_back(MEETING{p, found.exact[m], k, i, to_o && to_e});
         }
     };
