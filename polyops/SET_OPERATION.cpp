@@ -1433,10 +1433,16 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
     lPOINT last_end{}, last_centre{};
     double last_angle = 0;
     bool last_known = false;
-    for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i)) {
+    // (Each vertex's point read once, as the end of the edge before it and the start of its
+    // own; the next vertex found without the call.)
+    lPOINT at = ring.vertex_point(0);
+    const lPOINT first = at;
+    for (int32_t i = 0, next = 0; i < ring.used; i = next) {
+        next = i + ring.vertex_size(i);
         CURVE c;
-        c.a = ring.vertex_point(i);
-        c.b = ring.vertex_point(ring.next_vertex_index(i));
+        c.a = at;
+        c.b = next >= ring.used ? first : ring.vertex_point(next);
+        at = c.b;
         if (!ring.is_arc_vertex(i) || ring.coords[i + 3] <= 0) {
             push(c);
             continue;
@@ -1505,8 +1511,9 @@ template <class T> void spare_list(std::vector<T>& list, std::vector<std::vector
         return;
     }
     list.clear();
-    spare.emplace_back();
-    spare.back().swap(list);
+    // (Moved in whole, leaving the edge's list empty and without room, as a swap with a new
+    // empty list did.)
+    spare.emplace_back(std::move(list));
 }
 
 } // namespace
@@ -1869,13 +1876,15 @@ enum SWEEP_ROLE { SWEEP_SKIPPED, SWEEP_PLAIN, SWEEP_MARKED };
 // made inside another's pair function finds none kept and makes its own.
 template <class ACTIVE> struct SWEEP_WORK {
     std::vector<uint8_t> roles;
-    std::vector<int32_t> order;
+    std::vector<int32_t, SET_OPERATION::UNSET_LIST_VALUES<int32_t>> order;
     // The bands of the marked items in reach and of the others; only the first `bands` of each
     // are used by a sweep.
     std::vector<std::vector<ACTIVE>> active[2];
     std::vector<int32_t> meeting;
-    // The order's keys, and the sort's second array.
-    std::vector<uint64_t> keys, other_keys;
+    // The order's keys, and the sort's second array: each written whole before it is read, and
+    // left unset as it grows (a large sweep's work is not kept: setting them first was a pass
+    // over each).
+    std::vector<uint64_t, SET_OPERATION::UNSET_LIST_VALUES<uint64_t>> keys, other_keys;
 };
 
 // The work of a sweep over more items than this is not kept (its arrays and bands hold some
@@ -1929,9 +1938,11 @@ template <class FN> void for_each_taken(const std::vector<uint8_t>& roles, FN&& 
 // y1 where none is). WHOLE: every low end is a whole number of magnitude below 2^62 (boxes of
 // integer points widened by whole units), so that only its range is to be told.
 template <bool WHOLE, class ITEMS>
-void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles, std::vector<int32_t>& order,
-                 std::vector<uint64_t>& keys, std::vector<uint64_t>& other, double& y0,
-                 double& y1) {
+void sweep_order(const ITEMS& items, const std::vector<uint8_t>& roles,
+                 std::vector<int32_t, SET_OPERATION::UNSET_LIST_VALUES<int32_t>>& order,
+                 std::vector<uint64_t, SET_OPERATION::UNSET_LIST_VALUES<uint64_t>>& keys,
+                 std::vector<uint64_t, SET_OPERATION::UNSET_LIST_VALUES<uint64_t>>& other,
+                 double& y0, double& y1) {
     struct KEY {
         double xmin;
         int32_t index;
@@ -2233,7 +2244,7 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     if (marked + plain == 0)
         return;
     double y0 = 0, y1 = 0;
-    std::vector<int32_t>& order = work.order;
+    auto& order = work.order;
     sweep_order<WHOLE_BOXES>(items, roles, order, work.keys, work.other_keys, y0, y1);
     const size_t taking = order.size();
     if (taking == 0)
@@ -6563,8 +6574,11 @@ void SET_OPERATION::make_pieces() {
         // corner a unit inside it) would start the result's arc off its circle, where the
         // rings' own reading of the arc meets the neighbouring pieces. The members are counted
         // as they run against the one it is written as.
+        // (A bundle's members join the same two points: a member on the first's own circle
+        // has its ends as far off it as the first's, and is not chosen, without their hypots.)
         const CURVE& rep = piece[size_t(b.first)].curve;
-        if (rep.arc && p.curve.arc && arc_end_error(p.curve) < arc_end_error(rep)) {
+        if (rep.arc && p.curve.arc && !(p.curve.c == rep.c && p.curve.r == rep.r) &&
+            arc_end_error(p.curve) < arc_end_error(rep)) {
             if (p.curve.a != rep.a)
                 for (int op = 0; op < 2; ++op)
                     std::swap(b.same[op], b.against[op]);

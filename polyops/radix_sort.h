@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -56,9 +57,10 @@ void radix_sort(ITEMS& items, KEY_OF key_of, LESS less, int from_bit = 0) {
                 ++counts[size_t(d) * 256 + size_t((k >> (8 * (first_digit + d))) & 0xff)];
         }
     }
-    std::vector<T> other(n);
+    // (Its values are not set first: each pass writes all of them before the next reads them.)
+    const std::unique_ptr<T[]> other = std::make_unique_for_overwrite<T[]>(n);
     T* from = items.data();
-    T* to = other.data();
+    T* to = other.get();
     for (int d = 0; d < digits; ++d) {
         uint32_t* count = counts.data() + size_t(d) * 256;
         const int shift = 8 * (first_digit + d);
