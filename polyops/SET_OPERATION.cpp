@@ -5402,20 +5402,14 @@ constexpr int32_t k_bends_small_box_cells = 9;
 // At most how many points in doubt the first snapping looks for to keep the bends' grid.
 constexpr size_t k_hot_doubts_most = 256;
 
-// passes_far_point for a piece of some length that is not a straight piece with both ends on its
-// straight edge: the grid looked through.
-template <class SKIP, class GRID>
-bool passes_far_point_off_course(const CURVE& c, const CURVE& course, const GRID& grid,
-                                 SKIP skipped) {
-    bool far = false;
-    const CURVE_MEASURE piece(c), along(course);
-    // The box that holds every point the walks below can find whose pixel the piece passes: a
-    // segment passes pixels only within the box of its ends; an arc within one quadrant comes
-    // near none farther beyond it than 0.75 and its ends' difference of radius (passes_pixel
-    // refuses those), and the walk along any other arc reads nothing beyond a unit from it.
-    // The points are whole, so the box is cut to its whole corners and read on whole numbers;
-    // a larger box serves as well: an arc whose ends' radii differ by at most a quarter takes a
-    // unit, within one quadrant or not, without the quadrant's test.
+// The box that holds every point whose pixel the piece c passes that the grid's walks along it
+// can find: a segment passes pixels only within the box of its ends; an arc within one quadrant
+// comes near none farther beyond it than 0.75 and its ends' difference of radius (passes_pixel
+// refuses those), and the walk along any other arc reads nothing beyond a unit from it. The
+// points are whole, so the box is cut to its whole corners and read on whole numbers; a larger
+// box serves as well: an arc whose ends' radii differ by at most a quarter takes a unit, within
+// one quadrant or not, without the quadrant's test. (x0, x1, y0, y1.)
+[[gnu::always_inline]] inline std::array<int64_t, 4> pixel_box(const CURVE& c) {
     int64_t m = 0;
     if (c.arc) {
         auto from_centre = [&](lPOINT p) {
@@ -5425,10 +5419,18 @@ bool passes_far_point_off_course(const CURVE& c, const CURVE& course, const GRID
         const double apart = std::abs(from_centre(c.a) - from_centre(c.b)) + 0.75;
         m = apart <= 1.0 || !within_one_quadrant(c) ? 1 : int64_t(apart);
     }
-    const int64_t x0 = int64_t(std::min(c.a.x, c.b.x)) - m,
-                  x1 = int64_t(std::max(c.a.x, c.b.x)) + m;
-    const int64_t y0 = int64_t(std::min(c.a.y, c.b.y)) - m,
-                  y1 = int64_t(std::max(c.a.y, c.b.y)) + m;
+    return {int64_t(std::min(c.a.x, c.b.x)) - m, int64_t(std::max(c.a.x, c.b.x)) + m,
+            int64_t(std::min(c.a.y, c.b.y)) - m, int64_t(std::max(c.a.y, c.b.y)) + m};
+}
+
+// passes_far_point for a piece of some length that is not a straight piece with both ends on its
+// straight edge: the grid looked through.
+template <class SKIP, class GRID>
+bool passes_far_point_off_course(const CURVE& c, const CURVE& course, const GRID& grid,
+                                 SKIP skipped) {
+    bool far = false;
+    const CURVE_MEASURE piece(c), along(course);
+    const auto [x0, x1, y0, y1] = pixel_box(c);
     auto look = [&](lPOINT h) {
         if (far || h == c.a || h == c.b || h.x < x0 || h.x > x1 || h.y < y0 || h.y > y1 ||
             skipped(h))
@@ -5455,19 +5457,7 @@ bool passes_far_point_off_course(const CURVE& c, const CURVE& course, const GRID
 // in that box; those it turns down (outside the chord's box) are turned down here too.
 template <class SKIP, class GRID>
 bool passes_far_bent_piece(CURVE c, const CURVE& course, const GRID& grid, SKIP skipped) {
-    int64_t m = 0;
-    if (c.arc) {
-        auto from_centre = [&](lPOINT p) {
-            const double dx = double(p.x) - c.c.x, dy = double(p.y) - c.c.y;
-            return std::sqrt(dx * dx + dy * dy);
-        };
-        const double apart = std::abs(from_centre(c.a) - from_centre(c.b)) + 0.75;
-        m = apart <= 1.0 || !within_one_quadrant(c) ? 1 : int64_t(apart);
-    }
-    const int64_t x0 = int64_t(std::min(c.a.x, c.b.x)) - m,
-                  x1 = int64_t(std::max(c.a.x, c.b.x)) + m;
-    const int64_t y0 = int64_t(std::min(c.a.y, c.b.y)) - m,
-                  y1 = int64_t(std::max(c.a.y, c.b.y)) + m;
+    const auto [x0, x1, y0, y1] = pixel_box(c);
     constexpr size_t k_kept = 8;
     std::array<lPOINT, k_kept> found;
     size_t n = 0;
@@ -5490,10 +5480,10 @@ bool passes_far_bent_piece(CURVE c, const CURVE& course, const GRID& grid, SKIP 
     int64_t bx0 = x0, bx1 = x1, by0 = y0, by1 = y1;
     if (c.arc && is_flat_arc(c)) {
         c.arc = false;
-        bx0 += m;
-        bx1 -= m;
-        by0 += m;
-        by1 -= m;
+        bx0 = std::min(c.a.x, c.b.x);
+        bx1 = std::max(c.a.x, c.b.x);
+        by0 = std::min(c.a.y, c.b.y);
+        by1 = std::max(c.a.y, c.b.y);
     }
     if (n > k_kept)
         return passes_far_point_off_course(c, course, grid, skipped);
