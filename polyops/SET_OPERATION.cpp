@@ -3871,12 +3871,16 @@ bool segment_clear_of_arc(const CURVE& arc, const CURVE& seg) {
     const int64_t bx = int64_t(arc.b.x) - ix, by = int64_t(arc.b.y) - iy;
     const int64_t px = int64_t(seg.a.x) - ix, py = int64_t(seg.a.y) - iy;
     const int64_t qx = int64_t(seg.b.x) - ix, qy = int64_t(seg.b.y) - iy;
-    const double aa = squares(ax, ay), bb = squares(bx, by), pp = squares(px, py),
-                 qq = squares(qx, qy);
+    const double aa = squares(ax, ay), bb = squares(bx, by);
     const double ra = std::sqrt(aa), rb = std::sqrt(bb);
     const double rmin = std::min({double(arc.r), ra, rb}), rmax = std::max({double(arc.r), ra, rb});
+    // Wholly beyond the band first: most pairs are told so, and the segment's ends' distances
+    // are then not taken.
+    if (segment_distance(arc.c, seg.a, seg.b) > rmax + 2.5)
+        return true;
+    const double pp = squares(px, py), qq = squares(qx, qy);
     const double fa = std::sqrt(pp), fb = std::sqrt(qq);
-    if (std::max(fa, fb) < rmin - 3.0 || segment_distance(arc.c, seg.a, seg.b) > rmax + 2.5)
+    if (std::max(fa, fb) < rmin - 3.0)
         return true;
     const int64_t sx = arc.ccw ? ax : bx, sy = arc.ccw ? ay : by;
     const int64_t tx = arc.ccw ? bx : ax, ty = arc.ccw ? by : ay;
