@@ -2151,11 +2151,13 @@ void skip_lonely(const ITEMS& all_items, std::vector<uint8_t>& all_roles, SWEEP_
         double bx0 = std::numeric_limits<double>::infinity(), bx1 = -bx0, by0 = bx0, by1 = -bx0;
         for (size_t i = b; i < end; ++i)
             if (roles[i] == many) {
+                // The box's own bound second: its register is then the instruction's own (the
+                // other order moved it back after every one; the same bounds).
                 const auto& e = items[i];
-                bx0 = std::min(bx0, double(e.xmin));
-                bx1 = std::max(bx1, double(e.xmax));
-                by0 = std::min(by0, double(e.ymin));
-                by1 = std::max(by1, double(e.ymax));
+                bx0 = std::min(double(e.xmin), bx0);
+                bx1 = std::max(double(e.xmax), bx1);
+                by0 = std::min(double(e.ymin), by0);
+                by1 = std::max(double(e.ymax), by1);
             }
         if (!(bx0 <= bx1))
             continue;
@@ -3397,11 +3399,25 @@ inline int clear_cross_sign_of(const __int128& cross, double x, int64_t ux, int6
     return clear_cross_sign_of(cross, double(cross), ux, uy, vx, vy, least);
 }
 
+// The cross product u x v in 64 bits, where both products and their difference fit there (the
+// overflow flags tell: an instruction each), for the tests below: the value the 128-bit
+// products give, which took two instructions' products and carries each (four multiplications
+// and a sign's spread for each product); false where one does not fit.
+[[gnu::always_inline]] inline bool cross_in_64_bits(int64_t ux, int64_t uy, int64_t vx, int64_t vy,
+                                                    int64_t& cross) {
+    int64_t p, q;
+    return !__builtin_mul_overflow(ux, vy, &p) && !__builtin_mul_overflow(uy, vx, &q) &&
+           !__builtin_sub_overflow(p, q, &cross);
+}
+
 // The sign of the cross product u x v where the angle between u and v is clearly away from 0
 // and a half turn (its sine at least `least`): +1 or -1; 0 otherwise. Inlined: the cheap tests
 // ask it millions of times a layer, and the call was nearly a third of its instructions.
 [[gnu::always_inline]] inline int clear_cross_sign(int64_t ux, int64_t uy, int64_t vx, int64_t vy,
                                                    double least) {
+    int64_t small;
+    if (cross_in_64_bits(ux, uy, vx, vy, small))
+        return clear_cross_sign_of(__int128(small), double(small), ux, uy, vx, vy, least);
     const __int128 cross = __int128(ux) * vy - __int128(uy) * vx;
     const int64_t narrow = int64_t(cross);
     // Both conversions give the double nearest the product (see nearest_double).
@@ -3420,6 +3436,13 @@ inline double squares(int64_t x, int64_t y) {
 // product's sign told first, its size only where the sign is the one asked about.
 inline bool clear_cross_sign_is(int sign, int64_t ux, int64_t uy, int64_t vx, int64_t vy, double uu,
                                 double vv, double least) {
+    int64_t small;
+    if (cross_in_64_bits(ux, uy, vx, vy, small)) {
+        if (sign > 0 ? !(small > 0) : !(small < 0))
+            return false;
+        const double x = double(small);
+        return uu != 0 && vv != 0 && x * x >= least * least * uu * vv;
+    }
     const __int128 cross = __int128(ux) * vy - __int128(uy) * vx;
     if (sign > 0 ? !(cross > 0) : !(cross < 0))
         return false;
@@ -3432,6 +3455,13 @@ inline bool clear_cross_sign_is(int sign, int64_t ux, int64_t uy, int64_t vx, in
 // a test that fails on the sign takes no lengths).
 [[gnu::always_inline]] inline bool clear_cross_sign_is(int sign, int64_t ux, int64_t uy, int64_t vx,
                                                        int64_t vy, double least) {
+    int64_t small;
+    if (cross_in_64_bits(ux, uy, vx, vy, small)) {
+        if (sign > 0 ? !(small > 0) : !(small < 0))
+            return false;
+        const double x = double(small), uu = squares(ux, uy), vv = squares(vx, vy);
+        return uu != 0 && vv != 0 && x * x >= least * least * uu * vv;
+    }
     const __int128 cross = __int128(ux) * vy - __int128(uy) * vx;
     if (sign > 0 ? !(cross > 0) : !(cross < 0))
         return false;
@@ -3865,12 +3895,16 @@ bool segment_clear_of_arc(const CURVE& arc, const CURVE& seg) {
     const int64_t bx = int64_t(arc.b.x) - ix, by = int64_t(arc.b.y) - iy;
     const int64_t px = int64_t(seg.a.x) - ix, py = int64_t(seg.a.y) - iy;
     const int64_t qx = int64_t(seg.b.x) - ix, qy = int64_t(seg.b.y) - iy;
-    const double aa = squares(ax, ay), bb = squares(bx, by), pp = squares(px, py),
-                 qq = squares(qx, qy);
+    const double aa = squares(ax, ay), bb = squares(bx, by);
     const double ra = std::sqrt(aa), rb = std::sqrt(bb);
     const double rmin = std::min({double(arc.r), ra, rb}), rmax = std::max({double(arc.r), ra, rb});
+    // Wholly beyond the band first: most pairs are told so, and the segment's ends' distances
+    // are then not taken.
+    if (segment_distance(arc.c, seg.a, seg.b) > rmax + 2.5)
+        return true;
+    const double pp = squares(px, py), qq = squares(qx, qy);
     const double fa = std::sqrt(pp), fb = std::sqrt(qq);
-    if (std::max(fa, fb) < rmin - 3.0 || segment_distance(arc.c, seg.a, seg.b) > rmax + 2.5)
+    if (std::max(fa, fb) < rmin - 3.0)
         return true;
     const int64_t sx = arc.ccw ? ax : bx, sy = arc.ccw ? ay : by;
     const int64_t tx = arc.ccw ? bx : ax, ty = arc.ccw ? by : ay;
@@ -4509,7 +4543,28 @@ bool SET_OPERATION::split_at_piece_crossings() {
         spans.insert(spans.end(), last.begin() + kept_from, last.begin() + kept_to);
         kept_from = kept_to;
     };
-    for (size_t i = 0; i < edges_.size(); ++i) {
+    const size_t n_edges = edges_.size();
+    const EDGE* const edge_at = edges_.data();
+    const size_t* const splits_seen = crossed_splits_.data();
+    const int32_t* const last_start = crossed_start_.data();
+    int32_t* const start_at = round_start.data();
+    for (size_t i = 0; i < n_edges; ++i) {
+        if (seen_before) {
+            // A run of edges without new splits whose pieces follow the block taken so far (the
+            // edges after the first of a run): each only its start written and the block
+            // lengthened, in a loop of its own through pointers taken once (the loop below read
+            // the vectors' bounds again for every edge, and most edges are such in a later
+            // round). Their counts of splits are as seen, and the pieces' list is not changed.
+            const int32_t base = int32_t(round_pieces.size()) - kept_from;
+            while (i < n_edges && splits_seen[i] == edge_at[i].splits.size() &&
+                   last_start[i] == kept_to) {
+                start_at[i] = base + kept_to;
+                kept_to = last_start[i + 1];
+                ++i;
+            }
+            if (i == n_edges)
+                break;
+        }
         const bool edge_fresh = crossed_splits_[i] != edges_[i].splits.size();
         crossed_splits_[i] = edges_[i].splits.size();
         round_start[i] = int32_t(round_pieces.size() + size_t(kept_to - kept_from));
