@@ -130,9 +130,13 @@ void BOX_PAIRS::later_meeting(size_t i, std::vector<uint32_t>& out) {
     last_i_ = i;
     const int other = 1 - axis_;
     const int32_t c0 = cell_of(low_on(boxes_[i], other)), c1 = cell_of(high_on(boxes_[i], other));
+    // Each scan finds its boxes in ascending order: the answer needs sorting only where more
+    // than one scan may have found some.
     for (int32_t c = c0; c <= c1; ++c)
         scan(i, filed_.data() + start_[size_t(c)], filed_.data() + start_[size_t(c) + 1],
              cursor_[size_t(c)], c > c0, c, out);
+    const size_t in_cells = out.size();
     scan(i, wide_.data(), wide_.data() + wide_.size(), wide_cursor_, false, -1, out);
-    std::sort(out.begin(), out.end());
+    if (out.size() > 1 && (c1 > c0 || (in_cells != 0 && in_cells != out.size())))
+        std::sort(out.begin(), out.end());
 }

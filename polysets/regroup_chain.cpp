@@ -513,6 +513,13 @@ void sort_keys(std::vector<SORT_KEY>& keys, std::vector<SORT_KEY>& spare,
         keys.swap(spare);
 }
 
+// pkPOLY::outline_box read in place: the sweep asks it of every entry.
+lRECT entry_outline_box(const pkPOLY& e) {
+    if (e.outline_index && e.outline_index->poly)
+        return e.outline_index->poly->box;
+    return e.group && e.group->polygons ? e.group->polygons->box : lRECT::empty();
+}
+
 void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // The entries are made ready as indexing would (orient_unindexed: their indexes are built
     // where a test needs them), and their boxes and sweep marks read, in one pass in the given
@@ -557,7 +564,7 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
                 else if (q.group)
                     __builtin_prefetch(q.group->polygons);
             }
-            const lRECT b = e->outline_box();
+            const lRECT b = entry_outline_box(*e);
             if (b.height() > b.width())
                 ++tall;
             // An entry a sweep of this union passed on was made ready there.
@@ -836,16 +843,17 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
             continue;
         }
         if (open) {
+            // The members' outline boxes as read above (orienting a ring and indexing it keep
+            // its box), not from the entries again.
             int64_t low = INT64_MAX, high = INT64_MIN;
             for (size_t i : members) {
-                const lRECT b = entries[i]->outline_box();
+                const lRECT& b = boxes[i];
                 low = std::min<int64_t>(low, b.ymin);
                 high = std::max<int64_t>(high, b.ymax);
             }
             const bool waiting =
-                range.waits && std::any_of(members.begin(), members.end(), [&](size_t i) {
-                    return range.waits(entries[i]->outline_box());
-                });
+                range.waits && std::any_of(members.begin(), members.end(),
+                                           [&](size_t i) { return range.waits(boxes[i]); });
             if (low <= range.low || high >= range.high || waiting) {
                 for (size_t i : members) {
                     entries[i]->sweep_mark = marking ? sweep_mark(sweep, r) : 0;
@@ -1199,7 +1207,10 @@ private:
 
 void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     start_marked_union();
-    STRIPS strips(plan_chain_strips(chain), chain.get_bbox());
+    // The chain's box and count, read in one walk for the strips, the progress and the tall
+    // groups' grid.
+    const auto [chain_box, chain_groups] = chain.bbox_and_count();
+    STRIPS strips(plan_chain_strips(chain), chain_box);
     const int32_t count = int32_t(strips.strips.size());
     std::vector<std::unique_ptr<lPOLYGROUP>> out;
     // Groups taller than a strip, by the merge they join (step, first strip of the block). They
@@ -1216,7 +1227,7 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     // pairwise merge once).
     PROGRESS_RANGE_SCOPE outer(2);
     {
-        PROGRESS_RANGE_SCOPE distribution(0, 2, chain.count());
+        PROGRESS_RANGE_SCOPE distribution(0, 2, chain_groups);
         for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
             g_progress_tick();
             std::unique_ptr<lPOLYGROUP> copy = oriented_copy(*g);
@@ -1236,7 +1247,7 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     // boxes are looked up through a grid of cells (every finished group asks, a panel holds
     // many tall groups, and most lie far from the asking group), each box in every cell it
     // covers; a place whose groups have joined takes its boxes out of the grid.
-    TALL_BOX_GRID waiting(strips.partition, chain.get_bbox());
+    TALL_BOX_GRID waiting(strips.partition, chain_box);
     std::map<std::pair<int32_t, int32_t>, uint32_t> place_numbers;
     for (const auto& [place, list] : tall) {
         const uint32_t number = uint32_t(place_numbers.size());
