@@ -25,12 +25,6 @@ void pkPOLY_PG::destroy_with_polygon() {
     poly = nullptr;
 }
 
-lRECT pkPOLY::outline_box() const {
-    if (outline_index && outline_index->poly)
-        return outline_index->poly->box;
-    return group && group->polygons ? group->polygons->box : lRECT::empty();
-}
-
 void pkPOLY::ensure_index(bool flag) {
     if (outline_index || !group)
         return;

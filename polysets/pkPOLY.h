@@ -12,6 +12,7 @@
 // array throws KRV_EXCEPTION.
 
 #include "geometry/BOX_TREE.h"
+#include "geometry/lPOLYGROUP.h"
 #include "polysets/pkPOLY_PG.h"
 
 #include <cstdint>
@@ -169,7 +170,13 @@ public:
     // outline's first vertex when none.
     lPOINT interior_point();
 
-    lRECT outline_box() const;
+    // The outline's box: its index's polygon's where it is indexed, else its group's outline's.
+    // (Inline: the strip union's sweeps ask it of every entry.)
+    lRECT outline_box() const {
+        if (outline_index && outline_index->poly)
+            return outline_index->poly->box;
+        return group && group->polygons ? group->polygons->box : lRECT::empty();
+    }
 };
 
 // The polygon operations' name of an indexed group.

@@ -513,13 +513,6 @@ void sort_keys(std::vector<SORT_KEY>& keys, std::vector<SORT_KEY>& spare,
         keys.swap(spare);
 }
 
-// pkPOLY::outline_box read in place: the sweep asks it of every entry.
-lRECT entry_outline_box(const pkPOLY& e) {
-    if (e.outline_index && e.outline_index->poly)
-        return e.outline_index->poly->box;
-    return e.group && e.group->polygons ? e.group->polygons->box : lRECT::empty();
-}
-
 void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // The entries are made ready as indexing would (orient_unindexed: their indexes are built
     // where a test needs them), and their boxes and sweep marks read, in one pass in the given
@@ -564,7 +557,7 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
                 else if (q.group)
                     __builtin_prefetch(q.group->polygons);
             }
-            const lRECT b = entry_outline_box(*e);
+            const lRECT b = e->outline_box();
             if (b.height() > b.width())
                 ++tall;
             // An entry a sweep of this union passed on was made ready there.
