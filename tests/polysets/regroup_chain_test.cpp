@@ -631,6 +631,14 @@ void counting_clean(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
     g_counted_clean(group, out);
 }
 
+// The strip union planned as `partition`, its engine runs counted in g_clean_runs.
+void count_runs_in_strips(const STRIP_PARTITION& partition) {
+    g_test_partition = partition;
+    g_boolean_engine.plan_strips = chosen_partition;
+    g_counted_clean = g_boolean_engine.clean;
+    g_boolean_engine.clean = counting_clean;
+}
+
 } // namespace
 
 // A group reaching over all 16 strips, with a small group on it in each strip: the tall group is
@@ -638,10 +646,7 @@ void counting_clean(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
 // together; the small groups wait for it, and all are united in one engine run (not once per
 // strip and again at each of the 4 doubling steps).
 TEST_F(RegroupChain, GroupOverEveryStripIsUnitedOnceAfterTheStrips) {
-    g_test_partition = {16, 0, 1000};
-    g_boolean_engine.plan_strips = chosen_partition;
-    g_counted_clean = g_boolean_engine.clean;
-    g_boolean_engine.clean = counting_clean;
+    count_runs_in_strips({16, 0, 1000});
     g_clean_runs = 0;
     lPOLYGROUP_CHAIN chain;
     chain.push_back(rect_group(0, 0, 100, 16000));
@@ -662,10 +667,7 @@ TEST_F(RegroupChain, GroupOverEveryStripIsUnitedOnceAfterTheStrips) {
 // after another tall group filed beside it in its cell has joined: each tall group and its small
 // ones come out as one group, as the plain sweep unites them, in one engine run each.
 TEST_F(RegroupChain, SmallGroupsWaitForTheirTallGroupWhileOthersInTheirCellsJoin) {
-    g_test_partition = {16, 0, 1000};
-    g_boolean_engine.plan_strips = chosen_partition;
-    g_counted_clean = g_boolean_engine.clean;
-    g_boolean_engine.clean = counting_clean;
+    count_runs_in_strips({16, 0, 1000});
     lPOLYGROUP_CHAIN chain;
     chain.push_back(rect_group(0, 0, 100, 16000));
     chain.push_back(rect_group(200, 100, 300, 1900));
@@ -693,10 +695,7 @@ TEST_F(RegroupChain, SmallGroupsWaitForTheirTallGroupWhileOthersInTheirCellsJoin
 // marked by the two blocks' sweeps, each component's members are found together by their mark
 // and united in an engine run of its own.
 TEST_F(RegroupChain, OpenComponentsLeftByOneStepAreUnitedEachOnItsOwnAtTheNext) {
-    g_test_partition = {8, 0, 1000};
-    g_boolean_engine.plan_strips = chosen_partition;
-    g_counted_clean = g_boolean_engine.clean;
-    g_boolean_engine.clean = counting_clean;
+    count_runs_in_strips({8, 0, 1000});
     lPOLYGROUP_CHAIN chain;
     constexpr int k_components = 60;
     double area = 0;
