@@ -6723,18 +6723,9 @@ constexpr int8_t k_no_tier = 3, k_one_line = 4;
 // read a piece only against the rays near it.)
 constexpr int32_t k_few_rays = 11;
 
-// The work memory's allocator, which leaves the values an array is resized to unset: the rays'
-// arrays of the pieces are each written before they are read, and setting them first was a
-// pass over each.
-template <class T> struct UNSET_VALUES : std::pmr::polymorphic_allocator<T> {
-    using std::pmr::polymorphic_allocator<T>::polymorphic_allocator;
-    template <class U> struct rebind { using other = UNSET_VALUES<U>; };
-    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... ARGS> void construct(U* p, ARGS&&... args) {
-        std::pmr::polymorphic_allocator<T>::construct(p, std::forward<ARGS>(args)...);
-    }
-};
-template <class T> using UNSET_ARRAY = std::vector<T, UNSET_VALUES<T>>;
+// An array on the work memory whose values are unset where it is resized: the rays' arrays of
+// the pieces are each written before they are read, and setting them first was a pass over each.
+template <class T> using UNSET_ARRAY = std::vector<T, SET_OPERATION::UNSET_WORK_VALUES<T>>;
 
 // `v` as n values to be written before they are read: emptied first, so that where it grows
 // past its room (the second axis's arrays are larger) the old values are not copied over, one
