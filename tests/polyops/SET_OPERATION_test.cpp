@@ -585,3 +585,66 @@ TEST(KeptArcAngles, DoNotLeakBetweenArcs) {
 }
 
 } // namespace
+
+namespace {
+
+// A segment of the disc about the origin: its arc of radius r counter-clockwise from (ax, ay) to
+// (bx, by), and the chord back.
+std::vector<int32_t> disc_segment(int32_t r, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    return {M, 0, 0, r, 3, ax, ay, bx, by};
+}
+
+struct CONCENTRIC_BUNDLE_CASE {
+    const char* name;
+    std::vector<int32_t> first, second; // the rings in the order given
+    std::vector<int32_t> result;        // the one ring of the result
+};
+
+// Two segments whose arcs join the same two points about the same centre with radii a unit apart
+// are bundled together: the bundle is written as the member whose ends lie nearest its own
+// circle, whichever comes first. (A member is passed over without its ends' errors only where it
+// lies on the first's own circle: centre and radius.)
+TEST(ArcBundles, ConcentricMembersWrittenOnTheCircleNearestTheirEnds) {
+    const std::vector<int32_t> on_2500 = disc_segment(2500, 2500, 0, 0, 2500);
+    const std::vector<int32_t> off_2501 = disc_segment(2501, 2500, 0, 0, 2500);
+    const std::vector<int32_t> off_2500 = disc_segment(2500, 2501, 0, 0, 2501);
+    const std::vector<int32_t> on_2501 = disc_segment(2501, 2501, 0, 0, 2501);
+    // Ends 2500.49995 from the centre: nearer the smaller circle by a ten-thousandth.
+    const std::vector<int32_t> near_2500 = disc_segment(2500, 2500, 50, 50, 2500);
+    const std::vector<int32_t> far_2501 = disc_segment(2501, 2500, 50, 50, 2500);
+    const std::vector<CONCENTRIC_BUNDLE_CASE> cases{
+        {"EndsOnTheSmallerCircleItFirst", on_2500, off_2501, on_2500},
+        {"EndsOnTheSmallerCircleItSecond", off_2501, on_2500, on_2500},
+        {"EndsOnTheLargerCircleItFirst", on_2501, off_2500, on_2501},
+        {"EndsOnTheLargerCircleItSecond", off_2500, on_2501, on_2501},
+        {"EndsNearerTheSmallerCircleItFirst", near_2500, far_2501, near_2500},
+        {"EndsNearerTheSmallerCircleItSecond", far_2501, near_2500, near_2500},
+    };
+    for (const CONCENTRIC_BUNDLE_CASE& c : cases)
+        for (const SET_MODE mode : {SET_CLEAN_OUTLINE, SET_UNION}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == SET_UNION ? " (union)" : " (clean)"));
+            lPOLYGROUP* a = chain_of_rings({c.first});
+            lPOLYGROUP* b = chain_of_rings({c.second});
+            lPOLYGROUP* result = nullptr;
+            if (mode == SET_UNION) {
+                result = combine_groups(a, b, SET_UNION);
+            } else {
+                a->next = b;
+                b = nullptr;
+                result = combine_groups(a, nullptr, SET_CLEAN_OUTLINE);
+            }
+            EXPECT_EQ(ring_check_failure(result), "");
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->next, nullptr);
+            ASSERT_NE(result->polygons, nullptr);
+            EXPECT_EQ(result->polygons->next, nullptr);
+            const lPOLY& p = *result->polygons;
+            EXPECT_EQ(std::vector<int32_t>(p.coords, p.coords + p.used), c.result);
+            EXPECT_EQ(chain_area(result), std::abs(poly_from_words(c.result).area()));
+            free_poly_group_chain(result);
+            free_poly_group_chain(a);
+            free_poly_group_chain(b);
+        }
+}
+
+} // namespace
