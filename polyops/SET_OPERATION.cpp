@@ -1499,9 +1499,11 @@ namespace {
 // and at most this many lists are kept.
 constexpr size_t k_spare_list_room = 64;
 constexpr size_t k_spare_lists = size_t(1) << 16;
-// A list made new has room for a few entries from its first: grown a step at a time it would ask
-// the heap at its first, second, third and fifth entry.
-constexpr size_t k_first_list_room = 4;
+// A list made new has room for several entries from its first: grown a step at a time it would
+// ask the heap at its first, second, third and fifth entry. (With room for four, the split and
+// order lists, most of them spares that later edges take, grew again 48,000 times in five unions
+// of arduino-uno's top copper, each a new block, a copy and a free; with room for sixteen 6,300.)
+constexpr size_t k_first_list_room = 16;
 
 template <class T> void spare_list(std::vector<T>& list, std::vector<std::vector<T>>& spare) {
     if (list.capacity() == 0)
