@@ -2819,11 +2819,13 @@ void SET_OPERATION::keep_crossings_apart(std::pmr::vector<MEETING>& meetings) {
     });
     // A point made by one meeting only (a pair can give the same point twice).
     auto alone = [&](size_t k) {
-        for (size_t j : {k - 1, k + 1})
-            if (j < meetings.size() && meetings[j].at == meetings[k].at &&
-                (meetings[j].o != meetings[k].o || meetings[j].e != meetings[k].e))
-                return false;
-        return true;
+        const MEETING& m = meetings[k];
+        // A neighbour in the list at m's point made by another pair.
+        auto other_pair = [&](const MEETING& n) {
+            return n.at == m.at && (n.o != m.o || n.e != m.e);
+        };
+        return !(k > 0 && other_pair(meetings[k - 1])) &&
+               !(k + 1 < meetings.size() && other_pair(meetings[k + 1]));
     };
     std::vector<lPOINT> ends;
     // Until a meeting moves, the list is in order of the points: the first meeting of x - 2 or
@@ -5413,6 +5415,15 @@ public:
     // itself among the few points it tests (the snapping: its looks are given two million
     // points, nine in ten a piece's own ends, and the filter searched the dropped ones for each).
     bool any_dropped() const { return !dropped_.empty(); }
+    // The larger grid alone, for a caller that knows there are neither added nor dropped points
+    // (the bends', made just before from all their points): its looks give the same points.
+    const HOT_GRID& only_grid() const {
+#ifndef NDEBUG
+        if (!dropped_.empty() || !extra_points_.empty())
+            std::abort();
+#endif
+        return base_;
+    }
     bool dropped(lPOINT p) const { return std::binary_search(dropped_.begin(), dropped_.end(), p); }
     template <class FN> void along_all(lPOINT a, lPOINT b, double margin, FN&& fn) const {
         base_.along(a, b, margin, fn);
@@ -5449,6 +5460,9 @@ bool on_segment(const CURVE& edge, lPOINT p) {
         p.y < std::min(edge.a.y, edge.b.y) || p.y > std::max(edge.a.y, edge.b.y))
         return false;
     const int64_t ux = int64_t(edge.b.x) - edge.a.x, uy = int64_t(edge.b.y) - edge.a.y;
+    // An edge along an axis (a pad's side, a trace) holds every point of its box.
+    if (ux == 0 || uy == 0)
+        return true;
     const int64_t vx = int64_t(p.x) - edge.a.x, vy = int64_t(p.y) - edge.a.y;
     return __int128(ux) * vy - __int128(uy) * vx == 0;
 }
@@ -5598,13 +5612,18 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     radix_sort_keys(ends);
     ends = ends.first(size_t(std::unique(ends.begin(), ends.end()) - ends.begin()));
     // The meetings' points sorted by themselves and merged in (the ends are in order already).
-    // The meetings come sorted on their points unless one was moved apart from a crossing.
+    // The meetings come sorted on their points unless one was moved apart from a crossing (each
+    // move noted among the doubts), and the keys keep the points' order: tested only then.
     const std::unique_ptr<uint64_t[]> at_room =
         std::make_unique_for_overwrite<uint64_t[]>(meetings.size());
     std::span<uint64_t> at(at_room.get(), meetings.size());
     for (size_t k = 0; k < meetings.size(); ++k)
         at[k] = point_key(meetings[k].at);
-    const bool at_in_order = std::is_sorted(at.begin(), at.end());
+#ifndef NDEBUG
+    if (bends_doubts_.empty() && !std::is_sorted(at.begin(), at.end()))
+        std::abort();
+#endif
+    const bool at_in_order = bends_doubts_.empty() || std::is_sorted(at.begin(), at.end());
     if (!at_in_order)
         radix_sort_keys(at);
     std::vector<lPOINT> hot;
@@ -5628,7 +5647,7 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
     // moved here, or one that splits neither edge, makes them differ).
     hot_index_ = std::make_unique<HOT_INDEX>();
     hot_index_->update(hot, hot);
-    const HOT_INDEX& grid = *hot_index_;
+    const HOT_GRID& grid = hot_index_->only_grid();
     // Where along edge f its points lie, an arc's from the angles of its ends the edge keeps (the
     // same atan2 as CURVE_PLACES would take).
     auto places_along = [&](int32_t f) {
