@@ -6856,8 +6856,29 @@ void SET_OPERATION::count_rays() {
         auto add_ray = [&](size_t b) {
             const size_t first = size_t(bundles_[b].first);
             const CURVE& rep = pieces_[first].curve;
-            RAY& ray = rays[n_rays++];
-            ray = ray_of(rep, axis, int32_t(b), int32_t(first), rep.arc ? &radii[first] : nullptr);
+            RAY* const ray = &rays[n_rays++];
+            if (!rep.arc) {
+                // A straight piece read at the middle of its span across the ray (its start) is
+                // at the middle of its span along it: where the product of the spans is within
+                // 2^53 (it is exact), half the one span times the other, divided by the first,
+                // is half the other, exactly, and the end plus that half is the middle of both
+                // ends, as curve_coord_at reads it.
+                const double ax = rep.a.x, bx = rep.b.x, ay = rep.a.y, by = rep.b.y;
+                if (std::abs((bx - ax) * (by - ay)) < 0x1p53) {
+                    *ray = axis == 0
+                               ? RAY{(ay + by) / 2, (ax + bx) / 2, int32_t(b), int32_t(first)}
+                               : RAY{(ax + bx) / 2, (ay + by) / 2, int32_t(b), int32_t(first)};
+#ifndef NDEBUG
+                    // Debug builds check the middle against the piece's reading there.
+                    if (ray->start != curve_coord_at(rep, ray->line, axis, nullptr))
+                        std::abort();
+#endif
+                    return;
+                }
+            }
+            // (Made in place: ray_of writes it where it lies.)
+            ::new (ray) RAY(
+                ray_of(rep, axis, int32_t(b), int32_t(first), rep.arc ? &radii[first] : nullptr));
         };
         if (axis == 0) {
             unset_resize(rays, nb);
