@@ -7371,9 +7371,17 @@ void SET_OPERATION::count_rays() {
                     const size_t i = size_t(m);
                     if (m == ray.piece)
                         continue;
+                    // curve_ray_crossing from the ray's start, an arc read through the radii
+                    // taken above (reading_radii's, the same values).
                     const CURVE& c = pieces_[i].curve;
-                    const dPOINT from = axis ? dPOINT(line, ray.start) : dPOINT(ray.start, line);
-                    counts[pieces_[i].operand] -= curve_ray_crossing(c, from, axis);
+                    const double ay = axis ? c.a.x : c.a.y, by = axis ? c.b.x : c.b.y;
+                    if (!(std::min(ay, by) <= line && line < std::max(ay, by)))
+                        continue;
+                    if (!(curve_coord_at(c, line, axis, c.arc ? &radii[i] : nullptr) > ray.start))
+                        continue;
+                    // (The mirror of axis 1 turns the sense of the count.)
+                    const int up = by > ay ? 1 : -1;
+                    counts[pieces_[i].operand] -= axis ? -up : up;
                 }
             }
         }
