@@ -6877,8 +6877,29 @@ void SET_OPERATION::count_rays() {
         auto add_ray = [&](size_t b) {
             const size_t first = size_t(bundles_[b].first);
             const CURVE& rep = pieces_[first].curve;
-            RAY& ray = rays[n_rays++];
-            ray = ray_of(rep, axis, int32_t(b), int32_t(first), rep.arc ? &radii[first] : nullptr);
+            RAY* const ray = &rays[n_rays++];
+            if (!rep.arc) {
+                // A straight piece read at the middle of its span across the ray (its start) is
+                // at the middle of its span along it: where the product of the spans is within
+                // 2^53 (it is exact), half the one span times the other, divided by the first,
+                // is half the other, exactly, and the end plus that half is the middle of both
+                // ends, as curve_coord_at reads it.
+                const double ax = rep.a.x, bx = rep.b.x, ay = rep.a.y, by = rep.b.y;
+                if (std::abs((bx - ax) * (by - ay)) < 0x1p53) {
+                    *ray = axis == 0
+                               ? RAY{(ay + by) / 2, (ax + bx) / 2, int32_t(b), int32_t(first)}
+                               : RAY{(ax + bx) / 2, (ay + by) / 2, int32_t(b), int32_t(first)};
+#ifndef NDEBUG
+                    // Debug builds check the middle against the piece's reading there.
+                    if (ray->start != curve_coord_at(rep, ray->line, axis, nullptr))
+                        std::abort();
+#endif
+                    return;
+                }
+            }
+            // (Made in place: ray_of writes it where it lies.)
+            ::new (ray) RAY(
+                ray_of(rep, axis, int32_t(b), int32_t(first), rep.arc ? &radii[first] : nullptr));
         };
         if (axis == 0) {
             unset_resize(rays, nb);
@@ -7371,9 +7392,17 @@ void SET_OPERATION::count_rays() {
                     const size_t i = size_t(m);
                     if (m == ray.piece)
                         continue;
+                    // curve_ray_crossing from the ray's start, an arc read through the radii
+                    // taken above (reading_radii's, the same values).
                     const CURVE& c = pieces_[i].curve;
-                    const dPOINT from = axis ? dPOINT(line, ray.start) : dPOINT(ray.start, line);
-                    counts[pieces_[i].operand] -= curve_ray_crossing(c, from, axis);
+                    const double ay = axis ? c.a.x : c.a.y, by = axis ? c.b.x : c.b.y;
+                    if (!(std::min(ay, by) <= line && line < std::max(ay, by)))
+                        continue;
+                    if (!(curve_coord_at(c, line, axis, c.arc ? &radii[i] : nullptr) > ray.start))
+                        continue;
+                    // (The mirror of axis 1 turns the sense of the count.)
+                    const int up = by > ay ? 1 : -1;
+                    counts[pieces_[i].operand] -= axis ? -up : up;
                 }
             }
         }
