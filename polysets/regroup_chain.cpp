@@ -402,8 +402,13 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range);
 uint64_t g_sweep_count = 0;
 uint64_t g_first_sweep = 1;
 constexpr uint64_t k_mark_apart = (uint64_t(1) << 24) - 1;
+// The number of the union's entries made ready before its first sweep (ready_entry), below
+// g_first_sweep: the sweeps take them as unmarked, but do not make them ready again. None
+// before the first union.
+uint64_t g_ready_sweep = ~uint64_t(0);
 
 void start_marked_union() {
+    g_ready_sweep = ++g_sweep_count;
     g_first_sweep = g_sweep_count + 1;
 }
 
@@ -560,8 +565,10 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
             const lRECT b = e->outline_box();
             if (b.height() > b.width())
                 ++tall;
-            // An entry a sweep of this union passed on was made ready there.
-            if ((e->sweep_mark >> 24) < g_first_sweep)
+            // An entry a sweep of this union passed on was made ready there, and one marked
+            // ready by the union before its sweeps (ready_entry) was made ready then.
+            if (const uint64_t from = e->sweep_mark >> 24;
+                from < g_first_sweep && from != g_ready_sweep)
                 orient_unindexed(*e);
             if (entry_is_empty(*e)) {
                 e.reset();
@@ -926,12 +933,12 @@ struct STRIPS {
         return -1;
     }
 
-    void add(std::unique_ptr<lPOLYGROUP> group) {
-        const lRECT& b = group->outline()->box;
+    void add(std::unique_ptr<pkPOLY> entry) {
+        const lRECT& b = entry->group->outline()->box;
         const int k = strip_for(b.ymin, b.ymax);
         if (k < 0)
             throw_internal_error("a polygon of %d..%d fits no strip", b.ymin, b.ymax);
-        strips[size_t(k)].list.push_back(std::make_unique<pkPOLY>(std::move(group)));
+        strips[size_t(k)].list.push_back(std::move(entry));
     }
 };
 
@@ -1011,6 +1018,18 @@ std::unique_ptr<lPOLYGROUP> oriented_copy(const lPOLYGROUP& g) {
     if (!copy->outline() || copy->outline()->is_degenerate())
         return nullptr;
     return copy;
+}
+
+// An oriented copy as an entry made ready for the union's sweeps: what orient_unindexed does
+// but for the orientation and the outline's test, which oriented_copy has done (orienting it
+// again changes nothing), the vertex arrays checked; marked so that the sweeps do not make it
+// ready again.
+std::unique_ptr<pkPOLY> ready_entry(std::unique_ptr<lPOLYGROUP> copy) {
+    for (const lPOLY* p = copy->polygons; p; p = p->next)
+        checked_vertex_count(*p);
+    auto entry = std::make_unique<pkPOLY>(std::move(copy));
+    entry->sweep_mark = sweep_mark(g_ready_sweep, 0);
+    return entry;
 }
 
 } // namespace
@@ -1228,12 +1247,12 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
                 continue;
             const lRECT& b = copy->outline()->box;
             if (strips.strip_for(b.ymin, b.ymax) >= 0) {
-                strips.add(std::move(copy));
+                strips.add(ready_entry(std::move(copy)));
                 continue;
             }
             const int32_t k0 = strip_of(b.ymin), k1 = std::max(k0 + 1, strip_of(b.ymax));
             const TALL_PLACE place = tall_place(k0, std::min(k1, count - 1));
-            tall[{place.step, place.first}].push_back(std::make_unique<pkPOLY>(std::move(copy)));
+            tall[{place.step, place.first}].push_back(ready_entry(std::move(copy)));
         }
     }
     // A finished group that a tall group still to join may meet waits for it. The tall groups'

@@ -688,6 +688,40 @@ TEST_F(RegroupChain, SmallGroupsWaitForTheirTallGroupWhileOthersInTheirCellsJoin
     EXPECT_TRUE(group_chains_same_area(chain, expected));
 }
 
+// A vertex array with a coordinate past the valid range is refused by the strip union where its
+// group lies in a strip and where it is taller than the strips, also when its group meets no
+// other (it never goes to the engine): the union fails naming the array and the chain keeps its
+// groups. The far vertex lies away from the ring's extreme point, which orienting it reads.
+TEST_F(RegroupChain, StripUnionRefusesAMalformedVertexArrayInAStripOrTallerThanTheStrips) {
+    struct CASE {
+        const char* where;
+        int32_t low, high;
+    };
+    const CASE cases[] = {{"in a strip", 2100, 2300}, {"over the strips", 100, 3900}};
+    g_test_partition = {4, 0, 1000};
+    g_boolean_engine.plan_strips = chosen_partition;
+    for (const CASE& c : cases) {
+        lPOLYGROUP_CHAIN chain;
+        for (int k = 0; k < 6; ++k)
+            chain.push_back(rect_group(6000 + 200 * k, 400, 6100 + 200 * k, 600));
+        const lPOINT far[] = {{5000, c.low},
+                              {5100, c.low},
+                              {5100, c.high},
+                              {5000, c.high},
+                              {-1100000000, (c.low + c.high) / 2}};
+        chain.push_back(new lPOLYGROUP(lPOLY(far, 5)));
+        try {
+            regroup_chain(chain, true);
+            ADD_FAILURE() << c.where << ": the union took the array";
+        } catch (const KRV_EXCEPTION& e) {
+            EXPECT_NE(std::string(e.message().GetString()).find("Malformed polygon vertex array"),
+                      std::string::npos)
+                << c.where << ": " << e.message().GetString();
+        }
+        EXPECT_EQ(chain.count(), 7) << c.where;
+    }
+}
+
 // Components left open at the first doubling step in two blocks of strips: below the line
 // between strips 1 and 2 each reaches up to it from a group in strip 0 and one in strip 1 (every
 // third with a second group in strip 1, united with the first there), above it each reaches
