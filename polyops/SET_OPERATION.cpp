@@ -3430,6 +3430,27 @@ inline int clear_cross_sign_of(const __int128& cross, double x, int64_t ux, int6
     return clear_cross_sign_of(cross, double(narrow), ux, uy, vx, vy, least);
 }
 
+// The double nearest a * b + c * d: in 64 bits where both products and their sum fit there (the
+// overflow flags tell), which gives the same value and so the same double as the 128-bit
+// products (four multiplications and a sign's spread each), taken otherwise.
+[[gnu::always_inline]] inline double nearest_products_sum(int64_t a, int64_t b, int64_t c,
+                                                          int64_t d) {
+    int64_t p, q, sum;
+    if (!__builtin_mul_overflow(a, b, &p) && !__builtin_mul_overflow(c, d, &q) &&
+        !__builtin_add_overflow(p, q, &sum))
+        return double(sum);
+    return nearest_double(__int128(a) * b + __int128(c) * d);
+}
+
+// The double nearest the cross product u x v, in 64 bits where it fits there (cross_in_64_bits:
+// the same value).
+[[gnu::always_inline]] inline double nearest_cross(int64_t ux, int64_t uy, int64_t vx, int64_t vy) {
+    int64_t small;
+    if (cross_in_64_bits(ux, uy, vx, vy, small))
+        return double(small);
+    return nearest_double(__int128(ux) * vy - __int128(uy) * vx);
+}
+
 // The squared length of (x, y) as clear_cross_sign works it out.
 inline double squares(int64_t x, int64_t y) {
     return double(x) * double(x) + double(y) * double(y);
@@ -3554,13 +3575,13 @@ void keep_turn(const CURVE& c, ARC_KEPT& kept) {
     const lPOINT s = c.ccw ? c.a : c.b, t = c.ccw ? c.b : c.a;
     const int64_t sx = int64_t(s.x) - c.c.x, sy = int64_t(s.y) - c.c.y;
     const int64_t tx = int64_t(t.x) - c.c.x, ty = int64_t(t.y) - c.c.y;
-    const __int128 cross = __int128(sx) * ty - __int128(sy) * tx;
-    const double x = nearest_double(cross), least = 1e-9;
+    // The product's double (in 64 bits where it fits there) has its sign: the turn's.
+    const double x = nearest_cross(sx, sy, tx, ty), least = 1e-9;
     const double ss = squares(sx, sy), tt = squares(tx, ty);
     if (ss == 0 || tt == 0 || !(x * x >= least * least * ss * tt))
         return;
-    kept.turn = cross > 0 ? 1 : -1;
-    kept.both_orders = cross > 0 && x * x >= least * least * tt * ss;
+    kept.turn = x > 0 ? 1 : -1;
+    kept.both_orders = x > 0 && x * x >= least * least * tt * ss;
 }
 
 // Whether two arc pieces of one circle continue each other round it: the last end of one,
@@ -3792,22 +3813,31 @@ bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends) {
     const lPOINT e = ends.e, arc_far = ends.arc_far, f = ends.f;
     const int64_t ex = int64_t(e.x) - arc.c.x, ey = int64_t(e.y) - arc.c.y;
     const int64_t ux = int64_t(f.x) - e.x, uy = int64_t(f.y) - e.y;
-    const __int128 dot = __int128(ux) * ex + __int128(uy) * ey;
     const double len = filter_length(double(ux), double(uy));
-    const double g = nearest_double(dot) / len;
+    const double g = nearest_products_sum(ux, ex, uy, ey) / len;
     if (!(std::fabs(g) >= 2.0))
         return false;
     // The radii the answer tries, as it works them out.
     const auto [ra, rb] = rounded_end_radii(arc);
     const int64_t lo = int64_t(std::min({double(arc.r), ra, rb}));
     const int64_t hi = int64_t(std::max({double(arc.r), ra, rb}));
-    const __int128 d0_squared = __int128(ex) * ex + __int128(ey) * ey;
+    // The double nearest r^2 - d0^2 (outwards > 0) or d0^2 - r^2: in 64 bits where every
+    // product, sum and difference fits there (the same value), else in 128.
+    auto squares_apart = [&](int64_t r, bool outwards) {
+        int64_t rr, xx, yy, d0, v;
+        if (!__builtin_mul_overflow(r, r, &rr) && !__builtin_mul_overflow(ex, ex, &xx) &&
+            !__builtin_mul_overflow(ey, ey, &yy) && !__builtin_add_overflow(xx, yy, &d0) &&
+            !(outwards ? __builtin_sub_overflow(rr, d0, &v) : __builtin_sub_overflow(d0, rr, &v)))
+            return double(v);
+        const __int128 d0_squared = __int128(ex) * ex + __int128(ey) * ey;
+        return nearest_double(outwards ? __int128(r) * r - d0_squared
+                                       : d0_squared - __int128(r) * r);
+    };
     const double df = filter_length(double(f.x) - arc.c.x, double(f.y) - arc.c.y);
     if (g > 0) {
-        if (nearest_double(__int128(hi) * hi - d0_squared) > 1.8 * g || df < double(hi) + 1.0)
+        if (squares_apart(hi, true) > 1.8 * g || df < double(hi) + 1.0)
             return false;
-    } else if (nearest_double(d0_squared - __int128(lo) * lo) > 0.9 * -g || df > double(lo) - 2.0 ||
-               lo <= 2) {
+    } else if (squares_apart(lo, false) > 0.9 * -g || df > double(lo) - 2.0 || lo <= 2) {
         return false;
     }
     return SEGMENT_BOX(seg.a, seg.b).two_units_off(arc_far) ||
@@ -3819,7 +3849,7 @@ bool segment_crosses_arc_circles_at_end(const SEGMENT_ARC_END& ends) {
 // than lo or wholly farther than hi. That part is the stretch of the segment on the inner side
 // of both lines through the centre and an end, each moved a unit outwards (a convex wedge: a
 // parameter range along the segment, from the lines' signed distances at its two ends, exact
-// products in 128 bits). The distance from the centre is convex along a segment: the stretch's
+// products). The distance from the centre is convex along a segment: the stretch's
 // greatest lies at one of its ends, its least at the foot of the perpendicular or an end, so
 // the stretch has no point at a distance between lo and hi where the greatest is below lo or
 // the least above hi. A point whose arithmetic puts it within the sweep lies within a unit of
@@ -3836,12 +3866,8 @@ bool sweep_part_off_band(const CURVE& arc, const CURVE& seg, double lo, double h
     if (!(s_len > 0 && t_len > 0))
         return false;
     // Signed distances inside the lines (left of the ray through s, right of the ray through t).
-    auto left_of_s = [&](int64_t x, int64_t y) {
-        return nearest_double(__int128(sx) * y - __int128(sy) * x) / s_len;
-    };
-    auto right_of_t = [&](int64_t x, int64_t y) {
-        return nearest_double(__int128(x) * ty - __int128(y) * tx) / t_len;
-    };
+    auto left_of_s = [&](int64_t x, int64_t y) { return nearest_cross(sx, sy, x, y) / s_len; };
+    auto right_of_t = [&](int64_t x, int64_t y) { return nearest_cross(x, y, tx, ty) / t_len; };
     double from = 0, to = 1;
     // Keeps the parameters where d0 + (d1 - d0) u >= -1.
     auto clip = [&](double d0, double d1) {
@@ -4167,7 +4193,16 @@ private:
         return false;
     const int64_t dx = int64_t(y.c.x) - x.c.x, dy = int64_t(y.c.y) - x.c.y;
     using real = long double;
-    const real d2 = real(__int128(dx) * dx + __int128(dy) * dy), d = std::sqrt(d2);
+    // The squared distance exact in 64 bits where it fits there (the overflow flags tell), and
+    // converted from there by an instruction (the same value: a long double holds any 64-bit
+    // integer), else from 128 bits by a library call.
+    int64_t dxx, dyy, d2_small;
+    const real d2 = !__builtin_mul_overflow(dx, dx, &dxx) &&
+                            !__builtin_mul_overflow(dy, dy, &dyy) &&
+                            !__builtin_add_overflow(dxx, dyy, &d2_small)
+                        ? real(d2_small)
+                        : real(__int128(dx) * dx + __int128(dy) * dy);
+    const real d = std::sqrt(d2);
     // The circles about the two centres at radii r1 and r2, as the answer meets them.
     auto crossings_clear = [&](real r1, real r2) {
         if (!(d > std::fabs(r1 - r2) + 0.5L && d < r1 + r2 - 0.5L))
