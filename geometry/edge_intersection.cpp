@@ -915,6 +915,12 @@ bool filter_arc_points(const dEND_PTS& circle_points, ON_BOTH on, const CANDIDAT
 
 dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     const lPOINT A1 = a.start_abs(), B1 = a.end_abs(), A2 = b.start_abs(), B2 = b.end_abs();
+    // The courses of two arcs of one centre meet nowhere (circles_meet gives nothing for one
+    // centre): known at once, whichever answer follows, where the caller would work them out.
+    if (a.centre == b.centre) {
+        rec.courses_known = true;
+        rec.courses = dEND_PTS::none();
+    }
     if ((A1 == A2 && B1 == B2) || (A1 == B2 && B1 == A2))
         return two(A1, B1);
     const ARC_RADII ra = radii_of(a), rb = radii_of(b);
