@@ -6,6 +6,7 @@
 #include "geometry/orientation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -798,11 +799,29 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
 
 // The directions of an arc's start and end from its centre (atan2), each taken once: the two
 // tests below read each of them several times.
+// std::atan2 of an offset from a centre, kept by the offset for the next end at that offset: the
+// arcs of one circle meet each of their neighbours round it, and like pads' arcs have their ends
+// at the same offsets (the same value, computed once).
+double kept_direction(const lPOINT& v) {
+    struct KEPT {
+        int32_t x, y;
+        double angle;
+    };
+    constexpr int k_kept_bits = 10;
+    thread_local std::array<KEPT, size_t(1) << k_kept_bits> kept{};
+    KEPT& k = kept[size_t(((uint64_t(uint32_t(v.x)) * 0x9E3779B97F4A7C15ull) ^ uint32_t(v.y)) *
+                              0xBF58476D1CE4E5B9ull >>
+                          (64 - k_kept_bits))];
+    // A zeroed entry holds the offset (0, 0), whose atan2 is 0.
+    if (k.x != v.x || k.y != v.y)
+        k = KEPT{v.x, v.y, std::atan2(double(v.y), double(v.x))};
+    return k.angle;
+}
+
 struct ARC_DIRECTIONS {
     double start, end;
     explicit ARC_DIRECTIONS(const lARC& a)
-        : start(std::atan2(double(a.start.y), double(a.start.x))),
-          end(std::atan2(double(a.end.y), double(a.end.x))) {}
+        : start(kept_direction(a.start)), end(kept_direction(a.end)) {}
 };
 
 // Clockwise angle from the arc's start direction (as) to the direction ad, in [0, 2 pi).
@@ -915,6 +934,12 @@ bool filter_arc_points(const dEND_PTS& circle_points, ON_BOTH on, const CANDIDAT
 
 dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     const lPOINT A1 = a.start_abs(), B1 = a.end_abs(), A2 = b.start_abs(), B2 = b.end_abs();
+    // The courses of two arcs of one centre meet nowhere (circles_meet gives nothing for one
+    // centre): known at once, whichever answer follows, where the caller would work them out.
+    if (a.centre == b.centre) {
+        rec.courses_known = true;
+        rec.courses = dEND_PTS::none();
+    }
     if ((A1 == A2 && B1 == B2) || (A1 == B2 && B1 == A2))
         return two(A1, B1);
     const ARC_RADII ra = radii_of(a), rb = radii_of(b);

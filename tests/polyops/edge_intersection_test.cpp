@@ -356,6 +356,43 @@ TEST(EdgeIntersection, ArcPiecesContinuingRoundOneCircleMeetOnlyAtTheirSharedEnd
     }
 }
 
+// The courses an intersection's record holds are those edge_courses_meet works out: none for two
+// arcs of one centre, the crossings of the circles for arcs of two (among them arcs of the same
+// radius between the same two points); the engine's edges in both senses, as it makes them.
+TEST(EdgeIntersection, RecordedCoursesAreTheCoursesOfTheEdges) {
+    // Both circles of radius 1000 pass through (600, 800) and (800, -600) from the first centre.
+    const lPOINT first{3000, -2000}, second{4400, -1800};
+    const lPOINT at[] = {{1000, 0},  {600, 800},  {0, 1000},   {-1000, 0},
+                         {0, -1000}, {800, -600}, {-800, 600}, {-600, -800}};
+    std::vector<lPOLY_EDGE> arcs;
+    for (const auto& [c, r] : {std::pair{first, 1000}, {first, 500}, {second, 1000}})
+        for (const lPOINT& p : at)
+            for (const lPOINT& q : at)
+                for (const bool ccw : {false, true}) {
+                    if (p == q)
+                        continue;
+                    const lPOINT s = r == 1000 ? p : lPOINT{p.x / 2, p.y / 2};
+                    const lPOINT e = r == 1000 ? q : lPOINT{q.x / 2, q.y / 2};
+                    const int32_t header[5] = {ARC_MARKER, c.x, c.y, r,
+                                               ccw ? (ARC_VERTEX_ARC | ARC_VERTEX_CCW)
+                                                   : ARC_VERTEX_ARC};
+                    lPOLY_EDGE arc;
+                    arc.from_arc_header(header, c + s, c + e);
+                    arcs.push_back(arc);
+                }
+    int with_courses = 0;
+    for (size_t i = 0; i < arcs.size(); ++i)
+        for (size_t j = 0; j < arcs.size(); ++j) {
+            EDGE_MEETING record;
+            intersect_edges_real(arcs[i], arcs[j], record);
+            const auto want = dend_points(edge_courses_meet(arcs[i], arcs[j]));
+            ASSERT_EQ(dend_points(edge_courses_meet(arcs[i], arcs[j], record)), want)
+                << "arcs " << i << " and " << j;
+            with_courses += !want.empty();
+        }
+    EXPECT_GT(with_courses, 100);
+}
+
 TEST(EdgeIntersection, SnapToleranceScopeRestoresAlsoOnException) {
     ASSERT_EQ(end_snap_tolerance, 0.49);
     try {
