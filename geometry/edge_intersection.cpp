@@ -797,8 +797,6 @@ dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
 // ---------------------------------------------------------------------------------------------
 // Arc / arc
 
-// The directions of an arc's start and end from its centre (atan2), each taken once: the two
-// tests below read each of them several times.
 // std::atan2 of an offset from a centre, kept by the offset for the next end at that offset: the
 // arcs of one circle meet each of their neighbours round it, and like pads' arcs have their ends
 // at the same offsets (the same value, computed once).
@@ -818,6 +816,8 @@ double kept_direction(const lPOINT& v) {
     return k.angle;
 }
 
+// The directions of an arc's start and end from its centre (atan2), each taken once: the two
+// tests below read each of them several times.
 struct ARC_DIRECTIONS {
     double start, end;
     explicit ARC_DIRECTIONS(const lARC& a)
