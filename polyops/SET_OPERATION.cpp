@@ -2115,15 +2115,16 @@ void skip_lonely(const ITEMS& all_items, std::vector<uint8_t>& all_roles, SWEEP_
     auto listed_meeting = [&](double exa, double exb, double eya, double eyb, auto&& fn) {
         const int32_t ca = column(exa), cb = column(exb);
         for (int32_t r = row(eya), rb = row(eyb); r <= rb; ++r) {
-            // The row's cells' starts (each cell's list ends where the next cell's starts).
+            // The row's cells' starts (each cell's list ends where the next cell's starts, so
+            // that the lists of the cells from ca to cb lie one after another: gone through as
+            // one, in the same order).
             const int32_t* const cell = start.data() + size_t(r) * size_t(side);
-            for (int32_t c = ca; c <= cb; ++c)
-                for (int32_t at = cell[c]; at < cell[c + 1]; ++at) {
-                    const auto& o = items[size_t(listed[size_t(at)])];
-                    if (double(o.xmax) >= exa && double(o.xmin) <= exb && double(o.ymax) >= eya &&
-                        double(o.ymin) <= eyb && !fn(o))
-                        return false;
-                }
+            for (int32_t at = cell[ca], end = cell[cb + 1]; at < end; ++at) {
+                const auto& o = items[size_t(listed[size_t(at)])];
+                if (double(o.xmax) >= exa && double(o.xmin) <= exb && double(o.ymax) >= eya &&
+                    double(o.ymin) <= eyb && !fn(o))
+                    return false;
+            }
         }
         return true;
     };
@@ -2148,25 +2149,49 @@ void skip_lonely(const ITEMS& all_items, std::vector<uint8_t>& all_roles, SWEEP_
             return true;
         });
     };
+    const uint64_t many_pattern = ones * uint64_t(many), low7 = ones * 0x7f;
+    static_assert(SWEEP_SKIPPED == 0);
     for (size_t b = 0; b < n; b += 8) {
         const size_t end = std::min(n, b + 8);
         double bx0 = std::numeric_limits<double>::infinity(), bx1 = -bx0, by0 = bx0, by1 = -bx0;
-        for (size_t i = b; i < end; ++i)
-            if (roles[i] == many) {
-                // The box's own bound second: its register is then the instruction's own (the
-                // other order moved it back after every one; the same bounds).
-                const auto& e = items[i];
-                bx0 = std::min(double(e.xmin), bx0);
-                bx1 = std::max(double(e.xmax), bx1);
-                by0 = std::min(double(e.ymin), by0);
-                by1 = std::max(double(e.ymax), by1);
-            }
+        // The eight's roles as one word (a full eight's): where all are `many` (most of them)
+        // their boxes are taken without a test each.
+        uint64_t eight = 0;
+        if (end - b == 8)
+            std::memcpy(&eight, roles + b, 8);
+        // The box's own bound second: its register is then the instruction's own (the other
+        // order moved it back after every one; the same bounds).
+        auto take = [&](const auto& e) __attribute__((always_inline)) {
+            bx0 = std::min(double(e.xmin), bx0);
+            bx1 = std::max(double(e.xmax), bx1);
+            by0 = std::min(double(e.ymin), by0);
+            by1 = std::max(double(e.ymax), by1);
+        };
+        if (end - b == 8 && eight == many_pattern) {
+            for (size_t i = b; i < end; ++i)
+                take(items[i]);
+        } else {
+            for (size_t i = b; i < end; ++i)
+                if (roles[i] == many)
+                    take(items[i]);
+        }
         if (!(bx0 <= bx1))
             continue;
         if (!meets_few(bx0, bx1, by0, by1)) {
-            for (size_t i = b; i < end; ++i)
-                if (roles[i] == many)
-                    roles[i] = SWEEP_SKIPPED;
+            if (end - b == 8) {
+                // The bytes that are `many` set to nought in the word: v's nought bytes, found
+                // without carries between the bytes (the high bit of each byte of `nonzero` is
+                // set where v's byte is not nought), spread over their bytes and cleared.
+                const uint64_t v = eight ^ many_pattern;
+                const uint64_t nonzero = ((v & low7) + low7) | v;
+                const uint64_t is_many = ((~nonzero >> 7) & ones) * 0xff;
+                eight &= ~is_many;
+                std::memcpy(roles + b, &eight, 8);
+            } else {
+                for (size_t i = b; i < end; ++i)
+                    if (roles[i] == many)
+                        roles[i] = SWEEP_SKIPPED;
+            }
             continue;
         }
         // The eight's boxes against the few boxes near them, or each through the grid where
@@ -2230,8 +2255,11 @@ void for_each_meeting_pair_in_order(const ITEMS& items, ROLE role, FN fn,
     // anything, and the vectors' bounds were read again for every item).
     size_t counts[3] = {0, 0, 0};
     uint8_t* const role_of = roles.data();
+    // role(i) is given the index as a size_t: a role function of a size_t reads its items
+    // through a pointer stepped along them (from an int32_t the item's address was worked out
+    // again for every item); one of an int32_t converts it as before.
     for (size_t i = 0; i < n_items; ++i) {
-        const uint8_t r = uint8_t(role(int32_t(i)));
+        const uint8_t r = uint8_t(role(i));
         role_of[i] = r;
         ++counts[r];
     }
@@ -4829,7 +4857,11 @@ bool SET_OPERATION::split_at_piece_crossings() {
     // list). Neither depends on the other: the sweep reads the pieces' boxes and roles, which the
     // tests leave as they are.
     constexpr size_t k_block = 512;
-    std::array<std::pair<int32_t, int32_t>, k_block> block;
+    // Left unset (a pair's own constructor set the whole block to nought at every round).
+    struct OFFERED {
+        int32_t first, second;
+    };
+    std::array<OFFERED, k_block> block;
     size_t in_block = 0;
     auto meet_block = [&]() __attribute__((noinline)) {
         const size_t n = in_block;
@@ -4918,7 +4950,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
         // The pieces' boxes are their whole ends widened by a unit.
         for_each_meeting_pair_in_order<true>(
             spans,
-            [at = spans.data(), now](int32_t i) {
+            [at = spans.data(), now](size_t i) {
                 // Without a branch: plain, and marked one above it.
                 static_assert(SWEEP_MARKED == SWEEP_PLAIN + 1);
                 return SWEEP_ROLE(SWEEP_PLAIN + (int(at[i].bent) & int(at[i].made == now)));
@@ -4939,7 +4971,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
         // The pieces' boxes are their whole ends widened by a unit.
         for_each_meeting_pair_in_order<true>(
             spans,
-            [at = spans.data(), now](int32_t i) {
+            [at = spans.data(), now](size_t i) {
                 const SPAN& s = at[i];
                 const bool fresh = s.made == now;
                 return s.bent ? (fresh ? SWEEP_SKIPPED : SWEEP_MARKED)
