@@ -3227,6 +3227,47 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
     }
 }
 
+// The crossings of arc piece p with piece q as the rays along each axis read them: a ray reads
+// an arc piece along its own axis (curve_coord_at), on a curve through the ends that is not the
+// one reading_crossings follows, and two pieces within a fraction of a unit of each other can
+// cross in the one reading and not in the other (a circle a sixth of a unit inside another,
+// both bent onto ends outside their circles). Along each axis, over the rows both pieces span,
+// the changes of side of q's reading against p's (in steps of a quarter unit), each rounded.
+void ray_reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out) {
+    for (int axis = 0; axis < 2; ++axis) {
+        const auto row = [axis](lPOINT v) { return double(axis ? v.x : v.y); };
+        const double lo = std::max(std::min(row(p.a), row(p.b)), std::min(row(q.a), row(q.b)));
+        const double hi = std::min(std::max(row(p.a), row(p.b)), std::max(row(q.a), row(q.b)));
+        if (!(lo < hi))
+            continue;
+        const auto gap = [&](double t) {
+            return curve_coord_at(p, t, axis) - curve_coord_at(q, t, axis);
+        };
+        const int steps = int(std::min(4000.0, std::ceil((hi - lo) * 4)));
+        double t0 = lo, g0 = gap(lo);
+        for (int k = 1; k <= steps; ++k) {
+            const double t1 = k == steps ? hi : lo + (hi - lo) * k / steps, g1 = gap(t1);
+            if ((g0 < 0 && g1 > 0) || (g0 > 0 && g1 < 0)) {
+                double a = t0, b = t1;
+                for (int n = 0; n < 48 && b - a > 1e-4; ++n) {
+                    const double mid = (a + b) / 2;
+                    if ((gap(mid) < 0) == (g0 < 0))
+                        a = mid;
+                    else
+                        b = mid;
+                }
+                const double t = (a + b) / 2, x = curve_coord_at(p, t, axis);
+                const lPOINT r = (axis ? dPOINT(t, x) : dPOINT(x, t)).to_lpoint();
+                if (!r.is_invalid() && r != p.a && r != p.b && r != q.a && r != q.b &&
+                    std::find(out.begin(), out.end(), r) == out.end())
+                    out.push_back(r);
+            }
+            t0 = t1;
+            g0 = g1;
+        }
+    }
+}
+
 // The meetings of a bent arc piece p with another piece q, as the rays read p. The meetings
 // found are those of p's circle, but the rays read p through its ends, which lie off the circle
 // (by up to 0.71 unit, more where p was bent onto a point beside it). Where q meets the circle
@@ -4718,10 +4759,13 @@ bool SET_OPERATION::split_at_piece_crossings() {
             keep_read_meetings(s.curve, o.curve, points);
         if (!search_readings_) {
         } else if (o.curve.arc && o.bent) {
-            if (searches_readings_of(o.curve))
+            if (searches_readings_of(o.curve)) {
                 reading_crossings(o.curve, s.curve, points);
+                ray_reading_crossings(o.curve, s.curve, points);
+            }
         } else if (s.curve.arc && s.bent && searches_readings_of(s.curve)) {
             reading_crossings(s.curve, o.curve, points);
+            ray_reading_crossings(s.curve, o.curve, points);
         }
         // A meeting of the pieces that is an end of neither (a crossing of a bent arc piece's
         // reading, the rounded touch of a bent piece) lies on pieces already bent up to a rounding
@@ -6230,6 +6274,15 @@ void SET_OPERATION::snap_to_hot_points() {
     auto keeps_off = [&](size_t i, const CURVE& c, lPOINT p) {
         if (c.arc || edges_[i].curve.arc || curve_distance(edges_[i].curve, p) <= 0.5)
             return false;
+        // A piece bent onto the sides' ends already runs through the tip: the spike has no
+        // width left to keep, and the tip unsplit would lie inside the piece.
+        {
+            const int64_t ux = int64_t(c.b.x) - c.a.x, uy = int64_t(c.b.y) - c.a.y;
+            const int64_t vx = int64_t(p.x) - c.a.x, vy = int64_t(p.y) - c.a.y;
+            const int64_t along = ux * vx + uy * vy;
+            if (ux * vy == uy * vx && along > 0 && along < ux * ux + uy * uy)
+                return false;
+        }
         if (end_slots.empty()) {
             while ((size_t(1) << end_bits) < 4 * edges_.size())
                 ++end_bits;

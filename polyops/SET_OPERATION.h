@@ -29,7 +29,9 @@
 //    pixel, splits it there (the rings would be read as touching at it). When the walk of step 4
 //    stops (a selected piece with no way on), the run is made again with the crossings of the bent
 //    arc pieces as the rays read them (below) searched as well: a piece that comes within a
-//    fraction of a unit of an arc's circle can cross that reading without meeting the circle.
+//    fraction of a unit of an arc's circle can cross that reading without meeting the circle
+//    (searched both on the curve whose radius goes from end to end with the angle and on the
+//    rays' own readings along each axis, which can cross where the other does not).
 //    The search takes the bent arc pieces within a few units of the points where walks stopped
 //    (up to two such runs), then every bent arc piece. An arc piece that bulges less
 //    than half a unit from its chord is that chord from the first round on. Pieces of both

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -644,6 +645,89 @@ TEST(ArcBundles, ConcentricMembersWrittenOnTheCircleNearestTheirEnds) {
             free_poly_group_chain(result);
             free_poly_group_chain(a);
             free_poly_group_chain(b);
+        }
+}
+
+} // namespace
+
+namespace {
+
+// The rings mirrored across the y axis (turn & 1), then with x and y exchanged (turn & 2); an
+// arc mirrored once runs the other way round.
+RINGS turned(const RINGS& rings, int turn) {
+    RINGS out;
+    for (const std::vector<int32_t>& ring : rings) {
+        std::vector<int32_t> w;
+        auto point = [&](int32_t x, int32_t y) {
+            if (turn & 1)
+                x = -x;
+            if (turn & 2)
+                std::swap(x, y);
+            w.push_back(x);
+            w.push_back(y);
+        };
+        for (size_t i = 0; i < ring.size();) {
+            if (ring[i] == M) {
+                w.push_back(M);
+                point(ring[i + 1], ring[i + 2]);
+                w.push_back(ring[i + 3]);
+                const bool once = turn == 1 || turn == 2;
+                w.push_back(once ? ring[i + 4] ^ ARC_VERTEX_CCW : ring[i + 4]);
+                i += 5;
+            }
+            point(ring[i], ring[i + 1]);
+            i += 2;
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+struct RANDOM_RINGS_CASE {
+    const char* name;
+    RINGS rings; // each ring a group of its own
+};
+
+// Small rings that stopped the ring walk of the self clean by outline count, each as given,
+// mirrored, turned and both: each now gives rings that pass the ring checks, with Clipper's area.
+TEST(RandomRingWalks, GiveClippersArea) {
+    const std::vector<RANDOM_RINGS_CASE> cases{
+        // A thin triangle's tip (20, 28) lies half a unit off its long side, whose piece, bent
+        // onto the points (19, 29) and (21, 27) where the sides cross the other rings, runs
+        // through the tip itself. Kept off the tip (as a piece bent onto a spike's tip would
+        // close the spike), the piece was not split there: the tip lay inside it, and the ray
+        // from the piece's middle, the tip, read the spike's sides on the wrong side of it.
+        {"PieceRunningThroughASpikesTip",
+         {{5, 39, 310, -198, 20, 28}, {19, 30, 31, 20, 14, 20}, {1, 3, 201, 242, 14, 2}}},
+        // A circle a sixth of a unit inside another (radius 25 about (24, 36) in radius 35
+        // about (28, 27)), both arcs bent onto ends outside their circles where a triangle
+        // crosses them. Neither the circles nor the arcs as the search for the readings'
+        // crossings read them meet, but the rays across the x axis read the inner arc above the
+        // outer one near (12.7, 58.4): the two were classified wrongly there.
+        {"CircleJustInsideACircle",
+         {{-7, 27, M, 28, 27, 35, 3, 28, -8},
+          {-1, 36, M, 24, 36, 25, 3, 24, 11},
+          {30, 17, -277, 120, 3, 39}}},
+    };
+    for (const RANDOM_RINGS_CASE& c : cases)
+        for (int turn = 0; turn < 4; ++turn) {
+            SCOPED_TRACE(std::string(c.name) + " turned " + std::to_string(turn));
+            lPOLYGROUP* a = chain_of_rings(turned(c.rings, turn));
+            lPOLYGROUP* result = nullptr;
+            try {
+                result = combine_groups(a, nullptr, SET_CLEAN_OUTLINE);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            EXPECT_EQ(ring_check_failure(result), "");
+            const double ours = chain_area(result);
+            const double clip = clipper_area(a, nullptr, SET_CLEAN_OUTLINE);
+            EXPECT_NEAR(ours, clip,
+                        1e-6 * clip + 0.71 * chain_perimeter(result) + 0.05 * chain_perimeter(a) +
+                            1.0);
+            EXPECT_GT(ours, 0.0);
+            free_poly_group_chain(result);
+            free_poly_group_chain(a);
         }
 }
 
