@@ -6953,17 +6953,17 @@ void SET_OPERATION::count_rays() {
     // Each piece that holds a line (its span across the rays more than one value, a line
     // within it), as the rays of the axis read it, in the order of the pieces (the lists of the
     // pieces that enter and leave at each line name them by their places here); the pieces held,
-    // linked per cell (next, previous; -1 ends a list) or in the list of the long ones.
+    // linked per cell (next, previous; -1 ends a list; each cell's first piece after them) or
+    // in the list of the long ones.
     UNSET_ARRAY<RAY_PIECE> held(work_.get());
     UNSET_ARRAY<int32_t> next(memory), prev(memory), cell_of(memory);
     // The pieces held, in cells as wide as all but the longest hundredth of the pieces; the
     // longest in a list. (Cells as wide as all but the longest twentieth,
     // with a second tier of cells for the longest twentieth and the longest twentieth of those
     // in the list, cost more in the tiers' runs through each line and the longer list's counts.)
-    // Each cell's first piece; the pieces' counts (packed_count) held in each cell, as a Fenwick
-    // tree (numbered from 0: entry k holds the cells from (k & (k + 1)) to k, one step fewer than
-    // the lowest bit's arithmetic of the tree numbered from 1).
-    std::pmr::vector<int32_t> cell_head(memory);
+    // The pieces' counts (packed_count) held in each cell, as a Fenwick tree (numbered from 0:
+    // entry k holds the cells from (k & (k + 1)) to k, one step fewer than the lowest bit's
+    // arithmetic of the tree numbered from 1).
     std::pmr::vector<int64_t> cell_tree(memory);
     // The longest pieces held (n_long of them, in room for all the pieces held), and each one's
     // place among them.
@@ -7054,8 +7054,11 @@ void SET_OPERATION::count_rays() {
         };
         if (rays.size() < 256) {
             line_rays.assign(rays.begin(), rays.end());
+            // (The comparison's parts taken whole, without a test between them: lines alike
+            // and unlike come mixed.)
             std::sort(line_rays.begin(), line_rays.end(), [](const RAY& l, const RAY& r) {
-                return l.line < r.line || (l.line == r.line && l.start < r.start);
+                return bool(int(l.line < r.line) |
+                            (int(l.line == r.line) & int(l.start < r.start)));
             });
             for (size_t g = 0; g < line_rays.size(); ++g)
                 if (g == 0 || line_rays[g].line != line_rays[g - 1].line)
@@ -7236,8 +7239,6 @@ void SET_OPERATION::count_rays() {
             enters[size_t(--line_start[2 * size_t(enter)])] = int32_t(i);
             leaves[size_t(--line_start[2 * size_t(leave) + 1])] = int32_t(i);
         }
-        unset_resize(next, m);
-        unset_resize(prev, m);
         unset_resize(cell_of, m);
         unset_resize(long_at, m);
         unset_resize(long_held, m);
@@ -7261,10 +7262,16 @@ void SET_OPERATION::count_rays() {
             cells = int32_t(std::min(extent / cell_width, double(2 * spans.size()))) + 1;
             cell_per_width = 1 / cell_width;
             cell_v0 = double(v_lo);
-            cell_head.assign(size_t(cells), -1);
             cell_tree.assign(size_t(cells), 0);
         }
-        int32_t* const head = cell_head.data();
+        // The cells' lists linked through next and prev, each cell's head as the next of a link
+        // of its own after the pieces' (link m + c), and a spare link before them all, at -1:
+        // a piece is taken out of its list, first or not, last or not, without a test (the end's
+        // -1 names the spare link, written and never read).
+        unset_resize(next, 1 + m + size_t(cells));
+        unset_resize(prev, 1 + m + size_t(cells));
+        std::fill(next.begin() + 1 + std::ptrdiff_t(m), next.end(), -1);
+        int32_t* const head = next.data() + 1 + m;
         int64_t* const tree = cell_tree.data();
         auto cell = [=](double v) __attribute__((always_inline)) {
             // Within the cells (most asks) the floor is the conversion's truncation.
@@ -7390,7 +7397,7 @@ void SET_OPERATION::count_rays() {
         // The sweep's fixed arrays at hand (a piece's tier, written as it enters, is a byte,
         // after whose writing the arrays' places would be fetched again).
         RAY_PIECE* const held_at = held.data();
-        int32_t *const next_at = next.data(), *const prev_at = prev.data(),
+        int32_t *const next_at = next.data() + 1, *const prev_at = prev.data() + 1,
                        *const cell_at = cell_of.data();
         const int32_t *const enter_list = enters.data(), *const leave_list = leaves.data();
         const int32_t* const line_from = line_start.data();
@@ -7418,9 +7425,8 @@ void SET_OPERATION::count_rays() {
                 const int32_t first = head[c];
                 cell_at[i] = c;
                 next_at[i] = first;
-                prev_at[i] = -1;
-                if (first >= 0)
-                    prev_at[first] = int32_t(i);
+                prev_at[i] = int32_t(m) + c;
+                prev_at[first] = int32_t(i);
                 head[c] = int32_t(i);
                 const int64_t v = packed_count(p.operand, p.beyond);
                 tree_add(c, v);
@@ -7437,12 +7443,8 @@ void SET_OPERATION::count_rays() {
                     continue;
                 }
                 const int32_t c = cell_at[i], before = prev_at[i], after = next_at[i];
-                if (before >= 0)
-                    next_at[before] = after;
-                else
-                    head[size_t(c)] = after;
-                if (after >= 0)
-                    prev_at[after] = before;
+                next_at[before] = after;
+                prev_at[after] = before;
                 const int64_t v = packed_count(p.operand, p.beyond);
                 tree_add(c, -v);
                 cells_held -= v;
@@ -7478,7 +7480,7 @@ void SET_OPERATION::count_rays() {
                     // run's pieces taken off again before ray j0.
                     const double first_start = starts[j0], last_start = starts[j1 - 1];
                     const RAY_PIECE* const pieces_held = held.data();
-                    const int32_t* const next_held = next.data();
+                    const int32_t* const next_held = next_at;
                     int32_t* const to_add = line_add;
                     const int32_t c_end = std::min(c_last, cells - 1);
                     for (int32_t c = c_first; c <= c_end; ++c)
