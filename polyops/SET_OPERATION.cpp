@@ -6277,9 +6277,10 @@ void SET_OPERATION::snap_to_hot_points() {
         // A piece bent onto the sides' ends already runs through the tip: the spike has no
         // width left to keep, and the tip unsplit would lie inside the piece.
         {
-            const int64_t ux = int64_t(c.b.x) - c.a.x, uy = int64_t(c.b.y) - c.a.y;
-            const int64_t vx = int64_t(p.x) - c.a.x, vy = int64_t(p.y) - c.a.y;
-            const int64_t along = ux * vx + uy * vy;
+            // (Products in 128 bits: the differences of two coordinates take 33.)
+            const __int128 ux = int64_t(c.b.x) - c.a.x, uy = int64_t(c.b.y) - c.a.y;
+            const __int128 vx = int64_t(p.x) - c.a.x, vy = int64_t(p.y) - c.a.y;
+            const __int128 along = ux * vx + uy * vy;
             if (ux * vy == uy * vx && along > 0 && along < ux * ux + uy * uy)
                 return false;
         }
