@@ -254,30 +254,82 @@ lPOINT lPOLY::edge_tangent_at(int32_t i, lPOINT p) const {
     return {v.y, -v.x};
 }
 
+namespace {
+
+// Off the valid range: a valid coordinate moved up by the limit lies from 0 to twice the limit,
+// and modulo 2^32 no other lands there.
+[[gnu::always_inline]] inline bool off_valid_range(int32_t v) {
+    return uint32_t(v) + uint32_t(VALID_COORDINATE_LIMIT) > 2 * uint32_t(VALID_COORDINATE_LIMIT);
+}
+
+// The seven words from an arc marker are no well-made arc vertex. The radius is a length in the
+// same range as the coordinates: beyond it, centre plus radius overflows wherever the arc is split
+// at the axes.
+[[gnu::always_inline]] inline bool malformed_arc_vertex(const int32_t* w) {
+    return off_valid_range(w[1]) | off_valid_range(w[2]) | (w[3] < 0) | off_valid_range(w[3]) |
+           ((w[4] & ~ARC_VERTEX_CCW) != ARC_VERTEX_ARC) | off_valid_range(w[5]) |
+           off_valid_range(w[6]);
+}
+
+} // namespace
+
 int32_t lPOLY::count_vertices_checked(const int32_t* words, int32_t n) {
     if (n < 0 || (n > 0 && !words))
         return -1;
-    int32_t i = 0, vertices = 0;
-    while (i < n) {
-        if (words[i] == ARC_MARKER) {
-            if (n - i < 7)
+    const int32_t* const end = words + n;
+    int32_t vertices = 0;
+    for (const int32_t* w = words; w < end; ++vertices) {
+        if (*w == ARC_MARKER) {
+            if (end - w < 7 || malformed_arc_vertex(w))
                 return -1;
-            const int32_t* w = words + i;
-            // The radius is a length in the same range as the coordinates: beyond it, centre
-            // plus radius overflows wherever the arc is split at the axes.
-            if (!is_valid_coordinate(w[1]) || !is_valid_coordinate(w[2]) || w[3] < 0 ||
-                !is_valid_coordinate(w[3]) ||
-                (w[4] != ARC_VERTEX_ARC && w[4] != (ARC_VERTEX_ARC | ARC_VERTEX_CCW)) ||
-                !is_valid_coordinate(w[5]) || !is_valid_coordinate(w[6]))
-                return -1;
-            i += 7;
+            w += 7;
         } else {
-            if (n - i < 2 || !is_valid_coordinate(words[i]) || !is_valid_coordinate(words[i + 1]))
+            if (w + 1 == end || off_valid_range(w[0]) | off_valid_range(w[1]))
                 return -1;
-            i += 2;
+            w += 2;
         }
-        ++vertices;
     }
+    return vertices;
+}
+
+int32_t lPOLY::count_vertices_checked_with_extreme(const int32_t* words, int32_t n,
+                                                   int32_t& extreme, bool& again) {
+    if (n < 0 || (n > 0 && !words))
+        return -1;
+    // The extreme point as orientation_of_points' scan finds it: the first time it comes it beats
+    // every point before it (a greater x, or the same x and a lower y), again it only equals it.
+    // No valid x lies below the first extreme's.
+    int32_t ex = INT32_MIN, ey = 0;
+    const int32_t* const end = words + n;
+    const int32_t* e = words;
+    int32_t vertices = 0;
+    bool seen_again = false;
+    for (const int32_t* w = words; w < end; ++vertices) {
+        const int32_t* point = w;
+        const int32_t* next = w + 2;
+        if (*w == ARC_MARKER) {
+            if (end - w < 7 || malformed_arc_vertex(w))
+                return -1;
+            point = w + 5;
+            next = w + 7;
+        } else if (w + 1 == end || off_valid_range(w[0]) | off_valid_range(w[1])) {
+            return -1;
+        }
+        const int32_t x = point[0], y = point[1];
+        if (x >= ex) {
+            if (x > ex || y < ey) {
+                ex = x;
+                ey = y;
+                e = w;
+                seen_again = false;
+            } else if (y == ey) {
+                seen_again = true;
+            }
+        }
+        w = next;
+    }
+    extreme = int32_t(e - words);
+    again = seen_again;
     return vertices;
 }
 

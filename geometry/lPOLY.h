@@ -140,6 +140,11 @@ public:
     // coordinate lies within plus or minus 1,000,000,000, and the vertex sizes add up to `used`. Returns the number of
     // vertices, or -1 when the array is malformed. Use it on arrays that come from files.
     static int32_t count_vertices_checked(const int32_t* words, int32_t used);
+    // count_vertices_checked, and in the same pass the extreme vertex orientation_of_points
+    // finds (the greatest x, the least y among those) and whether its point comes again later in
+    // the array; extreme and again are set only where the array is well made.
+    static int32_t count_vertices_checked_with_extreme(const int32_t* words, int32_t used,
+                                                       int32_t& extreme, bool& again);
     // set_coords for arrays from outside: validates first and throws KRV_EXCEPTION naming
     // `what` when malformed; then recounts (box, count, arc flag).
     void set_coords_checked(const int32_t* words, int32_t used, const char* what);
@@ -315,6 +320,9 @@ public:
     // Cached; open polylines are never clockwise; an undecided answer counts as clockwise.
     bool is_clockwise();
     int orientation_of_points() const;
+    // orientation_of_points from its extreme vertex e and whether e's point comes again later
+    // (count_vertices_checked_with_extreme); count >= 1.
+    int orientation_at_extreme(int32_t e, bool again) const;
     int32_t extreme_vertex() const;
     void extreme_point_directions(int32_t vertex, EXTREME_DIRECTIONS& out) const;
     // edge_turn of the edge arriving at vertex i and the edge leaving it.

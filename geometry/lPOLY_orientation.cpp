@@ -269,6 +269,11 @@ int lPOLY::orientation_of_points() const {
             again = true;
         }
     }
+    return orientation_at_extreme(e, again);
+}
+
+int lPOLY::orientation_at_extreme(int32_t e, bool again) const {
+    const lPOINT E = vertex_point(e);
     int32_t xmax = E.x;
     int32_t n = next_vertex_index(e);
     if (vertex_point(n).x == xmax) {

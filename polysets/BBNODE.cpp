@@ -378,6 +378,17 @@ int32_t checked_vertex_count(const lPOLY& poly) {
     return vertices;
 }
 
+int32_t checked_vertex_count_with_extreme(const lPOLY& poly, int32_t& extreme, bool& again) {
+    if (!poly.coords || poly.used == 0)
+        return 0;
+    const int32_t vertices =
+        lPOLY::count_vertices_checked_with_extreme(poly.coords, poly.used, extreme, again);
+    if (vertices < 0)
+        throw_error("Malformed polygon vertex array (%d words): no edge index built.",
+                    int(poly.used));
+    return vertices;
+}
+
 std::unique_ptr<BBNODE> build_edge_tree(const lPOLY& poly) {
     if (!poly.coords || poly.used == 0)
         return nullptr;

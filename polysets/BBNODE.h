@@ -62,6 +62,9 @@ std::unique_ptr<BBNODE> build_edge_tree(const lPOLY& poly);
 // The count of the polygon's vertices (0 without a vertex array), a malformed vertex array
 // refused as build_edge_tree refuses it (Malformed polygon vertex array).
 int32_t checked_vertex_count(const lPOLY& poly);
+// checked_vertex_count, and from the same pass the extreme vertex and whether its point comes
+// again (lPOLY::count_vertices_checked_with_extreme, set where the count is above 0).
+int32_t checked_vertex_count_with_extreme(const lPOLY& poly, int32_t& extreme, bool& again);
 // One tree over every edge of the group: the outline's tree joined with a balanced tree of the
 // holes' trees (holes sorted by their boxes).
 std::unique_ptr<BBNODE> build_group_edge_tree(const lPOLYGROUP& group);

@@ -1008,25 +1008,38 @@ bool shows_progress() {
 }
 
 // The group copied apart from the chain, its cached orientation dropped and oriented with holes
-// clockwise; null for a group without outline.
-std::unique_ptr<lPOLYGROUP> oriented_copy(const lPOLYGROUP& g) {
+// clockwise, and its vertex arrays checked (a malformed one refused as the edge trees' builder
+// refuses it) in the pass over each ring that finds the extreme vertex its orientation starts
+// from; null for a group without outline or with a degenerate one (its rings neither oriented nor
+// checked).
+std::unique_ptr<lPOLYGROUP> ready_copy(const lPOLYGROUP& g) {
     auto copy = std::make_unique<lPOLYGROUP>(g);
     copy->next = nullptr;
-    for (lPOLY* p = copy->polygons; p; p = p->next)
-        p->flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
-    copy->orient(true);
-    if (!copy->outline() || copy->outline()->is_degenerate())
+    lPOLY* outline = copy->polygons;
+    if (!outline || outline->is_degenerate())
         return nullptr;
+    for (lPOLY* p = outline; p; p = p->next) {
+        p->flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+        int32_t extreme = 0;
+        bool again = false;
+        const bool found = checked_vertex_count_with_extreme(*p, extreme, again) > 0;
+        // As lPOLY::orient: an open or degenerate ring is left as it is, an undecided answer
+        // counts as clockwise.
+        if (p->is_open() || p->is_degenerate())
+            continue;
+        const bool clockwise =
+            (found ? p->orientation_at_extreme(extreme, again) : p->orientation_of_points()) != 0;
+        p->set_orientation_flag(clockwise);
+        if (clockwise != (p != outline))
+            p->reverse();
+    }
     return copy;
 }
 
-// An oriented copy as an entry made ready for the union's sweeps: what orient_unindexed does
-// but for the orientation and the outline's test, which oriented_copy has done (orienting it
-// again changes nothing), the vertex arrays checked; marked so that the sweeps do not make it
-// ready again.
+// A ready copy as an entry for the union's sweeps: what orient_unindexed does, which ready_copy
+// has done (orienting it again changes nothing); marked so that the sweeps do not make it ready
+// again.
 std::unique_ptr<pkPOLY> ready_entry(std::unique_ptr<lPOLYGROUP> copy) {
-    for (const lPOLY* p = copy->polygons; p; p = p->next)
-        checked_vertex_count(*p);
     auto entry = std::make_unique<pkPOLY>(std::move(copy));
     entry->sweep_mark = sweep_mark(g_ready_sweep, 0);
     return entry;
@@ -1242,7 +1255,7 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
         PROGRESS_RANGE_SCOPE distribution(0, 2, chain_groups);
         for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
             g_progress_tick();
-            std::unique_ptr<lPOLYGROUP> copy = oriented_copy(*g);
+            std::unique_ptr<lPOLYGROUP> copy = ready_copy(*g);
             if (!copy)
                 continue;
             const lRECT& b = copy->outline()->box;

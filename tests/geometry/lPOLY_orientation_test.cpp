@@ -131,6 +131,68 @@ TEST(Orientation, ExtremePointPassedOnceOrTwiceTurnsAsItsExtremeDirections) {
     }
 }
 
+// The array's check that finds the extreme vertex in the same pass answers as the check, the
+// extreme vertex and the orientation do apart: rings started at every vertex and listed both ways
+// (points passed two and three times, ties on x, arcs leaving and reaching the point, all on one
+// vertical line), and malformed arrays, refused alike.
+TEST(Orientation, CheckedCountFindsTheExtremeVertexOfTheOrientation) {
+    const int32_t M = ARC_MARKER;
+    const std::vector<std::vector<int32_t>> rings = {
+        {0, 0, 10, -3, 14, 5, 2, 9},
+        {14, 0, 14, -3, 14, 5, 2, 9},
+        {0, 0, 10, 0, 0, -1, 0, -10, 10, 0, 0, 10},
+        {0, 0, 10, 0, 2, 3, 10, 0, 3, 9, 10, 0, 1, 12},
+        // A point passed twice before the extreme one.
+        {5, 5, 0, 10, -5, 5, 5, 5, 20, 0, 5, -5},
+        {5, 0, 5, 10, 5, 3},
+        {M, 0, -1000, 1000, 3, 0, 0, -600, -200, M, 0, 500, 500, 3, -300, 100},
+        {M, -25000, -50000, 25000, 3, -25000, -25000, //
+         M, -19608, -37596, 17997, 1, -33878, -26629, //
+         M, -25000, -12500, 12500, 3, -30853, -23545},
+    };
+    for (size_t r = 0; r < rings.size(); ++r) {
+        size_t vertices = 0;
+        for (size_t i = 0; i < rings[r].size(); i += rings[r][i] == M ? 7 : 2)
+            ++vertices;
+        for (size_t k = 0; k < vertices; ++k) {
+            lPOLY p = poly_from_words(started_at(rings[r], k));
+            for (int pass = 0; pass < 2; ++pass) {
+                int32_t extreme = -1;
+                bool again = false;
+                ASSERT_EQ(
+                    lPOLY::count_vertices_checked_with_extreme(p.coords, p.used, extreme, again),
+                    int32_t(vertices));
+                const int32_t e = p.extreme_vertex();
+                bool later = false;
+                for (int32_t i = e + p.vertex_size(e); i < p.used; i += p.vertex_size(i))
+                    later = later || p.vertex_point(i) == p.vertex_point(e);
+                EXPECT_EQ(extreme, e) << "ring " << r << " from vertex " << k << " pass " << pass;
+                EXPECT_EQ(again, later) << "ring " << r << " from vertex " << k << " pass " << pass;
+                EXPECT_EQ(p.orientation_at_extreme(extreme, again), p.orientation_of_points())
+                    << "ring " << r << " from vertex " << k << " pass " << pass;
+                p.reverse();
+            }
+        }
+    }
+    const std::vector<std::vector<int32_t>> malformed = {
+        {0, 0, 10, 0, 10},
+        {0, 0, 10, 0, 1000000001, 10},
+        {0, 0, M, 0, 0, 5, 3, 5},
+        {0, 0, M, 0, 0, 5, 2, 5, 0, 0, 5},
+        {0, 0, M, 0, 0, -5, 3, 5, 0, 0, 5},
+        {M, 0, 0, 5, 3, 5, -1000000001, 0, 5},
+    };
+    for (size_t m = 0; m < malformed.size(); ++m) {
+        int32_t extreme = -1;
+        bool again = false;
+        const int32_t n = int32_t(malformed[m].size());
+        EXPECT_EQ(lPOLY::count_vertices_checked(malformed[m].data(), n), -1) << "array " << m;
+        EXPECT_EQ(
+            lPOLY::count_vertices_checked_with_extreme(malformed[m].data(), n, extreme, again), -1)
+            << "array " << m;
+    }
+}
+
 TEST(Orientation, TurnsAndConvexity) {
     lPOLY ccw = poly_from_words({0, 0, 10, 0, 10, 10, 0, 10});
     EXPECT_TRUE(ccw.is_convex());
