@@ -5089,8 +5089,8 @@ public:
     }
 
     // The same for a box of whole corners, worked out on whole numbers (the snapping's pieces'
-    // boxes: their ends' box widened by a unit).
-    template <class FN>
+    // boxes: their ends' box widened by a unit). ONE_CELL_FIRST: see in_whole_cells.
+    template <bool ONE_CELL_FIRST = false, class FN>
     bool in_small_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int32_t most,
                             FN&& fn) const {
         // A box that reaches the cells' end marks is left to the walks (false).
@@ -5102,7 +5102,7 @@ public:
         const int32_t ca = whole_cell(x0 - x0_, x_reach_), cb = whole_cell(x1 - x0_, x_reach_);
         if (int64_t(rb - ra + 1) * (cb - ca + 1) > most)
             return false;
-        in_whole_cells(ra, rb, ca, cb, x0, x1, y0, y1, fn);
+        in_whole_cells<ONE_CELL_FIRST>(ra, rb, ca, cb, x0, x1, y0, y1, fn);
         return true;
     }
 
@@ -5119,9 +5119,9 @@ public:
 #endif
         if (points_.empty() || x1 < x0_ || x0 > x1_ || y1 < y0_ || y0 > y1_)
             return;
-        in_whole_cells(whole_cell(y0 - y0_, y_reach_), whole_cell(y1 - y0_, y_reach_),
-                       whole_cell(x0 - x0_, x_reach_), whole_cell(x1 - x0_, x_reach_), x0, x1, y0,
-                       y1, fn);
+        in_whole_cells<false>(whole_cell(y0 - y0_, y_reach_), whole_cell(y1 - y0_, y_reach_),
+                              whole_cell(x0 - x0_, x_reach_), whole_cell(x1 - x0_, x_reach_), x0,
+                              x1, y0, y1, fn);
     }
 
     // The same for the points within `margin` of the straight piece from a to b across, column
@@ -5308,12 +5308,24 @@ private:
     }
 
     // in_cells on whole numbers (inlined in both its callers: called, it cost the snapping's
-    // looks more than their cells' reads).
-    template <class FN>
+    // looks more than their cells' reads). ONE_CELL_FIRST: a box within one cell (seven in ten
+    // of the box reads on arduino-uno) reads it without the loops (for the snapping only: the
+    // bends' looks, which read two boxes each, grew by more than they saved).
+    template <bool ONE_CELL_FIRST, class FN>
     [[gnu::always_inline]] void in_whole_cells(int32_t ra, int32_t rb, int32_t ca, int32_t cb,
                                                int64_t x0, int64_t x1, int64_t y0, int64_t y1,
                                                FN&& fn) const {
         const bool by_x = x1 - x0 < y1 - y0;
+        if (ONE_CELL_FIRST && ra == rb && ca == cb) {
+            const size_t k = size_t(ra) * size_t(nx_) + size_t(ca);
+            if (start_[k] == start_[k + 1])
+                return;
+            if (by_x)
+                in_cell<true>(k, x0, x1, y0, y1, fn);
+            else
+                in_cell<false>(k, x0, x1, y0, y1, fn);
+            return;
+        }
         for (int32_t r = ra; r <= rb; ++r)
             for (int32_t c = ca; c <= cb; ++c) {
                 const size_t k = size_t(r) * size_t(nx_) + size_t(c);
@@ -5510,7 +5522,7 @@ public:
     template <class FN>
     [[gnu::always_inline]] bool in_small_whole_box_all(int64_t x0, int64_t x1, int64_t y0,
                                                        int64_t y1, int32_t most, FN&& fn) const {
-        if (!base_.in_small_whole_box(x0, x1, y0, y1, most, fn))
+        if (!base_.template in_small_whole_box<true>(x0, x1, y0, y1, most, fn))
             return false;
         extra_.in_whole_box(x0, x1, y0, y1, fn);
         return true;
