@@ -5093,29 +5093,44 @@ public:
         ny_ = int32_t(rows(shift_));
         x_reach_ = (int64_t(nx_) << shift_) - 1;
         y_reach_ = (int64_t(ny_) << shift_) - 1;
-        // Cell k's count at start_[k + 2], summed to the start of cell k - 1 there; each point
-        // put at start_[k + 1] of its cell k, which moves on to the start of cell k + 1. The
-        // places then stand where they are kept, without a copy to fill from (a whole layer's
-        // arrays copied cost more than their filling).
+        // Cell k's count at start_[k + 2], summed to the start of cell k - 1 there (each cell
+        // that holds points one place more, for its end mark); each point put at start_[k + 1]
+        // of its cell k, which moves on to its end mark, and past it below. The places then
+        // stand where they are kept, without a copy to fill from (a whole layer's arrays copied
+        // cost more than their filling).
+        // (Each point's cell found once, kept for the fill.)
         start_.assign(size_t(nx_) * size_t(ny_) + 2, 0);
-        for (const lPOINT p : hot)
-            ++start_[cell_of(p) + 2];
+        const std::unique_ptr<uint32_t[]> cell_room =
+            std::make_unique_for_overwrite<uint32_t[]>(hot.size());
+        uint32_t* const cell = cell_room.get();
+        for (size_t i = 0; i < hot.size(); ++i) {
+            cell[i] = uint32_t(cell_of(hot[i]));
+            ++start_[cell[i] + 2];
+        }
         for (size_t k = 2; k < start_.size(); ++k)
-            start_[k] += start_[k - 1];
-        points_.resize(hot.size());
-        by_y_.resize(hot.size());
-        for (const lPOINT p : hot) {
-            const size_t at = size_t(start_[cell_of(p) + 1]++);
-            points_[at] = p;
-            by_y_[at] = p;
+            start_[k] += start_[k - 1] + int32_t(start_[k] != 0);
+        points_.resize(size_t(start_.back()));
+        by_y_.resize(size_t(start_.back()));
+        for (size_t i = 0; i < hot.size(); ++i) {
+            const size_t at = size_t(start_[cell[i] + 1]++);
+            points_[at] = hot[i];
+            by_y_[at] = hot[i];
         }
         start_.pop_back();
         // Each cell's points by x (points_) and by y (by_y_): a piece crossing a crowded cell
         // looks only through those within its window across it. Real layers crowd their
         // points (pads, the vertices of traces' ends) in a small part of their box, where one
         // cell held a hundred points.
+        // Each cell that holds points ends with a mark beyond every point along either list
+        // (x, y at the greatest int32_t): a scan of a window that ends short of it stops there
+        // without a test of the cell's end.
         for (size_t k = 0; k + 1 < start_.size(); ++k) {
             const int32_t first = start_[k], last = start_[k + 1];
+            if (last == first)
+                continue;
+            points_[size_t(last)] = lPOINT{k_end_mark, k_end_mark};
+            by_y_[size_t(last)] = lPOINT{k_end_mark, k_end_mark};
+            ++start_[k + 1];
             if (last - first < 2)
                 continue;
             if (!in_order)
@@ -5150,31 +5165,39 @@ public:
     }
 
     // The same for a box of whole corners, worked out on whole numbers (the snapping's pieces'
-    // boxes: their ends' box widened by a unit).
-    template <class FN>
+    // boxes: their ends' box widened by a unit). ONE_CELL_FIRST: see in_whole_cells.
+    template <bool ONE_CELL_FIRST = false, class FN>
     bool in_small_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int32_t most,
                             FN&& fn) const {
+        // A box that reaches the cells' end marks is left to the walks (false).
+        if (x1 >= k_end_mark || y1 >= k_end_mark)
+            return false;
         if (points_.empty())
             return true;
         const int32_t ra = whole_cell(y0 - y0_, y_reach_), rb = whole_cell(y1 - y0_, y_reach_);
         const int32_t ca = whole_cell(x0 - x0_, x_reach_), cb = whole_cell(x1 - x0_, x_reach_);
         if (int64_t(rb - ra + 1) * (cb - ca + 1) > most)
             return false;
-        in_whole_cells(ra, rb, ca, cb, x0, x1, y0, y1, fn);
+        in_whole_cells<ONE_CELL_FIRST>(ra, rb, ca, cb, x0, x1, y0, y1, fn);
         return true;
     }
 
     // in_box for a box of whole corners, on whole numbers (the small grid of added points: a
     // box clear of theirs reads nothing, where its cells were read as the nearest ones; inlined:
     // that grid is mostly empty, and the call cost the snapping's looks more than the read).
+    // Only for a box that in_small_whole_box reads (short of the cells' end marks).
     template <class FN>
     [[gnu::always_inline]] void in_whole_box(int64_t x0, int64_t x1, int64_t y0, int64_t y1,
                                              FN&& fn) const {
+#ifndef NDEBUG
+        if (x1 >= k_end_mark || y1 >= k_end_mark)
+            std::abort();
+#endif
         if (points_.empty() || x1 < x0_ || x0 > x1_ || y1 < y0_ || y0 > y1_)
             return;
-        in_whole_cells(whole_cell(y0 - y0_, y_reach_), whole_cell(y1 - y0_, y_reach_),
-                       whole_cell(x0 - x0_, x_reach_), whole_cell(x1 - x0_, x_reach_), x0, x1, y0,
-                       y1, fn);
+        in_whole_cells<false>(whole_cell(y0 - y0_, y_reach_), whole_cell(y1 - y0_, y_reach_),
+                              whole_cell(x0 - x0_, x_reach_), whole_cell(x1 - x0_, x_reach_), x0,
+                              x1, y0, y1, fn);
     }
 
     // The same for the points within `margin` of the straight piece from a to b across, column
@@ -5335,24 +5358,50 @@ private:
         auto across = [](lPOINT q) { return V(BY_X ? q.y : q.x); };
         const V a0 = BY_X ? x0 : y0, a1 = BY_X ? x1 : y1;
         const V c0 = BY_X ? y0 : x0, c1 = BY_X ? y1 : x1;
-        const lPOINT* const end = list.data() + start_[k + 1];
+        // (The cell's points, its end mark past them.)
+        const lPOINT* const end = list.data() + start_[k + 1] - 1;
         const lPOINT* it = list.data() + start_[k];
         // A cell of more than 16 points is searched for the window's start; fewer are read
         // from their first (about as many steps, each cheaper).
         if (end - it > 16)
             it = std::lower_bound(it, end, a0, [&](const lPOINT& q, V v) { return along(q) < v; });
-        for (; it != end && along(*it) <= a1; ++it)
-            if (along(*it) >= a0 && across(*it) >= c0 && across(*it) <= c1)
-                fn(*it);
+        if constexpr (std::is_integral_v<V>) {
+            // On whole numbers (a window that ends short of the end mark, which stops both
+            // scans) the points before the window are passed over first (a small cell is read
+            // from its first), and the rest tested across by one unsigned comparison of their
+            // offset from its start.
+            while (along(*it) < a0)
+                ++it;
+            const uint64_t width = uint64_t(c1 - c0);
+            for (; along(*it) <= a1; ++it)
+                if (uint64_t(across(*it) - c0) <= width)
+                    fn(*it);
+        } else {
+            for (; it != end && along(*it) <= a1; ++it)
+                if (along(*it) >= a0 && across(*it) >= c0 && across(*it) <= c1)
+                    fn(*it);
+        }
     }
 
     // in_cells on whole numbers (inlined in both its callers: called, it cost the snapping's
-    // looks more than their cells' reads).
-    template <class FN>
+    // looks more than their cells' reads). ONE_CELL_FIRST: a box within one cell (seven in ten
+    // of the box reads on arduino-uno) reads it without the loops (for the snapping only: the
+    // bends' looks, which read two boxes each, grew by more than they saved).
+    template <bool ONE_CELL_FIRST, class FN>
     [[gnu::always_inline]] void in_whole_cells(int32_t ra, int32_t rb, int32_t ca, int32_t cb,
                                                int64_t x0, int64_t x1, int64_t y0, int64_t y1,
                                                FN&& fn) const {
         const bool by_x = x1 - x0 < y1 - y0;
+        if (ONE_CELL_FIRST && ra == rb && ca == cb) {
+            const size_t k = size_t(ra) * size_t(nx_) + size_t(ca);
+            if (start_[k] == start_[k + 1])
+                return;
+            if (by_x)
+                in_cell<true>(k, x0, x1, y0, y1, fn);
+            else
+                in_cell<false>(k, x0, x1, y0, y1, fn);
+            return;
+        }
         for (int32_t r = ra; r <= rb; ++r)
             for (int32_t c = ca; c <= cb; ++c) {
                 const size_t k = size_t(r) * size_t(nx_) + size_t(c);
@@ -5367,6 +5416,8 @@ private:
 
     // At most how many points a cell's points put in order by y one by one hold.
     static constexpr int32_t k_small_cell = 32;
+    // Both coordinates of each cell's end mark.
+    static constexpr int32_t k_end_mark = std::numeric_limits<int32_t>::max();
     // Puts [first, last), in order of x (ties by y), in order of y (ties by x): one by one,
     // moving each only past those of greater y, so that those of one y keep their order of x.
     static void insert_by_y(lPOINT* first, lPOINT* last) {
@@ -5547,7 +5598,7 @@ public:
     template <class FN>
     [[gnu::always_inline]] bool in_small_whole_box_all(int64_t x0, int64_t x1, int64_t y0,
                                                        int64_t y1, int32_t most, FN&& fn) const {
-        if (!base_.in_small_whole_box(x0, x1, y0, y1, most, fn))
+        if (!base_.template in_small_whole_box<true>(x0, x1, y0, y1, most, fn))
             return false;
         extra_.in_whole_box(x0, x1, y0, y1, fn);
         return true;
