@@ -4431,6 +4431,39 @@ lPOINT crossing_beside_held_end(const CURVE& c, const CURVE& d, lPOINT p, HELD h
     });
 }
 
+// Where crossing_beside_held_end finds no such point, the two pieces still cross: the first
+// cannot be split at p (its edge runs through p elsewhere), but the other can be split at an end
+// of the first that lies within a rounding of the other's edge's own course and that the other's
+// edge does not run through yet; the two then meet at that end and no longer cross (two pieces
+// bent onto the opposite corners of a unit square, crossing on the corner of p's pixel, the first
+// edge running through all four corners). The end nearest the crossing; else p.
+template <class HELD>
+lPOINT held_crossing_end(const CURVE& c, const CURVE& d, const CURVE& d_edge, lPOINT p, HELD held) {
+    if (c.arc || d.arc || !held(p, true))
+        return p;
+    const int ca = point_side_of_line(c.a, d.a, d.b), cb = point_side_of_line(c.b, d.a, d.b);
+    const int da = point_side_of_line(d.a, c.a, c.b), db = point_side_of_line(d.b, c.a, c.b);
+    if (ca == 0 || cb == 0 || ca == cb || da == 0 || db == 0 || da == db)
+        return p;
+    const double rx = double(c.b.x) - c.a.x, ry = double(c.b.y) - c.a.y;
+    const double sx = double(d.b.x) - d.a.x, sy = double(d.b.y) - d.a.y;
+    const double u =
+        ((double(d.a.x) - c.a.x) * sy - (double(d.a.y) - c.a.y) * sx) / (rx * sy - ry * sx);
+    const dPOINT x{c.a.x + u * rx, c.a.y + u * ry};
+    lPOINT best = p;
+    double best_d = std::numeric_limits<double>::infinity();
+    for (const lPOINT q : {c.a, c.b}) {
+        if (held(q, false) || curve_distance(d_edge, q) > k_one_rounding)
+            continue;
+        const double dq = std::hypot(q.x - x.x, q.y - x.y);
+        if (dq < best_d) {
+            best = q;
+            best_d = dq;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 // Per edge the box of its pieces' boxes, and these boxes in a grid of about one cell an edge,
@@ -4785,14 +4818,20 @@ bool SET_OPERATION::split_at_piece_crossings() {
                         continue;
                     }
                 }
-                const lPOINT beside =
-                    crossing_beside_held_end(t->curve, other.curve, p, [&](lPOINT q, bool own) {
-                        const EDGE& e = edges_[size_t((own ? t : &other)->owner)];
-                        return q == e.curve.a || q == e.curve.b ||
-                               std::find(e.splits.begin(), e.splits.end(), q) != e.splits.end();
-                    });
+                auto held = [&](lPOINT q, bool own) {
+                    const EDGE& e = edges_[size_t((own ? t : &other)->owner)];
+                    return q == e.curve.a || q == e.curve.b ||
+                           std::find(e.splits.begin(), e.splits.end(), q) != e.splits.end();
+                };
+                const lPOINT beside = crossing_beside_held_end(t->curve, other.curve, p, held);
                 if (beside != p) {
                     movable.push_back(PIECE_MEETING{beside, k, i});
+                    continue;
+                }
+                const lPOINT end = held_crossing_end(t->curve, other.curve,
+                                                     edges_[size_t(other.owner)].curve, p, held);
+                if (end != p) {
+                    found.push_back({other.owner, end});
                     continue;
                 }
                 found.push_back({t->owner, p});
