@@ -726,6 +726,15 @@ TEST(RandomRingWalks, GiveClippersArea) {
          {{4, 10, M, 23, 10, 19, 3, 23, -9},
           {7, 15, M, 34, 15, 27, 3, 34, -12},
           {7, 21, 291, 284, 6, 19}}},
+        // An edge zigzags within a rounding through the corners (9, 22), (9, 21), (8, 21),
+        // (9, 20) and (8, 20); another's piece (9, 21)-(8, 20) crosses its piece (8, 21)-(9, 20)
+        // on the corner of (9, 21)'s pixel. The split at (9, 21) that the crossing rounds to goes
+        // before (8, 21) along the zigzagging edge and left that piece whole: the other piece is
+        // now split at (9, 20) too.
+        {"CrossingRoundedToACornerThatGoesElsewhere",
+         {{26, 40, 7, 18, 8, 21}, {14, 23, 2, 17, 36, 14}, {13, 7, 10, 33, 8, 16}}},
+        {"CrossingRoundedToACornerThatGoesElsewhereQuad",
+         {{4, 19, 39, 20, 27, 4, 15, 30}, {33, 33, 14, 14, 5, 6}, {19, 20, 29, 13, 28, 7}}},
     };
     for (const RANDOM_RINGS_CASE& c : cases)
         for (int turn = 0; turn < 4; ++turn) {
