@@ -4459,6 +4459,57 @@ lPOINT crossing_beside_held_end(const CURVE& c, const CURVE& d, lPOINT p, HELD h
     });
 }
 
+// Whether split at p, the straight edge's piece c would be split: p's place along the edge (its
+// projection, ties by point, as the edge's splits are ordered) lies between its ends' places. An
+// edge bent within a rounding through the four corners of a unit square, in the order of their
+// projections, runs from one corner to the next across the square: a corner it does not run
+// through yet, beside such a piece, goes between two other corners, and that piece stays whole.
+bool splits_straight_piece(const CURVE& edge, const CURVE& c, lPOINT p) {
+    const double dx = double(edge.b.x) - edge.a.x, dy = double(edge.b.y) - edge.a.y;
+    const double length2 = dx * dx + dy * dy;
+    auto place = [&](lPOINT q) {
+        return std::pair<double, lPOINT>(
+            ((double(q.x) - edge.a.x) * dx + (double(q.y) - edge.a.y) * dy) / length2, q);
+    };
+    const auto a = place(c.a), b = place(c.b), at = place(p);
+    return a < b ? a < at && at < b : b < at && at < a;
+}
+
+// Where the first piece stays whole at p (its edge runs through p elsewhere, and
+// crossing_beside_held_end finds no point beside it; or p, split off, goes elsewhere along the
+// edge), the two pieces would still cross. The other can be split at an end of the first that
+// lies within a rounding of the other's edge's own course and that the other's edge does not run
+// through yet: the two then meet at that end and no longer cross (two pieces bent onto the
+// opposite corners of a unit square, crossing on the corner of p's pixel, the first edge running
+// through all four corners). The end nearest the crossing; else p.
+template <class HELD>
+lPOINT held_crossing_end(const CURVE& c, const CURVE& d, const CURVE& d_edge, lPOINT p, HELD held,
+                         bool stays) {
+    if (c.arc || d.arc || !stays)
+        return p;
+    const int ca = point_side_of_line(c.a, d.a, d.b), cb = point_side_of_line(c.b, d.a, d.b);
+    const int da = point_side_of_line(d.a, c.a, c.b), db = point_side_of_line(d.b, c.a, c.b);
+    if (ca == 0 || cb == 0 || ca == cb || da == 0 || db == 0 || da == db)
+        return p;
+    const double rx = double(c.b.x) - c.a.x, ry = double(c.b.y) - c.a.y;
+    const double sx = double(d.b.x) - d.a.x, sy = double(d.b.y) - d.a.y;
+    const double u =
+        ((double(d.a.x) - c.a.x) * sy - (double(d.a.y) - c.a.y) * sx) / (rx * sy - ry * sx);
+    const dPOINT x{c.a.x + u * rx, c.a.y + u * ry};
+    lPOINT best = p;
+    double best_d = std::numeric_limits<double>::infinity();
+    for (const lPOINT q : {c.a, c.b}) {
+        if (held(q, false) || curve_distance(d_edge, q) > k_one_rounding)
+            continue;
+        const double dq = std::hypot(q.x - x.x, q.y - x.y);
+        if (dq < best_d) {
+            best = q;
+            best_d = dq;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 // Per edge the box of its pieces' boxes, and these boxes in a grid of about one cell an edge,
@@ -4813,15 +4864,26 @@ bool SET_OPERATION::split_at_piece_crossings() {
                         continue;
                     }
                 }
-                const lPOINT beside =
-                    crossing_beside_held_end(t->curve, other.curve, p, [&](lPOINT q, bool own) {
-                        const EDGE& e = edges_[size_t((own ? t : &other)->owner)];
-                        return q == e.curve.a || q == e.curve.b ||
-                               std::find(e.splits.begin(), e.splits.end(), q) != e.splits.end();
-                    });
+                auto held = [&](lPOINT q, bool own) {
+                    const EDGE& e = edges_[size_t((own ? t : &other)->owner)];
+                    return q == e.curve.a || q == e.curve.b ||
+                           std::find(e.splits.begin(), e.splits.end(), q) != e.splits.end();
+                };
+                const lPOINT beside = crossing_beside_held_end(t->curve, other.curve, p, held);
                 if (beside != p) {
                     movable.push_back(PIECE_MEETING{beside, k, i});
                     continue;
+                }
+                const CURVE& t_edge = edges_[size_t(t->owner)].curve;
+                const bool held_p = held(p, true);
+                const bool stays = held_p || (!t_edge.arc && !t->curve.arc &&
+                                              !splits_straight_piece(t_edge, t->curve, p));
+                const lPOINT end = held_crossing_end(
+                    t->curve, other.curve, edges_[size_t(other.owner)].curve, p, held, stays);
+                if (end != p) {
+                    found.push_back({other.owner, end});
+                    if (held_p)
+                        continue;
                 }
                 found.push_back({t->owner, p});
             }

@@ -708,6 +708,33 @@ TEST(RandomRingWalks, GiveClippersArea) {
          {{-7, 27, M, 28, 27, 35, 3, 28, -8},
           {-1, 36, M, 24, 36, 25, 3, 24, 11},
           {30, 17, -277, 120, 3, 39}}},
+        // A long edge zigzags within a rounding through the four corners (7, 15), (7, 16),
+        // (8, 15) and (8, 16) of a unit square, and a steeper edge's piece, bent onto (7, 15)
+        // and (8, 16), crosses the long edge's piece (7, 16)-(8, 15) on the corner of (8, 16)'s
+        // pixel. The crossing rounds to (8, 16), which the long edge runs through already, and
+        // there is no whole point beside it to move it to: neither piece was split, and the walk
+        // stopped. The steeper piece is now split at (8, 15), which lies within a rounding of
+        // its own edge.
+        {"PiecesCrossingOnAPixelsCorner",
+         {{39, 21, -250, -75, 29, 23}, {31, 30, 2, 12, 36, 34}, {27, 32, 3, 37, 4, 12}}},
+        // The same crossing of two bent pieces on a pixel's corner, other rings and an arc.
+        {"PiecesCrossingOnAPixelsCornerThinTriangles",
+         {{16, 22, 0, 13, 33, 31}, {10, 20, 16, 21, 16, 10}, {6, 16, 28, 6, 15, 22}}},
+        {"PiecesCrossingOnAPixelsCornerQuad",
+         {{24, 19, 26, 15, 9, 13, 5, 9}, {14, 13, 24, 11, 5, 38}, {6, 25, 103, 272, 11, 7}}},
+        {"PiecesCrossingOnAPixelsCornerCircles",
+         {{4, 10, M, 23, 10, 19, 3, 23, -9},
+          {7, 15, M, 34, 15, 27, 3, 34, -12},
+          {7, 21, 291, 284, 6, 19}}},
+        // An edge zigzags within a rounding through the corners (9, 22), (9, 21), (8, 21),
+        // (9, 20) and (8, 20); another's piece (9, 21)-(8, 20) crosses its piece (8, 21)-(9, 20)
+        // on the corner of (9, 21)'s pixel. The split at (9, 21) that the crossing rounds to goes
+        // before (8, 21) along the zigzagging edge and left that piece whole: the other piece is
+        // now split at (9, 20) too.
+        {"CrossingRoundedToACornerThatGoesElsewhere",
+         {{26, 40, 7, 18, 8, 21}, {14, 23, 2, 17, 36, 14}, {13, 7, 10, 33, 8, 16}}},
+        {"CrossingRoundedToACornerThatGoesElsewhereQuad",
+         {{4, 19, 39, 20, 27, 4, 15, 30}, {33, 33, 14, 14, 5, 6}, {19, 20, 29, 13, 28, 7}}},
     };
     for (const RANDOM_RINGS_CASE& c : cases)
         for (int turn = 0; turn < 4; ++turn) {
