@@ -4430,6 +4430,21 @@ bool crosses_beside_end(const CURVE& c, const CURVE& other, lPOINT p) {
     return false;
 }
 
+// Whether the straight pieces c and d cross properly (each one's ends strictly on the two sides
+// of the other's line, by exact side tests), and then x, the crossing of their lines.
+bool crosses_properly(const CURVE& c, const CURVE& d, dPOINT& x) {
+    const int ca = point_side_of_line(c.a, d.a, d.b), cb = point_side_of_line(c.b, d.a, d.b);
+    const int da = point_side_of_line(d.a, c.a, c.b), db = point_side_of_line(d.b, c.a, c.b);
+    if (ca == 0 || cb == 0 || ca == cb || da == 0 || db == 0 || da == db)
+        return false;
+    const double rx = double(c.b.x) - c.a.x, ry = double(c.b.y) - c.a.y;
+    const double sx = double(d.b.x) - d.a.x, sy = double(d.b.y) - d.a.y;
+    const double u =
+        ((double(d.a.x) - c.a.x) * sy - (double(d.a.y) - c.a.y) * sx) / (rx * sy - ry * sx);
+    x = dPOINT{c.a.x + u * rx, c.a.y + u * ry};
+    return true;
+}
+
 // Where a straight piece crosses a straight piece that ends beside it, at a point that rounds
 // to that end, and the first piece's edge already runs through that end elsewhere (so that it
 // cannot be split there), the whole point next to the end that lies within a rounding of the
@@ -4442,16 +4457,9 @@ template <class HELD>
 lPOINT crossing_beside_held_end(const CURVE& c, const CURVE& d, lPOINT p, HELD held) {
     if (c.arc || d.arc || !held(p, true))
         return p;
-    const int ca = point_side_of_line(c.a, d.a, d.b), cb = point_side_of_line(c.b, d.a, d.b);
-    const int da = point_side_of_line(d.a, c.a, c.b), db = point_side_of_line(d.b, c.a, c.b);
-    if (ca == 0 || cb == 0 || ca == cb || da == 0 || db == 0 || da == db)
+    dPOINT x;
+    if (!crosses_properly(c, d, x))
         return p;
-    // The crossing of the two lines.
-    const double rx = double(c.b.x) - c.a.x, ry = double(c.b.y) - c.a.y;
-    const double sx = double(d.b.x) - d.a.x, sy = double(d.b.y) - d.a.y;
-    const double u =
-        ((double(d.a.x) - c.a.x) * sy - (double(d.a.y) - c.a.y) * sx) / (rx * sy - ry * sx);
-    const dPOINT x{c.a.x + u * rx, c.a.y + u * ry};
     return nearest_other_point(p, x, [&](lPOINT q) {
         return q == c.a || q == c.b || q == d.a || q == d.b || held(q, true) || held(q, false) ||
                curve_distance(c, dPOINT(q.x, q.y)) > k_one_rounding ||
@@ -4487,15 +4495,9 @@ lPOINT held_crossing_end(const CURVE& c, const CURVE& d, const CURVE& d_edge, lP
                          bool stays) {
     if (c.arc || d.arc || !stays)
         return p;
-    const int ca = point_side_of_line(c.a, d.a, d.b), cb = point_side_of_line(c.b, d.a, d.b);
-    const int da = point_side_of_line(d.a, c.a, c.b), db = point_side_of_line(d.b, c.a, c.b);
-    if (ca == 0 || cb == 0 || ca == cb || da == 0 || db == 0 || da == db)
+    dPOINT x;
+    if (!crosses_properly(c, d, x))
         return p;
-    const double rx = double(c.b.x) - c.a.x, ry = double(c.b.y) - c.a.y;
-    const double sx = double(d.b.x) - d.a.x, sy = double(d.b.y) - d.a.y;
-    const double u =
-        ((double(d.a.x) - c.a.x) * sy - (double(d.a.y) - c.a.y) * sx) / (rx * sy - ry * sx);
-    const dPOINT x{c.a.x + u * rx, c.a.y + u * ry};
     lPOINT best = p;
     double best_d = std::numeric_limits<double>::infinity();
     for (const lPOINT q : {c.a, c.b}) {

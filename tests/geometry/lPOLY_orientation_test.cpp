@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,6 +94,26 @@ int turn_of_extreme_directions(const lPOLY& p) {
                      &p);
 }
 
+// Each ring started at every vertex and listed both ways: fn(ring, its vertex count, a note naming
+// the ring, the start and the pass for the failures).
+template <class FN>
+void for_each_start_both_ways(const std::vector<std::vector<int32_t>>& rings, FN fn) {
+    for (size_t r = 0; r < rings.size(); ++r) {
+        int32_t vertices = 0;
+        for (size_t i = 0; i < rings[r].size(); i += rings[r][i] == ARC_MARKER ? 7 : 2)
+            ++vertices;
+        for (int32_t k = 0; k < vertices; ++k) {
+            lPOLY p = poly_from_words(started_at(rings[r], size_t(k)));
+            for (int pass = 0; pass < 2; ++pass) {
+                fn(p, vertices,
+                   "ring " + std::to_string(r) + " from vertex " + std::to_string(k) + " pass " +
+                       std::to_string(pass));
+                p.reverse();
+            }
+        }
+    }
+}
+
 } // namespace
 
 // Rings whose rightmost (then lowest) point they pass once, and rings passing it twice, each
@@ -113,22 +134,11 @@ TEST(Orientation, ExtremePointPassedOnceOrTwiceTurnsAsItsExtremeDirections) {
          M, -19608, -37596, 17997, 1, -33878, -26629, //
          M, -25000, -12500, 12500, 3, -30853, -23545},
     };
-    for (size_t r = 0; r < rings.size(); ++r) {
-        size_t vertices = 0;
-        for (size_t i = 0; i < rings[r].size(); i += rings[r][i] == M ? 7 : 2)
-            ++vertices;
-        for (size_t k = 0; k < vertices; ++k) {
-            lPOLY p = poly_from_words(started_at(rings[r], k));
-            for (int pass = 0; pass < 2; ++pass) {
-                p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
-                EXPECT_EQ(p.orientation_of_points(), turn_of_extreme_directions(p))
-                    << "ring " << r << " from vertex " << k << " pass " << pass;
-                EXPECT_EQ(p.is_clockwise(), p.area() < 0)
-                    << "ring " << r << " from vertex " << k << " pass " << pass;
-                p.reverse();
-            }
-        }
-    }
+    for_each_start_both_ways(rings, [](lPOLY& p, int32_t, const std::string& where) {
+        p.flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+        EXPECT_EQ(p.orientation_of_points(), turn_of_extreme_directions(p)) << where;
+        EXPECT_EQ(p.is_clockwise(), p.area() < 0) << where;
+    });
 }
 
 // The array's check that finds the extreme vertex in the same pass answers as the check, the
@@ -150,30 +160,20 @@ TEST(Orientation, CheckedCountFindsTheExtremeVertexOfTheOrientation) {
          M, -19608, -37596, 17997, 1, -33878, -26629, //
          M, -25000, -12500, 12500, 3, -30853, -23545},
     };
-    for (size_t r = 0; r < rings.size(); ++r) {
-        size_t vertices = 0;
-        for (size_t i = 0; i < rings[r].size(); i += rings[r][i] == M ? 7 : 2)
-            ++vertices;
-        for (size_t k = 0; k < vertices; ++k) {
-            lPOLY p = poly_from_words(started_at(rings[r], k));
-            for (int pass = 0; pass < 2; ++pass) {
-                int32_t extreme = -1;
-                bool again = false;
-                ASSERT_EQ(
-                    lPOLY::count_vertices_checked_with_extreme(p.coords, p.used, extreme, again),
-                    int32_t(vertices));
-                const int32_t e = p.extreme_vertex();
-                bool later = false;
-                for (int32_t i = e + p.vertex_size(e); i < p.used; i += p.vertex_size(i))
-                    later = later || p.vertex_point(i) == p.vertex_point(e);
-                EXPECT_EQ(extreme, e) << "ring " << r << " from vertex " << k << " pass " << pass;
-                EXPECT_EQ(again, later) << "ring " << r << " from vertex " << k << " pass " << pass;
-                EXPECT_EQ(p.orientation_at_extreme(extreme, again), p.orientation_of_points())
-                    << "ring " << r << " from vertex " << k << " pass " << pass;
-                p.reverse();
-            }
-        }
-    }
+    for_each_start_both_ways(rings, [](lPOLY& p, int32_t vertices, const std::string& where) {
+        int32_t extreme = -1;
+        bool again = false;
+        ASSERT_EQ(lPOLY::count_vertices_checked_with_extreme(p.coords, p.used, extreme, again),
+                  vertices)
+            << where;
+        const int32_t e = p.extreme_vertex();
+        bool later = false;
+        for (int32_t i = e + p.vertex_size(e); i < p.used; i += p.vertex_size(i))
+            later = later || p.vertex_point(i) == p.vertex_point(e);
+        EXPECT_EQ(extreme, e) << where;
+        EXPECT_EQ(again, later) << where;
+        EXPECT_EQ(p.orientation_at_extreme(extreme, again), p.orientation_of_points()) << where;
+    });
     const std::vector<std::vector<int32_t>> malformed = {
         {0, 0, 10, 0, 10},
         {0, 0, 10, 0, 1000000001, 10},
