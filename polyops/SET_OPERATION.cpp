@@ -4483,6 +4483,20 @@ bool splits_straight_piece(const CURVE& edge, const CURVE& c, lPOINT p) {
     return a < b ? a < at && at < b : b < at && at < a;
 }
 
+// splits_straight_piece for a flat arc piece's chord c of the arc edge (its ends' angles a_angle
+// and b_angle, as kept with it): p's place along the arc (its angle's, ties by point, as the
+// arc's splits are ordered) lies between its ends' places. An arc bent within a rounding through
+// the four corners of a unit square runs through them in the order of their angles, and a corner
+// it does not run through yet can go between two others, beside the chord it crosses.
+bool splits_arc_chord(const CURVE& edge, double a_angle, double b_angle, const CURVE& c, lPOINT p) {
+    const CURVE_PLACES places = CURVE_PLACES::with_end_angles(edge, a_angle, b_angle);
+    auto place = [&](lPOINT q) {
+        return std::pair<double, lPOINT>(places.of_angle(kept_angle_of(q, edge.c)), q);
+    };
+    const auto a = place(c.a), b = place(c.b), at = place(p);
+    return a < b ? a < at && at < b : b < at && at < a;
+}
+
 // Where the first piece stays whole at p (its edge runs through p elsewhere, and
 // crossing_beside_held_end finds no point beside it; or p, split off, goes elsewhere along the
 // edge), the two pieces would still cross. The other can be split at an end of the first that
@@ -4878,8 +4892,12 @@ bool SET_OPERATION::split_at_piece_crossings() {
                 }
                 const CURVE& t_edge = edges_[size_t(t->owner)].curve;
                 const bool held_p = held(p, true);
-                const bool stays = held_p || (!t_edge.arc && !t->curve.arc &&
-                                              !splits_straight_piece(t_edge, t->curve, p));
+                const bool stays =
+                    held_p ||
+                    (!t->curve.arc &&
+                     !(t_edge.arc ? splits_arc_chord(t_edge, edges_[size_t(t->owner)].a_angle,
+                                                     edges_[size_t(t->owner)].b_angle, t->curve, p)
+                                  : splits_straight_piece(t_edge, t->curve, p)));
                 const lPOINT end = held_crossing_end(
                     t->curve, other.curve, edges_[size_t(other.owner)].curve, p, held, stays);
                 if (end != p) {
@@ -6455,7 +6473,22 @@ void SET_OPERATION::snap_to_hot_points() {
         if (any_dropped && grid.dropped(p))
             return;
         const EDGE& e = edges_[i];
-        if (!CURVE_MEASURE(c).passes_pixel(p) || !(course.distance(p) <= k_one_rounding) ||
+        // A point on a straight piece itself (a flat arc piece's chord, a bent piece) is split
+        // at however far from the edge's course: unsplit it would lie inside the piece, and the
+        // pieces that end there would run along it without sharing its ends. (A chord between
+        // two ends rounded inside the circle runs through a triangle's tip that lies 0.76 inside
+        // it, where the triangle's sides meet the chord only at its ends.)
+        auto on_piece = [&] {
+            if (c.arc)
+                return false;
+            // (Products in 128 bits: the differences of two coordinates take 33.)
+            const __int128 ux = int64_t(c.b.x) - c.a.x, uy = int64_t(c.b.y) - c.a.y;
+            const __int128 vx = int64_t(p.x) - c.a.x, vy = int64_t(p.y) - c.a.y;
+            const __int128 along = ux * vx + uy * vy;
+            return ux * vy == uy * vx && along > 0 && along < ux * ux + uy * uy;
+        };
+        if (!CURVE_MEASURE(c).passes_pixel(p) ||
+            !(course.distance(p) <= k_one_rounding || on_piece()) ||
             std::find(e.splits.begin(), e.splits.end(), p) != e.splits.end() ||
             std::find(found.begin(), found.end(), p) != found.end())
             return;

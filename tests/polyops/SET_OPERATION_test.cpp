@@ -735,6 +735,25 @@ TEST(RandomRingWalks, GiveClippersArea) {
          {{26, 40, 7, 18, 8, 21}, {14, 23, 2, 17, 36, 14}, {13, 7, 10, 33, 8, 16}}},
         {"CrossingRoundedToACornerThatGoesElsewhereQuad",
          {{4, 19, 39, 20, 27, 4, 15, 30}, {33, 33, 14, 14, 5, 6}, {19, 20, 29, 13, 28, 7}}},
+        // A triangle's tip (15, 19) lies 0.76 inside a circle of radius 5 about (12, 22), and
+        // the flat arc piece between the points (14, 18) and (16, 20) where the triangle's
+        // sides cross the circle, its chord, runs through the tip. The tip, more than a rounding
+        // off the circle, did not split the chord, and the tip's pieces along it were read as
+        // outside the circle: the chord is now split at a point that lies on it.
+        {"TriangleTipJustInsideACircle",
+         {{7, 22, M, 12, 22, 5, 3, 12, 17}, {8, 1, 35, 29, 15, 19}}},
+        // The same tip, and a circle's arc bent within a rounding through the four corners of
+        // the unit square (10, 21)-(11, 22), whose chord (10, 22)-(11, 21) crosses another
+        // edge's piece (10, 21)-(11, 22) on the corner of (11, 22)'s pixel. The split at
+        // (11, 22) goes before (10, 22) along the arc and left the chord whole: the other piece
+        // is now split at (10, 22), as for a straight edge's pieces.
+        {"TriangleTipJustInsideACircleOtherRings",
+         {{26, 0, 7, 20, 18, 25},
+          {10, 19, M, 24, 19, 14, 3, 24, 5},
+          {-7, 3, M, 11, 3, 18, 3, 11, -15},
+          {5, 26, 14, 11, 18, 16}}},
+        {"TriangleTipJustInsideACircleLongTriangle",
+         {{6, 10, M, 24, 10, 18, 3, 24, -8}, {13, 23, 132, 41, 27, 40}, {21, 36, 6, 11, 4, 35}}},
     };
     for (const RANDOM_RINGS_CASE& c : cases)
         for (int turn = 0; turn < 4; ++turn) {
