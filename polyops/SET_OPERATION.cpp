@@ -5711,6 +5711,12 @@ bool on_segment(const CURVE& edge, lPOINT p) {
     return __int128(ux) * vy - __int128(uy) * vx == 0;
 }
 
+// Whether p lies on the straight piece c strictly between its ends (none on a piece of no
+// length).
+bool between_ends(const CURVE& c, lPOINT p) {
+    return p != c.a && p != c.b && c.a != c.b && on_segment(c, p);
+}
+
 // At most how many grid cells a bent piece's box meets for its look to read it whole.
 constexpr int32_t k_bends_small_box_cells = 9;
 
@@ -6409,14 +6415,8 @@ void SET_OPERATION::snap_to_hot_points() {
             return false;
         // A piece bent onto the sides' ends already runs through the tip: the spike has no
         // width left to keep, and the tip unsplit would lie inside the piece.
-        {
-            // (Products in 128 bits: the differences of two coordinates take 33.)
-            const __int128 ux = int64_t(c.b.x) - c.a.x, uy = int64_t(c.b.y) - c.a.y;
-            const __int128 vx = int64_t(p.x) - c.a.x, vy = int64_t(p.y) - c.a.y;
-            const __int128 along = ux * vx + uy * vy;
-            if (ux * vy == uy * vx && along > 0 && along < ux * ux + uy * uy)
-                return false;
-        }
+        if (between_ends(c, p))
+            return false;
         if (end_slots.empty()) {
             while ((size_t(1) << end_bits) < 4 * edges_.size())
                 ++end_bits;
@@ -6478,17 +6478,8 @@ void SET_OPERATION::snap_to_hot_points() {
         // pieces that end there would run along it without sharing its ends. (A chord between
         // two ends rounded inside the circle runs through a triangle's tip that lies 0.76 inside
         // it, where the triangle's sides meet the chord only at its ends.)
-        auto on_piece = [&] {
-            if (c.arc)
-                return false;
-            // (Products in 128 bits: the differences of two coordinates take 33.)
-            const __int128 ux = int64_t(c.b.x) - c.a.x, uy = int64_t(c.b.y) - c.a.y;
-            const __int128 vx = int64_t(p.x) - c.a.x, vy = int64_t(p.y) - c.a.y;
-            const __int128 along = ux * vx + uy * vy;
-            return ux * vy == uy * vx && along > 0 && along < ux * ux + uy * uy;
-        };
         if (!CURVE_MEASURE(c).passes_pixel(p) ||
-            !(course.distance(p) <= k_one_rounding || on_piece()) ||
+            !(course.distance(p) <= k_one_rounding || (!c.arc && between_ends(c, p))) ||
             std::find(e.splits.begin(), e.splits.end(), p) != e.splits.end() ||
             std::find(found.begin(), found.end(), p) != found.end())
             return;
