@@ -4503,14 +4503,15 @@ bool splits_arc_chord(const CURVE& edge, double a_angle, double b_angle, const C
 // lies within a rounding of the other's edge's own course and that the other's edge does not run
 // through yet: the two then meet at that end and no longer cross (two pieces bent onto the
 // opposite corners of a unit square, crossing on the corner of p's pixel, the first edge running
-// through all four corners). The end nearest the crossing; else p.
-template <class HELD>
+// through all four corners). The end nearest the crossing; else p. stays() tells whether the first
+// piece stays whole at p, asked only of two straight pieces that cross properly.
+template <class HELD, class STAYS>
 lPOINT held_crossing_end(const CURVE& c, const CURVE& d, const CURVE& d_edge, lPOINT p, HELD held,
-                         bool stays) {
-    if (c.arc || d.arc || !stays)
+                         STAYS stays) {
+    if (c.arc || d.arc)
         return p;
     dPOINT x;
-    if (!crosses_properly(c, d, x))
+    if (!crosses_properly(c, d, x) || !stays())
         return p;
     lPOINT best = p;
     double best_d = std::numeric_limits<double>::infinity();
@@ -4890,19 +4891,20 @@ bool SET_OPERATION::split_at_piece_crossings() {
                     movable.push_back(PIECE_MEETING{beside, k, i});
                     continue;
                 }
-                const CURVE& t_edge = edges_[size_t(t->owner)].curve;
-                const bool held_p = held(p, true);
-                const bool stays =
-                    held_p ||
-                    (!t->curve.arc &&
-                     !(t_edge.arc ? splits_arc_chord(t_edge, edges_[size_t(t->owner)].a_angle,
-                                                     edges_[size_t(t->owner)].b_angle, t->curve, p)
-                                  : splits_straight_piece(t_edge, t->curve, p)));
+                // Whether t's piece stays whole at p (asked only of two straight pieces that
+                // cross properly: the lookups and the arc's places are not taken for the rest).
+                const EDGE& t_edge = edges_[size_t(t->owner)];
+                auto stays = [&] {
+                    return held(p, true) ||
+                           !(t_edge.curve.arc ? splits_arc_chord(t_edge.curve, t_edge.a_angle,
+                                                                 t_edge.b_angle, t->curve, p)
+                                              : splits_straight_piece(t_edge.curve, t->curve, p));
+                };
                 const lPOINT end = held_crossing_end(
                     t->curve, other.curve, edges_[size_t(other.owner)].curve, p, held, stays);
                 if (end != p) {
                     found.push_back({other.owner, end});
-                    if (held_p)
+                    if (held(p, true))
                         continue;
                 }
                 found.push_back({t->owner, p});
