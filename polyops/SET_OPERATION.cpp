@@ -6930,6 +6930,8 @@ namespace {
 // need not.
 struct RAY {
     double line, start;
+    // The bundle, its complement where the bundle has members besides its representative
+    // (counted from the ray's start once the line is counted: most bundles have none).
     int32_t bundle;
     int32_t piece; // the bundle's representative
 };
@@ -6940,9 +6942,9 @@ int ray_axis(const CURVE& rep) {
 }
 
 // `piece`: the bundle's representative; `radii`: its reading_radii where it is an arc (null:
-// worked out).
-RAY ray_of(const CURVE& rep, int axis, int32_t bundle, int32_t piece,
-           const std::array<double, 2>* radii) {
+// worked out). (Out of line: inline in the rays' making, it took that out of line instead.)
+__attribute__((noinline)) RAY ray_of(const CURVE& rep, int axis, int32_t bundle, int32_t piece,
+                                     const std::array<double, 2>* radii) {
     if (axis == 0) {
         const double y = (double(rep.a.y) + rep.b.y) / 2;
         return RAY{y, curve_coord_at(rep, y, 0, radii), bundle, piece};
@@ -7136,10 +7138,16 @@ void SET_OPERATION::count_rays() {
     size_t n_along_y = 0;
     for (int axis = 0; axis < 2; ++axis) {
         size_t n_rays = 0;
-        auto add_ray = [&](size_t b) {
-            const size_t first = size_t(bundles_[b].first);
+        // (Inline at both its calls, ray_of kept apart.)
+        auto add_ray = [&](size_t b) __attribute__((always_inline)) {
+            const BUNDLE& bundle = bundles_[b];
+            const size_t first = size_t(bundle.first);
             const CURVE& rep = pieces_[first].curve;
             RAY* const ray = &rays[n_rays++];
+            const int32_t named =
+                bundle.same[0] + bundle.same[1] + bundle.against[0] + bundle.against[1] > 1
+                    ? ~int32_t(b)
+                    : int32_t(b);
             if (!rep.arc) {
                 // A straight piece read at the middle of its span across the ray (its start) is
                 // at the middle of its span along it: where the product of the spans is within
@@ -7148,9 +7156,8 @@ void SET_OPERATION::count_rays() {
                 // ends, as curve_coord_at reads it.
                 const double ax = rep.a.x, bx = rep.b.x, ay = rep.a.y, by = rep.b.y;
                 if (std::abs((bx - ax) * (by - ay)) < 0x1p53) {
-                    *ray = axis == 0
-                               ? RAY{(ay + by) / 2, (ax + bx) / 2, int32_t(b), int32_t(first)}
-                               : RAY{(ax + bx) / 2, (ay + by) / 2, int32_t(b), int32_t(first)};
+                    *ray = axis == 0 ? RAY{(ay + by) / 2, (ax + bx) / 2, named, int32_t(first)}
+                                     : RAY{(ax + bx) / 2, (ay + by) / 2, named, int32_t(first)};
 #ifndef NDEBUG
                     // Debug builds check the middle against the piece's reading there.
                     if (ray->start != curve_coord_at(rep, ray->line, axis, nullptr))
@@ -7160,17 +7167,25 @@ void SET_OPERATION::count_rays() {
                 }
             }
             // (Made in place: ray_of writes it where it lies.)
-            ::new (ray) RAY(
-                ray_of(rep, axis, int32_t(b), int32_t(first), rep.arc ? &radii[first] : nullptr));
+            ::new (ray)
+                RAY(ray_of(rep, axis, named, int32_t(first), rep.arc ? &radii[first] : nullptr));
         };
         if (axis == 0) {
             unset_resize(rays, nb);
             unset_resize(along_y, nb);
+            // (Each bundle's side met by its ray told here, where its representative is read,
+            // for winding_beside: for a ray along +x the side of smaller x, the left side when
+            // the bundle runs up; along +y the side of smaller y, the left side when it runs to
+            // -x.)
             for (size_t b = 0; b < nb; ++b) {
-                if (ray_axis(pieces_[size_t(bundles_[b].first)].curve) == 0)
+                const CURVE& rep = pieces_[size_t(bundles_[b].first)].curve;
+                if (ray_axis(rep) == 0) {
+                    bundles_[b].left_meets = rep.b.y > rep.a.y;
                     add_ray(b);
-                else
+                } else {
+                    bundles_[b].left_meets = rep.b.x < rep.a.x;
                     along_y[n_along_y++] = int32_t(b);
+                }
             }
         } else {
             unset_resize(rays, n_along_y);
@@ -7645,14 +7660,16 @@ void SET_OPERATION::count_rays() {
                 for (size_t op = 0; op < 2; ++op)
                     sum[op] += line_add[2 * k + op];
                 const RAY& ray = line_rays[g + k - 1];
-                std::array<int32_t, 2>& counts = ray_counts_[size_t(ray.bundle)];
-                counts = {sum[0], sum[1]};
                 // The representative reads on the line at the ray's start itself, which it
                 // does not lie beyond; most bundles have no other member.
-                const int32_t last = member_last[size_t(ray.bundle)];
-                if (member_before[size_t(last)] < 0)
+                if (ray.bundle >= 0) {
+                    ray_counts_[size_t(ray.bundle)] = {sum[0], sum[1]};
                     continue;
-                for (int32_t m = last; m >= 0; m = member_before[size_t(m)]) {
+                }
+                std::array<int32_t, 2>& counts = ray_counts_[size_t(~ray.bundle)];
+                counts = {sum[0], sum[1]};
+                for (int32_t m = member_last[size_t(~ray.bundle)]; m >= 0;
+                     m = member_before[size_t(m)]) {
                     const size_t i = size_t(m);
                     if (m == ray.piece)
                         continue;
@@ -7678,17 +7695,15 @@ void SET_OPERATION::count_rays() {
     release(radii);
 }
 
-void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {
-    const CURVE& rep = pieces_[bundle.first].curve;
-    const double dx = double(rep.b.x) - rep.a.x, dy = double(rep.b.y) - rep.a.y;
-    const int axis = ray_axis(rep);
+// (Inline at its one call, in the bundles' loop of classify.)
+inline __attribute__((always_inline)) void
+SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {
     const std::array<int32_t, 2>& base = ray_counts_[size_t(&bundle - bundles_.data())];
-    // The side whose ray meets the bundle: for a ray along +x the side of smaller x, which is
-    // the left side when the bundle runs up; along +y the side of smaller y, the left side when
-    // it runs to -x. A member running as the representative counts as the bundle's direction
+    // The side whose ray meets the bundle (count_rays told it, where it read the
+    // representative). A member running as the representative counts as the bundle's direction
     // does on that ray.
-    const bool left_meets = axis ? dx < 0 : dy > 0;
-    const int sense = axis ? (dx < 0 ? 1 : -1) : (dy > 0 ? 1 : -1);
+    const bool left_meets = bundle.left_meets;
+    const int sense = left_meets ? 1 : -1;
     for (int op = 0; op < 2; ++op) {
         const int32_t own = sense * (bundle.same[op] - bundle.against[op]);
         left[op] = base[op] + (left_meets ? own : 0);
@@ -7851,29 +7866,57 @@ void SET_OPERATION::classify() {
     STAGE_TIMER timer(STAGE_SELECT);
     tally(TALLY_PIECES, pieces_.size());
     tally(TALLY_BUNDLES, bundles_.size());
-    for (const BUNDLE& b : bundles_) {
-        int32_t left[2], right[2];
-        winding_beside(b, left, right);
-        if (((left[0] & left[1]) | (right[0] & right[1])) & 1)
-            overlap_ = true;
-        if (both_ways_) {
-            // b minus a: the operands' counts swapped.
-            const int32_t l2[2] = {left[1], left[0]}, r2[2] = {right[1], right[0]};
-            const bool l = inside(l2), r = inside(r2);
-            if (l != r) {
-                const CURVE& c = pieces_[b.first].curve;
-                if (lone_flat_chord(b))
-                    reverse_flat.push_back(reverse_selected_.size());
-                reverse_selected_.push_back(l ? c : reversed(c));
+    // The bundles' loop made once for each rule, the mode's test written out in it (inside()
+    // was a call and a switch for each side).
+    auto select = [&](auto inside_of) __attribute__((always_inline)) {
+        for (const BUNDLE& b : bundles_) {
+            int32_t left[2], right[2];
+            winding_beside(b, left, right);
+            if (((left[0] & left[1]) | (right[0] & right[1])) & 1)
+                overlap_ = true;
+            if (both_ways_) {
+                // b minus a: the operands' counts swapped.
+                const int32_t l2[2] = {left[1], left[0]}, r2[2] = {right[1], right[0]};
+                const bool l = inside_of(l2), r = inside_of(r2);
+                if (l != r) {
+                    const CURVE& c = pieces_[b.first].curve;
+                    if (lone_flat_chord(b))
+                        reverse_flat.push_back(reverse_selected_.size());
+                    reverse_selected_.push_back(l ? c : reversed(c));
+                }
             }
+            const bool l = inside_of(left), r = inside_of(right);
+            if (l == r)
+                continue;
+            const CURVE& c = pieces_[b.first].curve;
+            if (lone_flat_chord(b))
+                flat.push_back(selected_.size());
+            selected_.push_back(l ? c : reversed(c));
         }
-        const bool l = inside(left), r = inside(right);
-        if (l == r)
-            continue;
-        const CURVE& c = pieces_[b.first].curve;
-        if (lone_flat_chord(b))
-            flat.push_back(selected_.size());
-        selected_.push_back(l ? c : reversed(c));
+    };
+    switch (mode_) {
+    case SET_CLEAN_OUTLINE:
+        select([](const int32_t w[2]) { return w[0] != 0; });
+        break;
+    case SET_CLEAN_POSITIVE:
+        select([](const int32_t w[2]) { return w[0] > 0; });
+        break;
+    case SET_CLEAN_WINDING:
+        select([](const int32_t w[2]) { return clean_winding_inside(w[0]); });
+        break;
+    default: {
+        // The rules of two operands read the counts' parities alone: inside() for each of the
+        // four (bit k: the first operand's parity k & 1, the second's k >> 1).
+        uint32_t rule = 0;
+        for (uint32_t k = 0; k < 4; ++k) {
+            const int32_t w[2] = {int32_t(k & 1), int32_t(k >> 1)};
+            rule |= uint32_t(inside(w)) << k;
+        }
+        select([rule](const int32_t w[2]) {
+            return (rule >> (uint32_t(w[0] & 1) | uint32_t(w[1] & 1) << 1) & 1) != 0;
+        });
+        break;
+    }
     }
     bend_flat_chords(selected_, flat);
     bend_flat_chords(reverse_selected_, reverse_flat);

@@ -207,6 +207,8 @@ private:
         int32_t first = 0;    // representative piece
         int32_t same[2]{};    // members per operand running as the representative
         int32_t against[2]{}; // members per operand running against it
+        // Set by count_rays: whether the side its ray meets is its left (winding_beside).
+        bool left_meets = false;
     };
 
     // The walk could not continue (a selected piece with no way on): thrown within the first
