@@ -332,7 +332,21 @@ bool goes_to_repair(const lPOLYGROUP& g) {
 // takes the first entry's polygon id and keeps the outline mark when any entry had it; a result
 // group that still crosses or touches itself goes through the group-chain repair when it is a
 // small outline, and through the engine's clean-up again otherwise (goes_to_repair).
-void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, PKPOLY_LIST& out) {
+// The strip union's lists of entries: flat arrays of the records (a list's node for each entry
+// cost an allocation).
+using ENTRIES = std::vector<std::unique_ptr<pkPOLY>>;
+
+// The records of `from` moved to the end of `to` in their order; `from` is left empty.
+void append_entries(ENTRIES& to, ENTRIES& from) {
+    if (to.empty()) {
+        to.swap(from);
+        return;
+    }
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    from.clear();
+}
+
+void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, ENTRIES& out) {
     const int32_t polygon_id = members.front()->group->tag & ~63;
     bool marked = false;
     // The members' groups linked in their order as the engine's operand. When the function
@@ -419,7 +433,10 @@ struct OPEN_RANGE {
 // merge_sorted_groups, with the components that reach out of the range left as their members
 // in `open` when `open` is given: they are united in one engine run at the step where they are
 // finished, instead of again at every doubling step of the strip union.
-void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range);
+void merge_components(ENTRIES& list, ENTRIES* open, OPEN_RANGE range);
+
+// merge_sorted_groups over an array of entries.
+void merge_sorted_entries(ENTRIES& list);
 
 // The sweeps' marks (pkPOLY::sweep_mark): the sweep's number above 24 bits of the entry's
 // standing, k_mark_apart for an entry the sweep left as it was (found apart from every other
@@ -446,8 +463,14 @@ uint64_t sweep_mark(uint64_t sweep, uint64_t standing) {
 } // namespace
 
 void merge_sorted_groups(PKPOLY_LIST& list) {
-    start_marked_union();
-    merge_components(list, nullptr, OPEN_RANGE{});
+    ENTRIES entries;
+    entries.reserve(list.size());
+    for (std::unique_ptr<pkPOLY>& e : list)
+        entries.push_back(std::move(e));
+    list.clear();
+    merge_sorted_entries(entries);
+    for (std::unique_ptr<pkPOLY>& e : entries)
+        list.push_back(std::move(e));
 }
 
 namespace {
@@ -545,7 +568,12 @@ void sort_keys(std::vector<SORT_KEY>& keys, std::vector<SORT_KEY>& spare,
         keys.swap(spare);
 }
 
-void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
+void merge_sorted_entries(ENTRIES& list) {
+    start_marked_union();
+    merge_components(list, nullptr, OPEN_RANGE{});
+}
+
+void merge_components(ENTRIES& list, ENTRIES* open, OPEN_RANGE range) {
     // The entries are made ready as indexing would (orient_unindexed: their indexes are built
     // where a test needs them), and their boxes and sweep marks read, in one pass in the given
     // order (each entry's memory is read once, not again in the sorted order); the empty ones
@@ -562,28 +590,22 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // The sweep axis counts the entries that indexing leaves empty too.
     size_t tall = 0;
     const size_t listed = list.size();
-    // The list's entries, their indexes and polygons lie anywhere in memory: three iterators
-    // ahead of this one ask for them in turn, so that the reads overlap.
-    auto lead = [&](size_t ahead) {
-        auto it = list.begin();
-        for (size_t k = 0; k < ahead && it != list.end(); ++k)
-            ++it;
-        return it;
-    };
-    auto entry_ahead = lead(12), index_ahead = lead(8), polygon_ahead = lead(4);
+    // The list's entries, their indexes and polygons lie anywhere in memory: the records 12, 8
+    // and 4 places ahead of this one are asked for in turn, so that the reads overlap.
     // Making ready may throw (a malformed polygon): the list is then left empty, its entries
     // freed, as when an index built by a test below throws (no memory).
     try {
-        for (std::unique_ptr<pkPOLY>& e : list) {
-            if (entry_ahead != list.end())
-                __builtin_prefetch((entry_ahead++)->get());
-            if (index_ahead != list.end()) {
-                const pkPOLY& q = **index_ahead++;
+        for (size_t k = 0; k < listed; ++k) {
+            std::unique_ptr<pkPOLY>& e = list[k];
+            if (k + 12 < listed)
+                __builtin_prefetch(list[k + 12].get());
+            if (k + 8 < listed) {
+                const pkPOLY& q = *list[k + 8];
                 __builtin_prefetch(q.outline_index.get());
                 __builtin_prefetch(q.group.get());
             }
-            if (polygon_ahead != list.end()) {
-                const pkPOLY& q = **polygon_ahead++;
+            if (k + 4 < listed) {
+                const pkPOLY& q = *list[k + 4];
                 if (q.outline_index)
                     __builtin_prefetch(q.outline_index->poly);
                 else if (q.group)
@@ -609,18 +631,8 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
         list.clear();
         throw;
     }
-    // The list's nodes (emptied) carry the entries that go out as they are, where a node of
-    // their own cost each an allocation.
-    PKPOLY_LIST nodes;
-    nodes.splice(nodes.end(), list);
-    auto push_to = [&nodes](PKPOLY_LIST& to, std::unique_ptr<pkPOLY> e) {
-        if (nodes.empty()) {
-            to.push_back(std::move(e));
-            return;
-        }
-        to.splice(to.end(), nodes, nodes.begin());
-        to.back() = std::move(e);
-    };
+    list.clear();
+    auto push_to = [](ENTRIES& to, std::unique_ptr<pkPOLY> e) { to.push_back(std::move(e)); };
     const int axis = tall > listed - tall ? 0 : 1;
     // The order of compare_rects_on with ties kept in the given order: the four keys (the high
     // ends complemented, so that all four ascend) packed into two unsigned words (SORT_KEY).
@@ -835,7 +847,8 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
         const size_t r = root_of[i];
         member_list[member_start[r] + member_count[r]++] = i;
     }
-    PKPOLY_LIST out;
+    ENTRIES out;
+    out.reserve(entries.size());
     std::vector<std::unique_ptr<pkPOLY>>& component = work.component;
     for (size_t r = 0; r < entries.size(); ++r) {
         std::span<size_t> members(member_list.data() + member_start[r], member_count[r]);
@@ -925,8 +938,8 @@ int64_t floor_div(int64_t a, int64_t b) {
 struct GROUP_STRIP {
     // The strip's groups (none of which shares area with another) and, apart, the members of
     // the components that still reach a neighbouring strip, not united yet.
-    PKPOLY_LIST list;
-    PKPOLY_LIST open;
+    ENTRIES list;
+    ENTRIES open;
     int64_t low = 0;
     int64_t high = 0;
 };
@@ -985,7 +998,7 @@ struct STRIPS {
 // still to join may meet (`waits`) stays open at every step: it is united once, with that group.
 void merge_strip(GROUP_STRIP& strip, const GROUP_STRIP& outer, bool defer,
                  const std::function<bool(const lRECT&)>& waits) {
-    strip.list.splice(strip.list.end(), strip.open);
+    append_entries(strip.list, strip.open);
     OPEN_RANGE range;
     range.waits = waits;
     if (defer && strip.low > outer.low)
@@ -1024,24 +1037,27 @@ struct FINISHED_GROUPS {
 // group still to join may meet (`held` true for their box).
 template <class HELD>
 void emit_finished_groups(GROUP_STRIP& strip, FINISHED_GROUPS& out, HELD held) {
-    for (auto it = strip.list.begin(); it != strip.list.end();) {
-        pkPOLY& e = **it;
-        if (!e.group) {
-            it = strip.list.erase(it);
-            continue;
-        }
-        const lRECT b = e.outline_box();
-        if (b.ymin > strip.low + k_finished_margin && b.ymax < strip.high - k_finished_margin &&
-            !held(b)) {
+    ENTRIES& list = strip.list;
+    size_t kept = 0;
+    for (size_t k = 0; k < list.size(); ++k) {
+        pkPOLY& e = *list[k];
+        if (e.group) {
+            const lRECT b = e.outline_box();
+            if (b.ymin <= strip.low + k_finished_margin ||
+                b.ymax >= strip.high - k_finished_margin || held(b)) {
+                if (kept != k)
+                    list[kept] = std::move(list[k]);
+                ++kept;
+                continue;
+            }
             out.take(e);
-            it = strip.list.erase(it);
-        } else {
-            ++it;
         }
+        list[k].reset();
     }
+    list.resize(kept);
 }
 
-void move_groups_to_output(PKPOLY_LIST& list, FINISHED_GROUPS& out) {
+void move_groups_to_output(ENTRIES& list, FINISHED_GROUPS& out) {
     for (std::unique_ptr<pkPOLY>& e : list) {
         if (e->group)
             out.take(*e);
@@ -1376,7 +1392,7 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     // which moves each cut edge by up to half a unit across its whole length, and where two such
     // edges cross at a shallow angle their crossing moves by that over the angle's sine (units),
     // so that the union would depend on where the strip lines fall.
-    std::map<std::pair<int32_t, int32_t>, PKPOLY_LIST> tall;
+    std::map<std::pair<int32_t, int32_t>, ENTRIES> tall;
     auto strip_of = [&](int64_t y) {
         return int32_t(std::clamp<int64_t>(
             floor_div(y - strips.partition.start, strips.partition.width), 0, count - 1));
@@ -1450,7 +1466,7 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
             bool joined = false;
             if (auto it = tall.find({step, i}); it != tall.end()) {
                 joined = !it->second.empty();
-                a.list.splice(a.list.end(), it->second);
+                append_entries(a.list, it->second);
                 tall.erase(it);
                 if (auto number = place_numbers.find({step, i}); number != place_numbers.end())
                     waiting.join(number->second);
@@ -1459,8 +1475,8 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
             // wider range may finish them.
             const bool merge = joined || (!a.list.empty() && !b.list.empty()) ||
                                !a.open.empty() || !b.open.empty();
-            a.list.splice(a.list.end(), b.list);
-            a.open.splice(a.open.end(), b.open);
+            append_entries(a.list, b.list);
+            append_entries(a.open, b.open);
             a.high = b.high;
             if (merge) {
                 PROGRESS_RANGE_SCOPE range(merge_index, merges,
@@ -1473,13 +1489,13 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     // Every tall group found its merge above (its strips meet at a step below the count); any
     // left is united with the rest here all the same.
     for (auto& [place, list] : tall)
-        strips.strips.front().open.splice(strips.strips.front().open.end(), list);
+        append_entries(strips.strips.front().open, list);
     for (GROUP_STRIP& s : strips.strips) {
         // Only a strip spanning the whole range is left at the end, which leaves nothing open;
         // anything still open is united here all the same.
         if (!s.open.empty()) {
-            s.list.splice(s.list.end(), s.open);
-            merge_sorted_groups(s.list);
+            append_entries(s.list, s.open);
+            merge_sorted_entries(s.list);
         }
         move_groups_to_output(s.list, out);
     }
