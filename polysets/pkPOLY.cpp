@@ -8,6 +8,8 @@ pkPOLY::pkPOLY(std::unique_ptr<lPOLYGROUP> g) : group(std::move(g)) {}
 
 pkPOLY::~pkPOLY() {
     free_index();
+    if (borrowed_group)
+        (void)group.release();
 }
 
 lPOINT pkPOLY_PG::first_point() const {

@@ -59,6 +59,9 @@ public:
     // entry's standing after it (found apart from the others of its list, or a member of one
     // component not united yet).
     uint64_t sweep_mark = 0;
+    // The group is the caller's, lent to the chain union (polysets/regroup_chain.cpp): the record
+    // lets it go without freeing it. Set only there; the union frees or keeps it.
+    bool borrowed_group = false;
 
     pkPOLY();
     // Takes the group (not indexed yet).

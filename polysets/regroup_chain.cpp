@@ -35,9 +35,20 @@ int compare_ints(int64_t a, int64_t b) {
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
+// The entry's group let go: freed, or only let go where it is lent by the chain union's caller
+// (LENT_CHAIN: the union frees it at its end).
+void drop_group(pkPOLY& e) {
+    if (e.borrowed_group) {
+        (void)e.group.release();
+        e.borrowed_group = false;
+    } else {
+        e.group.reset();
+    }
+}
+
 void free_group_of(pkPOLY& e) {
     e.free_index();
-    e.group.reset();
+    drop_group(e);
 }
 
 // What indexing an entry does but for the index itself: the group oriented (outlines
@@ -51,7 +62,7 @@ void orient_unindexed(pkPOLY& e) {
     e.group->orient(true);
     const lPOLY* outline = e.group->polygons;
     if (!outline || outline->is_degenerate()) {
-        e.group.reset();
+        drop_group(e);
         return;
     }
     for (const lPOLY* p = outline; p; p = p->next)
@@ -321,16 +332,46 @@ bool goes_to_repair(const lPOLYGROUP& g) {
 // takes the first entry's polygon id and keeps the outline mark when any entry had it; a result
 // group that still crosses or touches itself goes through the group-chain repair when it is a
 // small outline, and through the engine's clean-up again otherwise (goes_to_repair).
-void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, PKPOLY_LIST& out) {
+// The strip union's lists of entries: flat arrays of the records (a list's node for each entry
+// cost an allocation).
+using ENTRIES = std::vector<std::unique_ptr<pkPOLY>>;
+
+// The records of `from` moved to the end of `to` in their order; `from` is left empty.
+void append_entries(ENTRIES& to, ENTRIES& from) {
+    if (to.empty()) {
+        to.swap(from);
+        return;
+    }
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    from.clear();
+}
+
+void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, ENTRIES& out) {
     const int32_t polygon_id = members.front()->group->tag & ~63;
     bool marked = false;
-    lPOLYGROUP_CHAIN operands;
+    // The members' groups linked in their order as the engine's operand. When the function
+    // ends, also by an exception, the groups are freed, but for those lent by the chain union's
+    // caller (the member keeps its mark), which are only let go.
+    struct OPERANDS {
+        const std::vector<std::unique_ptr<pkPOLY>>& members;
+        lPOLYGROUP* head = nullptr;
+        ~OPERANDS() {
+            for (size_t k = 0; head; ++k) {
+                lPOLYGROUP* g = head;
+                head = g->next;
+                g->next = nullptr;
+                if (!members[k]->borrowed_group)
+                    delete g;
+            }
+        }
+    } operands{members};
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
         pkPOLY& e = **it;
         e.free_index();
         lPOLYGROUP* g = e.group.release();
         marked |= g->polygons && (g->polygons->flags & POLY_MARK);
-        operands.push_front(g);
+        g->next = operands.head;
+        operands.head = g;
     }
     lPOLYGROUP_CHAIN united;
     clean_group_as_filled(*operands.head, united);
@@ -392,7 +433,10 @@ struct OPEN_RANGE {
 // merge_sorted_groups, with the components that reach out of the range left as their members
 // in `open` when `open` is given: they are united in one engine run at the step where they are
 // finished, instead of again at every doubling step of the strip union.
-void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range);
+void merge_components(ENTRIES& list, ENTRIES* open, OPEN_RANGE range);
+
+// merge_sorted_groups over an array of entries.
+void merge_sorted_entries(ENTRIES& list);
 
 // The sweeps' marks (pkPOLY::sweep_mark): the sweep's number above 24 bits of the entry's
 // standing, k_mark_apart for an entry the sweep left as it was (found apart from every other
@@ -419,8 +463,14 @@ uint64_t sweep_mark(uint64_t sweep, uint64_t standing) {
 } // namespace
 
 void merge_sorted_groups(PKPOLY_LIST& list) {
-    start_marked_union();
-    merge_components(list, nullptr, OPEN_RANGE{});
+    ENTRIES entries;
+    entries.reserve(list.size());
+    for (std::unique_ptr<pkPOLY>& e : list)
+        entries.push_back(std::move(e));
+    list.clear();
+    merge_sorted_entries(entries);
+    for (std::unique_ptr<pkPOLY>& e : entries)
+        list.push_back(std::move(e));
 }
 
 namespace {
@@ -518,7 +568,12 @@ void sort_keys(std::vector<SORT_KEY>& keys, std::vector<SORT_KEY>& spare,
         keys.swap(spare);
 }
 
-void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
+void merge_sorted_entries(ENTRIES& list) {
+    start_marked_union();
+    merge_components(list, nullptr, OPEN_RANGE{});
+}
+
+void merge_components(ENTRIES& list, ENTRIES* open, OPEN_RANGE range) {
     // The entries are made ready as indexing would (orient_unindexed: their indexes are built
     // where a test needs them), and their boxes and sweep marks read, in one pass in the given
     // order (each entry's memory is read once, not again in the sorted order); the empty ones
@@ -535,28 +590,22 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     // The sweep axis counts the entries that indexing leaves empty too.
     size_t tall = 0;
     const size_t listed = list.size();
-    // The list's entries, their indexes and polygons lie anywhere in memory: three iterators
-    // ahead of this one ask for them in turn, so that the reads overlap.
-    auto lead = [&](size_t ahead) {
-        auto it = list.begin();
-        for (size_t k = 0; k < ahead && it != list.end(); ++k)
-            ++it;
-        return it;
-    };
-    auto entry_ahead = lead(12), index_ahead = lead(8), polygon_ahead = lead(4);
+    // The list's entries, their indexes and polygons lie anywhere in memory: the records 12, 8
+    // and 4 places ahead of this one are asked for in turn, so that the reads overlap.
     // Making ready may throw (a malformed polygon): the list is then left empty, its entries
     // freed, as when an index built by a test below throws (no memory).
     try {
-        for (std::unique_ptr<pkPOLY>& e : list) {
-            if (entry_ahead != list.end())
-                __builtin_prefetch((entry_ahead++)->get());
-            if (index_ahead != list.end()) {
-                const pkPOLY& q = **index_ahead++;
+        for (size_t k = 0; k < listed; ++k) {
+            std::unique_ptr<pkPOLY>& e = list[k];
+            if (k + 12 < listed)
+                __builtin_prefetch(list[k + 12].get());
+            if (k + 8 < listed) {
+                const pkPOLY& q = *list[k + 8];
                 __builtin_prefetch(q.outline_index.get());
                 __builtin_prefetch(q.group.get());
             }
-            if (polygon_ahead != list.end()) {
-                const pkPOLY& q = **polygon_ahead++;
+            if (k + 4 < listed) {
+                const pkPOLY& q = *list[k + 4];
                 if (q.outline_index)
                     __builtin_prefetch(q.outline_index->poly);
                 else if (q.group)
@@ -582,18 +631,8 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
         list.clear();
         throw;
     }
-    // The list's nodes (emptied) carry the entries that go out as they are, where a node of
-    // their own cost each an allocation.
-    PKPOLY_LIST nodes;
-    nodes.splice(nodes.end(), list);
-    auto push_to = [&nodes](PKPOLY_LIST& to, std::unique_ptr<pkPOLY> e) {
-        if (nodes.empty()) {
-            to.push_back(std::move(e));
-            return;
-        }
-        to.splice(to.end(), nodes, nodes.begin());
-        to.back() = std::move(e);
-    };
+    list.clear();
+    auto push_to = [](ENTRIES& to, std::unique_ptr<pkPOLY> e) { to.push_back(std::move(e)); };
     const int axis = tall > listed - tall ? 0 : 1;
     // The order of compare_rects_on with ties kept in the given order: the four keys (the high
     // ends complemented, so that all four ascend) packed into two unsigned words (SORT_KEY).
@@ -808,7 +847,8 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
         const size_t r = root_of[i];
         member_list[member_start[r] + member_count[r]++] = i;
     }
-    PKPOLY_LIST out;
+    ENTRIES out;
+    out.reserve(entries.size());
     std::vector<std::unique_ptr<pkPOLY>>& component = work.component;
     for (size_t r = 0; r < entries.size(); ++r) {
         std::span<size_t> members(member_list.data() + member_start[r], member_count[r]);
@@ -825,7 +865,17 @@ void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
                     first_kept = i;
             }
             if (kept > 0 && kept < members.size()) {
-                lPOLYGROUP& g = *entries[first_kept]->group;
+                // A lent group is not changed: the entry takes a copy of it.
+                pkPOLY& first = *entries[first_kept];
+                if (first.borrowed_group) {
+                    first.free_index();
+                    auto copy = std::make_unique<lPOLYGROUP>(*first.group);
+                    copy->next = nullptr;
+                    (void)first.group.release();
+                    first.borrowed_group = false;
+                    first.group = std::move(copy);
+                }
+                lPOLYGROUP& g = *first.group;
                 g.tag = (entries[r]->group->tag & ~63) | (g.tag & 63);
                 if (marked && g.polygons)
                     g.polygons->flags |= POLY_MARK;
@@ -888,8 +938,8 @@ int64_t floor_div(int64_t a, int64_t b) {
 struct GROUP_STRIP {
     // The strip's groups (none of which shares area with another) and, apart, the members of
     // the components that still reach a neighbouring strip, not united yet.
-    PKPOLY_LIST list;
-    PKPOLY_LIST open;
+    ENTRIES list;
+    ENTRIES open;
     int64_t low = 0;
     int64_t high = 0;
 };
@@ -948,7 +998,7 @@ struct STRIPS {
 // still to join may meet (`waits`) stays open at every step: it is united once, with that group.
 void merge_strip(GROUP_STRIP& strip, const GROUP_STRIP& outer, bool defer,
                  const std::function<bool(const lRECT&)>& waits) {
-    strip.list.splice(strip.list.end(), strip.open);
+    append_entries(strip.list, strip.open);
     OPEN_RANGE range;
     range.waits = waits;
     if (defer && strip.low > outer.low)
@@ -958,34 +1008,61 @@ void merge_strip(GROUP_STRIP& strip, const GROUP_STRIP& outer, bool defer,
     merge_components(strip.list, &strip.open, range);
 }
 
+// The union's finished groups in their order, each marked when it is one the caller lent
+// (LENT_CHAIN); the others are freed with the record unless the result takes them.
+struct FINISHED_GROUPS {
+    std::vector<lPOLYGROUP*> groups;
+    std::vector<char> lent;
+
+    FINISHED_GROUPS() = default;
+    FINISHED_GROUPS(const FINISHED_GROUPS&) = delete;
+    FINISHED_GROUPS& operator=(const FINISHED_GROUPS&) = delete;
+    ~FINISHED_GROUPS() {
+        for (size_t k = 0; k < groups.size(); ++k)
+            if (!lent[k])
+                delete groups[k];
+    }
+    // Takes the entry's group (its index freed first); the entry keeps it where the lists cannot
+    // grow (the marks are read only for the groups taken).
+    void take(pkPOLY& e) {
+        e.free_index();
+        lent.push_back(char(e.borrowed_group));
+        groups.push_back(e.group.get());
+        (void)e.group.release();
+        e.borrowed_group = false;
+    }
+};
+
 // Moves the groups lying clear of the strip's neighbours to the output, but for those that a
 // group still to join may meet (`held` true for their box).
 template <class HELD>
-void emit_finished_groups(GROUP_STRIP& strip, std::vector<std::unique_ptr<lPOLYGROUP>>& out,
-                          HELD held) {
-    for (auto it = strip.list.begin(); it != strip.list.end();) {
-        pkPOLY& e = **it;
-        if (!e.group) {
-            it = strip.list.erase(it);
-            continue;
+void emit_finished_groups(GROUP_STRIP& strip, FINISHED_GROUPS& out, HELD held) {
+    ENTRIES& list = strip.list;
+    size_t kept = 0;
+    for (size_t k = 0; k < list.size(); ++k) {
+        pkPOLY& e = *list[k];
+        if (e.group) {
+            const lRECT b = e.outline_box();
+            if (b.ymin <= strip.low + k_finished_margin ||
+                b.ymax >= strip.high - k_finished_margin || held(b)) {
+                if (kept != k)
+                    list[kept] = std::move(list[k]);
+                ++kept;
+                continue;
+            }
+            out.take(e);
         }
-        const lRECT b = e.outline_box();
-        if (b.ymin > strip.low + k_finished_margin && b.ymax < strip.high - k_finished_margin &&
-            !held(b)) {
-            e.free_index();
-            out.push_back(std::move(e.group));
-            it = strip.list.erase(it);
-        } else {
-            ++it;
-        }
+        list[k].reset();
     }
+    list.resize(kept);
 }
 
-void move_groups_to_output(PKPOLY_LIST& list, std::vector<std::unique_ptr<lPOLYGROUP>>& out) {
+void move_groups_to_output(ENTRIES& list, FINISHED_GROUPS& out) {
     for (std::unique_ptr<pkPOLY>& e : list) {
-        e->free_index();
         if (e->group)
-            out.push_back(std::move(e->group));
+            out.take(*e);
+        else
+            e->free_index();
     }
     list.clear();
 }
@@ -1007,19 +1084,17 @@ bool shows_progress() {
            g_progress_top->callback != no_progress_callback;
 }
 
-// The group copied apart from the chain, its cached orientation dropped and oriented with holes
-// clockwise, and its vertex arrays checked (a malformed one refused as the edge trees' builder
-// refuses it) in the pass over each ring that finds the extreme vertex its orientation starts
-// from; null for a group without outline or with a degenerate one (its rings neither oriented nor
-// checked).
-std::unique_ptr<lPOLYGROUP> ready_copy(const lPOLYGROUP& g) {
-    auto copy = std::make_unique<lPOLYGROUP>(g);
-    copy->next = nullptr;
-    lPOLY* outline = copy->polygons;
+// The chain's group made ready for the union's sweeps in place (lent to them, not copied): its
+// rings' cached orientations dropped and oriented with holes clockwise, and their vertex arrays
+// checked (a malformed one refused as the edge trees' builder refuses it) in the pass over each
+// ring that finds the extreme vertex its orientation starts from; their flags as a copy's. False
+// for a group without outline or with a degenerate one (its rings neither oriented nor checked).
+bool ready_in_place(lPOLYGROUP& g) {
+    lPOLY* outline = g.polygons;
     if (!outline || outline->is_degenerate())
-        return nullptr;
+        return false;
     for (lPOLY* p = outline; p; p = p->next) {
-        p->flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+        p->flags &= 0xFFF7u & ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
         int32_t extreme = 0;
         bool again = false;
         const bool found = checked_vertex_count_with_extreme(*p, extreme, again) > 0;
@@ -1033,17 +1108,90 @@ std::unique_ptr<lPOLYGROUP> ready_copy(const lPOLYGROUP& g) {
         if (clockwise != (p != outline))
             p->reverse();
     }
-    return copy;
+    return true;
 }
 
-// A ready copy as an entry for the union's sweeps: what orient_unindexed does, which ready_copy
-// has done (orienting it again changes nothing); marked so that the sweeps do not make it ready
-// again.
-std::unique_ptr<pkPOLY> ready_entry(std::unique_ptr<lPOLYGROUP> copy) {
+// Whether the group may be lent as it is: none of its rings is a view of another's words (a copy
+// owns its words) or carries flags a copy drops.
+bool lendable(const lPOLYGROUP& g) {
+    for (const lPOLY* p = g.polygons; p; p = p->next)
+        if (p->flags & ~uint32_t(0xFFF7u))
+            return false;
+    return true;
+}
+
+// The chain's group as an entry for the union's sweeps, lent (the entry lets it go without
+// freeing it): what orient_unindexed does, which ready_in_place has done (orienting it again
+// changes nothing); marked so that the sweeps do not make it ready again.
+std::unique_ptr<pkPOLY> ready_entry(lPOLYGROUP* g) {
+    auto entry = std::make_unique<pkPOLY>();
+    entry->borrowed_group = true;
+    entry->group.reset(g);
+    entry->sweep_mark = sweep_mark(g_ready_sweep, 0);
+    return entry;
+}
+
+// A copy of the group made ready as an entry (for a group that is not lendable).
+std::unique_ptr<pkPOLY> ready_copy_entry(const lPOLYGROUP& g) {
+    auto copy = std::make_unique<lPOLYGROUP>(g);
+    copy->next = nullptr;
+    if (!ready_in_place(*copy))
+        return nullptr;
     auto entry = std::make_unique<pkPOLY>(std::move(copy));
     entry->sweep_mark = sweep_mark(g_ready_sweep, 0);
     return entry;
 }
+
+// The chain's groups, lent to the union's entries in place of copies of them: the union changes
+// none of them but for orienting them afresh (as the copies were), and takes the engine's
+// operands from them. When the union has finished, the result takes those given back as they
+// were and the others are freed (give_back); when it fails (an abort, a malformed vertex array,
+// the engine's error), the chain is linked again as it was, with all its groups.
+class LENT_CHAIN {
+public:
+    LENT_CHAIN(lPOLYGROUP_CHAIN& chain, size_t count) : chain_(chain) {
+        groups_.reserve(count);
+        for (lPOLYGROUP* g = chain.head; g; g = g->next)
+            groups_.push_back(g);
+    }
+    LENT_CHAIN(const LENT_CHAIN&) = delete;
+    LENT_CHAIN& operator=(const LENT_CHAIN&) = delete;
+    ~LENT_CHAIN() {
+        if (groups_.empty())
+            return;
+        for (size_t k = 0; k + 1 < groups_.size(); ++k)
+            groups_[k]->next = groups_[k + 1];
+        groups_.back()->next = nullptr;
+        chain_.head = groups_.front();
+    }
+
+    const std::vector<lPOLYGROUP*>& groups() const { return groups_; }
+
+    // The result of the finished groups in their order; the lent groups it does not hold are
+    // freed (in the chain's order), and the chain is left empty.
+    lPOLYGROUP_CHAIN give_back(FINISHED_GROUPS& out) {
+        lPOLYGROUP* const unlinked = reinterpret_cast<lPOLYGROUP*>(&groups_);
+        for (lPOLYGROUP* g : groups_)
+            g->next = unlinked;
+        lPOLYGROUP_CHAIN result;
+        for (size_t k = out.groups.size(); k-- > 0;)
+            result.push_front(out.groups[k]);
+        out.groups.clear();
+        out.lent.clear();
+        for (lPOLYGROUP* g : groups_)
+            if (g->next == unlinked) {
+                g->next = nullptr;
+                delete g;
+            }
+        groups_.clear();
+        chain_.head = nullptr;
+        return result;
+    }
+
+private:
+    lPOLYGROUP_CHAIN& chain_;
+    std::vector<lPOLYGROUP*> groups_;
+};
 
 } // namespace
 
@@ -1237,13 +1385,14 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     const auto [chain_box, chain_groups] = chain.bbox_and_count();
     STRIPS strips(plan_chain_strips(chain), chain_box);
     const int32_t count = int32_t(strips.strips.size());
-    std::vector<std::unique_ptr<lPOLYGROUP>> out;
+    LENT_CHAIN lent(chain, size_t(chain_groups));
+    FINISHED_GROUPS out;
     // Groups taller than a strip, by the merge they join (step, first strip of the block). They
     // are not cut at the strip lines: a cut rounds its crossings with the lines to whole units,
     // which moves each cut edge by up to half a unit across its whole length, and where two such
     // edges cross at a shallow angle their crossing moves by that over the angle's sine (units),
     // so that the union would depend on where the strip lines fall.
-    std::map<std::pair<int32_t, int32_t>, PKPOLY_LIST> tall;
+    std::map<std::pair<int32_t, int32_t>, ENTRIES> tall;
     auto strip_of = [&](int64_t y) {
         return int32_t(std::clamp<int64_t>(
             floor_div(y - strips.partition.start, strips.partition.width), 0, count - 1));
@@ -1253,19 +1402,26 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     PROGRESS_RANGE_SCOPE outer(2);
     {
         PROGRESS_RANGE_SCOPE distribution(0, 2, chain_groups);
-        for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
+        for (lPOLYGROUP* g : lent.groups()) {
             g_progress_tick();
-            std::unique_ptr<lPOLYGROUP> copy = ready_copy(*g);
-            if (!copy)
+            g->next = nullptr;
+            std::unique_ptr<pkPOLY> entry;
+            if (lendable(*g)) {
+                if (ready_in_place(*g))
+                    entry = ready_entry(g);
+            } else {
+                entry = ready_copy_entry(*g);
+            }
+            if (!entry)
                 continue;
-            const lRECT& b = copy->outline()->box;
+            const lRECT& b = entry->group->outline()->box;
             if (strips.strip_for(b.ymin, b.ymax) >= 0) {
-                strips.add(ready_entry(std::move(copy)));
+                strips.add(std::move(entry));
                 continue;
             }
             const int32_t k0 = strip_of(b.ymin), k1 = std::max(k0 + 1, strip_of(b.ymax));
             const TALL_PLACE place = tall_place(k0, std::min(k1, count - 1));
-            tall[{place.step, place.first}].push_back(ready_entry(std::move(copy)));
+            tall[{place.step, place.first}].push_back(std::move(entry));
         }
     }
     // A finished group that a tall group still to join may meet waits for it. The tall groups'
@@ -1310,7 +1466,7 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
             bool joined = false;
             if (auto it = tall.find({step, i}); it != tall.end()) {
                 joined = !it->second.empty();
-                a.list.splice(a.list.end(), it->second);
+                append_entries(a.list, it->second);
                 tall.erase(it);
                 if (auto number = place_numbers.find({step, i}); number != place_numbers.end())
                     waiting.join(number->second);
@@ -1319,8 +1475,8 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
             // wider range may finish them.
             const bool merge = joined || (!a.list.empty() && !b.list.empty()) ||
                                !a.open.empty() || !b.open.empty();
-            a.list.splice(a.list.end(), b.list);
-            a.open.splice(a.open.end(), b.open);
+            append_entries(a.list, b.list);
+            append_entries(a.open, b.open);
             a.high = b.high;
             if (merge) {
                 PROGRESS_RANGE_SCOPE range(merge_index, merges,
@@ -1333,19 +1489,17 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     // Every tall group found its merge above (its strips meet at a step below the count); any
     // left is united with the rest here all the same.
     for (auto& [place, list] : tall)
-        strips.strips.front().open.splice(strips.strips.front().open.end(), list);
+        append_entries(strips.strips.front().open, list);
     for (GROUP_STRIP& s : strips.strips) {
         // Only a strip spanning the whole range is left at the end, which leaves nothing open;
         // anything still open is united here all the same.
         if (!s.open.empty()) {
-            s.list.splice(s.list.end(), s.open);
-            merge_sorted_groups(s.list);
+            append_entries(s.list, s.open);
+            merge_sorted_entries(s.list);
         }
         move_groups_to_output(s.list, out);
     }
-    lPOLYGROUP_CHAIN result;
-    for (auto it = out.rbegin(); it != out.rend(); ++it)
-        result.push_front(it->release());
+    lPOLYGROUP_CHAIN result = lent.give_back(out);
     if (!strips.leftovers.empty())
         assign_leftover_polygons(result, strips.leftovers);
     chain = std::move(result);

@@ -9,6 +9,7 @@
 #include "polysets/pkPOLY.h"
 
 #include "support/boolean_engine_guard.h"
+#include "support/engine_fault_step.h"
 
 #include <gtest/gtest.h>
 
@@ -720,6 +721,49 @@ TEST_F(RegroupChain, StripUnionRefusesAMalformedVertexArrayInAStripOrTallerThanT
         }
         EXPECT_EQ(chain.count(), 7) << c.where;
     }
+}
+
+// The strip union takes the chain's groups as they are, not copies: where the engine fails at
+// any of its steps, after other components of the chain have been united (a large one across
+// the strips, small pairs in one strip and groups alone that go out as they are), the chain
+// keeps every one of its groups as it was (oriented), in its order; with no fault the union is
+// what it is without the fault countdown.
+TEST_F(RegroupChain, StripUnionFailingAtAnyEngineStepKeepsTheChainsGroupsAsTheyWere) {
+    g_test_partition = {8, -600, 700};
+    g_boolean_engine.plan_strips = chosen_partition;
+    auto make = [] {
+        lPOLYGROUP_CHAIN chain = row_of_groups(7);
+        for (int k = 0; k < 4; ++k) {
+            chain.push_back(
+                rect_group(8000 + 500 * k, 100 + 1000 * k, 8300 + 500 * k, 400 + 1000 * k));
+            chain.push_back(
+                rect_group(8200 + 500 * k, 300 + 1000 * k, 8400 + 500 * k, 500 + 1000 * k));
+            chain.push_back(
+                rect_group(12000 + 500 * k, 100 + 1000 * k, 12100 + 500 * k, 200 + 1000 * k));
+        }
+        return chain;
+    };
+    lPOLYGROUP_CHAIN united = make();
+    regroup_chain(united, true);
+    const int before = make().count();
+    int faults = 0;
+    for (int32_t step = 0; step < 10000; ++step) {
+        lPOLYGROUP_CHAIN chain = make();
+        lPOLYGROUP_CHAIN as_given = make();
+        as_given.orient(true);
+        if (!faults_at_step(step, [&] { regroup_chain(chain, true); })) {
+            ASSERT_EQ(chain.count(), united.count()) << "step " << step;
+            for (const lPOLYGROUP *a = chain.head, *b = united.head; a && b;
+                 a = a->next, b = b->next)
+                EXPECT_TRUE(a->equals(*b) && a->tag == b->tag) << "step " << step;
+            break;
+        }
+        ++faults;
+        ASSERT_EQ(chain.count(), before) << "step " << step;
+        for (const lPOLYGROUP *a = chain.head, *b = as_given.head; a && b; a = a->next, b = b->next)
+            EXPECT_TRUE(a->equals(*b) && a->tag == b->tag) << "step " << step;
+    }
+    EXPECT_GT(faults, 4);
 }
 
 // Components left open at the first doubling step in two blocks of strips: below the line
