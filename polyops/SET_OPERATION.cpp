@@ -2604,13 +2604,72 @@ ARC_FRAME arc_frame(const CURVE& y, int sweep);
 bool arcs_clear_of_each_other(const CURVE& x, const ARC_FRAME& xf, const CURVE& y,
                               const ARC_FRAME& yf);
 
+#ifndef NDEBUG
+// Whether every point of the edge meeting answer for the curves o and s, and of their courses'
+// meetings, rounds to an end of both (the checks of the exact skips below).
+bool meet_only_at_ends_of_both(const CURVE& o, const CURVE& s) {
+    EDGE_MEETING record;
+    const lPOLY_EDGE x = curve_edge(o), y = curve_edge(s);
+    const dEND_PTS m = intersect_edges_real(x, y, record);
+    const dEND_PTS courses = edge_courses_meet(x, y, record);
+    for (const dPOINT& q : {m.p1, m.p2, courses.p1, courses.p2}) {
+        if (!std::isfinite(q.x))
+            continue;
+        const lPOINT p = q.round();
+        if (!((p == o.a || p == o.b) && (p == s.a || p == s.b)))
+            return false;
+    }
+    return true;
+}
+#endif
+
+// Whether two arc pieces of one centre, or two segments, have the same two ends (each piece's ends
+// apart, the circles of some radius), so that they meet only there: the edge meeting answer for two
+// arcs with the same ends is those two ends, before anything else is asked, and the courses of two
+// arcs of one centre meet nowhere, so that the pair's only meetings are ends of both (the two
+// pieces of a round pad's outline, or an arc and its reverse). So do two segments with the same two
+// ends: their answer takes its points from their ends (near ends of each other, or the ends of
+// their overlap on an axis), and they do not cross (their courses, parallel, meet nowhere).
+// Out of line, the ends compared again: few pairs ask it, and the comparisons kept for it cost
+// every pair.
+[[gnu::noinline]] bool on_the_same_ends(const CURVE& o, const CURVE& s) {
+    if (o.arc != s.arc || o.a == o.b || !((o.a == s.a && o.b == s.b) || (o.a == s.b && o.b == s.a)))
+        return false;
+    return !o.arc || (o.c == s.c && o.r > 0 && s.r > 0);
+}
+
+// Whether two arc pieces of one centre and different radii that share no end cannot meet (each
+// circle of some radius): every end of each lies off the other's circle by more than the edge
+// meeting answer's reach for a near end (its tolerance, 1.2 at most, and a unit more inside for
+// an arc whose rounded end radii differ), by the answer's own test of the squares at the widest
+// tolerance (then its test at its own refuses the end too). With no near end the answer for two
+// arcs of one centre is nothing (their circles do not meet, nor their radii less one or their
+// mean radii), and so are their courses.
+bool concentric_arcs_apart(const CURVE& o, const CURVE& s) {
+    if (o.r <= 0 || s.r <= 0)
+        return false;
+    auto off = [](const CURVE& x, const CURVE& y) {
+        const double hi = double(y.r) + 1.25, lo = double(y.r) - 2.25;
+        for (const lPOINT p : {x.a, x.b}) {
+            const double dx = double(p.x) - y.c.x, dy = double(p.y) - y.c.y;
+            const double squares = dx * dx + dy * dy;
+            if (!(squares > hi * hi * (1 + 1e-9) || (lo > 0 && squares < lo * lo * (1 - 1e-9))))
+                return false;
+        }
+        return true;
+    };
+    return off(o, s) && off(s, o);
+}
+
 // Whether the edge meeting answer for the curves of two edges is at most the one end they share
 // (with points a hair beside it, which round to it; nothing where an arc's rounded end lies off
 // its circle), or nothing where they share no end: two segments meeting only at their shared end
 // or neither crossing nor coming within 1.5 of each other, a segment leaving an arc's end on the
 // far side of its radius or wholly off the arc's band of radii or past its sweep, two pieces of
 // one circle whose other ends lie outside each other's sweep, two arcs of different circles each
-// leaving the end they share on the far side of the other's radius, or whose bands lie apart.
+// leaving the end they share on the far side of the other's radius, or whose bands lie apart, two
+// arcs of one centre whose ends lie off each other's circles; or the two ends they share where
+// they share both (two arcs of one centre or two segments on the same ends, on_the_same_ends).
 // Each test is asked only of the kinds of pair it can pass (every other test refuses the pair at
 // its first checks), the arcs' kept turns (keep_turn) given to those that read them. Two
 // pieces of one circle continuing each other round it (one_circle_pieces_continue) are pieces
@@ -2620,8 +2679,14 @@ bool edge_pair_passes(const CURVE& o, ARC_KEPT& o_kept, const CURVE& s, ARC_KEPT
                       std::pmr::vector<ARC_FRAME>& frames) {
     const SHARED_ENDS same(o, s);
     const int shared = same.count();
-    if (shared > 1)
-        return false;
+    if (shared > 1) {
+        const bool both_ends = on_the_same_ends(o, s);
+#ifndef NDEBUG
+        if (both_ends && !meet_only_at_ends_of_both(o, s))
+            std::abort();
+#endif
+        return both_ends;
+    }
     auto turn = [](const CURVE& c, ARC_KEPT& kept) {
         if (kept.turn == k_turn_unknown)
             keep_turn(c, kept);
@@ -2645,8 +2710,14 @@ bool edge_pair_passes(const CURVE& o, ARC_KEPT& o_kept, const CURVE& s, ARC_KEPT
         return segment_leaves_arc_at_end(*ends) || segment_tangent_at_shared_end(*ends);
     }
     if (o.c == s.c) {
-        if (o.r != s.r)
-            return false;
+        if (o.r != s.r) {
+            const bool apart = shared == 0 && concentric_arcs_apart(o, s);
+#ifndef NDEBUG
+            if (apart && !meet_only_at_ends_of_both(o, s))
+                std::abort();
+#endif
+            return apart;
+        }
         if (shared == 1 && one_circle_pieces_continue(o, turn(o, o_kept), s, turn(s, s_kept)) &&
             o_kept.both_orders && s_kept.both_orders) {
 #ifndef NDEBUG

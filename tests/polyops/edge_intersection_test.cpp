@@ -393,6 +393,73 @@ TEST(EdgeIntersection, RecordedCoursesAreTheCoursesOfTheEdges) {
     EXPECT_GT(with_courses, 100);
 }
 
+// The engine's edge meetings pass over two arcs of one centre on the same two ends, and two arcs
+// of one centre and different radii whose ends all lie more than 1.25 outside or 2.25 inside the
+// other's circle: the first meet only at their ends, the second nowhere, and their courses
+// nowhere. The engine's arc edges in both senses, on the same ends at the circle's radius or a unit
+// more, and arcs three units inside and outside a circle, some ends a rounding off their circle.
+TEST(EdgeIntersection, ArcsOfOneCentreOnTheSameEndsOrApartMeetOnlyAtThoseEnds) {
+    const lPOINT c{3000, -2000};
+    auto arc = [&](int32_t r, lPOINT s, lPOINT e, bool ccw) {
+        const int32_t header[5] = {ARC_MARKER, c.x, c.y, r,
+                                   ccw ? (ARC_VERTEX_ARC | ARC_VERTEX_CCW) : ARC_VERTEX_ARC};
+        lPOLY_EDGE a;
+        a.from_arc_header(header, c + s, c + e);
+        return a;
+    };
+    auto ends_of_both = [](const lPOLY_EDGE& a, const lPOLY_EDGE& b, const dEND_PTS& m) {
+        for (const dPOINT& p : dend_points(m)) {
+            const lPOINT q = p.round();
+            if (!((q == a.start_point() || q == a.end_point()) &&
+                  (q == b.start_point() || q == b.end_point())))
+                return false;
+        }
+        return true;
+    };
+    const lPOINT at[] = {{1000, 0}, {600, 800}, {0, 1000}, {-707, 707}, {-800, -600}, {707, -708}};
+    int pairs = 0;
+    for (const lPOINT& p : at)
+        for (const lPOINT& q : at) {
+            if (p == q)
+                continue;
+            for (const bool ccw : {false, true})
+                for (const auto& [other, r] : {std::pair{arc(1000, q, p, !ccw), 1000},
+                                               {arc(1000, q, p, ccw), 1000},
+                                               {arc(1001, p, q, ccw), 1001}}) {
+                    const lPOLY_EDGE first = arc(1000, p, q, ccw);
+                    EDGE_MEETING record;
+                    const dEND_PTS m = intersect_edges_real(first, other, record);
+                    EXPECT_TRUE(ends_of_both(first, other, m))
+                        << text(dend_points(m)) << " radius " << r;
+                    EXPECT_TRUE(dend_points(edge_courses_meet(first, other, record)).empty());
+                    ++pairs;
+                }
+        }
+    // Three units outside and inside the circle of radius 1000 (its ends on it), ends a rounding
+    // off their own circles among them.
+    const lPOINT outside[] = {{1003, 0},   {602, 802},   {0, 1003},
+                              {-709, 710}, {-803, -602}, {711, -710}};
+    const lPOINT inside[] = {{997, 0},    {598, 798},   {0, 997},
+                             {-705, 705}, {-797, -598}, {705, -706}};
+    for (const auto& [ring, r] : {std::pair{&outside, 1003}, {&inside, 997}})
+        for (size_t i = 0; i < std::size(at); ++i)
+            for (size_t j = 0; j < std::size(at); ++j) {
+                if (i == j)
+                    continue;
+                for (const bool ccw : {false, true})
+                    for (const bool other_ccw : {false, true}) {
+                        const lPOLY_EDGE first = arc(1000, at[i], at[j], ccw);
+                        const lPOLY_EDGE other = arc(r, (*ring)[j], (*ring)[i], other_ccw);
+                        EDGE_MEETING record;
+                        const auto got = dend_points(intersect_edges_real(first, other, record));
+                        EXPECT_TRUE(got.empty()) << text(got) << " radius " << r;
+                        EXPECT_TRUE(dend_points(edge_courses_meet(first, other, record)).empty());
+                        ++pairs;
+                    }
+            }
+    EXPECT_GT(pairs, 300);
+}
+
 TEST(EdgeIntersection, SnapToleranceScopeRestoresAlsoOnException) {
     ASSERT_EQ(end_snap_tolerance, 0.49);
     try {
