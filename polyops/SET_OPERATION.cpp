@@ -3462,6 +3462,16 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
             kept = std::any_of(crossings.begin(), crossings.end(),
                                [&](lPOINT r) { return within(r, x, 1); });
             crossing_left = crossing_left || !kept;
+            // Where the readings cross beside the shared end all the same (at a point that
+            // rounds to it, or a unit or two from it), q runs on past that crossing on the other
+            // side of p as read, and a point that both then come within a rounding of is where
+            // the edge meeting of the rings written takes them to meet again (a triangle's side
+            // bent onto a point 0.2 inside a circle crosses the arc's reading half a unit on, and
+            // both pass within 0.61 of a point two units farther). Left out, the two were written
+            // touching there: the point is kept too, and they meet at it.
+            if (!kept && !crossings.empty())
+                kept = curve_distance(p, x) <= k_one_rounding &&
+                       curve_distance(q, x) <= k_one_rounding;
         }
         if (kept)
             points[keep++] = x;

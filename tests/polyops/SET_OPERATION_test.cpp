@@ -754,6 +754,22 @@ TEST(RandomRingWalks, GiveClippersArea) {
           {5, 26, 14, 11, 18, 16}}},
         {"TriangleTipJustInsideACircleLongTriangle",
          {{6, 10, M, 24, 10, 18, 3, 24, -8}, {13, 23, 132, 41, 27, 40}, {21, 36, 6, 11, 4, 35}}},
+        // A triangle's long side passes 0.13 outside a circle of radius 13 about (22, 39), and
+        // is bent onto (12, 47), 0.19 inside it, where the two touch as rounded. The arc piece
+        // from there, read from its ends' radii, crosses the bent side half a unit on (a
+        // crossing that rounds to (12, 47)) and then runs beside it to (13, 49), 0.61 from the
+        // arc and 0.48 from the side as read, where the edge meeting takes the two to meet.
+        // That point, beside the end they share and not where their readings cross, was
+        // dropped, and the arc was written touching the side there: it is now kept where the
+        // readings cross beside that end, and both pieces are split at it.
+        {"SideAlongAnArcPastTheirCrossing",
+         {{1, 34, 80, 131, 34, 11}, {9, 39, M, 22, 39, 13, 3, 22, 26}}},
+        // The same with a quadrilateral's side, the readings crossing a unit beside the end the
+        // pieces share; and with a ring whose closing edge is the arc.
+        {"SideAlongAnArcPastTheirCrossingQuad",
+         {{26, 19, 40, 30, 26, 28, 36, 0}, {25, 10, M, 40, 10, 15, 3, 40, -5}}},
+        {"SideAlongAnArcPastTheirCrossingClosingArc",
+         {{2, 34, 13, 15, 32, 19, 29, 0}, {M, 30, 39, 25, 3, 5, 39, 30, 14}}},
     };
     for (const RANDOM_RINGS_CASE& c : cases)
         for (int turn = 0; turn < 4; ++turn) {
