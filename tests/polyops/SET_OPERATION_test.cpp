@@ -794,3 +794,68 @@ TEST(RandomRingWalks, GiveClippersArea) {
 }
 
 } // namespace
+
+namespace {
+
+struct LIMIT_CASE {
+    const char* name;
+    RINGS rings; // the first ring one operand of the union, the rest the other
+};
+
+// Rings reaching the largest coordinates a ring may have (a billion units either way), where
+// the coordinates' differences take 31 bits and their products 62: each case, mirrored and
+// turned, cleaned as one operand and united as two, passes the ring checks with Clipper's area
+// (whose chords of the circle spanning the range lie 1,000 units inside it).
+TEST(SetOperations, RingsAtTheLargestCoordinates) {
+    const int32_t L = 1000000000;
+    const std::vector<LIMIT_CASE> cases{
+        {"WholeRangeAndAQuarter", {{-L, -L, L, -L, L, L, -L, L}, {-L, -L, 0, -L, 0, 0, -L, 0}}},
+        {"WholeRangeAndItsCorner",
+         {{-L, -L, L, -L, L, L, -L, L}, {L - 10, L - 10, L, L - 10, L, L, L - 10, L}}},
+        {"TwoHalvesOverlapping", {{-L, -L, 10, -L, 10, L, -L, L}, {-10, -L, L, -L, L, L, -10, L}}},
+        {"WholeRangeAroundAHole", {{-L, -L, L, -L, L, L, -L, L, -L, -L, -L, 0, 0, 0, 0, -L}}},
+        {"OppositeCornersSquares",
+         {{L - 1000, L - 1000, L, L - 1000, L, L, L - 1000, L},
+          {-L, -L, -L + 1000, -L, -L + 1000, -L + 1000, -L, -L + 1000}}},
+        {"CircleOfTheRangeAndASquare", {disc(0, 0, L), {0, 0, L, 0, L, L, 0, L}}},
+        {"CircleOfTheRangeAndASquareAtItsEdge",
+         {disc(0, 0, L), {L - 100, -10, L, -10, L, 10, L - 100, 10}}},
+        {"DiscInTheCornerAndASquare",
+         {disc(L - 500, L - 500, 500), {L - 700, L - 700, L, L - 700, L, L, L - 700, L}}},
+        {"DiscsOverlappingInTheCorner", {disc(L - 500, L - 500, 500), disc(L - 800, L - 500, 500)}},
+    };
+    for (const LIMIT_CASE& c : cases)
+        for (const SET_MODE mode : {SET_CLEAN_OUTLINE, SET_UNION})
+            for (int turn = 0; turn < 4; ++turn) {
+                SCOPED_TRACE(std::string(c.name) + (mode == SET_UNION ? " united" : " cleaned") +
+                             " turned " + std::to_string(turn));
+                const RINGS rings = turned(c.rings, turn);
+                lPOLYGROUP* a = nullptr;
+                lPOLYGROUP* b = nullptr;
+                if (mode == SET_UNION) {
+                    a = chain_of_rings({rings[0]});
+                    if (rings.size() > 1)
+                        b = chain_of_rings(RINGS(rings.begin() + 1, rings.end()));
+                } else {
+                    a = chain_of_rings(rings);
+                }
+                lPOLYGROUP* result = nullptr;
+                try {
+                    result = combine_groups(a, b, mode);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                }
+                EXPECT_EQ(ring_check_failure(result), "");
+                const double ours = chain_area(result);
+                const double clip = clipper_area(a, b, mode);
+                EXPECT_NEAR(ours, clip,
+                            2e-6 * clip + 0.71 * chain_perimeter(result) +
+                                0.05 * (chain_perimeter(a) + chain_perimeter(b)) + 1.0);
+                EXPECT_GT(ours, 0.0);
+                free_poly_group_chain(result);
+                free_poly_group_chain(a);
+                free_poly_group_chain(b);
+            }
+}
+
+} // namespace
