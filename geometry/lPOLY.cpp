@@ -35,7 +35,7 @@ lPOLY::lPOLY() {
 
 lPOLY::lPOLY(const lPOLY& other)
     : used(other.used), capacity(other.used), count(other.count),
-      flags(other.flags & 0xFFF7u & ~POLY_NOT_OWNED), box(other.box) {
+      flags(other.flags & k_poly_copied_flags), box(other.box) {
     init_serial();
     if (other.coords)
         coords = copy_words(other.coords, other.used);
@@ -43,7 +43,8 @@ lPOLY::lPOLY(const lPOLY& other)
 
 lPOLY::lPOLY(lPOLY&& other) noexcept
     : next(other.next), used(other.used), capacity(other.used), count(other.count),
-      coords(other.coords), flags(other.flags & 0xFFF7u), box(other.box), serial(other.serial) {
+      coords(other.coords), flags(other.flags & k_poly_copied_flags), box(other.box),
+      serial(other.serial) {
     // A view stays a view of the same buffer: the moved-to record must not free it.
     if (other.flags & POLY_NOT_OWNED)
         flags |= POLY_NOT_OWNED;
@@ -166,7 +167,7 @@ lPOLY& lPOLY::operator=(const lPOLY& other) {
     free_coords();
     next = nullptr;
     box = other.box;
-    flags = other.flags & 0xFFF7u;
+    flags = other.flags & k_poly_copied_flags;
     count = other.count;
     used = capacity = other.used;
     coords = fresh;
@@ -182,7 +183,7 @@ lPOLY& lPOLY::operator=(lPOLY&& other) noexcept {
     used = capacity = other.used;
     count = other.count;
     box = other.box;
-    flags = other.flags & 0xFFF7u;
+    flags = other.flags & k_poly_copied_flags;
     if (other.flags & POLY_NOT_OWNED)
         flags |= POLY_NOT_OWNED;
     other.coords = nullptr;

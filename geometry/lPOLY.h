@@ -38,6 +38,9 @@ enum : uint32_t {
     POLY_NORMALIZED = 0x20,
     POLY_MARK = 0x40,
 };
+// The flags a copied or moved record takes over: the low 16 but the array's ownership, which is
+// each record's own.
+inline constexpr uint32_t k_poly_copied_flags = 0xFFFFu & ~uint32_t(POLY_NOT_OWNED);
 
 // A pad shape for lPOLY(const SIMPLE_PAD&): kind 2 or less is a circle of diameter w.
 struct SIMPLE_PAD {

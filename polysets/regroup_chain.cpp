@@ -1094,7 +1094,7 @@ bool ready_in_place(lPOLYGROUP& g) {
     if (!outline || outline->is_degenerate())
         return false;
     for (lPOLY* p = outline; p; p = p->next) {
-        p->flags &= 0xFFF7u & ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+        p->flags &= k_poly_copied_flags & ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
         int32_t extreme = 0;
         bool again = false;
         const bool found = checked_vertex_count_with_extreme(*p, extreme, again) > 0;
@@ -1115,7 +1115,7 @@ bool ready_in_place(lPOLYGROUP& g) {
 // owns its words) or carries flags a copy drops.
 bool lendable(const lPOLYGROUP& g) {
     for (const lPOLY* p = g.polygons; p; p = p->next)
-        if (p->flags & ~uint32_t(0xFFF7u))
+        if (p->flags & ~k_poly_copied_flags)
             return false;
     return true;
 }
