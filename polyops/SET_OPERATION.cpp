@@ -6315,6 +6315,23 @@ uint64_t point_word(lPOINT p) {
     return std::bit_cast<uint64_t>(p);
 }
 
+// Puts `added` (sorted, none of them among `points`) in place among `points` (sorted), from the
+// back: the points after each added one are moved once, as a block.
+void insert_sorted_points(std::vector<lPOINT>& points, const std::vector<lPOINT>& added) {
+    if (added.empty())
+        return;
+    size_t end = points.size(), to = points.size() + added.size();
+    points.resize(to);
+    lPOINT* const at = points.data();
+    for (size_t k = added.size(); k-- > 0;) {
+        const size_t from = size_t(std::upper_bound(at, at + end, added[k]) - at);
+        std::copy_backward(at + from, at + end, at + to);
+        to -= end - from;
+        at[--to] = added[k];
+        end = from;
+    }
+}
+
 } // namespace
 
 bool SET_OPERATION::bends_hot_as_snapped(std::vector<lPOINT>& out) {
@@ -6385,6 +6402,33 @@ bool SET_OPERATION::bends_hot_as_snapped(std::vector<lPOINT>& out) {
     return true;
 }
 
+void SET_OPERATION::later_hot_points(std::vector<lPOINT>& added) {
+    std::vector<lPOINT>& fresh = hot_scratch_[2];
+    fresh.clear();
+    // (Most edges have no split since: the insert's call passed over for them. The lists are
+    // read through their starts taken once: for all the compiler knows the insert could change
+    // them, and it read them again at every edge.)
+    const size_t edge_count = edges_.size();
+    const EDGE* const edge_at = edges_.data();
+    size_t* const taken = hot_splits_.data();
+    for (size_t i = 0; i < edge_count; ++i) {
+        const std::vector<lPOINT>& splits = edge_at[i].splits;
+        if (splits.size() == taken[i])
+            continue;
+        fresh.insert(fresh.end(), splits.begin() + std::ptrdiff_t(taken[i]), splits.end());
+        taken[i] = splits.size();
+    }
+    sort_points(fresh);
+    fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
+    // The new points are tens or hundreds, the hot points tens of thousands: each is looked for
+    // among them, and put in place (those after it moved once, as a block), where the lists
+    // were read whole twice, for the difference and the merge into a new list.
+    for (const lPOINT p : fresh)
+        if (!std::binary_search(snapped_hot_.begin(), snapped_hot_.end(), p))
+            added.push_back(p);
+    insert_sorted_points(snapped_hot_, added);
+}
+
 void SET_OPERATION::snap_to_hot_points() {
     STAGE_TIMER timer(STAGE_SNAP);
     // Every point where pieces will end (edge ends and meeting points) is a hot point: a piece
@@ -6399,8 +6443,9 @@ void SET_OPERATION::snap_to_hot_points() {
     // one, the search for bent pieces' meetings splits both.
     // Splits only grow, so the hot points of the last snapping are among these: the points
     // are those and the splits made since (hot_splits_ counts each edge's splits taken).
-    // The lists are kept between snappings and runs (hot_scratch_; hot then takes the place of
-    // snapped_hot_, whose room the next snapping's list takes).
+    // The lists are kept between snappings and runs (hot_scratch_; in a run's first snapping
+    // hot then takes the place of snapped_hot_, whose room the next run's list takes; a later
+    // snapping puts its new points in place in snapped_hot_).
     std::vector<lPOINT>& hot = hot_scratch_[0];
     std::vector<lPOINT>& added = hot_scratch_[1];
     hot.clear();
@@ -6409,6 +6454,9 @@ void SET_OPERATION::snap_to_hot_points() {
     bool indexed = false;
     // Whether the new points are all of them (then not copied to `added`).
     bool added_are_hot = false;
+    // Whether the new points were put in place among the last snapping's (a later snapping),
+    // in place of gathering all of them in `hot`.
+    bool in_place = false;
     if (hot_splits_.size() != edges_.size()) {
         hot_splits_.resize(edges_.size());
         for (size_t i = 0; i < edges_.size(); ++i)
@@ -6435,29 +6483,16 @@ void SET_OPERATION::snap_to_hot_points() {
             std::set_difference(hot.begin(), hot.end(), snapped_hot_.begin(), snapped_hot_.end(),
                                 std::back_inserter(added));
     } else {
-        std::vector<lPOINT>& fresh = hot_scratch_[2];
-        fresh.clear();
-        // (Most edges have no split since: the insert's call passed over for them.)
-        for (size_t i = 0; i < edges_.size(); ++i) {
-            const std::vector<lPOINT>& splits = edges_[i].splits;
-            if (splits.size() == hot_splits_[i])
-                continue;
-            fresh.insert(fresh.end(), splits.begin() + std::ptrdiff_t(hot_splits_[i]), splits.end());
-            hot_splits_[i] = splits.size();
-        }
-        sort_points(fresh);
-        fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
-        std::set_difference(fresh.begin(), fresh.end(), snapped_hot_.begin(), snapped_hot_.end(),
-                            std::back_inserter(added));
-        hot.resize(snapped_hot_.size() + added.size());
-        std::merge(snapped_hot_.begin(), snapped_hot_.end(), added.begin(), added.end(),
-                   hot.begin());
+        later_hot_points(added);
+        in_place = true;
     }
+    // The hot points: those gathered above, or the last snapping's with the new ones put in.
+    const std::vector<lPOINT>& all_hot = in_place ? snapped_hot_ : hot;
     if (!hot_index_)
         hot_index_ = std::make_unique<HOT_INDEX>();
-    const std::vector<lPOINT>& news = added_are_hot ? hot : added;
+    const std::vector<lPOINT>& news = added_are_hot ? all_hot : added;
     if (!indexed)
-        hot_index_->update(hot, news);
+        hot_index_->update(all_hot, news);
     const HOT_INDEX& grid = *hot_index_;
     // An edge that settled at the last snapping (no hot point left to split it at) and has not
     // changed since can only pass the hot points that are new: it is looked at against those
@@ -6706,7 +6741,8 @@ void SET_OPERATION::snap_to_hot_points() {
                 }
         }
     }
-    snapped_hot_.swap(hot);
+    if (!in_place)
+        snapped_hot_.swap(hot);
 }
 
 namespace {

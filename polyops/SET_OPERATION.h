@@ -255,6 +255,10 @@ private:
     // Moves the meeting, and both its edges' splits at its point, to `to`.
     void move_meeting(MEETING& m, lPOINT to);
     void snap_to_hot_points();
+    // A later snapping's new points (those of the splits made since the last, not hot before)
+    // into `added` (sorted), and put in place among snapped_hot_. (Out of line: the snapping,
+    // close to the compiler's limit, put its grid's looks out of line with this in it.)
+    [[gnu::noinline]] void later_hot_points(std::vector<lPOINT>& added);
     // Hot points in grids (the snapping's, kept between its rounds).
     class HOT_INDEX;
     // The bends' checks' hot points (the edges' starts and the meetings), their grid in
