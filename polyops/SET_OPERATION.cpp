@@ -27,6 +27,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <tuple>
 
 #include <sanitizer/asan_interface.h>
 
@@ -2859,6 +2860,7 @@ void SET_OPERATION::let_go_of_crossing_lists() {
     let_go(snapped_box_);
     let_go(crossed_pieces_);
     let_go(crossed_start_);
+    let_go(crossed_end_);
     let_go(round_pieces_);
     let_go(round_start_);
 }
@@ -4614,7 +4616,7 @@ lPOINT held_crossing_end(const CURVE& c, const CURVE& d, const CURVE& d_edge, lP
 // each edge listed in the cells its box covered when the grid was made (an edge covering more
 // than 64 is listed aside, and looked at by every question). An edge's box can grow from round
 // to round (a new split a hair beyond its ends): one that outgrows its cells is listed aside
-// too. Made from the pieces of a round (edge i's from start[i] up to start[i + 1]) and kept: a
+// too. Made from the pieces of a round (edge i's from start[i] up to end[i]) and kept: a
 // later round changes a few edges.
 class SET_OPERATION::PIECE_GRID {
 public:
@@ -4622,10 +4624,11 @@ public:
     struct PIECE_BOX {
         double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
     };
-    PIECE_GRID(const std::pmr::vector<SPAN>& spans, const std::vector<int32_t>& start)
-        : boxes_(start.size() - 1), stamp_(start.size() - 1, 0), aside_(start.size() - 1, 0) {
-        for (size_t i = 0; i + 1 < start.size(); ++i)
-            for (int32_t k = start[i]; k < start[i + 1]; ++k) {
+    PIECE_GRID(const std::pmr::vector<SPAN>& spans, const std::vector<int32_t>& start,
+               const std::vector<int32_t>& end)
+        : boxes_(end.size()), stamp_(end.size(), 0), aside_(end.size(), 0) {
+        for (size_t i = 0; i < end.size(); ++i)
+            for (int32_t k = start[i]; k < end[i]; ++k) {
                 const SPAN& t = spans[size_t(k)];
                 hold(i, t.xmin, t.xmax, t.ymin, t.ymax);
             }
@@ -4745,11 +4748,117 @@ private:
     }
 };
 
-bool SET_OPERATION::split_at_piece_crossings() {
-    step_checkpoint();
-    std::optional<STAGE_TIMER> timer(std::in_place, STAGE_PIECE_SPANS);
+// A later round's pieces of the edges with new splits, made after all others (which stay where
+// they are, those of these edges' last pieces no edge's now): the counts and lists of
+// split_at_piece_crossings.
+__attribute__((noinline)) SET_OPERATION::FRESH_PIECES SET_OPERATION::make_fresh_pieces_last() {
+    size_t fresh_bent = 0, old_bent = piece_bent_, fresh_straight = 0;
+    std::vector<int32_t> fresh_bent_at, fresh_straight_at;
     std::pmr::vector<SPAN>& spans = spans_;
-    const bool seen_before = crossed_start_.size() == edges_.size() + 1;
+    const uint8_t now = uint8_t(piece_rounds_);
+    PIECE_GRID* const grid = piece_grid_.get();
+    if (spans.size() == piece_live_) // in their edges' order: each edge's up to the next's
+        crossed_end_.assign(crossed_start_.begin() + 1, crossed_start_.end());
+    // The ends of the pieces made, put after the others' once all are made.
+    std::vector<std::pair<lPOINT, lPOINT>>& made_ends = round_pieces_;
+    made_ends.clear();
+    const size_t n_edges = edges_.size();
+    const EDGE* const edge_at = edges_.data();
+    for (size_t i = 0; i < n_edges; ++i) {
+        if (crossed_splits_[i] == edge_at[i].splits.size())
+            continue;
+        crossed_splits_[i] = edge_at[i].splits.size();
+        const int32_t from = crossed_start_[i], to = crossed_end_[i];
+        for (int32_t k = from; k < to; ++k)
+            old_bent -= spans[size_t(k)].bent;
+        if (grid)
+            grid->clear(i);
+        edge_pieces(edges_[i], piece_scratch_);
+        // (Written otherwise than make_pieces_in_order's loop: the same calls of the library's
+        // templates there went out of line once this function made them too.)
+        int32_t seen = from;
+        const int32_t at = int32_t(spans.size());
+        for (const CURVE& c : piece_scratch_) {
+            const std::pair<lPOINT, lPOINT> ends(c.a, c.b);
+            made_ends.push_back(ends);
+            bool fresh = true;
+            for (int32_t k = seen; k < to; ++k)
+                if (crossed_pieces_[size_t(k)] == ends) {
+                    fresh = false;
+                    seen = k + 1;
+                    break;
+                }
+            const bool off = !on_course(c, edges_[i].curve);
+            if (off && fresh)
+                ++fresh_bent;
+            else if (off)
+                ++old_bent;
+            else if (fresh)
+                ++fresh_straight;
+            if (fresh)
+                (off ? fresh_bent_at : fresh_straight_at).push_back(int32_t(spans.size()));
+            spans.push_back(
+                SPAN{c, int32_t(i), off, fresh ? now : uint8_t(0), int8_t(k_turn_unknown),
+                     double(std::min(c.a.x, c.b.x)) - 1.0, double(std::max(c.a.x, c.b.x)) + 1.0,
+                     double(std::min(c.a.y, c.b.y)) - 1.0, double(std::max(c.a.y, c.b.y)) + 1.0});
+            if (grid) {
+                const SPAN& t = spans.back();
+                grid->hold(i, t.xmin, t.xmax, t.ymin, t.ymax);
+            }
+        }
+        crossed_start_[i] = at;
+        crossed_end_[i] = int32_t(spans.size());
+        piece_live_ = piece_live_ + size_t(int32_t(spans.size()) - at) - size_t(to - from);
+        if (grid)
+            grid->settle(i);
+    }
+    crossed_pieces_.insert(crossed_pieces_.end(), made_ends.begin(), made_ends.end());
+    piece_bent_ = fresh_bent + old_bent;
+    return FRESH_PIECES{fresh_bent, old_bent, fresh_straight, std::move(fresh_bent_at),
+                        std::move(fresh_straight_at)};
+}
+
+// The pieces put in their edges' order again (after make_fresh_pieces_last), for a sweep through
+// all of them; the fresh bent and straight ones listed again.
+__attribute__((noinline)) std::pair<std::vector<int32_t>, std::vector<int32_t>>
+SET_OPERATION::put_pieces_in_edge_order() {
+    std::pair<std::vector<int32_t>, std::vector<int32_t>> out;
+    std::vector<int32_t>& fresh_bent_at = out.first;
+    std::vector<int32_t>& fresh_straight_at = out.second;
+    std::pmr::vector<SPAN>& spans = spans_;
+    const uint8_t now = uint8_t(piece_rounds_);
+    std::pmr::vector<SPAN> packed(spans.get_allocator());
+    packed.reserve(piece_live_ + piece_live_ / 32);
+    std::vector<std::pair<lPOINT, lPOINT>>& packed_pieces = round_pieces_;
+    packed_pieces.clear();
+    packed_pieces.reserve(piece_live_);
+    const size_t n_edges = edges_.size();
+    for (size_t i = 0; i < n_edges; ++i) {
+        const int32_t from = crossed_start_[i], to = crossed_end_[i];
+        crossed_start_[i] = int32_t(packed.size());
+        for (int32_t k = from; k < to; ++k) {
+            const SPAN& t = spans[size_t(k)];
+            if (t.made == now)
+                (t.bent ? fresh_bent_at : fresh_straight_at).push_back(int32_t(packed.size()));
+            packed.push_back(t);
+            packed_pieces.push_back(crossed_pieces_[size_t(k)]);
+        }
+        crossed_end_[i] = int32_t(packed.size());
+    }
+    crossed_start_[n_edges] = int32_t(packed.size());
+    spans.swap(packed);
+    release(packed);
+    crossed_pieces_.swap(packed_pieces);
+    return out;
+}
+
+// A round's pieces made again where their edges have new splits, the others' taken over, in
+// the edges' order (split_at_piece_crossings; out of line, as make_fresh_pieces_last is).
+__attribute__((noinline)) SET_OPERATION::FRESH_PIECES
+SET_OPERATION::make_pieces_in_order(bool seen_before) {
+    std::pmr::vector<SPAN>& spans = spans_;
+    size_t fresh_bent = 0, old_bent = 0, fresh_straight = 0;
+    std::vector<int32_t> fresh_bent_at, fresh_straight_at;
     // The last round's pieces: an edge with no new splits has them still. On the first round
     // there are none, and the array is let go first, so that the room for this round's pieces is
     // the block the last run's took where it holds them.
@@ -4760,9 +4869,9 @@ bool SET_OPERATION::split_at_piece_crossings() {
     size_t pieces = edges_.size();
     for (const EDGE& e : edges_)
         pieces += e.splits.size();
-    spans.reserve(pieces);
+    // (With room for the later rounds' pieces made again after the others.)
+    spans.reserve(pieces + pieces / 32);
     crossed_splits_.resize(edges_.size(), k_unsettled);
-    size_t fresh_bent = 0, old_bent = 0, fresh_straight = 0;
     // A piece is fresh where its edge has new splits and it is not one of the pieces the last
     // round took from that edge (a piece it cut in two is two fresh ones; the rest of the edge's
     // pieces are as they were, and so are their meetings). The ends of each edge's pieces, in
@@ -4779,15 +4888,12 @@ bool SET_OPERATION::split_at_piece_crossings() {
         piece_rounds_ = 0;
     }
     ++piece_rounds_;
-    static_assert(k_snap_rounds < 255, "a round's number is kept in a byte");
     const uint8_t now = uint8_t(piece_rounds_);
-    auto is_fresh = [now](const SPAN& t) { return t.made == now; };
     // The pieces taken over are the last round's less those of the edges with new splits: their
     // bent ones counted so, from the last round's count.
     if (seen_before)
         old_bent = piece_bent_;
     PIECE_GRID* grid = piece_grid_.get();
-    std::vector<int32_t> fresh_bent_at, fresh_straight_at;
     // The pieces of edges without new splits are the last round's, from `kept_from` up to
     // `kept_to` there: taken over in one block for each run of such edges, none of them fresh
     // (made in an earlier round).
@@ -4881,6 +4987,34 @@ bool SET_OPERATION::split_at_piece_crossings() {
     // The last round's lists take this round's pieces the next time.
     crossed_pieces_.swap(round_pieces);
     crossed_start_.swap(round_start);
+    piece_live_ = spans.size();
+    // (The grid's rounds read each edge's pieces up to crossed_end_.)
+    if (piece_rounds_ >= 3)
+        crossed_end_.assign(crossed_start_.begin() + 1, crossed_start_.end());
+    return FRESH_PIECES{fresh_bent, old_bent, fresh_straight, std::move(fresh_bent_at),
+                        std::move(fresh_straight_at)};
+}
+
+bool SET_OPERATION::split_at_piece_crossings() {
+    step_checkpoint();
+    std::optional<STAGE_TIMER> timer(std::in_place, STAGE_PIECE_SPANS);
+    std::pmr::vector<SPAN>& spans = spans_;
+    const bool seen_before = crossed_start_.size() == edges_.size() + 1;
+    // From the third round on, the few edges with new splits have their pieces made again after
+    // all others, which stay where they are (the whole array and the ends' list were copied at
+    // every round for a few hundred pieces made again; pieces made after the others stay so until
+    // a sweep through all of them puts them back in order).
+    const bool in_place = seen_before && piece_rounds_ + 1 >= 3;
+    if (in_place)
+        ++piece_rounds_;
+    FRESH_PIECES made = in_place ? make_fresh_pieces_last() : make_pieces_in_order(seen_before);
+    const size_t fresh_bent = made.bent, old_bent = made.old_bent, fresh_straight = made.straight;
+    std::vector<int32_t>& fresh_bent_at = made.bent_at;
+    std::vector<int32_t>& fresh_straight_at = made.straight_at;
+    static_assert(k_snap_rounds < 255, "a round's number is kept in a byte");
+    const uint8_t now = uint8_t(piece_rounds_);
+    auto is_fresh = [now](const SPAN& t) { return t.made == now; };
+    PIECE_GRID* grid = piece_grid_.get();
     // Pieces on their edges' courses meet only where the edges met, which is known already:
     // only pairs with a bent piece are intersected, and without one there is nothing to do.
     // Nor is a pair of pieces that the previous round saw as they are: what they gave then is
@@ -5095,18 +5229,28 @@ bool SET_OPERATION::split_at_piece_crossings() {
     // others; then by the partner's place).
     // The grid costs about one sweep to make: it is made in the third round, where later rounds
     // are likely (a layer that settles in two rounds is swept as before).
-    const size_t n_spans = spans.size();
+    const size_t n_spans = piece_live_;
     const bool later = piece_rounds_ >= 3;
     const bool few_bent = later && fresh_bent * 16 < n_spans - fresh_bent;
     const bool few_straight = later && fresh_straight * 16 < old_bent;
     if ((few_bent || few_straight) && !grid) {
-        piece_grid_ = std::make_unique<PIECE_GRID>(spans, crossed_start_);
+        piece_grid_ = std::make_unique<PIECE_GRID>(spans, crossed_start_, crossed_end_);
         grid = piece_grid_.get();
     }
-    // The sweep's place of a piece: by the low end of its box on x, ties by index.
+    // A sweep through all pieces takes them in the order of their edges and places along them:
+    // where edges were made again after the others, the pieces are put in that order first (the
+    // sweep's ties and pairs' sides follow the indices).
+    if (in_place && spans.size() != piece_live_ &&
+        ((!few_bent && fresh_bent > 0) || (old_bent > 0 && fresh_straight > 0 && !few_straight))) {
+        std::tie(fresh_bent_at, fresh_straight_at) = put_pieces_in_edge_order();
+    }
+    // The sweep's place of a piece: by the low end of its box on x, ties by its edge and its
+    // place along the edge (an edge's pieces lie in order, one after another).
     auto before = [&](int32_t l, int32_t r) {
-        return spans[size_t(l)].xmin < spans[size_t(r)].xmin ||
-               (spans[size_t(l)].xmin == spans[size_t(r)].xmin && l < r);
+        const SPAN& a = spans[size_t(l)];
+        const SPAN& b = spans[size_t(r)];
+        return a.xmin < b.xmin ||
+               (a.xmin == b.xmin && (a.owner < b.owner || (a.owner == b.owner && l < r)));
     };
     struct PAIR {
         int32_t earlier, later;
@@ -5117,8 +5261,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
     auto meeting_pieces = [&](int32_t t, auto&& fn) {
         const SPAN& a = spans[size_t(t)];
         grid->meeting(a.xmin, a.xmax, a.ymin, a.ymax, [&](int32_t edge) {
-            for (int32_t j = crossed_start_[size_t(edge)]; j < crossed_start_[size_t(edge) + 1];
-                 ++j) {
+            for (int32_t j = crossed_start_[size_t(edge)]; j < crossed_end_[size_t(edge)]; ++j) {
                 const SPAN& b = spans[size_t(j)];
                 if (j != t && b.xmax >= a.xmin && b.xmin <= a.xmax && b.ymax >= a.ymin &&
                     b.ymin <= a.ymax)
@@ -6249,9 +6392,20 @@ void SET_OPERATION::keep_bends_clear(std::pmr::vector<MEETING>& meetings) {
 void SET_OPERATION::keep_piece_meetings_clear(std::vector<PIECE_MEETING>& meetings) const {
     if (meetings.empty())
         return;
-    std::sort(meetings.begin(), meetings.end(), [](const PIECE_MEETING& l, const PIECE_MEETING& r) {
-        return l.at < r.at || (l.at == r.at && (l.k < r.k || (l.k == r.k && l.i < r.i)));
-    });
+    // The pieces by their edges and places along them (as the indices order them where the
+    // pieces lie in their edges' order).
+    auto piece_before = [&](int32_t l, int32_t r) {
+        const int32_t a = spans_[size_t(l)].owner, b = spans_[size_t(r)].owner;
+        return a < b || (a == b && l < r);
+    };
+    std::sort(meetings.begin(), meetings.end(),
+              [&](const PIECE_MEETING& l, const PIECE_MEETING& r) {
+                  if (l.at != r.at)
+                      return l.at < r.at;
+                  if (l.k != r.k)
+                      return piece_before(l.k, r.k);
+                  return piece_before(l.i, r.i);
+              });
     // A pair can give the same point twice.
     meetings.erase(std::unique(meetings.begin(), meetings.end(),
                                [](const PIECE_MEETING& l, const PIECE_MEETING& r) {

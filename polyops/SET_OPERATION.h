@@ -275,6 +275,15 @@ private:
     // The meeting points of pieces of which one at least is bent off its edge's course, rounded,
     // added as splits where they are new; true when any was.
     bool split_at_piece_crossings();
+    // A round's fresh pieces, bent and straight (their counts and places), and the bent
+    // pieces seen before.
+    struct FRESH_PIECES {
+        size_t bent = 0, old_bent = 0, straight = 0;
+        std::vector<int32_t> bent_at, straight_at;
+    };
+    FRESH_PIECES make_fresh_pieces_last();
+    FRESH_PIECES make_pieces_in_order(bool seen_before);
+    std::pair<std::vector<int32_t>, std::vector<int32_t>> put_pieces_in_edge_order();
     // A meeting point of two pieces (spans_ k and i) that is an end of neither.
     struct PIECE_MEETING {
         lPOINT at;
@@ -348,9 +357,14 @@ private:
     // Per edge settled in the snapping, the box of its ends and splits then (x0, x1, y0, y1).
     std::vector<std::array<int32_t, 4>> snapped_box_;
     // The ends of the pieces the last meeting search took, edge by edge in order along each
-    // (edge i's from crossed_start_[i] up to crossed_start_[i + 1]).
+    // (edge i's from crossed_start_[i] up to crossed_start_[i + 1]). From the search's third
+    // round on, the edges with new splits have their pieces made again after all others,
+    // the rest left in place: edge i's then lie from crossed_start_[i] up to
+    // crossed_end_[i] (in spans_ too), and the pieces between are no edge's. piece_live_: the
+    // edges' pieces in all.
     std::vector<std::pair<lPOINT, lPOINT>> crossed_pieces_;
-    std::vector<int32_t> crossed_start_;
+    std::vector<int32_t> crossed_start_, crossed_end_;
+    size_t piece_live_ = 0;
     // The lists split_at_piece_crossings fills for its round, then exchanged with the above.
     std::vector<std::pair<lPOINT, lPOINT>> round_pieces_;
     std::vector<int32_t> round_start_;
