@@ -24,7 +24,9 @@
 // QUILLON_GROW_BENCH_ALWAYS_CLEAN sends every raw offset ring through the Boolean clean-up (the
 // slow road, to tell its results from the quick one's). QUILLON_GROW_BENCH_ONLY_OURS=union (or
 // grow, or shrink) times only our own union (and that offset), without the peers, five times
-// over: a run to profile; QUILLON_GROW_BENCH_ONLY_OURS=heap counts our union's peak heap alone.
+// over: a run to profile, which also counts the process's page faults during the unions
+// (union_first_faults, the first union's; union_later_faults, each later one's on average);
+// QUILLON_GROW_BENCH_ONLY_OURS=heap counts our union's peak heap alone.
 
 #include "bench/export/child_run.h"
 #include "bench/support/empty_import_job.h"
@@ -53,6 +55,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -215,6 +219,8 @@ DIFFERENCE compare(GEOSContextHandle_t ctx, const GEOSGeometry* ours, const GEOS
 struct LAYER {
     lPOLYGROUP_CHAIN merged;
     double merge_cpu = 0;
+    // The process's page faults (minor ones, fresh pages) during the merge.
+    long merge_faults = 0;
     int64_t merge_heap = -1;
     int outlines = 0;
     ClipperLib::Paths stack_paths;
@@ -255,9 +261,13 @@ bool load_layer(const std::string& path, double sagitta, LAYER& out, GEOSContext
         out.merge_heap = heap_peak_of([&] { out.merged = merge_polarity_stack(stack); });
         return true;
     }
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     const double cpu = thread_cpu_seconds();
     out.merged = merge_polarity_stack(stack);
     out.merge_cpu = thread_cpu_seconds() - cpu;
+    getrusage(RUSAGE_SELF, &after);
+    out.merge_faults = after.ru_minflt - before.ru_minflt;
     return true;
 }
 
@@ -311,6 +321,9 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
         }
         if (only_ours) {
             double union_cpu = 0, offset_cpu = 0;
+            // The first union's page faults apart from the later ones' (the first makes the
+            // memory the engine keeps for later runs).
+            long first_faults = 0, later_faults = 0;
             const std::string what = only_ours;
             const int rounds = state.range(0) == k_panel_layer ? 1 : 5;
             for (int round = 0; round < rounds; ++round) {
@@ -323,6 +336,7 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
                 if (geos_stack)
                     GEOSGeom_destroy_r(ctx, geos_stack);
                 union_cpu += layer.merge_cpu;
+                (round == 0 ? first_faults : later_faults) += layer.merge_faults;
                 const uint64_t union_digest = chain_digest(layer.merged);
                 if (what == "grow" || what == "shrink") {
                     const int w =
@@ -340,6 +354,9 @@ void BM_LayerUnionAndGrow(benchmark::State& state) {
             }
             state.counters["union_cpu_ms"] = 1000 * union_cpu / rounds;
             state.counters["offset_cpu_ms"] = 1000 * offset_cpu / rounds;
+            state.counters["union_first_faults"] = double(first_faults);
+            if (rounds > 1)
+                state.counters["union_later_faults"] = double(later_faults) / (rounds - 1);
             continue;
         }
         LAYER layer;
