@@ -4748,6 +4748,22 @@ private:
     }
 };
 
+namespace {
+
+// A round's piece counted among the fresh bent pieces, the bent ones seen before or the fresh
+// straight ones (a straight piece seen before is none of them).
+[[gnu::always_inline]] inline void count_piece(bool off, bool fresh, size_t& fresh_bent,
+                                               size_t& old_bent, size_t& fresh_straight) {
+    if (off && fresh)
+        ++fresh_bent;
+    else if (off)
+        ++old_bent;
+    else if (fresh)
+        ++fresh_straight;
+}
+
+} // namespace
+
 // A later round's pieces of the edges with new splits, made after all others (which stay where
 // they are, those of these edges' last pieces no edge's now): the counts and lists of
 // split_at_piece_crossings.
@@ -4789,12 +4805,7 @@ __attribute__((noinline)) SET_OPERATION::FRESH_PIECES SET_OPERATION::make_fresh_
                     break;
                 }
             const bool off = !on_course(c, edges_[i].curve);
-            if (off && fresh)
-                ++fresh_bent;
-            else if (off)
-                ++old_bent;
-            else if (fresh)
-                ++fresh_straight;
+            count_piece(off, fresh, fresh_bent, old_bent, fresh_straight);
             if (fresh)
                 (off ? fresh_bent_at : fresh_straight_at).push_back(int32_t(spans.size()));
             spans.push_back(
@@ -4959,12 +4970,7 @@ SET_OPERATION::make_pieces_in_order(bool seen_before) {
                 }
             }
             const bool off = !on_course(c, edges_[i].curve);
-            if (off && fresh)
-                ++fresh_bent;
-            else if (off)
-                ++old_bent;
-            else if (fresh)
-                ++fresh_straight;
+            count_piece(off, fresh, fresh_bent, old_bent, fresh_straight);
             if (seen_before && fresh)
                 (off ? fresh_bent_at : fresh_straight_at).push_back(int32_t(spans.size()));
             // Made in place (the record is not built aside and copied).
