@@ -683,6 +683,26 @@ RINGS turned(const RINGS& rings, int turn) {
     return out;
 }
 
+// The operation's result: given without a throw, passing the ring checks, not empty, its area
+// within Clipper's by a rounding along our boundary, Clipper's chords of the operands' arcs and,
+// relative to the area, `relative`.
+void expect_result_like_clippers(lPOLYGROUP* a, lPOLYGROUP* b, SET_MODE mode, double relative) {
+    lPOLYGROUP* result = nullptr;
+    try {
+        result = combine_groups(a, b, mode);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(ring_check_failure(result), "");
+    const double ours = chain_area(result);
+    const double clip = clipper_area(a, b, mode);
+    EXPECT_NEAR(ours, clip,
+                relative * clip + 0.71 * chain_perimeter(result) +
+                    0.05 * (chain_perimeter(a) + chain_perimeter(b)) + 1.0);
+    EXPECT_GT(ours, 0.0);
+    free_poly_group_chain(result);
+}
+
 struct RANDOM_RINGS_CASE {
     const char* name;
     RINGS rings; // each ring a group of its own
@@ -775,20 +795,7 @@ TEST(RandomRingWalks, GiveClippersArea) {
         for (int turn = 0; turn < 4; ++turn) {
             SCOPED_TRACE(std::string(c.name) + " turned " + std::to_string(turn));
             lPOLYGROUP* a = chain_of_rings(turned(c.rings, turn));
-            lPOLYGROUP* result = nullptr;
-            try {
-                result = combine_groups(a, nullptr, SET_CLEAN_OUTLINE);
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << e.what();
-            }
-            EXPECT_EQ(ring_check_failure(result), "");
-            const double ours = chain_area(result);
-            const double clip = clipper_area(a, nullptr, SET_CLEAN_OUTLINE);
-            EXPECT_NEAR(ours, clip,
-                        1e-6 * clip + 0.71 * chain_perimeter(result) + 0.05 * chain_perimeter(a) +
-                            1.0);
-            EXPECT_GT(ours, 0.0);
-            free_poly_group_chain(result);
+            expect_result_like_clippers(a, nullptr, SET_CLEAN_OUTLINE, 1e-6);
             free_poly_group_chain(a);
         }
 }
@@ -839,20 +846,7 @@ TEST(SetOperations, RingsAtTheLargestCoordinates) {
                 } else {
                     a = chain_of_rings(rings);
                 }
-                lPOLYGROUP* result = nullptr;
-                try {
-                    result = combine_groups(a, b, mode);
-                } catch (const std::exception& e) {
-                    ADD_FAILURE() << e.what();
-                }
-                EXPECT_EQ(ring_check_failure(result), "");
-                const double ours = chain_area(result);
-                const double clip = clipper_area(a, b, mode);
-                EXPECT_NEAR(ours, clip,
-                            2e-6 * clip + 0.71 * chain_perimeter(result) +
-                                0.05 * (chain_perimeter(a) + chain_perimeter(b)) + 1.0);
-                EXPECT_GT(ours, 0.0);
-                free_poly_group_chain(result);
+                expect_result_like_clippers(a, b, mode, 2e-6);
                 free_poly_group_chain(a);
                 free_poly_group_chain(b);
             }
