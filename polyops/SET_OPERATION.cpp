@@ -1533,6 +1533,16 @@ void SET_OPERATION::push_split(EDGE& e, lPOINT p) {
     e.splits.push_back(p);
 }
 
+void SET_OPERATION::push_split_listed(size_t i, lPOINT p) {
+    EDGE& e = edges_[i];
+    const size_t count = e.splits.size();
+    if (count == hot_splits_[i])
+        hot_grown_.push_back(int32_t(i));
+    if (count == crossed_splits_[i])
+        crossed_grown_.push_back(int32_t(i));
+    push_split(e, p);
+}
+
 void SET_OPERATION::spare_lists_of(EDGE& e) {
     spare_list(e.splits, spare_splits_);
     spare_list(e.order, spare_orders_);
@@ -2783,6 +2793,8 @@ void SET_OPERATION::collect_crossings() {
     bends_news_.clear();
     hot_index_.reset();
     hot_splits_.clear();
+    hot_grown_.clear();
+    crossed_grown_.clear();
     // Written out in the sweep (its 1.2 million calls a layer, most of them pairs passed over
     // at the first tests, cost more than those tests).
     auto meet_pair = [&](int32_t k, int32_t i) __attribute__((always_inline)) {
@@ -4778,11 +4790,18 @@ __attribute__((noinline)) SET_OPERATION::FRESH_PIECES SET_OPERATION::make_fresh_
     // The ends of the pieces made, put after the others' once all are made.
     std::vector<std::pair<lPOINT, lPOINT>>& made_ends = round_pieces_;
     made_ends.clear();
-    const size_t n_edges = edges_.size();
+    // The edges with new splits, in their order (as a pass over all edges took them).
+    std::sort(crossed_grown_.begin(), crossed_grown_.end());
     const EDGE* const edge_at = edges_.data();
-    for (size_t i = 0; i < n_edges; ++i) {
-        if (crossed_splits_[i] == edge_at[i].splits.size())
-            continue;
+#ifndef NDEBUG
+    if (std::adjacent_find(crossed_grown_.begin(), crossed_grown_.end()) != crossed_grown_.end() ||
+        size_t(std::count_if(edges_.begin(), edges_.end(), [&](const EDGE& e) {
+            return e.splits.size() != crossed_splits_[size_t(&e - edge_at)];
+        })) != crossed_grown_.size())
+        std::abort();
+#endif
+    for (const int32_t grown : crossed_grown_) {
+        const size_t i = size_t(grown);
         crossed_splits_[i] = edge_at[i].splits.size();
         const int32_t from = crossed_start_[i], to = crossed_end_[i];
         for (int32_t k = from; k < to; ++k)
@@ -4823,6 +4842,7 @@ __attribute__((noinline)) SET_OPERATION::FRESH_PIECES SET_OPERATION::make_fresh_
         if (grid)
             grid->settle(i);
     }
+    crossed_grown_.clear();
     crossed_pieces_.insert(crossed_pieces_.end(), made_ends.begin(), made_ends.end());
     piece_bent_ = fresh_bent + old_bent;
     return FRESH_PIECES{fresh_bent, old_bent, fresh_straight, std::move(fresh_bent_at),
@@ -4883,6 +4903,8 @@ SET_OPERATION::make_pieces_in_order(bool seen_before) {
     // (With room for the later rounds' pieces made again after the others.)
     spans.reserve(pieces + pieces / 32);
     crossed_splits_.resize(edges_.size(), k_unsettled);
+    // Every edge's count is seen below.
+    crossed_grown_.clear();
     // A piece is fresh where its edge has new splits and it is not one of the pieces the last
     // round took from that edge (a piece it cut in two is two fresh ones; the rest of the edge's
     // pieces are as they were, and so are their meetings). The ends of each edge's pieces, in
@@ -5349,7 +5371,7 @@ bool SET_OPERATION::split_at_piece_crossings() {
         if (p == e.curve.a || p == e.curve.b ||
             std::find(e.splits.begin(), e.splits.end(), p) != e.splits.end())
             continue;
-        push_split(e, p);
+        push_split_listed(size_t(index), p);
         added = true;
     }
     return added;
@@ -6565,19 +6587,25 @@ bool SET_OPERATION::bends_hot_as_snapped(std::vector<lPOINT>& out) {
 void SET_OPERATION::later_hot_points(std::vector<lPOINT>& added) {
     std::vector<lPOINT>& fresh = hot_scratch_[2];
     fresh.clear();
-    // (Most edges have no split since: the insert's call passed over for them. The lists are
-    // read through their starts taken once: for all the compiler knows the insert could change
-    // them, and it read them again at every edge.)
-    const size_t edge_count = edges_.size();
+    // Only the edges listed as their splits grew have new ones (most edges have none since; the
+    // list's order is no matter, the points are sorted below). The lists are read through their
+    // starts taken once: for all the compiler knows the insert could change them.
     const EDGE* const edge_at = edges_.data();
     size_t* const taken = hot_splits_.data();
-    for (size_t i = 0; i < edge_count; ++i) {
+#ifndef NDEBUG
+    // Every edge with new splits is listed (once).
+    if (size_t(std::count_if(edges_.begin(), edges_.end(), [&](const EDGE& e) {
+            return e.splits.size() != taken[size_t(&e - edge_at)];
+        })) != hot_grown_.size())
+        std::abort();
+#endif
+    for (const int32_t grown : hot_grown_) {
+        const size_t i = size_t(grown);
         const std::vector<lPOINT>& splits = edge_at[i].splits;
-        if (splits.size() == taken[i])
-            continue;
         fresh.insert(fresh.end(), splits.begin() + std::ptrdiff_t(taken[i]), splits.end());
         taken[i] = splits.size();
     }
+    hot_grown_.clear();
     sort_points(fresh);
     fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
     // The new points are tens or hundreds, the hot points tens of thousands: each is looked for
@@ -6621,6 +6649,7 @@ void SET_OPERATION::snap_to_hot_points() {
         hot_splits_.resize(edges_.size());
         for (size_t i = 0; i < edges_.size(); ++i)
             hot_splits_[i] = edges_[i].splits.size();
+        hot_grown_.clear();
         if (hot_index_)
             indexed = bends_hot_as_snapped(hot);
         if (!indexed) {
@@ -6897,7 +6926,7 @@ void SET_OPERATION::snap_to_hot_points() {
             std::sort(found.begin(), found.end());
             for (lPOINT p : found)
                 if (p != e.curve.a && p != e.curve.b) {
-                    push_split(e, p);
+                    push_split_listed(i, p);
                 }
         }
     }

@@ -309,6 +309,9 @@ private:
     // edge_pieces' buffer for merging an order with its new places.
     mutable std::vector<std::pair<double, lPOINT>> merge_scratch_;
     void push_split(EDGE& e, lPOINT p);
+    // push_split for edge i after a run's first snapping has taken its points: the edge listed
+    // in hot_grown_ and crossed_grown_ where it is not yet.
+    void push_split_listed(size_t i, lPOINT p);
     void spare_lists_of(EDGE& e);
     // Whether e has lists for spare_lists_of to take (tested without the call: most have none).
     static bool holds_lists(const EDGE& e) {
@@ -372,6 +375,10 @@ private:
     // snap_to_hot_points' lists (the hot points, those added, those fresh), kept between calls.
     std::vector<lPOINT> hot_scratch_[3];
     std::vector<size_t> hot_splits_;
+    // The edges whose splits grew since the last snapping took its points (hot_grown_) and since
+    // the last meeting search saw them (crossed_grown_), each listed once as it first grows (its
+    // count then the one taken or seen): the later rounds read these, not every edge.
+    std::vector<int32_t> hot_grown_, crossed_grown_;
     // snapped_hot_ in grids, kept between the rounds (bends_hot_ before the first snapping).
     std::unique_ptr<HOT_INDEX> hot_index_;
     // The edges' boxes of their pieces in a grid, kept from round to round of the search for
