@@ -4762,6 +4762,17 @@ private:
 
 namespace {
 
+#ifndef NDEBUG
+// How many of the edges have a number of splits other than the one given for each (the debug
+// checks of the lists of edges with new splits).
+template <class EDGES> size_t edges_with_other_counts(const EDGES& edges, const size_t* counts) {
+    size_t n = 0;
+    for (size_t i = 0; i < edges.size(); ++i)
+        n += edges[i].splits.size() != counts[i];
+    return n;
+}
+#endif
+
 // A round's piece counted among the fresh bent pieces, the bent ones seen before or the fresh
 // straight ones (a straight piece seen before is none of them).
 [[gnu::always_inline]] inline void count_piece(bool off, bool fresh, size_t& fresh_bent,
@@ -4795,9 +4806,7 @@ __attribute__((noinline)) SET_OPERATION::FRESH_PIECES SET_OPERATION::make_fresh_
     const EDGE* const edge_at = edges_.data();
 #ifndef NDEBUG
     if (std::adjacent_find(crossed_grown_.begin(), crossed_grown_.end()) != crossed_grown_.end() ||
-        size_t(std::count_if(edges_.begin(), edges_.end(), [&](const EDGE& e) {
-            return e.splits.size() != crossed_splits_[size_t(&e - edge_at)];
-        })) != crossed_grown_.size())
+        edges_with_other_counts(edges_, crossed_splits_.data()) != crossed_grown_.size())
         std::abort();
 #endif
     for (const int32_t grown : crossed_grown_) {
@@ -6594,9 +6603,7 @@ void SET_OPERATION::later_hot_points(std::vector<lPOINT>& added) {
     size_t* const taken = hot_splits_.data();
 #ifndef NDEBUG
     // Every edge with new splits is listed (once).
-    if (size_t(std::count_if(edges_.begin(), edges_.end(), [&](const EDGE& e) {
-            return e.splits.size() != taken[size_t(&e - edge_at)];
-        })) != hot_grown_.size())
+    if (edges_with_other_counts(edges_, taken) != hot_grown_.size())
         std::abort();
 #endif
     for (const int32_t grown : hot_grown_) {
