@@ -932,51 +932,6 @@ bool filter_arc_points(const dEND_PTS& circle_points, ON_BOTH on, const CANDIDAT
     return from_ends(one(c.c1));
 }
 
-// lARC::bounding_box, in place: the box of the arc's ends (relative to its centre) grown by the
-// axis points its quadrant bits name, or a whole circle's square, moved to the centre as
-// lRECT::offset_by moves it; the empty box for a radius below 0.
-[[gnu::always_inline]] inline lRECT arc_box(const lARC& a) {
-    if (a.radius < 0)
-        return lRECT();
-    const int q = a.quadrants & 15;
-    const int32_t r = a.radius;
-    lRECT box;
-    if (q == 15) {
-        box = {-r, -r, r, r};
-    } else {
-        box = {std::min(a.start.x, a.end.x), std::min(a.start.y, a.end.y),
-               std::max(a.start.x, a.end.x), std::max(a.start.y, a.end.y)};
-        auto include = [&](int32_t x, int32_t y) {
-            box.xmin = std::min(box.xmin, x);
-            box.ymin = std::min(box.ymin, y);
-            box.xmax = std::max(box.xmax, x);
-            box.ymax = std::max(box.ymax, y);
-        };
-        // lARC::axis_point's points of quadrants 0 to 3.
-        if (q & 1)
-            include(r, 0);
-        if (q & 2)
-            include(0, -r);
-        if (q & 4)
-            include(-r, 0);
-        if (q & 8)
-            include(0, r);
-    }
-    auto moved = [](int32_t v, int32_t by) {
-        return static_cast<int32_t>(static_cast<uint32_t>(int64_t(v) + by));
-    };
-    return {moved(box.xmin, a.centre.x), moved(box.ymin, a.centre.y), moved(box.xmax, a.centre.x),
-            moved(box.ymax, a.centre.y)};
-}
-
-// a.bounding_box().is_disjoint(b.bounding_box()), in one call: arc_arc asks it of every pair whose
-// circles give no meeting on both arcs, and the two boxes' calls, with theirs, cost more than the
-// test (out of line, so that arc_arc's own code stays as it was).
-[[gnu::noinline]] bool arc_boxes_apart(const lARC& a, const lARC& b) {
-    const lRECT p = arc_box(a), o = arc_box(b);
-    return p.xmin > o.xmax || p.xmax < o.xmin || p.ymin > o.ymax || p.ymax < o.ymin;
-}
-
 dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     const lPOINT A1 = a.start_abs(), B1 = a.end_abs(), A2 = b.start_abs(), B2 = b.end_abs();
     // The courses of two arcs of one centre meet nowhere (circles_meet gives nothing for one
@@ -1037,7 +992,7 @@ dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
     rec.courses = arc_arc_courses(circles, on);
     if (filter_arc_points(circles, on, c, rec, answer))
         return answer;
-    if (arc_boxes_apart(a, b))
+    if (a.bounding_box().is_disjoint(b.bounding_box()))
         return dEND_PTS::none();
     double threshold;
     if (uneven) {
