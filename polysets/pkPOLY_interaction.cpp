@@ -86,11 +86,15 @@ bool outline_inside(pkPOLY& inner, pkPOLY& outer) {
         inside = t != 0;
         return true;
     };
-    // The midpoint (an arc's takes its angles) only where the start is on the boundary.
-    outline.for_each_edge_ptr([&](const lpEDGE_PTR& ep) {
-        const lPOLY_EDGE e = outline.get_edge(ep.index);
-        return !read_at(e.start_point()) && !read_at(e.mid_point());
-    });
+    // The edges as for_each_edge_ptr gives them, read from the vertex array: each start is its
+    // vertex, and the edge is made only for its midpoint (an arc's takes its angles), read only
+    // where the start is on the boundary.
+    if (outline.coords && outline.count >= 2) {
+        const int32_t end = outline.is_open() ? outline.last_vertex_index() : outline.used;
+        for (int32_t i = 0; i < end; i += outline.vertex_size(i))
+            if (read_at(outline.vertex_point(i)) || read_at(outline.get_edge(i).mid_point()))
+                break;
+    }
     if (inside >= 0)
         return inside == 1;
     const lPOINT v = first_vertex(inner);
