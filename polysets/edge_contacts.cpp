@@ -915,12 +915,26 @@ inline bool small_offsets(int64_t a, int64_t b, int64_t c, int64_t d) {
 // the distance 1.0, for a margin no rounding reaches). `cross` is the cross product of c - v
 // and p - v, the distance times the segment's length.
 bool far_end_clear(const lPOINT& p, const lPOINT& v, const lPOINT& c, __int128 cross) {
-    const __int128 dx = __int128(c.x) - v.x, dy = __int128(c.y) - v.y;
-    const __int128 d1 = (__int128(p.x) - v.x) * dx + (__int128(p.y) - v.y) * dy;
-    const __int128 d2 = (__int128(p.x) - c.x) * dx + (__int128(p.y) - c.y) * dy;
-    if (d1 < 0 || d2 > 0)
-        return true;
-    const long double len2 = (long double)(dx * dx + dy * dy);
+    const int64_t ex = int64_t(c.x) - v.x, ey = int64_t(c.y) - v.y;
+    const int64_t fx = int64_t(p.x) - v.x, fy = int64_t(p.y) - v.y;
+    __int128 len2_exact;
+    if (small_offsets(ex, ey, fx, fy)) {
+        // The offsets within 2^30 either way: the dot products (p - c being (p - v) - (c - v))
+        // and the squared length are exact in 64 bits.
+        const int64_t d1 = fx * ex + fy * ey;
+        const int64_t d2 = (fx - ex) * ex + (fy - ey) * ey;
+        if (d1 < 0 || d2 > 0)
+            return true;
+        len2_exact = ex * ex + ey * ey;
+    } else {
+        const __int128 dx = ex, dy = ey;
+        const __int128 d1 = __int128(fx) * dx + __int128(fy) * dy;
+        const __int128 d2 = (__int128(p.x) - c.x) * dx + (__int128(p.y) - c.y) * dy;
+        if (d1 < 0 || d2 > 0)
+            return true;
+        len2_exact = dx * dx + dy * dy;
+    }
+    const long double len2 = (long double)len2_exact;
     const long double k = (long double)cross;
     return k * k > 2 * len2;
 }
@@ -1138,9 +1152,10 @@ bool joint_only(const lpEDGE_PTR& ea, const lpEDGE_PTR& eb, const lPOLY_EDGE& x,
 }
 
 // A pair of a tree's leaves against itself, tried both ways round, for the sweep: two straight
-// edges that follow one another (most pairs of a ring; their lpEDGE_PTR::adjacency from the
-// next vertices read with the leaves) told from their ends, the edges not read; an edge read
-// once for all its pairs.
+// edges that follow one another (most pairs of a ring) told from their ends, the edges not read;
+// an edge read once for all its pairs. Whether two leaves follow one another (their
+// lpEDGE_PTR::adjacency) is read from the next vertices read with the leaves, for joint_only's
+// test as well.
 struct LEAVES_BOTH_WAYS {
     CONTACT_COUNTS counts;
 
@@ -1151,7 +1166,7 @@ struct LEAVES_BOTH_WAYS {
             segments_meet_at_joint_only(p.start, p.end, q.start, q.end))
             return false;
         const lPOLY_EDGE &x = edge_of(p), &y = edge_of(q);
-        return !joint_only(p.ptr, q.ptr, x, y) &&
+        return !(adjacent ? meet_at_joint_only(x, y) : edges_clear(x, y)) &&
                !(adjacent && p.arc && q.arc && arcs_meet_at_joint_only(p, q)) &&
                (counts(p.ptr, q.ptr, x, y) || counts(q.ptr, p.ptr, y, x));
     }
