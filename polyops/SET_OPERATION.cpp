@@ -486,6 +486,7 @@ int64_t row_reading_error(const CURVE& c, lPOINT end) {
 }
 
 bool passes_pixel(const CURVE& c, lPOINT p);
+lPOLY_EDGE curve_edge(const CURVE& c);
 
 // The points that more than one ring passes (a ring passing a point twice is cut into loops),
 // counted on the first question: a table of the rings' start points (open addressing, hashed by
@@ -556,6 +557,21 @@ private:
     std::vector<uint64_t> rows_;
 };
 
+// Whether the straight piece from `end` to `q` and the arc `other`, one of whose ends `end` is,
+// meet only there by the edge meeting answer: what the ring checks, and a later run's meetings,
+// read of the two.
+bool joint_meets_arc_only_at(lPOINT end, lPOINT q, const CURVE& other) {
+    CURVE joint;
+    joint.a = end;
+    joint.b = q;
+    EDGE_MEETING record;
+    const dEND_PTS m = intersect_edges_real(curve_edge(joint), curve_edge(other), record);
+    for (const dPOINT& p : {m.p1, m.p2})
+        if (std::isfinite(p.x) && p.round() != end)
+            return false;
+    return true;
+}
+
 // How far clear of its neighbour a joint (below) must lie where none is a unit clear: the
 // nearest points of the grid beside a diagonal line lie 0.71 off it.
 constexpr double k_near_clearance = 0.7;
@@ -574,8 +590,11 @@ constexpr double k_near_clearance = 0.7;
 // is written as its chord. The straight pieces lie within a unit of the arc. Where two arcs of
 // different circles meet, a lower end is joined only where the other arc lies wholly on or below
 // its row and the joint, away from the end, stays a unit clear of the other circle (otherwise
-// the ends are left as they are); where other rings pass such a meeting and neither arc reads
-// it, either arc's end there is joined, the lower end first, where its joint stays so clear, or
+// the ends are left as they are), or, where a vertex lies on the end's row between the end and
+// the arc as read, where the edge meeting answer for the joint and the other arc is their shared
+// end alone (circles meeting at a shallow angle, the end rounded inside the other one); where
+// other rings pass such a meeting and neither arc reads it, either arc's end there is joined,
+// the lower end first, where its joint stays so clear, or
 // else k_near_clearance clear (circles meeting nearly tangentially). Beside a straight neighbour
 // along which the circle runs a fraction of a unit off, where a vertex lies on the end's row
 // between the end and the arc as read, a joint k_near_clearance clear of its line will do too.
@@ -714,8 +733,11 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
     // unit off this one. `units`: how far clear of the neighbour the joint must be. Where the
     // circle runs along a straight neighbour's line a fraction of a unit off it, no row's point
     // may be a unit clear of the line: where a vertex lies on the end's row between (as for the
-    // third row), the first row whose point is k_near_clearance clear of it will do.
-    auto joint_row = [&](size_t k, bool at_a, double units = 1.0) -> int64_t {
+    // third row), the first row whose point is k_near_clearance clear of it will do; beside an
+    // arc of another circle, where `by_answer` is set, the first whose joint the edge meeting
+    // answer takes to meet that arc only at the end (joint_meets_arc_only_at).
+    auto joint_row = [&](size_t k, bool at_a, double units = 1.0,
+                         bool by_answer = false) -> int64_t {
         const CURVE& c = ring[k];
         const lPOINT end = at_a ? c.a : c.b;
         const int64_t step = c.b.y > c.a.y ? 1 : -1;
@@ -724,7 +746,8 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
         const dPOINT m = curve_mid_point(c);
         const bool left = m.x < c.c.x;
         const bool other_circle = !joinable(c, neighbour);
-        // The first row whose point is only k_near_clearance clear of a straight neighbour.
+        // The first row whose point is only k_near_clearance clear of a straight neighbour, or
+        // whose joint only the edge meeting answer clears of an arc of another circle.
         int64_t near = 0;
         int64_t rows = 1;
         for (; rows <= 3; ++rows) {
@@ -739,8 +762,9 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
             if (clear_of(c, m, end, q, neighbour, units)) {
                 if (!in_other_pixel(c, end, q))
                     return rows;
-            } else if (near == 0 && !neighbour.arc && units == 1.0 &&
-                       clear_of(c, m, end, q, neighbour, k_near_clearance) &&
+            } else if (near == 0 && units == 1.0 &&
+                       (neighbour.arc ? by_answer && joint_meets_arc_only_at(end, q, neighbour)
+                                      : clear_of(c, m, end, q, neighbour, k_near_clearance)) &&
                        !in_other_pixel(c, end, q)) {
                 near = rows;
             }
@@ -767,9 +791,9 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring,
     std::vector<char> rows_a(n, 0), rows_b(n, 0);
     for (size_t k = 0; k < n; ++k) {
         if (fix_a[k])
-            rows_a[k] = char(joint_row(k, true));
+            rows_a[k] = char(joint_row(k, true, 1.0, true));
         if (fix_b[k])
-            rows_b[k] = char(joint_row(k, false));
+            rows_b[k] = char(joint_row(k, false, 1.0, true));
     }
     // An arc is joined where every end of it to be joined has its row.
     auto joined = [&](size_t k) {

@@ -892,6 +892,29 @@ TEST(RandomRingWalks, GiveClippersArea) {
         // beside the end it shares with the arc, the circle's top (25, 31) of radius 7: the two
         // pass within 0.47 of (27, 31).
         {"SideDippingIntoADiscBesideItsTouch", {disc(25, 24, 7), {34, 30, 16, 22, 9, 33}}},
+        // Two circles (radius 15 about (14, 5), 19 about (19, 11)) meet at a shallow angle near
+        // their bottoms, at (22, -8) as rounded, a point a hole passes. The ring point test reads
+        // the larger circle's arc, whose lower end it is, at x 19, where the hole has its vertex
+        // (19, -8). The joint to the arc's point on the next row, (25, -7), does not cross the
+        // other circle but comes within 0.65 of it, not a unit clear, and the end was left: the
+        // hole's vertex (22, -8) read outside its outline. The edge meeting answer for the joint
+        // and the other arc is their shared end alone, and the end is now joined there.
+        {"HoleVertexBesideAnArcsLowEndAtAShallowMeeting",
+         {{1, 13, 21, 14, 3, 0},
+          {29, 5, M, 14, 5, 15, 3, -1, 5},
+          {M, 19, 11, 19, 1, 36, 2, M, 7, 4, 29, 1, 20, 30}}},
+        // Discs of radius 1000 overlapping by a unit meet at (1000, 32) and (1000, -32) as
+        // rounded, 0.5 beside the first circle's rightmost column, and a bar across the overlap,
+        // clockwise, leaves a hole on either side of it with vertices on the columns 999 and
+        // 1000. Turned (x and y exchanged, x negated), the first circle's arcs count on the row of
+        // their ends at the meetings and are read there at the circle's lowest point, 32 units
+        // beside them: the hole's vertices between read outside the outline. The joints to the
+        // arcs' points on the next row, 13 units along, cross the other circle 4 units from the
+        // end (the end lies half a unit inside it) and were refused; the edge meeting answer for
+        // each joint and the other arc is their shared end alone, and the ends are now joined.
+        // (So was the union of the first disc with the second and the bar counter-clockwise.)
+        {"HolesBesideDiscsOverlappingByAUnit",
+         {disc(0, 0, 1000), disc(1999, 0, 1000), {940, 8, 1070, 20, 1070, 3, 940, -9}}},
     };
     for (const RANDOM_RINGS_CASE& c : cases)
         for (int turn = 0; turn < 4; ++turn) {
