@@ -555,11 +555,19 @@ bool walked_union(const std::vector<const lPOLY*>& rings, const std::vector<size
     for (size_t r = 0; r < nr; ++r)
         if (whole[r])
             walked.push_back(std::make_unique<lPOLY>(*rings[r]));
+    // Each ring's sense comes from its signed area, not from the turn at its extreme vertex: an
+    // offset ring whose two vertices at a thin tip, rounded to whole units, crossed its sides
+    // turns there the other way, round a loop of under a square unit (a shrunk hole's part 90
+    // units long was taken for a hole of the part beside it, and the cut left it out). A ring
+    // that encloses nothing has no sense, and the engine takes the union.
     std::vector<std::unique_ptr<lPOLY>> outlines, holes;
     for (auto& p : walked) {
         p->next = nullptr;
-        p->flags &= ~(POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
-        (p->is_clockwise() ? holes : outlines).push_back(std::move(p));
+        const double area = p->area();
+        if (area == 0)
+            return false;
+        p->set_orientation_flag(area < 0);
+        (area < 0 ? holes : outlines).push_back(std::move(p));
     }
     if (outlines.empty() || (outlines.size() > 1 && !holes.empty()))
         return false;

@@ -11,9 +11,10 @@
 // different rings that do not cross at least two units apart. Otherwise (touching or
 // overlapping edges, a crossing at a vertex, a third ring's edge near a crossing, a union of
 // several outlines with holes) it declines and leaves `out` as it was: the caller then runs the
-// engine. Each ring must be simple (not checked: the offsets' grown holes are) and marked
-// counter-clockwise (one that is not is declined). Pure function of its arguments; any thread;
-// std::bad_alloc reaches the caller.
+// engine. Each ring must be simple (not checked: the offsets' grown holes are, but for a loop of
+// a fraction of a square unit where rounding crossed a thin tip's sides; the rings' senses come
+// from their signed areas) and marked counter-clockwise (one that is not is declined). Pure
+// function of its arguments; any thread; std::bad_alloc reaches the caller.
 
 #include "foundation/geometry_types.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"

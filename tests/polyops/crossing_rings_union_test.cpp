@@ -4,6 +4,7 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "polyops/crossing_rings_union.h"
+#include "support/geometry_lpoly_words.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,20 @@ std::vector<UNION_CASE> union_cases() {
     lPOLY clockwise = ccw_box(500, 500, 1500, 1500);
     clockwise.orient(true);
     c.push_back({"a clockwise ring", {ccw_box(0, 0, 1000, 1000), clockwise}, false, 0, 0, 0, 0, 0});
+    // A thin triangle (a shrunk hole's part) whose two vertices at its tip, rounded to whole
+    // units, crossed its sides: at its rightmost vertex it turns clockwise round a loop of 0.7
+    // square units, but it winds counter-clockwise round 713.5 square units and stays an outline.
+    lPOLY twisted =
+        ring_of_points({{-1458, -1377}, {-1456, -1378}, {-1541, -1351}, {-1546, -1367}});
+    twisted.set_orientation_flag(false);
+    c.push_back({"a ring twisted at its tip beside a box",
+                 {twisted, ccw_box(-1450, -1400, -1300, -1300)},
+                 true,
+                 2,
+                 0,
+                 713.5 + 15000,
+                 0,
+                 0});
     return c;
 }
 

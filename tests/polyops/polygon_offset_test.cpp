@@ -861,7 +861,11 @@ INSTANTIATE_TEST_SUITE_P(
 // edge at a shallow angle. The hole subtraction at whole units moved the grown hole's arc onto
 // the outline's vertex where it passed 1.7 units from it, and the wedge between them lost 45
 // units of its tip (22 units from Clipper's boundary); in the other, the meeting of the grown
-// hole and the joint arc came out 2.4 units short of both oracles' tips.
+// hole and the joint arc came out 2.4 units short of both oracles' tips. And a hole that the
+// grow shrinks into two parts, the small one a thin triangle 90 units long whose tip rounding
+// crossed its sides: united with the large part as a cluster of holes, it was taken for a hole of
+// the large part by the turn at its rightmost vertex and left out (100 units from both oracles'
+// boundaries).
 struct REDUCED_CASE {
     const char* name;
     std::vector<lPOINT> outline, hole;
@@ -929,7 +933,26 @@ INSTANTIATE_TEST_SUITE_P(
                                     {-1512, -1334},
                                     {-1460, -1375},
                                     {-1589, -1352}},
-                                   -3597}),
+                                   -3597},
+                      REDUCED_CASE{"ShrunkHoleKeepsItsSmallPart",
+                                   {{-3000, -3000}, {0, -3000}, {0, 0}, {-3000, 0}},
+                                   {{-1463, -1416},
+                                    {-1460, -1425},
+                                    {-1512, -1466},
+                                    {-1517, -1556},
+                                    {-1450, -1520},
+                                    {-1400, -1530},
+                                    {-1361, -1452},
+                                    {-1337, -1416},
+                                    {-1205, -1400},
+                                    {-1232, -1301},
+                                    {-1350, -1280},
+                                    {-1352, -1211},
+                                    {-1475, -1220},
+                                    {-1433, -1344},
+                                    {-1568, -1301},
+                                    {-1595, -1400}},
+                                   79}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A pad of a real layer (gerbv's ekf2 l0): a diamond whose corners are arcs of 5 mil with a
