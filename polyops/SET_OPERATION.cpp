@@ -194,6 +194,19 @@ lPOINT key_point(uint64_t k) {
     return lPOINT(int32_t(uint32_t(k >> 32) ^ 0x80000000u), int32_t(uint32_t(k) ^ 0x80000000u));
 }
 
+// The lesser and the greater of two coordinates, worked out without a branch: which of a
+// piece's two ends lies lower is no pattern, and the branches std::min and std::max were
+// compiled to there were mispredicted about once a piece.
+struct WHOLE_SPAN {
+    int64_t lo, hi;
+};
+[[gnu::always_inline]] inline WHOLE_SPAN whole_span(int32_t a, int32_t b) {
+    const int64_t d = int64_t(b) - a;
+    // b - a where b is the lesser, 0 otherwise.
+    const int64_t below = d & (d >> 63);
+    return {a + below, b - below};
+}
+
 // Slots for points' keys (open addressing, hashed by a product's top bits), at least twice as
 // many as the points they are to hold. Which slots are taken the caller tells from its own
 // entries, kept beside the slots by their numbers.
@@ -6145,9 +6158,17 @@ private:
         const lPOINT* const end = list.data() + start_[k + 1] - 1;
         const lPOINT* it = list.data() + start_[k];
         // A cell of more than 16 points is searched for the window's start; fewer are read
-        // from their first (about as many steps, each cheaper).
-        if (end - it > 16)
-            it = std::lower_bound(it, end, a0, [&](const lPOINT& q, V v) { return along(q) < v; });
+        // from their first (about as many steps, each cheaper). The search halves its range
+        // without a branch (std::lower_bound's branch on each step was no pattern): the same
+        // first point not before a0.
+        if (end - it > 16) {
+            for (size_t n = size_t(end - it); n > 1;) {
+                const size_t half = n / 2;
+                it = along(it[half]) < a0 ? it + half : it;
+                n -= half;
+            }
+            it += along(*it) < a0 ? 1 : 0;
+        }
         if constexpr (std::is_integral_v<V>) {
             // On whole numbers (a window that ends short of the end mark, which stops both
             // scans) the points before the window are passed over first (a small cell is read
@@ -7433,10 +7454,9 @@ void SET_OPERATION::snap_to_hot_points() {
             }
             for (const CURVE& c : pieces) {
                 // The box on whole numbers.
-                const int64_t x0 = int64_t(std::min(c.a.x, c.b.x)) - 1;
-                const int64_t x1 = int64_t(std::max(c.a.x, c.b.x)) + 1;
-                const int64_t y0 = int64_t(std::min(c.a.y, c.b.y)) - 1;
-                const int64_t y1 = int64_t(std::max(c.a.y, c.b.y)) + 1;
+                const WHOLE_SPAN sx = whole_span(c.a.x, c.b.x), sy = whole_span(c.a.y, c.b.y);
+                const int64_t x0 = sx.lo - 1, x1 = sx.hi + 1;
+                const int64_t y0 = sy.lo - 1, y1 = sy.hi + 1;
                 // The piece's own ends are most of the points looked at: they are turned down
                 // where the grid reads them, and only the others are tested (out of line).
                 // (Compared as whole words.)
@@ -7493,9 +7513,10 @@ void SET_OPERATION::snap_to_hot_points() {
             }
             if (found.empty()) {
                 snapped_splits_[i] = e.splits.size();
-                std::array<int32_t, 4> box = {
-                    std::min(e.curve.a.x, e.curve.b.x), std::max(e.curve.a.x, e.curve.b.x),
-                    std::min(e.curve.a.y, e.curve.b.y), std::max(e.curve.a.y, e.curve.b.y)};
+                const WHOLE_SPAN ex = whole_span(e.curve.a.x, e.curve.b.x);
+                const WHOLE_SPAN ey = whole_span(e.curve.a.y, e.curve.b.y);
+                std::array<int32_t, 4> box = {int32_t(ex.lo), int32_t(ex.hi), int32_t(ey.lo),
+                                              int32_t(ey.hi)};
                 for (const lPOINT p : e.splits) {
                     box[0] = std::min(box[0], p.x);
                     box[1] = std::max(box[1], p.x);
