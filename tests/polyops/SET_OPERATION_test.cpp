@@ -915,6 +915,30 @@ TEST(RandomRingWalks, GiveClippersArea) {
         // (So was the union of the first disc with the second and the bar counter-clockwise.)
         {"HolesBesideDiscsOverlappingByAUnit",
          {disc(0, 0, 1000), disc(1999, 0, 1000), {940, 8, 1070, 20, 1070, 3, 940, -9}}},
+        // A thin triangle's tip (58, 34) pokes out of a circle of radius 34 about (17, 39)
+        // between the points (47, 24) and (43, 18) where its sides cross the circle, and the
+        // tip's ring is closed by the flat arc piece's chord between them, its middle 0.71
+        // inside the circle. Bent onto (46, 21), the whole point nearest the arc's middle, the
+        // chord's new side from (43, 18) would leave that end 1.8 degrees off the triangle's
+        // side, (46, 21) 0.14 from it: the ring would touch itself. A bend is kept only where
+        // every other piece keeps clear of its new sides (less near an end they share).
+        {"BendBesideASideFromTheChordsEnd",
+         {{-17, 39, M, 17, 39, 34, 3, 17, 5}, {32, 9, 58, 34, 34, 7}}},
+        // The same where the piece shares no end with the chord: the chord (8, 23)-(10, 29) of a
+        // circle of radius 33 about (40, 17), bent onto (8, 26), would pass 0.45 from the
+        // quadrilateral's side (7, 24)-(11, 39) that closes the same small ring.
+        {"BendBesideASideOfTheSameRing",
+         {{40, 38, 11, 17, 7, 24, 11, 39},
+          {40, 10, 10, 29, 27, 5, 32, 3},
+          {7, 17, M, 40, 17, 33, 3, 40, -16}}},
+        // A circle's top (8, 11), an end of its arc's edges, lies 0.85 inside a circle of radius
+        // 30 about (37, 8), within the sweep of that circle's arc edge from (37, 38) to (7, 8):
+        // the edge meeting's test of a point beside an arc, which reads the arc's end angles as
+        // its edge keeps them, splits the arc there. Read with both ends at the start's angle
+        // (or the two swapped), the point would lie beyond the arc, left unsplit, and the walk
+        // would stop at (7, 8).
+        {"CircleTopBesideAnArcNearItsEnd",
+         {{0, 3, M, 8, 3, 8, 3, 8, -5}, {7, 8, M, 37, 8, 30, 3, 37, -22}}},
     };
     for (const RANDOM_RINGS_CASE& c : cases)
         for (int turn = 0; turn < 4; ++turn) {
