@@ -796,8 +796,9 @@ struct RING_FRAME {
 // A ring of the clean-up's result (in the frame) as a closed curve in database units.
 CURVE curve_of_ring(const lPOLY& ring, const RING_FRAME& frame) {
     CURVE c;
-    EDGE_CHAIN chain(ring, true);
-    for (lPOLY_EDGE e : chain.edges) {
+    std::vector<lPOLY_EDGE> edges = edge_array_of(ring, true);
+    c.reserve(edges.size());
+    for (lPOLY_EDGE& e : edges) {
         e.from_clockwise_form();
         const lPOINT a = e.start_point(), b = e.end_point();
         PIECE p{frame.x_of(a.x), frame.y_of(a.y), frame.x_of(b.x), frame.y_of(b.y)};

@@ -76,12 +76,12 @@ lPOLY polygon_of_chain(EDGE_CHAIN& chain) {
     return poly;
 }
 
-// The ring's edges in traversal form.
-EDGE_CHAIN traversal_chain(const lPOLY& poly) {
-    EDGE_CHAIN chain(poly, false);
-    for (lPOLY_EDGE& e : chain.edges)
+// The ring's edges in traversal form, in an array (no list node an edge).
+std::vector<lPOLY_EDGE> traversal_edges(const lPOLY& poly) {
+    std::vector<lPOLY_EDGE> edges = edge_array_of(poly, false);
+    for (lPOLY_EDGE& e : edges)
         e.from_clockwise_form();
-    return chain;
+    return edges;
 }
 
 // The arc's centre moved onto the perpendicular bisector of its chord, so that both ends lie
@@ -102,8 +102,8 @@ void centre_on_bisector(lPOINT a, lPOINT b, lPOINT c, double& cx, double& cy) {
     cy = my + k * ny;
 }
 
-void add_sites(VORONOI_KIT& kit, const EDGE_CHAIN& chain) {
-    for (const lPOLY_EDGE& e : chain.edges) {
+void add_sites(VORONOI_KIT& kit, const std::vector<lPOLY_EDGE>& edges) {
+    for (const lPOLY_EDGE& e : edges) {
         const lPOINT a = e.start_point(), b = e.end_point();
         if (!e.is_arc()) {
             kit.AddVoronoiSegment(a.x, a.y, b.x, b.y);
@@ -516,15 +516,18 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
         throw;
     }
     if (poly.has_arcs()) {
-        EDGE_CHAIN chain = traversal_chain(poly);
+        std::vector<lPOLY_EDGE> edges = traversal_edges(poly);
         bool flattened = false;
-        for (lPOLY_EDGE& e : chain.edges)
+        for (lPOLY_EDGE& e : edges)
             if (e.is_arc() && e.height() <= FLAT_ARC_HEIGHT) {
                 e.to_chord();
                 flattened = true;
             }
         if (flattened) {
             const uint32_t keep = poly.flags & (POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
+            EDGE_CHAIN chain;
+            chain.open = poly.is_open();
+            chain.edges.assign(edges.begin(), edges.end());
             poly.assign_edge_chain(chain);
             poly.flags |= keep;
         }
@@ -584,11 +587,11 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
 
     // Short edges go to the kit as they are: it builds the offset from the true edges, where
     // they cost nothing, and merging them into a neighbouring arc would move the boundary.
-    EDGE_CHAIN chain = traversal_chain(poly);
+    const std::vector<lPOLY_EDGE> edges = traversal_edges(poly);
     VORONOI_KIT& kit = g_voronoi_kit;
     try {
         kit.reset();
-        add_sites(kit, chain);
+        add_sites(kit, edges);
         kit.compute_diagram(bound);
         for (size_t k : through_kit) {
             const int h = widths[k] / 2;
