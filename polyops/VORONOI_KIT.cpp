@@ -2177,13 +2177,15 @@ void VORONOI_KIT::compute_offset(double t, bool left_side) {
             if (!g_offset_rings_always_cleaned &&
                 untangled_offset_ring(pieces, kinds, area2 > 0 ? 1 : -1, frame, s.offsets))
                 continue;
-            EDGE_CHAIN chain;
+            std::vector<lPOLY_EDGE> edges;
+            edges.reserve(pieces.size());
             for (const PIECE& p : pieces)
-                chain.append_edge(edge_of_piece(p));
-            if (chain.size() < 2)
+                if (const lPOLY_EDGE e = edge_of_piece(p); !e.is_degenerate())
+                    edges.push_back(e);
+            if (edges.size() < 2)
                 continue;
             lPOLY ring;
-            ring.assign_edge_chain(chain);
+            assign_edge_array(ring, edges, false);
             if (ring.count < 3 || ring.is_degenerate())
                 continue;
             // The region lies where the raw ring winds in the input ring's sense: counted

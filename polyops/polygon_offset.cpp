@@ -375,16 +375,19 @@ void OFFSETS_TO_POLYGONS::end_curve() {
         if (prev != it && prev->direction == 0 && it->direction == 0 && prev->end == it->start)
             add_exact_corner(g_exact_corners, it->start, it->exact_start);
     }
-    EDGE_CHAIN chain;
+    std::vector<lPOLY_EDGE> ring_edges;
+    ring_edges.reserve(edges_.size());
     for (const OFFSET_EDGE& o : edges_)
-        chain.append_edge(edge_of(o));
+        if (const lPOLY_EDGE e = edge_of(o); !e.is_degenerate())
+            ring_edges.push_back(e);
     edges_.clear();
-    if (chain.size() < 2)
+    if (ring_edges.size() < 2)
         return;
     // The curves come from the Boolean engine, already free of zero-length edges, needles and
     // collinear runs; the 10-unit clean-up meant for a noisier kit would blunt sharp tips by
     // tens of units, so only the degenerate and flat rings are dropped.
-    lPOLY poly = polygon_of_chain(chain);
+    lPOLY poly;
+    assign_edge_array(poly, ring_edges, false);
     if (poly.is_degenerate() || poly.is_two_vertex_sliver())
         return;
     // The sense comes from the signed area, not from the turn at the extreme vertex: rounding
@@ -525,10 +528,7 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
             }
         if (flattened) {
             const uint32_t keep = poly.flags & (POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
-            EDGE_CHAIN chain;
-            chain.open = poly.is_open();
-            chain.edges.assign(edges.begin(), edges.end());
-            poly.assign_edge_chain(chain);
+            assign_edge_array(poly, edges, poly.is_open());
             poly.flags |= keep;
         }
     }
