@@ -796,8 +796,9 @@ struct RING_FRAME {
 // A ring of the clean-up's result (in the frame) as a closed curve in database units.
 CURVE curve_of_ring(const lPOLY& ring, const RING_FRAME& frame) {
     CURVE c;
-    EDGE_CHAIN chain(ring, true);
-    for (lPOLY_EDGE e : chain.edges) {
+    std::vector<lPOLY_EDGE> edges = edge_array_of(ring, true);
+    c.reserve(edges.size());
+    for (lPOLY_EDGE& e : edges) {
         e.from_clockwise_form();
         const lPOINT a = e.start_point(), b = e.end_point();
         PIECE p{frame.x_of(a.x), frame.y_of(a.y), frame.x_of(b.x), frame.y_of(b.y)};
@@ -2176,13 +2177,15 @@ void VORONOI_KIT::compute_offset(double t, bool left_side) {
             if (!g_offset_rings_always_cleaned &&
                 untangled_offset_ring(pieces, kinds, area2 > 0 ? 1 : -1, frame, s.offsets))
                 continue;
-            EDGE_CHAIN chain;
+            std::vector<lPOLY_EDGE> edges;
+            edges.reserve(pieces.size());
             for (const PIECE& p : pieces)
-                chain.append_edge(edge_of_piece(p));
-            if (chain.size() < 2)
+                if (const lPOLY_EDGE e = edge_of_piece(p); !e.is_degenerate())
+                    edges.push_back(e);
+            if (edges.size() < 2)
                 continue;
             lPOLY ring;
-            ring.assign_edge_chain(chain);
+            assign_edge_array(ring, edges, false);
             if (ring.count < 3 || ring.is_degenerate())
                 continue;
             // The region lies where the raw ring winds in the input ring's sense: counted

@@ -76,12 +76,12 @@ lPOLY polygon_of_chain(EDGE_CHAIN& chain) {
     return poly;
 }
 
-// The ring's edges in traversal form.
-EDGE_CHAIN traversal_chain(const lPOLY& poly) {
-    EDGE_CHAIN chain(poly, false);
-    for (lPOLY_EDGE& e : chain.edges)
+// The ring's edges in traversal form, in an array (no list node an edge).
+std::vector<lPOLY_EDGE> traversal_edges(const lPOLY& poly) {
+    std::vector<lPOLY_EDGE> edges = edge_array_of(poly, false);
+    for (lPOLY_EDGE& e : edges)
         e.from_clockwise_form();
-    return chain;
+    return edges;
 }
 
 // The arc's centre moved onto the perpendicular bisector of its chord, so that both ends lie
@@ -102,8 +102,8 @@ void centre_on_bisector(lPOINT a, lPOINT b, lPOINT c, double& cx, double& cy) {
     cy = my + k * ny;
 }
 
-void add_sites(VORONOI_KIT& kit, const EDGE_CHAIN& chain) {
-    for (const lPOLY_EDGE& e : chain.edges) {
+void add_sites(VORONOI_KIT& kit, const std::vector<lPOLY_EDGE>& edges) {
+    for (const lPOLY_EDGE& e : edges) {
         const lPOINT a = e.start_point(), b = e.end_point();
         if (!e.is_arc()) {
             kit.AddVoronoiSegment(a.x, a.y, b.x, b.y);
@@ -375,16 +375,19 @@ void OFFSETS_TO_POLYGONS::end_curve() {
         if (prev != it && prev->direction == 0 && it->direction == 0 && prev->end == it->start)
             add_exact_corner(g_exact_corners, it->start, it->exact_start);
     }
-    EDGE_CHAIN chain;
+    std::vector<lPOLY_EDGE> ring_edges;
+    ring_edges.reserve(edges_.size());
     for (const OFFSET_EDGE& o : edges_)
-        chain.append_edge(edge_of(o));
+        if (const lPOLY_EDGE e = edge_of(o); !e.is_degenerate())
+            ring_edges.push_back(e);
     edges_.clear();
-    if (chain.size() < 2)
+    if (ring_edges.size() < 2)
         return;
     // The curves come from the Boolean engine, already free of zero-length edges, needles and
     // collinear runs; the 10-unit clean-up meant for a noisier kit would blunt sharp tips by
     // tens of units, so only the degenerate and flat rings are dropped.
-    lPOLY poly = polygon_of_chain(chain);
+    lPOLY poly;
+    assign_edge_array(poly, ring_edges, false);
     if (poly.is_degenerate() || poly.is_two_vertex_sliver())
         return;
     // The sense comes from the signed area, not from the turn at the extreme vertex: rounding
@@ -516,16 +519,16 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
         throw;
     }
     if (poly.has_arcs()) {
-        EDGE_CHAIN chain = traversal_chain(poly);
+        std::vector<lPOLY_EDGE> edges = traversal_edges(poly);
         bool flattened = false;
-        for (lPOLY_EDGE& e : chain.edges)
+        for (lPOLY_EDGE& e : edges)
             if (e.is_arc() && e.height() <= FLAT_ARC_HEIGHT) {
                 e.to_chord();
                 flattened = true;
             }
         if (flattened) {
             const uint32_t keep = poly.flags & (POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
-            poly.assign_edge_chain(chain);
+            assign_edge_array(poly, edges, poly.is_open());
             poly.flags |= keep;
         }
     }
@@ -584,11 +587,11 @@ std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>&
 
     // Short edges go to the kit as they are: it builds the offset from the true edges, where
     // they cost nothing, and merging them into a neighbouring arc would move the boundary.
-    EDGE_CHAIN chain = traversal_chain(poly);
+    const std::vector<lPOLY_EDGE> edges = traversal_edges(poly);
     VORONOI_KIT& kit = g_voronoi_kit;
     try {
         kit.reset();
-        add_sites(kit, chain);
+        add_sites(kit, edges);
         kit.compute_diagram(bound);
         for (size_t k : through_kit) {
             const int h = widths[k] / 2;
