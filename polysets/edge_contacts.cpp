@@ -1,6 +1,5 @@
 #include "polysets/edge_contacts.h"
 
-#include "foundation/small_numeric.h"
 #include "geometry/LINE_ABC.h"
 #include "geometry/distance.h"
 #include "geometry/edge_intersection.h"
@@ -738,19 +737,11 @@ int straight_leaves(const lPOLY& ring, const SMALL_RING_LEAVES& read, const lREC
     return n;
 }
 
-// The sign of the cross product of o->d and o->p: the side of the line from o through d that p
-// lies on (0 on it). Exact in 64 bits: valid coordinates' differences stay under 2^31.
-static_assert(2 * int64_t(VALID_COORDINATE_LIMIT) < (int64_t(1) << 31));
-int side_of(int32_t ox, int32_t oy, int32_t dx, int32_t dy, int32_t px, int32_t py) {
-    const int64_t c =
-        (int64_t(dx) - ox) * (int64_t(py) - oy) - (int64_t(dy) - oy) * (int64_t(px) - ox);
-    return (c > 0) - (c < 0);
-}
-
 // Whether the two straight edges cross at a point inside both.
 bool straight_cross(const STRAIGHT_LEAF& p, const STRAIGHT_LEAF& q) {
     auto side = [](const STRAIGHT_LEAF& l, int32_t x, int32_t y) {
-        return side_of(l.start_x, l.start_y, l.end_x, l.end_y, x, y);
+        return point_side_of_line(lPOINT{x, y}, lPOINT{l.start_x, l.start_y},
+                                  lPOINT{l.end_x, l.end_y});
     };
     return side(p, q.start_x, q.start_y) * side(p, q.end_x, q.end_y) < 0 &&
            side(q, p.start_x, p.start_y) * side(q, p.end_x, p.end_y) < 0;
